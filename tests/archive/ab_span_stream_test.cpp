@@ -1,0 +1,153 @@
+// The spanning stream and ZIP volume handling: how written data is split
+// over image files, which names and numbers are asked for, and a spanned set
+// written and loaded again by the ZIP archive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "archive/ab_span_stream.h"
+#include "archive/ab_utils.h"
+#include "archive/ab_zip_archive.h"
+#include "tests/archive/ab_temp_dir.h"
+#include "tests/archive/ab_zip_test_util.h"
+
+using namespace ziptest;
+
+namespace {
+
+struct Request {
+  int32_t number;
+  AnsiString name;
+};
+
+int64_t SizeOf(const std::string& path) { return static_cast<int64_t>(std::filesystem::file_size(path)); }
+
+TEST(SpanStream, ThresholdSplitsWritesOverImageFiles) {
+  TempDir dir;
+  std::vector<Request> requests;
+  {
+    TAbSpanStream s(dir / "archive.zip", fmCreate, 100000, mkImageFiles);
+    s.OnRequestImage = [&](TObject*, int32_t n, AnsiString& name, bool&) { requests.push_back({n, name}); };
+    std::string data(250000, 'd');
+    s.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+    EXPECT_EQ(s.ArchiveTotalWritten(), 250000);
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].number, 1);
+  EXPECT_EQ(requests[0].name, dir / "archive.z02");
+  EXPECT_EQ(requests[1].number, 2);
+  EXPECT_EQ(requests[1].name, dir / "archive.z03");
+  EXPECT_EQ(SizeOf(dir / "archive.zip"), 100000);
+  EXPECT_EQ(SizeOf(dir / "archive.z02"), 100000);
+  EXPECT_EQ(SizeOf(dir / "archive.z03"), 50000);
+}
+
+TEST(SpanStream, WithoutThresholdItIsOnePlainFile) {
+  TempDir dir;
+  TAbSpanStream s(dir / "one.zip", fmCreate, 0, mkImageFiles);
+  bool asked = false;
+  s.OnRequestImage = [&](TObject*, int32_t, AnsiString&, bool&) { asked = true; };
+  std::string data(300000, 'p');
+  s.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  int64_t here = s.Position();
+  EXPECT_EQ(s.Seek(0, soBeginning), here);  // seeking while writing never moves
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(SizeOf(dir / "one.zip"), 300000);
+}
+
+TEST(SpanStream, FullVolumeWithoutHandlerOrWithAbort) {
+  TempDir dir;
+  std::string data(2000, 'f');
+  TAbSpanStream bare(dir / "a.zip", fmCreate, 1000, mkImageFiles);
+  EXPECT_THROW(bare.Write(data.data(), 2000), EAbZipStreamFull);
+
+  // A removable medium proposes the same name again, image number 3.
+  TAbSpanStream removable(dir / "b.zip", fmCreate, 1000, mkRemovable);
+  std::vector<Request> requests;
+  removable.OnRequestImage = [&](TObject*, int32_t n, AnsiString& name, bool& abort) {
+    requests.push_back({n, name});
+    abort = true;
+  };
+  EXPECT_THROW(removable.Write(data.data(), 2000), EAbUserAbort);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].number, 3);
+  EXPECT_EQ(requests[0].name, dir / "b.zip");
+}
+
+TEST(SpanStream, NamesAndReading) {
+  TempDir dir;
+  EXPECT_THROW(TAbSpanStream("relative.zip", fmCreate, 0, mkImageFiles), EAbException);
+
+  std::filesystem::create_directory(dir / "my.dir");
+  TAbSpanStream s(dir / "my.dir/archive.zip", fmCreate, 0, mkImageFiles);
+  EXPECT_EQ(s.NextImageName(), dir / "my.dir/archive.z02");
+  s.SetSpanNumber(8);
+  EXPECT_EQ(s.NextImageName(), dir / "my.dir/archive.z10");
+  s.SetSpanNumber(99);
+  EXPECT_EQ(s.NextImageName(), "");
+
+  dir.Write("r.zip", "abc");
+  TAbSpanStream r(dir / "r.zip", fmOpenRead, 0, mkImageFiles);
+  char buf[8];
+  EXPECT_EQ(r.Read(buf, 8), 3);
+  EXPECT_EQ(r.Read(buf, 8), 0);  // at the end of a volume without a handler
+}
+
+TEST(ZipVolumes, ImageNamesReplaceTheExtension) {
+  struct Case {
+    const char* name;
+    int n;
+    const char* expected;
+  } cases[] = {{"/b/backup.zip", 0, "/b/backup.z01"},
+               {"/b/backup.zip", 1, "/b/backup.z02"},
+               {"/b/BACKUP.ZIP", 10, "/b/BACKUP.z11"},
+               {"/b.d/backup", 2, "/b.d/backup.03"}};
+  for (const Case& c : cases) EXPECT_EQ(TAbZipArchive::ImageNameFor(c.name, c.n), c.expected);
+}
+
+// A set written with a volume size and read back: peers read it too.
+TEST(ZipVolumes, SpannedSetIsWrittenLoadedAndNotOverwritten) {
+  TempDir dir;
+  std::string set = dir / "set.zip";
+  std::string random(250000, '\0');
+  uint32_t x = 12345;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  {
+    auto zip = OpenZip(set);
+    zip->SetSpanningThreshold(100000);
+    zip->AddFiles(dir.Write("r.bin", random), AbAttrAnyFile);
+    zip->AddFiles(dir.Write("t.txt", std::string(50000, 't')), AbAttrAnyFile);
+    zip->Save();
+    EXPECT_TRUE(zip->Spanned());
+  }
+  EXPECT_EQ(SizeOf(dir / "set.z01"), 100000);
+  EXPECT_EQ(SizeOf(dir / "set.z02"), 100000);
+  EXPECT_EQ(ReadFile(dir / "set.z01").substr(0, 4), std::string("PK\x07\x08", 4));
+
+  auto zip = OpenZip(set);
+  EXPECT_TRUE(zip->Spanned());
+  ASSERT_EQ(zip->Count(), 2);
+  EXPECT_EQ(zip->Items(0)->GetUncompressedSize(), 250000);
+  zip->AddFiles(dir.Write("more.txt", "m"), AbAttrAnyFile);
+  EXPECT_THROW(zip->Save(), EAbZipSpanOverwrite);
+  EXPECT_EQ(zip->Items(2)->Action(), iaNone);
+
+  CommandResult test = Shell("cd " + Quote(dir.Path()) + " && 7zz t set.zip");
+  EXPECT_EQ(test.status, 0) << test.output;
+  CommandResult join = Shell("cd " + Quote(dir.Path()) + " && zip -q -s 0 set.zip --out joined.zip && unzip -tq joined.zip");
+  EXPECT_EQ(join.status, 0) << join.output;
+
+  // Reading on past the volume images asks for the last volume under the
+  // archive's own extension, found whatever its case.
+  zip.reset();
+  std::filesystem::rename(set, dir / "set.ZIP");
+  zip = OpenZip(dir / "set.ZIP");
+  AnsiString next = dir / "set.z02";
+  bool abort = false;
+  zip->RequestImageName(true, 2, next, abort);
+  EXPECT_FALSE(abort);
+  EXPECT_EQ(next, dir / "set.ZIP");
+}
+
+}  // namespace
