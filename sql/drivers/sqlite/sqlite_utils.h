@@ -1,0 +1,31 @@
+// What the SQLite connection, statements, result set and metadata share:
+// declared column types mapped to column types, library result codes turned
+// into exceptions, and the escaping that keeps binary values in text literals.
+#pragma once
+
+#include "sql/core/dbc/driver_manager.h"
+#include "sql/drivers/sqlite/sqlite_plain_driver.h"
+
+// The column type of a declared type ("VARCHAR(20)", "numeric(10,2)", ...),
+// with the precision and decimals its brackets give; a text type without a
+// length gets 255.
+TZSQLType ConvertSQLiteTypeToSQLType(const AnsiString& typeName, int& precision, int& decimals);
+
+// Releases errorMessage (when not null) with the plain driver's FreeMem. For
+// any code but 0, 100 and 101 it logs the error with logMessage and raises
+// EZSQLException "SQL Error: <message>" with the code; without a message the
+// plain driver's text for the code is used.
+void CheckSQLiteError(IZSQLitePlainDriver* plainDriver, int errorCode, char* errorMessage,
+                      TZLoggingCategory logCategory, const AnsiString& logMessage);
+
+// Finalizes a compiled statement, releasing any message, and gives the code
+// to report for it: the library's code of the finalization, or stepCode when
+// that is 0. After a failed step the library names the real cause (a
+// constraint, a lock ...) only here; the step answers a generic error.
+int FinalizeStatement(IZSQLitePlainDriver* plainDriver, Psqlite_vm vm, int stepCode);
+
+// A quoted text literal of binary bytes: NUL becomes "%0", "%" "%%", "'" "''".
+AnsiString EncodeSQLiteString(const AnsiString& value);
+// The bytes of a stored value written by EncodeSQLiteString (its percent
+// escapes undone; the library has already undone the doubled quotes).
+AnsiString DecodeSQLiteString(const AnsiString& value);
