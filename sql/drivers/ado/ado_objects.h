@@ -1,10 +1,13 @@
 // The ADO objects the ADO driver works with, as a small layer of our own over
-// unixODBC: a connection, client-side recordsets that hold every row of a
-// result, their fields and the fields' properties. They are plain counted
-// objects; a failing member raises EAdoError at once. Texts are Windows-1250
-// (8-bit values and arguments) or UTF-16 (wide values); dates are TDateTime.
+// unixODBC: a connection with its schema rowsets, commands with their
+// parameters, client-side recordsets that hold every row of a result (or
+// rows built in memory), their fields and the fields' properties. They are
+// plain counted objects; a failing member raises EAdoError at once. Texts are
+// Windows-1250 (8-bit values and arguments) or UTF-16 (wide values); dates
+// are TDateTime.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -47,6 +50,39 @@ enum : int { adBookmarkCurrent = 0, adBookmarkFirst = 1, adBookmarkLast = 2 };
 enum : int { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
 
 class Recordset15;
+class _Command;
+
+// ParameterDirectionEnum.
+enum : int { adParamUnknown = 0, adParamInput = 1, adParamOutput = 2, adParamInputOutput = 3, adParamReturnValue = 4 };
+// SchemaEnum: the schema rowsets OpenSchema answers.
+enum : int {
+  adSchemaCatalogs = 1, adSchemaColumns = 4, adSchemaIndexes = 12, adSchemaColumnPrivileges = 13,
+  adSchemaTablePrivileges = 14, adSchemaProcedures = 16, adSchemaSchemata = 17, adSchemaTables = 20,
+  adSchemaProviderTypes = 22, adSchemaProcedureParameters = 26, adSchemaForeignKeys = 27, adSchemaPrimaryKeys = 28,
+};
+// DBCOLUMNFLAGS bits of GetColumnInfo and of the COLUMN_FLAGS column.
+enum : unsigned {
+  DBCOLUMNFLAGS_WRITE = 0x4, DBCOLUMNFLAGS_WRITEUNKNOWN = 0x8, DBCOLUMNFLAGS_ISLONG = 0x80,
+  DBCOLUMNFLAGS_ISROWVER = 0x200,
+};
+// The result codes GetParameterInfo gives.
+inline constexpr int S_OK = 0;
+inline constexpr int DB_E_NOTPREPARED = static_cast<int>(0x80040E4Au);
+
+// A GUID in its usual four parts.
+struct TGUID {
+  std::uint32_t D1;
+  std::uint16_t D2;
+  std::uint16_t D3;
+  std::uint8_t D4[8];
+};
+
+// A schema rowset the connection answers, with the restrictions it honours
+// (bit i: restriction i).
+struct AdoSchemaSupport {
+  TGUID schema;
+  std::uint32_t restrictions;
+};
 
 class Connection15 : public TInterfacedObject {
 public:
@@ -84,9 +120,25 @@ public:
   void SetMode(int value) { mode_ = value; }
   int State() const { return dbc_ && connected_ ? adStateOpen : adStateClosed; }
 
+  // A schema rowset read through the ODBC catalogue calls, its columns named
+  // as OLE DB names them. restrictions is Null or an array whose elements
+  // are exact names (an empty element restricts nothing). A schema that the
+  // connection does not answer raises.
+  Ref<Recordset15> OpenSchema(int schema, const Variant& restrictions = Null());
+  // The schema rowsets OpenSchema answers (IDBSchemaRowset.GetSchemas).
+  std::vector<AdoSchemaSupport> GetSchemas() const;
+  // The data source's quote for identifiers ("" while closed or when it
+  // has none), as the provider's "Quoted Identifier" property tells it.
+  const AnsiString& IdentifierQuote() const { return identifierQuote_; }
+  // The ADO version text.
+  AnsiString Version() const { return "2.8"; }
+
   // For the recordsets: a new statement of this connection (raises while
   // closed). Close frees every statement still held.
   std::shared_ptr<ado_odbc::Handle> NewStatement();
+  // commandText as the data source runs it: "SELECT @@IDENTITY" becomes the
+  // data source's own query for the last generated key.
+  std::string NativeText(const AnsiString& commandText);
 
 private:
   void EndTransaction(bool commit);
@@ -101,6 +153,8 @@ private:
   int cursorLocation_ = adUseServer;
   int mode_ = adModeUnknown;
   std::vector<std::weak_ptr<ado_odbc::Handle>> statements_;
+  AnsiString dbmsName_;
+  AnsiString identifierQuote_;
 };
 
 // A named value describing a field.
@@ -158,6 +212,23 @@ private:
   Recordset15* owner_;
 };
 
+// One column of a recordset built in memory (Recordset15::OpenInMemory).
+struct AdoColumnSpec {
+  AnsiString name;
+  int type = adVarChar;
+  int definedSize = 0;
+  unsigned flags = 0;  // DBCOLUMNFLAGS_*
+  Variant baseColumnName = Null();
+  bool autoIncrement = false;
+};
+
+// What IColumnsInfo tells of a column: its ordinal (0 for a bookmark column,
+// which a recordset describes first) and its DBCOLUMNFLAGS_* bits.
+struct AdoColumnInfo {
+  int ordinal;
+  unsigned flags;
+};
+
 // A static client cursor: opening reads every row of the result, and moving,
 // counting and sorting work on the rows held. Position 0 is BOF, 1 .. count
 // the records, count + 1 EOF.
@@ -200,6 +271,17 @@ public:
   Ref<Connection15> ActiveConnection() const { return connection_; }
   void SetActiveConnection(Ref<Connection15> value) { connection_ = std::move(value); }
 
+  // Runs the command (with its parameters) and reads the result.
+  void Open(const Ref<_Command>& source, int cursorType = adOpenStatic, int lockType = adLockReadOnly,
+            int options = adCmdText);
+  // A recordset of the given columns and rows, held in memory only; with a
+  // bookmark column, GetColumnInfo describes an ordinal 0 column first.
+  void OpenInMemory(const std::vector<AdoColumnSpec>& columns, std::vector<std::vector<Variant>> rows,
+                    bool bookmark = false);
+  // The OLE DB column records of the fields, in field order after the
+  // bookmark column (when there is one).
+  std::vector<AdoColumnInfo> GetColumnInfo();
+
   // For Connection15::Execute: reads the current result of statement.
   void OpenResult(Ref<Connection15> connection, std::shared_ptr<ado_odbc::Handle> statement,
                   Variant& recordsAffected);
@@ -216,6 +298,7 @@ private:
   int ColumnIndex(const AnsiString& name) const;
   const Variant& ValueAt(int index) const;
   void ReadRows();
+  void ReadRowVersions();
   void FinishResult();
   void SetPosition(long long position);
 
@@ -233,4 +316,105 @@ private:
   const Variant* current_ = nullptr;  // the current row's first value, null off the records
   ::Fields fields_{this};
   std::vector<std::unique_ptr<Field>> fieldItems_;
+  bool bookmark_ = false;
+  bool rowVersionsRead_ = false;
+};
+
+// A parameter of a command: a value with its DataTypeEnum type, direction
+// and size (characters or bytes; 0 for fixed-size types).
+class _Parameter : public TInterfacedObject {
+public:
+  _Parameter(AnsiString name, int type, int direction, int size, Variant value)
+      : name_(std::move(name)), type_(type), direction_(direction), size_(size), value_(std::move(value)) {}
+  const AnsiString& Name() const { return name_; }
+  int Type() const { return type_; }
+  void SetType(int value) { type_ = value; }
+  int Direction() const { return direction_; }
+  void SetDirection(int value) { direction_ = value; }
+  int Size() const { return size_; }
+  void SetSize(int value) { size_ = value; }
+  // An output parameter holds what the last execution gave back.
+  const Variant& Value() const { return value_; }
+  void SetValue(Variant value) { value_ = std::move(value); }
+
+private:
+  AnsiString name_;
+  int type_;
+  int direction_;
+  int size_;
+  Variant value_;
+};
+
+// The parameters of a command. Read while empty for the first time, the
+// collection fills itself from the command: one input parameter per marker
+// of a text, or a stored procedure's parameters with its return value first.
+class Parameters : public TContainedObject {
+public:
+  explicit Parameters(_Command* owner);
+  int Count();
+  void Append(Ref<_Parameter> parameter);
+  // 0-based, or by name (letter case ignored); raises when there is none.
+  Ref<_Parameter> Item(int index);
+  Ref<_Parameter> Item(const AnsiString& name);
+  // Fills the collection afresh from the command.
+  void Refresh();
+
+private:
+  friend class _Command;
+  void FillOnce();
+
+  _Command* owner_;
+  std::vector<Ref<_Parameter>> items_;
+  bool filled_ = false;
+};
+
+// A command: a text (or a stored procedure's name) run on a connection with
+// parameters bound natively. Prepared commands are prepared once and run
+// again with new values.
+class _Command : public TInterfacedObject {
+public:
+  _Command();
+  ~_Command() override;
+
+  const AnsiString& CommandText() const { return text_; }
+  void SetCommandText(const AnsiString& value);
+  Ref<Connection15> ActiveConnection() const { return connection_; }
+  void SetActiveConnection(Ref<Connection15> value);
+  bool Prepared() const { return prepared_; }
+  void SetPrepared(bool value) { prepared_ = value; }
+  // adCmdText, or adCmdStoredProc: the text is a procedure's name, run as
+  // "{? = call name(?, ...)}" with the parameters the collection holds.
+  int CommandType() const { return commandType_; }
+  void SetCommandType(int value);
+
+  // Runs the command with the collection's parameters (parameters and
+  // options are accepted and ignored); output parameters get their values.
+  Ref<Recordset15> Execute(Variant& recordsAffected, const Variant& parameters = Unassigned(), int options = -1);
+  Ref<_Parameter> CreateParameter(const AnsiString& name, int type, int direction, int size, const Variant& value);
+  Ref<::Parameters> Parameters();
+
+  // ICommandPrepare.Prepare and ICommandWithParameters.GetParameterInfo:
+  // the count of markers, or DB_E_NOTPREPARED (count 0) before Prepare.
+  void Prepare();
+  int GetParameterInfo(int& count);
+
+  // For Recordset15::Open: runs the command into target.
+  void ExecuteInto(Recordset15& target, Variant& recordsAffected);
+
+private:
+  friend class ::Parameters;
+  // The parameters the data source describes for the command.
+  std::vector<Ref<_Parameter>> DescribeParameters();
+  void Unprepare();
+  std::string NativeText();
+
+  AnsiString text_;
+  Ref<Connection15> connection_;
+  bool prepared_ = false;
+  int commandType_ = adCmdText;
+  std::shared_ptr<ado_odbc::Handle> statement_;  // prepared
+  std::string preparedText_;
+  ::Parameters parameters_{this};
+  struct Binding;
+  std::vector<Binding> bindings_;  // the buffers of the last execution
 };
