@@ -11,16 +11,60 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool AsciiLetter(UChar32 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// What one character of a file's UTF-8 reading says about that reading.
+enum class TVerdict { Against, Neutral, For };
 
-// A decoded character that a UTF-8 file would hardly hold at that place.
-bool Implausible(UChar32 c, UChar32 before, UChar32 after) {
-  if (c >= 0x80 && c <= 0x9F) return true;
+// The letters of Czech and Slovak text: the bytes of each in UTF-8 are what
+// such a file is made of, while the same two bytes as Windows-1250 ("Ä" or
+// "Ĺ" before a mark or a letter, "Ăˇ") make no Czech or Slovak text.
+bool CzechOrSlovakLetter(UChar32 c) {
+  static constexpr std::u16string_view kLetters = u"ÁÄÉÍÓÔÚÝáäéíóôúýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž";
+  return c <= 0xFFFF && kLetters.find(static_cast<char16_t>(c)) != std::u16string_view::npos;
+}
+
+bool HasAnsiByte(UChar32 c) {
+  UChar unit = static_cast<UChar>(c);
+  return c <= 0xFFFF && AnsiToWide(WideToAnsi(std::u16string_view(&unit, 1))) == std::u16string(1, unit);
+}
+
+UScriptCode ScriptOf(UChar32 c) {
   UErrorCode error = U_ZERO_ERROR;
   const UScriptCode script = uscript_getScript(c, &error);
-  const bool foreign = U_SUCCESS(error) && script != USCRIPT_LATIN && script != USCRIPT_COMMON &&
-                       script != USCRIPT_INHERITED;
-  return foreign && (AsciiLetter(before) || AsciiLetter(after));
+  return U_SUCCESS(error) ? script : USCRIPT_INVALID_CODE;
+}
+
+bool LatinLetter(UChar32 c) { return u_isalpha(c) && ScriptOf(c) == USCRIPT_LATIN; }
+
+// One character of more than one byte, between its neighbours. Against: a
+// character that Windows-1250 bytes read as UTF-8 give and text hardly holds
+// (C1 controls, marks, unassigned or private characters, Latin Extended-B,
+// phonetic letters, a letter of another script against a Latin letter).
+// For: what only a UTF-8 file holds (a Czech or Slovak letter, a word of
+// another script, punctuation and symbols of three or four bytes). The rest
+// (other Latin letters, Latin-1 signs, a lone letter of another script) is
+// as likely the Windows-1250 bytes of two characters.
+TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
+  if (c <= 0x9F) return TVerdict::Against;
+  switch (u_charType(c)) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+      return TVerdict::Against;
+    default:
+      break;
+  }
+  if (c >= 0x0180 && c <= 0x02FF) return HasAnsiByte(c) ? TVerdict::Neutral : TVerdict::Against;
+  if (CzechOrSlovakLetter(c)) return TVerdict::For;
+  const UScriptCode script = ScriptOf(c);
+  if (script == USCRIPT_LATIN) return TVerdict::Neutral;
+  if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
+    return c >= 0x800 ? TVerdict::For : TVerdict::Neutral;
+  if (LatinLetter(before) || LatinLetter(after)) return TVerdict::Against;
+  const bool word = ScriptOf(before) == script || ScriptOf(after) == script;
+  return word ? TVerdict::For : TVerdict::Neutral;
 }
 
 }  // namespace
@@ -34,14 +78,16 @@ TIniEncoding GuessIniEncoding(std::string_view bytes) {
     if (c < 0) return TIniEncoding::Ansi;
     chars.push_back(c);
   }
-  bool multiByte = false;
+  bool utf8 = false;
   for (size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] < 0x80) continue;
-    multiByte = true;
-    if (Implausible(chars[i], i > 0 ? chars[i - 1] : 0, i + 1 < chars.size() ? chars[i + 1] : 0))
-      return TIniEncoding::Ansi;
+    switch (Judge(chars[i], i > 0 ? chars[i - 1] : 0, i + 1 < chars.size() ? chars[i + 1] : 0)) {
+      case TVerdict::Against: return TIniEncoding::Ansi;
+      case TVerdict::For: utf8 = true; break;
+      case TVerdict::Neutral: break;
+    }
   }
-  return multiByte ? TIniEncoding::Utf8 : TIniEncoding::Ansi;
+  return utf8 ? TIniEncoding::Utf8 : TIniEncoding::Ansi;
 }
 
 TIniFileText SplitIniFile(const std::string& bytes) {

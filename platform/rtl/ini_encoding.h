@@ -19,10 +19,13 @@ struct TIniFileText {
   std::vector<std::string> lines;  // the file's bytes, without line ends and byte-order mark
 };
 
-// The encoding of a file's bytes. Valid UTF-8 with multi-byte sequences is
-// UTF-8 unless one of them decodes to a C1 control or to a letter of another
-// script written against a Latin letter ("/\xDA\x9Eina" is Windows-1250
-// "/Úžina", not an Arabic letter followed by "ina").
+// The encoding of a file's bytes. Windows-1250 text is often valid UTF-8 too
+// ("SÍŤ" is "S" and a combining mark), so valid UTF-8 is taken for UTF-8
+// only when its reading holds something only a UTF-8 file holds (a Czech or
+// Slovak letter, a word of another script, punctuation of three bytes) and
+// nothing that Windows-1250 bytes read as UTF-8 give (C1 controls, marks,
+// Latin Extended-B, a letter of another script against a Latin letter). A
+// reading that is neither stays Windows-1250, which keeps every byte.
 TIniEncoding GuessIniEncoding(std::string_view bytes);
 
 TIniFileText SplitIniFile(const std::string& bytes);

@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/rtl/lists.h"
+#include "platform/rtl/text.h"
 #include "tests/support/file_reader.h"
+#include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 
 namespace {
 
@@ -125,11 +129,102 @@ TEST_F(IniFile, TheEncodingIsGuessedAndAWriteKeepsIt) {
     ini.WriteString("S", "other", "\x9E");  // "ž"
     EXPECT_EQ(Read(), w.written);
   }
-  // A name with a character Windows-1250 lacks matches nothing, not a "?".
-  Write("[S]\n\xCE\xA9=1\n");
+  // A name with characters Windows-1250 lacks (a Greek word) matches nothing, not a "?".
+  Write("[S]\n\xCE\xA9\xCE\x94=1\n");
   ini.WriteString("S", "?", "2");
-  EXPECT_EQ(Read(), "[S]\n\xCE\xA9=1\n?=2\n");
+  EXPECT_EQ(Read(), "[S]\n\xCE\xA9\xCE\x94=1\n?=2\n");
   EXPECT_EQ(ini.SectionKeys("S"), std::vector<AnsiString>{"?"});
+}
+
+namespace {
+
+// The bytes of the letters of Czech and Slovak text in UTF-8, two each.
+std::set<std::string> CzechAndSlovakUtf8Letters() {
+  const std::string letters = reinterpret_cast<const char*>(
+      u8"ÁÄÉÍÓÔÚÝáäéíóôúýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž");
+  std::set<std::string> set;
+  for (size_t i = 0; i < letters.size(); i += 2) set.insert(letters.substr(i, 2));
+  return set;
+}
+
+// Windows-1250 texts converted to UTF-8 by iconv, one per line.
+std::vector<std::string> IconvToUtf8(const TempFolder& tmp, const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  const ShellResult r = RunShell("iconv -f CP1250 -t UTF-8 " + tmp.Write("pairs.txt", all));
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; (end = r.output.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(r.output.substr(pos, end - pos));
+  return lines;
+}
+
+// A file of its own on a memory file system, so that thousands of rewrites
+// do not wait for the disk.
+struct FastIni {
+  TmpfsFolder folder{8 << 20};
+  std::string name = folder / "vorbex05.ini";
+  TIniFile ini{name};
+  void Write(const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+  std::string Read() { return FileBytes(name); }
+};
+
+}  // namespace
+
+// Every Windows-1250 letter from 0xC2 on that leads a valid two-byte UTF-8
+// sequence, followed by every byte that completes it: such a folder must not
+// turn into "?" when it is read and written back. The only pairs read as
+// UTF-8 are the bytes of a Czech or Slovak letter in UTF-8 ("ĂŤ" is "Í"),
+// which a Czech file in UTF-8 is made of; they keep their bytes all the same.
+TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSurviveASave) {
+  const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
+  FastIni f;
+  const std::pair<std::string, std::string> places[] = {{"/mnt/S", "/zalohy"}, {"", ""}};
+  for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+    if (lead == 0xD7) continue;  // "×", the one sign among them
+    for (int next = 0x80; next <= 0xBF; ++next) {
+      const std::string pair{char(lead), char(next)};
+      for (const auto& [before, after] : places) {
+        const std::string file = "[LogOn]\r\nIP=127.0.0.1\r\n[TForm1]\r\nlabel3_Text=" + before + pair + after +
+                                 "\r\nVsechny=True\r\n";
+        f.Write(file);
+        const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
+        const AnsiString expected = before + (czech.count(pair) ? Utf8ToAnsi(pair) : pair) + after;
+        ASSERT_EQ(value, expected) << std::hex << lead << " " << next << " after \"" << before << '"';
+        f.ini.WriteString("TForm1", "label3_Text", value);
+        ASSERT_EQ(f.Read(), file) << std::hex << lead << " " << next;
+      }
+    }
+  }
+}
+
+// The same pairs as a Czech user types them into a UTF-8 file: a Czech or
+// Slovak letter followed by any character Windows-1250 has.
+TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
+  const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
+  FastIni f;
+  TempFolder tmp;
+  std::vector<std::string> pairs;
+  const auto character = [](int byte) {  // five bytes stand for no character
+    return byte != 0x81 && byte != 0x83 && byte != 0x88 && byte != 0x90 && byte != 0x98;
+  };
+  for (int lead = 0x80; lead <= 0xFF; ++lead)
+    for (int next = 0x80; next <= 0xFF; ++next)
+      if (character(lead) && character(next)) pairs.push_back({char(lead), char(next)});
+  const std::vector<std::string> utf8 = IconvToUtf8(tmp, pairs);
+  ASSERT_EQ(utf8.size(), pairs.size());
+  int checked = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!czech.count(utf8[i].substr(0, 2))) continue;
+    ++checked;
+    const std::string file = "[TForm1]\nsuiedit2_Text=/mnt/" + utf8[i] + "/zalohy\n";
+    f.Write(file);
+    const AnsiString value = f.ini.ReadString("TForm1", "suiedit2_Text", "");
+    ASSERT_EQ(value, "/mnt/" + pairs[i] + "/zalohy") << utf8[i];
+    f.ini.WriteString("TForm1", "suiedit2_Text", value);
+    ASSERT_EQ(f.Read(), file) << utf8[i];
+  }
+  EXPECT_EQ(checked, 40 * 123);
 }
 
 TEST_F(IniFile, NamesAndValuesThePlainSyntaxCannotHoldReadBackAsWritten) {
