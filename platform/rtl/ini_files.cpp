@@ -1,21 +1,19 @@
 // TIniFile over a profile file (see ini_files.h). Each call reads the file;
-// each write rewrites it through a temporary file beside the file (the target
-// of a symbolic link), so a failed write never leaves half a file behind.
+// each write locks the file's folder, reads the file again and replaces it
+// whole (file_replace.h), the target of a symbolic link in its place, so a
+// failed write leaves the old file as it was.
 
 #include "platform/rtl/ini_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
 
+#include "platform/rtl/file_replace.h"
 #include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
@@ -43,49 +41,29 @@ std::filesystem::path WriteTarget(std::filesystem::path path) {
   return path;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+constexpr int kLockTimeoutMs = 10000;
+
+AnsiString Reason(int error) { return detail::FromOsName(std::strerror(error)); }
+
+void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text) {
+  if (ReadOnlyFile(target)) throw EIniFileException("Unable to write to " + file_name + ": the file is read-only");
+  if (const int error = ReplaceFileBytes(target, JoinIniFile(text)))
+    throw EIniFileException("Unable to write to " + file_name + ": " + Reason(error));
 }
 
-// Writes through a temporary file that gets the old file's permission bits
-// and owner before it replaces it (the file may hold a password).
-bool ReplaceFile(const std::string& target, const std::string& bytes) {
-  struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0;
-  const std::string temp = target + ".~tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  if (existed) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {}  // another owner stays out of reach
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  }
-  ok = ok && WriteAll(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
-}
-
-void Save(const AnsiString& file_name, const TIniFileText& text) {
-  const std::string target = WriteTarget(detail::ToOsName(file_name)).string();
-  const std::string bytes = JoinIniFile(text);
-  if (ReplaceFile(target, bytes)) return;
-  // A folder we may not create files in can still hold a writable ini file.
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  if (!out) throw EIniFileException("Unable to write to " + file_name);
+// Reads the file, lets change edit it and writes it back when it says so, all
+// under a lock on the file's folder: two processes writing one file each see
+// the other's keys, and their temporary files never meet.
+template <class Change>
+void Modify(const AnsiString& file_name, Change change) {
+  const std::filesystem::path target = WriteTarget(detail::ToOsName(file_name));
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  const TExclusiveLock lock(folder.string(), kLockTimeoutMs);
+  if (lock.Error() == EWOULDBLOCK)
+    throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
+  if (lock.Error()) throw EIniFileException("Unable to write to " + file_name + ": " + Reason(lock.Error()));
+  TIniFileText text = Load(file_name);
+  if (change(text)) Save(file_name, target.string(), text);
 }
 
 // --- Line syntax ---------------------------------------------------------------
@@ -263,20 +241,21 @@ bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                            const AnsiString& value) {
-  TIniFileText text = Load(file_name_);
-  std::vector<std::string>& lines = text.lines;
-  Section found = FindSection(text, section);
-  size_t key = FindKey(text, found, ident);
-  if (key != kNone) {
-    lines[key] = MakeLine(text.encoding, *KeyName(text, key), value);  // the key's spelling kept
-  } else if (found.header != kNone) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(AppendPosition(text, found)),
-                 MakeLine(text.encoding, ident, value));
-  } else {
-    lines.push_back(AnsiToIniBytes(text.encoding, "[" + section + "]"));
-    lines.push_back(MakeLine(text.encoding, ident, value));
-  }
-  Save(file_name_, text);
+  Modify(file_name_, [&](TIniFileText& text) {
+    std::vector<std::string>& lines = text.lines;
+    Section found = FindSection(text, section);
+    size_t key = FindKey(text, found, ident);
+    if (key != kNone) {
+      lines[key] = MakeLine(text.encoding, *KeyName(text, key), value);  // the key's spelling kept
+    } else if (found.header != kNone) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(AppendPosition(text, found)),
+                   MakeLine(text.encoding, ident, value));
+    } else {
+      lines.push_back(AnsiToIniBytes(text.encoding, "[" + section + "]"));
+      lines.push_back(MakeLine(text.encoding, ident, value));
+    }
+    return true;
+  });
 }
 
 void TIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
@@ -319,20 +298,22 @@ bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) c
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
-  TIniFileText text = Load(file_name_);
-  size_t key = FindKey(text, FindSection(text, section), ident);
-  if (key == kNone) return;
-  text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(key));
-  Save(file_name_, text);
+  Modify(file_name_, [&](TIniFileText& text) {
+    size_t key = FindKey(text, FindSection(text, section), ident);
+    if (key == kNone) return false;
+    text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(key));
+    return true;
+  });
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {
-  TIniFileText text = Load(file_name_);
-  Section found = FindSection(text, section);
-  if (found.header == kNone) return;
-  text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(found.header),
-                   text.lines.begin() + static_cast<std::ptrdiff_t>(found.end));
-  Save(file_name_, text);
+  Modify(file_name_, [&](TIniFileText& text) {
+    Section found = FindSection(text, section);
+    if (found.header == kNone) return false;
+    text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(found.header),
+                     text.lines.begin() + static_cast<std::ptrdiff_t>(found.end));
+    return true;
+  });
 }
 
 namespace {

@@ -5,6 +5,9 @@
 // file is kept. A file is read as Windows-1250 or UTF-8 (ini_encoding.h) and
 // written back in the same encoding and line ends (a new file: Windows-1250,
 // CR LF), with its permission bits, through a symbolic link to its target.
+// A write takes a lock on the file's folder against other processes, reads
+// the file again under it and replaces the file whole, so two writers lose
+// nothing of each other and a failed write leaves the old file as it was.
 // A key the plain syntax cannot hold, or a value with a line break, is
 // written in quotes with escapes, so that it reads back as it was written.
 #pragma once
@@ -33,7 +36,8 @@ public:
   // An integer value other than 0 is true.
   bool ReadBool(const AnsiString& section, const AnsiString& ident, bool default_value) const;
 
-  // Raise EIniFileException when the file cannot be written.
+  // Raise EIniFileException naming the file and the reason when it cannot be
+  // written (a full disk, no rights, a file whose owner may not write it).
   void WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
   void WriteInteger(const AnsiString& section, const AnsiString& ident, int value);
   void WriteBool(const AnsiString& section, const AnsiString& ident, bool value);  // "1"/"0"

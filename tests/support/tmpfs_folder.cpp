@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 TmpfsFolder::TmpfsFolder(std::size_t bytes) : path_(base_.path() / "tmpfs") {
   fs::create_directories(path_);
+  // Open to every user, so a test may write into it as another one.
+  fs::permissions(base_.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 #include "util/routines/registry_file_store.h"
 #include "util/routines/registry_readers.h"
 #include "util/routines/registry_writing.h"
@@ -59,7 +61,8 @@ TEST_F(RegistryWriting, WrittenTextsReadBackWhateverTheCase) {
   EXPECT_TRUE(store.KeyExists(rkCurrentUser, u"SOFTWARE\\VX"));
   EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"software\\vx"), std::vector<WideString>{u"Test"});
   EXPECT_TRUE(FileExists(TFileRegistryStore::FileOf(rkCurrentUser)));
-  EXPECT_FALSE(FileExists(TFileRegistryStore::FileOf(rkCurrentUser) + ".new"));
+  for (const auto& entry : std::filesystem::directory_iterator(AnsiToUtf8(TFileRegistryStore::Folder())))
+    EXPECT_TRUE(entry.path().extension() == ".reg" || entry.path().extension() == ".lock") << entry.path();
 
   EXPECT_TRUE(store.DeleteKey(rkCurrentUser, u"software"));
   EXPECT_FALSE(store.KeyExists(rkCurrentUser, u"Software\\Vx\\Test"));
@@ -153,6 +156,88 @@ TEST_F(RegistryWriting, AnUnwritableStoreRaises) {
     EXPECT_STREQ(e.what(), "Unable to open the Software\\X key");
   }
   EXPECT_FALSE(UtlRegisterAutoRun(aekUserRunOnce, "/bin/true"));  // swallowed
+}
+
+// A value name may hold anything, line breaks too; a key path holding one
+// would end its line and start another key, and is refused by name.
+TEST_F(RegistryWriting, NamesTheFileCannotHoldAreEscapedOrRefused) {
+  UtlWriteRegistryText(rkCurrentUser, "K", "line\nbreak\r\"q\"\\", "v");
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "K", "line\nbreak\r\"q\"\\"), "v");
+  EXPECT_EQ(store.ValueNames(rkCurrentUser, u"K"), std::vector<WideString>{u"line\nbreak\r\"q\"\\"});
+  const std::string before = FileBytes(AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser)));
+  for (const char* key : {"Software\\key]\n[evil", "a\rb", "tab\there"}) {
+    try {
+      UtlWriteRegistryText(rkCurrentUser, key, "N", "v");
+      ADD_FAILURE() << "accepted " << key;
+    } catch (const EUtlRegistryError& e) {
+      EXPECT_EQ(std::string(e.what()), "The registry key \"" + std::string(key) +
+                                           "\" holds a control character, which no key name may hold");
+    }
+    EXPECT_THROW(store.CreateKey(rkCurrentUser, AnsiToWide(key)), EUtlRegistryError);
+  }
+  EXPECT_EQ(FileBytes(AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser))), before);
+  EXPECT_FALSE(store.KeyExists(rkCurrentUser, u"evil"));
+}
+
+TEST_F(RegistryWriting, TwoProcessesWritingOneStoreLoseNothing) {
+  UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05\\LogOn", "Password", "tajne");
+  constexpr int kWrites = 200;
+  auto writer = [&](const char* prefix) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        for (int i = 0; i < kWrites; ++i)
+          UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05\\TForm1", prefix + std::to_string(i),
+                               std::to_string(i));
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    return pid;
+  };
+  const pid_t a = writer("a"), b = writer("b");
+  for (pid_t pid : {a, b}) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "Software\\vorbex05\\LogOn", "Password"), "tajne");
+  EXPECT_EQ(store.ValueNames(rkCurrentUser, u"Software\\vorbex05\\TForm1").size(), 2u * kWrites);
+  for (int i = 0; i < kWrites; ++i)
+    for (const char* prefix : {"a", "b"})
+      EXPECT_EQ(ReadRegistryTextOr(rkCurrentUser, "Software\\vorbex05\\TForm1", prefix + std::to_string(i), "-"),
+                std::to_string(i));
+}
+
+TEST_F(RegistryWriting, AWriteKeepsTheFilesRights) {
+  UtlWriteRegistryText(rkCurrentUser, "K", "A", "1");
+  const std::string file = AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser));
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  UtlWriteRegistryText(rkCurrentUser, "K", "B", "2");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "K", "A"), "1");
+}
+
+TEST(RegistryFullDisk, AWriteThatFindsNoRoomFailsByNameAndLeavesTheFileAsItWas) {
+  TmpfsFolder disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root); the full disk is not tried";
+  setenv("XDG_CONFIG_HOME", disk.name().c_str(), 1);
+  UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05", "Folder", "/srv/zalohy");
+  const std::string file = AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser));
+  const std::string before = FileBytes(file);
+  ASSERT_TRUE(disk.Fill());
+  try {
+    UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05", "Other", std::string(5000, 'x'));
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const EUtlRegistryError& e) {
+    EXPECT_STREQ(e.what(), "Unable to open the Software\\vorbex05 key");
+  }
+  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "Software\\vorbex05", "Folder"), "/srv/zalohy");
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(RegistryWriting, AutoRunKeys) {

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
+#include "platform/rtl/file_replace.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
@@ -56,7 +55,8 @@ bool ParseValue(const std::string& line, WideString& name, TRegistryValue& value
   for (;; ++i) {
     if (i >= line.size()) return false;
     if (line[i] == '\\' && i + 1 < line.size()) {
-      n += line[++i];
+      const char c = line[++i];
+      n += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
       continue;
     }
     if (line[i] == '"') break;
@@ -112,9 +112,14 @@ RootData Load(TRegistryRoot root) {
   return data;
 }
 
+// A value name in quotes; its line breaks as \n and \r, so that it stays on its line.
 std::string Quote(const std::string& s) {
   std::string q = "\"";
   for (char c : s) {
+    if (c == '\n' || c == '\r') {
+      q += c == '\n' ? "\\n" : "\\r";
+      continue;
+    }
     if (c == '"' || c == '\\') q += '\\';
     q += c;
   }
@@ -175,17 +180,7 @@ AnsiString XdgConfigHome() {
 }
 
 bool ReplaceFileContent(const AnsiString& fileName, const std::string& bytes) {
-  const std::string file = AnsiToUtf8(fileName);
-  const std::string temp = file + ".new";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << bytes;
-    f.flush();
-    if (!f) return false;
-  }
-  if (std::rename(temp.c_str(), file.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
+  return ReplaceFileBytes(AnsiToUtf8(fileName), bytes) == 0;
 }
 
 AnsiString TFileRegistryStore::Folder() { return XdgConfigHome() + "vorbex05/registry/"; }
@@ -213,18 +208,13 @@ TRegistryLock::TRegistryLock(TRegistryRoot root, bool exclusive)
     return;
   }
   // A writer that hangs in another process must not hang this one too.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(TFileRegistryStore::LockTimeoutMs);
-  while (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no lock to be had: write unlocked as before
-    if (Clock::now() >= end) {
-      ::close(lock_);
-      lock_ = -1;
-      throw EUtlRegistryLocked(Format("The registry file %s is locked by another process",
-                                      {TFileRegistryStore::FileOf(root)}));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (LockExclusive(lock_, TFileRegistryStore::LockTimeoutMs) == EWOULDBLOCK) {
+    ::close(lock_);
+    lock_ = -1;
+    throw EUtlRegistryLocked(Format("The registry file %s is locked by another process",
+                                    {TFileRegistryStore::FileOf(root)}));
   }
+  // Any other failure leaves no lock to be had: the write goes on unlocked.
 }
 
 TRegistryLock::~TRegistryLock() {
@@ -248,6 +238,16 @@ bool TFileRegistryStore::QueryValue(TRegistryRoot root, const WideString& key, c
 }
 
 namespace {
+// A key line holds its path between "[" and "]" up to the line's end, so a
+// line break in a path would end the key and begin another; key names hold
+// printable characters only.
+void RefuseUnwritablePath(const WideString& path) {
+  for (char16_t c : path)
+    if (c < u' ')
+      throw EUtlRegistryError(Format("The registry key \"%s\" holds a control character, which no key name may hold",
+                                     {WideToAnsi(path)}));
+}
+
 // Adds the key with every parent, each spelled as in this path unless it
 // already exists; the key's entry.
 KeyData& AddKey(RootData& data, const WideString& path) {
@@ -264,6 +264,7 @@ KeyData& AddKey(RootData& data, const WideString& path) {
 
 bool TFileRegistryStore::CreateKey(TRegistryRoot root, const WideString& key) {
   const WideString path = Normal(key);
+  RefuseUnwritablePath(path);
   return Modify(root, [&](RootData& data) {
     if (!path.empty()) AddKey(data, path);
     return true;
@@ -273,6 +274,7 @@ bool TFileRegistryStore::CreateKey(TRegistryRoot root, const WideString& key) {
 bool TFileRegistryStore::WriteValue(TRegistryRoot root, const WideString& key, const WideString& name,
                                     const TRegistryValue& value) {
   const WideString path = Normal(key);
+  RefuseUnwritablePath(path);
   return Modify(root, [&](RootData& data) {
     if (path.empty()) return false;  // the root itself holds no values here
     AddKey(data, path).values[Fold(name)] = {name, value};

@@ -8,7 +8,9 @@
 //
 // The file is UTF-8: a first line "vorbex05 registry 1" (a byte-order mark
 // before it is allowed), then for each key a
-// line "[path]" followed by its values as "\"name\"=type:hex bytes".
+// line "[path]" followed by its values as "\"name\"=type:hex bytes" (in the
+// name \\ and \" stand for themselves, \n and \r for line breaks). A
+// change keeps the file's permission bits and owner.
 #pragma once
 
 #include <vector>
@@ -21,9 +23,11 @@ public:
   bool QueryValue(TRegistryRoot root, const WideString& key, const WideString& name,
                   TRegistryValue& value) const override;
 
-  // Each false when the store file cannot be written; missing parent keys are
-  // created with the key. Raise EUtlRegistryLocked when another process holds
-  // the root's lock for longer than LockTimeoutMs.
+  // Each false when the store file cannot be written (it is then left as it
+  // was); missing parent keys are created with the key. Raise
+  // EUtlRegistryLocked when another process holds the root's lock for longer
+  // than LockTimeoutMs, and EUtlRegistryError for a key path holding a control
+  // character (a line break would end the key's line).
   bool CreateKey(TRegistryRoot root, const WideString& key);
   // False too when the key does not exist.
   bool SetValue(TRegistryRoot root, const WideString& key, const WideString& name, const TRegistryValue& value);
@@ -69,8 +73,9 @@ private:
 
 // $XDG_CONFIG_HOME, else ~/.config, with its trailing "/".
 AnsiString XdgConfigHome();
-// Writes bytes to a file beside it and renames that over the file, so a
-// reader sees the old content or the new, never a part. False on any failure.
+// Replaces a file's bytes whole, keeping its rights (file_replace.h), so a
+// reader sees the old content or the new, never a part. False on any failure,
+// the old file then unchanged.
 bool ReplaceFileContent(const AnsiString& fileName, const std::string& bytes);
 
 // The process's file store: the registry readers' default store and the one

@@ -1,9 +1,13 @@
 #include "platform/rtl/ini_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/rtl/lists.h"
@@ -259,4 +263,117 @@ TEST_F(IniFile, AWriteKeepsThePermissionBitsAndFollowsASymbolicLink) {
   ini.WriteString("LogOn", "IP", "1.2.3.4");
   EXPECT_TRUE(fs::is_symlink(name));
   EXPECT_EQ(FileBytes(real), "[LogOn]\r\nIP=1.2.3.4\r\n");
+}
+
+namespace {
+
+// Starts f in a child process; waited for with Wait.
+pid_t Start(const std::function<int()>& f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 3;
+    try {
+      code = f();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+constexpr int kWrites = 200;
+
+}  // namespace
+
+TEST_F(IniFile, TwoProcessesWritingOneFileLoseNothing) {
+  Write("[LogOn]\r\nIP=10.0.0.1\r\nPassword=tajne\r\n[Checked]\r\nzakaznici=True\r\n");
+  auto writer = [&](const char* prefix) {
+    return [=, this] {
+      TIniFile own(name);
+      for (int i = 0; i < kWrites; ++i) own.WriteString("TForm1", prefix + std::to_string(i), std::to_string(i));
+      return 0;
+    };
+  };
+  const pid_t a = Start(writer("a")), b = Start(writer("b"));
+  ASSERT_EQ(Wait(a), 0);
+  ASSERT_EQ(Wait(b), 0);
+  EXPECT_EQ(ini.SectionNames(), (std::vector<AnsiString>{"LogOn", "Checked", "TForm1"}));
+  EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
+  EXPECT_EQ(ini.ReadString("Checked", "zakaznici", ""), "True");
+  EXPECT_EQ(ini.SectionKeys("TForm1").size(), 2u * kWrites);
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(ini.ReadString("TForm1", "a" + std::to_string(i), ""), std::to_string(i));
+    EXPECT_EQ(ini.ReadString("TForm1", "b" + std::to_string(i), ""), std::to_string(i));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(IniFile, AReadOnlyFileIsNotWrittenAndSaysSo) {
+  Write("[LogOn]\r\nIP=10.0.0.1\r\n");
+  ::chmod(name.c_str(), 0444);
+  try {
+    ini.WriteString("LogOn", "User", "root");
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(AnsiString(e.what()).find(name + ": the file is read-only"), AnsiString::npos) << e.what();
+  }
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\n");
+  struct stat st {};
+  ::stat(name.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+namespace {
+
+const std::string kSettings = "[LogOn]\r\nIP=10.0.0.1\r\nPassword=tajne\r\n[TForm1]\r\nsuiedit2_Text=/srv/prace\r\n"
+                              "label3_Text=/srv/zalohy\r\nsuiInputDialog1_ValueText=tmp_*\r\n";
+
+}  // namespace
+
+// A full disk, and a folder only root may create files in, which a user's
+// write goes through in place.
+TEST(IniFileFullDisk, AWriteThatFindsNoRoomFailsByNameAndLeavesTheFileAsItWas) {
+  TmpfsFolder disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root); the full disk is not tried";
+  const std::string name = disk / "vorbex05.ini";
+  std::ofstream(name, std::ios::binary) << kSettings;
+  ::chmod(name.c_str(), 0666);
+  ASSERT_TRUE(disk.Fill());
+  const std::string longer(5000, 'x');  // beyond the file's page
+
+  try {
+    TIniFile(name).WriteString("TForm1", "label3_Text", longer);
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(AnsiString(e.what()).find(name + ": No space left on device"), AnsiString::npos) << e.what();
+  }
+  EXPECT_EQ(FileBytes(name), kSettings);
+
+  // As a user who may not create files in the folder: written in place, and
+  // still only when the room for the whole file is there.
+  const auto asUser = [&](const std::string& value) {
+    return Wait(Start([&] {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+      try {
+        TIniFile(name).WriteString("TForm1", "label3_Text", value);
+        return 0;
+      } catch (const EIniFileException&) {
+        return 1;
+      }
+    }));
+  };
+  EXPECT_EQ(asUser(longer), 1);
+  EXPECT_EQ(FileBytes(name), kSettings);
+  EXPECT_EQ(asUser("/z"), 0);
+  TIniFile ini(name);
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/z");
+  EXPECT_EQ(ini.ReadString("TForm1", "suiInputDialog1_ValueText", ""), "tmp_*");
+  EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), std::filesystem::directory_iterator()), 2);
 }
