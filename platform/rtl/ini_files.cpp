@@ -229,6 +229,12 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ide
   return key == kNone ? default_value : ValueText(text.encoding, *ParseEntry(text.lines[key]));
 }
 
+bool TIniFile::ReadsExactly(const AnsiString& section, const AnsiString& ident) const {
+  TIniFileText text = Load(file_name_);
+  size_t key = FindKey(text, FindSection(text, section), ident);
+  return key == kNone || IniBytesToAnsi(text.encoding, ParseEntry(text.lines[key])->value).has_value();
+}
+
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
                           int default_value) const {
   return StrToIntDef(ReadString(section, ident, AnsiString()), default_value);

@@ -31,6 +31,9 @@ public:
   // quotes (both double or both single); Default when the key is missing.
   AnsiString ReadString(const AnsiString& section, const AnsiString& ident,
                         const AnsiString& default_value) const;
+  // False when the key's value holds a character Windows-1250 has no byte for
+  // (ReadString gives it as "?"), so that writing it back would change it.
+  bool ReadsExactly(const AnsiString& section, const AnsiString& ident) const;
   // Decimal, or hexadecimal after "0x" or "$"; Default when missing or malformed.
   int ReadInteger(const AnsiString& section, const AnsiString& ident, int default_value) const;
   // An integer value other than 0 is true.

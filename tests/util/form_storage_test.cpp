@@ -12,6 +12,7 @@
 #include "platform/gui/type_info.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/ini_files.h"
+#include "platform/rtl/text.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/temp_folder.h"
 #include "util/components/form_storage.h"
@@ -143,6 +144,44 @@ TEST_F(FormStorage, TheRegistryModeKeepsTheSameValuesBelowTheKey) {
   EXPECT_EQ(again->work->Text(), "\"D:\\Práce\"");
   EXPECT_EQ(again->mask->ValueText(), "tmp*");
   again->Free();
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// A UTF-8 file's values with characters Windows-1250 lacks show as "?"; the
+// window writes such a value back only when it was changed, so one restart
+// does not turn the stored folder into "?".
+TEST_F(FormStorage, AValueNotReadExactlyIsWrittenBackOnlyWhenChanged) {
+  const std::string work = "suiedit2_Text=/srv/z\xC3\xA1lohy/\xCE\xA9\xCE\x94\n";  // "zálohy" and a Greek word
+  const std::string mask = "suiInputDialog1_ValueText=tmp_*;\xD0\x96\xD0\xB8*\n";
+  tmp.Write("vorbex05.ini", "[TForm1]\nFormVersion=0\n" + work + "label3_Text=/srv/zip\n" + mask);
+  auto* form = new TForm1(nullptr, Ini());
+  form->Show();
+  EXPECT_EQ(form->work->Text(), "/srv/zálohy/??");
+  form->zip->SetText("/srv/nový");
+  form->Close();
+  form->Free();
+  EXPECT_EQ(Bytes(), "[TForm1]\nFormVersion=0\n" + work + "label3_Text=/srv/nov\xC3\xBD\n" + mask);
+
+  auto* again = new TForm1(nullptr, Ini());
+  again->Show();
+  again->work->SetText("/srv/jinam");  // changed by the user: written
+  again->Close();
+  again->Free();
+  EXPECT_EQ(Bytes(), "[TForm1]\nFormVersion=0\nsuiedit2_Text=/srv/jinam\nlabel3_Text=/srv/nov\xC3\xBD\n" + mask);
+
+  // The registry store, whose texts are UTF-16.
+  setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+  const AnsiString key = "Software\\Vorbex\\Test";
+  FileRegistryStore().WriteValue(rkCurrentUser, AnsiToWide(key + "\\TForm1"), u"suiedit2_Text",
+                                 RegistryText(u"/srv/\u03A9"));
+  auto* registry = new TForm1(nullptr, key, [](TForm1* f) { f->storage->SetUseRegistry(true); });
+  registry->Show();
+  EXPECT_EQ(registry->work->Text(), "/srv/?");
+  registry->Close();
+  registry->Free();
+  TRegistryValue stored;
+  ASSERT_TRUE(FileRegistryStore().QueryValue(rkCurrentUser, AnsiToWide(key + "\\TForm1"), u"suiedit2_Text", stored));
+  EXPECT_EQ(stored.Data, RegistryText(u"/srv/\u03A9").Data);
   unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -287,11 +287,29 @@ auto TFormPlacement::WithStorage(bool readOnly, F f) {
   return f(store_.get());
 }
 
+namespace {
+std::pair<AnsiString, AnsiString> ValueKey(const AnsiString& section, const AnsiString& ident) {
+  return {AnsiUpperCase(section), AnsiUpperCase(ident)};
+}
+}  // namespace
+
 AnsiString TFormPlacement::IniReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) {
-  return WithStorage(true, [&](TPlacementStore* s) { return StorageReadString(s, section, ident, def); });
+  return WithStorage(true, [&](TPlacementStore* s) {
+    const AnsiString value = StorageReadString(s, section, ident, def);
+    if (s && !s->ReadsExactly(section, ident))
+      inexact_[ValueKey(section, ident)] = value;
+    else
+      inexact_.erase(ValueKey(section, ident));
+    return value;
+  });
 }
 
 void TFormPlacement::IniWriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
+  const auto inexact = inexact_.find(ValueKey(section, ident));
+  if (inexact != inexact_.end()) {
+    if (inexact->second == value) return;  // the stored text stays as it is
+    inexact_.erase(inexact);
+  }
   WithStorage(false, [&](TPlacementStore* s) { StorageWriteString(s, section, ident, value); });
 }
 

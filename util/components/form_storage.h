@@ -11,7 +11,9 @@
 // IniSection names at the moment of the call.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/gui/forms.h"
 #include "util/components/placement_store.h"
@@ -99,6 +101,8 @@ public:
 
   virtual void SavePlacement();
   virtual void RestorePlacement();
+  // A value that could not be read exactly (characters Windows-1250 lacks)
+  // is not written back as long as it is the text it was read as.
   virtual AnsiString IniReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def);
   virtual void IniWriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
 
@@ -139,6 +143,10 @@ private:
   TCloseQueryEvent saveCloseQuery_;
   TNotifyEvent saveDestroy_;
   bool chained_ = false;
+  // Values read that could not be read exactly (by upper-cased section and
+  // ident), with the text they read as: written back unchanged they would
+  // replace what is stored by "?", so such a write is left out.
+  std::map<std::pair<AnsiString, AnsiString>, AnsiString> inexact_;
   bool restored_ = false;
   bool saved_ = false;
   bool destroying_ = false;

@@ -43,3 +43,14 @@ void TPlacementRegistryStore::WriteInteger(const AnsiString& section, const Ansi
 void TPlacementRegistryStore::EraseSection(const AnsiString& section) {
   if (!readOnly_) FileRegistryStore().DeleteKey(root_, AnsiToWide(KeyOf(section)));
 }
+
+bool TPlacementRegistryStore::ReadsExactly(const AnsiString& section, const AnsiString& ident) {
+  TRegistryValue value;
+  if (!RegistryStore().QueryValue(root_, AnsiToWide(KeyOf(section)), AnsiToWide(ident), value)) return true;
+  if (value.Type != kRegString && value.Type != kRegExpandString) return true;
+  WideString text;
+  for (size_t i = 0; i + 1 < value.Data.size(); i += 2)
+    text += char16_t(std::uint8_t(value.Data[i]) | std::uint8_t(value.Data[i + 1]) << 8);
+  if (!text.empty() && text.back() == u'\0') text.pop_back();
+  return AnsiToWide(WideToAnsi(text)) == text;
+}

@@ -19,6 +19,9 @@ public:
   virtual void EraseSection(const AnsiString& section) = 0;
   // Ini files drop one pair of enclosing quotes when they read a value.
   virtual bool UnquotesValues() const { return false; }
+  // False when ReadString cannot give the stored text exactly: it holds
+  // characters Windows-1250 lacks, which read as "?".
+  virtual bool ReadsExactly(const AnsiString& section, const AnsiString& ident) = 0;
 };
 
 class TPlacementIniStore : public TPlacementStore {
@@ -41,6 +44,9 @@ public:
   }
   void EraseSection(const AnsiString& section) override { ini_.EraseSection(section); }
   bool UnquotesValues() const override { return true; }
+  bool ReadsExactly(const AnsiString& section, const AnsiString& ident) override {
+    return ini_.ReadsExactly(section, ident);
+  }
 
 private:
   TIniFile ini_;
@@ -58,6 +64,7 @@ public:
     WriteInteger(section, ident, value ? 1 : 0);
   }
   void EraseSection(const AnsiString& section) override;
+  bool ReadsExactly(const AnsiString& section, const AnsiString& ident) override;
 
 private:
   AnsiString KeyOf(const AnsiString& section) const;
