@@ -88,4 +88,13 @@ TEST_F(SettingsTest, MissingDumpProgramEndsStartUpBeforeAnythingElse) {
   EXPECT_TRUE(view.terminated);
 }
 
+// Windows-1250 words that are valid UTF-8 as well, and Czech in UTF-8: each
+// reaches the connection as it was typed.
+TEST_F(SettingsTest, CzechLoginsReadRightInEitherEncoding) {
+  WriteFile(ProgramIni(), "[LogOn]\r\nIP=127.0.0.1\r\nUser=BLÍŽE\r\nPassword=PÍŠE\r\nDatabase=SÍŤ\r\n");
+  ExpectLogin(StartAndRead(), {"127.0.0.1", "BLÍŽE", "PÍŠE", 3306, "SÍŤ"});
+  WriteFile(ProgramIni(), "[LogOn]\nIP=127.0.0.1\nUser=\xC5\xBE\xC3\xA1\x62\x61\nPassword=P\xC3\x8D\xC5\xA0\x45\n");
+  ExpectLogin(StartAndRead(), {"127.0.0.1", "žába", "PÍŠE", 3306, "kalmir"});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tests/support/tmpfs_folder.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -15,10 +16,18 @@ TmpfsFolder::TmpfsFolder(std::size_t bytes) : path_(base_.path() / "tmpfs") {
   fs::permissions(base_.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
   mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  if (mounted_) return;
+  // Without root: the shared memory file system still spares the disk.
+  std::string pattern = "/dev/shm/vx-test-XXXXXX";
+  if (::mkdtemp(pattern.data())) path_ = pattern;
 }
 
 TmpfsFolder::~TmpfsFolder() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  else if (path_.parent_path() == "/dev/shm") {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
 }
 
 bool TmpfsFolder::Fill() {

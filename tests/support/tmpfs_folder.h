@@ -1,7 +1,8 @@
 // A folder on a file system of its own, a tmpfs of a given size, for tests
 // that fill a disk to its last byte or that write thousands of files and
 // should not wait for a real disk. Mounting needs root; where it cannot be
-// done the folder is a plain temp folder and Mounted() says so.
+// done the folder is a fresh one in /dev/shm (else a plain temp folder), which
+// cannot be filled, and Mounted() says so.
 #pragma once
 
 #include <cstddef>
