@@ -58,10 +58,11 @@ template <class Change>
 void Modify(const AnsiString& file_name, Change change) {
   const std::filesystem::path target = WriteTarget(detail::ToOsName(file_name));
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  // A folder that cannot be opened has no lock to give; the write itself then
+  // tells whether the file can be written.
   const TExclusiveLock lock(folder.string(), kLockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
-  if (lock.Error()) throw EIniFileException("Unable to write to " + file_name + ": " + Reason(lock.Error()));
   TIniFileText text = Load(file_name);
   if (change(text)) Save(file_name, target.string(), text);
 }

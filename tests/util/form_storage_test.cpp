@@ -169,6 +169,26 @@ TEST_F(FormStorage, AValueNotReadExactlyIsWrittenBackOnlyWhenChanged) {
   again->Free();
   EXPECT_EQ(Bytes(), "[TForm1]\nFormVersion=0\nsuiedit2_Text=/srv/jinam\nlabel3_Text=/srv/nov\xC3\xBD\n" + mask);
 
+  // A list's section is erased before its lines are written: a line not read
+  // exactly outlives the erase, the rest is written anew.
+  const std::string greek = "Item0=/srv/\xCE\xA9\xCE\x94\n";
+  tmp.Write("vorbex05.ini", "[TForm1]\nFormVersion=0\n[TForm1.Memo1_Lines]\nCount=2\n" + greek + "Item1=one\n");
+  const auto withMemo = [](TForm1* f) {
+    auto* memo = new TMemo(f);
+    memo->SetName("Memo1");
+    memo->SetParent(f);
+    f->storage->StoredProps()->Add("Memo1.Lines");
+  };
+  auto* lines = new TForm1(nullptr, Ini(), withMemo);
+  lines->Show();
+  auto* memo = static_cast<TMemo*>(lines->FindComponent("Memo1"));
+  EXPECT_EQ(memo->Lines()->Text(), "/srv/??\r\none\r\n");
+  memo->Lines()->Add("two");
+  lines->Close();
+  lines->Free();
+  EXPECT_NE(Bytes().find("[TForm1.Memo1_Lines]\n" + greek + "Count=3\nItem1=one\nItem2=two\n"), std::string::npos)
+      << Bytes();
+
   // The registry store, whose texts are UTF-16.
   setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
   const AnsiString key = "Software\\Vorbex\\Test";

@@ -296,12 +296,20 @@ std::pair<AnsiString, AnsiString> ValueKey(const AnsiString& section, const Ansi
 AnsiString TFormPlacement::IniReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) {
   return WithStorage(true, [&](TPlacementStore* s) {
     const AnsiString value = StorageReadString(s, section, ident, def);
-    if (s && !s->ReadsExactly(section, ident))
+    // A character that could not be read stands as "?".
+    if (s && value.find('?') != AnsiString::npos && !s->ReadsExactly(section, ident))
       inexact_[ValueKey(section, ident)] = value;
     else
       inexact_.erase(ValueKey(section, ident));
     return value;
   });
+}
+
+std::vector<AnsiString> TFormPlacement::InexactKeys(const AnsiString& section) const {
+  std::vector<AnsiString> keys;
+  for (const auto& [key, text] : inexact_)
+    if (key.first == AnsiUpperCase(section)) keys.push_back(key.second);
+  return keys;
 }
 
 void TFormPlacement::IniWriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
@@ -543,7 +551,9 @@ void TFormStorage::SaveProperties() {
     IniWriteString(s, k, v);
   };
   props.OnEraseSection = [this](const AnsiString& s) {
-    if (Store()) Store()->EraseSection(s);
+    // A value not read exactly outlives the erase; the writes that follow
+    // replace it only when it was changed.
+    if (Store()) Store()->EraseSectionExcept(s, InexactKeys(s));
   };
   props.WriteStoredProps(Owner(), storedProps_.get());
 }

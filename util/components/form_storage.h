@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gui/forms.h"
 #include "util/components/placement_store.h"
@@ -113,6 +114,8 @@ protected:
   void Loaded() override;
   TCustomForm* Form() const { return dynamic_cast<TCustomForm*>(Owner()); }
   TPlacementStore* Store() const { return store_.get(); }
+  // The keys of a section whose values could not be read exactly.
+  std::vector<AnsiString> InexactKeys(const AnsiString& section) const;
   bool Restored() const { return restored_; }
   void SetRestored() { restored_ = true; }
 

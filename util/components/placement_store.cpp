@@ -1,10 +1,21 @@
-// The registry form of a placement's store over the file-backed registry.
+// What every placement store shares, and the registry form of a placement's
+// store over the file-backed registry.
 #include "util/components/placement_store.h"
+
+#include <algorithm>
 
 #include "platform/rtl/text.h"
 #include "util/routines/registry_file_store.h"
 #include "util/routines/registry_readers.h"
 #include "util/routines/util_errors.h"
+
+void TPlacementStore::EraseSectionExcept(const AnsiString& section, const std::vector<AnsiString>& keep) {
+  if (keep.empty()) return EraseSection(section);
+  for (const AnsiString& key : Keys(section)) {
+    const auto same = [&](const AnsiString& kept) { return AnsiSameText(kept, key); };
+    if (std::none_of(keep.begin(), keep.end(), same)) DeleteKey(section, key);
+  }
+}
 
 TPlacementRegistryStore::TPlacementRegistryStore(TRegistryRoot root, const AnsiString& key, bool readOnly)
     : root_(root), key_(key), readOnly_(readOnly) {
@@ -53,4 +64,15 @@ bool TPlacementRegistryStore::ReadsExactly(const AnsiString& section, const Ansi
     text += char16_t(std::uint8_t(value.Data[i]) | std::uint8_t(value.Data[i + 1]) << 8);
   if (!text.empty() && text.back() == u'\0') text.pop_back();
   return AnsiToWide(WideToAnsi(text)) == text;
+}
+
+std::vector<AnsiString> TPlacementRegistryStore::Keys(const AnsiString& section) {
+  std::vector<AnsiString> keys;
+  for (const WideString& name : FileRegistryStore().ValueNames(root_, AnsiToWide(KeyOf(section))))
+    keys.push_back(WideToAnsi(name));
+  return keys;
+}
+
+void TPlacementRegistryStore::DeleteKey(const AnsiString& section, const AnsiString& ident) {
+  if (!readOnly_) FileRegistryStore().DeleteValue(root_, AnsiToWide(KeyOf(section)), AnsiToWide(ident));
 }

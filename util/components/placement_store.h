@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/ini_files.h"
 #include "util/routines/registry_store.h"
@@ -17,11 +18,17 @@ public:
   virtual void WriteInteger(const AnsiString& section, const AnsiString& ident, int value) = 0;
   virtual void WriteBool(const AnsiString& section, const AnsiString& ident, bool value) = 0;
   virtual void EraseSection(const AnsiString& section) = 0;
+  // Erases the section but for the keys named in keep (letter case ignored).
+  void EraseSectionExcept(const AnsiString& section, const std::vector<AnsiString>& keep);
   // Ini files drop one pair of enclosing quotes when they read a value.
   virtual bool UnquotesValues() const { return false; }
   // False when ReadString cannot give the stored text exactly: it holds
   // characters Windows-1250 lacks, which read as "?".
   virtual bool ReadsExactly(const AnsiString& section, const AnsiString& ident) = 0;
+
+protected:
+  virtual std::vector<AnsiString> Keys(const AnsiString& section) = 0;
+  virtual void DeleteKey(const AnsiString& section, const AnsiString& ident) = 0;
 };
 
 class TPlacementIniStore : public TPlacementStore {
@@ -48,6 +55,10 @@ public:
     return ini_.ReadsExactly(section, ident);
   }
 
+protected:
+  std::vector<AnsiString> Keys(const AnsiString& section) override { return ini_.SectionKeys(section); }
+  void DeleteKey(const AnsiString& section, const AnsiString& ident) override { ini_.DeleteKey(section, ident); }
+
 private:
   TIniFile ini_;
 };
@@ -65,6 +76,10 @@ public:
   }
   void EraseSection(const AnsiString& section) override;
   bool ReadsExactly(const AnsiString& section, const AnsiString& ident) override;
+
+protected:
+  std::vector<AnsiString> Keys(const AnsiString& section) override;
+  void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
 
 private:
   AnsiString KeyOf(const AnsiString& section) const;
