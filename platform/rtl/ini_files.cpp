@@ -41,8 +41,6 @@ std::filesystem::path WriteTarget(std::filesystem::path path) {
   return path;
 }
 
-constexpr int kLockTimeoutMs = 10000;
-
 AnsiString Reason(int error) { return detail::FromOsName(std::strerror(error)); }
 
 void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text) {
@@ -60,7 +58,7 @@ void Modify(const AnsiString& file_name, Change change) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   // A folder that cannot be opened has no lock to give; the write itself then
   // tells whether the file can be written.
-  const TExclusiveLock lock(folder.string(), kLockTimeoutMs);
+  const TExclusiveLock lock(folder.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
   TIniFileText text = Load(file_name);

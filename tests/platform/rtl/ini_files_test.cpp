@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/rtl/file_replace.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/text.h"
 #include "tests/support/file_reader.h"
@@ -312,6 +313,38 @@ TEST_F(IniFile, TwoProcessesWritingOneFileLoseNothing) {
     EXPECT_EQ(ini.ReadString("TForm1", "b" + std::to_string(i), ""), std::to_string(i));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// A writer that holds the lock too long (a process hanging) stops this one
+// with an error that says so, and the file stays as it was.
+TEST_F(IniFile, AWriterGivesUpOnAnotherProcesssLockByName) {
+  Write("[LogOn]\r\nIP=10.0.0.1\r\n");
+  int ready[2], stop[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t holder = Start([&] {
+    const TExclusiveLock lock(tmp.name(), 0);
+    char byte = 'x';
+    if (lock.Error() || ::write(ready[1], &byte, 1) != 1) return 1;
+    return ::read(stop[0], &byte, 1) == 1 ? 0 : 1;
+  });
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const int saved = TIniFile::LockTimeoutMs;
+  TIniFile::LockTimeoutMs = 200;
+  try {
+    ini.WriteString("LogOn", "User", "root");
+    ADD_FAILURE() << "the write did not wait for the lock";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(AnsiString(e.what()), "Unable to write to " + name + ": another process holds its folder's lock");
+  }
+  TIniFile::LockTimeoutMs = saved;
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\n");
+  ASSERT_EQ(::write(stop[1], "x", 1), 1);
+  EXPECT_EQ(Wait(holder), 0);
+  ini.WriteString("LogOn", "User", "root");
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\nUser=root\r\n");
+  for (int fd : {ready[0], ready[1], stop[0], stop[1]}) ::close(fd);
 }
 
 TEST_F(IniFile, AReadOnlyFileIsNotWrittenAndSaysSo) {
