@@ -51,7 +51,6 @@ TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
     case U_COMBINING_SPACING_MARK:
     case U_UNASSIGNED:
     case U_PRIVATE_USE_CHAR:
-    case U_SURROGATE:
       return TVerdict::Against;
     default:
       break;

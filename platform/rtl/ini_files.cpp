@@ -43,6 +43,19 @@ std::filesystem::path WriteTarget(std::filesystem::path path) {
 
 AnsiString Reason(int error) { return detail::FromOsName(std::strerror(error)); }
 
+// The file as a write finds it. One that is there but cannot be read stops
+// the write, which would replace it by nothing but the changed key.
+TIniFileText LoadForChange(const AnsiString& file_name) {
+  std::ifstream in(detail::ToOsName(file_name), std::ios::binary);
+  if (!in.is_open()) {
+    if (errno == ENOENT) return SplitIniFile("");
+    throw EIniFileException("Unable to read " + file_name + ": " + Reason(errno));
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EIniFileException("Unable to read " + file_name);
+  return SplitIniFile(bytes);
+}
+
 void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text) {
   if (ReadOnlyFile(target)) throw EIniFileException("Unable to write to " + file_name + ": the file is read-only");
   if (const int error = ReplaceFileBytes(target, JoinIniFile(text)))
@@ -61,7 +74,7 @@ void Modify(const AnsiString& file_name, Change change) {
   const TExclusiveLock lock(folder.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
-  TIniFileText text = Load(file_name);
+  TIniFileText text = LoadForChange(file_name);
   if (change(text)) Save(file_name, target.string(), text);
 }
 

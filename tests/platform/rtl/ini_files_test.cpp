@@ -410,3 +410,25 @@ TEST(IniFileFullDisk, AWriteThatFindsNoRoomFailsByNameAndLeavesTheFileAsItWas) {
   EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), std::filesystem::directory_iterator()), 2);
 }
+
+// A user who may write the file but not read it: a write would replace the
+// file by its one key, so it stops.
+TEST(IniFileUnreadable, AFileThatCannotBeReadIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TmpfsFolder folder(1 << 20);
+  const std::string name = folder / "vorbex05.ini";
+  std::ofstream(name, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
+  const int code = Wait(Start([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+    try {
+      TIniFile(name).WriteString("TForm1", "label3_Text", "/z");
+      return 0;
+    } catch (const EIniFileException& e) {
+      return AnsiString(e.what()).find("Unable to read " + name) == 0 ? 1 : 4;
+    }
+  }));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(FileBytes(name), kSettings);
+}
