@@ -221,6 +221,36 @@ TEST_F(RegistryWriting, AWriteKeepsTheFilesRights) {
   EXPECT_EQ(ReadRegistryText(rkCurrentUser, "K", "A"), "1");
 }
 
+// A user who may write the store file but not read it: a change would
+// replace every key by its own, so it fails.
+TEST(RegistryUnreadable, AStoreThatCannotBeReadIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TmpfsFolder home(1 << 20);
+  setenv("XDG_CONFIG_HOME", home.name().c_str(), 1);
+  UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05", "Folder", "/srv/zalohy");
+  const std::string file = AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser));
+  const std::string before = FileBytes(file);
+  for (const std::string& path : {home.name() + "/vorbex05", home.name() + "/vorbex05/registry", file,
+                                  file + ".lock"})
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+  ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    try {
+      UtlWriteRegistryText(rkCurrentUser, "Software\\vorbex05", "Other", "x");
+    } catch (const EUtlRegistryError&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(FileBytes(file), before);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(RegistryFullDisk, AWriteThatFindsNoRoomFailsByNameAndLeavesTheFileAsItWas) {
   TmpfsFolder disk(64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root); the full disk is not tried";

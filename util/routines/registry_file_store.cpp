@@ -85,10 +85,12 @@ bool ParseValue(const std::string& line, WideString& name, TRegistryValue& value
 
 // Whatever a line does not say in this format (a damaged header, a stray
 // byte, a value outside any key) is kept and written back with the rest,
-// so that a change never throws away what could not be read.
-RootData Load(TRegistryRoot root) {
+// so that a change never throws away what could not be read. readable, when
+// given, tells a missing file (an empty store) from one that cannot be read.
+RootData Load(TRegistryRoot root, bool* readable = nullptr) {
   RootData data;
   std::ifstream in(AnsiToUtf8(TFileRegistryStore::FileOf(root)), std::ios::binary);
+  if (readable) *readable = in.is_open() || errno == ENOENT;
   std::string line;
   KeyData* current = &data[WideString()];
   for (bool first = true; std::getline(in, line); first = false) {
@@ -149,8 +151,10 @@ bool Modify(TRegistryRoot root, Change change) {
   if (!ForceDirectories(TFileRegistryStore::Folder())) return false;
   const TRegistryLock lock(root, true);
   if (!lock.Held()) return false;
-  RootData data = Load(root);
-  return change(data) && Save(root, data);
+  bool readable = false;
+  RootData data = Load(root, &readable);
+  // A store that is there but cannot be read would be replaced by the change alone.
+  return readable && change(data) && Save(root, data);
 }
 
 // The keys directly below parent, by folded path.
