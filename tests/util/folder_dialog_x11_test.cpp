@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/gui/forms.h"
 #include "platform/gui/timer.h"
@@ -73,6 +74,45 @@ TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASu
   EXPECT_EQ(dialog.FolderName(), start + "/a");
   EXPECT_EQ(selections, (std::vector<AnsiString>{start, start + "/a"}));
   EXPECT_EQ(dialog.DialogWindow(), HWND(0));
+}
+
+// Runs the dialog with play acting as the user once its window is open; a
+// play that answers false cancels the dialog.
+bool ExecutePlayed(TBrowseFolderDlg& dialog, const std::function<bool(TForm*)>& play) {
+  TTimer later(nullptr);
+  later.SetEnabled(false);
+  later.SetInterval(20);
+  later.OnTimer = [&](TObject*) {
+    later.SetEnabled(false);
+    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
+    if (form && !play(form)) form->SetModalResult(mrCancel);
+  };
+  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
+  return dialog.Execute();
+}
+
+// A start folder inside a hidden one is shown as it is, and Enter answers it,
+// not its visible parent; the hidden folders off its way stay out.
+TEST_F(FolderDialogX11, AStartFolderInsideAHiddenOneIsShownAndChosen) {
+  TempFolder tmp;
+  for (const char* sub : {".zalohy/2024", ".jine", "viditelna"}) std::filesystem::create_directories(tmp.path() / sub);
+  const AnsiString start = AnsiString(tmp.path().string()) + "/.zalohy/2024";
+  TBrowseFolderDlg dialog(nullptr);
+  dialog.SetFolderName(start);
+  std::vector<AnsiString> shown;
+  const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
+    TTreeView* tree = nullptr;
+    for (int i = 0; i < form->ControlCount() && !tree; ++i) tree = dynamic_cast<TTreeView*>(form->Controls(i));
+    if (!tree || !tree->Selected()) return false;
+    EXPECT_EQ(tree->Selected()->Text(), "2024");
+    const TTreeNode* parent = tree->Selected()->Parent() ? tree->Selected()->Parent()->Parent() : nullptr;
+    for (int i = 0; parent && i < parent->Count(); ++i) shown.push_back(parent->Item(i)->Text());
+    PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(dialog.FolderName(), start);
+  EXPECT_EQ(shown, (std::vector<AnsiString>{".zalohy", "viditelna"}));
 }
 
 }  // namespace

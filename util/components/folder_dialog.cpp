@@ -37,13 +37,22 @@ AnsiString JoinPath(const AnsiString& folder, const AnsiString& name) {
   return (folder.empty() || folder.back() != PathDelim ? folder + PathDelim : folder) + name;
 }
 
+// Whether path is the folder the dialog started in or lies on the way to it.
+bool OnTheWay(const AnsiString& path, const AnsiString& start) {
+  return start == path || start.rfind(JoinPath(path, ""), 0) == 0;
+}
+
 // A folder's subfolders as nodes of the tree, in name order; each may have
-// subfolders of its own, which are read when it is opened.
-void AddSubfolders(TTreeView* tree, TTreeNode* node, const AnsiString& folder) {
+// subfolders of its own, which are read when it is opened. Hidden folders
+// are left out, except those on the way to the start folder: the dialog
+// shows, and answers, the folder it started in.
+void AddSubfolders(TTreeView* tree, TTreeNode* node, const AnsiString& folder, const AnsiString& start) {
   TStringList names;
   TSearchRec rec;
-  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory, rec); rc == 0; rc = FindNext(rec))
-    if ((rec.Attr & faDirectory) && rec.Name != "." && rec.Name != "..") names.Add(rec.Name);
+  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory | faHidden, rec); rc == 0; rc = FindNext(rec))
+    if ((rec.Attr & faDirectory) && rec.Name != "." && rec.Name != ".." &&
+        (!(rec.Attr & faHidden) || OnTheWay(JoinPath(folder, rec.Name), start)))
+      names.Add(rec.Name);
   FindClose(rec);
   names.Sort();
   for (int i = 0; i < names.Count(); ++i) tree->AddChild(node, names.Strings(i))->SetHasChildren(true);
@@ -131,8 +140,9 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
 
+  const AnsiString start = currentSelection_;
   tree->OnExpanding = [&](TObject*, TTreeNode* node, bool&) {
-    if (node->Count() == 0) AddSubfolders(tree, node, NodePath(node));
+    if (node->Count() == 0) AddSubfolders(tree, node, NodePath(node), start);
   };
   tree->OnChange = [&](TObject*, TTreeNode* node) {
     if (!node) return;
