@@ -12,6 +12,10 @@ class TIcon;
 using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 using TExceptionEvent = std::function<void(TObject* sender, const Exception& e)>;
+// A help request: the command (HELP_CONTEXT), its data (the topic) and
+// whether the help viewer should still be called; true when help was shown.
+using THelpEvent = std::function<bool(UINT command, LPARAM data, bool& callHelp)>;
+enum : UINT { HELP_CONTEXT = 1 };
 
 // The events of the application, which TApplicationEvents offers too.
 struct TApplicationEventHandlers {
@@ -66,6 +70,13 @@ public:
   int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags);
   // Reports an exception through OnException, or in a message box.
   void HandleException(TObject* sender, const Exception& e);
+  // Opens a help topic. No help viewer exists here: the topic goes to OnHelp,
+  // and without a handler nothing is shown (false).
+  THelpEvent OnHelp;
+  bool HelpContext(int context) {
+    bool callHelp = true;
+    return OnHelp && OnHelp(HELP_CONTEXT, context, callHelp);
+  }
 
   // --- hints
   bool ShowHint() const { return showHint_; }

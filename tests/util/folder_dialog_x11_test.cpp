@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/gui/application.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/std_controls.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/window_backend.h"
@@ -113,6 +115,43 @@ TEST_F(FolderDialogX11, AStartFolderInsideAHiddenOneIsShownAndChosen) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(dialog.FolderName(), start);
   EXPECT_EQ(shown, (std::vector<AnsiString>{".zalohy", "viditelna"}));
+}
+
+// A non-zero help context adds a Help button 12 pixels from the left, level
+// with OK and of its size, whose click asks the application for that topic;
+// without one there is none.
+TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
+  std::vector<std::pair<UINT, LPARAM>> asked;
+  Application->OnHelp = [&](UINT command, LPARAM data, bool&) {
+    asked.emplace_back(command, data);
+    return true;
+  };
+  for (const int context : {0, 42}) {
+    TBrowseFolderDlg dialog(nullptr);
+    dialog.SetHelpContext(context);
+    std::vector<AnsiString> captions;
+    ExecutePlayed(dialog, [&](TForm* form) {
+      TButton* ok = nullptr;
+      TButton* help = nullptr;
+      for (int i = 0; i < form->ControlCount(); ++i) {
+        auto* button = dynamic_cast<TButton*>(form->Controls(i));
+        if (!button) continue;
+        captions.push_back(button->Caption());
+        if (button->Caption() == "OK") ok = button;
+        if (button->Caption() == "&Help") help = button;
+      }
+      if (ok && help) {
+        EXPECT_EQ(help->BoundsRect(), Rect(12, ok->Top(), 12 + ok->Width(), ok->Top() + ok->Height()));
+        const TPoint p = help->ClientToScreen(Point(5, 5));
+        Click(p.X, p.Y);
+        PumpUntil([&] { return !asked.empty(); });
+      }
+      return false;  // cancels
+    });
+    EXPECT_EQ(captions.size(), context ? 3u : 2u) << context;
+  }
+  Application->OnHelp = nullptr;
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, LPARAM>>{{HELP_CONTEXT, 42}}));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct FolderEdit : ::testing::Test {
     ScriptBrowseFolder([this, folder](TBrowseFolderDlg& d, AnsiString& chosen) {
       started.push_back(d.CurrentSelection());
       prompts.push_back(d.DialogText());
+      helpContexts.push_back(d.HelpContext());
       if (folder.empty()) return false;
       chosen = folder;
       return true;
@@ -56,6 +57,7 @@ struct FolderEdit : ::testing::Test {
   TForm* form = nullptr;
   TDirectoryEdit* edit = nullptr;
   std::vector<AnsiString> started, prompts;
+  std::vector<int> helpContexts;
 };
 
 TEST_F(FolderEdit, TheDialogStartsAtTheTextOrInitialDirOrTheRoot) {
@@ -80,6 +82,15 @@ TEST_F(FolderEdit, TheDialogStartsAtTheTextOrInitialDirOrTheRoot) {
   Answer("/");  // the root keeps its delimiter
   edit->HandleButtonClick();
   EXPECT_EQ(edit->Text(), "/");
+
+  // The box's help topic reaches either dialog.
+  edit->SetHelpContext(7);
+  for (const TDirDialogKind kind : {dkWin32, dkVCL}) {
+    edit->SetDialogKind(kind);
+    Answer("");
+    edit->HandleButtonClick();
+  }
+  EXPECT_EQ(helpContexts, (std::vector<int>{0, 0, 0, 0, 7, 7}));
 }
 
 TEST_F(FolderEdit, SeveralFoldersAreJoinedAndOfferedAsTheRoot) {

@@ -139,6 +139,14 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   cancel->SetCaption("Storno");
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
+  if (helpContext_ != 0) {
+    // Level with the first button and of its size, 12 pixels from the left.
+    auto* help = new TButton(form);
+    help->SetParent(form);
+    help->SetBounds(12, ok->Top(), ok->Width(), ok->Height());
+    help->SetCaption("&Help");
+    help->OnClick = [this](TObject*) { Application->HelpContext(helpContext_); };
+  }
 
   const AnsiString start = currentSelection_;
   tree->OnExpanding = [&](TObject*, TTreeNode* node, bool&) {
@@ -172,9 +180,10 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   return confirmed;
 }
 
-bool SelectDirectory(AnsiString& directory, TSelectDirOpts options) {
+bool SelectDirectory(AnsiString& directory, TSelectDirOpts options, int helpContext) {
   TBrowseFolderDlg dialog(nullptr);
   dialog.SetFolderName(directory);
+  dialog.SetHelpContext(helpContext);
   dialog.SetAllowNewFolder(options & sdAllowCreate);
   if (!dialog.Execute()) return false;
   const AnsiString chosen = dialog.FolderName();
@@ -189,9 +198,10 @@ bool SelectDirectory(AnsiString& directory, TSelectDirOpts options) {
   return true;
 }
 
-bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt) {
+bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt, int helpContext) {
   TBrowseFolderDlg dialog(nullptr);
   dialog.SetDialogText(prompt);
+  dialog.SetHelpContext(helpContext);
   dialog.SetFolderName(folderName);
   if (!dialog.Execute()) return false;
   folderName = dialog.FolderName();

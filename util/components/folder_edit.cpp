@@ -56,7 +56,8 @@ void TDirectoryEdit::PerformButtonAction() {
       unsigned mode;
       ~RestoreMode() { SetErrorMode(mode); }
     } restore{savedErrorMode_};
-    action = dialogKind_ == dkWin32 ? BrowseDirectory(name, dialogText_) : SelectDirectory(name, dialogOptions_);
+    action = dialogKind_ == dkWin32 ? BrowseDirectory(name, dialogText_, helpContext_)
+                                    : SelectDirectory(name, dialogOptions_, helpContext_);
   }
   if (CanFocus()) SetFocus();
   if (OnAfterDialog) OnAfterDialog(this, name, action);

@@ -36,6 +36,9 @@ public:
   void SetAcceptFiles(bool value);
   bool MultipleDirs() const { return multipleDirs_; }
   void SetMultipleDirs(bool value) { multipleDirs_ = value; }
+  // Non-zero: the dialog has a Help button that opens this help topic.
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
 
   TNotifyEvent OnDropFiles;
   TExecOpenDialogEvent OnBeforeDialog;
@@ -63,4 +66,5 @@ private:
   bool acceptFiles_ = false;
   unsigned savedErrorMode_ = 0;
   bool multipleDirs_ = false;
+  int helpContext_ = 0;
 };
