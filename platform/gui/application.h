@@ -3,6 +3,8 @@
 // program listen to it, the screen object and the hint window.
 #pragma once
 
+#include <map>
+
 #include "platform/gui/forms.h"
 
 class THintWindow;
@@ -151,13 +153,17 @@ public:
   TCursor Cursor() const { return cursor_; }
   // crHourGlass and friends show at once over every window.
   void SetCursor(TCursor cursor);
+  // The cursor shown for a number: one registered with SetCursors, else the
+  // system's for the cr... numbers, else the arrow.
   HCURSOR Cursors(TCursor cursor) const;
+  void SetCursors(TCursor cursor, HCURSOR value);
 
 private:
   friend class TCustomForm;
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_ = nullptr;
   TCursor cursor_ = crDefault;
+  std::map<TCursor, HCURSOR> registered_;
 };
 
 // A small top-most window with the hint text, shown without taking activation.
