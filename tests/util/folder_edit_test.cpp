@@ -319,6 +319,17 @@ TEST_F(FolderEdit, TheTextStandsWhereItsAlignmentSays) {
   EXPECT_EQ(TextColumns(edit).first, wideLeft);
 }
 
+// The long and short forms go entry by entry through the file-edit layer;
+// with several folders an empty entry adds no separator.
+TEST_F(FolderEdit, LongAndShortNamesKeepTheEntriesAndDropEmptyOnes) {
+  TFileDirEdit* layer = edit;
+  edit->SetText("/a;;/b;");
+  EXPECT_EQ(layer->LongFolderNames(), "/a;;/b;");  // one name without MultipleDirs
+  edit->SetMultipleDirs(true);
+  EXPECT_EQ(layer->LongFolderNames(), "/a;/b");
+  EXPECT_EQ(layer->ShortFolderNames(), "/a;/b");
+}
+
 TEST_F(FolderEdit, TheButtonPictureFollowsItsKind) {
   EXPECT_EQ(edit->GlyphKind(), gkDefault);
   EXPECT_EQ(edit->Glyph()->Width(), 14);
