@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -109,6 +110,16 @@ bool MountSmallTmpfs(const std::string& folder, const char* size, std::string& w
   return true;
 }
 
+// That tmpfs for as long as the object lives.
+struct SmallTmpfs {
+  SmallTmpfs(std::string folder, const char* size) : at(std::move(folder)) { mounted = MountSmallTmpfs(at, size, why); }
+  ~SmallTmpfs() {
+    if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+  }
+  std::string at, why;
+  bool mounted = false;
+};
+
 std::string Bytes(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(seed + i * 7 % 251);
@@ -118,13 +129,9 @@ std::string Bytes(size_t n, char seed) {
 // A copy that fails part way, to a file system that fills up or from an item
 // that cannot be read, leaves every source and old target byte for byte.
 TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
-  const std::string small = tmp / "small";
-  std::string why;
-  if (!MountSmallTmpfs(small, "64k", why)) GTEST_SKIP() << why;
-  struct Mount {
-    std::string at;
-    ~Mount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } mounted{small};
+  const SmallTmpfs mounted(tmp / "small", "64k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
   const std::string a = Bytes(4000, 'a'), b = Bytes(200000, 'b'), old = Bytes(30000, 'o');
   tmp.Write("src/folder/a.txt", a);
   tmp.Write("src/folder/sub/b.bin", b);
@@ -201,13 +208,9 @@ std::map<std::string, std::string> ReadTree(const fs::path& root) {
 // files of the same name are replaced, every other file of the old folder
 // stays; copies and moves across file systems keep the files' times.
 TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
-  const std::string small = tmp / "small";
-  std::string why;
-  if (!MountSmallTmpfs(small, "1m", why)) GTEST_SKIP() << why;
-  struct Mount {
-    std::string at;
-    ~Mount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } mounted{small};
+  const SmallTmpfs mounted(tmp / "small", "1m");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
   const std::map<std::string, std::string> source = {
       {"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"sub/deeper/c.txt", "c"}, {"fresh/d.txt", "d"}};
   const std::map<std::string, std::string> old = {
@@ -251,13 +254,9 @@ TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
 // the rest stays with the source, the old folder loses nothing and the
 // failure names the cause; a read-only file system names its own.
 TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
-  const std::string small = tmp / "small";
-  std::string why;
-  if (!MountSmallTmpfs(small, "256k", why)) GTEST_SKIP() << why;
-  struct Mount {
-    std::string at;
-    ~Mount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } mounted{small};
+  const SmallTmpfs mounted(tmp / "small", "256k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
   const std::string big = Bytes(400000, 'b');  // more than the whole file system
   const std::map<std::string, std::string> source = {
       {"a.txt", "new a"}, {"m.bin", big}, {"old.bin", Bytes(20000, 'n')}, {"z.txt", "z"}};

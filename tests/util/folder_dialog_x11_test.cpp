@@ -22,6 +22,23 @@ namespace {
 
 class FolderDialogX11 : public XDisplayTest {};
 
+// Runs the dialog with play acting as the user once its window is open (the
+// window is mapped once the dialog's loop runs, so play starts from a
+// timer); a play that answers false cancels the dialog.
+bool ExecutePlayed(TBrowseFolderDlg& dialog, const std::function<bool(TForm*)>& play) {
+  TTimer later(nullptr);
+  later.SetEnabled(false);
+  later.SetInterval(20);
+  later.OnTimer = [&](TObject*) {
+    later.SetEnabled(false);
+    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
+    EXPECT_NE(form, nullptr);
+    if (form && !play(form)) form->SetModalResult(mrCancel);
+  };
+  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
+  return dialog.Execute();
+}
+
 TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASubfolder) {
   TempFolder tmp;
   for (const char* sub : {"b", "a/deeper"}) std::filesystem::create_directories(tmp.path() / u8"zálohy" / sub);
@@ -57,40 +74,15 @@ TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASu
     PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     return true;
   };
-  // The window is mapped once the dialog's loop runs: the play starts from a timer.
-  TTimer later(nullptr);
-  later.SetEnabled(false);
-  later.SetInterval(20);
-  later.OnTimer = [&](TObject*) {
-    later.SetEnabled(false);
-    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
-    ASSERT_NE(form, nullptr);
-    if (!play(form)) {
-      ADD_FAILURE() << "the dialog did not answer as expected";
-      form->SetModalResult(mrCancel);
-    }
-  };
-  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
-  ASSERT_TRUE(dialog.Execute());
+  ASSERT_TRUE(ExecutePlayed(dialog, [&](TForm* form) {
+    const bool played = play(form);
+    if (!played) ADD_FAILURE() << "the dialog did not answer as expected";
+    return played;
+  }));
   EXPECT_EQ(rows, std::vector<AnsiString>{"a"});  // "a" closed, its own folder not read
   EXPECT_EQ(dialog.FolderName(), start + "/a");
   EXPECT_EQ(selections, (std::vector<AnsiString>{start, start + "/a"}));
   EXPECT_EQ(dialog.DialogWindow(), HWND(0));
-}
-
-// Runs the dialog with play acting as the user once its window is open; a
-// play that answers false cancels the dialog.
-bool ExecutePlayed(TBrowseFolderDlg& dialog, const std::function<bool(TForm*)>& play) {
-  TTimer later(nullptr);
-  later.SetEnabled(false);
-  later.SetInterval(20);
-  later.OnTimer = [&](TObject*) {
-    later.SetEnabled(false);
-    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
-    if (form && !play(form)) form->SetModalResult(mrCancel);
-  };
-  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
-  return dialog.Execute();
 }
 
 // A start folder inside a hidden one is shown as it is, and Enter answers it,
