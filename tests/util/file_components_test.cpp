@@ -299,7 +299,7 @@ TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
 
 // A target name that is a link to itself is an entry like any other: kept
 // (and named) without leave to replace it, replaced with it. A folder is
-// never copied into itself.
+// never copied into itself, nor onto itself.
 TEST_F(FileComponents, ALinkLoopAsTargetAndAFolderIntoItselfAreNamedFailures) {
   const std::string src = tmp.Write("in/x.txt", "new");
   fs::create_directories(tmp.path() / "out");
@@ -325,6 +325,11 @@ TEST_F(FileComponents, ALinkLoopAsTargetAndAFolderIntoItselfAreNamedFailures) {
   op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
   EXPECT_FALSE(op.Execute());
   EXPECT_EQ(error, "Invalid argument");
+  EXPECT_EQ(ReadTree(tmp / "in"), (std::map<std::string, std::string>{{"x.txt", "new"}}));
+  // Into the folder it is in: onto itself, which is kept.
+  op.SetDestFolder(tmp.name() + "/");
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "File exists");
   EXPECT_EQ(ReadTree(tmp / "in"), (std::map<std::string, std::string>{{"x.txt", "new"}}));
 }
 

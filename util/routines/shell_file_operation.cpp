@@ -119,7 +119,6 @@ private:
   }
 
   void Transfer(const AnsiString& item, AnsiString target) {
-    if (IsFolder(item) && Inside(target, item)) return Fail(EINVAL);  // would copy itself without end
     bool replace = false;
     if (Exists(target)) {
       std::error_code same;
@@ -129,11 +128,12 @@ private:
       } else if (!(op_.fFlags & FOF_NOCONFIRMATION)) {
         return Fail(EEXIST);  // nobody to ask: the existing target stays
       } else if (IsFolder(item) && IsFolder(target)) {
-        return Merge(item, target);
+        return Below(target, item) ? Fail(EINVAL) : Merge(item, target);
       } else {
         replace = true;
       }
     }
+    if (IsFolder(item) && Below(target, item)) return Fail(EINVAL);  // would copy itself without end
     std::error_code ec;
     const AnsiString folder = ExtractFileDir(target);
     if (!folder.empty()) fs::create_directories(Os(folder), ec);
@@ -191,17 +191,17 @@ private:
     return fs::is_directory(fs::symlink_status(Os(path), ec));
   }
 
-  // Whether path is folder itself or lies below it, links resolved.
-  static bool Inside(const AnsiString& path, const AnsiString& folder) {
+  // Whether path lies below folder, links resolved.
+  static bool Below(const AnsiString& path, const AnsiString& folder) {
     std::error_code ec;
-    const fs::path outer = fs::weakly_canonical(Os(folder), ec);
+    const fs::path outer = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(folder)), ec);
     if (ec) return false;
-    const fs::path inner = fs::weakly_canonical(Os(path), ec);
+    const fs::path inner = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(path)), ec);
     if (ec) return false;
     auto o = outer.begin(), i = inner.begin();
     for (; o != outer.end() && i != inner.end(); ++o, ++i)
       if (*o != *i) return false;
-    return o == outer.end();
+    return o == outer.end() && i != inner.end();
   }
 
   // Renames staged to target. A file replaces an old file in one step; any
