@@ -113,7 +113,9 @@ void TUtlFolderMonitorThread::SetParams(const AnsiString& folder, bool watchSubT
   notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (notify_ < 0) return;
   WatchTree(path);
-  rootWatch_ = paths_.empty() ? -1 : paths_.begin()->first;
+  rootWatch_ = -1;
+  for (const auto& [wd, watched] : paths_)
+    if (watched == path) rootWatch_ = wd;
   if (paths_.empty()) {  // no such folder: the worker ends at once
     ::close(notify_);
     notify_ = -1;
