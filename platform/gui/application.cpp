@@ -237,7 +237,10 @@ TRect TScreen::WorkAreaRect() const {
 int TScreen::Width() const { return WorkAreaRect().Right; }
 int TScreen::Height() const { return WorkAreaRect().Bottom; }
 
+void TScreen::SetCursors(TCursor cursor, HCURSOR value) { registered_[cursor] = value; }
+
 HCURSOR TScreen::Cursors(TCursor cursor) const {
+  if (const auto it = registered_.find(cursor); it != registered_.end()) return it->second;
   const char* name = IDC_ARROW;
   switch (cursor) {
     case crCross: name = IDC_CROSS; break;

@@ -3,6 +3,8 @@
 // program listen to it, the screen object and the hint window.
 #pragma once
 
+#include <map>
+
 #include "platform/gui/forms.h"
 
 class THintWindow;
@@ -12,6 +14,10 @@ class TIcon;
 using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 using TExceptionEvent = std::function<void(TObject* sender, const Exception& e)>;
+// A help request: the command (HELP_CONTEXT), its data (the topic) and
+// whether the help viewer should still be called; true when help was shown.
+using THelpEvent = std::function<bool(UINT command, LPARAM data, bool& callHelp)>;
+enum : UINT { HELP_CONTEXT = 1 };
 
 // The events of the application, which TApplicationEvents offers too.
 struct TApplicationEventHandlers {
@@ -66,6 +72,13 @@ public:
   int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags);
   // Reports an exception through OnException, or in a message box.
   void HandleException(TObject* sender, const Exception& e);
+  // Opens a help topic. No help viewer exists here: the topic goes to OnHelp,
+  // and without a handler nothing is shown (false).
+  THelpEvent OnHelp;
+  bool HelpContext(int context) {
+    bool callHelp = true;
+    return OnHelp && OnHelp(HELP_CONTEXT, context, callHelp);
+  }
 
   // --- hints
   bool ShowHint() const { return showHint_; }
@@ -140,13 +153,17 @@ public:
   TCursor Cursor() const { return cursor_; }
   // crHourGlass and friends show at once over every window.
   void SetCursor(TCursor cursor);
+  // The cursor shown for a number: one registered with SetCursors, else the
+  // system's for the cr... numbers, else the arrow.
   HCURSOR Cursors(TCursor cursor) const;
+  void SetCursors(TCursor cursor, HCURSOR value);
 
 private:
   friend class TCustomForm;
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_ = nullptr;
   TCursor cursor_ = crDefault;
+  std::map<TCursor, HCURSOR> registered_;
 };
 
 // A small top-most window with the hint text, shown without taking activation.

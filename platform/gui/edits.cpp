@@ -243,12 +243,26 @@ int TCustomEdit::LineEnd(int line, const std::vector<int>& starts) const {
   return end;
 }
 
+void TCustomEdit::SetAlignment(TAlignment value) {
+  if (value == alignment_) return;
+  alignment_ = value;
+  UpdateCaret();
+}
+
+int TCustomEdit::LineLeft(const TRect& area, int lineWidth) const {
+  const int room = area.Width() - 1 - lineWidth;
+  if (room <= 0 || alignment_ == taLeftJustify) return area.Left - scrollX_;
+  return area.Left + (alignment_ == taRightJustify ? room : room / 2);
+}
+
 TPoint TCustomEdit::PointFromPos(int pos) const {
   const std::vector<int> starts = LineStarts();
   const int line = LineOfPos(pos, starts);
   const TRect area = TextArea();
   const std::string_view t = Text();
-  const int x = area.Left - scrollX_ + TextWidth(t.substr(size_t(starts[size_t(line)]), size_t(pos - starts[size_t(line)])));
+  const int start = starts[size_t(line)];
+  const int left = LineLeft(area, TextWidth(t.substr(size_t(start), size_t(LineEnd(line, starts) - start))));
+  const int x = left + TextWidth(t.substr(size_t(start), size_t(pos - start)));
   return Point(x, area.Top + (line - topLine_) * LineHeight());
 }
 
@@ -260,9 +274,10 @@ int TCustomEdit::PosFromPoint(int x, int y) const {
   const int start = starts[size_t(line)], end = LineEnd(line, starts);
   const std::string_view t = Text();
   MeasureDC m(Font());
+  const int left = LineLeft(area, m.Width(Shown(t.substr(size_t(start), size_t(end - start)))));
   int best = start, bestDistance = 1 << 30;
   for (int p = start; p <= end; ++p) {
-    const int px = area.Left - scrollX_ + m.Width(Shown(t.substr(size_t(start), size_t(p - start))));
+    const int px = left + m.Width(Shown(t.substr(size_t(start), size_t(p - start))));
     if (std::abs(px - x) < bestDistance) {
       bestDistance = std::abs(px - x);
       best = p;
@@ -342,7 +357,7 @@ void TCustomEdit::PaintWindow(HDC dc) {
     const int start = starts[size_t(line)], end = LineEnd(line, starts);
     // Three runs: before, inside and after the selection.
     const int cuts[4] = {start, std::clamp(selFrom, start, end), std::clamp(selTo, start, end), end};
-    int x = area.Left - scrollX_;
+    int x = LineLeft(area, TextWidth(t.substr(size_t(start), size_t(end - start))));
     for (int run = 0; run < 3; ++run) {
       const AnsiString piece = Shown(t.substr(size_t(cuts[run]), size_t(cuts[run + 1] - cuts[run])));
       if (piece.empty()) continue;

@@ -36,6 +36,10 @@ public:
   void SetBorderStyle(TBorderStyle value);
   bool Modified() const { return modified_; }
   void SetModified(bool value) { modified_ = value; }
+  // Where a line that fits its box stands: left, right or centred. A line
+  // wider than the box scrolls from the left whatever the alignment.
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment value);
 
   int SelStart() const;
   void SetSelStart(int value);
@@ -105,6 +109,8 @@ private:
   };
   AnsiString Shown(std::string_view s) const;
   int TextWidth(std::string_view s) const;
+  // Where a line's first character stands in the client area.
+  int LineLeft(const TRect& area, int lineWidth) const;
   int PosFromPoint(int x, int y) const;
   TPoint PointFromPos(int pos) const;
   void MoveCaret(int pos, bool extend);
@@ -118,6 +124,7 @@ private:
   int maxLength_ = 0;
   bool readOnly_ = false;
   char passwordChar_ = 0;
+  TAlignment alignment_ = taLeftJustify;
   TEditCharCase charCase_ = ecNormal;
   bool autoSelect_ = true;
   TBorderStyle borderStyle_ = bsSingle;

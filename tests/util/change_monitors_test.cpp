@@ -3,6 +3,7 @@
 // changes and deletes; filters; and workers that end at once when stopped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,28 @@ TEST_F(Monitors, AMissingFolderEndsTheWorkerAndABlankOneIsTheCurrentFolder) {
   ASSERT_TRUE(PumpUntil([] { return TUtlMonitorThread::LiveCount() == 1; }));
   temp.Write("here.txt", "x");
   ASSERT_TRUE(PumpUntil([&] { return changes == 1; }));
+}
+
+// The watched folder deleted (with a watched sub-folder) or moved away:
+// OnChange reports it at once and the worker ends, not left waiting deaf.
+TEST_F(Monitors, AWatchedFolderThatGoesIsReportedAndItsWorkerEnds) {
+  for (const bool deleted : {true, false}) {
+    const std::filesystem::path folder = temp.path() / (deleted ? "deleted" : "moved");
+    std::filesystem::create_directories(folder / "sub");
+    TOwned<TUtlFolderMonitor> m(new TUtlFolderMonitor(nullptr));
+    m->SetFolder(folder.string());
+    m->SetOnChange(Counter());
+    m->SetActive(true);
+    changes = 0;
+    if (deleted)
+      std::filesystem::remove_all(folder);
+    else
+      std::filesystem::rename(folder, temp.path() / "elsewhere");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return changes >= 1 && m->Worker()->Finished(); })) << deleted;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << deleted;
+    EXPECT_TRUE(onMain);
+  }
 }
 
 TEST_F(Monitors, StoppingEndsTheWorkerAtOnceAndNoEventFollows) {

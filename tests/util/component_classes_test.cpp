@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/actions.h"
+#include "platform/gui/application.h"
 #include "platform/gui/form_loader.h"
 #include "platform/gui/forms.h"
 #include "platform/rtl/datetime.h"
@@ -63,6 +64,20 @@ TEST(ComponentClasses, FormDataBuildsTheFolderEditTimeSpinEditTrayIconAndSpeedBu
     EXPECT_EQ(styled->Hint(), "Uloží zálohu");
   }
   form->Free();
+}
+
+// The library's two cursors are the screen's under their numbers once the
+// components are registered; a number nobody registered is the arrow.
+TEST(ComponentClasses, TheLibrarysCursorsAreRegisteredWithTheScreen) {
+  RegisterUtilComponents();
+  const struct {
+    TCursor cursor;
+    int shape;
+  } cases[] = {{crUtlHand, 32649}, {crUtlDragHand, 32646}, {14002, 32512}};
+  for (const auto& c : cases) EXPECT_EQ(CursorId(Screen->Cursors(c.cursor)), c.shape) << c.cursor;
+  Screen->SetCursor(crUtlHand);
+  EXPECT_EQ(CursorId(GetCursor()), 32649);
+  Screen->SetCursor(crDefault);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -107,6 +110,16 @@ bool MountSmallTmpfs(const std::string& folder, const char* size, std::string& w
   return true;
 }
 
+// That tmpfs for as long as the object lives.
+struct SmallTmpfs {
+  SmallTmpfs(std::string folder, const char* size) : at(std::move(folder)) { mounted = MountSmallTmpfs(at, size, why); }
+  ~SmallTmpfs() {
+    if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+  }
+  std::string at, why;
+  bool mounted = false;
+};
+
 std::string Bytes(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = char(seed + i * 7 % 251);
@@ -116,13 +129,9 @@ std::string Bytes(size_t n, char seed) {
 // A copy that fails part way, to a file system that fills up or from an item
 // that cannot be read, leaves every source and old target byte for byte.
 TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
-  const std::string small = tmp / "small";
-  std::string why;
-  if (!MountSmallTmpfs(small, "64k", why)) GTEST_SKIP() << why;
-  struct Mount {
-    std::string at;
-    ~Mount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } mounted{small};
+  const SmallTmpfs mounted(tmp / "small", "64k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
   const std::string a = Bytes(4000, 'a'), b = Bytes(200000, 'b'), old = Bytes(30000, 'o');
   tmp.Write("src/folder/a.txt", a);
   tmp.Write("src/folder/sub/b.bin", b);
@@ -180,6 +189,148 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
   EXPECT_TRUE(op.Execute());
   EXPECT_EQ(FileBytes(small + "/big.bin"), a);
   EXPECT_EQ(FileBytes(tmp / "src/big.bin"), a);
+}
+
+// A folder tree of files with their contents, written under root.
+void WriteTree(const TempFolder& tmp, const std::string& root, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files) tmp.Write(root + "/" + name, bytes);
+}
+
+// Every file below root (links included) with its content.
+std::map<std::string, std::string> ReadTree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (!e.is_directory()) files[fs::relative(e.path(), root).string()] = FileBytes(e.path());
+  return files;
+}
+
+// A folder copied or moved onto a folder of the same name merges into it:
+// files of the same name are replaced, every other file of the old folder
+// stays; copies and moves across file systems keep the files' times.
+TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
+  const SmallTmpfs mounted(tmp / "small", "1m");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
+  const std::map<std::string, std::string> source = {
+      {"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"sub/deeper/c.txt", "c"}, {"fresh/d.txt", "d"}};
+  const std::map<std::string, std::string> old = {
+      {"a.txt", "old a"}, {"only.txt", "only here"}, {"sub/b.txt", "old b"}, {"sub/keep.txt", "keep"}};
+  std::map<std::string, std::string> merged = old;
+  for (const auto& [name, bytes] : source) merged[name] = bytes;
+  const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+
+  const struct {
+    TUtlFileOperationType operation;
+    std::string into;  // the folder that holds the old "docs"
+  } cases[] = {{fotCopy, tmp / "same/copy"}, {fotMove, tmp / "same/move"}, {fotMove, small + "/move"},
+               {fotCopy, small + "/copy"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string from = "src" + std::to_string(++n) + "/docs";
+    WriteTree(tmp, from, source);
+    for (const auto& [name, bytes] : source) fs::last_write_time(tmp / (from + "/" + name), stamp);
+    fs::create_directories(c.into);
+    WriteTree(tmp, fs::relative(c.into, tmp.path()).string() + "/docs", old);
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(c.operation);
+    op.SetOptions(fofNoConfirmation | fofSilent);
+    op.FileList()->Add(tmp / from);
+    op.SetDestFolder(c.into);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_TRUE(op.Execute()) << c.into << ": " << error;
+    EXPECT_EQ(ReadTree(c.into + "/docs"), merged) << c.into;
+    for (const auto& [name, bytes] : source)
+      EXPECT_EQ(fs::last_write_time(c.into + "/docs/" + name), stamp) << c.into << " " << name;
+    if (c.operation == fotCopy) {
+      EXPECT_EQ(ReadTree(tmp / from), source) << c.into;
+    } else {
+      EXPECT_FALSE(fs::exists(tmp / from)) << c.into;
+    }
+  }
+}
+
+// A merge onto a file system that fills up part way: what fitted is merged,
+// the rest stays with the source, the old folder loses nothing and the
+// failure names the cause; a read-only file system names its own.
+TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
+  const SmallTmpfs mounted(tmp / "small", "256k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  const std::string& small = mounted.at;
+  const std::string big = Bytes(400000, 'b');  // more than the whole file system
+  const std::map<std::string, std::string> source = {
+      {"a.txt", "new a"}, {"m.bin", big}, {"old.bin", Bytes(20000, 'n')}, {"z.txt", "z"}};
+  const std::map<std::string, std::string> old = {{"only.txt", Bytes(4000, 'o')}, {"old.bin", Bytes(30000, 'o')}};
+
+  for (const TUtlFileOperationType operation : {fotCopy, fotMove}) {
+    const std::string from = operation == fotCopy ? "src-copy/docs" : "src-move/docs";
+    WriteTree(tmp, from, source);
+    fs::remove_all(small + "/docs");
+    WriteTree(tmp, "small/docs", old);
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(operation);
+    op.SetOptions(fofNoConfirmation | fofSilent);
+    op.FileList()->Add(tmp / from);
+    op.SetDestFolder(small);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_FALSE(op.Execute()) << operation;
+    EXPECT_EQ(error, "No space left on device") << operation;
+    std::map<std::string, std::string> expected = old;
+    for (const char* name : {"a.txt", "old.bin", "z.txt"}) expected[name] = source.at(name);
+    EXPECT_EQ(ReadTree(small + "/docs"), expected) << operation;  // nothing half-made either
+    if (operation == fotCopy) {
+      EXPECT_EQ(ReadTree(tmp / from), source);
+    } else {
+      EXPECT_EQ(ReadTree(tmp / from), (std::map<std::string, std::string>{{"m.bin", big}}));
+    }
+  }
+
+  ASSERT_EQ(::mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  TUtlFileOperation op(nullptr);
+  op.SetOptions(fofNoConfirmation | fofSilent);
+  op.FileList()->Add(tmp.Write("ro.txt", "x"));
+  op.SetDestFolder(small);
+  AnsiString error;
+  op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "Read-only file system");
+}
+
+// A target name that is a link to itself is an entry like any other: kept
+// (and named) without leave to replace it, replaced with it. A folder is
+// never copied into itself, nor onto itself.
+TEST_F(FileComponents, ALinkLoopAsTargetAndAFolderIntoItselfAreNamedFailures) {
+  const std::string src = tmp.Write("in/x.txt", "new");
+  fs::create_directories(tmp.path() / "out");
+  fs::create_symlink("x.txt", tmp.path() / "out/x.txt");
+  for (const TUtlFileOperationFlags options : {TUtlFileOperationFlags(fofFilesOnly), fofFilesOnly | fofNoConfirmation}) {
+    TUtlFileOperation op(nullptr);
+    op.FileList()->Add(src);
+    op.SetDestFolder(tmp / "out");
+    op.SetOptions(options);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    const bool replace = options & fofNoConfirmation;
+    EXPECT_EQ(op.Execute(), replace);
+    EXPECT_EQ(error, replace ? "" : "File exists");
+    EXPECT_EQ(fs::is_symlink(tmp.path() / "out/x.txt"), !replace);
+  }
+  EXPECT_EQ(FileBytes(tmp / "out/x.txt"), "new");
+
+  TUtlFileOperation op(nullptr);
+  op.FileList()->Add(tmp / "in");
+  op.SetDestFolder(tmp / "in/x");
+  AnsiString error;
+  op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "Invalid argument");
+  EXPECT_EQ(ReadTree(tmp / "in"), (std::map<std::string, std::string>{{"x.txt", "new"}}));
+  // Into the folder it is in: onto itself, which is kept.
+  op.SetDestFolder(tmp.name() + "/");
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "File exists");
+  EXPECT_EQ(ReadTree(tmp / "in"), (std::map<std::string, std::string>{{"x.txt", "new"}}));
 }
 
 TEST_F(FileComponents, UndoableDeletesGoToTheTrashAndMissingSourcesReportAnError) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/gui/application.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/std_controls.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/window_backend.h"
@@ -18,6 +21,23 @@
 namespace {
 
 class FolderDialogX11 : public XDisplayTest {};
+
+// Runs the dialog with play acting as the user once its window is open (the
+// window is mapped once the dialog's loop runs, so play starts from a
+// timer); a play that answers false cancels the dialog.
+bool ExecutePlayed(TBrowseFolderDlg& dialog, const std::function<bool(TForm*)>& play) {
+  TTimer later(nullptr);
+  later.SetEnabled(false);
+  later.SetInterval(20);
+  later.OnTimer = [&](TObject*) {
+    later.SetEnabled(false);
+    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
+    EXPECT_NE(form, nullptr);
+    if (form && !play(form)) form->SetModalResult(mrCancel);
+  };
+  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
+  return dialog.Execute();
+}
 
 TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASubfolder) {
   TempFolder tmp;
@@ -54,25 +74,76 @@ TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASu
     PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     return true;
   };
-  // The window is mapped once the dialog's loop runs: the play starts from a timer.
-  TTimer later(nullptr);
-  later.SetEnabled(false);
-  later.SetInterval(20);
-  later.OnTimer = [&](TObject*) {
-    later.SetEnabled(false);
-    auto* form = dynamic_cast<TForm*>(TWinControl::FindControl(dialog.DialogWindow()));
-    ASSERT_NE(form, nullptr);
-    if (!play(form)) {
-      ADD_FAILURE() << "the dialog did not answer as expected";
-      form->SetModalResult(mrCancel);
-    }
-  };
-  dialog.OnInitialized = [&](TObject*) { later.SetEnabled(true); };
-  ASSERT_TRUE(dialog.Execute());
+  ASSERT_TRUE(ExecutePlayed(dialog, [&](TForm* form) {
+    const bool played = play(form);
+    if (!played) ADD_FAILURE() << "the dialog did not answer as expected";
+    return played;
+  }));
   EXPECT_EQ(rows, std::vector<AnsiString>{"a"});  // "a" closed, its own folder not read
   EXPECT_EQ(dialog.FolderName(), start + "/a");
   EXPECT_EQ(selections, (std::vector<AnsiString>{start, start + "/a"}));
   EXPECT_EQ(dialog.DialogWindow(), HWND(0));
+}
+
+// A start folder inside a hidden one is shown as it is, and Enter answers it,
+// not its visible parent; the hidden folders off its way stay out.
+TEST_F(FolderDialogX11, AStartFolderInsideAHiddenOneIsShownAndChosen) {
+  TempFolder tmp;
+  for (const char* sub : {".zalohy/2024", ".jine", "viditelna"}) std::filesystem::create_directories(tmp.path() / sub);
+  const AnsiString start = AnsiString(tmp.path().string()) + "/.zalohy/2024";
+  TBrowseFolderDlg dialog(nullptr);
+  dialog.SetFolderName(start);
+  std::vector<AnsiString> shown;
+  const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
+    TTreeView* tree = nullptr;
+    for (int i = 0; i < form->ControlCount() && !tree; ++i) tree = dynamic_cast<TTreeView*>(form->Controls(i));
+    if (!tree || !tree->Selected()) return false;
+    EXPECT_EQ(tree->Selected()->Text(), "2024");
+    const TTreeNode* parent = tree->Selected()->Parent() ? tree->Selected()->Parent()->Parent() : nullptr;
+    for (int i = 0; parent && i < parent->Count(); ++i) shown.push_back(parent->Item(i)->Text());
+    PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    return true;
+  });
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(dialog.FolderName(), start);
+  EXPECT_EQ(shown, (std::vector<AnsiString>{".zalohy", "viditelna"}));
+}
+
+// A non-zero help context adds a Help button 12 pixels from the left, level
+// with OK and of its size, whose click asks the application for that topic;
+// without one there is none.
+TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
+  std::vector<std::pair<UINT, LPARAM>> asked;
+  Application->OnHelp = [&](UINT command, LPARAM data, bool&) {
+    asked.emplace_back(command, data);
+    return true;
+  };
+  for (const int context : {0, 42}) {
+    TBrowseFolderDlg dialog(nullptr);
+    dialog.SetHelpContext(context);
+    std::vector<AnsiString> captions;
+    ExecutePlayed(dialog, [&](TForm* form) {
+      TButton* ok = nullptr;
+      TButton* help = nullptr;
+      for (int i = 0; i < form->ControlCount(); ++i) {
+        auto* button = dynamic_cast<TButton*>(form->Controls(i));
+        if (!button) continue;
+        captions.push_back(button->Caption());
+        if (button->Caption() == "OK") ok = button;
+        if (button->Caption() == "&Help") help = button;
+      }
+      if (ok && help) {
+        EXPECT_EQ(help->BoundsRect(), Rect(12, ok->Top(), 12 + ok->Width(), ok->Top() + ok->Height()));
+        const TPoint p = help->ClientToScreen(Point(5, 5));
+        Click(p.X, p.Y);
+        PumpUntil([&] { return !asked.empty(); });
+      }
+      return false;  // cancels
+    });
+    EXPECT_EQ(captions.size(), context ? 3u : 2u) << context;
+  }
+  Application->OnHelp = nullptr;
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, LPARAM>>{{HELP_CONTEXT, 42}}));
 }
 
 }  // namespace

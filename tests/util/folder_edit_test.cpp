@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "platform/gui/application.h"
 #include "platform/gui/bitmap.h"
@@ -46,6 +48,7 @@ struct FolderEdit : ::testing::Test {
     ScriptBrowseFolder([this, folder](TBrowseFolderDlg& d, AnsiString& chosen) {
       started.push_back(d.CurrentSelection());
       prompts.push_back(d.DialogText());
+      helpContexts.push_back(d.HelpContext());
       if (folder.empty()) return false;
       chosen = folder;
       return true;
@@ -56,6 +59,7 @@ struct FolderEdit : ::testing::Test {
   TForm* form = nullptr;
   TDirectoryEdit* edit = nullptr;
   std::vector<AnsiString> started, prompts;
+  std::vector<int> helpContexts;
 };
 
 TEST_F(FolderEdit, TheDialogStartsAtTheTextOrInitialDirOrTheRoot) {
@@ -80,6 +84,15 @@ TEST_F(FolderEdit, TheDialogStartsAtTheTextOrInitialDirOrTheRoot) {
   Answer("/");  // the root keeps its delimiter
   edit->HandleButtonClick();
   EXPECT_EQ(edit->Text(), "/");
+
+  // The box's help topic reaches either dialog.
+  edit->SetHelpContext(7);
+  for (const TDirDialogKind kind : {dkWin32, dkVCL}) {
+    edit->SetDialogKind(kind);
+    Answer("");
+    edit->HandleButtonClick();
+  }
+  EXPECT_EQ(helpContexts, (std::vector<int>{0, 0, 0, 0, 7, 7}));
 }
 
 TEST_F(FolderEdit, SeveralFoldersAreJoinedAndOfferedAsTheRoot) {
@@ -264,6 +277,57 @@ TEST_F(FolderEdit, TooLowABoxGrowsToTheTextHeightOfItsSmallerFontAndTheButtonFol
   edit->SetHeight(3);
   EXPECT_EQ(edit->Height(), 3);
   edit->EndLoading();
+}
+
+// The columns the text is drawn in (dark pixels, as the black text is
+// smoothed, left of the button), as {first, last}.
+std::pair<int, int> TextColumns(TDirectoryEdit* edit) {
+  TBitmap shot;
+  shot.SetSize(edit->Width(), edit->Height());
+  edit->PaintTo(shot.Canvas()->Handle(), 0, 0);
+  std::pair<int, int> columns{1 << 20, -1};
+  for (int x = 0; x < edit->Width() - edit->ButtonWidth(); ++x)
+    for (int y = 2; y < edit->Height() - 2; ++y)
+      if (const TColor c = ColorToRGB(shot.Canvas()->Pixels(x, y)); (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) < 300) {
+        columns.first = std::min(columns.first, x);
+        columns.second = std::max(columns.second, x);
+      }
+  return columns;
+}
+
+// TextAlignment places a text that fits at the left, right or in the middle
+// of the box; one too wide for it starts at the left whatever the alignment.
+TEST_F(FolderEdit, TheTextStandsWhereItsAlignmentSays) {
+  edit->SetText("/data");
+  std::map<TAlignment, std::pair<int, int>> at;
+  for (const TAlignment a : {taLeftJustify, taCenter, taRightJustify}) {
+    edit->SetTextAlignment(a);
+    EXPECT_EQ(edit->TextAlignment(), a);
+    at[a] = TextColumns(edit);
+    ASSERT_GE(at[a].second, 0) << a;
+  }
+  const int width = at[taLeftJustify].second - at[taLeftJustify].first;
+  EXPECT_LT(at[taLeftJustify].first, 6);
+  EXPECT_GT(at[taRightJustify].second, edit->Width() - edit->ButtonWidth() - 10);
+  EXPECT_NEAR(at[taCenter].first - at[taLeftJustify].first, at[taRightJustify].first - at[taCenter].first, 2);
+  for (const TAlignment a : {taCenter, taRightJustify}) EXPECT_EQ(at[a].second - at[a].first, width) << a;
+
+  edit->SetText(AnsiString(60, 'W'));
+  edit->SetSelStart(0);
+  const int wideLeft = TextColumns(edit).first;
+  edit->SetTextAlignment(taLeftJustify);
+  EXPECT_EQ(TextColumns(edit).first, wideLeft);
+}
+
+// The long and short forms go entry by entry through the file-edit layer;
+// with several folders an empty entry adds no separator.
+TEST_F(FolderEdit, LongAndShortNamesKeepTheEntriesAndDropEmptyOnes) {
+  TFileDirEdit* layer = edit;
+  edit->SetText("/a;;/b;");
+  EXPECT_EQ(layer->LongFolderNames(), "/a;;/b;");  // one name without MultipleDirs
+  edit->SetMultipleDirs(true);
+  EXPECT_EQ(layer->LongFolderNames(), "/a;/b");
+  EXPECT_EQ(layer->ShortFolderNames(), "/a;/b");
 }
 
 TEST_F(FolderEdit, TheButtonPictureFollowsItsKind) {

@@ -68,7 +68,14 @@ struct DragSource {
 
 TEST(FolderEditX11, TakesTheFolderOfAFileDroppedByAnotherProgram) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
-  Display* dpy = XOpenDisplay(nullptr);
+  // Closed last, after the drag source's window that lives on it.
+  struct Connection {
+    Display* dpy;
+    ~Connection() {
+      if (dpy) XCloseDisplay(dpy);
+    }
+  } connection{XOpenDisplay(nullptr)};
+  Display* dpy = connection.dpy;
   ASSERT_NE(dpy, nullptr);
   TempFolder tmp;
   const std::filesystem::path folder = tmp.path() / u8"zálohy 2024";
@@ -106,7 +113,6 @@ TEST(FolderEditX11, TakesTheFolderOfAFileDroppedByAnotherProgram) {
   EXPECT_EQ(edit->Text(), AnsiString(tmp.path().string()) + "/zálohy 2024/");
 
   form->Free();
-  XCloseDisplay(dpy);
 }
 
 }  // namespace

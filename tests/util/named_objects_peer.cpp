@@ -4,6 +4,12 @@
 // prints "block=<the block's text>" (or "block=none"), then "mutex existed=<0|1>
 // <signaled|abandoned|timeout>" for a wait of 100 ms on the mutex, and writes
 // <text> into the block; with the text "hold" it ends still owning the mutex.
+// With the text "keep" it makes both itself (a block of 64 bytes holding
+// "kept", the mutex owned), prints "kept" and lives on until its output is
+// closed.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +25,16 @@ int main(int argc, char** argv) {
   }
   const std::string text = argv[3];
   void* memory = nullptr;
+  if (text == "keep") {
+    GetSharedMemory(memory, argv[1], 64, kFileMapAllAccess);
+    std::strcpy(static_cast<char*>(memory), "kept");
+    TUtlMutex mutex(true, argv[2]);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::printf("kept\n");
+    std::fflush(stdout);
+    while (::write(1, "\n", 1) == 1) ::usleep(10000);  // until the reader goes
+    return 0;
+  }
   try {
     GetSharedMemory(memory, argv[1], 0, kFileMapAllAccess);
   } catch (const ESharedMemError&) {

@@ -3,10 +3,12 @@
 // "/" still makes one lock file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/gui/application.h"
@@ -67,6 +69,30 @@ TEST_F(OneInstance, WithoutARuntimeFolderTheLocksStayInThisUsersOwnFolder) {
   ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
   EXPECT_EQ(AnsiToUtf8(OneInstanceLockFolder()), tmp / "cache/vorbex05/");
   EXPECT_TRUE(DirectoryExists(tmp / "cache/vorbex05"));
+}
+
+// A runtime folder that is gone, or another user's (as after su without a
+// login), is passed over like a missing one: the first copy runs, and a
+// second still finds it.
+TEST_F(OneInstance, AnUnusableRuntimeFolderIsPassedOverAndOnlyAHeldLockMeansAnotherCopy) {
+  setenv("TMPDIR", tmp.name().c_str(), 1);
+  const std::string own = tmp / ("vorbex05-" + std::to_string(getuid()));
+  const std::string foreign = tmp / "foreign";
+  ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+  if (getuid() == 0) {
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  for (const std::string& runtime : {tmp / "gone", foreign}) {
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(AnsiToUtf8(OneInstanceLockFolder()), own + "/") << runtime;
+    const AnsiString title = "Jediná " + std::to_string(getpid()) + runtime.back();
+    EXPECT_EQ(Second(title, "quiet").first, 0) << runtime;
+    // A first copy holding its lock there (this process holds another title's already).
+    const int held = ::open((own + "/" + AnsiToUtf8(title) + ".OneInstance.Default").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(Second(title, "quiet").first, 3) << runtime;
+    ::close(held);
+  }
 }
 
 }  // namespace

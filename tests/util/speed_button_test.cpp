@@ -12,6 +12,7 @@
 #include "platform/gui/headless_backend.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/menus.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/util/shown_form.h"
 #include "util/components/glyph_cache.h"
 #include "util/components/button_drawing.h"
@@ -478,10 +479,27 @@ TEST_F(SpeedButtonForm, SpinArrowsShowTheBuiltInArrowUntilGivenAPicture) {
   }
   spin->SetUpGlyph(Picture(10, 10).get());
   EXPECT_FALSE(spin->UpGlyphIsDefault());
-  EXPECT_EQ(spin->UpButton()->Glyph()->Width(), 10);
+  EXPECT_EQ(spin->UpGlyph()->Width(), 10);
+  spin->SetDownGlyph(Picture(12, 12).get());
+  EXPECT_FALSE(spin->DownGlyphIsDefault());
+  EXPECT_EQ(spin->DownGlyph(), spin->DownButton()->Glyph());
+  EXPECT_EQ(spin->DownGlyph()->Width(), 12);
   spin->SetUpGlyph(nullptr);
   EXPECT_TRUE(spin->UpGlyphIsDefault());
-  EXPECT_EQ(spin->UpButton()->Glyph()->Width(), 9);
+  EXPECT_EQ(spin->UpGlyph()->Width(), 9);
+  EXPECT_EQ(spin->DownGlyph()->Width(), 12);
+}
+
+TEST_F(SpeedButtonForm, AStyleOutsideTheThreeIsNotPaintedButNamed) {
+  Styled(form, 10, TUtlSpeedButtonStyle(3));
+  TBitmap shot;
+  shot.SetSize(form->ClientWidth(), form->ClientHeight());
+  try {
+    form->PaintTo(shot.Canvas()->Handle(), 0, 0);
+    FAIL();
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "Unknown button style.");
+  }
 }
 
 }  // namespace

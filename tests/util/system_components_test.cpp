@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/gui/type_info.h"
+#include "platform/gui/user.h"
 #include "platform/rtl/files.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
@@ -162,6 +163,36 @@ TEST_F(SystemComponents, TheStartButtonReadsZero) {
   start.SetButtonLeft(100);
   EXPECT_EQ(start.ButtonLeft() + start.ButtonTop() + start.ButtonWidth() + start.ButtonHeight(), 0);
   EXPECT_FALSE(start.Visible());
+}
+
+// Where a taskbar window of that class holds a button (one made here, as no
+// desktop of this system has one), the component reads and moves it, and
+// disables and hides it.
+TEST_F(SystemComponents, TheStartButtonIsTheTaskbarsFirstButton) {
+  for (const char* name : {"Shell_TrayWnd", "Button", "Static"}) {
+    WNDCLASSEXA wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = name;
+    RegisterClassExA(&wc);
+  }
+  const HWND tray = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 30, 0, 0, nullptr, nullptr);
+  CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, tray, 0, nullptr, nullptr);
+  const HWND button = CreateWindowExA(0, "Button", "Start", WS_CHILD | WS_VISIBLE, 0, 0, 50, 30, tray, 0, nullptr, nullptr);
+  TUtlStartButtonProperties start(nullptr);
+  EXPECT_EQ(start.Button(), button);
+  EXPECT_EQ(start.ButtonLeft(), 0);
+  EXPECT_EQ(start.ButtonWidth(), 50);
+  EXPECT_EQ(start.ButtonHeight(), 30);
+  start.SetButtonLeft(10);
+  EXPECT_EQ(start.ButtonLeft(), 10);
+  EXPECT_EQ(start.ButtonWidth(), 60);  // the right edge moved with it
+  EXPECT_TRUE(start.Enabled());
+  start.SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(button));
+  EXPECT_TRUE(start.Visible());
+  start.SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(button));
+  DestroyWindow(tray);
 }
 
 TEST(SystemComponentClasses, TheNamesCreateTheirClassesAndASecondRegistrationIsSilent) {

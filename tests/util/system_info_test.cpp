@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/text.h"
 #include "tests/support/shell_runner.h"
 #include "util/routines/util_errors.h"
@@ -64,7 +66,7 @@ TEST_F(Registry, VersionNumbersAloneClassifyMostReleases) {
       {Facts(2, 6, 3), relWin81},            {Server(Facts(2, 6, 3)), relWinServer2012R2},
       {Facts(2, 10, 0), relWin10},           {Server(Facts(2, 10, 0)), relWinServer2016},
       {Facts(2, 10, 1), relUnknown},         {Facts(2, 7, 0), relUnknown},      {Facts(3, 10, 0), relUnknown},
-      {PlatformVersionFacts(), relWin10},
+      {PlatformVersionFacts(), relWin10},  {RunningSystemFacts(), relUnknown},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ClassifyWindowsRelease(c.facts), c.release)
@@ -189,17 +191,20 @@ TEST_F(Registry, IntegersFromNumbersDataAndTexts) {
   EXPECT_EQ(type, kRegNone);
 }
 
+// The running system is no Windows release: no line, no release, no flag,
+// no Windows version reached; it names itself in its own terms.
 TEST(SystemInformation, PublishedStateAndReleaseFlags) {
   InitSystemInformation();
   const TSystemInformation& info = SystemInformation();
-  EXPECT_TRUE(info.IsWinNT);
-  EXPECT_EQ(info.Release, relWin10);
-  EXPECT_TRUE(info.ReleaseFlags[relWin10]);
+  EXPECT_FALSE(info.IsWinNT);
+  EXPECT_EQ(info.Release, relUnknown);
+  EXPECT_EQ(std::count(info.ReleaseFlags.begin(), info.ReleaseFlags.end(), true), 0);
+  EXPECT_FALSE(info.IsWinNT3);
   EXPECT_GE(info.ProcessorCount, 1u);
   EXPECT_GT(info.PageSize, 0u);
   EXPECT_EQ(info.KernelProductVersion, 0u);
-  EXPECT_TRUE(IsWindowsVersionAtLeast(10, 0));
-  EXPECT_FALSE(IsWindowsVersionAtLeast(10, 1));
+  EXPECT_FALSE(IsWindowsVersionAtLeast(3, 0));
+  EXPECT_FALSE(IsWindowsVersionAtLeast(10, 0));
   // The running system itself, as its own tools name it.
   EXPECT_EQ(info.SystemName + "\n", RunShell("uname -s").output);
   EXPECT_EQ(info.KernelRelease + "\n", RunShell("uname -r").output);

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -74,6 +77,42 @@ TEST(SharedMemory, ABlockThatExistsNowhereCannotBeCreatedEmpty) {
   EXPECT_EQ(block, nullptr);
 }
 
+// A name the system cannot hold, and a block smaller than asked for (mapped
+// in this process or only elsewhere), are named failures, not a null or a
+// short block handed out.
+TEST(SharedMemory, ABlockThatCannotServeTheCallIsANamedFailure) {
+  void* block = &block;
+  try {
+    GetSharedMemory(block, AnsiString(300, 'n'), 16, kFileMapAllAccess);
+    FAIL();
+  } catch (const EUtlWin32Error& e) {
+    EXPECT_EQ(e.LastError(), std::uint32_t(ENAMETOOLONG));
+    EXPECT_NE(e.Message().find("File name too long"), AnsiString::npos) << e.Message();
+  }
+  EXPECT_EQ(block, nullptr);
+
+  const AnsiString here = "Small_Here_" + std::to_string(getpid()), elsewhere = "Small_Elsewhere_" + std::to_string(getpid());
+  void* small = nullptr;
+  ASSERT_EQ(GetSharedMemory(small, here, 8, kFileMapAllAccess), 0u);
+  bool existed = false;
+  auto foreign = detail::CreateNamedMapping(elsewhere, 8, existed);  // as another process holds it
+  ASSERT_TRUE(foreign);
+  for (const AnsiString& name : {here, elsewhere}) {
+    block = &block;
+    try {
+      GetSharedMemory(block, name, 64, kFileMapAllAccess);
+      FAIL() << name;
+    } catch (const ESharedMemError& e) {
+      EXPECT_EQ(e.Message(), "The MMF named \"" + name + "\" holds 8 bytes, fewer than the 64 asked for");
+    }
+    EXPECT_EQ(block, nullptr);
+    void* fits = nullptr;
+    EXPECT_EQ(GetSharedMemory(fits, name, 8, kFileMapAllAccess), kErrorAlreadyExists) << name;
+    EXPECT_TRUE(ReleaseSharedMemory(fits));
+  }
+  EXPECT_TRUE(ReleaseSharedMemory(small));
+}
+
 TEST(SharedMemory, HoldingTheListLockBlocksOtherThreads) {
   std::atomic<bool> entered{false};
   std::thread other;
@@ -110,6 +149,32 @@ TEST(Mutex, NamedMutexIsOwnedPerThreadAndOpenedByName) {
     same.ReleaseOwnership();
   }).join();
   EXPECT_EQ(otherThread, woSignaled);
+}
+
+// A handle closed while its thread owns the mutex hands it on as abandoned;
+// the thread's next lock of another mutex still works.
+TEST(Mutex, DestroyedWhileOwnedItIsHandedOnAsAbandoned) {
+  const AnsiString name = "util-test-owned-" + std::to_string(getpid());
+  for (const bool lastHandle : {true, false}) {
+    auto owned = std::make_unique<TUtlMutex>(false, name);
+    std::unique_ptr<TUtlMutex> other = lastHandle ? nullptr : std::make_unique<TUtlMutex>(false, name);
+    ASSERT_EQ(owned->WaitSignal(0), woSignaled);
+    ASSERT_EQ(owned->WaitSignal(0), woSignaled);  // two levels
+    owned.reset();
+    TUtlMutex next(false, name + "_next");
+    EXPECT_EQ(next.WaitSignal(0), woSignaled);
+    EXPECT_TRUE(next.ReleaseOwnership());
+    if (!other) continue;
+    TWaitOutcome outcome = woError;
+    std::thread([&] {
+      outcome = other->WaitSignal(1000);
+      EXPECT_TRUE(other->ReleaseOwnership());
+      EXPECT_FALSE(other->ReleaseOwnership());
+    }).join();
+    EXPECT_EQ(outcome, woAbandoned);
+    EXPECT_EQ(other->WaitSignal(0), woSignaled);  // abandoned once only
+    EXPECT_TRUE(other->ReleaseOwnership());
+  }
 }
 
 TEST(Errors, SystemErrorsCarryCodeAndText) {
@@ -167,10 +232,33 @@ TEST(NamedObjects, TwoProcessesShareOneBlockAndOneMutex) {
   // A process that ends without closing its handles leaves nobody holding
   // them: the next object made clears their names away.
   EXPECT_EQ(Peer(block, mutex, "hold"), "block=none\nmutex existed=0 signaled\n");
-  const std::string left = "/dev/shm/vorbex05-mutex." + mutex;
+  const std::string left = "/dev/shm/vorbex05-" + std::to_string(getuid()) + "-mutex." + mutex;
   EXPECT_EQ(::access(left.c_str(), F_OK), 0);
   TUtlMutex fresh(false, mutex + "_next");
   EXPECT_NE(::access(left.c_str(), F_OK), 0);
+}
+
+// Another user's block and mutex of the same names, alive and held, are
+// theirs: this user makes objects of its own and is neither fed nor blocked.
+TEST(NamedObjects, AnotherUsersObjectsOfTheSameNameChangeNothingHere) {
+  if (getuid() != 0) GTEST_SKIP() << "running a second user needs root";
+  const AnsiString block = "Vx_Users_Block_" + std::to_string(getpid()), mutex = "Vx_Users_Mutex_" + std::to_string(getpid());
+  FILE* other = ::popen(("exec runuser -u nobody -- " VX_NAMED_OBJECTS_PEER " " + block + " " + mutex + " keep").c_str(), "r");
+  ASSERT_NE(other, nullptr);
+  char line[16] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, other), nullptr);
+  ASSERT_STREQ(line, "kept\n");
+  void* memory = nullptr;
+  EXPECT_EQ(GetSharedMemory(memory, block, 64, kFileMapAllAccess), 0u);
+  EXPECT_STREQ(static_cast<char*>(memory), "");
+  {
+    TUtlMutex mine(false, mutex);
+    EXPECT_FALSE(mine.Existed());
+    EXPECT_EQ(mine.WaitSignal(0), woSignaled);
+    EXPECT_TRUE(mine.ReleaseOwnership());
+  }
+  EXPECT_TRUE(ReleaseSharedMemory(memory));
+  ::pclose(other);
 }
 
 // Shutdown frees the shared list lock for good, so this runs last of the

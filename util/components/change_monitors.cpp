@@ -101,7 +101,7 @@ void TUtlFolderMonitorThread::WatchTree(const std::string& path) {
 void TUtlFolderMonitorThread::SetParams(const AnsiString& folder, bool watchSubTree, unsigned platformFilter) {
   subTree_ = watchSubTree;
   filter_ = platformFilter;
-  watchMask_ = IN_ONLYDIR;
+  watchMask_ = IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF;
   if (filter_ & (kFileName | kDirName)) watchMask_ |= kNameEvents;
   if (filter_ & (kAttributes | kSecurity)) watchMask_ |= IN_ATTRIB;
   if (filter_ & (kSize | kLastWrite)) watchMask_ |= IN_MODIFY | IN_CLOSE_WRITE;
@@ -113,6 +113,9 @@ void TUtlFolderMonitorThread::SetParams(const AnsiString& folder, bool watchSubT
   notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (notify_ < 0) return;
   WatchTree(path);
+  rootWatch_ = -1;
+  for (const auto& [wd, watched] : paths_)
+    if (watched == path) rootWatch_ = wd;
   if (paths_.empty()) {  // no such folder: the worker ends at once
     ::close(notify_);
     notify_ = -1;
@@ -131,11 +134,12 @@ void TUtlFolderMonitorThread::Execute() {
   if (notify_ < 0) return;
   alignas(inotify_event) char buffer[16384];
   while (!Terminated() && WaitReadable(notify_)) {
-    bool counted = false;
+    bool counted = false, lost = false;
     const ssize_t n = ::read(notify_, buffer, sizeof buffer);
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += ssize_t(sizeof(inotify_event) + e->len);
+      lost = lost || (e->wd == rootWatch_ && (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)));
       if (e->mask & IN_IGNORED) {
         paths_.erase(e->wd);
         continue;
@@ -146,7 +150,10 @@ void TUtlFolderMonitorThread::Execute() {
         WatchTree(folder->second + "/" + e->name);
       counted = counted || Counts(e->mask);
     }
-    if (counted) Changed();
+    // The folder deleted, moved away or unmounted is a change too, and the
+    // last one: nothing more can be heard of it, so the worker ends.
+    if (counted || lost) Changed();
+    if (lost) return;
   }
 }
 

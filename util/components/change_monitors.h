@@ -3,7 +3,8 @@
 // the message loop's thread, once per batch of notices it reads. Every
 // property change replaces the worker. A stopped worker ends at once: it also
 // waits on a stop descriptor that stopping, a property change or destruction
-// signals, and frees itself when it ends.
+// signals, and frees itself when it ends. A watched folder that is deleted,
+// moved away or unmounted fires OnChange once more and ends its worker.
 //
 // LiveCount counts worker objects, so "at once" shows in tests.
 #pragma once
@@ -70,6 +71,7 @@ private:
   bool Counts(std::uint32_t mask) const;
 
   int notify_ = -1;
+  int rootWatch_ = -1;                // the watch of the folder itself
   std::map<int, std::string> paths_;  // watched folders by watch
   bool subTree_ = true;
   unsigned filter_ = 0;

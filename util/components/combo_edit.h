@@ -81,6 +81,9 @@ public:
   // The key that works the button from the keyboard (0 for none).
   TShortCut ClickKey() const { return clickKey_; }
   void SetClickKey(TShortCut value) { clickKey_ = value; }
+  // Where the text stands in the box (left by default).
+  TAlignment TextAlignment() const { return Alignment(); }
+  void SetTextAlignment(TAlignment value) { SetAlignment(value); }
   // The button acts even on a read-only box.
   bool AlwaysEnableButton() const { return alwaysEnableButton_; }
   void SetAlwaysEnableButton(bool value) { alwaysEnableButton_ = value; }

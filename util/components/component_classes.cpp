@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gui/actions.h"
+#include "platform/gui/application.h"
 #include "platform/gui/type_info.h"
 #include "util/components/app_window_routines.h"
 #include "util/components/desktop_classes.h"
@@ -49,6 +50,8 @@ const std::vector<std::pair<const char*, const char*>>& UtilComponentOtherNames(
 void RegisterUtilComponents() {
   static std::once_flag once;
   std::call_once(once, [] {
+    Screen->SetCursors(crUtlHand, LoadCursorA(nullptr, IDC_HAND));
+    Screen->SetCursors(crUtlDragHand, LoadCursorA(nullptr, IDC_SIZEALL));
     RegisterStandardProps();  // the bases' tables come first, so ours may publish their names anew
     RegisterFormStorageClasses();
     RegisterProps<TDirectoryEdit>(

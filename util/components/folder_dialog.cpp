@@ -37,13 +37,22 @@ AnsiString JoinPath(const AnsiString& folder, const AnsiString& name) {
   return (folder.empty() || folder.back() != PathDelim ? folder + PathDelim : folder) + name;
 }
 
+// Whether path is the folder the dialog started in or lies on the way to it.
+bool OnTheWay(const AnsiString& path, const AnsiString& start) {
+  return start == path || start.rfind(JoinPath(path, ""), 0) == 0;
+}
+
 // A folder's subfolders as nodes of the tree, in name order; each may have
-// subfolders of its own, which are read when it is opened.
-void AddSubfolders(TTreeView* tree, TTreeNode* node, const AnsiString& folder) {
+// subfolders of its own, which are read when it is opened. Hidden folders
+// are left out, except those on the way to the start folder: the dialog
+// shows, and answers, the folder it started in.
+void AddSubfolders(TTreeView* tree, TTreeNode* node, const AnsiString& folder, const AnsiString& start) {
   TStringList names;
   TSearchRec rec;
-  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory, rec); rc == 0; rc = FindNext(rec))
-    if ((rec.Attr & faDirectory) && rec.Name != "." && rec.Name != "..") names.Add(rec.Name);
+  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory | faHidden, rec); rc == 0; rc = FindNext(rec))
+    if ((rec.Attr & faDirectory) && rec.Name != "." && rec.Name != ".." &&
+        (!(rec.Attr & faHidden) || OnTheWay(JoinPath(folder, rec.Name), start)))
+      names.Add(rec.Name);
   FindClose(rec);
   names.Sort();
   for (int i = 0; i < names.Count(); ++i) tree->AddChild(node, names.Strings(i))->SetHasChildren(true);
@@ -130,9 +139,18 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   cancel->SetCaption("Storno");
   cancel->SetCancel(true);
   cancel->SetModalResult(mrCancel);
+  if (helpContext_ != 0) {
+    // Level with the first button and of its size, 12 pixels from the left.
+    auto* help = new TButton(form);
+    help->SetParent(form);
+    help->SetBounds(12, ok->Top(), ok->Width(), ok->Height());
+    help->SetCaption("&Help");
+    help->OnClick = [this](TObject*) { Application->HelpContext(helpContext_); };
+  }
 
+  const AnsiString start = currentSelection_;
   tree->OnExpanding = [&](TObject*, TTreeNode* node, bool&) {
-    if (node->Count() == 0) AddSubfolders(tree, node, NodePath(node));
+    if (node->Count() == 0) AddSubfolders(tree, node, NodePath(node), start);
   };
   tree->OnChange = [&](TObject*, TTreeNode* node) {
     if (!node) return;
@@ -162,9 +180,10 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   return confirmed;
 }
 
-bool SelectDirectory(AnsiString& directory, TSelectDirOpts options) {
+bool SelectDirectory(AnsiString& directory, TSelectDirOpts options, int helpContext) {
   TBrowseFolderDlg dialog(nullptr);
   dialog.SetFolderName(directory);
+  dialog.SetHelpContext(helpContext);
   dialog.SetAllowNewFolder(options & sdAllowCreate);
   if (!dialog.Execute()) return false;
   const AnsiString chosen = dialog.FolderName();
@@ -179,9 +198,10 @@ bool SelectDirectory(AnsiString& directory, TSelectDirOpts options) {
   return true;
 }
 
-bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt) {
+bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt, int helpContext) {
   TBrowseFolderDlg dialog(nullptr);
   dialog.SetDialogText(prompt);
+  dialog.SetHelpContext(helpContext);
   dialog.SetFolderName(folderName);
   if (!dialog.Execute()) return false;
   folderName = dialog.FolderName();

@@ -40,6 +40,11 @@ public:
   // True when the user confirmed a folder; Cancel leaves FolderName as it was.
   bool Execute();
 
+  // Non-zero: a Help button left of OK and Cancel opens this help topic
+  // through the application.
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
+
   // dpScreenCenter (the default) centres the dialog on the screen.
   TDialogPosition Position() const { return position_; }
   void SetPosition(TDialogPosition value) { position_ = value; }
@@ -63,6 +68,7 @@ private:
   AnsiString itemDisplayName_;
   HWND dialogWindow_ = 0;
   TDialogPosition position_ = dpScreenCenter;
+  int helpContext_ = 0;
   bool desktopRoot_ = true;
   bool allowNewFolder_ = false;
 };
@@ -73,9 +79,10 @@ private:
 using TBrowseFolderScript = std::function<bool(TBrowseFolderDlg& dialog, AnsiString& folder)>;
 void ScriptBrowseFolder(TBrowseFolderScript script);
 
-// Shows the dialog with Prompt, starting at FolderName; on OK FolderName
-// becomes the chosen folder.
-bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt);
+// Shows the dialog with Prompt (and a Help button for a non-zero
+// HelpContext), starting at FolderName; on OK FolderName becomes the chosen
+// folder.
+bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt, int helpContext = 0);
 // Exists and is a folder.
 bool FolderExists(const AnsiString& path);
 // Long and short (8.3) forms of a path. No file system here keeps a second,
@@ -88,4 +95,4 @@ inline AnsiString LongToShortPath(const AnsiString& path) { return path; }
 // as Cancel) and sdPerformCreate makes it (EInOutError when that fails).
 enum TSelectDirOpt : unsigned { sdAllowCreate = 1, sdPerformCreate = 2, sdPrompt = 4 };
 using TSelectDirOpts = unsigned;
-bool SelectDirectory(AnsiString& directory, TSelectDirOpts options);
+bool SelectDirectory(AnsiString& directory, TSelectDirOpts options, int helpContext = 0);

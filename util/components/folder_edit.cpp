@@ -35,15 +35,23 @@ TBitmap* FolderPicture() {
 }
 }  // namespace
 
-TDirectoryEdit::TDirectoryEdit(TComponent* owner) : TUtlComboEdit(owner) { SetGlyphKind(gkDefault); }
+TFileDirEdit::TFileDirEdit(TComponent* owner) : TUtlComboEdit(owner) { SetGlyphKind(gkDefault); }
 
-TBitmap* TDirectoryEdit::DefaultPicture() { return FolderPicture(); }
+TBitmap* TFileDirEdit::DefaultPicture() { return FolderPicture(); }
+
+void TFileDirEdit::RaiseBeforeDialog(AnsiString& name, bool& action) {
+  if (OnBeforeDialog) OnBeforeDialog(this, name, action);
+}
+
+void TFileDirEdit::RaiseAfterDialog(AnsiString& name, bool& action) {
+  if (OnAfterDialog) OnAfterDialog(this, name, action);
+}
 
 void TDirectoryEdit::PerformButtonAction() {
   TUtlComboEdit::PerformButtonAction();
   AnsiString name = Text();
   bool action = true;
-  if (OnBeforeDialog) OnBeforeDialog(this, name, action);
+  RaiseBeforeDialog(name, action);
   if (!action) return;
   const AnsiString root(1, PathDelim);
   if (name.empty()) name = initialDir_.empty() ? root : initialDir_;
@@ -56,32 +64,33 @@ void TDirectoryEdit::PerformButtonAction() {
       unsigned mode;
       ~RestoreMode() { SetErrorMode(mode); }
     } restore{savedErrorMode_};
-    action = dialogKind_ == dkWin32 ? BrowseDirectory(name, dialogText_) : SelectDirectory(name, dialogOptions_);
+    action = dialogKind_ == dkWin32 ? BrowseDirectory(name, dialogText_, HelpContext())
+                                    : SelectDirectory(name, dialogOptions_, HelpContext());
   }
   if (CanFocus()) SetFocus();
-  if (OnAfterDialog) OnAfterDialog(this, name, action);
+  RaiseAfterDialog(name, action);
   if (!action) return;
   ClearSelection();
-  if (!Text().empty() && multipleDirs_)
+  if (!Text().empty() && MultipleDirs())
     SetText(Text() + ";" + name);
   else
     SetText(name);
   if (!name.empty() && FolderExists(name)) initialDir_ = name;
 }
 
-void TDirectoryEdit::SetAcceptFiles(bool value) {
+void TFileDirEdit::SetAcceptFiles(bool value) {
   if (value == acceptFiles_) return;
   acceptFiles_ = value;
   if (HandleAllocated() && !InState(csDesigning)) DragAcceptFiles(Handle(), value);
 }
 
-void TDirectoryEdit::CreateParams(TCreateParams& params) {
+void TFileDirEdit::CreateParams(TCreateParams& params) {
   TUtlComboEdit::CreateParams(params);
   // A re-created window keeps taking files.
   if (acceptFiles_ && !InState(csDesigning)) params.ExStyle |= WS_EX_ACCEPTFILES;
 }
 
-void TDirectoryEdit::WndProc(TMessage& message) {
+void TFileDirEdit::WndProc(TMessage& message) {
   if (message.Msg != WM_DROPFILES) return TUtlComboEdit::WndProc(message);
   message.Result = 0;
   const auto drop = reinterpret_cast<HDROP>(message.WParam);
@@ -92,9 +101,10 @@ void TDirectoryEdit::WndProc(TMessage& message) {
   DroppedFiles(drop);
 }
 
-void TDirectoryEdit::DroppedFiles(HDROP drop) {
+void TFileDirEdit::DroppedFiles(HDROP drop) {
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (count == 0) return;
+  BeforeDroppedPaths();
   for (UINT i = 0; i < count; ++i) {
     char path[kMaxDroppedPath + 1];
     DragQueryFileA(drop, i, path, sizeof path);
@@ -106,8 +116,23 @@ void TDirectoryEdit::DroppedFiles(HDROP drop) {
 
 void TDirectoryEdit::TakeDroppedPath(const AnsiString& fileName) {
   const AnsiString folder = FileExists(fileName) ? ExtractFilePath(fileName) : fileName;
-  if (!Text().empty() && multipleDirs_)
+  if (!Text().empty() && MultipleDirs())
     SetText(Text() + ";" + folder);
   else
     SetText(folder);
 }
+
+AnsiString TDirectoryEdit::FolderNames(AnsiString (*convert)(const AnsiString&)) const {
+  if (!MultipleDirs()) return convert(Text());
+  AnsiString names;
+  for (int i = 1, n = WordCount(Text(), ';'); i <= n; ++i) {
+    const AnsiString name = convert(DelimitedPiece(Text(), ';', i - 1));
+    if (name.empty()) continue;  // an empty entry adds no separator
+    names += (names.empty() ? "" : ";") + name;
+  }
+  return names;
+}
+
+AnsiString TDirectoryEdit::LongFolderNames() const { return FolderNames(ShortToLongPath); }
+
+AnsiString TDirectoryEdit::ShortFolderNames() const { return FolderNames(LongToShortPath); }

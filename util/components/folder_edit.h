@@ -19,9 +19,54 @@ using TExecOpenDialogEvent = std::function<void(TObject* sender, AnsiString& nam
 // or the browse dialog with DialogText as its prompt.
 enum TDirDialogKind { dkVCL, dkWin32 };
 
-class TDirectoryEdit : public TUtlComboEdit {
+// The file-edit layer: the dialog events, files dropped from other programs,
+// the open-folder picture and several entries separated by ";". What a
+// dropped path or a dialog means is its descendants' to say.
+class TFileDirEdit : public TUtlComboEdit {
 public:
-  explicit TDirectoryEdit(TComponent* owner);
+  explicit TFileDirEdit(TComponent* owner);
+
+  // Files dropped onto the box are taken by TakeDroppedPath.
+  bool AcceptFiles() const { return acceptFiles_; }
+  void SetAcceptFiles(bool value);
+  bool MultipleDirs() const { return multipleDirs_; }
+  void SetMultipleDirs(bool value) { multipleDirs_ = value; }
+  // Non-zero: the dialog has a Help button that opens this help topic.
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
+
+  TNotifyEvent OnDropFiles;
+  TExecOpenDialogEvent OnBeforeDialog;
+  TExecOpenDialogEvent OnAfterDialog;
+
+  // The text's entries in their long and short forms.
+  virtual AnsiString LongFolderNames() const = 0;
+  virtual AnsiString ShortFolderNames() const = 0;
+  virtual void TakeDroppedPath(const AnsiString& fileName) = 0;
+
+protected:
+  // Runs before the paths of one drop are taken.
+  virtual void BeforeDroppedPaths() {}
+  virtual void RaiseBeforeDialog(AnsiString& name, bool& action);
+  virtual void RaiseAfterDialog(AnsiString& name, bool& action);
+  // The open folder.
+  TBitmap* DefaultPicture() override;
+  void CreateParams(TCreateParams& params) override;
+  void WndProc(TMessage& message) override;
+
+  unsigned savedErrorMode_ = 0;  // while a dialog is open
+
+private:
+  void DroppedFiles(HDROP drop);
+
+  bool acceptFiles_ = false;
+  bool multipleDirs_ = false;
+  int helpContext_ = 0;
+};
+
+class TDirectoryEdit : public TFileDirEdit {
+public:
+  explicit TDirectoryEdit(TComponent* owner) : TFileDirEdit(owner) {}
 
   const AnsiString& InitialDir() const { return initialDir_; }
   void SetInitialDir(const AnsiString& value) { initialDir_ = value; }
@@ -31,36 +76,24 @@ public:
   void SetDialogKind(TDirDialogKind value) { dialogKind_ = value; }
   TSelectDirOpts DialogOptions() const { return dialogOptions_; }
   void SetDialogOptions(TSelectDirOpts value) { dialogOptions_ = value; }
-  // Files dropped onto the box put their folder into the text.
-  bool AcceptFiles() const { return acceptFiles_; }
-  void SetAcceptFiles(bool value);
-  bool MultipleDirs() const { return multipleDirs_; }
-  void SetMultipleDirs(bool value) { multipleDirs_ = value; }
 
-  TNotifyEvent OnDropFiles;
-  TExecOpenDialogEvent OnBeforeDialog;
-  TExecOpenDialogEvent OnAfterDialog;
-
+  // Each entry's long and short form: the same here, as no file system keeps
+  // a second name for an entry.
+  AnsiString LongFolderNames() const override;
+  AnsiString ShortFolderNames() const override;
   // A dropped path: an existing file gives its folder (with the trailing
   // delimiter), anything else counts as it is.
-  virtual void TakeDroppedPath(const AnsiString& fileName);
+  void TakeDroppedPath(const AnsiString& fileName) override;
 
 protected:
-  // The open folder.
-  TBitmap* DefaultPicture() override;
   // The folder choice.
   void PerformButtonAction() override;
-  void CreateParams(TCreateParams& params) override;
-  void WndProc(TMessage& message) override;
 
 private:
-  void DroppedFiles(HDROP drop);
+  AnsiString FolderNames(AnsiString (*convert)(const AnsiString&)) const;
 
   AnsiString initialDir_;
   AnsiString dialogText_;
   TDirDialogKind dialogKind_ = dkVCL;
   TSelectDirOpts dialogOptions_ = 0;
-  bool acceptFiles_ = false;
-  unsigned savedErrorMode_ = 0;
-  bool multipleDirs_ = false;
 };

@@ -35,6 +35,14 @@ AnsiString LockFile(const AnsiString& name) {
   return OneInstanceLockFolder() + escaped;
 }
 
+// The runtime folder is this user's own and can take files: one left over
+// from another user (as after su without a login) or gone is passed over.
+bool UsableRuntimeFolder(const char* folder) {
+  struct stat st;
+  return folder && *folder && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         ::access(folder, W_OK | X_OK) == 0;
+}
+
 // An open descriptor holding the lock, or -1 (errno EWOULDBLOCK when another holds it).
 int TakeLock(const AnsiString& name) {
   const int fd = ::open(detail::ToOsName(LockFile(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -52,7 +60,7 @@ AnsiString OneInstanceLockFolder() {
     return detail::FromOsName(folder.back() == '/' ? folder : folder + "/");
   };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return withSlash(runtime);
+  if (UsableRuntimeFolder(runtime)) return withSlash(runtime);
   // Without one, a folder of this user's own in the temp folder: locks of
   // another user, stale or alive, never meet this user's.
   const char* temp = std::getenv("TMPDIR");
@@ -81,15 +89,15 @@ AnsiString TUtlOneInstance::LockBase() const {
 bool TUtlOneInstance::IsAnotherInstanceRunning() {
   if (InState(csDesigning)) return false;
   const AnsiString base = LockBase();
-  // Another copy checking at this moment counts as running.
+  // Another copy checking at this moment counts as running. Only a lock
+  // that another holds means another copy: one that cannot be made at all
+  // says nothing about other copies.
   const int critical = TakeLock(base + "CriticalSection");
-  if (critical < 0) return true;
-  bool another = true;
-  if (defaultLock >= 0) {
-    another = false;  // this copy already holds it
-  } else {
+  if (critical < 0) return errno == EWOULDBLOCK;
+  bool another = false;
+  if (defaultLock < 0) {  // else this copy already holds it
     defaultLock = TakeLock(base + "Default");
-    another = defaultLock < 0;
+    another = defaultLock < 0 && errno == EWOULDBLOCK;
   }
   ::close(critical);
   return another;

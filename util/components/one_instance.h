@@ -2,7 +2,7 @@
 // first copy holds a lock file for the program's title (or its file name)
 // until it ends; a copy that finds it held says so (a message box, or
 // OnShowMessage), brings the first copy's window back and terminates. The
-// lock files live in $XDG_RUNTIME_DIR (else /tmp).
+// lock files live in $XDG_RUNTIME_DIR (else a folder of the user's own).
 #pragma once
 
 #include <functional>
@@ -28,8 +28,8 @@ public:
 
   TUtlOneInstanceShowMessage OnShowMessage;
 
-  // True when another copy holds the lock (or the lock cannot be taken);
-  // the first copy keeps it until the program ends.
+  // True when another copy holds the lock; the first copy keeps it until
+  // the program ends. A lock that cannot be made at all counts as no other copy.
   virtual bool IsAnotherInstanceRunning();
   // True when this copy is the second: it has said so and asked to end.
   virtual bool CheckInstance();
@@ -50,7 +50,8 @@ private:
   bool terminate_ = false;
 };
 
-// The folder of the lock files, with its trailing "/": $XDG_RUNTIME_DIR, else
-// "vorbex05-<uid>" in $TMPDIR (else /tmp) when it is this user's alone, else
-// vorbex05/ in the user's cache folder.
+// The folder of the lock files, with its trailing "/": $XDG_RUNTIME_DIR when
+// it is a folder of this user's that takes files, else "vorbex05-<uid>" in
+// $TMPDIR (else /tmp) when it is this user's alone, else vorbex05/ in the
+// user's cache folder.
 AnsiString OneInstanceLockFolder();

@@ -41,6 +41,8 @@ public:
 
   TUtlTimerSpeedButton* UpButton() const { return up_; }
   // The arrows' pictures; null brings back the built-in arrow.
+  TBitmap* UpGlyph() const { return up_->Glyph(); }
+  TBitmap* DownGlyph() const { return down_->Glyph(); }
   void SetUpGlyph(TBitmap* value) { SetArrowGlyph(up_, upGlyphIsDefault_, value, kUpArrow); }
   void SetDownGlyph(TBitmap* value) { SetArrowGlyph(down_, downGlyphIsDefault_, value, kDownArrow); }
   bool UpGlyphIsDefault() const { return upGlyphIsDefault_; }

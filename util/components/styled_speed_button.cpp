@@ -11,11 +11,14 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/user.h"
+#include "platform/rtl/exceptions.h"
 #include "util/components/button_drawing.h"
 #include "util/components/glyph_cache.h"
 #include "util/drawing/drawing_routines.h"
 
 namespace {
+constexpr char SUnknownButtonStyle[] = "Unknown button style.";
+
 // This family's own cache of picture lists; it goes with the last list.
 TUtlGlyphCache* g_cache = nullptr;
 
@@ -396,6 +399,9 @@ void TUtlStyledSpeedButton::DrawEdges(TCanvas* c, TRect r, bool sunken) const {
 }
 
 void TUtlStyledSpeedButton::Paint() {
+  // A style from outside the three (a cast value) has no look to fall back on.
+  if (style_ != sbsNormal && style_ != sbsComboButton && style_ != sbsMenu)
+    throw EInvalidOperation(SUnknownButtonStyle);
   if (!Enabled()) {
     state_ = sbDisabled;
     dragging_ = false;

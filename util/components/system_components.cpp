@@ -2,6 +2,7 @@
 #include "util/components/system_components.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gui/application.h"
 #include "platform/rtl/files.h"
@@ -90,4 +91,69 @@ void TUtlColorPicker::DoTimer() {
 // A chosen system cursor is shown while picking; 0 leaves the cursor alone.
 void TUtlColorPicker::UpdateCursor() {
   if (cursorIndex_ != 0) SetCursor(LoadCursorA(0, CursorName(cursorIndex_)));
+}
+
+// --- the Start button ---------------------------------------------------------------------------
+
+namespace {
+HWND FindStartButton() {
+  const HWND tray = FindWindowA("Shell_TrayWnd", nullptr);
+  for (HWND child = tray ? GetWindow(tray, GW_CHILD) : 0; child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[16] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::strcmp(name, "Button") == 0) return child;
+  }
+  return 0;
+}
+}  // namespace
+
+TUtlStartButtonProperties::TUtlStartButtonProperties(TComponent* owner)
+    : TUtlComponent(owner), button_(FindStartButton()) {
+  ReadPlacement();
+}
+
+void TUtlStartButtonProperties::ReadPlacement() {
+  WINDOWPLACEMENT placement;
+  if (!button_ || !GetWindowPlacement(button_, &placement)) return;
+  left_ = placement.rcNormalPosition.Left;
+  top_ = placement.rcNormalPosition.Top;
+  width_ = placement.rcNormalPosition.Right;
+  height_ = placement.rcNormalPosition.Bottom;
+}
+
+int TUtlStartButtonProperties::ButtonLeft() {
+  ReadPlacement();
+  return left_;
+}
+
+int TUtlStartButtonProperties::ButtonTop() {
+  ReadPlacement();
+  return top_;
+}
+
+int TUtlStartButtonProperties::ButtonWidth() {
+  ReadPlacement();
+  return width_;
+}
+
+int TUtlStartButtonProperties::ButtonHeight() {
+  ReadPlacement();
+  return height_;
+}
+
+void TUtlStartButtonProperties::SetPlacement(int left, int top, int height, int width) {
+  if (!button_ || (left == left_ && top == top_ && height == height_ && width == width_)) return;
+  SetWindowPos(button_, 0, left, top, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+bool TUtlStartButtonProperties::Enabled() const { return button_ && IsWindowEnabled(button_); }
+
+void TUtlStartButtonProperties::SetEnabled(bool value) {
+  if (button_) EnableWindow(button_, value);
+}
+
+bool TUtlStartButtonProperties::Visible() const { return button_ && IsWindowVisible(button_); }
+
+void TUtlStartButtonProperties::SetVisible(bool value) {
+  if (button_) ShowWindow(button_, value ? SW_SHOW : SW_HIDE);
 }

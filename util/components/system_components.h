@@ -66,22 +66,35 @@ private:
   bool force_ = false;
 };
 
+// The taskbar's Start button: the first "Button" child of the top-level
+// window of class "Shell_TrayWnd". X11 desktops have no such window, so
+// there it finds none: the placement reads 0, Enabled and Visible false,
+// and writes change nothing.
 class TUtlStartButtonProperties : public TUtlComponent {
 public:
-  using TUtlComponent::TUtlComponent;
-  // No taskbar Start button exists here: the placement reads 0 and writes change nothing.
-  int ButtonLeft() const { return 0; }
-  int ButtonTop() const { return 0; }
-  int ButtonWidth() const { return 0; }
-  int ButtonHeight() const { return 0; }
-  void SetButtonLeft(int) {}
-  void SetButtonTop(int) {}
-  void SetButtonWidth(int) {}
-  void SetButtonHeight(int) {}
-  bool Enabled() const { return false; }
-  void SetEnabled(bool) {}
-  bool Visible() const { return false; }
-  void SetVisible(bool) {}
+  explicit TUtlStartButtonProperties(TComponent* owner);
+
+  HWND Button() const { return button_; }
+  int ButtonLeft();
+  int ButtonTop();
+  // The right and bottom edges of the button's normal rectangle.
+  int ButtonWidth();
+  int ButtonHeight();
+  void SetButtonLeft(int value) { SetPlacement(value, top_, height_, width_); }
+  void SetButtonTop(int value) { SetPlacement(left_, value, height_, width_); }
+  void SetButtonWidth(int value) { SetPlacement(left_, top_, height_, value); }
+  void SetButtonHeight(int value) { SetPlacement(left_, top_, value, width_); }
+  bool Enabled() const;
+  void SetEnabled(bool value);
+  bool Visible() const;
+  void SetVisible(bool value);
+
+private:
+  void ReadPlacement();
+  void SetPlacement(int left, int top, int height, int width);
+
+  HWND button_ = 0;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
 class TUtlColorPicker : public TUtlCustomTimer {

@@ -18,9 +18,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <new>
+#include <string>
 #include <thread>
 
 namespace detail {
@@ -35,9 +38,14 @@ static_assert(sizeof(Header) <= kPayload);
 
 Header& HeaderOf(void* base) { return *static_cast<Header*>(base); }
 
-// "/vorbex05-<kind>.<name>" with "/" and "%" escaped: one name per object.
+// The objects of this user start with this: names are kept apart per user,
+// as another user's object of the same name must neither block nor feed
+// this user's.
+std::string UserPrefix() { return "/vorbex05-" + std::to_string(::getuid()) + "-"; }
+
+// "/vorbex05-<uid>-<kind>.<name>" with "/" and "%" escaped: one name per object.
 std::string OsName(const char* kind, const AnsiString& name) {
-  std::string os = std::string("/vorbex05-") + kind + ".";
+  std::string os = UserPrefix() + kind + ".";
   for (char c : name) {
     if (c == '/') os += "%2F";
     else if (c == '%') os += "%25";
@@ -89,9 +97,10 @@ void* MapExisting(const std::string& osName, int fd, std::size_t& size) {
 void SweepAbandoned() {
   DIR* folder = ::opendir("/dev/shm");
   if (!folder) return;
+  const std::string prefix = UserPrefix();
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = std::string("/") + entry->d_name;
-    if (name.rfind("/vorbex05-", 0) != 0) continue;
+    if (name.rfind(prefix, 0) != 0) continue;
     const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) continue;
     struct stat st;
@@ -114,6 +123,8 @@ void SweepAbandoned() {
 template <class Object>
 std::shared_ptr<Object> Open(const std::string& osName, bool create, std::size_t size, bool& existed,
                              const std::function<bool(void*)>& init = nullptr) {
+  // Said as it is: the system's own answer to an overlong name is EINVAL.
+  if (osName.size() - 1 > NAME_MAX) return errno = ENAMETOOLONG, nullptr;
   if (create) SweepAbandoned();
   for (;;) {
     int fd = create ? ::shm_open(osName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
@@ -163,8 +174,36 @@ SharedObject::~SharedObject() {
 
 void* SharedObject::Payload() const { return static_cast<char*>(base_) + kPayload; }
 
+// The mutex with what the platform's mutex knows beside it: the owning
+// thread and its levels (kept by the owner only), and whether a holder closed
+// it while owning it.
+struct NamedMutex::State {
+  pthread_mutex_t mutex;
+  std::atomic<pid_t> owner;
+  int levels;
+  std::atomic<int> handedOn;
+};
+
+NamedMutex::State& NamedMutex::StateOf() const { return *static_cast<State*>(Payload()); }
+
+// The platform keeps a mutex owned when its owner closes a handle; here the
+// mapping goes with the handle, and the thread's list of robust mutexes it
+// holds would point into unmapped memory (the thread's next lock or its end
+// would crash). So the owner lets it go, and the next to take it hears that
+// it was abandoned, as after its owner's end.
+NamedMutex::~NamedMutex() {
+  State& state = StateOf();
+  if (state.owner.load() != ::gettid()) return;
+  const int levels = state.levels;
+  state.levels = 0;
+  state.owner.store(0);
+  state.handedOn.store(1);
+  for (int i = 0; i < levels; ++i) ::pthread_mutex_unlock(&state.mutex);
+}
+
 std::uint32_t NamedMutex::Acquire(std::uint32_t timeoutMs) {
-  auto* mutex = static_cast<pthread_mutex_t*>(Payload());
+  State& state = StateOf();
+  auto* mutex = &state.mutex;
   int result;
   if (timeoutMs == 0xFFFFFFFF) {
     result = ::pthread_mutex_lock(mutex);
@@ -176,24 +215,39 @@ std::uint32_t NamedMutex::Acquire(std::uint32_t timeoutMs) {
     if (end.tv_nsec >= 1000000000) end.tv_sec += 1, end.tv_nsec -= 1000000000;
     result = ::pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &end);
   }
+  bool abandoned = false;
   switch (result) {
-    case 0: return 0;
-    case EOWNERDEAD: ::pthread_mutex_consistent(mutex); return 0x80;
+    case 0: break;
+    case EOWNERDEAD:
+      ::pthread_mutex_consistent(mutex);
+      state.levels = 0;  // the dead owner's count
+      abandoned = true;
+      break;
     case ETIMEDOUT: return 0x102;
     default: return 0xFFFFFFFF;
   }
+  if (state.handedOn.exchange(0)) abandoned = true;
+  state.owner.store(::gettid());
+  ++state.levels;
+  return abandoned ? 0x80 : 0;
 }
 
-bool NamedMutex::Release() { return ::pthread_mutex_unlock(static_cast<pthread_mutex_t*>(Payload())) == 0; }
+bool NamedMutex::Release() {
+  State& state = StateOf();
+  if (state.owner.load() != ::gettid()) return false;
+  if (--state.levels == 0) state.owner.store(0);
+  return ::pthread_mutex_unlock(&state.mutex) == 0;
+}
 
 std::shared_ptr<NamedMutex> CreateNamedMutex(const AnsiString& name, bool& existed) {
-  return Open<NamedMutex>(OsName("mutex", name), true, sizeof(pthread_mutex_t), existed, [](void* payload) {
+  return Open<NamedMutex>(OsName("mutex", name), true, sizeof(NamedMutex::State), existed, [](void* payload) {
     pthread_mutexattr_t attributes;
     ::pthread_mutexattr_init(&attributes);
     ::pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED);
     ::pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
     ::pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST);
-    const int result = ::pthread_mutex_init(static_cast<pthread_mutex_t*>(payload), &attributes);
+    auto* state = new (payload) NamedMutex::State{};
+    const int result = ::pthread_mutex_init(&state->mutex, &attributes);
     ::pthread_mutexattr_destroy(&attributes);
     return result == 0 || (errno = result, false);
   });

@@ -1,5 +1,6 @@
 // Named kernel objects shared between processes: a named mutex and a named
-// block of shared memory, both POSIX shared-memory objects of this user. An
+// block of shared memory, both POSIX shared-memory objects of this user (each
+// user's names are apart from every other user's). An
 // object lives while a handle to it is open in any process (a process that
 // ended holds none), and creating one whose name is taken opens the existing
 // object instead.
@@ -36,16 +37,22 @@ private:
 };
 
 // A mutex owned by a thread, recursively, like the platform's; one whose
-// owner died with it is handed on as abandoned.
+// owner died with it, or closed this handle while owning it, is handed on as
+// abandoned.
 class NamedMutex : public SharedObject {
 public:
+  struct State;
   using SharedObject::SharedObject;
+  ~NamedMutex();
   // The platform's wait results: 0 acquired, 0x80 acquired after its owner
   // died holding it, 0x102 not acquired within timeoutMs (0xFFFFFFFF waits
   // without limit), anything else an error.
   std::uint32_t Acquire(std::uint32_t timeoutMs);
   // False when the calling thread does not own it.
   bool Release();
+
+private:
+  State& StateOf() const;
 };
 
 class NamedMapping : public SharedObject {

@@ -35,10 +35,18 @@ std::atomic<TUtlIntfCriticalSection*> listLock{nullptr};
 std::atomic<bool> listLockFinalized{false};
 
 void CheckName(const AnsiString& name) {
-  if (IsWindowsVersionAtLeast(5, 0)) return;
+  // Only the Windows lines before 5.0 limit these names; this system does not.
+  const int platform = RunningSystemFacts().PlatformId;
+  if ((platform != kPlatformConsumer && platform != kPlatformNT) || IsWindowsVersionAtLeast(5, 0)) return;
   if (name.empty() || name.find('\\') != AnsiString::npos) {
     throw ESharedMemError(Format(RsInvalidMMFName, {name}));
   }
+}
+
+// A block smaller than asked for would be used past its end.
+void CheckSize(const detail::NamedMapping& mapping, const AnsiString& name, std::size_t size) {
+  if (mapping.Size() < size)
+    throw ESharedMemError(Format(RsSharedMemTooSmall, {name, std::uint32_t(mapping.Size()), std::uint32_t(size)}));
 }
 
 }  // namespace
@@ -71,6 +79,7 @@ std::uint32_t GetSharedMemory(void*& memory, const AnsiString& name, std::size_t
   auto& blocks = MappedBlocks();
   for (TMMFHandleListItem& item : blocks) {
     if (AnsiSameText(item.name, name)) {
+      CheckSize(*item.mapping, name, size);
       ++item.references;
       memory = item.memory;
       return kErrorAlreadyExists;
@@ -84,8 +93,10 @@ std::uint32_t GetSharedMemory(void*& memory, const AnsiString& name, std::size_t
     if (size == 0) throw ESharedMemError(Format(RsInvalidMMFEmpty, {name}));
     bool existed = false;
     mapping = detail::CreateNamedMapping(name, size, existed);
+    if (!mapping) throw EUtlWin32Error(Format(RsSharedMemCreate, {name}));
     if (existed) code = kErrorAlreadyExists;
   }
+  CheckSize(*mapping, name, size);
   memory = mapping->Memory();
   blocks.insert(blocks.begin(), TMMFHandleListItem{memory, mapping, name, 1});
   return code;

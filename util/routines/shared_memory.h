@@ -17,7 +17,9 @@ constexpr std::uint32_t kFileMapAllAccess = 0xF001F;
 // Maps the block Name of Size bytes, creating it when it exists nowhere.
 // Returns 0 when this call created it, kErrorAlreadyExists when it existed.
 // ESharedMemError "The MMF named "%s" cannot be created empty" for Size 0 and
-// a name that exists nowhere.
+// a name that exists nowhere, and when the block that exists is smaller than
+// Size; EUtlWin32Error when the block can be neither opened nor created (a
+// name too long for the system, for one).
 std::uint32_t GetSharedMemory(void*& memory, const AnsiString& name, std::size_t size,
                               std::uint32_t access);
 // Drops one reference to the block at Memory (unmapping it with the last) and

@@ -4,9 +4,11 @@
 // make the target folder), collisions settled by the flags, deletions to the
 // trash on request. A copy, and a move across file systems, is built under a
 // name of its own beside the target and renamed into place only when whole;
-// the source of such a move goes only then.
+// the source of such a move goes only then. A folder onto an existing folder
+// with FOF_NOCONFIRMATION merges into it entry by entry.
 #include "util/routines/shell_file_operation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +19,7 @@
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/trash.h"
+#include "util/routines/tree_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +99,7 @@ private:
 
   void Fail(int code) {
     if (!result_) result_ = code;
+    ++failures_;
   }
 
   void DeleteSource(const AnsiString& source) {
@@ -105,26 +109,35 @@ private:
     if (items.empty() && (!HasWildcard(ExtractFileName(source)) || (!folder.empty() && !DirectoryExists(folder))))
       Fail(ENOENT);
     for (const AnsiString& item : items) {
-      const bool gone = (op_.fFlags & FOF_ALLOWUNDO) ? MoveToTrash(item) : DeleteTree(item);
-      if (!gone) Fail(EACCES);
+      if (op_.fFlags & FOF_ALLOWUNDO) {
+        if (!MoveToTrash(item)) Fail(EACCES);
+        continue;
+      }
+      errno = 0;
+      if (!DeleteTree(item)) Fail(errno ? errno : EACCES);
     }
   }
 
   void Transfer(const AnsiString& item, AnsiString target) {
     bool replace = false;
     if (Exists(target)) {
-      if (fs::equivalent(Os(item), Os(target))) return Fail(EEXIST);
+      std::error_code same;
+      if (fs::equivalent(Os(item), Os(target), same)) return Fail(EEXIST);
       if (op_.fFlags & FOF_RENAMEONCOLLISION) {
         target = FreeName(target);
       } else if (!(op_.fFlags & FOF_NOCONFIRMATION)) {
         return Fail(EEXIST);  // nobody to ask: the existing target stays
+      } else if (IsFolder(item) && IsFolder(target)) {
+        return Below(target, item) ? Fail(EINVAL) : Merge(item, target);
       } else {
         replace = true;
       }
     }
-    const AnsiString folder = ExtractFileDir(target);
-    if (!folder.empty() && !ForceDirectories(folder)) return Fail(EACCES);
+    if (IsFolder(item) && Below(target, item)) return Fail(EINVAL);  // would copy itself without end
     std::error_code ec;
+    const AnsiString folder = ExtractFileDir(target);
+    if (!folder.empty()) fs::create_directories(Os(folder), ec);
+    if (ec) return Fail(ErrorOf(ec));
     const bool move = op_.wFunc != FO_COPY;
     if (move && !replace) {
       fs::rename(Os(item), Os(target), ec);
@@ -137,8 +150,7 @@ private:
     bool copied = false;
     if (move) fs::rename(Os(item), staged, ec);
     if (!move || ec == std::errc::cross_device_link) {
-      ec.clear();
-      fs::copy(Os(item), staged, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+      ec.assign(detail::CopyTree(Os(item), staged), std::generic_category());
       copied = true;
     }
     if (ec) {
@@ -152,7 +164,44 @@ private:
       else fs::rename(staged, Os(item), ignored);  // the source back where it was
       return Fail(ErrorOf(ec));
     }
-    if (move && copied && !DeleteTree(item)) Fail(EACCES);
+    errno = 0;
+    if (move && copied && !DeleteTree(item)) Fail(errno ? errno : EIO);
+  }
+
+  // A folder onto an existing folder of the same name merges entry by entry:
+  // entries of the same name are replaced as single items are, all others of
+  // the old folder stay. A moved folder goes once all its entries went.
+  void Merge(const AnsiString& item, const AnsiString& target) {
+    std::vector<AnsiString> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(Os(item), ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(detail::FromOsName(it->path().filename().string()));
+    if (ec) return Fail(ErrorOf(ec));
+    std::sort(names.begin(), names.end());
+    const int failedBefore = failures_;
+    for (const AnsiString& name : names)
+      Transfer(IncludeTrailingPathDelimiter(item) + name, IncludeTrailingPathDelimiter(target) + name);
+    if (op_.wFunc == FO_COPY || failures_ != failedBefore) return;
+    fs::remove(Os(item), ec);
+    if (ec) Fail(ErrorOf(ec));
+  }
+
+  static bool IsFolder(const AnsiString& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(Os(path), ec));
+  }
+
+  // Whether path lies below folder, links resolved.
+  static bool Below(const AnsiString& path, const AnsiString& folder) {
+    std::error_code ec;
+    const fs::path outer = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(folder)), ec);
+    if (ec) return false;
+    const fs::path inner = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(path)), ec);
+    if (ec) return false;
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end() && i != inner.end(); ++o, ++i)
+      if (*o != *i) return false;
+    return o == outer.end() && i != inner.end();
   }
 
   // Renames staged to target. A file replaces an old file in one step; any
@@ -188,6 +237,7 @@ private:
 
   const SHFILEOPSTRUCTA& op_;
   int result_ = 0;
+  int failures_ = 0;
 };
 
 }  // namespace

@@ -147,6 +147,16 @@ TWindowsVersionFacts PlatformVersionFacts() {
   return facts;
 }
 
+TWindowsVersionFacts RunningSystemFacts() {
+  TWindowsVersionFacts facts;
+  facts.PlatformId = kPlatformOther;
+  facts.Major = 0;
+  facts.Minor = 0;
+  facts.HasProductType = false;
+  facts.NativeArchitecture = NativeArchitecture();
+  return facts;
+}
+
 TWindowsRelease ClassifyWindowsRelease(const TWindowsVersionFacts& facts) {
   switch (facts.PlatformId) {
     case kPlatformConsumer: return ClassifyConsumer(facts);
@@ -168,7 +178,8 @@ int TrueWindowsMinorVersion(const TWindowsVersionFacts& facts) {
 }
 
 bool IsWindowsVersionAtLeast(int major, int minor) {
-  const TWindowsVersionFacts facts = PlatformVersionFacts();
+  const TWindowsVersionFacts facts = RunningSystemFacts();
+  if (facts.PlatformId != kPlatformConsumer && facts.PlatformId != kPlatformNT) return false;
   return facts.Major > major || (facts.Major == major && facts.Minor >= minor);
 }
 
@@ -177,7 +188,7 @@ bool IsWindows64Bit() {
   return architecture == kArchitectureX64 || architecture == kArchitectureIA64;
 }
 
-void InitSystemInformation() { InitSystemInformation(PlatformVersionFacts()); }
+void InitSystemInformation() { InitSystemInformation(RunningSystemFacts()); }
 
 void InitSystemInformation(const TWindowsVersionFacts& facts) {
   TSystemInformation info;

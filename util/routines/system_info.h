@@ -1,9 +1,10 @@
 // System information read once at start-up: processor count, page size, the
 // system actually running (kernel name, release and version, machine, the
-// distribution's name), and the platform line and Windows release whose
-// features the library may use here. The release classification takes the
-// version facts as a parameter, so every branch can be checked; the running
-// system offers the features of 10.0 workstation.
+// distribution's name), and its platform line and Windows release. The
+// running system is of no Windows line: not NT, release unknown, version 0.0,
+// so no release flag is set and IsWindowsVersionAtLeast answers false. The
+// release classification takes the version facts as a parameter, so every
+// branch can be checked.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ enum TWindowsRelease {
 
 constexpr int kPlatformConsumer = 1;
 constexpr int kPlatformNT = 2;
+constexpr int kPlatformOther = -1;  // no Windows line: the system running here
 constexpr int kProductWorkstation = 1;
 
 // What the platform's version queries answer.
@@ -35,8 +37,12 @@ struct TWindowsVersionFacts {
   std::uint32_t KernelProductVersion = 0;  // high half of the kernel's product version
 };
 
-// The facts of the running system: NT line, 10.0, workstation.
+// The feature level the desktop components' release class gates on: they
+// offer what 10.0 workstation on the NT line offers.
 TWindowsVersionFacts PlatformVersionFacts();
+// The running system in these terms: kPlatformOther, version 0.0, the
+// machine's processor architecture.
+TWindowsVersionFacts RunningSystemFacts();
 
 TWindowsRelease ClassifyWindowsRelease(const TWindowsVersionFacts& facts);
 // The version the registry records where the platform reports 6.2 for every
@@ -44,6 +50,7 @@ TWindowsRelease ClassifyWindowsRelease(const TWindowsVersionFacts& facts);
 int TrueWindowsMajorVersion(const TWindowsVersionFacts& facts);
 int TrueWindowsMinorVersion(const TWindowsVersionFacts& facts);
 
+// The running system's version against a Windows version: false here.
 bool IsWindowsVersionAtLeast(int major, int minor);
 bool IsWindows64Bit();
 
@@ -62,7 +69,8 @@ struct TSystemInformation {
   AnsiString SystemName, KernelRelease, KernelVersion, Machine, Distribution;
 };
 
-// Fills the published state from the facts (the running system's by default).
+// Fills the published state from the facts (the running system's by default:
+// IsWinNT false, relUnknown; SystemName and the fields after it say what it is).
 void InitSystemInformation();
 void InitSystemInformation(const TWindowsVersionFacts& facts);
 const TSystemInformation& SystemInformation();

@@ -1,0 +1,105 @@
+// The tree copy of tree_copy.h over plain system calls: the standard
+// library's copy neither keeps times nor reports the cause of a failed write.
+#include "util/routines/tree_copy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace detail {
+namespace {
+
+constexpr std::size_t kCopyBufferBytes = 1 << 20;
+
+int KeepTimes(const std::string& to, const struct stat& st, bool link) {
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  return ::utimensat(AT_FDCWD, to.c_str(), times, link ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+}
+
+// Writes all of data; 0 or the errno of the failed write.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    data += written;
+    size -= std::size_t(written);
+  }
+  return 0;
+}
+
+int CopyBytes(int in, int out) {
+  std::vector<char> buffer(kCopyBufferBytes);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (const int error = WriteAll(out, buffer.data(), std::size_t(n))) return error;
+  }
+}
+
+int CopyFileEntry(const std::string& from, const std::string& to, const struct stat& st) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return error;
+  }
+  int error = CopyBytes(in, out);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  if (!error && ::futimens(out, times) != 0) error = errno;
+  // A file system may report a failed write only when the file is closed.
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  return error;
+}
+
+int CopyLinkEntry(const std::string& from, const std::string& to, const struct stat& st) {
+  std::string target(std::size_t(st.st_size) + 1, '\0');
+  const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+  if (n < 0) return errno;
+  if (std::size_t(n) >= target.size()) return ENAMETOOLONG;  // changed since it was looked at
+  target.resize(std::size_t(n));
+  if (::symlink(target.c_str(), to.c_str()) != 0) return errno;
+  return KeepTimes(to, st, true);
+}
+
+int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st) {
+  DIR* folder = ::opendir(from.c_str());
+  if (!folder) return errno;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(folder);
+  std::sort(names.begin(), names.end());
+  // Writable until it is full; its own bits and times once nothing changes it any more.
+  if (::mkdir(to.c_str(), 0700) != 0) return errno;
+  for (const std::string& name : names)
+    if (const int error = CopyTree(from + "/" + name, to + "/" + name)) return error;
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
+  return KeepTimes(to, st, false);
+}
+
+}  // namespace
+
+int CopyTree(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return errno;
+  if (S_ISREG(st.st_mode)) return CopyFileEntry(from, to, st);
+  if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st);
+  if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st);
+  return ENOTSUP;
+}
+
+}  // namespace detail
