@@ -252,6 +252,8 @@ TEST_F(ArctoolPeers, GzipNamesAgreeWithGzip) {
 
 // The password goes into the cipher as the UTF-8 bytes typed, as unzip and
 // 7zz use it; an encrypted entry says "version made by" as a plain one does.
+// Its Czech name is stored in UTF-8, which Debian's unzip reads through the
+// OEM code page when the entry says FAT: it says NTFS, and both read it.
 TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
   const std::string password = U("heslíčko Ř");
   const std::string file = dir.Write(U("tajné.txt"), U("tajemství ") + Binary(3000));
@@ -270,7 +272,9 @@ TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
 
   const char* madeBy = "python3 -c \"import zipfile,sys; i=zipfile.ZipFile(sys.argv[1]).infolist()[0]; "
                        "print(i.create_system, i.create_version, i.flag_bits & 1)\" ";
-  EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "0 20 1\n");
+  EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "11 20 1\n");
+  EXPECT_EQ(Shell("unzip -Z1 " + Quote(locked)).output, U("tajné.txt\n"));
+  EXPECT_NE(Shell("7zz l -ba " + Quote(locked)).output.find(U(" tajné.txt\n")), std::string::npos);
   EXPECT_EQ(Shell(madeBy + Quote(open)).output, "0 20 0\n");
 }
 
