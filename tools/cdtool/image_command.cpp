@@ -97,7 +97,7 @@ public:
     }
     fs::path top = fs::absolute(path).lexically_normal();
     if (top.filename().empty()) top = top.parent_path();  // "photos/" or "."
-    if (!StorableName(top)) return false;
+    if (!StorableName(path.filename() == top.filename() ? path : top)) return false;
     const WideString name = WideOf(top.filename());
     const WideString stored = FreeRootName(name, folder);
     if (!(folder ? AddFolder(top, stored) : Insert(u"\\", path, stored))) return false;
