@@ -2,6 +2,8 @@
 // registered once, when the first of them is created.
 #include "skin/skin_props.h"
 
+#include <functional>
+
 #include "platform/gui/type_info.h"
 #include "skin/file_theme.h"
 #include "skin/image_panel.h"
@@ -36,6 +38,16 @@ TPropInfo ButtonResultProp(int k) {
   p.Kind = tkInteger;
   p.GetOrd = [k](TObject* o) { return int64_t(static_cast<TsuiMessageDialog*>(o)->ButtonModalResult(k)); };
   p.SetOrd = [k](TObject* o, int64_t v) { static_cast<TsuiMessageDialog*>(o)->SetButtonModalResult(k, int(v)); };
+  return p;
+}
+
+// A text that stored form data may name but never changes.
+TPropInfo ReadOnlyText(const char* name, std::function<AnsiString(TObject*)> get) {
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = tkLString;
+  p.GetStr = std::move(get);
+  p.SetStr = [](TObject*, const AnsiString&) {};
   return p;
 }
 
@@ -168,7 +180,12 @@ void RegisterSkinProps() {
          RefProp("Menu", &TsuiForm::Menu, &TsuiForm::SetMenu),
          IntProp("MenuBarColor", &TsuiForm::MenuBarColor, &TsuiForm::SetMenuBarColor),
          IntProp("MenuBarToColor", &TsuiForm::MenuBarToColor, &TsuiForm::SetMenuBarToColor),
-         IntProp("MenuBarHeight", &TsuiForm::MenuBarHeight, &TsuiForm::SetMenuBarHeight)});
+         IntProp("MenuBarHeight", &TsuiForm::MenuBarHeight, &TsuiForm::SetMenuBarHeight),
+         RefProp("FormPanel", &TsuiForm::FormPanel, &TsuiForm::SetFormPanel),
+         BoolProp("TitleBarCustom", &TsuiForm::TitleBarCustom, &TsuiForm::SetTitleBarCustom),
+         BoolProp("TitleBarDrawAppIcon", &TsuiForm::TitleBarDrawAppIcon, &TsuiForm::SetTitleBarDrawAppIcon),
+         IntProp("InactiveCaptionColor", &TsuiForm::InactiveCaptionColor, &TsuiForm::SetInactiveCaptionColor),
+         ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); })});
     RegisterProps<TsuiMDIForm>(
         "TsuiMDIForm",
         {EnumProp("UIStyle", UIStyleNames(), &TsuiMDIForm::UIStyle, &TsuiMDIForm::SetUIStyle),
