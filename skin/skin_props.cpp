@@ -205,8 +205,17 @@ void RegisterSkinProps() {
          BoolProp("TitleBarCustom", &TsuiMDIForm::TitleBarCustom, &TsuiMDIForm::SetTitleBarCustom),
          BoolProp("TitleBarDrawAppIcon", &TsuiMDIForm::TitleBarDrawAppIcon, &TsuiMDIForm::SetTitleBarDrawAppIcon)});
     RegisterProps<TsuiTitleBar>(
-        "TsuiTitleBar", {EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
-                         RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme)});
+        "TsuiTitleBar",
+        {BoolProp("Custom", &TsuiTitleBar::Custom, &TsuiTitleBar::SetCustom),
+         EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
+         RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme),
+         BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize),
+         IntProp("ButtonInterval", &TsuiTitleBar::ButtonInterval, &TsuiTitleBar::SetButtonInterval),
+         BoolProp("FormActive", &TsuiTitleBar::FormActive, &TsuiTitleBar::SetFormActive),
+         BoolProp("DrawAppIcon", &TsuiTitleBar::DrawAppIcon, &TsuiTitleBar::SetDrawAppIcon),
+         IntProp("RoundCorner", &TsuiTitleBar::RoundCorner, &TsuiTitleBar::SetRoundCorner),
+         IntProp("RoundCornerBottom", &TsuiTitleBar::RoundCornerBottom, &TsuiTitleBar::SetRoundCornerBottom),
+         IntProp("InactiveCaptionColor", &TsuiTitleBar::InactiveCaptionColor, &TsuiTitleBar::SetInactiveCaptionColor)});
     RegisterProps<TsuiPopupMenu>(
         "TsuiPopupMenu", {EnumProp("UIStyle", UIStyleNames(), &TsuiPopupMenu::UIStyle, &TsuiPopupMenu::SetUIStyle),
                           RefProp("FileTheme", &TsuiPopupMenu::FileTheme, &TsuiPopupMenu::SetFileTheme)});

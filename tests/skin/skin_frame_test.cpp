@@ -110,8 +110,8 @@ TEST_F(FrameTest, ASecondFrameOnTheSameFormStaysAPlainPanel) {
   EXPECT_EQ(SendMessageA(form_->Handle(), kSkinBorderQuery, 0, 0), 2);
 }
 
-// Stored form data reaches the frame's published properties; the version is
-// read-only and a stored value leaves it as it is.
+// Stored form data reaches the frame's and the title bar's published
+// properties; the version is read-only and a stored value leaves it as it is.
 TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   auto* form = new TForm(Application);
   TFormLoader load(form);
@@ -126,6 +126,20 @@ TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   EXPECT_FALSE(frame->TitleBar()->DrawAppIcon());
   EXPECT_EQ(frame->TitleBar()->InactiveCaptionColor(), TColor(255));
   EXPECT_EQ(GetStrProp(frame, "Version"), "6.6");
+  // The title bar's own table: stored data of a form with a bare title bar.
+  TFormLoader bar(form);
+  auto* title = bar.Create<TsuiTitleBar>("suiTitleBar1", panel);
+  bar.Set(title, {{"Custom", "True"}, {"ButtonInterval", "3"}, {"FormActive", "False"}, {"DrawAppIcon", "False"},
+                  {"RoundCorner", "5"}, {"RoundCornerBottom", "2"}, {"InactiveCaptionColor", "128"}, {"AutoSize", "True"}});
+  bar.Finish();
+  EXPECT_TRUE(title->Custom());
+  EXPECT_EQ(title->ButtonInterval(), 3);
+  EXPECT_FALSE(title->FormActive());
+  EXPECT_FALSE(title->DrawAppIcon());
+  EXPECT_EQ(title->RoundCorner(), 5);
+  EXPECT_EQ(title->RoundCornerBottom(), 2);
+  EXPECT_EQ(title->InactiveCaptionColor(), TColor(128));
+  EXPECT_TRUE(title->AutoSize());
   form->Free();
 }
 
