@@ -126,6 +126,13 @@ TEST_F(ArctoolPeers, PeerArchivesExtractWholeHere) {
             sorted(Shell("tar -tf " + Quote(dir / "gnu.tar")).output));
 }
 
+// A reader's command with ARCHIVE and OUT in their places.
+std::string ReaderCommand(std::string command, const std::string& archive, const std::string& out) {
+  for (size_t at; (at = command.find("ARCHIVE")) != std::string::npos;) command.replace(at, 7, Quote(archive));
+  for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quote(out));
+  return command;
+}
+
 struct PeerReader {
   const char* what;
   const char* archive;
@@ -151,11 +158,8 @@ TEST_F(ArctoolPeers, OurArchivesExtractWholeWithPeers) {
   int n = 0;
   for (const PeerReader& peer : peers) {
     SCOPED_TRACE(peer.what);
-    std::string command = peer.command;
     const std::string out = dir / ("out" + std::to_string(++n));
-    for (size_t at; (at = command.find("ARCHIVE")) != std::string::npos;) command.replace(at, 7, Quote(dir / peer.archive));
-    for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quote(out));
-    ShellResult r = Shell(command);
+    ShellResult r = Shell(ReaderCommand(peer.command, dir / peer.archive, out));
     EXPECT_EQ(r.status, 0) << r.output;
     ExpectSameTree(out);
   }
@@ -237,12 +241,10 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
                                        "python3 -c \"import tarfile,sys; tarfile.open(sys.argv[1]).extractall(sys.argv[2])\" ARCHIVE OUT",
                                        kArctool + " extract ARCHIVE OUT >/dev/null"};
     int n = 0;
-    for (std::string command : readers) {
+    for (const std::string& command : readers) {
       SCOPED_TRACE(command);
       const std::string out = archive + ".out" + std::to_string(++n);
-      for (size_t at; (at = command.find("ARCHIVE")) != std::string::npos;) command.replace(at, 7, Quote(archive));
-      for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quote(out));
-      EXPECT_EQ(Shell(command).status, 0);
+      EXPECT_EQ(Shell(ReaderCommand(command, archive, out)).status, 0);
       EXPECT_EQ(TreeOf(out), tree);
       for (const auto& [name, bytes] : stored) EXPECT_EQ(FileBytes(out + "/" + name), bytes) << name;
     }
