@@ -50,3 +50,11 @@ mkdir -p x/same y && echo file >y/same && echo inside >x/same/a.txt
 "$tool" image first-folder.iso x/same y/same 2>&1 | grep -qF 'y/same stored as same (2): its name is taken'
 [ "$(7zz e -so first-folder.iso 'same (2)')" = file ]
 [ "$(7zz e -so first-folder.iso same/a.txt)" = inside ]
+# The image keeps a name outside Windows-1250; a folder of such a name, which
+# the writer cannot take, is refused, not left with an empty image.
+"$tool" image 日本.iso notes.txt
+7zz l -ba 日本.iso | grep -q 'notes.txt'
+mkdir 中国
+out=$("$tool" image 中国/x.iso notes.txt 2>&1) && exit 1
+echo "$out" | grep -qF 'characters outside Windows-1250'
+[ -z "$(ls -A 中国)" ]

@@ -200,8 +200,8 @@ public:
       ready_ = static_cast<bool>(std::ofstream(out, std::ios::binary | std::ios::trunc));
       return;
     }
-    const fs::path target(out);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A plain scratch name: the writer takes the path in Windows-1250.
+    std::string pattern = (fs::path(out).parent_path() / ".cdtool-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return;
     ::close(fd);
@@ -239,6 +239,11 @@ int Burn(const ImageOptions& o) {
   ImageFile image(o.out);
   if (!image.Ready()) {
     Error("cannot create " + o.out);
+    return kExitFailure;
+  }
+  // The writer would put the sectors into another file, named with "?".
+  if (AnsiToUtf8(Utf8ToAnsi(image.Path())) != image.Path()) {
+    Error("the image's path has characters outside Windows-1250, which the writer cannot take: " + image.Path());
     return kExitFailure;
   }
   TSoftDrivePort port;
