@@ -438,6 +438,13 @@ int ReadAll(const Options& o, bool extract) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return Usage();
+  // The library opens the archive and writes members by names in the
+  // system's code page: another name would be written as one with "?".
+  for (size_t i = 0; i < (o.command == "extract" ? 2u : 1u) && i < o.args.size(); ++i)
+    if (AnsiToUtf8(o.args[i]) != o.rawArgs[i]) {
+      std::fprintf(stderr, "arctool: %s: name has characters outside Windows-1250\n", o.rawArgs[i].c_str());
+      return kExitFailure;
+    }
   try {
     if (o.command == "list") return List(o);
     if (o.command == "add") return Add(o);
