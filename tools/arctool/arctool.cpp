@@ -247,9 +247,10 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw)
   const AnsiString stored = name.substr(name.rfind('/') + 1);
   if (dynamic_cast<TAbZipArchive*>(&archive) && stored.find('\\') != AnsiString::npos)
     return refuse("a ZIP name cannot hold \"\\\": unzip reads it as a folder separator");
-  for (int i = 0; i < archive.Count(); ++i) {
-    const TAbArchiveItem& other = *archive.Items(i);
-    if (other.Action() == iaDelete || !SameText(other.GetFileName(), stored)) continue;
+  // Names are told apart without regard to letter case, as the archive's
+  // own look-up does.
+  if (archive.ItemList().IsActiveDupe(stored)) {
+    const TAbArchiveItem& other = *archive.Items(archive.ItemList().Find(stored));
     const std::string what = other.GetFileName() == stored ? "an entry of this name is already in the archive"
                                                            : "an entry differing only in letter case is already in the archive";
     return refuse((what + " (" + other.GetUtf8FileName() + ")").c_str());
