@@ -260,11 +260,15 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw)
       self.st_ino == st.st_ino)
     return refuse("is the archive itself");
   const AnsiString full = ExpandFileName(name);
-  std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
-  item->SetFileName(stored);
-  item->SetDiskFileName(full);
   const int before = archive.Count();
-  archive.Add(item.release());
+  try {
+    std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
+    item->SetFileName(stored);
+    item->SetDiskFileName(full);
+    archive.Add(item.release());
+  } catch (const Exception& e) {
+    return refuse(AnsiToUtf8(e.Message()).c_str());  // a name the format cannot hold
+  }
   return archive.Count() > before;
 }
 
