@@ -204,8 +204,8 @@ int List(const Options& o) {
     if (zip) {
       const TAbZipItem& z = *zip->ZipItems(i);
       std::snprintf(line, sizeof line, "\t%lld\t%lld\t%08x\t%s\t%s%s", static_cast<long long>(z.GetUncompressedSize()),
-                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z, true).c_str(), MethodName(z),
-                    z.GetIsEncrypted() ? "\tencrypted" : "");
+                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z, true).c_str(),
+                    MethodName(z), z.GetIsEncrypted() ? "\tencrypted" : "");
     } else {
       int64_t size = item.GetUncompressedSize();
       if (compressed && !compressed->TarMode()) {
@@ -251,8 +251,9 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw)
   // own look-up does.
   if (archive.ItemList().IsActiveDupe(stored)) {
     const TAbArchiveItem& other = *archive.Items(archive.ItemList().Find(stored));
-    const std::string what = other.GetFileName() == stored ? "an entry of this name is already in the archive"
-                                                           : "an entry differing only in letter case is already in the archive";
+    const std::string what = other.GetFileName() == stored
+                                 ? "an entry of this name is already in the archive"
+                                 : "an entry differing only in letter case is already in the archive";
     return refuse((what + " (" + other.GetUtf8FileName() + ")").c_str());
   }
   struct stat self {};

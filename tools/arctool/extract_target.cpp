@@ -73,7 +73,8 @@ void ExtractTarget::MakeFolders(const std::string& path, const std::string& name
 // none at all would put its data on a folder or nowhere.
 std::string ExtractTarget::PlaceFile(const std::string& name) {
   const std::string last = name.substr(name.rfind('/') + 1);
-  if (last.empty() || last == ".") throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
+  if (last.empty() || last == ".")
+    throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
   std::string path = PathOf(name);
   if (written_.count(path)) throw Exception("another member of the archive was already extracted to this path");
   if (Exists(path) && (!overwrite_ || IsFolder(path)))
@@ -86,7 +87,8 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
 // extraction folder; a ".." that steps back over a link on disk is refused,
 // as where it leads depends on that link, not on the name.
 void ExtractTarget::PlaceLink(const std::string& name, const std::string& target) {
-  if (target.empty() || target.find('\0') != std::string::npos) throw Exception("link with an empty target, not extracted");
+  if (target.empty() || target.find('\0') != std::string::npos)
+    throw Exception("link with an empty or unusable target, not extracted");
   if (target[0] == '/') throw Exception("link to the absolute path " + target + ", not extracted");
   const std::string path = PlaceFile(name);
   std::vector<std::string> at;  // elements below the root

@@ -69,7 +69,7 @@ bool StorableName(const fs::path& path) {
   const std::string name = path.filename().string();
   const char* why = nullptr;
   if (WideToUtf8(Utf8ToWide(name)) != name) why = "name cannot be stored: ";
-  else if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+  else if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
     why = "name holds a control character, which a disc name cannot: ";
   else if (name.find('\\') != std::string::npos)
     why = "name holds \"\\\", the disc's folder separator: ";
