@@ -81,9 +81,9 @@ bool StorableName(const fs::path& path) {
 WideString WideOf(const fs::path& path) { return Utf8ToWide(path.string()); }
 
 // Files and folders as the command line gives them. Every given file reaches
-// the disc or the burn fails naming it; a file or folder whose name is
-// already in the root gets " (2)", " (3)" ... (a file's before its
-// extension), whichever came first, and cdtool says so.
+// the disc or the burn fails naming it. A file or folder whose name a file
+// or folder given before it took in the root gets " (2)", " (3)" ... (a
+// file's before its extension), and cdtool says so.
 class TreeBuilder {
 public:
   explicit TreeBuilder(TZIDIzizid& burner) : burner_(burner) {}
