@@ -58,3 +58,8 @@ mkdir 中国
 out=$("$tool" image 中国/x.iso notes.txt 2>&1) && exit 1
 echo "$out" | grep -qF 'characters outside Windows-1250'
 [ -z "$(ls -A 中国)" ]
+# A boot image the writer cannot open fails the burn by name, not a disc
+# that does not boot.
+out=$("$tool" image --boot missing.img noboot.iso notes.txt 2>&1) && exit 1
+echo "$out" | grep -qF 'no such boot image: missing.img'
+[ ! -e noboot.iso ]

@@ -38,6 +38,7 @@ struct ImageOptions {
   uint16_t disc = kCdR;
   AnsiString volume;
   AnsiString boot;
+  std::string boot_path;  // as given (UTF-8)
   std::string out;
   std::vector<std::string> paths;
 };
@@ -51,7 +52,7 @@ bool ParseOptions(int argc, char** argv, ImageOptions& o) {
     if (name == "--disc" && value == "cd-r") o.disc = kCdR;
     else if (name == "--disc" && value == "dvd+r") o.disc = kDvdPlusR;
     else if (name == "--volume") o.volume = Utf8ToAnsi(value);
-    else if (name == "--boot") o.boot = Utf8ToAnsi(value);
+    else if (name == "--boot") o.boot = Utf8ToAnsi(o.boot_path = value);
     else return false;
   }
   if (argc - i < 2) return false;
@@ -188,6 +189,18 @@ bool OutputInsideInput(const ImageOptions& o) {
   return false;
 }
 
+// A boot image the writer cannot open would leave a disc that does not boot,
+// burnt without a word.
+bool BootImageReadable(const ImageOptions& o) {
+  if (o.boot_path.empty()) return true;
+  std::error_code ec;
+  if (!fs::is_regular_file(o.boot_path, ec)) Error("no such boot image: " + o.boot_path);
+  else if (AnsiToUtf8(o.boot) != o.boot_path)
+    Error("the boot image's path has characters outside Windows-1250, which the writer cannot take: " + o.boot_path);
+  else return true;
+  return false;
+}
+
 // The image is written beside its name and takes it only when the burn
 // succeeded, so a refused or failed burn leaves no file and an existing image
 // is kept. A device or pipe given as the output is written directly.
@@ -235,7 +248,7 @@ int Burn(const ImageOptions& o) {
     for (const AnsiString& problem : VolumeIdProblems(o.volume, true)) Error(AnsiToUtf8(problem));
     return kExitFailure;
   }
-  if (OutputInsideInput(o)) return kExitFailure;
+  if (OutputInsideInput(o) || !BootImageReadable(o)) return kExitFailure;
   ImageFile image(o.out);
   if (!image.Ready()) {
     Error("cannot create " + o.out);
