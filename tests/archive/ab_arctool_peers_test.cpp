@@ -174,14 +174,15 @@ TEST_F(ArctoolPeers, AddRefusesANameOutsideTheCodePage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find(kNihon + ": name has characters outside Windows-1250"), std::string::npos) << r.output;
   EXPECT_FALSE(FileExists(dir / "x.zip"));
-  // So are an archive and an extraction folder of such a name, which would
-  // otherwise be written as "??.zip" and "??".
+  // So are an archive, an extraction folder and a comment of such a name,
+  // which would otherwise be written as "??.zip", "??" and "??".
   ASSERT_EQ(Shell(kArctool + " add " + Quote(dir / "x.zip") + " " + Quote(dir / "ab.txt")).status, 0);
   for (const std::string& command : {"add " + Quote(dir / kNihon) + ".zip " + Quote(dir / "ab.txt"),
-                                     "extract " + Quote(dir / "x.zip") + " " + Quote(dir / kZhongguo)}) {
+                                     "extract " + Quote(dir / "x.zip") + " " + Quote(dir / kZhongguo),
+                                     "add -c " + Quote(kNihon) + " " + Quote(dir / "y.zip") + " " + Quote(dir / "ab.txt")}) {
     r = Shell(kArctool + " " + command);
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("name has characters outside Windows-1250"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("has characters outside Windows-1250"), std::string::npos) << r.output;
   }
   EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "ab.txt\nx.zip\n" + kNihon + "\n");
 }

@@ -50,6 +50,7 @@ constexpr int kExitUsage = 2;
 struct Options {
   AnsiString command;
   std::map<char, AnsiString> flags;
+  std::map<char, std::string> rawFlags;  // the same, as given (UTF-8)
   std::vector<AnsiString> args;  // archive first
   std::vector<std::string> rawArgs;  // the same, as given (UTF-8)
   bool overwrite = false;
@@ -96,6 +97,7 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (argv[i][0] == '-' && argv[i][1] && !argv[i][2] && i + 1 < argc) {
       // The password keys the cipher byte by byte: it stays in UTF-8.
       o.flags[argv[i][1]] = argv[i][1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
+      o.rawFlags[argv[i][1]] = argv[i + 1];
       ++i;
     } else {
       o.args.push_back(Utf8ToAnsi(argv[i]));
@@ -449,6 +451,12 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < (o.command == "extract" ? 2u : 1u) && i < o.args.size(); ++i)
     if (AnsiToUtf8(o.args[i]) != o.rawArgs[i]) {
       std::fprintf(stderr, "arctool: %s: name has characters outside Windows-1250\n", o.rawArgs[i].c_str());
+      return kExitFailure;
+    }
+  // So does a comment (the password goes to the cipher as typed).
+  for (const auto& [flag, text] : o.flags)
+    if (flag != 'p' && AnsiToUtf8(text) != o.rawFlags[flag]) {
+      std::fprintf(stderr, "arctool: -%c %s: text has characters outside Windows-1250\n", flag, o.rawFlags[flag].c_str());
       return kExitFailure;
     }
   try {
