@@ -27,6 +27,7 @@ constexpr int kNulChunk = 1023;
 constexpr int64_t kDetectOutputBytes = 512;
 constexpr int32_t kBitBucketSize = 1024;
 constexpr int64_t kMaxModTime = 0xFFFFFFFFll;
+constexpr uint8_t kReservedFlags = 0xE0;
 
 // The text from the position up to the next NUL; the stream is left just
 // after the NUL, or at its end when there is none.
@@ -100,6 +101,9 @@ void TAbGzipItem::LoadHeader(TStream& stream) {
   extraFlags_ = h[8];
   os_ = h[9];
   if (!IsGzipHeader()) return;
+  // A reserved flag may stand for a field this reader does not know, so what
+  // follows the header cannot be found with certainty.
+  if (flags_ & kReservedFlags) throw EAbGzipInvalid("reserved header flags set");
   if (HasExtraField()) {
     uint8_t len[2];
     stream.ReadBuffer(len, 2);
@@ -125,7 +129,7 @@ void TAbGzipItem::SaveHeader(TStream& stream) {
   id2_ = 0x8B;
   method_ = 8;
   // No header CRC is written, and the reserved bits stay clear.
-  flags_ &= static_cast<uint8_t>(~(kAbGzipFlagHeaderCrc | 0xE0));
+  flags_ &= static_cast<uint8_t>(~(kAbGzipFlagHeaderCrc | kReservedFlags));
   uint8_t h[kFixedHeaderSize] = {id1_, id2_, method_, flags_, 0, 0, 0, 0, extraFlags_, os_};
   PutLE32(h + 4, modTime_);
   stream.WriteBuffer(h, kFixedHeaderSize);
@@ -160,6 +164,8 @@ TAbArchiveKind DetectGzip(TStream& stream) {
     }
   } catch (const EReadError&) {
     kind = akUnknown;
+  } catch (const EAbGzipInvalid&) {
+    kind = akGzip;  // refused by name when it is opened
   } catch (const EAbInflateError&) {
     // A gzip header over damaged data is still a gzip file.
   }

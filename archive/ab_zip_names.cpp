@@ -229,7 +229,10 @@ bool WideNameBlockName(TAbZipDirectoryFileHeader& h, std::string& name) {
 void AbZipApplyName(TAbZipDirectoryFileHeader& header, const AnsiString& name) {
   StoredName s = ChooseStoredName(name);
   header.SetIsUTF8(s.utf8);
-  header.VersionMadeBy = s.ansiHost ? kAbZipHostAnsi : 0;
+  // Debian's unzip reads the name of an entry made on FAT through the OEM
+  // code page even when the UTF-8 flag is set; a UTF-8 name says NTFS, which
+  // keeps the DOS meaning of the attributes and gets the name as it is.
+  header.VersionMadeBy = s.ansiHost || s.utf8 ? kAbZipHostAnsi : 0;
   header.FileName = s.bytes;
   if (!s.utf8 && HasHighCharacter(name)) {
     std::string utf8 = AnsiToUtf8(name);
@@ -246,7 +249,7 @@ void AbZipApplyName(TAbZipDirectoryFileHeader& header, const AnsiString& name) {
 
 void AbZipApplyUtf8Name(TAbZipDirectoryFileHeader& header, const AnsiString& name) {
   header.SetIsUTF8(true);
-  header.VersionMadeBy &= 0x00FF;  // host 0 as for any UTF-8 name; the version stays
+  header.VersionMadeBy = static_cast<uint16_t>((header.VersionMadeBy & 0x00FF) | kAbZipHostAnsi);  // the version stays
   header.FileName = AnsiToUtf8(name);
   header.ExtraField.Delete(kAbUnicodePathBlockId);
   header.ExtraField.Delete(kAbWideNameBlockId);

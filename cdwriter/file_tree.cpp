@@ -26,6 +26,8 @@ constexpr char kAltNameFirst = 0x21, kAltNameLast = 0x7A;
 // a character + its pad byte. Files carry ";1" besides.
 constexpr size_t kMaxDirNameChars = 110;
 constexpr size_t kMaxFileNameChars = 108;
+// bsdtar keeps this many UTF-16 units of a Joliet name and drops the rest.
+constexpr size_t kKeptUnits = 103;
 constexpr int64_t kMaxIsoFileBytes = int64_t{1} << 32;  // record sizes are 32-bit
 
 // The image folder a file keeps with KeepSourcePath: its own folder with "\"
@@ -163,7 +165,9 @@ void TZIDIzizid::AppendEntry(TDEntry* dir, TFEntry* entry) {
   entry->ShortName = UniqueShortName(dir, entry->ShortName, !entry->Dir);
   FolderIndex& folder = folders_[dir];
   folder.short_names.insert(entry->ShortName);
-  folder.by_name.emplace(JolietName(*entry), entry);
+  const WideString name = JolietName(*entry);
+  folder.by_name.emplace(name, entry);
+  if (name.size() >= kKeptUnits) folder.by_kept_units.emplace(name.substr(0, kKeptUnits), name);
   (folder.last ? folder.last->Next : dir->Files) = entry;
   folder.last = entry;
 }
@@ -173,6 +177,14 @@ TFEntry* TZIDIzizid::FindFileEntry(const TDEntry* dir, const WideString& joliet_
   if (folder == folders_.end()) return nullptr;
   const auto found = folder->second.by_name.find(joliet_name);
   return found == folder->second.by_name.end() ? nullptr : found->second;
+}
+
+bool TZIDIzizid::SameWhenCut(const TDEntry* dir, const WideString& joliet_name) const {
+  if (joliet_name.size() < kKeptUnits) return false;
+  const auto folder = folders_.find(dir);
+  if (folder == folders_.end()) return false;
+  const auto found = folder->second.by_kept_units.find(joliet_name.substr(0, kKeptUnits));
+  return found != folder->second.by_kept_units.end() && found->second != joliet_name;
 }
 
 TDEntry* TZIDIzizid::FindExactDirectory(const WideString& path) const {
@@ -220,6 +232,10 @@ TDEntry* TZIDIzizid::AddDirEntry(TDEntry* parent, const TTreeRecord& record) {
   // "." and ".." would read as the folder's own records; a longer name would
   // not fit a directory record.
   if (name == u"." || name == u".." || name.size() > kMaxDirNameChars || OutsideUcs2(name)) return nullptr;
+  if (SameWhenCut(parent, name)) {
+    DebugMessage(SNameSameWhenCut + record.Name, kRefusedMessage);
+    return nullptr;
+  }
   TDEntry* dir = NewDirEntry();
   if (!dir) return nullptr;
   TFEntry* entry = NewFileEntry();
@@ -284,6 +300,10 @@ int TZIDIzizid::AddFileEntry(TDEntry* dir, const TTreeRecord& record, uint8_t ad
   // A folder's entry never becomes a file: its folder would lose its place.
   if (existing && (!replace_file_ || existing->Dir)) {
     DebugMessage(SFileNameTaken + long_name, kRefusedMessage);
+    return 0;
+  }
+  if (!existing && SameWhenCut(dir, joliet_name)) {
+    DebugMessage(SNameSameWhenCut + long_name, kRefusedMessage);
     return 0;
   }
   TFEntry* entry = existing;

@@ -143,31 +143,38 @@ void TFrameBands::ComposeBottomImage(const TsuiFileTheme* t, int w) const {
   }
 }
 
+// A sizeable frame (four pixels or more) insets the client one pixel further
+// than the bands' own widths; a dialog frame of three does not.
+int TFrameBands::SizeableExtra(int frame) { return frame >= 4 ? 1 : 0; }
+
 void TFrameBands::PaintSkin(TCanvas* canvas, int w, int h, const TsuiFileTheme* t, TsuiTitleBar* titleBar, int top,
                             int barTop, int barBottom, TColor barFrom, TColor barTo) const {
   const int sb = SkinBottomHeight;
   const TColor formColor = t->GetColor(kFormColor);
   const bool bar = barBottom > barTop;
+  // Every band reaches the client area: the pixel a sizeable frame adds
+  // inside them would otherwise keep whatever was on the screen.
+  const int ex = SizeableExtra(SysLeftFrame), ey = SizeableExtra(SysBottomFrame);
   if (titleBar && titleBar->Visible() && titleBar->HasFrameSections()) {
     TBitmap* image = nullptr;
     titleBar->GetSectionBitmap(-2, image);
     TCanvas* from = image->Canvas();
-    const int iw = image->Width(), ih = image->Height(), left = std::max(SkinLeftWidth, 4),
-              right = std::max(4, SkinRightWidth);
+    const int iw = image->Width(), ih = image->Height(), left = std::max(SkinLeftWidth, 4) + ex,
+              right = std::max(4, SkinRightWidth) + ex;
     CopyWithoutKey(canvas, Rect(0, 0, left, ih), from, Rect(0, 0, left, ih), TransColor, formColor);
-    CopyWithoutKey(canvas, Rect(0, 0, iw, 3), from, Rect(0, 0, iw, 3), TransColor, formColor);
+    CopyWithoutKey(canvas, Rect(0, 0, iw, 3 + ey), from, Rect(0, 0, iw, 3 + ey), TransColor, formColor);
     CopyWithoutKey(canvas, Rect(w - right, 0, w, ih), from, Rect(iw - right, 0, iw, ih), TransColor, formColor);
   }
   TBitmap* leftBorder = t->GetBitmap(kLeftBorder);
   const int lw = PictureWidth(leftBorder);
-  StretchInto(canvas, leftBorder, Rect(0, top, lw, h - sb));
-  if (lw < 4) FillNormalized(canvas, Rect(lw, top, 4, h - sb), formColor);
-  if (lw < 4 && bar) FillMenuBarPiece(canvas, Rect(lw, barTop, 4, barBottom), barFrom, barFrom, barTo);
+  StretchInto(canvas, leftBorder, Rect(0, top, lw < 4 ? lw : lw + ex, h - sb));
+  if (lw < 4) FillNormalized(canvas, Rect(lw, top, 4 + ex, h - sb), formColor);
+  if (lw < 4 && bar) FillMenuBarPiece(canvas, Rect(lw, barTop, 4 + ex, barBottom), barFrom, barFrom, barTo);
   TBitmap* rightBorder = t->GetBitmap(kRightBorder);
   const int rw = PictureWidth(rightBorder);
-  StretchInto(canvas, rightBorder, Rect(w - rw, top, w, h - sb));
-  if (rw < 4) FillNormalized(canvas, Rect(w - 4, top, w - rw, h - sb), formColor);
-  if (rw < 4 && bar) FillMenuBarPiece(canvas, Rect(w - 4, barTop, w - rw, barBottom), barFrom, barFrom, barTo);
+  StretchInto(canvas, rightBorder, Rect(rw < 4 ? w - rw : w - rw - ex, top, w, h - sb));
+  if (rw < 4) FillNormalized(canvas, Rect(w - 4 - ex, top, w - rw, h - sb), formColor);
+  if (rw < 4 && bar) FillMenuBarPiece(canvas, Rect(w - 4 - ex, barTop, w - rw, barBottom), barFrom, barFrom, barTo);
 
   ComposeBottomImage(t, w);
   if (NeedBottomRegion) {
@@ -180,7 +187,12 @@ void TFrameBands::PaintSkin(TCanvas* canvas, int w, int h, const TsuiFileTheme* 
   } else if (!BottomImage->Empty()) {
     canvas->Draw(0, h - sb, BottomImage.get());
   }
-  if (sb < 4) FillNormalized(canvas, Rect(SkinLeftWidth, h - 4, w - SkinRightWidth, h - sb), formColor);
+  if (sb < 4) FillNormalized(canvas, Rect(SkinLeftWidth, h - 4 - ey, w - SkinRightWidth, h - sb), formColor);
+  else if (ey && !BottomImage->Empty()) {
+    const TRect between = Rect(std::max(lw, 4) + ex, 0, w - std::max(rw, 4) - ex, ey);
+    CopyWithoutKey(canvas, Rect(between.Left, h - sb - ey, between.Right, h - sb), BottomImage->Canvas(), between,
+                   TransColor, formColor);
+  }
 }
 
 void TFrameBands::PaintTopEdge(TCanvas* canvas, int w, int rows, const TsuiFileTheme* t) const {

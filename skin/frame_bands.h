@@ -30,6 +30,7 @@ struct TFrameBands {
   // widths (a value outside 0..12 becomes 4).
   void Measure(TCustomForm* form);
   static int SaneFrame(int value);
+  static int SizeableExtra(int frame);
   // proposed: the window rectangle; r becomes the rectangle the default
   // handling then takes the system frame off.
   void AdjustClientRect(RECT& r, const RECT& proposed, int borderWidth) const;

@@ -2,6 +2,8 @@
 // registered once, when the first of them is created.
 #include "skin/skin_props.h"
 
+#include <functional>
+
 #include "platform/gui/type_info.h"
 #include "skin/file_theme.h"
 #include "skin/image_panel.h"
@@ -36,6 +38,16 @@ TPropInfo ButtonResultProp(int k) {
   p.Kind = tkInteger;
   p.GetOrd = [k](TObject* o) { return int64_t(static_cast<TsuiMessageDialog*>(o)->ButtonModalResult(k)); };
   p.SetOrd = [k](TObject* o, int64_t v) { static_cast<TsuiMessageDialog*>(o)->SetButtonModalResult(k, int(v)); };
+  return p;
+}
+
+// A text that stored form data may name but never changes.
+TPropInfo ReadOnlyText(const char* name, std::function<AnsiString(TObject*)> get) {
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = tkLString;
+  p.GetStr = std::move(get);
+  p.SetStr = [](TObject*, const AnsiString&) {};
   return p;
 }
 
@@ -168,7 +180,12 @@ void RegisterSkinProps() {
          RefProp("Menu", &TsuiForm::Menu, &TsuiForm::SetMenu),
          IntProp("MenuBarColor", &TsuiForm::MenuBarColor, &TsuiForm::SetMenuBarColor),
          IntProp("MenuBarToColor", &TsuiForm::MenuBarToColor, &TsuiForm::SetMenuBarToColor),
-         IntProp("MenuBarHeight", &TsuiForm::MenuBarHeight, &TsuiForm::SetMenuBarHeight)});
+         IntProp("MenuBarHeight", &TsuiForm::MenuBarHeight, &TsuiForm::SetMenuBarHeight),
+         RefProp("FormPanel", &TsuiForm::FormPanel, &TsuiForm::SetFormPanel),
+         BoolProp("TitleBarCustom", &TsuiForm::TitleBarCustom, &TsuiForm::SetTitleBarCustom),
+         BoolProp("TitleBarDrawAppIcon", &TsuiForm::TitleBarDrawAppIcon, &TsuiForm::SetTitleBarDrawAppIcon),
+         IntProp("InactiveCaptionColor", &TsuiForm::InactiveCaptionColor, &TsuiForm::SetInactiveCaptionColor),
+         ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); })});
     RegisterProps<TsuiMDIForm>(
         "TsuiMDIForm",
         {EnumProp("UIStyle", UIStyleNames(), &TsuiMDIForm::UIStyle, &TsuiMDIForm::SetUIStyle),
@@ -188,8 +205,17 @@ void RegisterSkinProps() {
          BoolProp("TitleBarCustom", &TsuiMDIForm::TitleBarCustom, &TsuiMDIForm::SetTitleBarCustom),
          BoolProp("TitleBarDrawAppIcon", &TsuiMDIForm::TitleBarDrawAppIcon, &TsuiMDIForm::SetTitleBarDrawAppIcon)});
     RegisterProps<TsuiTitleBar>(
-        "TsuiTitleBar", {EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
-                         RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme)});
+        "TsuiTitleBar",
+        {BoolProp("Custom", &TsuiTitleBar::Custom, &TsuiTitleBar::SetCustom),
+         EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
+         RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme),
+         BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize),
+         IntProp("ButtonInterval", &TsuiTitleBar::ButtonInterval, &TsuiTitleBar::SetButtonInterval),
+         BoolProp("FormActive", &TsuiTitleBar::FormActive, &TsuiTitleBar::SetFormActive),
+         BoolProp("DrawAppIcon", &TsuiTitleBar::DrawAppIcon, &TsuiTitleBar::SetDrawAppIcon),
+         IntProp("RoundCorner", &TsuiTitleBar::RoundCorner, &TsuiTitleBar::SetRoundCorner),
+         IntProp("RoundCornerBottom", &TsuiTitleBar::RoundCornerBottom, &TsuiTitleBar::SetRoundCornerBottom),
+         IntProp("InactiveCaptionColor", &TsuiTitleBar::InactiveCaptionColor, &TsuiTitleBar::SetInactiveCaptionColor)});
     RegisterProps<TsuiPopupMenu>(
         "TsuiPopupMenu", {EnumProp("UIStyle", UIStyleNames(), &TsuiPopupMenu::UIStyle, &TsuiPopupMenu::SetUIStyle),
                           RefProp("FileTheme", &TsuiPopupMenu::FileTheme, &TsuiPopupMenu::SetFileTheme)});

@@ -55,6 +55,7 @@ save('size.gz', flip(g, len(g) - 4))
 save('cut-data.gz', g[:len(g) // 2])
 save('cut-trailer.gz', g[:-4])
 save('method.gz', flip(g, 2, 0x0f))
+save('reserved-flag.gz', flip(g, 3, 0x20))
 save('inner-checksum.tgz', gzip.compress(bytes(flip(good, second + 150)), mtime=0))
 tgz = gzip.compress(bytes(good), mtime=0)
 save('cut.tgz', tgz[:len(tgz) // 2])
@@ -95,7 +96,7 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   std::istringstream listing(Shell("cd " + Quote(dir.name()) + " && ls | grep -v '\\.py$'").output);
   std::vector<std::string> files;
   for (std::string f; std::getline(listing, f);) files.push_back(f);
-  ASSERT_EQ(files.size(), 22u);
+  ASSERT_EQ(files.size(), 23u);
 
   std::string all;
   for (const std::string& f : files) all += " " + f;
@@ -123,6 +124,28 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
     }
     EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-*' -type f").output, "");
   }
+}
+
+// The data is read where the central record says and checked against its
+// CRC-32, so a local header that says otherwise costs nothing but is said.
+TEST(ArctoolDamage, ALocalHeaderThatDisagreesWithTheCentralRecordIsWarned) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import zipfile\n"
+                  "z=zipfile.ZipFile('l.zip','w'); z.writestr('a.txt','data'); z.close()\n"
+                  "b=bytearray(open('l.zip','rb').read()); b[30]=ord('b'); b[14]^=1\n"
+                  "open('l.zip','wb').write(b)\"")
+                .status,
+            0);
+  const std::string archive = dir / "l.zip";
+  EXPECT_NE(Shell("unzip -t " + Quote(archive)).output.find("mismatching"), std::string::npos);
+  for (const std::string& command : {"test " + Quote(archive), "extract " + Quote(archive) + " " + Quote(dir / "out")}) {
+    ShellResult r = Shell(kArctool + " " + command);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("a.txt: warning: local header differs from the central record (name, CRC-32)"),
+              std::string::npos)
+        << r.output;
+  }
+  EXPECT_EQ(FileBytes(dir / "out/a.txt"), "data");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -124,6 +126,13 @@ TEST_F(ArctoolPeers, PeerArchivesExtractWholeHere) {
             sorted(Shell("tar -tf " + Quote(dir / "gnu.tar")).output));
 }
 
+// A reader's command with ARCHIVE and OUT in their places.
+std::string ReaderCommand(std::string command, const std::string& archive, const std::string& out) {
+  for (size_t at; (at = command.find("ARCHIVE")) != std::string::npos;) command.replace(at, 7, Quote(archive));
+  for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quote(out));
+  return command;
+}
+
 struct PeerReader {
   const char* what;
   const char* archive;
@@ -149,11 +158,8 @@ TEST_F(ArctoolPeers, OurArchivesExtractWholeWithPeers) {
   int n = 0;
   for (const PeerReader& peer : peers) {
     SCOPED_TRACE(peer.what);
-    std::string command = peer.command;
     const std::string out = dir / ("out" + std::to_string(++n));
-    for (size_t at; (at = command.find("ARCHIVE")) != std::string::npos;) command.replace(at, 7, Quote(dir / peer.archive));
-    for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, Quote(out));
-    ShellResult r = Shell(command);
+    ShellResult r = Shell(ReaderCommand(peer.command, dir / peer.archive, out));
     EXPECT_EQ(r.status, 0) << r.output;
     ExpectSameTree(out);
   }
@@ -168,6 +174,148 @@ TEST_F(ArctoolPeers, AddRefusesANameOutsideTheCodePage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find(kNihon + ": name has characters outside Windows-1250"), std::string::npos) << r.output;
   EXPECT_FALSE(FileExists(dir / "x.zip"));
+  // So are an archive, an extraction folder and a comment of such a name,
+  // which would otherwise be written as "??.zip", "??" and "??".
+  ASSERT_EQ(Shell(kArctool + " add " + Quote(dir / "x.zip") + " " + Quote(dir / "ab.txt")).status, 0);
+  for (const std::string& command : {"add " + Quote(dir / kNihon) + ".zip " + Quote(dir / "ab.txt"),
+                                     "extract " + Quote(dir / "x.zip") + " " + Quote(dir / kZhongguo),
+                                     "add -c " + Quote(kNihon) + " " + Quote(dir / "y.zip") + " " + Quote(dir / "ab.txt")}) {
+    r = Shell(kArctool + " " + command);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("has characters outside Windows-1250"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "ab.txt\nx.zip\n" + kNihon + "\n");
+}
+
+// Every file and folder below Folder: name, kind (f, d, l) and a link's target.
+std::string TreeOf(const std::string& folder) {
+  return Shell("cd " + Quote(folder) + " && find . -mindepth 1 -printf '%P %y %l\\n' | LC_ALL=C sort").output;
+}
+
+// Linux names through add, list and extract: "\", "?" and "*" are characters
+// of a name, never a separator or a mask, so the files beside them ("a/b",
+// "ab") are not taken; what cannot be stored is refused by name with exit 1.
+TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a\\b", "backslash"}, {"a/b", "decoy"}, {"a?b", "question"}, {"ab", "decoy"}, {"*", "star"},
+      {"d1/twin", "first"},  {"d2/twin", "second"}, {"Case", "upper"}, {"case", "lower"}, {"sub/x", "x"},
+  };
+  for (const auto& [name, bytes] : files) dir.Write("src/" + name, bytes);
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && ln -s 'a?b' in && ln -s ../elsewhere out && ln -s missing dangling").status, 0);
+  dir.Write("elsewhere", "outside");
+  struct Given {
+    const char* arg;
+    const char* zip;  // stored name, or the start of the refusal
+    const char* tar;
+  };
+  const Given given[] = {
+      {"a\\b", "! a ZIP name cannot hold \"\\\"", "a\\b"},
+      {"a?b", "a?b", "a?b"},
+      {"*", "*", "*"},
+      {".", "! is a folder", "! is a folder"},
+      {"sub/.", "! is a folder", "! is a folder"},
+      {"d1/twin", "twin", "twin"},
+      {"d2/twin", "! an entry of this name is already in the archive (twin)", nullptr},
+      {"Case", "Case", "Case"},
+      {"case", "! an entry differing only in letter case is already in the archive (Case)", nullptr},
+      {"in", "in", "in"},    // a link is followed to its file
+      {"out", "out", "out"},
+      {"dangling", "! link leads to no file", nullptr},
+  };
+  std::string args;
+  for (const Given& g : given) args += " " + Quote(g.arg);
+  for (const bool zip : {true, false}) {
+    const std::string archive = dir / (zip ? "n.zip" : "n.tar");
+    SCOPED_TRACE(archive);
+    ShellResult r = Shell("cd " + Quote(Src()) + " && " + kArctool + " add " + Quote(archive) + args);
+    EXPECT_EQ(r.status, 1) << r.output;
+    std::map<std::string, std::string> stored;  // name: bytes
+    for (const Given& g : given) {
+      const std::string what = zip || !g.tar ? g.zip : g.tar;
+      if (what[0] == '!')
+        EXPECT_NE(r.output.find(std::string("cannot add ") + g.arg + ": " + what.substr(2)), std::string::npos)
+            << g.arg << "\n" << r.output;
+      else
+        stored[what] = what == "in" ? "question" : what == "out" ? "outside" : what == "twin" ? "first" : FileBytes(Src() + "/" + what);
+    }
+    std::string listed, tree;
+    for (const auto& [name, bytes] : stored) {
+      listed += name + "\n";
+      tree += name + " f \n";
+    }
+    EXPECT_EQ(Shell(kArctool + " list " + Quote(archive) + " | cut -f1 | LC_ALL=C sort").output, listed);
+    const std::vector<std::string> readers =
+        zip ? std::vector<std::string>{"unzip -q ARCHIVE -d OUT", "7zz x -oOUT ARCHIVE >/dev/null",
+                                       "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])\" ARCHIVE OUT",
+                                       kArctool + " extract ARCHIVE OUT >/dev/null"}
+            : std::vector<std::string>{"mkdir OUT && tar -xf ARCHIVE -C OUT", "7zz x -oOUT ARCHIVE >/dev/null",
+                                       "python3 -c \"import tarfile,sys; tarfile.open(sys.argv[1]).extractall(sys.argv[2])\" ARCHIVE OUT",
+                                       kArctool + " extract ARCHIVE OUT >/dev/null"};
+    int n = 0;
+    for (const std::string& command : readers) {
+      SCOPED_TRACE(command);
+      const std::string out = archive + ".out" + std::to_string(++n);
+      EXPECT_EQ(Shell(ReaderCommand(command, archive, out)).status, 0);
+      EXPECT_EQ(TreeOf(out), tree);
+      for (const auto& [name, bytes] : stored) EXPECT_EQ(FileBytes(out + "/" + name), bytes) << name;
+    }
+  }
+}
+
+// Members named "." or "sub/." name a folder, not a file: refused by name, as
+// GNU tar does. A link member, ZIP or tar alike, is made when its target
+// stays inside the folder, also read through a link made before it; any
+// other is refused by name and nothing is written through a made link.
+TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
+  ASSERT_EQ(Shell(std::string("cd ") + Quote(dir.name()) + " && python3 -c \"import zipfile,tarfile,io,stat\n"
+                  "files=[('.','dot'),('sub/.','subdot'),('sub/f.txt','f'),('a\\\\\\\\b','backslash')]\n"
+                  "links=[('in','sub/f.txt'),('sub/up','../sub/f.txt'),('self','.'),('out','../x'),\n"
+                  "       ('abs','/etc/passwd'),('back','self/..'),('deep','sub/../..')]\n"
+                  "z=zipfile.ZipFile('l.zip','w')\n"
+                  "for n,b in files: z.writestr(n,b)\n"
+                  "for n,t in links:\n"
+                  "  i=zipfile.ZipInfo(n); i.create_system=3; i.external_attr=(stat.S_IFLNK|0o777)<<16; z.writestr(i,t)\n"
+                  "z.writestr('self/through.txt','through')\n"
+                  "z.close()\n"
+                  "t=tarfile.open('l.tar','w',format=tarfile.GNU_FORMAT)\n"
+                  "for n,b in files:\n"
+                  "  i=tarfile.TarInfo(n); i.size=len(b); t.addfile(i,io.BytesIO(b.encode()))\n"
+                  "for n,l in links:\n"
+                  "  i=tarfile.TarInfo(n); i.type=tarfile.SYMTYPE; i.linkname=l; t.addfile(i)\n"
+                  "i=tarfile.TarInfo('self/through.txt'); i.size=7; t.addfile(i,io.BytesIO(b'through'))\n"
+                  "t.close()\"")
+                .status,
+            0);
+  // GNU tar refuses the dot names by name too.
+  ShellResult gnu = Shell("mkdir " + Quote(dir / "gnu") + " && tar -xf " + Quote(dir / "l.tar") + " -C " + Quote(dir / "gnu"));
+  EXPECT_NE(gnu.output.find("sub/.: Cannot open"), std::string::npos) << gnu.output;
+  for (const char* archive : {"l.zip", "l.tar"}) {
+    SCOPED_TRACE(archive);
+    const std::string out = dir / (std::string("out-") + archive);
+    ShellResult r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* refused :
+         {": .: name ends in \".\", which names a folder", "sub/.: name ends in \".\"", "out: link to ../x leads out",
+          "abs: link to the absolute path /etc/passwd", "back: link to self/.. leads out", "deep: link to sub/../.. leads out",
+          "self/through.txt: a link from the archive stands where its folder belongs"})
+      EXPECT_NE(r.output.find(refused), std::string::npos) << refused << "\n" << r.output;
+    EXPECT_EQ(TreeOf(out), "a\\b f \nin l sub/f.txt\nself l .\nsub d \nsub/f.txt f \nsub/up l ../sub/f.txt\n");
+    EXPECT_EQ(FileBytes(out + "/in"), "f");
+    EXPECT_EQ(FileBytes(out + "/a\\b"), "backslash");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "through.txt"));
+}
+
+// A tar or gzip time is a Unix time, which may lie before the 1980 where
+// ZIP's DOS dates begin: list shows it whole.
+TEST_F(ArctoolPeers, ListShowsADateBefore1980Whole) {
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
+                  "t=tarfile.open('old.tar','w'); i=tarfile.TarInfo('old.txt'); i.size=3; i.mtime=157809600\n"
+                  "t.addfile(i,io.BytesIO(b'old')); t.close()\"")
+                .status,
+            0);
+  EXPECT_NE(Shell(kArctool + " list " + Quote(dir / "old.tar")).output.find("old.txt\t3\t1975-01-01 "),
+            std::string::npos);
 }
 
 // Members that would meet on one path: the first one is written, every other
@@ -252,6 +400,8 @@ TEST_F(ArctoolPeers, GzipNamesAgreeWithGzip) {
 
 // The password goes into the cipher as the UTF-8 bytes typed, as unzip and
 // 7zz use it; an encrypted entry says "version made by" as a plain one does.
+// Its Czech name is stored in UTF-8, which Debian's unzip reads through the
+// OEM code page when the entry says FAT: it says NTFS, and both read it.
 TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
   const std::string password = U("heslíčko Ř");
   const std::string file = dir.Write(U("tajné.txt"), U("tajemství ") + Binary(3000));
@@ -270,7 +420,9 @@ TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
 
   const char* madeBy = "python3 -c \"import zipfile,sys; i=zipfile.ZipFile(sys.argv[1]).infolist()[0]; "
                        "print(i.create_system, i.create_version, i.flag_bits & 1)\" ";
-  EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "0 20 1\n");
+  EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "11 20 1\n");
+  EXPECT_EQ(Shell("unzip -Z1 " + Quote(locked)).output, U("tajné.txt\n"));
+  EXPECT_NE(Shell("7zz l -ba " + Quote(locked)).output.find(U(" tajné.txt\n")), std::string::npos);
   EXPECT_EQ(Shell(madeBy + Quote(open)).output, "0 20 0\n");
 }
 

@@ -199,6 +199,7 @@ TEST_F(ZipNames, NameOutsideTheCodePagesIsStoredAsUtf8) {
   TAbZipDirectoryFileHeader h;
   AbZipApplyName(h, name);
   EXPECT_TRUE(h.IsUTF8());
+  EXPECT_EQ(h.VersionMadeBy, kAbZipHostAnsi);  // unzip reads a FAT entry's name through the OEM page
   EXPECT_EQ(h.FileName, AnsiToUtf8(name));
   EXPECT_TRUE(h.ExtraField.Buffer().empty());
   EXPECT_EQ(AbZipDisplayName(h), name);

@@ -127,6 +127,23 @@ for case in twins trailing_dot czech greek cyrillic cjk sizes deep; do
   read_back $peers
 done
 
+# bsdtar keeps the first 103 UTF-16 units of a Joliet name: two 108-unit
+# names that differ at unit 102 come out of it cut but apart, and whole from
+# the others; a third alike with one of them in those 103 units is refused.
+rm -rf src && mkdir src
+stem=$(printf 'n%.0s' $(seq 1 101))
+echo 1 >"src/${stem}AAA.txt"; echo 2 >"src/${stem}BAA.txt"
+case=long_names
+"$tool" image out.iso src/* || fail "$case: cdtool failed"
+read_back xorriso isoinfo 7zz pycdlib
+rm -rf out.bsdtar && mkdir out.bsdtar && bsdtar xf out.iso -C out.bsdtar
+[ "$(ls out.bsdtar | wc -l)" -eq 2 ] || fail "$case: bsdtar gives another file count"
+[ "$(cat out.bsdtar/* | sort | tr -d '\n')" = 12 ] || fail "$case: bsdtar reads other bytes"
+echo 3 >"src/${stem}AAB.txt"
+out=$("$tool" image refused.iso src/* 2>&1) && fail "$case: names alike in 103 units accepted"
+echo "$out" | grep -qF "FIRST 103 CHARACTERS: ${stem}AAB.txt" || fail "$case: not named: $out"
+[ ! -e refused.iso ] || fail "$case: a refused burn left an image"
+
 # Two files of one base name: the second is renamed, both are on the disc.
 rm -rf src a b && mkdir -p a b && echo A >a/n.txt && echo B >b/n.txt
 out=$("$tool" image out.iso a/n.txt b/n.txt 2>&1) || fail "same base name: $out"

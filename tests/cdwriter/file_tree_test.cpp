@@ -171,6 +171,22 @@ TEST_F(FileTreeTest, ReplaceFileKeepsOrReplacesTheEntry) {
   EXPECT_EQ(burner_->TotalDataSize(), 8192);
 }
 
+// bsdtar keeps the first 103 units of a Joliet name: two names of a folder
+// alike in them would come out of it as one, so the later is refused by name.
+TEST_F(FileTreeTest, NamesAlikeInTheirFirst103UnitsAreRefused) {
+  const std::string stem(103, 'n');
+  EXPECT_EQ(burner_->InsertFile("\\", Source(stem + "a.txt", 1), false), 1);
+  EXPECT_EQ(burner_->InsertFile("\\", Source(stem + "b.txt", 1), false), 2);
+  EXPECT_EQ(burner_->InsertFile("\\", Source(stem, 1), false), 2);  // exactly those units
+  EXPECT_EQ(burner_->InsertFile("\\", Source(std::string(102, 'n') + "xa.txt", 1), false), 1);  // apart at 103
+  const std::string folder(103, 'd');
+  EXPECT_NE(burner_->AddDirectory(burner_->Root(), folder + "1", faDirectory), nullptr);
+  EXPECT_EQ(burner_->AddDirectory(burner_->Root(), folder + "2", faDirectory), nullptr);
+  EXPECT_NE(burner_->ForceDirectory("\\" + folder + "1\\" + stem + "b"), nullptr);  // another folder's names
+  const std::string said = "NAME MATCHES ANOTHER IN THE FOLDER IN ITS FIRST 103 CHARACTERS: ";
+  EXPECT_EQ(log_, (std::vector<DebugLine>{{said + stem + "b.txt", 4}, {said + stem, 4}, {said + folder + "2", 4}}));
+}
+
 TEST_F(FileTreeTest, LongNamesStopAt108Characters) {
   const std::string stem108(104, 'n'), stem109(105, 'n');
   EXPECT_EQ(burner_->InsertFile("\\", Source(stem108 + ".txt", 1), false), 1);

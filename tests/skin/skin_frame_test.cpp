@@ -4,6 +4,7 @@
 // Alt+Space opening the system menu of every frame.
 #include <gtest/gtest.h>
 
+#include "platform/gui/form_loader.h"
 #include "platform/gui/headless_backend.h"
 #include "skin/builtin_styles.h"
 #include "skin/draw_helpers.h"
@@ -107,6 +108,39 @@ TEST_F(FrameTest, ASecondFrameOnTheSameFormStaysAPlainPanel) {
   EXPECT_EQ(GetOwnerUIStyle(form_), DeepBlue);
   second->Free();
   EXPECT_EQ(SendMessageA(form_->Handle(), kSkinBorderQuery, 0, 0), 2);
+}
+
+// Stored form data reaches the frame's and the title bar's published
+// properties; the version is read-only and a stored value leaves it as it is.
+TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
+  auto* form = new TForm(Application);
+  TFormLoader load(form);
+  auto* frame = load.Create<TsuiForm>("suiForm1", form);
+  auto* panel = load.Create<TPanel>("Panel1", frame);
+  load.Set(frame, {{"UIStyle", "WinXP"}, {"TitleBarCustom", "True"}, {"TitleBarDrawAppIcon", "False"},
+                   {"InactiveCaptionColor", "255"}, {"Version", "1.0"}});
+  load.Ref(frame, "FormPanel", "Panel1");
+  load.Finish();
+  EXPECT_EQ(frame->FormPanel(), panel);
+  EXPECT_TRUE(frame->TitleBar()->Custom());
+  EXPECT_FALSE(frame->TitleBar()->DrawAppIcon());
+  EXPECT_EQ(frame->TitleBar()->InactiveCaptionColor(), TColor(255));
+  EXPECT_EQ(GetStrProp(frame, "Version"), "6.6");
+  // The title bar's own table: stored data of a form with a bare title bar.
+  TFormLoader bar(form);
+  auto* title = bar.Create<TsuiTitleBar>("suiTitleBar1", panel);
+  bar.Set(title, {{"Custom", "True"}, {"ButtonInterval", "3"}, {"FormActive", "False"}, {"DrawAppIcon", "False"},
+                  {"RoundCorner", "5"}, {"RoundCornerBottom", "2"}, {"InactiveCaptionColor", "128"}, {"AutoSize", "True"}});
+  bar.Finish();
+  EXPECT_TRUE(title->Custom());
+  EXPECT_EQ(title->ButtonInterval(), 3);
+  EXPECT_FALSE(title->FormActive());
+  EXPECT_FALSE(title->DrawAppIcon());
+  EXPECT_EQ(title->RoundCorner(), 5);
+  EXPECT_EQ(title->RoundCornerBottom(), 2);
+  EXPECT_EQ(title->InactiveCaptionColor(), TColor(128));
+  EXPECT_TRUE(title->AutoSize());
+  form->Free();
 }
 
 TEST_F(FrameTest, RemovingTheFrameGivesTheFormItsCaptionBack) {

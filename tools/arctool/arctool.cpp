@@ -12,6 +12,7 @@
 // file unless -f is given. Exit status: 0 success, 1 failure, 2 wrong usage.
 // A command does all it can and names every failure (archive or member, and
 // why) on stderr; one failure anywhere makes the status 1.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,11 @@
 #include "archive/ab_detect.h"
 #include "archive/ab_exceptions.h"
 #include "archive/ab_gzip.h"
+#include "archive/ab_tar.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_zip_archive.h"
 #include "archive/ab_zip_compress.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
@@ -42,11 +46,11 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int32_t kAddAttributes = AbAttrAnyFile;
 
 struct Options {
   AnsiString command;
   std::map<char, AnsiString> flags;
+  std::map<char, std::string> rawFlags;  // the same, as given (UTF-8)
   std::vector<AnsiString> args;  // archive first
   std::vector<std::string> rawArgs;  // the same, as given (UTF-8)
   bool overwrite = false;
@@ -93,6 +97,7 @@ bool Parse(int argc, char** argv, Options& o) {
     } else if (argv[i][0] == '-' && argv[i][1] && !argv[i][2] && i + 1 < argc) {
       // The password keys the cipher byte by byte: it stays in UTF-8.
       o.flags[argv[i][1]] = argv[i][1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
+      o.rawFlags[argv[i][1]] = argv[i + 1];
       ++i;
     } else {
       o.args.push_back(Utf8ToAnsi(argv[i]));
@@ -169,7 +174,10 @@ private:
   int64_t count_ = 0;
 };
 
-AnsiString DateText(const TAbArchiveItem& item) {
+// ZIP keeps the DOS fields, which start in 1980; tar and gzip keep a Unix
+// time, which may lie before that and is shown whole.
+AnsiString DateText(const TAbArchiveItem& item, bool dosFields) {
+  if (!dosFields) return FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime());
   uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
@@ -198,8 +206,8 @@ int List(const Options& o) {
     if (zip) {
       const TAbZipItem& z = *zip->ZipItems(i);
       std::snprintf(line, sizeof line, "\t%lld\t%lld\t%08x\t%s\t%s%s", static_cast<long long>(z.GetUncompressedSize()),
-                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z).c_str(), MethodName(z),
-                    z.GetIsEncrypted() ? "\tencrypted" : "");
+                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z, true).c_str(),
+                    MethodName(z), z.GetIsEncrypted() ? "\tencrypted" : "");
     } else {
       int64_t size = item.GetUncompressedSize();
       if (compressed && !compressed->TarMode()) {
@@ -207,7 +215,7 @@ int List(const Options& o) {
         archive->ExtractItemToStreamAt(i, &sink);
         size = sink.Count();
       }
-      std::snprintf(line, sizeof line, "\t%lld\t%s", static_cast<long long>(size), DateText(item).c_str());
+      std::snprintf(line, sizeof line, "\t%lld\t%s", static_cast<long long>(size), DateText(item, false).c_str());
     }
     std::printf("%s%s\n", item.GetUtf8FileName().c_str(), AnsiToUtf8(line).c_str());
   }
@@ -220,6 +228,51 @@ bool ParseSetting(const AnsiString& text, const std::map<AnsiString, int>& names
   if (it == names.end()) return false;
   value = it->second;
   return true;
+}
+
+// A path on the command line names one file exactly as it is written: "\\",
+// "?" and "*" are characters of a Linux name, never a separator or a mask
+// (the shell has expanded any mask already). A link is followed to its file.
+// False, with the reason said, when the file is not added.
+bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw) {
+  auto refuse = [&](const char* why) {
+    std::fprintf(stderr, "arctool: cannot add %s: %s\n", raw.c_str(), why);
+    return false;
+  };
+  struct stat st {};
+  if (::stat(raw.c_str(), &st) != 0)
+    return refuse(::lstat(raw.c_str(), &st) == 0 ? "link leads to no file" : AbErrorText(AbFileNotFound).c_str());
+  if (S_ISDIR(st.st_mode)) return refuse("is a folder");
+  if (!S_ISREG(st.st_mode)) return refuse("not a regular file");
+  // A character the system's code page lacks would be stored as "?".
+  if (AnsiToUtf8(name) != raw) return refuse("name has characters outside Windows-1250");
+  const AnsiString stored = name.substr(name.rfind('/') + 1);
+  if (dynamic_cast<TAbZipArchive*>(&archive) && stored.find('\\') != AnsiString::npos)
+    return refuse("a ZIP name cannot hold \"\\\": unzip reads it as a folder separator");
+  // Names are told apart without regard to letter case, as the archive's
+  // own look-up does.
+  if (archive.ItemList().IsActiveDupe(stored)) {
+    const TAbArchiveItem& other = *archive.Items(archive.ItemList().Find(stored));
+    const std::string what = other.GetFileName() == stored
+                                 ? "an entry of this name is already in the archive"
+                                 : "an entry differing only in letter case is already in the archive";
+    return refuse((what + " (" + other.GetUtf8FileName() + ")").c_str());
+  }
+  struct stat self {};
+  if (::stat(AnsiToUtf8(archive.ArchiveName()).c_str(), &self) == 0 && self.st_dev == st.st_dev &&
+      self.st_ino == st.st_ino)
+    return refuse("is the archive itself");
+  const AnsiString full = ExpandFileName(name);
+  const int before = archive.Count();
+  try {
+    std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
+    item->SetFileName(stored);
+    item->SetDiskFileName(full);
+    archive.Add(item.release());
+  } catch (const Exception& e) {
+    return refuse(AnsiToUtf8(e.Message()).c_str());  // a name the format cannot hold
+  }
+  return archive.Count() > before;
 }
 
 int Add(const Options& o) {
@@ -259,21 +312,7 @@ int Add(const Options& o) {
     failed = true;
   };
   try {
-    for (size_t i = 1; i < o.args.size(); ++i) {
-      // A character the system's code page lacks would come back as "?",
-      // which is a wildcard: the file is refused, not looked for by a mask.
-      if (AnsiToUtf8(o.args[i]) != o.rawArgs[i]) {
-        std::fprintf(stderr, "arctool: cannot add %s: name has characters outside Windows-1250\n", o.rawArgs[i].c_str());
-        failed = true;
-        continue;
-      }
-      AnsiString name = ExpandFileName(o.args[i]);
-      int before = archive->Count();
-      archive->AddFiles(name, kAddAttributes);
-      if (archive->Count() > before) continue;
-      PrintFailure("cannot add " + o.args[i], DirectoryExists(name) ? "is a folder" : AbErrorText(AbFileNotFound));
-      failed = true;
-    }
+    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i]) || failed;
     archive->Save();
   } catch (...) {
     dropNew();
@@ -290,6 +329,28 @@ struct Scratch {
     if (!name.empty()) DeleteFile(name);
   }
 };
+
+// The target of a symbolic link member in Target, left unset for any other
+// member: a tar link entry, or a ZIP entry made on Unix whose mode says link
+// and whose data holds the target. Returns what went wrong, empty on success.
+AnsiString LinkTarget(TAbArchive& archive, int index, const AnsiString& password, std::optional<std::string>& target) {
+  constexpr uint8_t kHostUnix = 3;
+  constexpr int64_t kLongestPath = 4095;
+  if (auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index)); tar && tar->TypeFlag() == '2') {
+    archive.TestItemAt(index);  // refuses a target its header may have cut
+    target = tar->LinkName();
+    return {};
+  }
+  auto* zip = dynamic_cast<TAbZipArchive*>(&archive);
+  if (!zip) return {};
+  const TAbZipItem& item = *zip->ZipItems(index);
+  if (item.HostOS() != kHostUnix || ((item.GetExternalFileAttributes() >> 16) & S_IFMT) != S_IFLNK) return {};
+  if (item.GetUncompressedSize() > kLongestPath) return "link target longer than a path can be, not extracted";
+  TMemoryStream data;
+  if (AnsiString problem = ReadMember(*zip->Stream(), item, password, data); !problem.empty()) return problem;
+  target.emplace(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size()));
+  return {};
+}
 
 // Tests member Index, or extracts it into Target: ZIP members through the
 // tool's own reader (with the password), the others through the library.
@@ -308,14 +369,20 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
     return ReadMember(*zip->Stream(), *zip->ZipItems(index), password, sink);
   }
   const TAbArchiveItem& item = *archive.Items(index);
-  std::string name = item.GetUtf8FileName();
-  if (zip) std::replace(name.begin(), name.end(), '\\', '/');
+  // "\\" is a character of the name, as unzip for Unix-made archives, 7zz and
+  // python take it: read as a separator it would put the data elsewhere.
+  const std::string name = item.GetUtf8FileName();
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
     return {};
   }
+  std::optional<std::string> link;
+  if (AnsiString problem = LinkTarget(archive, index, password, link); !problem.empty()) return problem;
+  if (link) {
+    target->PlaceLink(name, *link);
+    return {};
+  }
   const std::string path = target->PlaceFile(name);
-  if (path.empty()) return {};
   Scratch scratch;
   if (zip) {
     // Written through the scratch file's own descriptor, not opened again.
@@ -357,6 +424,9 @@ int ReadAll(const Options& o, bool extract) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
     AnsiString problem;
     try {
+      if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
+        if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
+          PrintFailure(o.args[0], "warning: " + mismatch, name);
       problem = ReadOne(*archive, i, Flag(o, 'p'), target.get());
     } catch (const Exception& e) {
       problem = e.Message();
@@ -376,6 +446,19 @@ int ReadAll(const Options& o, bool extract) {
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return Usage();
+  // The library opens the archive and writes members by names in the
+  // system's code page: another name would be written as one with "?".
+  for (size_t i = 0; i < (o.command == "extract" ? 2u : 1u) && i < o.args.size(); ++i)
+    if (AnsiToUtf8(o.args[i]) != o.rawArgs[i]) {
+      std::fprintf(stderr, "arctool: %s: name has characters outside Windows-1250\n", o.rawArgs[i].c_str());
+      return kExitFailure;
+    }
+  // So does a comment (the password goes to the cipher as typed).
+  for (const auto& [flag, text] : o.flags)
+    if (flag != 'p' && AnsiToUtf8(text) != o.rawFlags[flag]) {
+      std::fprintf(stderr, "arctool: -%c %s: text has characters outside Windows-1250\n", flag, o.rawFlags[flag].c_str());
+      return kExitFailure;
+    }
   try {
     if (o.command == "list") return List(o);
     if (o.command == "add") return Add(o);

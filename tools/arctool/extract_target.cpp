@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
@@ -60,20 +61,66 @@ void ExtractTarget::MakeFolders(const std::string& path, const std::string& name
   for (size_t at = name.empty() ? 1 : root_.size() + 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     std::string folder = path.substr(0, at);
+    // Nothing is written through a link this archive made: it may lead out.
+    if (links_.count(folder)) throw Exception("a link from the archive stands where its folder belongs");
     if (::mkdir(folder.c_str(), 0777) != 0 && !IsFolder(folder))
       throw Exception(Exists(folder) ? "a file stands where its folder belongs" : "cannot create its folder");
   }
   folders_.insert(path);
 }
 
+// A file's last element names the file: ".", an empty one (a final "/") or
+// none at all would put its data on a folder or nowhere.
 std::string ExtractTarget::PlaceFile(const std::string& name) {
+  const std::string last = name.substr(name.rfind('/') + 1);
+  if (last.empty() || last == ".")
+    throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
   std::string path = PathOf(name);
-  if (path.empty()) return path;
   if (written_.count(path)) throw Exception("another member of the archive was already extracted to this path");
   if (Exists(path) && (!overwrite_ || IsFolder(path)))
     throw Exception(IsFolder(path) ? "a folder stands in its place" : "file exists, not overwritten (-f overwrites)");
   MakeFolders(path.substr(0, path.rfind('/')), name);
   return path;
+}
+
+// The link's target, read from the link's own folder, must stay inside the
+// extraction folder; a ".." that steps back over a link on disk is refused,
+// as where it leads depends on that link, not on the name.
+void ExtractTarget::PlaceLink(const std::string& name, const std::string& target) {
+  if (target.empty() || target.find('\0') != std::string::npos)
+    throw Exception("link with an empty or unusable target, not extracted");
+  if (target[0] == '/') throw Exception("link to the absolute path " + target + ", not extracted");
+  const std::string path = PlaceFile(name);
+  std::vector<std::string> at;  // elements below the root
+  for (size_t start = root_.size() + 1, end; start < path.size(); start = end + 1) {
+    end = path.find('/', start);
+    if (end == std::string::npos) break;  // the link's own name
+    at.push_back(path.substr(start, end - start));
+  }
+  const std::string outside = "link to " + target + " leads out of the folder, not extracted";
+  for (size_t start = 0; start <= target.size();) {
+    size_t end = target.find('/', start);
+    if (end == std::string::npos) end = target.size();
+    const std::string element = target.substr(start, end - start);
+    start = end + 1;
+    if (element.empty() || element == ".") continue;
+    if (element != "..") {
+      at.push_back(element);
+      continue;
+    }
+    if (at.empty()) throw Exception(outside);
+    std::string stepped = root_;
+    for (const std::string& e : at) stepped += "/" + e;
+    struct stat st {};
+    if (::lstat(stepped.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw Exception(outside);
+    at.pop_back();
+  }
+  const AnsiString scratch = NewScratchFile();
+  const std::string from = AnsiToUtf8(scratch);
+  ::unlink(from.c_str());
+  if (::symlink(target.c_str(), from.c_str()) != 0) throw Exception("cannot create the link");
+  Commit(scratch, path);
+  links_.insert(path);
 }
 
 void ExtractTarget::PlaceFolder(const std::string& name) {

@@ -95,6 +95,30 @@ AnsiString UnreadableReason(const TAbZipItem& item, const AnsiString& password) 
   return {};
 }
 
+AnsiString LocalHeaderMismatch(TStream& archive, const TAbZipItem& item) {
+  TAbZipLocalFileHeader local;
+  try {
+    archive.Seek(item.RelativeOffset(), soBeginning);
+    local.LoadFromStream(archive);
+  } catch (const Exception&) {
+    return {};  // no header to compare: reading the member says so
+  }
+  const TAbZipDirectoryFileHeader& central = item.Header();
+  std::vector<const char*> fields;
+  if (local.FileName != central.FileName) fields.push_back("name");
+  if (local.CompressionMethod != central.CompressionMethod) fields.push_back("method");
+  if (local.IsEncrypted() != central.IsEncrypted()) fields.push_back("encryption");
+  if (!(local.GeneralPurposeBitFlag & kAbZipFlagDataDescriptor)) {
+    if (local.CRC32 != central.CRC32) fields.push_back("CRC-32");
+    if (local.CompressedSize != central.CompressedSize || local.UncompressedSize != central.UncompressedSize)
+      fields.push_back("sizes");
+  }
+  if (fields.empty()) return {};
+  AnsiString list;
+  for (const char* f : fields) list += (list.empty() ? "" : ", ") + AnsiString(f);
+  return "local header differs from the central record (" + list + "); the central record is used";
+}
+
 AnsiString ReadMember(TStream& archive, const TAbZipItem& item, const AnsiString& password, TStream& out) {
   if (AnsiString reason = UnreadableReason(item, password); !reason.empty()) return reason;
   try {

@@ -12,6 +12,10 @@ class TAbZipItem;
 // Why the member cannot be read at all (unsupported method or encryption, no
 // password), known before any output is made; empty when it can be tried.
 AnsiString UnreadableReason(const TAbZipItem& item, const AnsiString& password);
+// What the member's local header says otherwise than its central record,
+// empty when they agree. The central record is the one read from, and the
+// data is checked against its CRC-32, so this is a warning, not a failure.
+AnsiString LocalHeaderMismatch(TStream& archive, const TAbZipItem& item);
 // Writes the member's uncompressed data to Out. Returns an empty text on
 // success, else what went wrong (wrong password, bad data, CRC or size
 // mismatch). Decoding stops as soon as the data outgrows the header's size.
