@@ -61,16 +61,15 @@ void TBackupRun::BackUpTickedTables() {
 
   dumpCount_ = 0;
   partNames_.clear();
-  const bool kalmirDatabase = engine_.Connection().Database().compare(0, 6, kDefaultDatabase) == 0;
+  const bool kalmirDatabase = StrLeft(engine_.Connection().Database(), 6) == kDefaultDatabase;
   for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i) {
     const AnsiString table = view_.TableName(i);
     const bool choice = allTablesMode && kalmirDatabase ? engine_.Kontrola_vylouceni(table) : true;
     if (view_.TableChecked(i) && choice) DumpTable(engine_.Query(), table, engine_.State().RowsPerPart);
   }
+  ReportOldDumps();
   if (RunStopRequested()) {
-    AddStampedLine(kStoppedLine);
-    ++failures_;
-    WriteProtocolFile();
+    NoteStop();
     EndRun();
     return;
   }
@@ -89,6 +88,13 @@ void TBackupRun::BackUpTickedTables() {
         ZipPartsWithDatedNames();
       }
       ReportUnarchived();
+      // A stopped run keeps what it did not archive and packs nothing more.
+      if (RunStopRequested()) {
+        DeleteArchivedDumps();
+        NoteStop();
+        EndRun();
+        return;
+      }
       if (packsProtocol) PackProtocol(dateFolder);
       DeleteArchivedDumps();
     }
@@ -112,8 +118,11 @@ bool TBackupRun::FoldersChosen() {
 }
 
 // A second run on the same folders would cut the dumps and archives of the
-// first: it names the run that holds them and does nothing.
+// first: it names the run that holds them and does nothing. A ZIP folder
+// that is not there yet is made first, so the run that will make it holds
+// it from the start as well.
 bool TBackupRun::LockFolders(TFolderLock& lock) {
+  if (engine_.State().ZipDumps) CreateFolderChain(ZipDir());
   AnsiString busy, holder;
   if (lock.Take({WorkDir(), ZipDir()}, busy, holder)) return true;
   NoteFailure(busy, kFolderBusyText + holder + ")");
@@ -132,7 +141,7 @@ void TBackupRun::Prune(int keepEntries) {
     AnsiString name = ReplaceAllText(entries[i], ZipDir(), "");
     name = StringReplace(name, AnsiString(1, PathDelim), "", rfReplaceAll);
     int date = 0;
-    if (!TryStrToInt(name.substr(0, 8), date) || date == 0) entries.Delete(i);
+    if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
   const int count = entries.Count();
   for (int i = 0; count >= keepEntries && i < count - keepEntries + 1; ++i) {
@@ -148,13 +157,23 @@ void TBackupRun::Prune(int keepEntries) {
 }
 
 // Old dumps may be ones an earlier run could not archive: they go to the
-// trash, not to nowhere. One that cannot go stays, named, and is kept out of
-// this run's archives.
+// trash, not to nowhere. One that cannot go stays and is kept out of this
+// run's archives, unless a dump of this run takes its name; ReportOldDumps
+// says which, once the dumps are done.
 void TBackupRun::TrashOldDumps() {
+  oldDumps_.clear();
   for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension)) {
     AnsiString reason;
-    if (!MoveToTrash(file, reason)) NoteFailure(ExtractFileName(file), kOldDumpStaysText + reason);
+    if (!MoveToTrash(file, reason)) oldDumps_.emplace(ExtractFileName(file), reason);
   }
+}
+
+void TBackupRun::ReportOldDumps() {
+  for (const auto& [name, reason] : oldDumps_) {
+    const bool stays = !ownDumps_.count(name) && FileExists(AddBackslash(WorkDir()) + name);
+    NoteFailure(name, (stays ? kOldDumpStaysText : kOldDumpOverwrittenText) + reason);
+  }
+  oldDumps_.clear();
 }
 
 void TBackupRun::DeleteArchivedDumps() {
@@ -183,6 +202,13 @@ std::int64_t TBackupRun::CountRows(TZQuery& query, const AnsiString& table) {
   const std::int64_t rows = query.FieldNamed("celkemv")->ValueAsLargeInt();
   query.Close();
   return rows;
+}
+
+// The protocol so far, with the stop at its end, stays in the work folder.
+void TBackupRun::NoteStop() {
+  AddStampedLine(kStoppedLine);
+  ++failures_;
+  WriteProtocolFile();
 }
 
 void TBackupRun::NoteFailure(const AnsiString& name, const AnsiString& why) {

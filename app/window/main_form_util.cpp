@@ -40,11 +40,15 @@ void TForm1::BuildUtilComponents(TFormLoader& load) {
   rmTimeSpinEdit1->SetShowSeconds(true);
   rmTimeSpinEdit1->SetVisible(false);
 
+  // The browse button opens the system's folder dialog, which shows the
+  // dialog text above the folder tree.
   suiedit2 = load.Create<TDirectoryEdit>("suiedit2", suiImagePanel1);
   suiedit2->SetBounds(145, 5, 271, 21);
+  suiedit2->SetDialogKind(dkWin32);
   suiedit2->SetDialogText("Pracovní složka");
   label3 = load.Create<TDirectoryEdit>("label3", suiImagePanel1);
   label3->SetBounds(145, 30, 271, 21);
+  label3->SetDialogKind(dkWin32);
   label3->SetDialogText("Složka pro zálohu ZIP");
 }
 
