@@ -26,15 +26,23 @@
 #include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
-std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter) {
-  TFindFile finder(nullptr);
-  finder.SetAttributes(ffDirectory);
+std::vector<AnsiString> FindEntries(TFindFile& finder, const AnsiString& folder, const AnsiString& filter) {
   finder.SetDirectory(folder);
   finder.SetFilter(filter);
   finder.Execute();
   std::vector<AnsiString> entries;
   for (int i = 0; i < finder.Files()->Count(); ++i) entries.push_back(finder.Files()->Strings(i));
   return entries;
+}
+
+std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter) {
+  TFindFile finder(nullptr);
+  finder.SetAttributes(ffDirectory);
+  return FindEntries(finder, folder, filter);
+}
+
+std::vector<AnsiString> TBackupRun::Entries(const AnsiString& folder, const AnsiString& filter) {
+  return FindEntries(*finder_, folder, filter);
 }
 
 void TBackupRun::BackUpTickedTables() {
@@ -135,7 +143,7 @@ bool TBackupRun::LockFolders(TFolderLock& lock) {
 // protocol as removed or as a failure; dated files stay, unnamed.
 void TBackupRun::Prune(int keepEntries) {
   TStringList entries;
-  for (const AnsiString& entry : FindEntries(ZipDir(), "*")) entries.Add(entry);
+  for (const AnsiString& entry : Entries(ZipDir(), "*")) entries.Add(entry);
   entries.Sort();
   for (int i = entries.Count() - 1; i >= 0; --i) {
     AnsiString name = ReplaceAllText(entries[i], ZipDir(), "");
@@ -162,7 +170,7 @@ void TBackupRun::Prune(int keepEntries) {
 // says which, once the dumps are done.
 void TBackupRun::TrashOldDumps() {
   oldDumps_.clear();
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension)) {
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension)) {
     AnsiString reason;
     if (!MoveToTrash(file, reason)) oldDumps_.emplace(ExtractFileName(file), reason);
   }
@@ -177,7 +185,7 @@ void TBackupRun::ReportOldDumps() {
 }
 
 void TBackupRun::DeleteArchivedDumps() {
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension))
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension))
     if (ownDumps_.count(ExtractFileName(file)) && !unarchived_.count(file)) DeleteFile(file);
 }
 

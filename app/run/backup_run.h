@@ -15,18 +15,25 @@
 #include "archive/ab_zipper.h"
 #include "platform/rtl/lists.h"
 
+class IAbProgressMeter;
 class IBackupView;
+class TFindFile;
 class TFolderLock;
 class TBackupEngine;
 class TZQuery;
 
 // The entries of a folder that fit the filter (plain files and folders, as
 // the window's finder is set up), as full paths.
+std::vector<AnsiString> FindEntries(TFindFile& finder, const AnsiString& folder, const AnsiString& filter);
 std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter);
 
 class TBackupRun {
 public:
-  TBackupRun(TBackupEngine& engine, IBackupView& view);
+  // The zipper AbZipper1 and the finder FindFile1 are components of owner
+  // (the window, which frees them) when one is given; the zipper reports an
+  // item's progress to itemMeter, or to the view's item meter without one.
+  TBackupRun(TBackupEngine& engine, IBackupView& view, TComponent* owner = nullptr,
+             IAbProgressMeter* itemMeter = nullptr);
   ~TBackupRun();
 
   // The window's handlers: the "zálohovat" button and the scheduler's
@@ -107,13 +114,20 @@ private:
   AnsiString WorkDir() const;
   AnsiString ZipDir() const;
   void Pump();
+  std::vector<AnsiString> Entries(const AnsiString& folder, const AnsiString& filter);
   void SetArchiveMeter(int maximum, int position);
 
   TBackupEngine& engine_;
   IBackupView& view_;
-  // Made anew after a failed save, which drops the archive that failed.
-  std::unique_ptr<TAbZipper> zipper_;
-  std::unique_ptr<TItemMeter> itemMeter_;
+  TComponent* owner_;
+  std::unique_ptr<TItemMeter> ownItemMeter_;
+  IAbProgressMeter* itemMeter_;
+  // Held here only without an owner. The zipper is made anew after a failed
+  // save, which drops the archive that failed.
+  TOwned<TFindFile> ownFinder_;
+  TFindFile* finder_;
+  TOwned<TAbZipper> ownZipper_;
+  TAbZipper* zipper_ = nullptr;
   TStringList protocol_;  // shared with the stop watch's fallback: changed under its lock
   AnsiString protocolFile_;  // the run's protocol file, for the fallback
   bool protocolSaveFailed_ = false;  // named once per protocol file

@@ -18,6 +18,7 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
+#include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
 namespace {
@@ -45,21 +46,32 @@ private:
   IBackupView& view_;
 };
 
-TBackupRun::TBackupRun(TBackupEngine& engine, IBackupView& view)
-    : engine_(engine), view_(view), itemMeter_(std::make_unique<TItemMeter>(view)) {
+TBackupRun::TBackupRun(TBackupEngine& engine, IBackupView& view, TComponent* owner, IAbProgressMeter* itemMeter)
+    : engine_(engine),
+      view_(view),
+      owner_(owner),
+      ownItemMeter_(itemMeter ? nullptr : std::make_unique<TItemMeter>(view)),
+      itemMeter_(itemMeter ? itemMeter : ownItemMeter_.get()),
+      finder_(new TFindFile(owner)) {
+  if (!owner) ownFinder_.reset(finder_);
+  finder_->SetName("FindFile1");
+  finder_->SetFilter("*");
+  finder_->SetAttributes(ffDirectory);  // folders and plain files
   MakeZipper();
   SetStopFallback([this] { SaveStoppedProtocol(); });
 }
 
 // Every archive was closed or dropped by the run; nothing is left to save.
-TBackupRun::~TBackupRun() {
-  SetStopFallback({});
-  zipper_->SetItemProgressMeter(nullptr);
-}
+// The zipper goes before the item meter it reports to.
+TBackupRun::~TBackupRun() { SetStopFallback({}); }
 
 void TBackupRun::MakeZipper() {
-  zipper_ = std::make_unique<TAbZipper>(nullptr);
-  zipper_->SetItemProgressMeter(itemMeter_.get());
+  if (ownZipper_) ownZipper_.reset();
+  else if (zipper_) zipper_->Free();
+  zipper_ = new TAbZipper(owner_);
+  if (!owner_) ownZipper_.reset(zipper_);
+  zipper_->SetName("AbZipper1");
+  zipper_->SetItemProgressMeter(itemMeter_);
   zipper_->SetAutoSave(true);
   zipper_->SetDOSMode(false);
   zipper_->SetTempDirectory(GetCachedTempDir());
@@ -164,7 +176,7 @@ void TBackupRun::ZipIntoFolder(const AnsiString& folder, int extraSteps) {
   CreateFolderChain(folder);
   Pump();
   std::vector<AnsiString> files;
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension))
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension))
     if (ownDumps_.count(ExtractFileName(file))) files.push_back(file);
   SetArchiveMeter(static_cast<int>(files.size()) + 1 + extraSteps, 0);
   for (std::size_t r = 0; r < files.size(); ++r) {
