@@ -110,6 +110,12 @@ void TBackupRun::BackUpTickedTables() {
   if (runBatches) {
     const int failuresBefore = failures_;
     RunBatches(keepEntries);
+    // A stop cut the transfer short: no more commands ran.
+    if (RunStopRequested()) {
+      NoteStop();
+      EndRun();
+      return;
+    }
     // The upload took the protocol as it stood; the archive gets the batches' failures too.
     if (packsProtocol && failures_ > failuresBefore) PackProtocol(dateFolder);
   }

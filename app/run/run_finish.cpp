@@ -268,6 +268,7 @@ void TBackupRun::RunBatches(int keepEntries) {
   TStringList commands;
   Pump();
   auto run = [&](const char* batch, const AnsiString& arguments) {
+    if (RunStopRequested()) return;
     const AnsiString commandLine = quoted(dir + batch) + " " + arguments;
     commands.Add(commandLine);
     commands.SaveToFile(dir + kBatchListFile);

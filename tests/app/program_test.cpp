@@ -124,6 +124,21 @@ TEST_F(ProgramTest, SigtermDuringADumpStopsTheChildAndSavesTheProtocol) {
   EXPECT_TRUE(Names(work_) == std::vector<std::string>{"_protokol.zal"});
 }
 
+// A stop during the upload command ends it and starts none of the deletion
+// commands; the transfer cut short is named and the exit code is 1.
+TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
+  WriteIni(Folders());
+  WriteFile(root_ / "bin/bck_uloz.bat", "touch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
+  const fs::path started = root_ / "bin/started";
+  const int rc = Shell(Program("/A: /BAT /P:2") + " &\np=$!\nfor i in $(seq 200); do [ -e '" + started.string() +
+                       "' ] && break; sleep 0.05; done\nkill -TERM $p\nwait $p");
+  EXPECT_EQ(rc, 1) << err_;
+  const std::string commands = FileBytes(root_ / "bin/povel.txt");
+  EXPECT_TRUE(Contains(commands, "bck_uloz.bat")) << commands;
+  EXPECT_FALSE(Contains(commands, "bck_smaz.bat")) << commands;
+  EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
+}
+
 // The daily schedule backs up at its first tick, then waits in the tray;
 // SIGINT ends it as the tray's menu does, and as no run was under way and
 // the one before went well, with exit code 0.
