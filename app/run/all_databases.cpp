@@ -147,15 +147,25 @@ void TBackupRun::NoteRunFailure(const AnsiString& text) {
 // the protocol archive's name).
 void TBackupRun::PackRunFailures() {
   if (runFailures_.empty()) return;
+  const bool stopped = RunStopRequested();
   {
     const auto hold = LockStopWatch();
     protocol_.Clear();
     protocolFile_ = AddBackslash(WorkDir()) + kProtocolFile;
+    // A stopped run packs nothing more: the failures join the protocol it
+    // left in the work folder.
+    if (stopped && FileExists(protocolFile_)) {
+      try {
+        protocol_.LoadFromFile(protocolFile_);
+      } catch (const Exception&) {
+        // Then the file holds the failures alone, as after a run that went on.
+      }
+    }
     for (const AnsiString& line : runFailures_) protocol_.Add(line);
     protocol_.Add(" ");
   }
   protocolSaveFailed_ = false;
-  if (!engine_.State().ZipDumps) {
+  if (!engine_.State().ZipDumps || stopped) {
     WriteProtocolFile();
     return;
   }
