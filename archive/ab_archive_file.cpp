@@ -13,6 +13,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/streams.h"
 
 namespace {
@@ -27,10 +28,12 @@ void CopyPermissions(const AnsiString& from, const AnsiString& to) {
 TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName)
     : fileName_(fileName), temp_(NewTempFile(ExtractFileDir(ExpandFileName(fileName)))) {
   if (temp_.empty()) throw EFCreateError("Cannot create file " + fileName);
+  ListScratchFile(temp_);
   try {
     AbNamingFailures(fileName_, [&] { stream_ = std::make_unique<TFileStream>(temp_, fmOpenReadWrite); });
   } catch (...) {
     DeleteFile(temp_);
+    UnlistScratchFile(temp_);
     throw;
   }
 }
@@ -39,6 +42,7 @@ TAbReplacementFile::~TAbReplacementFile() {
   if (temp_.empty()) return;
   stream_.reset();
   DeleteFile(temp_);
+  UnlistScratchFile(temp_);
 }
 
 TStream& TAbReplacementFile::Stream() { return *stream_; }
@@ -49,6 +53,7 @@ void TAbReplacementFile::Commit() {
     stream_.reset();
     CopyPermissions(fileName_, temp_);
     if (!RenameFile(temp_, fileName_)) throw EFCreateError("Cannot create file " + fileName_);
+    UnlistScratchFile(temp_);
     temp_.clear();
   });
 }

@@ -14,7 +14,8 @@ class TFileStream;
 // final rename stays on one file system). A save can write into Stream()
 // directly; Commit flushes it to disk, gives it the old file's permissions
 // and renames it over FileName. Until then FileName is untouched, and a
-// sibling dropped without Commit is removed. Errors name FileName.
+// sibling dropped without Commit is removed (it is a listed scratch file, so
+// also when the program ends at once). Errors name FileName.
 class TAbReplacementFile {
 public:
   explicit TAbReplacementFile(const AnsiString& fileName);

@@ -24,7 +24,9 @@ TProgramFiles ProgramFilesOf(const AnsiString& programPath);
 
 class TBackupEngine {
 public:
-  TBackupEngine(IBackupView& view, const TProgramFiles& files, TParamList params);
+  // The connection ZConnection1 and the query ZQuery1 are components of
+  // owner (the window, which frees them) when one is given.
+  TBackupEngine(IBackupView& view, const TProgramFiles& files, TParamList params, TComponent* owner = nullptr);
   ~TBackupEngine();
   TBackupEngine(const TBackupEngine&) = delete;
   TBackupEngine& operator=(const TBackupEngine&) = delete;
@@ -84,9 +86,11 @@ private:
   TProgramFiles files_;
   TParamList params_;
   TAppState state_;
-  // The query goes before the connection it uses.
-  TOwned<TZConnection> connection_;
-  TOwned<TZQuery> query_;
+  // Held here only without an owner; the query goes before the connection it uses.
+  TOwned<TZConnection> ownConnection_;
+  TOwned<TZQuery> ownQuery_;
+  TZConnection* connection_;
+  TZQuery* query_;
   TProgramSettings settings_;
   std::function<TDateTime()> clock_;
 };

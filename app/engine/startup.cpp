@@ -32,14 +32,20 @@ TProgramFiles ProgramFilesOf(const AnsiString& programPath) {
   return {ExtractFilePath(programPath), programPath + ".ini"};
 }
 
-TBackupEngine::TBackupEngine(IBackupView& view, const TProgramFiles& files, TParamList params)
+TBackupEngine::TBackupEngine(IBackupView& view, const TProgramFiles& files, TParamList params, TComponent* owner)
     : view_(view),
       files_(files),
       params_(std::move(params)),
-      connection_(new TZConnection(nullptr)),
-      query_(new TZQuery(nullptr)),
+      connection_(new TZConnection(owner)),
+      query_(new TZQuery(owner)),
       settings_(files.IniFile),
       clock_(Now) {
+  if (!owner) {
+    ownConnection_.reset(connection_);
+    ownQuery_.reset(query_);
+  }
+  connection_->SetName("ZConnection1");
+  query_->SetName("ZQuery1");
   RegisterMySQLDriver();
   connection_->SetProtocol("mysql-4.1");
   connection_->SetPort(kDefaultPort);
@@ -49,7 +55,7 @@ TBackupEngine::TBackupEngine(IBackupView& view, const TProgramFiles& files, TPar
   connection_->Properties()->Add("timeout=" + IntToStr(kConnectTimeout));
   connection_->Properties()->Add("MYSQL_OPT_READ_TIMEOUT=" + IntToStr(kReadWriteTimeout));
   connection_->Properties()->Add("MYSQL_OPT_WRITE_TIMEOUT=" + IntToStr(kReadWriteTimeout));
-  query_->SetConnection(connection_.get());
+  query_->SetConnection(connection_);
 }
 
 TBackupEngine::~TBackupEngine() = default;

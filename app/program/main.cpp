@@ -7,7 +7,8 @@
 // program as the tray's "Konec programu" does, stopping a dump on the way.
 // The exit code is 1 when start-up refused, a message stopped the run, a
 // table, dump, archive or batch command failed, an error was reported, or a
-// signal ended the program; else 0.
+// signal came during a run or before a one-shot run; else 0 (also for a
+// scheduled program ended by a signal while it waited).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

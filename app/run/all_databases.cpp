@@ -39,6 +39,7 @@ void TBackupRun::BackUpAllDatabases() {
   TRunScope scope(running_);
 
   failures_ = 0;
+  runFailures_.clear();
   // The folder names below are built from both texts; without them nothing can be saved.
   if (!FoldersChosen()) {
     view_.TerminateApplication();
@@ -50,6 +51,12 @@ void TBackupRun::BackUpAllDatabases() {
     view_.TerminateApplication();
     return;
   }
+  BackUpEachDatabase();
+  PackRunFailures();
+  view_.TerminateApplication();
+}
+
+void TBackupRun::BackUpEachDatabase() {
   TZConnection& connection = engine_.Connection();
   TZQuery databaseQuery(nullptr);
   TZQuery tableQuery(nullptr);
@@ -61,14 +68,15 @@ void TBackupRun::BackUpAllDatabases() {
     EnsureConnected();
     databases = ColumnValues(databaseQuery, "show databases", "Database");
   } catch (const Exception& e) {
-    AddStampedLine(kDatabaseListFailedLine + e.Message());
-    ++failures_;
-    view_.TerminateApplication();
+    NoteRunFailure(kDatabaseListFailedLine + e.Message());
     return;
   }
   TFolderNames folderNames;
   for (const AnsiString& database : databases) {
-    if (RunStopRequested()) break;
+    if (RunStopRequested()) {
+      NoteRunFailure(kStoppedLine);
+      return;
+    }
     if (SkippedDatabase(database)) continue;
     // Claimed for every database in the server's order, so a second start
     // on the same day finds the same folders.
@@ -89,7 +97,8 @@ void TBackupRun::BackUpAllDatabases() {
         view_.SetTableChecked(view_.TableCount() - 1, true);
       }
     } catch (const Exception& e) {
-      NoteFailure(database, e.Message());
+      // The database gets no folder, so a later start tries it again.
+      NoteRunFailure(UpperCase(database) + kFailedSuffix + e.Message());
       continue;
     }
     unarchived_.clear();
@@ -100,11 +109,10 @@ void TBackupRun::BackUpAllDatabases() {
     dumpCount_ = 0;
     for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i)
       if (view_.TableChecked(i)) DumpTable(databaseQuery, view_.TableName(i), 0);
+    ReportOldDumps();
     if (RunStopRequested()) {
-      AddStampedLine(kStoppedLine);
-      ++failures_;
-      WriteProtocolFile();
-      break;
+      NoteStop();
+      return;
     }
 
     if (dumpCount_ == 0) continue;
@@ -114,8 +122,54 @@ void TBackupRun::BackUpAllDatabases() {
     ZipIntoFolder(databaseFolder, 0);
     HideZipStatus(false);
     ReportUnarchived();
+    if (RunStopRequested()) {
+      DeleteArchivedDumps();
+      NoteStop();
+      return;
+    }
     PackProtocol(databaseFolder);
     DeleteArchivedDumps();
   }
-  view_.TerminateApplication();
+}
+
+// A failure outside any database's protocol: the run's own protocol gets it.
+void TBackupRun::NoteRunFailure(const AnsiString& text) {
+  const TDateTime now = engine_.CurrentTime();
+  const AnsiString line = DateToStr(now) + " " + TimeToStr(now) + " " + text;
+  AddLine(line);
+  AddLine(" ");
+  runFailures_.push_back(line);
+  ++failures_;
+}
+
+// The failures that belong to no database go into a protocol of the run in
+// today's date folder, beside the databases' folders (their names never take
+// the protocol archive's name).
+void TBackupRun::PackRunFailures() {
+  if (runFailures_.empty()) return;
+  const bool stopped = RunStopRequested();
+  {
+    const auto hold = LockStopWatch();
+    protocol_.Clear();
+    protocolFile_ = AddBackslash(WorkDir()) + kProtocolFile;
+    // A stopped run packs nothing more: the failures join the protocol it
+    // left in the work folder.
+    if (stopped && FileExists(protocolFile_)) {
+      try {
+        protocol_.LoadFromFile(protocolFile_);
+      } catch (const Exception&) {
+        // Then the file holds the failures alone, as after a run that went on.
+      }
+    }
+    for (const AnsiString& line : runFailures_) protocol_.Add(line);
+    protocol_.Add(" ");
+  }
+  protocolSaveFailed_ = false;
+  if (!engine_.State().ZipDumps || stopped) {
+    WriteProtocolFile();
+    return;
+  }
+  const AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
+  CreateFolderChain(dateFolder);
+  PackProtocol(dateFolder);
 }

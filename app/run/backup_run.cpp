@@ -26,15 +26,23 @@
 #include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
-std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter) {
-  TFindFile finder(nullptr);
-  finder.SetAttributes(ffDirectory);
+std::vector<AnsiString> FindEntries(TFindFile& finder, const AnsiString& folder, const AnsiString& filter) {
   finder.SetDirectory(folder);
   finder.SetFilter(filter);
   finder.Execute();
   std::vector<AnsiString> entries;
   for (int i = 0; i < finder.Files()->Count(); ++i) entries.push_back(finder.Files()->Strings(i));
   return entries;
+}
+
+std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter) {
+  TFindFile finder(nullptr);
+  finder.SetAttributes(ffDirectory);
+  return FindEntries(finder, folder, filter);
+}
+
+std::vector<AnsiString> TBackupRun::Entries(const AnsiString& folder, const AnsiString& filter) {
+  return FindEntries(*finder_, folder, filter);
 }
 
 void TBackupRun::BackUpTickedTables() {
@@ -61,16 +69,15 @@ void TBackupRun::BackUpTickedTables() {
 
   dumpCount_ = 0;
   partNames_.clear();
-  const bool kalmirDatabase = engine_.Connection().Database().compare(0, 6, kDefaultDatabase) == 0;
+  const bool kalmirDatabase = StrLeft(engine_.Connection().Database(), 6) == kDefaultDatabase;
   for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i) {
     const AnsiString table = view_.TableName(i);
     const bool choice = allTablesMode && kalmirDatabase ? engine_.Kontrola_vylouceni(table) : true;
     if (view_.TableChecked(i) && choice) DumpTable(engine_.Query(), table, engine_.State().RowsPerPart);
   }
+  ReportOldDumps();
   if (RunStopRequested()) {
-    AddStampedLine(kStoppedLine);
-    ++failures_;
-    WriteProtocolFile();
+    NoteStop();
     EndRun();
     return;
   }
@@ -89,6 +96,13 @@ void TBackupRun::BackUpTickedTables() {
         ZipPartsWithDatedNames();
       }
       ReportUnarchived();
+      // A stopped run keeps what it did not archive and packs nothing more.
+      if (RunStopRequested()) {
+        DeleteArchivedDumps();
+        NoteStop();
+        EndRun();
+        return;
+      }
       if (packsProtocol) PackProtocol(dateFolder);
       DeleteArchivedDumps();
     }
@@ -96,6 +110,12 @@ void TBackupRun::BackUpTickedTables() {
   if (runBatches) {
     const int failuresBefore = failures_;
     RunBatches(keepEntries);
+    // A stop cut the transfer short: no more commands ran.
+    if (RunStopRequested()) {
+      NoteStop();
+      EndRun();
+      return;
+    }
     // The upload took the protocol as it stood; the archive gets the batches' failures too.
     if (packsProtocol && failures_ > failuresBefore) PackProtocol(dateFolder);
   }
@@ -112,8 +132,11 @@ bool TBackupRun::FoldersChosen() {
 }
 
 // A second run on the same folders would cut the dumps and archives of the
-// first: it names the run that holds them and does nothing.
+// first: it names the run that holds them and does nothing. A ZIP folder
+// that is not there yet is made first, so the run that will make it holds
+// it from the start as well.
 bool TBackupRun::LockFolders(TFolderLock& lock) {
+  if (engine_.State().ZipDumps) CreateFolderChain(ZipDir());
   AnsiString busy, holder;
   if (lock.Take({WorkDir(), ZipDir()}, busy, holder)) return true;
   NoteFailure(busy, kFolderBusyText + holder + ")");
@@ -126,13 +149,13 @@ bool TBackupRun::LockFolders(TFolderLock& lock) {
 // protocol as removed or as a failure; dated files stay, unnamed.
 void TBackupRun::Prune(int keepEntries) {
   TStringList entries;
-  for (const AnsiString& entry : FindEntries(ZipDir(), "*")) entries.Add(entry);
+  for (const AnsiString& entry : Entries(ZipDir(), "*")) entries.Add(entry);
   entries.Sort();
   for (int i = entries.Count() - 1; i >= 0; --i) {
     AnsiString name = ReplaceAllText(entries[i], ZipDir(), "");
     name = StringReplace(name, AnsiString(1, PathDelim), "", rfReplaceAll);
     int date = 0;
-    if (!TryStrToInt(name.substr(0, 8), date) || date == 0) entries.Delete(i);
+    if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
   const int count = entries.Count();
   for (int i = 0; count >= keepEntries && i < count - keepEntries + 1; ++i) {
@@ -148,17 +171,27 @@ void TBackupRun::Prune(int keepEntries) {
 }
 
 // Old dumps may be ones an earlier run could not archive: they go to the
-// trash, not to nowhere. One that cannot go stays, named, and is kept out of
-// this run's archives.
+// trash, not to nowhere. One that cannot go stays and is kept out of this
+// run's archives, unless a dump of this run takes its name; ReportOldDumps
+// says which, once the dumps are done.
 void TBackupRun::TrashOldDumps() {
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension)) {
+  oldDumps_.clear();
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension)) {
     AnsiString reason;
-    if (!MoveToTrash(file, reason)) NoteFailure(ExtractFileName(file), kOldDumpStaysText + reason);
+    if (!MoveToTrash(file, reason)) oldDumps_.emplace(ExtractFileName(file), reason);
   }
 }
 
+void TBackupRun::ReportOldDumps() {
+  for (const auto& [name, reason] : oldDumps_) {
+    const bool stays = !ownDumps_.count(name) && FileExists(AddBackslash(WorkDir()) + name);
+    NoteFailure(name, (stays ? kOldDumpStaysText : kOldDumpOverwrittenText) + reason);
+  }
+  oldDumps_.clear();
+}
+
 void TBackupRun::DeleteArchivedDumps() {
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension))
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension))
     if (ownDumps_.count(ExtractFileName(file)) && !unarchived_.count(file)) DeleteFile(file);
 }
 
@@ -183,6 +216,13 @@ std::int64_t TBackupRun::CountRows(TZQuery& query, const AnsiString& table) {
   const std::int64_t rows = query.FieldNamed("celkemv")->ValueAsLargeInt();
   query.Close();
   return rows;
+}
+
+// The protocol so far, with the stop at its end, stays in the work folder.
+void TBackupRun::NoteStop() {
+  AddStampedLine(kStoppedLine);
+  ++failures_;
+  WriteProtocolFile();
 }
 
 void TBackupRun::NoteFailure(const AnsiString& name, const AnsiString& why) {

@@ -15,18 +15,25 @@
 #include "archive/ab_zipper.h"
 #include "platform/rtl/lists.h"
 
+class IAbProgressMeter;
 class IBackupView;
+class TFindFile;
 class TFolderLock;
 class TBackupEngine;
 class TZQuery;
 
 // The entries of a folder that fit the filter (plain files and folders, as
 // the window's finder is set up), as full paths.
+std::vector<AnsiString> FindEntries(TFindFile& finder, const AnsiString& folder, const AnsiString& filter);
 std::vector<AnsiString> FindEntries(const AnsiString& folder, const AnsiString& filter);
 
 class TBackupRun {
 public:
-  TBackupRun(TBackupEngine& engine, IBackupView& view);
+  // The zipper AbZipper1 and the finder FindFile1 are components of owner
+  // (the window, which frees them) when one is given; the zipper reports an
+  // item's progress to itemMeter, or to the view's item meter without one.
+  TBackupRun(TBackupEngine& engine, IBackupView& view, TComponent* owner = nullptr,
+             IAbProgressMeter* itemMeter = nullptr);
   ~TBackupRun();
 
   // The window's handlers: the "zálohovat" button and the scheduler's
@@ -42,7 +49,8 @@ public:
   void BackUpAllDatabases();
 
   // Tables, dumps, archives and batch commands that failed in the last run,
-  // and a run that could not start or was stopped.
+  // and a run that could not start or was stopped (whatever a stop cut short
+  // counts here).
   int FailureCount() const { return failures_; }
 
 private:
@@ -62,6 +70,7 @@ private:
   bool LockFolders(TFolderLock& lock);
   void Prune(int keepEntries);
   void TrashOldDumps();
+  void ReportOldDumps();
   void DeleteArchivedDumps();
   void EnsureConnected();
   // Dumps, counts and logs one table, in parts of rowsPerPart rows when not 0.
@@ -73,6 +82,11 @@ private:
   bool TableExists(TZQuery& query, const AnsiString& table);
   std::int64_t CountRows(TZQuery& query, const AnsiString& table);
   void NoteFailure(const AnsiString& name, const AnsiString& why);
+  void NoteStop();
+  // The all-databases backup's steps and its own protocol.
+  void BackUpEachDatabase();
+  void NoteRunFailure(const AnsiString& text);
+  void PackRunFailures();
   TDumpTarget Target() const;
   void WriteCommandFile(std::int64_t part, const AnsiString& argumentString);
 
@@ -87,6 +101,7 @@ private:
   void ZipIntoFolder(const AnsiString& folder, int extraSteps);
   void ZipPartsWithDatedNames();
   void ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
+  void SetZipping(const AnsiString& file);
   void AddExactFile(const AnsiString& file);
   void ReportUnarchived();
   void RunBatches(int keepEntries);
@@ -99,23 +114,33 @@ private:
   AnsiString WorkDir() const;
   AnsiString ZipDir() const;
   void Pump();
+  std::vector<AnsiString> Entries(const AnsiString& folder, const AnsiString& filter);
   void SetArchiveMeter(int maximum, int position);
 
   TBackupEngine& engine_;
   IBackupView& view_;
-  // Made anew after a failed save, which drops the archive that failed.
-  std::unique_ptr<TAbZipper> zipper_;
-  std::unique_ptr<TItemMeter> itemMeter_;
+  TComponent* owner_;
+  std::unique_ptr<TItemMeter> ownItemMeter_;
+  IAbProgressMeter* itemMeter_;
+  // Held here only without an owner. The zipper is made anew after a failed
+  // save, which drops the archive that failed.
+  TOwned<TFindFile> ownFinder_;
+  TFindFile* finder_;
+  TOwned<TAbZipper> ownZipper_;
+  TAbZipper* zipper_ = nullptr;
   TStringList protocol_;  // shared with the stop watch's fallback: changed under its lock
   AnsiString protocolFile_;  // the run's protocol file, for the fallback
+  bool protocolSaveFailed_ = false;  // named once per protocol file
   std::atomic<bool> running_{false};
   int failures_ = 0;
   int dumpCount_ = 0;
   TDumpNames dumpNames_;
   std::vector<AnsiString> partNames_;  // dump file names of the paged parts
   AnsiString itemLabel_;             // what Label7 shows
-  AnsiString zipping_;               // the dump being archived
+  AnsiString zipping_;               // the dump being archived; read by the stop watch's fallback
+  std::map<AnsiString, AnsiString> oldDumps_;  // old dumps the trash refused, with the reason
   std::map<AnsiString, AnsiString> unarchived_;  // dumps the zipper failed on, with the reason
+  std::vector<AnsiString> runFailures_;  // all-databases failures outside a database's protocol
   std::set<AnsiString> ownDumps_;  // file names of the dumps this run made: only these are archived
   int meterMaximum_ = 0;
   int meterPosition_ = 0;

@@ -83,6 +83,8 @@ AnsiString TDumpNames::Claim(const AnsiString& partName) {
   return name;
 }
 
+TFolderNames::TFolderNames() : used_{AnsiUpperCase(kProtocolArchive)} {}
+
 AnsiString TFolderNames::Claim(const AnsiString& database) {
   const AnsiString base = SafeFileName(database);
   AnsiString name = base;

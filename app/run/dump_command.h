@@ -60,8 +60,10 @@ private:
 // The folder names of the all-databases backup inside the date folder: a
 // database name made safe, and unique whatever the letter case, as a backup
 // disk may not tell "Db" from "db"; a later name that is taken gets "~2", ...
+// The run's own protocol archive lies beside them, so its name counts as taken.
 class TFolderNames {
 public:
+  TFolderNames();
   AnsiString Claim(const AnsiString& database);
 
 private:

@@ -16,7 +16,9 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/process.h"
+#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
+#include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
 namespace {
@@ -44,27 +46,43 @@ private:
   IBackupView& view_;
 };
 
-TBackupRun::TBackupRun(TBackupEngine& engine, IBackupView& view)
-    : engine_(engine), view_(view), itemMeter_(std::make_unique<TItemMeter>(view)) {
+TBackupRun::TBackupRun(TBackupEngine& engine, IBackupView& view, TComponent* owner, IAbProgressMeter* itemMeter)
+    : engine_(engine),
+      view_(view),
+      owner_(owner),
+      ownItemMeter_(itemMeter ? nullptr : std::make_unique<TItemMeter>(view)),
+      itemMeter_(itemMeter ? itemMeter : ownItemMeter_.get()),
+      finder_(new TFindFile(owner)) {
+  if (!owner) ownFinder_.reset(finder_);
+  finder_->SetName("FindFile1");
+  finder_->SetFilter("*");
+  finder_->SetAttributes(ffDirectory);  // folders and plain files
   MakeZipper();
   SetStopFallback([this] { SaveStoppedProtocol(); });
 }
 
 // Every archive was closed or dropped by the run; nothing is left to save.
-TBackupRun::~TBackupRun() {
-  SetStopFallback({});
-  zipper_->SetItemProgressMeter(nullptr);
-}
+// The zipper goes before the item meter it reports to.
+TBackupRun::~TBackupRun() { SetStopFallback({}); }
 
 void TBackupRun::MakeZipper() {
-  zipper_ = std::make_unique<TAbZipper>(nullptr);
-  zipper_->SetItemProgressMeter(itemMeter_.get());
+  if (ownZipper_) ownZipper_.reset();
+  else if (zipper_) zipper_->Free();
+  zipper_ = new TAbZipper(owner_);
+  if (!owner_) ownZipper_.reset(zipper_);
+  zipper_->SetName("AbZipper1");
+  zipper_->SetItemProgressMeter(itemMeter_);
   zipper_->SetAutoSave(true);
   zipper_->SetDOSMode(false);
   zipper_->SetTempDirectory(GetCachedTempDir());
   // Each new item name stays on the status line for a moment before packing
   // goes on, so a person can read it; without a display nobody can.
-  zipper_->OnArchiveItemProgress = [this](TObject*, TAbArchiveItem* item, uint8_t, bool&) {
+  // A stop of the run ends the packing of the item at once.
+  zipper_->OnArchiveItemProgress = [this](TObject*, TAbArchiveItem* item, uint8_t, bool& abort) {
+    if (RunStopRequested()) {
+      abort = true;
+      return;
+    }
     if (item->GetFileName() == itemLabel_) return;
     itemLabel_ = item->GetFileName();
     view_.SetLabelText(TFormLabel::Label7, itemLabel_);
@@ -91,6 +109,8 @@ bool TBackupRun::WriteProtocolFile() {
       error = e.Message();
     }
   }
+  if (protocolSaveFailed_) return false;
+  protocolSaveFailed_ = true;
   AddStampedLine(kProtocolNotSavedLine + error);
   ++failures_;
   return false;
@@ -101,7 +121,10 @@ bool TBackupRun::WriteProtocolFile() {
 void TBackupRun::SaveStoppedProtocol() {
   if (!running_ || protocolFile_.empty()) return;
   const TDateTime now = engine_.CurrentTime();
-  protocol_.Add(DateToStr(now) + " " + TimeToStr(now) + " " + kStoppedLine);
+  const AnsiString stamp = DateToStr(now) + " " + TimeToStr(now) + " ";
+  if (!zipping_.empty())
+    protocol_.Add(stamp + UpperCase(ExtractFileName(zipping_)) + kNotArchivedSuffix + " (" + kStoppedText + ")");
+  protocol_.Add(stamp + kStoppedLine);
   try {
     protocol_.SaveToFile(protocolFile_);
   } catch (const Exception&) {
@@ -115,8 +138,8 @@ void TBackupRun::SaveStoppedProtocol() {
 void TBackupRun::PackProtocol(const AnsiString& folder) {
   if (!WriteProtocolFile()) return;
   unarchived_.erase(protocolFile_);
-  ZipOne(folder + PathDelim + WithoutDumpExtension(kProtocolFile) + kArchiveExtension, protocolFile_,
-         {soStripPath, soReplace});
+  ZipOne(folder + PathDelim + kProtocolArchive, protocolFile_, {soStripPath, soReplace});
+  view_.SetLabelVisible(TFormLabel::Label6, false);
   const auto failed = unarchived_.find(protocolFile_);
   if (failed == unarchived_.end()) {
     DeleteFile(protocolFile_);
@@ -153,10 +176,14 @@ void TBackupRun::ZipIntoFolder(const AnsiString& folder, int extraSteps) {
   CreateFolderChain(folder);
   Pump();
   std::vector<AnsiString> files;
-  for (const AnsiString& file : FindEntries(WorkDir(), AnsiString("*") + kDumpExtension))
+  for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension))
     if (ownDumps_.count(ExtractFileName(file))) files.push_back(file);
   SetArchiveMeter(static_cast<int>(files.size()) + 1 + extraSteps, 0);
   for (std::size_t r = 0; r < files.size(); ++r) {
+    if (RunStopRequested()) {
+      unarchived_.emplace(files[r], kStoppedText);
+      continue;
+    }
     ZipOne(folder + PathDelim + WithoutDumpExtension(ExtractFileName(files[r])) + kArchiveExtension, files[r],
            {soStripPath, soReplace});
     SetArchiveMeter(meterMaximum_, static_cast<int>(r));
@@ -169,6 +196,10 @@ void TBackupRun::ZipIntoFolder(const AnsiString& folder, int extraSteps) {
 // in the ZIP folder; the members keep their folder path.
 void TBackupRun::ZipPartsWithDatedNames() {
   for (const AnsiString& entry : partNames_) {
+    if (RunStopRequested()) {
+      unarchived_.emplace(AddBackslash(WorkDir()) + entry, kStoppedText);
+      continue;
+    }
     ZipOne(AddBackslash(ZipDir()) + Today() + "_" + WithoutDumpExtension(entry) + kArchiveExtension,
            AddBackslash(WorkDir()) + entry, {soStripDrive, soRemoveDots, soReplace});
     Pump();
@@ -178,10 +209,12 @@ void TBackupRun::ZipPartsWithDatedNames() {
 
 // A save that fails drops the archive: a new one is removed again, an
 // existing one was only ever replaced whole, so it stays as it was. The dump
-// stays in the work folder either way.
+// stays in the work folder either way. Until it is whole, a new archive is a
+// scratch file, so a program ended at once leaves no empty or partial one.
 void TBackupRun::ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options) {
   const bool existed = FileExists(archive);
-  zipping_ = file;
+  if (!existed) ListScratchFile(archive);
+  SetZipping(file);
   view_.SetLabelText(TFormLabel::Label6, archive);
   view_.SetLabelVisible(TFormLabel::Label6, true);
   try {
@@ -193,8 +226,16 @@ void TBackupRun::ZipOne(const AnsiString& archive, const AnsiString& file, TAbSt
     MakeZipper();
     unarchived_.emplace(file, e.Message());
   }
-  if (unarchived_.count(file) && !existed) DeleteFile(archive);
-  zipping_.clear();
+  const auto failed = unarchived_.find(file);
+  if (failed != unarchived_.end() && RunStopRequested()) failed->second = kStoppedText;
+  if (failed != unarchived_.end() && !existed) DeleteFile(archive);
+  UnlistScratchFile(archive);
+  SetZipping("");
+}
+
+void TBackupRun::SetZipping(const AnsiString& file) {
+  const auto hold = LockStopWatch();
+  zipping_ = file;
 }
 
 // The zipper's AddFiles reads its argument as a list of masks; a dump file
@@ -227,6 +268,7 @@ void TBackupRun::RunBatches(int keepEntries) {
   TStringList commands;
   Pump();
   auto run = [&](const char* batch, const AnsiString& arguments) {
+    if (RunStopRequested()) return;
     const AnsiString commandLine = quoted(dir + batch) + " " + arguments;
     commands.Add(commandLine);
     commands.SaveToFile(dir + kBatchListFile);
@@ -281,6 +323,7 @@ void TBackupRun::ClearProtocol() {
     protocol_.Clear();
     protocolFile_ = AddBackslash(WorkDir()) + kProtocolFile;
   }
+  protocolSaveFailed_ = false;
   view_.ClearProtocol();
 }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/rtl/scratch_files.h"
+
 namespace {
 
 std::atomic<bool> stopRequested{false};
@@ -51,6 +53,7 @@ void StartStopWatch() {
       std::lock_guard<std::mutex> hold(watch.lock);
       if (watch.fallback) watch.fallback();
     }
+    RemoveScratchFiles();
     _exit(1);
   }).detach();
 }

@@ -3,8 +3,9 @@
 // child is stopped and the protocol so far is saved before the program ends.
 // A run blocked where it cannot check (a client call to a server that stopped
 // answering) is ended by the stop watch: once a stop has waited kStopGraceMs,
-// the watch runs the fallback the run left (saving its protocol) and ends the
-// program with exit code 1.
+// the watch runs the fallback the run left (saving its protocol), removes the
+// listed scratch files (a half-written archive) and ends the program with
+// exit code 1.
 #pragma once
 
 #include <cstdint>

@@ -114,9 +114,11 @@ bool DisplayPresent() { return GetNativeWindowId(Application->Handle()) != 0; }
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
   if (StartFiles.IniFile.empty()) StartFiles = DefaultStartFiles();
   if (StartParams.empty()) StartParams = DefaultStartParams();
-  engine_ = std::make_unique<TBackupEngine>(*this, StartFiles, StartParams);
-  run_ = std::make_unique<TBackupRun>(*engine_, *this);
+  engine_ = std::make_unique<TBackupEngine>(*this, StartFiles, StartParams, this);
   BuildComponents();
+  // Nothing runs a backup before the window stands; the run's zipper reports
+  // to the window's item meter.
+  run_ = std::make_unique<TBackupRun>(*engine_, *this, this, AbMeter2);
   Form1 = this;
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kMinTrackWidth = 610, kMinTrackHeight = 480;
+constexpr TDateTime kNoon = 0.5;
 // Texts keep this much room from their neighbours; the time edit's arrows
 // are at least 15 wide, its borders and text margins take 8 more.
 constexpr int kTextGap = 6, kArrowRoom = 15, kEditFrameRoom = 8;
@@ -38,13 +39,21 @@ void TForm1::BuildUtilComponents(TFormLoader& load) {
   rmTimeSpinEdit1->SetBounds(522, 30, 70, 19);
   rmTimeSpinEdit1->SetAnchors(akTop | akRight);
   rmTimeSpinEdit1->SetShowSeconds(true);
+  // The stored value and limits: noon, unused while ranges are off.
+  rmTimeSpinEdit1->SetMinValue(kNoon);
+  rmTimeSpinEdit1->SetMaxValue(kNoon);
+  rmTimeSpinEdit1->SetValue(kNoon);
   rmTimeSpinEdit1->SetVisible(false);
 
+  // The browse button opens the system's folder dialog, which shows the
+  // dialog text above the folder tree.
   suiedit2 = load.Create<TDirectoryEdit>("suiedit2", suiImagePanel1);
   suiedit2->SetBounds(145, 5, 271, 21);
+  suiedit2->SetDialogKind(dkWin32);
   suiedit2->SetDialogText("Pracovní složka");
   label3 = load.Create<TDirectoryEdit>("label3", suiImagePanel1);
   label3->SetBounds(145, 30, 271, 21);
+  label3->SetDialogKind(dkWin32);
   label3->SetDialogText("Složka pro zálohu ZIP");
 }
 

@@ -29,8 +29,11 @@ void PrintLine(std::FILE* stream, const AnsiString& line) {
 
 }  // namespace
 
+// A stop counts where it cut a run short (the run counts it) or kept a
+// one-shot program from its run; one while a schedule waits cut nothing.
 bool TForm1::Failed() const {
-  return stopShown_ || errorReported_ || run_->FailureCount() > 0 || RunStopRequested();
+  return stopShown_ || errorReported_ || run_->FailureCount() > 0 ||
+         (RunStopRequested() && engine_->State().OneShotMode);
 }
 
 void TForm1::ShowMessage(const AnsiString& text, TMessageIcon icon) {

@@ -11,9 +11,25 @@
 
 namespace {
 
+// Where a list of the size given goes: right of the anchor and down from its
+// top; flipped to end at the anchor's left or bottom where it would cross
+// the work area's right or bottom edge, then pushed inside, so all of it
+// shows also beside a panel at the screen's edge.
+TRect PlaceInWorkArea(const TRect& anchor, int width, int height) {
+  RECT work;
+  GetWorkArea(&work);
+  int x = anchor.Right, y = anchor.Top;
+  if (x + width > work.Right) x = anchor.Left - width;
+  if (y + height > work.Bottom) y = anchor.Bottom - height;
+  x = std::max(std::min(x, int(work.Right) - width), int(work.Left));
+  y = std::max(std::min(y, int(work.Bottom) - height), int(work.Top));
+  return Bounds(x, y, width, height);
+}
+
 class TMenuWindow : public TCustomControl {
 public:
-  TMenuWindow(TMenuItem* parent, int x, int y) : TCustomControl(nullptr) {
+  // The anchor is the point a menu pops up at, or the row a sub-list belongs to.
+  TMenuWindow(TMenuItem* parent, const TRect& anchor) : TCustomControl(nullptr) {
     SetVisible(false);
     SetColor(clMenu);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -33,7 +49,8 @@ public:
     measure.SetHandle(nullptr);
     DeleteDC(dc);
     for (Row& r : rows_) r.rect.Right = kBorder + width;
-    SetBounds(x, y, width + 2 * kBorder, top + kBorder);
+    const TRect place = PlaceInWorkArea(anchor, width + 2 * kBorder, top + kBorder);
+    SetBounds(place.Left, place.Top, place.Width(), place.Height());
   }
 
   // Runs until something is chosen (returned) or the menu is dismissed.
@@ -132,8 +149,10 @@ private:
     if (!Selectable(row)) return;
     TMenuItem* item = rows_[size_t(row)].item;
     if (item->Count() > 0) {
-      const TPoint corner = ClientToScreen(Point(Width() - kBorder, rows_[size_t(row)].rect.Top));
-      TMenuWindow sub(item, corner.X, corner.Y);
+      const TRect rect = rows_[size_t(row)].rect;
+      const TPoint topLeft = ClientToScreen(Point(kBorder, rect.Top));
+      const TPoint bottomRight = ClientToScreen(Point(Width() - kBorder, rect.Bottom));
+      TMenuWindow sub(item, Rect(topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y));
       child_ = true;
       chosen_ = sub.Run();
       child_ = false;
@@ -178,7 +197,7 @@ private:
 
 TMenuItem* TrackMenu(TMenuItem* parent, int x, int y) {
   Application->CancelHint();
-  TMenuWindow window(parent, x, y);
+  TMenuWindow window(parent, Rect(x, y, x, y));
   return window.Run();
 }
 

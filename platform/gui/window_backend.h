@@ -42,6 +42,12 @@ class WindowBackend {
 public:
   virtual ~WindowBackend() = default;
   virtual TSize ScreenSize() = 0;
+  // The part of the screen that panels leave to windows; the whole screen
+  // where nothing tells otherwise.
+  virtual TRect WorkArea() {
+    const TSize s = ScreenSize();
+    return {0, 0, s.cx, s.cy};
+  }
   virtual void Create(HWND hwnd, const TRect& screenRect, DWORD style, DWORD exStyle) = 0;
   virtual void Destroy(HWND hwnd) = 0;
   virtual void SetBounds(HWND hwnd, const TRect& screenRect) = 0;

@@ -279,8 +279,7 @@ int GetWindowRgn(HWND hwnd, HRGN region) {
 }
 
 BOOL GetWorkArea(RECT* rect) {
-  const TSize s = Backend().ScreenSize();
-  *rect = {0, 0, s.cx, s.cy};
+  *rect = Backend().WorkArea();
   return 1;
 }
 

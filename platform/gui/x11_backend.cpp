@@ -63,6 +63,22 @@ public:
 
   TSize ScreenSize() override { return {DisplayWidth(dpy_, x_.screen()), DisplayHeight(dpy_, x_.screen())}; }
 
+  // The window manager publishes one work area per desktop (the screen less
+  // the panels' struts); the current desktop's counts, kept on the screen.
+  TRect WorkArea() override {
+    const TRect whole = WindowBackend::WorkArea();
+    const std::string areas = x_.ReadProperty(x_.root(), x_.GetAtom("_NET_WORKAREA"));
+    const std::string current = x_.ReadProperty(x_.root(), x_.GetAtom("_NET_CURRENT_DESKTOP"));
+    std::size_t desktop = current.size() >= sizeof(long) ? *reinterpret_cast<const unsigned long*>(current.data()) : 0;
+    constexpr std::size_t kAreaBytes = 4 * sizeof(long);
+    if ((desktop + 1) * kAreaBytes > areas.size()) desktop = 0;
+    if (areas.size() < kAreaBytes) return whole;
+    const long* v = reinterpret_cast<const long*>(areas.data() + desktop * kAreaBytes);
+    const TRect area{int(std::max(v[0], 0L)), int(std::max(v[1], 0L)), int(std::min<long>(v[0] + v[2], whole.Right)),
+                     int(std::min<long>(v[1] + v[3], whole.Bottom))};
+    return area.Right > area.Left && area.Bottom > area.Top ? area : whole;
+  }
+
   void Create(HWND hwnd, const TRect& r, DWORD style, DWORD) override {
     XSetWindowAttributes a;
     a.event_mask = kWindowEvents;

@@ -377,6 +377,29 @@ TEST_F(BackupRunTest, SecondRunOnTheSameDayReplacesTheArchivedDump) {
   EXPECT_EQ(Lines(Shell("unzip -Z1 '" + zip + "'"), "\n").size(), 1u);  // the member was replaced, not added
 }
 
+// One failure, one line, saying what became of the file: an old dump the
+// trash refuses is overwritten by today's dump of its table or stays; a
+// protocol that cannot be saved is named once. The archive's name leaves
+// the status line once the run is done.
+TEST_F(BackupRunTest, EachFailureIsNamedOnceWithWhatBecameOfTheFile) {
+  ForceDirectories(root_ + "/data");
+  WriteFile(root_ + "/data/Trash", "no folder: the trash takes nothing");
+  WriteFile(view.work + "/objednávky.zal", "old");
+  WriteFile(view.work + "/zbytek.zal", "old");
+  Run({}, {"objednávky"});
+  EXPECT_TRUE(HasLine(view.protocol, "OBJEDNáVKY.ZAL - CHYBA: starý soubor nelze přesunout do koše, přepsán novou"));
+  EXPECT_TRUE(HasLine(view.protocol, "ZBYTEK.ZAL - CHYBA: starý soubor nelze přesunout do koše, zůstává"));
+  EXPECT_TRUE(FileExists(DateFolder() + "/objednávky.zip"));
+  EXPECT_TRUE(FileExists(view.work + "/zbytek.zal"));
+  EXPECT_FALSE(view.labelsShown[TFormLabel::Label6]);
+
+  view.work = root_ + "/chybí";
+  Run({}, {"objednávky"});
+  EXPECT_EQ(std::count_if(view.protocol.begin(), view.protocol.end(),
+                          [](const AnsiString& line) { return line.find("protokol nelze uložit") != AnsiString::npos; }),
+            1);
+}
+
 TEST_F(BackupRunTest, MissingFoldersStopTheRunBeforeAnything) {
   view.work.clear();
   for (bool allDatabases : {false, true}) {

@@ -48,6 +48,18 @@ protected:
     WriteFile(dump, "#!/bin/sh\n" + body + "\n");
     fs::permissions(dump, fs::perms::owner_all);
   }
+  // A real dump that writes half, touches "started", waits until the file
+  // rc2 (the second run's exit code) is there, then finishes.
+  void DumpUntilTheSecondRunEnded() {
+    StandInDump(
+        "echo $$ >\"$(dirname \"$0\")/dump.pid\"\n"
+        "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
+        "/usr/bin/mysqldump \"$@\" || exit $?\nmv \"$out\" \"$out.full\"\n"
+        "head -c $(($(wc -c <\"$out.full\") / 2)) \"$out.full\" >\"$out\"\n"
+        "touch \"$(dirname \"$0\")/started\"\n"
+        "for i in $(seq 600); do [ -e \"$(dirname \"$0\")/../rc2\" ] && break; sleep 0.1; done\n"
+        "mv \"$out.full\" \"$out\"");
+  }
   // Waits for the stand-in's "started" file, then runs more.
   std::string AfterDumpStarted(const std::string& more) const {
     return "for i in $(seq 300); do [ -e " + Quoted(root_ / "bin/started") + " ] && break; sleep 0.05; done\n" + more;
@@ -139,14 +151,7 @@ TEST_F(HoldsTest, OldDumpsAndPrunedFoldersGoToTheTrashOfTheirOwnFileSystem) {
 // meanwhile on the same folders has ended (it touches nothing and names the
 // first), then finishes.
 TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
-  StandInDump(
-      "echo $$ >\"$(dirname \"$0\")/dump.pid\"\n"
-      "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
-      "/usr/bin/mysqldump \"$@\" || exit $?\nmv \"$out\" \"$out.full\"\n"
-      "head -c $(($(wc -c <\"$out.full\") / 2)) \"$out.full\" >\"$out\"\n"
-      "touch \"$(dirname \"$0\")/started\"\n"
-      "for i in $(seq 600); do [ -e \"$(dirname \"$0\")/../rc2\" ] && break; sleep 0.1; done\n"
-      "mv \"$out.full\" \"$out\"");
+  DumpUntilTheSecondRunEnded();
   const std::string program = Quoted(root_ / "bin/vorbex05");
   const int rc = Shell(program + " >" + Quoted(root_ / "out") + " 2>" + Quoted(root_ / "err") +
                        " &\nfirst=$!\necho $first >" + Quoted(root_ / "first.pid") + "\n" +
@@ -174,6 +179,42 @@ TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
             0)
       << err_;
   EXPECT_FALSE(Contains(err_, Utf8("jiný běh"))) << err_;
+}
+
+// Two programs with work folders of their own, started at once on one ZIP
+// folder that is not there yet: the first makes it and holds it before it
+// dumps, so the second names the first and exits 1, and the first's
+// archives and protocol are whole.
+TEST_F(HoldsTest, TwoRunsOnAZipFolderNotThereYetRunOneAtATime) {
+  DumpUntilTheSecondRunEnded();
+  const fs::path second = root_ / "bin2";
+  fs::create_directories(second);
+  fs::create_directories(root_ / "work2");
+  fs::copy_file(VX_PROGRAM, second / "vorbex05");
+  fs::create_symlink("/usr/bin/mysqldump", second / "mysqldump");
+  WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() + "\r\n",
+           "bin2/vorbex05.ini", "vx_hold");
+  ASSERT_FALSE(fs::exists(zip_));
+  const std::string program = Quoted(root_ / "bin/vorbex05");
+  EXPECT_EQ(Shell(Program("/A:") + " &\nfirst=$!\necho $first >" + Quoted(root_ / "first.pid") + "\n" +
+                  AfterDumpStarted(Quoted(second / "vorbex05") + " /A: >" + Quoted(root_ / "out2") + " 2>" +
+                                   Quoted(root_ / "err2") + "\necho $? >" + Quoted(root_ / "rc2") + "\nwait $first")),
+            0)
+      << err_;
+  const std::string secondErr = FileBytes(root_ / "err2");
+  EXPECT_EQ(FileBytes(root_ / "rc2"), "1\n") << secondErr;
+  const std::string firstPid = FileBytes(root_ / "first.pid");
+  EXPECT_TRUE(Contains(secondErr, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
+                                      firstPid.substr(0, firstPid.size() - 1) + ": " + (root_ / "bin/vorbex05").string()))
+      << secondErr;
+  EXPECT_TRUE(Names(root_ / "work2").empty());
+  EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
+  LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
+  EXPECT_EQ(TableChecksum("vx_hold_back", Utf8("zboží")), TableChecksum("vx_hold", Utf8("zboží")));
+  // Every line the first run printed is in its packed protocol.
+  const std::string packed = AnsiToUtf8(PackedProtocol(DateFolder(zip_)));
+  for (const std::string& line : Lines(out_)) EXPECT_TRUE(Contains(packed, line)) << line;
+  EXPECT_TRUE(Contains(packed, Utf8("ZBOží - hotovo - 3 vět"))) << packed;
 }
 
 // The shared server, stopped with SIGSTOP: this test program runs alone
@@ -212,6 +253,44 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
   EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
 }
 
+// 150 MB of rows that do not compress, so the archive takes a while: a
+// SIGTERM once it has appeared ends the program quickly, and what it leaves
+// is true: no partial or scratch file in the ZIP folder, the dump in the
+// work folder, the table named as not archived. The next run archives it whole.
+TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
+  Server().Client(
+      "drop database if exists vx_hold_rnd; create database vx_hold_rnd;"
+      "create table vx_hold_rnd.nahodna (id int primary key, v varbinary(1000));"
+      "insert into vx_hold_rnd.nahodna select seq, random_bytes(1000) from vx_hold_rnd.seq_1_to_152000");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_rnd"); }
+  } drop;
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_rnd");
+  const fs::path ms = root_ / "ms";
+  const std::string archiveAppeared = "for i in $(seq 1200); do [ -n \"$(ls -A " + Quoted(DateFolder(zip_)) +
+                                      " 2>/dev/null)\" ] && break; sleep 0.05; done\n";
+  EXPECT_EQ(Shell(Program("/A:") + " &\np=$!\n" + archiveAppeared +
+                  "kill -TERM $p\ns=$(date +%s%N)\nwait $p\nrc=$?\necho $((($(date +%s%N) - s) / 1000000)) >" +
+                  Quoted(ms) + "\nexit $rc"),
+            1)
+      << err_;
+  EXPECT_LT(std::atoi(FileBytes(ms).c_str()), 10000);
+  for (const auto& entry : fs::recursive_directory_iterator(zip_)) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_EQ(entry.path().extension(), ".zip") << entry.path();
+    EXPECT_EQ(RunShell("unzip -tq " + Quoted(entry.path())).status, 0) << entry.path();
+  }
+  EXPECT_FALSE(fs::exists(DateFolder(zip_) / "nahodna.zip"));
+  EXPECT_GT(fs::file_size(work_ / "nahodna.zal"), 150u * 1000 * 1000);
+  const std::string protocol = FileBytes(work_ / "_protokol.zal");
+  EXPECT_TRUE(Contains(protocol, "NAHODNA.ZAL - CHYBA: nezabaleno")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "CHYBA: záloha přerušena")) << protocol;
+
+  ASSERT_EQ(Run("/A:"), 0) << err_;
+  LoadInOrder({DateFolder(zip_) / "nahodna.zip"}, "vx_hold_back");
+  EXPECT_EQ(TableChecksum("vx_hold_back", "nahodna"), TableChecksum("vx_hold_rnd", "nahodna"));
+}
+
 // Only part 1 makes the table, so the parts loaded in order into an empty
 // database give it back: a table of 200,000 rows in five parts (the last
 // one empty) and the three-row table in two.
@@ -229,6 +308,41 @@ TEST_F(HoldsTest, PagedPartsLoadedInOrderRestoreEqual) {
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold");
   ASSERT_EQ(Run("/M:2"), 0) << err_;
   ExpectPartsRestoreEqual("vx_hold", Utf8("zboží"), 2);
+}
+
+// The README's loop for a paged restore, run as written on two tables whose
+// part archives share their stem: a has 12 parts (a1 ... a12), a1 has 4
+// (a11 ... a14, two of them beside a's of the same name). Each table comes
+// back equal from its own parts alone.
+TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
+  Server().Client(
+      "drop database if exists vx_hold_ab; create database vx_hold_ab;"
+      "create table vx_hold_ab.a (id int primary key, v varchar(10));"
+      "create table vx_hold_ab.a1 (id int primary key, v varchar(10));"
+      "insert into vx_hold_ab.a select seq, concat('a', seq) from vx_hold_ab.seq_1_to_11;"
+      "insert into vx_hold_ab.a1 select seq, concat('b', seq) from vx_hold_ab.seq_1_to_3");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_ab"); }
+  } drop;
+  fs::create_directories(zip_);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
+  ASSERT_EQ(Run("/M:1"), 0) << err_;
+
+  const std::string readme = FileBytes(fs::path(VX_SOURCE_DIR) / "README.md");
+  const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
+  ASSERT_NE(block, std::string::npos);
+  const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db
+  const std::string body = readme.substr(loop, readme.find("```", loop) - loop);
+  RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+           "' -e 'drop database if exists vx_hold_back; create database vx_hold_back'");
+  for (const std::string table : {"a", "a1"}) {
+    const std::string script = "cd " + Quoted(zip_) + "\nmariadb() { command mariadb --no-defaults -uroot --socket='" +
+                               Server().socket + "' \"$@\"; }\nd=" + Today() + " t=" + table + " db=vx_hold_back\n" +
+                               body;
+    WriteFile(root_ / "restore.sh", script);
+    EXPECT_EQ(RunShell("sh " + Quoted(root_ / "restore.sh")).status, 0) << table;
+    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_ab", table)) << table;
+  }
 }
 
 // Database names that are no safe folder names, and two that differ only in
@@ -268,6 +382,32 @@ TEST_F(HoldsTest, AllDatabasesGetSafeFoldersInsideTheDateFolder) {
   for (const char* upper : {"..", "A/B", "-X", "DB"})
     EXPECT_FALSE(Contains(out_, std::string("***** ") + upper + " *****")) << out_;
   for (const std::string& database : databases) Server().Client("drop database `" + database + "`");
+}
+
+// A login that may list every database but open only vx_hold: the database
+// it cannot open gets no folder (a later start tries it again), and its
+// failure is in the run's protocol archive in the date folder.
+TEST_F(HoldsTest, AllDatabasesNamesADatabaseItCannotOpenInAnArchivedProtocol) {
+  Server().Client(
+      "drop database if exists vx_hold_shut; create database vx_hold_shut;"
+      "drop user if exists vx_lim; create user vx_lim identified by 'lim';"
+      "grant show databases on *.* to vx_lim; grant select, lock tables, show view on vx_hold.* to vx_lim");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_shut; drop user vx_lim"); }
+  } drop;
+  for (const std::string& other : Lines(Server().Client("show databases")))
+    if (other != "vx_hold" && other != "vx_hold_shut") fs::create_directories(DateFolder(zip_) / other);
+  WriteFile(root_ / "bin/vorbex05.ini", "[LogOn]\r\nIP=127.0.0.1\r\nUser=vx_lim\r\nPassword=lim\r\nSqlport=" +
+                                            std::to_string(Server().port) + "\r\nDatabase=vx_hold\r\n" + Folders());
+  EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
+  EXPECT_FALSE(fs::exists(DateFolder(zip_) / "vx_hold_shut"));
+  LoadInOrder({DateFolder(zip_) / "vx_hold" / Utf8("zboží.zip")}, "vx_hold_back");
+  EXPECT_EQ(TableChecksum("vx_hold_back", Utf8("zboží")), TableChecksum("vx_hold", Utf8("zboží")));
+  EXPECT_EQ(RunShell("unzip -tq " + Quoted(DateFolder(zip_) / "_protokol.zip")).status, 0);
+  const std::string protocol = PackedProtocol(DateFolder(zip_));
+  EXPECT_TRUE(Contains(protocol, "VX_HOLD_SHUT - CHYBA: ")) << protocol;
+  // Printed once, though the run's protocol holds it again.
+  EXPECT_EQ(Lines(err_).size(), 1u) << err_;
 }
 
 // A ZIP folder too small for the table's archive and an upload batch that

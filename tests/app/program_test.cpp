@@ -124,18 +124,37 @@ TEST_F(ProgramTest, SigtermDuringADumpStopsTheChildAndSavesTheProtocol) {
   EXPECT_TRUE(Names(work_) == std::vector<std::string>{"_protokol.zal"});
 }
 
-// The daily schedule waits in the tray; SIGINT ends it as the tray's menu does.
-TEST_F(ProgramTest, SigintEndsTheWaitingSchedule) {
+// A stop during the upload command ends it and starts none of the deletion
+// commands; the transfer cut short is named and the exit code is 1.
+TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
+  WriteIni(Folders());
+  WriteFile(root_ / "bin/bck_uloz.bat", "touch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
+  const fs::path started = root_ / "bin/started";
+  const int rc = Shell(Program("/A: /BAT /P:2") + " &\np=$!\nfor i in $(seq 200); do [ -e '" + started.string() +
+                       "' ] && break; sleep 0.05; done\nkill -TERM $p\nwait $p");
+  EXPECT_EQ(rc, 1) << err_;
+  const std::string commands = FileBytes(root_ / "bin/povel.txt");
+  EXPECT_TRUE(Contains(commands, "bck_uloz.bat")) << commands;
+  EXPECT_FALSE(Contains(commands, "bck_smaz.bat")) << commands;
+  EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
+}
+
+// The daily schedule backs up at its first tick, then waits in the tray;
+// SIGINT ends it as the tray's menu does, and as no run was under way and
+// the one before went well, with exit code 0.
+TEST_F(ProgramTest, SigintEndsTheWaitingScheduleAfterAGoodRun) {
   WriteIni(Folders());
   const auto start = std::chrono::steady_clock::now();
+  const std::string packed = (DateFolder(zip_) / "_protokol.zip").string();
   // A shell's background job starts with SIGINT ignored: the signal is sent
   // once the program catches it, as it would be by a person at a terminal.
-  const int rc = Shell(Program("/A:23:59:59") +
+  const int rc = Shell(Program("/A:00:00:00") +
                        " &\np=$!\nfor i in $(seq 200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
-                       "[ $((0x${m:-0} >> 1 & 1)) = 1 ] && break; sleep 0.05; done\nkill -INT $p\nwait $p");
-  EXPECT_EQ(rc, 1) << err_;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_TRUE(Names(DateFolder(zip_)).empty());
+                       "[ $((0x${m:-0} >> 1 & 1)) = 1 ] && [ -e '" + packed + "' ] && break; sleep 0.05; done\n"
+                       "kill -INT $p\nwait $p");
+  EXPECT_EQ(rc, 0) << err_;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
 }
 
 }  // namespace

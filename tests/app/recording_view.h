@@ -32,6 +32,7 @@ public:
   std::vector<AnsiString> protocol;
   std::vector<std::pair<AnsiString, bool>> tables;
   std::map<TFormLabel, AnsiString> labels;
+  std::map<TFormLabel, bool> labelsShown;
   std::map<TFormTimer, bool> timers;
   AnsiString mask;
   bool maskDialogAnswer = true;  // OK, or Cancel when false
@@ -72,7 +73,7 @@ public:
   bool TableChecked(int index) const override { return tables.at(index).second; }
   void SetTableChecked(int index, bool checked) override { tables.at(index).second = checked; }
   void SetLabelText(TFormLabel label, const AnsiString& text) override { labels[label] = text; }
-  void SetLabelVisible(TFormLabel, bool) override {}
+  void SetLabelVisible(TFormLabel label, bool visible) override { labelsShown[label] = visible; }
   void SetMeter(TFormMeter, int, int, int) override {}
   void SetMeterVisible(TFormMeter, bool) override {}
   bool LabelsSeen() const override { return labelsSeen; }

@@ -11,10 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -140,6 +144,57 @@ TEST_F(RealTrayTest, TheIconDocks22By22InTrayerAndADoubleClickRestoresTheWindow)
   XClickAt(x, y);
   XClickAt(x, y);
   EXPECT_TRUE(WaitFor([&] { return Info(window).find("IsViewable") != std::string::npos; }, 5000)) << Info(window);
+}
+
+// Top-level windows on the screen: id and absolute rectangle (x, y, width,
+// height) of each that is viewable.
+std::map<std::string, std::array<int, 4>> ViewableTopWindows() {
+  std::map<std::string, std::array<int, 4>> windows;
+  std::istringstream lines(RunShell("xwininfo -root -children 2>/dev/null").output);
+  for (std::string line; std::getline(lines, line);) {
+    static const std::regex geometry(R"(^\s*(0x[0-9a-f]+) .*\s(\d+)x(\d+)[-+]-?\d+[-+]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, geometry)) continue;
+    if (RunShell("xwininfo -id " + m[1].str() + " 2>/dev/null").output.find("IsViewable") == std::string::npos) continue;
+    windows[m[1].str()] = {std::stoi(m[4].str()), std::stoi(m[5].str()), std::stoi(m[2].str()), std::stoi(m[3].str())};
+  }
+  return windows;
+}
+
+// The icon sits at the screen's top-right corner, so its menu opened at the
+// pointer would run off the screen: it is flipped left of the pointer.
+TEST_F(RealTrayTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge) {
+  Spawn({"openbox", "--sm-disable"});
+  Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+         "--SetDockType", "true"});
+  ASSERT_TRUE(WaitFor(TrayManagerRunning, 10000)) << "trayer did not take the tray";
+  Spawn({(root_ / "bin/vorbex05").string(), "/A:23:59:59"});
+  std::string line;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        line = RunShell("xwininfo -root -tree | grep '\"Vorbex05\"' | head -1").output;
+        return line.find("22x22") != std::string::npos;
+      },
+      15000))
+      << Info("-root -tree");
+  const std::string icon = Info("-id " + line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x")));
+  ASSERT_TRUE(WaitFor([&] { return Info("-name 'MySQL - backup Kalmir05'").find("IsUnMapped") != std::string::npos; },
+                      10000));
+  const auto before = ViewableTopWindows();
+  XClickAt(Field(icon, "Absolute upper-left X: ") + 11, Field(icon, "Absolute upper-left Y: ") + 11, 3);
+  std::array<int, 4> menu{};
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& [id, rect] : ViewableTopWindows())
+          if (!before.count(id)) menu = rect;
+        return menu[2] > 0;
+      },
+      5000))
+      << Info("-root -children");
+  EXPECT_GE(menu[0], 0);
+  EXPECT_GE(menu[1], 0);
+  EXPECT_LE(menu[0] + menu[2], 1024) << menu[0] << "+" << menu[2];
+  EXPECT_LE(menu[1] + menu[3], 768) << menu[1] << "+" << menu[3];
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,12 @@
 #include "tests/app/x11_input.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "sql/dataset/connection.h"
+#include "sql/dataset/query.h"
+#include "archive/ab_zipper.h"
+#include "util/components/folder_edit.h"
+#include "util/components/time_spin_edit.h"
+#include "util/routines/file_finder.h"
 #include "tools/screen-grab/screen_grab.h"
 
 namespace {
@@ -234,6 +241,64 @@ bool SkinPicturesHold(TForm1& f, std::initializer_list<int> pictures, COLORREF c
 // The theme manager hands the skin to every control it lists, in both
 // windows; the popup menus keep their own colours and measures over it; and
 // the screen shows the skin's button picture, not a built-in style.
+// The connection, the query, the zipper and the finder are the window's own
+// named components with their stored properties, and the backup works
+// through them (also through a zipper made anew after the run).
+TEST_F(MainWindowX11, ItsNonVisualComponentsAreTheOnesTheBackupUses) {
+  Make({});
+  TForm1& f = *Form1;
+  auto* connection = dynamic_cast<TZConnection*>(f.FindComponent("ZConnection1"));
+  auto* query = dynamic_cast<TZQuery*>(f.FindComponent("ZQuery1"));
+  auto* finder = dynamic_cast<TFindFile*>(f.FindComponent("FindFile1"));
+  ASSERT_TRUE(connection && query && finder);
+  EXPECT_EQ(connection, &f.Engine().Connection());
+  EXPECT_EQ(query, &f.Engine().Query());
+  EXPECT_EQ(connection->Protocol(), "mysql-4.1");
+  EXPECT_EQ(connection->Properties()->IndexOf("Codepage=cp1250") >= 0, true);
+  EXPECT_EQ(connection->Properties()->IndexOf("compress=yes") >= 0, true);
+  EXPECT_EQ(finder->Filter(), "*");
+  EXPECT_EQ(finder->Attributes(), TAttrOptions(ffDirectory));
+  EXPECT_EQ(f.rmTimeSpinEdit1->MinValue(), 0.5);
+  EXPECT_EQ(f.rmTimeSpinEdit1->MaxValue(), 0.5);
+  TTimer answer(nullptr);
+  answer.SetInterval(50);
+  answer.OnTimer = [&](TObject*) {
+    if (auto* box = dynamic_cast<TfrmMsg*>(Screen->ActiveForm()); box && box->Modal()) box->SetModalResult(mrOk);
+  };
+  answer.SetEnabled(true);
+  f.suiButton2->Click();
+  EXPECT_TRUE(fs::exists(root_ / "zip" / Utf8(FormatDateTime("yyyymmdd", Now()).c_str()) / "sklad.zip"));
+  auto* zipper = dynamic_cast<TAbZipper*>(f.FindComponent("AbZipper1"));
+  ASSERT_NE(zipper, nullptr);
+  EXPECT_EQ(zipper->ItemProgressMeter(), static_cast<IAbProgressMeter*>(f.AbMeter2));
+  EXPECT_TRUE(zipper->AutoSave());
+  EXPECT_FALSE(zipper->DOSMode());
+}
+
+// Each folder edit's button opens the folder dialog with the edit's text
+// above the folder tree.
+TEST_F(MainWindowX11, TheFolderDialogsShowTheirTexts) {
+  Make({});
+  TForm1& f = *Form1;
+  for (const auto& [edit, text] : {std::pair<TDirectoryEdit*, AnsiString>{f.suiedit2, "Pracovní složka"},
+                                   {f.label3, "Složka pro zálohu ZIP"}}) {
+    std::vector<AnsiString> shown;
+    TTimer answer(nullptr);
+    answer.SetInterval(50);
+    answer.OnTimer = [&](TObject*) {
+      TCustomForm* dialog = Screen->ActiveForm();
+      if (!dialog || dialog == &f || dialog->Caption() != "Vyhledat složku") return;
+      for (int i = 0; i < dialog->ComponentCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(dialog->Components(i))) shown.push_back(label->Caption());
+      dialog->SetModalResult(mrCancel);
+    };
+    answer.SetEnabled(true);
+    Click(edit->Button(), edit->Button()->Width() / 2, edit->Button()->Height() / 2);
+    ASSERT_TRUE(PumpApp([&] { return !shown.empty(); })) << text;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << text;
+  }
+}
+
 TEST_F(MainWindowX11, TheSkinReachesEveryListedControlOfBothWindows) {
   Make({});
   TForm1& f = *Form1;

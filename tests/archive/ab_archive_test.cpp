@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "archive/ab_archive.h"
+#include "archive/ab_archive_file.h"
 #include "archive/ab_utils.h"
 #include "archive/deflate/df_exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/temp_folder.h"
 
@@ -360,4 +363,23 @@ TEST(AbArchiveStreamHelper, NeedsAStream) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "nil stream");
   }
+}
+
+// A replacement being written is a scratch file until it is in place: a
+// program that must end at once removes it, and leaves a committed one.
+TEST(AbReplacementFile, IsAScratchFileUntilItIsCommitted) {
+  TempFolder dir;
+  const AnsiString archive = dir.path().string() + "/a.zip";
+  {
+    TAbReplacementFile dropped(archive);
+    dropped.Stream().WriteBuffer("data", 4);
+    RemoveScratchFiles();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+  TAbReplacementFile kept(archive);
+  kept.Stream().WriteBuffer("data", 4);
+  kept.Commit();
+  RemoveScratchFiles();
+  EXPECT_EQ(FileSize(archive), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

@@ -12,6 +12,8 @@
 
 // The first Count characters of S (all of S when longer, empty when Count <= 0).
 AnsiString LeftChars(const AnsiString& s, int count);
+// The name the backup program uses for LeftChars.
+inline AnsiString StrLeft(const AnsiString& s, int count) { return LeftChars(s, count); }
 // S with PathDelim appended unless it already ends with one.
 AnsiString AddBackslash(const AnsiString& s);
 
