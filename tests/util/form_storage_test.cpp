@@ -1,16 +1,21 @@
 // Form storage: the main window's ini layout byte for byte after show and
 // close, the quoting of values in quotes, the section switch the program
 // uses for its table ticks, what an unshown window leaves alone, saving at
-// destruction, the minimum track size and the window-placement keys.
+// destruction, the minimum track size, the window-placement keys and the
+// maximized position a window without limits keeps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "platform/gui/application.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/edits.h"
 #include "platform/gui/type_info.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/ini_files.h"
 #include "platform/rtl/text.h"
 #include "tests/support/file_reader.h"
@@ -306,6 +311,80 @@ TEST_F(FormStorage, PlacementKeysRestoreTheWindowOnAScreenOfTheSameSize) {
   again->Close();
   EXPECT_EQ(TIniFile(Ini()).ReadString("TForm1", minMax, "").substr(0, 4), "5,6,");
   again->Free();
+}
+
+std::pair<int, int> MaxPosition(TForm* form) {
+  WINDOWPLACEMENT wp;
+  GetWindowPlacement(form->Handle(), &wp);
+  return {wp.ptMaxPosition.X, wp.ptMaxPosition.Y};
+}
+
+void SetMaxPosition(TForm* form, int x, int y) {
+  WINDOWPLACEMENT wp;
+  GetWindowPlacement(form->Handle(), &wp);
+  if (!IsWindowVisible(form->Handle())) wp.showCmd = SW_HIDE;
+  wp.ptMaxPosition = {x, y};
+  SetWindowPlacement(form->Handle(), &wp);
+}
+
+std::pair<int, int> Border(int cx, int cy) { return {-GetSystemMetrics(cx), -GetSystemMetrics(cy)}; }
+
+// A maximized position read from the file (another screen, another border)
+// gives way to the one of the window's border style, and that is saved.
+TEST_F(FormStorage, AWindowWithoutLimitsTakesTheMaximizedPositionOfItsBorder) {
+  const struct {
+    TBorderStyle style;
+    std::pair<int, int> max;
+  } cases[] = {{bsNone, {0, 0}},
+               {bsSingle, Border(SM_CXBORDER, SM_CYBORDER)},
+               {bsToolWindow, Border(SM_CXBORDER, SM_CYBORDER)},
+               {bsSizeable, Border(SM_CXFRAME, SM_CYFRAME)},
+               {bsSizeToolWin, Border(SM_CXFRAME, SM_CYFRAME)},
+               {bsDialog, Border(SM_CXDLGFRAME, SM_CYDLGFRAME)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::filesystem::remove(Ini());
+    TIniFile(Ini()).WriteString("TForm", "MinMaxPos", "5,6,70,80");
+    auto* form = new TForm(nullptr);
+    form->SetBorderStyle(c.style);
+    form->SetBounds(40, 30, 300, 200);
+    auto* placement = new TFormPlacement(form);
+    placement->SetIniFileName(Ini());
+    form->BeginLoading();
+    form->EndLoading();
+    form->Show();
+    EXPECT_EQ(MaxPosition(form), c.max);
+    form->Close();
+    EXPECT_EQ(TIniFile(Ini()).ReadString("TForm", "MinMaxPos", ""),
+              Format("5,6,%d,%d", {c.max.first, c.max.second}));
+    form->Free();
+  }
+}
+
+// Limits of its own or a fixed size keep the record as it is; when they go
+// the border's position comes back, without showing a hidden window or
+// restoring a maximized one.
+TEST_F(FormStorage, TheMaximizedPositionFollowsTheBorderOnceLimitsAndPreventResizeGo) {
+  const std::pair<int, int> frame = Border(SM_CXFRAME, SM_CYFRAME);
+  auto* form = new TForm(nullptr);
+  auto* placement = new TFormPlacement(form);
+  SetMaxPosition(form, 70, 80);
+  placement->MinMaxInfo()->SetMaxPosTop(20);
+  EXPECT_EQ(MaxPosition(form), std::make_pair(70, 80));
+  placement->MinMaxInfo()->SetMaxPosTop(0);
+  EXPECT_EQ(MaxPosition(form), frame);
+  EXPECT_FALSE(IsWindowVisible(form->Handle()));
+
+  form->Show();
+  form->SetWindowState(wsMaximized);
+  SetMaxPosition(form, 70, 80);
+  placement->SetPreventResize(true);
+  EXPECT_EQ(MaxPosition(form), std::make_pair(70, 80));
+  placement->SetPreventResize(false);
+  EXPECT_EQ(MaxPosition(form), frame);
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_TRUE(IsZoomed(form->Handle()));
+  form->Free();
 }
 
 TEST(FormStorageNames, TheDefaultFileIsTheProgramPathWithIni) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/gui/application.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/type_info.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -257,6 +258,7 @@ AnsiString TFormPlacement::IniSection() const {
 void TFormPlacement::SetPreventResize(bool value) {
   if (!Form() || value == preventResize_) return;
   preventResize_ = value;
+  AdjustMaximizedPosition();
   ApplyPreventResize();
 }
 
@@ -355,6 +357,7 @@ void TFormPlacement::RestoreFromStorage() {
       if (control && control->CanFocus()) form->SetActiveControl(control);
     }
   });
+  AdjustMaximizedPosition();
 }
 
 void TFormPlacement::SaveToStorage() {
@@ -440,7 +443,29 @@ void TFormPlacement::FormDestroy(TObject* sender) {
 }
 
 void TFormPlacement::MinMaxChanged() {
+  AdjustMaximizedPosition();
   if (!InState(csLoading)) UpdateHookState();
+}
+
+// A window without limits of its own keeps in its placement record, and so
+// in the saved "MinMaxPos", the maximized position its border style gives
+// (the border just outside the screen): one read from the file, written on
+// another screen or for another border, would otherwise be saved on and on.
+void TFormPlacement::AdjustMaximizedPosition() {
+  TCustomForm* form = Form();
+  if (!form || !form->HandleAllocated() || InState(csLoading) || preventResize_ || !minMaxInfo_->Empty()) return;
+  WINDOWPLACEMENT wp;
+  if (!GetWindowPlacement(form->Handle(), &wp)) return;
+  if (!IsWindowVisible(form->Handle())) wp.showCmd = SW_HIDE;  // writing the record must not show it
+  wp.ptMaxPosition = {0, 0};
+  const auto border = [&wp](int cx, int cy) { wp.ptMaxPosition = {-GetSystemMetrics(cx), -GetSystemMetrics(cy)}; };
+  switch (form->BorderStyle()) {
+    case bsNone: break;
+    case bsSingle: case bsToolWindow: border(SM_CXBORDER, SM_CYBORDER); break;
+    case bsSizeable: case bsSizeToolWin: border(SM_CXFRAME, SM_CYFRAME); break;
+    case bsDialog: border(SM_CXDLGFRAME, SM_CYDLGFRAME); break;
+  }
+  SetWindowPlacement(form->Handle(), &wp);
 }
 
 void TFormPlacement::UpdateHookState() {

@@ -125,6 +125,7 @@ private:
   template <class F>
   auto WithStorage(bool readOnly, F f);
   void UpdateHookState();
+  void AdjustMaximizedPosition();
   void ApplyPreventResize();
   void HandleHookedMessage(TMessage& msg);
   void FormShow(TObject* sender);
