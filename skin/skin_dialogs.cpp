@@ -42,8 +42,8 @@ TsuiForm* SetUpDialogWindow(TForm* window, int clientWidth, int clientHeight) {
   frame->SetUIStyleAutoUpdateSub(true);
   // A dialog's title bar holds only the close button.
   if (TsuiTitleBar* bar = frame->TitleBar()) {
-    bar->ClearButtons();
-    bar->AddButton()->SetButtonType(suiClose);
+    bar->Buttons()->Clear();
+    bar->Buttons()->Add()->SetButtonType(suiClose);
   }
   return frame;
 }

@@ -167,7 +167,7 @@ void TsuiForm::OnSize() {
   if (restorePending_) CreatedMaximizedSized(mdiChild, maximized);
   if (maximized && !mdiChild) frame_window::FitToWorkArea(form_);
   if (mdiChild) MDIChildSized(maximized);
-  for (int i = 0; i < titleBar_->ButtonCount(); ++i) titleBar_->Buttons(i)->UpdateMaxGlyphs();
+  for (int i = 0; i < titleBar_->Buttons()->Count(); ++i) titleBar_->Buttons()->Items(i)->UpdateMaxGlyphs();
   titleBar_->Invalidate();
   PaintFrame();
   UpdateRegion();

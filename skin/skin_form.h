@@ -13,6 +13,7 @@
 #include "platform/gui/std_controls.h"
 #include "skin/frame_bands.h"
 #include "skin/skin_menu_bar.h"
+#include "skin/skin_texts.h"
 #include "skin/title_bar.h"
 
 class TBitmap;
@@ -49,7 +50,17 @@ public:
   int RoundCornerBottom() const { return TitleBarVisible() ? titleBar_->RoundCornerBottom() : 0; }
   void SetRoundCornerBottom(int value);
   AnsiString Version() const { return "6.6"; }
+  AnsiString About() const { return kFormAbout; }
   // Forwarded to the title bar; without one they read neutral values.
+  // Assigning buttons or sections copies them into the bar's collections.
+  TsuiTitleBarButtons* TitleBarButtons() const { return titleBar_ ? titleBar_->Buttons() : nullptr; }
+  void SetTitleBarButtons(const TsuiTitleBarButtons* value) {
+    if (titleBar_) titleBar_->SetButtons(value);
+  }
+  TsuiTitleBarSections* TitleBarSections() const { return titleBar_ ? titleBar_->Sections() : nullptr; }
+  void SetTitleBarSections(const TsuiTitleBarSections* value) {
+    if (titleBar_) titleBar_->SetSections(value);
+  }
   bool TitleBarCustom() const { return titleBar_ && titleBar_->Custom(); }
   void SetTitleBarCustom(bool value) {
     if (titleBar_) titleBar_->SetCustom(value);
@@ -62,6 +73,12 @@ public:
   void SetInactiveCaptionColor(TColor value) {
     if (titleBar_) titleBar_->SetInactiveCaptionColor(value);
   }
+  TsuiTitleBarButtonClickEvent OnTitleBarCustomBtnsClick() const {
+    return titleBar_ ? titleBar_->OnCustomBtnsClick : nullptr;
+  }
+  TsuiTitleBarButtonClickEvent OnTitleBarHelpBtnClick() const { return titleBar_ ? titleBar_->OnHelpBtnClick : nullptr; }
+  TsuiTitleBarButtonClickEvent2 OnTitleBarMinBtnClick() const { return titleBar_ ? titleBar_->OnMinClick : nullptr; }
+  TsuiTitleBarButtonClickEvent2 OnTitleBarMaxBtnClick() const { return titleBar_ ? titleBar_->OnMaxClick : nullptr; }
   void SetOnTitleBarCustomBtnsClick(TsuiTitleBarButtonClickEvent event) {
     if (titleBar_) titleBar_->OnCustomBtnsClick = std::move(event);
   }

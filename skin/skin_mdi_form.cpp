@@ -329,8 +329,8 @@ void TsuiMDIForm::ShowChildButtons() {
   TsuiForm* frame = FirstSkinnedFrame(child);
   if (!frame || !frame->TitleBar() || !childClose_) return;
   TsuiTitleBar* bar = frame->TitleBar();
-  for (int i = 0; i < bar->ButtonCount(); ++i) {
-    switch (bar->Buttons(i)->ButtonType()) {
+  for (int i = 0; i < bar->Buttons()->Count(); ++i) {
+    switch (bar->Buttons()->Items(i)->ButtonType()) {
       case suiMin: childMinimize_->Show(); break;
       case suiMax: childRestore_->Show(); break;
       case suiClose: childClose_->Show(); break;
@@ -515,6 +515,18 @@ void TsuiMDIForm::SetInactiveCaptionColor(TColor value) {
   if (titleBar_) titleBar_->SetInactiveCaptionColor(value);
 }
 
+TsuiTitleBarButtons* TsuiMDIForm::TitleBarButtons() const { return titleBar_ ? titleBar_->Buttons() : nullptr; }
+
+void TsuiMDIForm::SetTitleBarButtons(const TsuiTitleBarButtons* value) {
+  if (titleBar_) titleBar_->SetButtons(value);
+}
+
+TsuiTitleBarSections* TsuiMDIForm::TitleBarSections() const { return titleBar_ ? titleBar_->Sections() : nullptr; }
+
+void TsuiMDIForm::SetTitleBarSections(const TsuiTitleBarSections* value) {
+  if (titleBar_) titleBar_->SetSections(value);
+}
+
 bool TsuiMDIForm::TitleBarCustom() const { return titleBar_ && titleBar_->Custom(); }
 
 void TsuiMDIForm::SetTitleBarCustom(bool value) {
@@ -552,7 +564,7 @@ void TsuiMDIForm::SetUIStyle(TsuiUIStyle value) {
     bands_.ApplySkin(t, titleBar_);
     childButtonColor_ = t->GetColor(kMenuBarStartColor);
     childButtonToColor_ = t->GetColor(kMenuBarEndColor);
-    const int buttons = titleBar_ ? (titleBar_->ButtonCount() - 1) * 15 : 35;
+    const int buttons = titleBar_ ? (titleBar_->Buttons()->Count() - 1) * 15 : 35;
     const int glyph = PictureWidth(t, kTitleButtons) / 6;
     const int minWidth = t->GetBool(kTitleFiveSections)
                              ? PictureWidth(t, kTitleBar1) + PictureWidth(t, kTitleBar3) + glyph + buttons

@@ -20,6 +20,8 @@
 class TMainMenu;
 class TMenuItem;
 class TsuiTitleBar;
+class TsuiTitleBarButtons;
+class TsuiTitleBarSections;
 class TsuiToolBarSpeedButton;
 
 // Tags of the child buttons on the menu panel.
@@ -58,6 +60,10 @@ public:
   TColor InactiveCaptionColor() const;
   void SetInactiveCaptionColor(TColor value);
   // Forwarded to the title bar; without one they read neutral values.
+  TsuiTitleBarButtons* TitleBarButtons() const;
+  void SetTitleBarButtons(const TsuiTitleBarButtons* value);
+  TsuiTitleBarSections* TitleBarSections() const;
+  void SetTitleBarSections(const TsuiTitleBarSections* value);
   bool TitleBarCustom() const;
   void SetTitleBarCustom(bool value);
   bool TitleBarDrawAppIcon() const;

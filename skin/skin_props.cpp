@@ -17,6 +17,7 @@
 #include "skin/skin_mdi_form.h"
 #include "skin/skin_menus.h"
 #include "skin/theme_manager.h"
+#include "skin/title_bar.h"
 #include "skin/themed_props.h"
 
 namespace {
@@ -49,6 +50,56 @@ TPropInfo ReadOnlyText(const char* name, std::function<AnsiString(TObject*)> get
   p.GetStr = std::move(get);
   p.SetStr = [](TObject*, const AnsiString&) {};
   return p;
+}
+
+// An event: handlers are attached in code, so the entry only names it for
+// the form data that refers to it.
+TPropInfo EventProp(const char* name) {
+  TPropInfo p;
+  p.Name = name;
+  p.Kind = tkMethod;
+  return p;
+}
+
+void RegisterTitleBarProps() {
+  RegisterProps<TsuiTitleBar>(
+      "TsuiTitleBar",
+      {BoolProp("Custom", &TsuiTitleBar::Custom, &TsuiTitleBar::SetCustom),
+       EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
+       RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme),
+       BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize),
+       ObjectProp("Sections", &TsuiTitleBar::Sections), ObjectProp("Buttons", &TsuiTitleBar::Buttons),
+       IntProp("ButtonInterval", &TsuiTitleBar::ButtonInterval, &TsuiTitleBar::SetButtonInterval),
+       BoolProp("FormActive", &TsuiTitleBar::FormActive, &TsuiTitleBar::SetFormActive),
+       IntProp("LeftBtnXOffset", &TsuiTitleBar::LeftBtnXOffset, &TsuiTitleBar::SetLeftBtnXOffset),
+       IntProp("RightBtnXOffset", &TsuiTitleBar::RightBtnXOffset, &TsuiTitleBar::SetRightBtnXOffset),
+       BoolProp("DrawAppIcon", &TsuiTitleBar::DrawAppIcon, &TsuiTitleBar::SetDrawAppIcon),
+       IntProp("RoundCorner", &TsuiTitleBar::RoundCorner, &TsuiTitleBar::SetRoundCorner),
+       IntProp("RoundCornerBottom", &TsuiTitleBar::RoundCornerBottom, &TsuiTitleBar::SetRoundCornerBottom),
+       IntProp("InactiveCaptionColor", &TsuiTitleBar::InactiveCaptionColor, &TsuiTitleBar::SetInactiveCaptionColor),
+       EventProp("OnCustomBtnsClick"), EventProp("OnHelpBtnClick"), EventProp("OnMinClick"), EventProp("OnMaxClick"),
+       EventProp("OnResize")});
+  RegisterProps<TsuiTitleBarButton>(
+      "TsuiTitleBarButton",
+      {BoolProp("Visible", &TsuiTitleBarButton::Visible, &TsuiTitleBarButton::SetVisible),
+       EnumProp("ButtonType", {"suiMax", "suiMin", "suiClose", "suiHelp", "suiControlBox", "suiCustom"},
+                &TsuiTitleBarButton::ButtonType, &TsuiTitleBarButton::SetButtonType),
+       BoolProp("Transparent", &TsuiTitleBarButton::Transparent, &TsuiTitleBarButton::SetTransparent),
+       IntProp("Top", &TsuiTitleBarButton::Top, &TsuiTitleBarButton::SetTop),
+       EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBarButton::UIStyle, &TsuiTitleBarButton::SetUIStyle),
+       ObjectProp("PicNormal", &TsuiTitleBarButton::PicNormal),
+       ObjectProp("PicMouseOn", &TsuiTitleBarButton::PicMouseOn),
+       ObjectProp("PicMouseDown", &TsuiTitleBarButton::PicMouseDown),
+       RefProp("ControlBoxMenu", &TsuiTitleBarButton::ControlBoxMenu, &TsuiTitleBarButton::SetControlBoxMenu)});
+  RegisterProps<TsuiTitleBarSection>(
+      "TsuiTitleBarSection",
+      {IntProp("Width", &TsuiTitleBarSection::Width, &TsuiTitleBarSection::SetWidth),
+       EnumProp("Align", {"suiLeft", "suiRight", "suiClient"}, &TsuiTitleBarSection::Align,
+                &TsuiTitleBarSection::SetAlign),
+       BoolProp("Stretch", &TsuiTitleBarSection::Stretch, &TsuiTitleBarSection::SetStretch),
+       BoolProp("AutoSize", &TsuiTitleBarSection::AutoSize, &TsuiTitleBarSection::SetAutoSize),
+       BoolProp("CapSec", &TsuiTitleBarSection::CapSec, &TsuiTitleBarSection::SetCapSec),
+       ObjectProp("Picture", &TsuiTitleBarSection::Picture)});
 }
 
 void RegisterControlProps() {
@@ -185,7 +236,12 @@ void RegisterSkinProps() {
          BoolProp("TitleBarCustom", &TsuiForm::TitleBarCustom, &TsuiForm::SetTitleBarCustom),
          BoolProp("TitleBarDrawAppIcon", &TsuiForm::TitleBarDrawAppIcon, &TsuiForm::SetTitleBarDrawAppIcon),
          IntProp("InactiveCaptionColor", &TsuiForm::InactiveCaptionColor, &TsuiForm::SetInactiveCaptionColor),
-         ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); })});
+         ObjectProp("TitleBarButtons", &TsuiForm::TitleBarButtons),
+         ObjectProp("TitleBarSections", &TsuiForm::TitleBarSections),
+         ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); }),
+         ReadOnlyText("About", [](TObject* o) { return static_cast<TsuiForm*>(o)->About(); }),
+         EventProp("OnTitleBarCustomBtnsClick"), EventProp("OnTitleBarHelpBtnClick"),
+         EventProp("OnTitleBarMinBtnClick"), EventProp("OnTitleBarMaxBtnClick")});
     RegisterProps<TsuiMDIForm>(
         "TsuiMDIForm",
         {EnumProp("UIStyle", UIStyleNames(), &TsuiMDIForm::UIStyle, &TsuiMDIForm::SetUIStyle),
@@ -203,19 +259,10 @@ void RegisterSkinProps() {
          IntProp("RoundCornerBottom", &TsuiMDIForm::RoundCornerBottom, &TsuiMDIForm::SetRoundCornerBottom),
          IntProp("InactiveCaptionColor", &TsuiMDIForm::InactiveCaptionColor, &TsuiMDIForm::SetInactiveCaptionColor),
          BoolProp("TitleBarCustom", &TsuiMDIForm::TitleBarCustom, &TsuiMDIForm::SetTitleBarCustom),
-         BoolProp("TitleBarDrawAppIcon", &TsuiMDIForm::TitleBarDrawAppIcon, &TsuiMDIForm::SetTitleBarDrawAppIcon)});
-    RegisterProps<TsuiTitleBar>(
-        "TsuiTitleBar",
-        {BoolProp("Custom", &TsuiTitleBar::Custom, &TsuiTitleBar::SetCustom),
-         EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
-         RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme),
-         BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize),
-         IntProp("ButtonInterval", &TsuiTitleBar::ButtonInterval, &TsuiTitleBar::SetButtonInterval),
-         BoolProp("FormActive", &TsuiTitleBar::FormActive, &TsuiTitleBar::SetFormActive),
-         BoolProp("DrawAppIcon", &TsuiTitleBar::DrawAppIcon, &TsuiTitleBar::SetDrawAppIcon),
-         IntProp("RoundCorner", &TsuiTitleBar::RoundCorner, &TsuiTitleBar::SetRoundCorner),
-         IntProp("RoundCornerBottom", &TsuiTitleBar::RoundCornerBottom, &TsuiTitleBar::SetRoundCornerBottom),
-         IntProp("InactiveCaptionColor", &TsuiTitleBar::InactiveCaptionColor, &TsuiTitleBar::SetInactiveCaptionColor)});
+         BoolProp("TitleBarDrawAppIcon", &TsuiMDIForm::TitleBarDrawAppIcon, &TsuiMDIForm::SetTitleBarDrawAppIcon),
+         ObjectProp("TitleBarButtons", &TsuiMDIForm::TitleBarButtons),
+         ObjectProp("TitleBarSections", &TsuiMDIForm::TitleBarSections)});
+    RegisterTitleBarProps();
     RegisterProps<TsuiPopupMenu>(
         "TsuiPopupMenu", {EnumProp("UIStyle", UIStyleNames(), &TsuiPopupMenu::UIStyle, &TsuiPopupMenu::SetUIStyle),
                           RefProp("FileTheme", &TsuiPopupMenu::FileTheme, &TsuiPopupMenu::SetFileTheme)});

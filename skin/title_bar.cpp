@@ -45,6 +45,14 @@ int FirstFrame(TsuiTitleBarBtnType type, bool maximized) {
 
 bool IsMaximized(TCustomForm* form) { return form && form->WindowState() == wsMaximized; }
 
+// The bar that owns an item's collection; items are made only by the bar's collections.
+TsuiTitleBar* BarOf(TCollection* collection) {
+  auto* items = collection ? dynamic_cast<TOwnedCollection*>(collection) : nullptr;
+  auto* bar = items ? dynamic_cast<TsuiTitleBar*>(items->Owner()) : nullptr;
+  if (!bar) throw EConvertError("A title bar item belongs to a title bar's collection");
+  return bar;
+}
+
 void DrawTransparent(TCanvas* canvas, int x, int y, TBitmap* picture, TColor transColor) {
   TBitmap copy;
   copy.Assign(picture);
@@ -67,7 +75,7 @@ void DrawTransparentOver(TCanvas* canvas, int x, int y, TBitmap* picture, TColor
 
 // --- buttons ---------------------------------------------------------------------------
 
-TsuiTitleBarButton::TsuiTitleBarButton(TsuiTitleBar* bar) : bar_(bar) {
+TsuiTitleBarButton::TsuiTitleBarButton(TCollection* collection) : TCollectionItem(collection), bar_(BarOf(collection)) {
   for (auto& pic : pics_) pic = std::make_unique<TBitmap>();
 }
 
@@ -81,13 +89,23 @@ bool TsuiTitleBarButton::HasPictures() const {
 
 void TsuiTitleBarButton::SetButtonType(TsuiTitleBarBtnType type) {
   if (type == suiControlBox)
-    for (int i = 0; i < bar_->ButtonCount(); ++i)
-      if (bar_->Buttons(i)->ButtonType() == suiControlBox) {
+    for (int i = 0; i < bar_->Buttons()->Count(); ++i)
+      if (bar_->Buttons()->Items(i)->ButtonType() == suiControlBox) {
         Application->MessageBox(kOnlyOneControlBox, "", MB_OK | MB_ICONERROR);
         return;
       }
   type_ = type;
   UpdateGlyphs();
+}
+
+void TsuiTitleBarButton::SetVisible(bool value) {
+  visible_ = value;
+  Changed(false);
+}
+
+void TsuiTitleBarButton::SetTransparent(bool value) {
+  transparent_ = value;
+  Changed(false);
 }
 
 void TsuiTitleBarButton::SetUIStyle(TsuiUIStyle style) {
@@ -109,11 +127,11 @@ void TsuiTitleBarButton::UpdateGlyphs() {
   TsuiUIStyle style;
   const TsuiFileTheme* theme = bar_->FileTheme();
   if (TsuiFileTheme::ResolveStyle(theme, uiStyle_, style)) {
-    Transparent = theme->GetBool(kButtonsTransparent);
-    Top = theme->GetInteger(kButtonPosY);
+    transparent_ = theme->GetBool(kButtonsTransparent);
+    top_ = theme->GetInteger(kButtonPosY);
   } else {
-    Transparent = GetBuiltInBool(style, kElButtonsTransparent);
-    Top = GetBuiltInInteger(style, kElButtonTop);
+    transparent_ = GetBuiltInBool(style, kElButtonsTransparent);
+    top_ = GetBuiltInInteger(style, kElButtonTop);
   }
   if (type_ == suiCustom) return;
   LoadFrames(FirstFrame(type_, false));
@@ -152,77 +170,100 @@ void TsuiTitleBarButton::Execute() {
       return;
     case suiClose: form->Close(); return;
     case suiControlBox:
-      if (ControlBoxMenu) {
+      if (controlBoxMenu_) {
         const TPoint p = bar_->ClientToScreen(Point(0, bar_->Height()));
-        ControlBoxMenu->Popup(std::max(p.X, 0), p.Y);
+        controlBoxMenu_->Popup(std::max(p.X, 0), p.Y);
       }
       return;
     default: return;
   }
 }
 
-void TsuiTitleBarButton::Assign(const TsuiTitleBarButton& other) {
-  Visible = other.Visible;
-  type_ = other.type_;
-  Transparent = other.Transparent;
-  Top = other.Top;
-  uiStyle_ = other.uiStyle_;
-  for (int i = 0; i < 3; ++i) pics_[i]->Assign(other.pics_[i].get());
-  ControlBoxMenu = other.ControlBoxMenu;
+void TsuiTitleBarButton::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TsuiTitleBarButton*>(source);
+  if (!other) {
+    TCollectionItem::Assign(source);
+    return;
+  }
+  visible_ = other->visible_;
+  type_ = other->type_;
+  transparent_ = other->transparent_;
+  top_ = other->top_;
+  uiStyle_ = other->uiStyle_;
+  for (int i = 0; i < 3; ++i) pics_[i]->Assign(other->pics_[i].get());
+  controlBoxMenu_ = other->controlBoxMenu_;
+  Changed(false);
 }
 
-TsuiTitleBarSection::TsuiTitleBarSection(TsuiTitleBar* bar) : bar_(bar), picture_(std::make_unique<TBitmap>()) {}
+TsuiTitleBarSection::TsuiTitleBarSection(TCollection* collection)
+    : TCollectionItem(collection), bar_(BarOf(collection)), picture_(std::make_unique<TBitmap>()) {}
 TsuiTitleBarSection::~TsuiTitleBarSection() = default;
-
-void TsuiTitleBarSection::Changed() { bar_->Invalidate(); }
 
 void TsuiTitleBarSection::SetWidth(int value) {
   width_ = value;
-  Changed();
+  Changed(false);
 }
 
 void TsuiTitleBarSection::SetAlign(TsuiTitleBarAlign value) {
   if (value == suiClient)
-    for (int i = 0; i < bar_->SectionCount(); ++i)
-      if (bar_->Sections(i)->Align() == suiClient) {
+    for (int i = 0; i < bar_->Sections()->Count(); ++i)
+      if (bar_->Sections()->Items(i)->Align() == suiClient) {
         Application->MessageBox(kOnlyOneClientSection, "", MB_OK | MB_ICONERROR);
         return;
       }
   align_ = value;
   if (value == suiClient) stretch_ = true;
-  Changed();
+  Changed(false);
 }
 
 void TsuiTitleBarSection::SetStretch(bool value) {
   stretch_ = value || align_ == suiClient;
-  Changed();
+  Changed(false);
 }
 
 void TsuiTitleBarSection::SetAutoSize(bool value) {
   autoSize_ = value;
   if (!picture_->Empty()) width_ = picture_->Width();
-  Changed();
+  Changed(false);
 }
 
 void TsuiTitleBarSection::SetCapSec(bool value) {
   capSec_ = value;
-  Changed();
+  Changed(false);
 }
 
 void TsuiTitleBarSection::SetPicture(const TBitmap* value) {
   picture_->Assign(value);
   if (autoSize_ && !picture_->Empty()) width_ = picture_->Width();
-  Changed();
+  Changed(false);
 }
 
-void TsuiTitleBarSection::Assign(const TsuiTitleBarSection& other) {
-  width_ = other.width_;
-  align_ = other.align_;
-  picture_->Assign(other.picture_.get());
-  stretch_ = other.stretch_;
-  autoSize_ = other.autoSize_;
-  Changed();
+void TsuiTitleBarSection::Assign(const TPersistent* source) {
+  const auto* other = dynamic_cast<const TsuiTitleBarSection*>(source);
+  if (!other) {
+    TCollectionItem::Assign(source);
+    return;
+  }
+  width_ = other->width_;
+  align_ = other->align_;
+  picture_->Assign(other->picture_.get());
+  stretch_ = other->stretch_;
+  autoSize_ = other->autoSize_;
+  Changed(false);
 }
+
+// --- collections -----------------------------------------------------------------------
+
+template <class Item>
+TsuiTitleBarItems<Item>::TsuiTitleBarItems(TsuiTitleBar* bar) : TOwnedCollection(bar, ItemsOf<Item>()), bar_(bar) {}
+
+template <class Item>
+void TsuiTitleBarItems<Item>::Update(TCollectionItem*) {
+  bar_->Invalidate();
+}
+
+template class TsuiTitleBarItems<TsuiTitleBarButton>;
+template class TsuiTitleBarItems<TsuiTitleBarSection>;
 
 // --- system menu -------------------------------------------------------------------------
 
@@ -236,8 +277,9 @@ TsuiTitleBarPopupMenu::TsuiTitleBarPopupMenu(TsuiTitleBar* bar) : TsuiPopupMenu(
   };
   minimize_ = add(kSystemMenuMinimize, [this](TObject*) { bar_->ExecuteButtonOf(suiMin); });
   maximize_ = add(kSystemMenuMaximize, [this](TObject*) {
-    for (int i = 0; i < bar_->ButtonCount(); ++i)
-      if (bar_->Buttons(i)->Visible && bar_->Buttons(i)->ButtonType() == suiMax) bar_->Buttons(i)->Execute();
+    TsuiTitleBarButtons* buttons = bar_->Buttons();
+    for (int i = 0; i < buttons->Count(); ++i)
+      if (buttons->Items(i)->Visible() && buttons->Items(i)->ButtonType() == suiMax) buttons->Items(i)->Execute();
   });
   add("-", nullptr);
   close_ = add(kSystemMenuClose, [this](TObject*) {
@@ -256,7 +298,11 @@ TMenuItem* TsuiTitleBarPopupMenu::Popup(int x, int y) {
 // --- the bar ------------------------------------------------------------------------------
 
 TsuiTitleBar::TsuiTitleBar(TComponent* owner)
-    : TCustomPanel(owner), fullTitle_(std::make_unique<TBitmap>()), fullTitleOnColor_(std::make_unique<TBitmap>()) {
+    : TCustomPanel(owner),
+      sections_(std::make_unique<TsuiTitleBarSections>(this)),
+      buttons_(std::make_unique<TsuiTitleBarButtons>(this)),
+      fullTitle_(std::make_unique<TBitmap>()),
+      fullTitleOnColor_(std::make_unique<TBitmap>()) {
   RegisterSkinProps();
   SetControlStyle(ControlStyle() & ~unsigned(csAcceptsControls));
   SetAlign(alTop);
@@ -265,21 +311,11 @@ TsuiTitleBar::TsuiTitleBar(TComponent* owner)
   Font()->SetStyle(fsBold);
   Font()->SetColor(0xFFFFFF);
   systemMenu_ = new TsuiTitleBarPopupMenu(this);
-  for (TsuiTitleBarBtnType type : {suiControlBox, suiClose, suiMax, suiMin}) AddButton()->SetButtonType(type);
+  for (TsuiTitleBarBtnType type : {suiControlBox, suiClose, suiMax, suiMin}) buttons_->Add()->SetButtonType(type);
   SetUIStyle(GetOwnerUIStyle(owner));
 }
 
 TsuiTitleBar::~TsuiTitleBar() = default;
-
-TsuiTitleBarButton* TsuiTitleBar::AddButton() {
-  buttons_.push_back(std::make_unique<TsuiTitleBarButton>(this));
-  return buttons_.back().get();
-}
-
-TsuiTitleBarSection* TsuiTitleBar::AddSection() {
-  sections_.push_back(std::make_unique<TsuiTitleBarSection>(this));
-  return sections_.back().get();
-}
 
 TCustomForm* TsuiTitleBar::ParentForm() const { return GetParentForm(this); }
 
@@ -287,15 +323,17 @@ bool TsuiTitleBar::IsOnSkinnedForm() const {
   return (Parent() && Parent()->ClassName() == "TsuiForm") || (Owner() && Owner()->ClassName() == "TsuiMDIForm");
 }
 
+bool TsuiTitleBar::IsOnMDIForm() const { return Parent() && Owner() && Owner()->ClassName() == "TsuiMDIForm"; }
+
 bool TsuiTitleBar::HasVisibleButton(TsuiTitleBarBtnType type) const {
-  for (const auto& b : buttons_)
-    if (b->Visible && b->ButtonType() == type) return true;
+  for (int i = 0; i < buttons_->Count(); ++i)
+    if (buttons_->Items(i)->Visible() && buttons_->Items(i)->ButtonType() == type) return true;
   return false;
 }
 
 bool TsuiTitleBar::ExecuteButtonOf(TsuiTitleBarBtnType type) {
-  for (const auto& b : buttons_)
-    if (b->Visible && b->ButtonType() == type) {
+  for (int i = 0; i < buttons_->Count(); ++i)
+    if (TsuiTitleBarButton* b = buttons_->Items(i); b->Visible() && b->ButtonType() == type) {
       b->Execute();
       return true;
     }
@@ -314,12 +352,12 @@ void TsuiTitleBar::SetFileTheme(TsuiFileTheme* value) {
 void TsuiTitleBar::SetUIStyle(TsuiUIStyle value) {
   uiStyle_ = value;
   if (custom_) return;
-  sections_.clear();
+  sections_->Clear();
   TsuiUIStyle style;
   const bool skin = TsuiFileTheme::ResolveStyle(fileTheme_, value, style);
   if (skin) BuildSkinSections();
   else BuildBuiltInSections(style);
-  for (auto& b : buttons_) b->SetUIStyle(style);
+  for (int i = 0; i < buttons_->Count(); ++i) buttons_->Items(i)->SetUIStyle(style);
   systemMenu_->SetFileTheme(fileTheme_);
   systemMenu_->SetUIStyle(style);
   if (!applyingTheme_)
@@ -333,7 +371,7 @@ void TsuiTitleBar::BuildSkinSections() {
   fiveSections_ = t->GetBool(kFiveSections);
   titleTransColor_ = t->GetColor(kTransColor);
   auto add = [&](uint8_t key, TsuiTitleBarAlign align, bool autoSize) {
-    TsuiTitleBarSection* s = AddSection();
+    TsuiTitleBarSection* s = sections_->Add();
     TBitmap picture;
     t->GetBitmapFrame(key, &picture, 0, 0);
     s->SetPicture(&picture);
@@ -361,15 +399,15 @@ void TsuiTitleBar::BuildSkinSections() {
   TCustomForm* form = ParentForm();
   if (!form) return;
   TBitmap* strip = t->GetBitmap(kTitleButtons);
-  const int n = (strip ? strip->Width() / kButtonFrames : 0) * ButtonCount() + rightBtnXOffset_;
-  const int w3 = Sections(2)->Picture()->Width();
-  const int m = fiveSections_ ? w3 + std::max(Sections(4)->Picture()->Width(), n) + 16 : std::max(w3, n);
-  form->Constraints()->SetMinWidth(Sections(0)->Picture()->Width() + m);
+  const int n = (strip ? strip->Width() / kButtonFrames : 0) * buttons_->Count() + rightBtnXOffset_;
+  const int w3 = sections_->Items(2)->Picture()->Width();
+  const int m = fiveSections_ ? w3 + std::max(sections_->Items(4)->Picture()->Width(), n) + 16 : std::max(w3, n);
+  form->Constraints()->SetMinWidth(sections_->Items(0)->Picture()->Width() + m);
 }
 
 void TsuiTitleBar::BuildBuiltInSections(TsuiUIStyle style) {
   auto add = [&](int element, TsuiTitleBarAlign align, bool autoSize) {
-    TsuiTitleBarSection* s = AddSection();
+    TsuiTitleBarSection* s = sections_->Add();
     TBitmap picture;
     LoadBuiltInBitmap(style, element, &picture);
     s->SetPicture(&picture);
@@ -392,16 +430,26 @@ void TsuiTitleBar::BuildBuiltInSections(TsuiUIStyle style) {
 }
 
 void TsuiTitleBar::SetAutoSize(bool) {
-  if (sections_.empty()) {
+  if (sections_->Count() == 0) {
     autoSize_ = false;
     return;
   }
   autoSize_ = true;
-  SetHeight(std::max(Sections(0)->Picture()->Height() - (IsOnSkinnedForm() ? kFrameOverlap : 0), 0));
+  SetHeight(std::max(sections_->Items(0)->Picture()->Height() - (IsOnSkinnedForm() ? kFrameOverlap : 0), 0));
 }
 
 void TsuiTitleBar::SetButtonInterval(int value) {
   buttonInterval_ = value;
+  Invalidate();
+}
+
+void TsuiTitleBar::SetLeftBtnXOffset(int value) {
+  leftBtnXOffset_ = value;
+  Invalidate();
+}
+
+void TsuiTitleBar::SetRightBtnXOffset(int value) {
+  rightBtnXOffset_ = value;
   Invalidate();
 }
 
@@ -423,7 +471,7 @@ void TsuiTitleBar::SetInactiveCaptionColor(TColor value) {
 void TsuiTitleBar::GetSectionBitmap(int index, TBitmap*& bitmap) const {
   if (index == -1) bitmap = fullTitle_.get();
   else if (index == -2) bitmap = fullTitleOnColor_.get();
-  else if (sections_.size() > 2 && index >= 0 && index < SectionCount()) bitmap = Sections(index)->Picture();
+  else if (sections_->Count() > 2 && index >= 0 && index < sections_->Count()) bitmap = sections_->Items(index)->Picture();
 }
 
 int TsuiTitleBar::BorderQuery() const {
@@ -447,11 +495,12 @@ void TsuiTitleBar::DrawSections(TBitmap* bitmap) {
   int xo = 0, yo = 0;
   if (IsOnSkinnedForm()) {
     const int a = BorderQuery();
-    xo = a ? -a : -kFrameOverlap;
+    // With no answer an MDI parent's band is one pixel wider than a form's.
+    xo = a ? -a : IsOnMDIForm() ? -kFrameOverlap - 1 : -kFrameOverlap;
     yo = -kFrameOverlap;
   }
   int bw = 0;
-  for (const auto& b : buttons_) bw += b->PicNormal()->Width() + buttonInterval_;
+  for (int i = 0; i < buttons_->Count(); ++i) bw += buttons_->Items(i)->PicNormal()->Width() + buttonInterval_;
   const int width = bitmap->Width();
   fullTitle_->SetPixelFormat(pf24bit);
   fullTitle_->SetSize(width - 2 * xo, bitmap->Height() - yo);
@@ -465,12 +514,13 @@ void TsuiTitleBar::DrawSections(TBitmap* bitmap) {
   int x = xo, xr = width - xo, lw = 0;
   bool captionDrawn = false;
   TsuiTitleBarSection* client = nullptr;
-  for (size_t i = 0; i < sections_.size(); ++i) {
-    TsuiTitleBarSection* s = sections_[i].get();
+  const int count = sections_->Count();
+  for (int i = 0; i < count; ++i) {
+    TsuiTitleBarSection* s = sections_->Items(i);
     TBitmap* pic = s->Picture();
     const int pw = pic->Width(), ph = pic->Height();
     if (s->CapSec()) {
-      const int nw = i + 1 < sections_.size() ? sections_[i + 1]->Picture()->Width() : 0;
+      const int nw = i + 1 < count ? sections_->Items(i + 1)->Picture()->Width() : 0;
       captionSectionText_ = ShortenText(on, Caption(), width - leftBtnXOffset_ - bw - nw - 21);
       const int cw = on->TextWidth(captionSectionText_) + leftBtnXOffset_ - lw + 17;
       on->StretchDraw(Rect(x, yo, x + cw, yo + ph), pic);
@@ -512,7 +562,7 @@ void TsuiTitleBar::DrawButtonsAndCaption(TBitmap* bitmap) {
   GetCursorPos(&cursor);
   const TPoint mouse = ScreenToClient(Point(cursor.X, cursor.Y));
   hotButton_ = -1;
-  buttonRects_.assign(buttons_.size(), TRect{});
+  buttonRects_.assign(size_t(buttons_->Count()), TRect{});
   TsuiTitleBarButton* controlBox = nullptr;
   int controlBoxIndex = -1;
   auto statePicture = [&](TsuiTitleBarButton* b, const TRect& r, int index) {
@@ -521,23 +571,23 @@ void TsuiTitleBar::DrawButtonsAndCaption(TBitmap* bitmap) {
     return pressed_ ? b->PicMouseDown() : b->PicMouseOn();
   };
   auto drawCell = [&](TsuiTitleBarButton* b, TBitmap* pic, int x, int y) {
-    if (b->Transparent) DrawTransparent(canvas, x, y, pic, uiStyle_ == FromThemeFile ? titleTransColor_ : kSkinMagenta);
+    if (b->Transparent()) DrawTransparent(canvas, x, y, pic, uiStyle_ == FromThemeFile ? titleTransColor_ : kSkinMagenta);
     else canvas->Draw(x, y, pic);
   };
-  for (size_t i = 0; i < buttons_.size(); ++i) {
-    TsuiTitleBarButton* b = buttons_[i].get();
-    if (!b->Visible || !b->HasPictures()) continue;
+  for (int i = 0; i < buttons_->Count(); ++i) {
+    TsuiTitleBarButton* b = buttons_->Items(i);
+    if (!b->Visible() || !b->HasPictures()) continue;
     if (b->ButtonType() == suiControlBox) {
       controlBox = b;
-      controlBoxIndex = int(i);
+      controlBoxIndex = i;
       continue;
     }
     const int w = b->PicNormal()->Width(), h = b->PicNormal()->Height();
     d -= b->ButtonType() == suiClose ? w : w + buttonInterval_ + 1;
     if (d + w + 1 > width) d = width - w - 1;
     const TRect r = Rect(d, buttonTop_, d + w, buttonTop_ + h);
-    buttonRects_[i] = r;
-    drawCell(b, statePicture(b, r, int(i)), d, buttonTop_);
+    buttonRects_[size_t(i)] = r;
+    drawCell(b, statePicture(b, r, i), d, buttonTop_);
   }
   int x = std::max(leftBtnXOffset_ - a - 3, 0);
   if (controlBox) {
@@ -618,8 +668,8 @@ void TsuiTitleBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
   Repaint();
   if (hotButton_ != -1) {
     const int index = hotButton_;
-    TsuiTitleBarButton* b = Buttons(index);
-    if (b->ButtonType() != suiControlBox || b->ControlBoxMenu) {
+    TsuiTitleBarButton* b = buttons_->Items(index);
+    if (b->ButtonType() != suiControlBox || b->ControlBoxMenu()) {
       b->Execute();
       if (b->ButtonType() == suiCustom && OnCustomBtnsClick) OnCustomBtnsClick(this, index);
       else if (b->ButtonType() == suiHelp && OnHelpBtnClick) OnHelpBtnClick(this, index);
@@ -635,7 +685,7 @@ void TsuiTitleBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 void TsuiTitleBar::DblClick() {
   TCustomPanel::DblClick();
   if (hotButton_ == -1) ExecuteButtonOf(suiMax);
-  else if (Buttons(hotButton_)->ButtonType() == suiControlBox)
+  else if (buttons_->Items(hotButton_)->ButtonType() == suiControlBox)
     if (TCustomForm* form = ParentForm()) form->Close();
 }
 
@@ -648,6 +698,6 @@ void TsuiTitleBar::Notification(TComponent* component, TOperation operation) {
     fileTheme_ = nullptr;
     SetUIStyle(DeepBlue);
   }
-  for (auto& b : buttons_)
-    if (b->ControlBoxMenu == component) b->ControlBoxMenu = nullptr;
+  for (int i = 0; i < buttons_->Count(); ++i)
+    if (buttons_->Items(i)->ControlBoxMenu() == component) buttons_->Items(i)->SetControlBoxMenu(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/collections.h"
 #include "platform/gui/std_controls.h"
 #include "skin/skin_menus.h"
 
@@ -21,15 +22,22 @@ enum TsuiTitleBarAlign { suiLeft, suiRight, suiClient };
 using TsuiTitleBarButtonClickEvent = std::function<void(TObject* sender, int buttonIndex)>;
 using TsuiTitleBarButtonClickEvent2 = std::function<void(TObject* sender, bool& allow)>;
 
-class TsuiTitleBarButton {
+// A caption button; it lives in the bar's TsuiTitleBarButtons.
+class TsuiTitleBarButton : public TCollectionItem {
 public:
-  explicit TsuiTitleBarButton(TsuiTitleBar* bar);
-  ~TsuiTitleBarButton();
+  explicit TsuiTitleBarButton(TCollection* collection);
+  ~TsuiTitleBarButton() override;
 
-  bool Visible = true;
-  bool Transparent = false;
-  int Top = 2;
-  TPopupMenu* ControlBoxMenu = nullptr;
+  // Visibility and transparency change the look: setting them repaints the bar.
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
+  // Stored only: buttons are placed at the bar's button row.
+  int Top() const { return top_; }
+  void SetTop(int value) { top_ = value; }
+  TPopupMenu* ControlBoxMenu() const { return controlBoxMenu_; }
+  void SetControlBoxMenu(TPopupMenu* value) { controlBoxMenu_ = value; }
   TsuiTitleBarBtnType ButtonType() const { return type_; }
   // A second control box is refused with a message box.
   void SetButtonType(TsuiTitleBarBtnType type);
@@ -43,23 +51,28 @@ public:
   void UpdateGlyphs();
   void UpdateMaxGlyphs();
   void Execute();
-  void Assign(const TsuiTitleBarButton& other);
+  // Visibility, type, transparency, top, style, the pictures and the menu.
+  void Assign(const TPersistent* source) override;
 
 private:
   void LoadFrames(int first);
   TsuiTitleBar* bar_;
+  bool visible_ = true, transparent_ = false;
+  int top_ = 2;
+  TPopupMenu* controlBoxMenu_ = nullptr;
   TsuiTitleBarBtnType type_ = suiCustom;
   TsuiUIStyle uiStyle_ = DeepBlue;
   std::unique_ptr<TBitmap> pics_[3];
 };
 
-// One picture piece of the bar's background; any change repaints the bar.
-// Width, Stretch and AutoSize are kept for stored data: drawing goes by the
-// picture's size and the alignment.
-class TsuiTitleBarSection {
+// One picture piece of the bar's background, in the bar's
+// TsuiTitleBarSections; any change repaints the bar. Width, Stretch and
+// AutoSize are kept for stored data: drawing goes by the picture's size and
+// the alignment.
+class TsuiTitleBarSection : public TCollectionItem {
 public:
-  explicit TsuiTitleBarSection(TsuiTitleBar* bar);
-  ~TsuiTitleBarSection();
+  explicit TsuiTitleBarSection(TCollection* collection);
+  ~TsuiTitleBarSection() override;
 
   int Width() const { return width_; }
   void SetWidth(int value);
@@ -77,15 +90,39 @@ public:
   TBitmap* Picture() const { return picture_.get(); }
   void SetPicture(const TBitmap* value);
   // Width, alignment, picture, stretch and auto size.
-  void Assign(const TsuiTitleBarSection& other);
+  void Assign(const TPersistent* source) override;
 
 private:
-  void Changed();
   TsuiTitleBar* bar_;
   int width_ = 10;
   TsuiTitleBarAlign align_ = suiLeft;
   bool stretch_ = false, autoSize_ = false, capSec_ = false;
   std::unique_ptr<TBitmap> picture_;
+};
+
+// The bar's buttons and sections: collections that belong to the bar (for
+// stored form data) and repaint it when an item changes.
+template <class Item>
+class TsuiTitleBarItems : public TOwnedCollection {
+public:
+  explicit TsuiTitleBarItems(TsuiTitleBar* bar);
+  TsuiTitleBar* TitleBar() const { return bar_; }
+  Item* Items(int index) const { return static_cast<Item*>(TCollection::Items(index)); }
+  Item* Add() { return static_cast<Item*>(TCollection::Add()); }
+
+protected:
+  void Update(TCollectionItem*) override;
+
+private:
+  TsuiTitleBar* bar_;
+};
+class TsuiTitleBarButtons : public TsuiTitleBarItems<TsuiTitleBarButton> {
+public:
+  using TsuiTitleBarItems::TsuiTitleBarItems;
+};
+class TsuiTitleBarSections : public TsuiTitleBarItems<TsuiTitleBarSection> {
+public:
+  using TsuiTitleBarItems::TsuiTitleBarItems;
 };
 
 // The system menu: minimize, maximize or restore, close.
@@ -112,20 +149,19 @@ public:
   void SetFileTheme(TsuiFileTheme* value);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
-  int ButtonCount() const { return int(buttons_.size()); }
-  TsuiTitleBarButton* Buttons(int index) const { return buttons_.at(size_t(index)).get(); }
-  TsuiTitleBarButton* AddButton();
-  void ClearButtons() { buttons_.clear(); }
-  int SectionCount() const { return int(sections_.size()); }
-  TsuiTitleBarSection* Sections(int index) const { return sections_.at(size_t(index)).get(); }
-  TsuiTitleBarSection* AddSection();
-  void ClearSections() { sections_.clear(); }
+  TsuiTitleBarSections* Sections() const { return sections_.get(); }
+  // Copies the items; nothing to copy from (null) raises EConvertError and keeps them.
+  void SetSections(const TsuiTitleBarSections* value) { sections_->Assign(value); }
+  TsuiTitleBarButtons* Buttons() const { return buttons_.get(); }
+  void SetButtons(const TsuiTitleBarButtons* value) { buttons_->Assign(value); }
   int ButtonInterval() const { return buttonInterval_; }
   void SetButtonInterval(int value);
   bool FormActive() const { return formActive_; }
   void SetFormActive(bool value);
   int LeftBtnXOffset() const { return leftBtnXOffset_; }
+  void SetLeftBtnXOffset(int value);
   int RightBtnXOffset() const { return rightBtnXOffset_; }
+  void SetRightBtnXOffset(int value);
   bool DrawAppIcon() const { return drawAppIcon_; }
   void SetDrawAppIcon(bool value);
   int RoundCorner() const { return roundCorner_; }
@@ -138,8 +174,10 @@ public:
   // -1: the full title picture; -2: the same over the form colour; else the
   // section's picture when there are more than two sections.
   void GetSectionBitmap(int index, TBitmap*& bitmap) const;
-  bool HasFrameSections() const { return sections_.size() == 3 || sections_.size() == 5; }
+  bool HasFrameSections() const { return sections_->Count() == 3 || sections_->Count() == 5; }
   bool IsOnSkinnedForm() const;
+  // Owned by an MDI parent frame and placed on a window.
+  bool IsOnMDIForm() const;
   void PaintNow() { Paint(); }
   // The hot button after the last paint (-1 for none).
   int HotButton() const { return hotButton_; }
@@ -183,8 +221,8 @@ private:
   TsuiFileTheme* fileTheme_ = nullptr;
   TsuiUIStyle uiStyle_ = DeepBlue;
   bool autoSize_ = false;
-  std::vector<std::unique_ptr<TsuiTitleBarSection>> sections_;
-  std::vector<std::unique_ptr<TsuiTitleBarButton>> buttons_;
+  std::unique_ptr<TsuiTitleBarSections> sections_;
+  std::unique_ptr<TsuiTitleBarButtons> buttons_;
   int buttonInterval_ = 0;
   bool formActive_ = true;
   int leftBtnXOffset_ = 0, rightBtnXOffset_ = 0;

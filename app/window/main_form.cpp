@@ -162,8 +162,8 @@ void TForm1::BuildComponents() {
   suiForm1->SetTitleBarDrawAppIcon(false);
   suiForm1->Font()->SetStyle(fsBold);
   if (TsuiTitleBar* bar = suiForm1->TitleBar()) {
-    bar->ClearButtons();
-    for (TsuiTitleBarBtnType type : {suiControlBox, suiClose, suiHelp}) bar->AddButton()->SetButtonType(type);
+    bar->Buttons()->Clear();
+    for (TsuiTitleBarBtnType type : {suiControlBox, suiClose, suiHelp}) bar->Buttons()->Add()->SetButtonType(type);
   }
 
   suiMessageDialog1 = load.Create<TsuiMessageDialog>("suiMessageDialog1");

@@ -143,6 +143,45 @@ TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   form->Free();
 }
 
+// Buttons and sections given to the frame are copied into its title bar's
+// collections (the source keeps its own), the bar lays out the copies at the
+// next paint, and the about text, like the version, cannot be overwritten.
+TEST_F(FrameTest, TitleBarButtonsAndSectionsAreCopiedIntoTheTitleBar) {
+  TsuiForm* frame = Frame(bsSingle, DeepBlue);
+  TsuiTitleBar* bar = frame->TitleBar();
+  auto* source = new TsuiTitleBar(form_);
+  source->Buttons()->Clear();
+  for (TsuiTitleBarBtnType type : {suiClose, suiHelp}) source->Buttons()->Add()->SetButtonType(type);
+  source->Sections()->Items(0)->SetWidth(7);
+  SetObjectProp(frame, "TitleBarButtons", source->Buttons());
+  SetObjectProp(frame, "TitleBarSections", source->Sections());
+  ASSERT_EQ(bar->Buttons()->Count(), 2);
+  EXPECT_NE(bar->Buttons()->Items(0), source->Buttons()->Items(0));
+  EXPECT_EQ(bar->Buttons()->Items(0)->ButtonType(), suiClose);
+  EXPECT_EQ(bar->Buttons()->Items(1)->ButtonType(), suiHelp);
+  EXPECT_EQ(bar->Sections()->Count(), source->Sections()->Count());
+  EXPECT_EQ(bar->Sections()->Items(0)->Width(), 7);
+  EXPECT_EQ(GetObjectProp(frame, "TitleBarButtons"), bar->Buttons());
+  EXPECT_EQ(bar->Buttons()->Owner(), bar);
+  Application->ProcessMessages();
+  ASSERT_EQ(bar->ButtonRects().size(), 2u);
+  EXPECT_GT(bar->ButtonRects()[1].Width(), 0);
+  EXPECT_LT(bar->ButtonRects()[1].Right, bar->ButtonRects()[0].Left);  // help left of close
+
+  SetStrProp(frame, "About", "other");
+  EXPECT_EQ(GetStrProp(frame, "About"), kFormAbout);
+  for (const char* event : {"OnTitleBarCustomBtnsClick", "OnTitleBarHelpBtnClick", "OnTitleBarMinBtnClick",
+                            "OnTitleBarMaxBtnClick"})
+    EXPECT_EQ(GetPropInfo(frame, event)->Kind, tkMethod) << event;
+  // A frame that took nothing over has no title bar: nothing to read or copy into.
+  auto* plain = new TsuiForm(form_);
+  EXPECT_EQ(plain->TitleBarButtons(), nullptr);
+  EXPECT_EQ(plain->TitleBarSections(), nullptr);
+  EXPECT_FALSE(plain->OnTitleBarHelpBtnClick());
+  SetObjectProp(plain, "TitleBarButtons", source->Buttons());
+  plain->Free();
+}
+
 TEST_F(FrameTest, RemovingTheFrameGivesTheFormItsCaptionBack) {
   Frame(bsSingle, DeepBlue);
   EXPECT_FALSE(GetWindowLongPtrA(form_->Handle(), GWL_STYLE) & WS_CAPTION);

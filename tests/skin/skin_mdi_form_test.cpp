@@ -152,13 +152,23 @@ TEST_F(MDIFormTest, TilingKeepsTheIconRowOfAMinimizedChild) {
   EXPECT_EQ(Bounds(upper), Rect(0, row - 2, 496, 2 * (row - 2)));
 }
 
+TEST_F(MDIFormTest, OnlyTheParentsTitleBarIsOnTheMDIFrame) {
+  Frame();
+  TForm* child = Child("Tabulky", true);
+  EXPECT_TRUE(frame_->TitleBar()->IsOnMDIForm());
+  EXPECT_TRUE(frame_->TitleBar()->IsOnSkinnedForm());
+  EXPECT_FALSE(SkinnedFrame(child)->TitleBar()->IsOnMDIForm());
+  EXPECT_TRUE(SkinnedFrame(child)->TitleBar()->IsOnSkinnedForm());
+  EXPECT_EQ(GetObjectProp(frame_, "TitleBarButtons"), frame_->TitleBar()->Buttons());
+}
+
 TEST_F(MDIFormTest, MaximizedChildShowsButtonsForItsTitleButtons) {
   Frame();
   frame_->SetMenu(MenuOf(parent_, {"&Soubor", "&Okna"}));
   TForm* child = Child("Tabulky", true);
   TsuiTitleBar* title = SkinnedFrame(child)->TitleBar();
-  title->ClearButtons();
-  for (TsuiTitleBarBtnType type : {suiMin, suiClose}) title->AddButton()->SetButtonType(type);
+  title->Buttons()->Clear();
+  for (TsuiTitleBarBtnType type : {suiMin, suiClose}) title->Buttons()->Add()->SetButtonType(type);
   child->SetWindowState(wsMaximized);
   Application->ProcessMessages();
   const int width = frame_->MenuPanel()->Width();

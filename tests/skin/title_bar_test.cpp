@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/gui/headless_backend.h"
+#include "platform/gui/type_info.h"
 #include "skin/title_bar.h"
 #include "tests/skin/pixel_compare.h"
 #include "tests/skin/skin_fixtures.h"
@@ -27,7 +28,7 @@ TEST_F(FrameTest, ButtonsStandFromTheRightCloseMaximizeMinimize) {
     EXPECT_EQ(r[kClose].Right, std::min(bar->Width() - bar->RightBtnXOffset() + 2 - 1, bar->Width() - 1));
     EXPECT_EQ(r[kMax].Right, r[kClose].Left - interval - 1);
     EXPECT_EQ(r[kMin].Right, r[kMax].Left - interval - 1);
-    EXPECT_EQ(r[kClose].Width(), bar->Buttons(kClose)->PicNormal()->Width());
+    EXPECT_EQ(r[kClose].Width(), bar->Buttons()->Items(kClose)->PicNormal()->Width());
     Drop();
   }
 }
@@ -53,17 +54,38 @@ TEST_F(FrameTest, ALongCaptionEndsInDotsBeforeTheButtons) {
 
 TEST_F(FrameTest, AButtonWithoutAllItsPicturesIsNotDrawn) {
   TsuiTitleBar* bar = Frame(bsSingle, DeepBlue)->TitleBar();
-  bar->Buttons(kMax)->PicMouseOn()->SetSize(0, 0);
+  bar->Buttons()->Items(kMax)->PicMouseOn()->SetSize(0, 0);
   bar->PaintNow();
   const auto& r = bar->ButtonRects();
   EXPECT_TRUE(r[kMax].Width() == 0);
   EXPECT_EQ(r[kMin].Right, r[kClose].Left - 1);  // the minimize button moves up
 }
 
+// The buttons are a collection: taking one out repaints the bar with the rest
+// moved up, and stored form data reaches each item's own properties.
+TEST_F(FrameTest, TheButtonCollectionRepaintsTheBarAndTakesStoredItems) {
+  TsuiTitleBar* bar = Frame(bsSingle, DeepBlue)->TitleBar();
+  const TRect maxRect = bar->ButtonRects()[kMax];
+  ASSERT_GT(maxRect.Width(), 0);
+  bar->Buttons()->Delete(kMax);
+  Application->ProcessMessages();
+  ASSERT_EQ(bar->ButtonRects().size(), 3u);
+  EXPECT_EQ(bar->ButtonRects()[2].Left, maxRect.Left);  // the minimize button, now third
+
+  TsuiTitleBarButton* last = bar->Buttons()->Items(2);
+  SetEnumProp(last, "ButtonType", "suiHelp");
+  EXPECT_EQ(last->ButtonType(), suiHelp);
+  SetEnumProp(last, "Visible", "False");
+  Application->ProcessMessages();
+  EXPECT_EQ(bar->ButtonRects()[2].Width(), 0);
+  EXPECT_EQ(GetEnumProp(bar->Sections()->Items(2), "Align"), "suiClient");
+  EXPECT_EQ(GetObjectProp(bar, "Sections"), bar->Sections());
+}
+
 TEST_F(FrameTest, ASecondControlBoxIsRefused) {
   TsuiTitleBar* bar = Frame(bsSingle, DeepBlue)->TitleBar();
-  bar->Buttons(kMin)->SetButtonType(suiControlBox);  // the message box is answered OK
-  EXPECT_EQ(bar->Buttons(kMin)->ButtonType(), suiMin);
+  bar->Buttons()->Items(kMin)->SetButtonType(suiControlBox);  // the message box is answered OK
+  EXPECT_EQ(bar->Buttons()->Items(kMin)->ButtonType(), suiMin);
 }
 
 // The sections: one client section only (a second is refused with a message
@@ -71,10 +93,10 @@ TEST_F(FrameTest, ASecondControlBoxIsRefused) {
 // picture's width, and a new picture shows at once.
 TEST_F(FrameTest, SectionsKeepOneClientAndRepaintWhenChanged) {
   TsuiTitleBar* bar = Frame(bsSingle, DeepBlue)->TitleBar();
-  ASSERT_EQ(bar->SectionCount(), 3);
-  TsuiTitleBarSection* left = bar->Sections(0);
-  TsuiTitleBarSection* right = bar->Sections(1);
-  TsuiTitleBarSection* client = bar->Sections(2);
+  ASSERT_EQ(bar->Sections()->Count(), 3);
+  TsuiTitleBarSection* left = bar->Sections()->Items(0);
+  TsuiTitleBarSection* right = bar->Sections()->Items(1);
+  TsuiTitleBarSection* client = bar->Sections()->Items(2);
   left->SetAlign(suiClient);
   EXPECT_EQ(left->Align(), suiLeft);
   EXPECT_TRUE(client->Stretch());
@@ -163,7 +185,7 @@ void ClickButton(TsuiTitleBar* bar, int index) {
 
 TEST_F(FrameTest, AHelpButtonReportsItsIndexAndTheCloseButtonClosesTheForm) {
   TsuiTitleBar* bar = Frame(bsSingle, DeepBlue)->TitleBar();
-  bar->AddButton()->SetButtonType(suiHelp);
+  bar->Buttons()->Add()->SetButtonType(suiHelp);
   int helped = -1;
   frame_->SetOnTitleBarHelpBtnClick([&](TObject* sender, int index) {
     EXPECT_EQ(sender, bar);
