@@ -177,11 +177,15 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
       timeOfDay = rows->GetTime(2);
       break;
     case Kind::kBytes:
-      if (rows->GetMetadata()->GetColumnType(2) == stBytes) {
-        const TByteDynArray bytes = rows->GetBytes(2);
-        shown.assign(bytes.begin(), bytes.end());
-      } else {
-        shown = rows->GetBlob(2)->GetString();
+      switch (rows->GetMetadata()->GetColumnType(2)) {
+        case stBytes: {
+          const TByteDynArray bytes = rows->GetBytes(2);
+          shown.assign(bytes.begin(), bytes.end());
+          break;
+        }
+        case stAsciiStream:
+        case stBinaryStream: shown = rows->GetBlob(2)->GetString(); break;
+        default: shown = rows->GetString(2); break;
       }
       break;
     default: shown = rows->GetString(2); break;
@@ -235,20 +239,20 @@ public:
   void Run(const std::string& table, const Column& column) {
     SCOPED_TRACE(column.type);
     peer_.Connection()->Connect();
-    Fill(table, column, true);
+    std::vector<ClientRow> rows = Fill(table, column, true);
     ReadNative(table, column, false);
     ReadNative(table, column, true);
     ReadQuery(table, column);
-    PostBack(table, column, umUpdateAll, wmWhereKeyOnly);
+    rows = PostBack(table, column, rows, umUpdateAll, wmWhereKeyOnly);
+    RefuseOutside(table, column, rows);
     const std::string keyless = table + "_k";
-    Fill(keyless, column, false);
-    PostBack(keyless, column, umUpdateChanged, wmWhereAll);
-    RefuseOutside(table, column);
+    PostBack(keyless, column, Fill(keyless, column, false), umUpdateChanged, wmWhereAll);
   }
 
 private:
-  // Row i + 1 holds value i, written by the client; its neighbour is 0.
-  void Fill(const std::string& table, const Column& column, bool keyed) {
+  // Row i + 1 holds value i, written by the client; its neighbour is 0. The
+  // rows as the client prints them.
+  std::vector<ClientRow> Fill(const std::string& table, const Column& column, bool keyed) {
     peer_.CreateTable(table, column, keyed);
     std::string script;
     for (std::size_t i = 0; i < column.values.size(); ++i) {
@@ -258,10 +262,11 @@ private:
     }
     const std::string output = peer_.Client(script);
     const std::vector<ClientRow> rows = peer_.ClientRows(table, column);
-    ASSERT_EQ(rows.size(), column.values.size()) << output;
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows.size(), column.values.size()) << output;
+    for (std::size_t i = 0; i < rows.size() && i < column.values.size(); ++i)
       EXPECT_EQ(rows[i].value, peer_.Printed(column, column.values[i].text))
           << column.values[i].label << ": the client did not store the value as meant";
+    return rows;
   }
 
   std::string Select(const std::string& table) const { return "SELECT id, v FROM " + table + " ORDER BY id"; }
@@ -279,8 +284,17 @@ private:
         ExpectRead(peer_, column, v, rows.get());
       }
     } catch (const Exception& e) {
-      ADD_FAILURE() << e.Message();
+      ExpectNamedRefusal(column, e);
     }
+  }
+
+  // A read may be refused as a whole, by a named error, when the column holds
+  // a value the session cannot hold.
+  void ExpectNamedRefusal(const Column& column, const Exception& e) {
+    EXPECT_FALSE(e.Message().empty());
+    for (const Value& v : column.values)
+      if (!peer_.Holds(column, v)) return;
+    ADD_FAILURE() << e.Message();
   }
 
   TZQuery* NewQuery(TZUpdateMode update, TZWhereMode where) {
@@ -304,55 +318,66 @@ private:
         query->Next();
       }
     } catch (const Exception& e) {
-      ADD_FAILURE() << e.Message();
+      ExpectNamedRefusal(column, e);
     }
     query->Close();
   }
 
   // Each row edited in its neighbour only: the client must see each value as
   // before, and the neighbour changed wherever the post said it succeeded.
-  void PostBack(const std::string& table, const Column& column, TZUpdateMode update, TZWhereMode where) {
+  // The rows after the posts, as the client prints them.
+  std::vector<ClientRow> PostBack(const std::string& table, const Column& column, std::vector<ClientRow> expected,
+                                  TZUpdateMode update, TZWhereMode where) {
     SCOPED_TRACE(update == umUpdateAll ? "posted with every column" : "found by every column");
-    std::vector<ClientRow> expected = peer_.ClientRows(table, column);
     TZQuery* query = NewQuery(update, where);
     try {
       query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
       query->Open();
     } catch (const Exception& e) {
-      ADD_FAILURE() << e.Message();
-      return;
+      ExpectNamedRefusal(column, e);
+      return expected;
     }
-    for (std::size_t i = 0; i < column.values.size() && !query->Eof(); ++i, query->Next()) {
-      const Value& v = column.values[i];
-      try {
-        query->Edit();
-        query->FieldNamed("other")->SetValueAsInteger(static_cast<int>(i) + 1);
-        query->Post();
-        expected[i].other = std::to_string(i + 1);
-      } catch (const Exception& e) {
-        query->Cancel();
-        // A refusal is sound only for a value the session cannot hold, or
-        // one the row is looked up by and no WHERE can name.
-        EXPECT_FALSE(e.Message().empty());
-        if (peer_.Holds(column, v) && (where != wmWhereAll || !v.text || peer_.Comparable(column, *v.text)))
-          ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": the post was refused: " << e.Message();
+    try {
+      for (std::size_t i = 0; i < column.values.size() && !query->Eof(); ++i, query->Next()) {
+        const Value& v = column.values[i];
+        try {
+          query->Edit();
+          query->FieldNamed("other")->SetValueAsInteger(static_cast<int>(i) + 1);
+          query->Post();
+          expected[i].other = std::to_string(i + 1);
+        } catch (const Exception& e) {
+          query->Cancel();
+          // A refusal is sound only for a value the session cannot hold, or
+          // one the row is looked up by and no WHERE can name.
+          EXPECT_FALSE(e.Message().empty());
+          if (peer_.Holds(column, v) && (where != wmWhereAll || !v.text || peer_.Comparable(column, *v.text)))
+            ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": the post was refused: " << e.Message();
+        }
       }
+    } catch (const Exception& e) {
+      // Fetching a row the session cannot hold.
+      ExpectNamedRefusal(column, e);
     }
     query->Close();
     const std::vector<ClientRow> rows = peer_.ClientRows(table, column);
-    ASSERT_EQ(rows.size(), expected.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
       EXPECT_EQ(rows[i], expected[i]) << column.values[i].label << ": the row changed otherwise than posted";
+    return rows;
   }
 
   // A value beyond the type, set as text on a new row of a field, is refused
   // by a named error and adds no row.
-  void RefuseOutside(const std::string& table, const Column& column) {
+  void RefuseOutside(const std::string& table, const Column& column, const std::vector<ClientRow>& before) {
     if (column.outside.empty()) return;
-    const std::vector<ClientRow> before = peer_.ClientRows(table, column);
     TZQuery* query = NewQuery(umUpdateChanged, wmWhereKeyOnly);
     query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
-    query->Open();
+    try {
+      query->Open();
+    } catch (const Exception& e) {
+      ExpectNamedRefusal(column, e);
+      return;
+    }
     int id = 1000;
     for (const Value& v : column.outside) {
       SCOPED_TRACE(v.label + " " + v.text.value_or("NULL"));
