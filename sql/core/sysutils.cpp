@@ -537,7 +537,10 @@ TDateTime TimestampStrToDateTime(std::string_view value) {
 }
 
 bool IsZeroSqlDate(std::string_view value) {
-  return !value.empty() && value.find_first_of("123456789") == std::string_view::npos;
+  if (value.empty()) return false;
+  if (value.find_first_of("123456789") == std::string_view::npos) return true;
+  return value.size() >= 10 && value[4] == '-' && value[7] == '-' &&
+         (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00");
 }
 
 namespace {

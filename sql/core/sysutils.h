@@ -94,8 +94,9 @@ TDateTime TimestampStrToDateTime(std::string_view value);
 // false for any other zero-terminated text.
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
 AnsiString DateTimeToAnsiSqlDate(TDateTime value);
-// A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"): no date.
-// 1899-12-30 is day 0 and a date like any other.
+// A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"), or one
+// whose year, month or day is zero ("2024-02-00", "2024-00-00"): no date, as
+// no calendar day stands for it. 1899-12-30 is day 0 and a date like any other.
 bool IsZeroSqlDate(std::string_view value);
 // Literal bodies, to the microsecond; the fraction only when there is one.
 // A time below 35 days is a span ("838:59:59", "-01:00:00.5"); a larger

@@ -16,8 +16,9 @@ TZAbstractDataset::TZAbstractDataset(TComponent* owner) : TZAbstractRODataset(ow
 
 void TZAbstractDataset::SetCachedUpdates(bool value) {
   if (value == cachedUpdates_) return;
-  cachedUpdates_ = value;
+  // Set only once the result set has sent what it held.
   if (Active() && cachedResultSet_) cachedResultSet_->SetCachedUpdates(value);
+  cachedUpdates_ = value;
 }
 
 void TZAbstractDataset::SetUpdateMode(TZUpdateMode value) {

@@ -370,8 +370,10 @@ void TZAbstractCachedResultSet::SetResolver(const Ref<IZCachedResolver>& resolve
 
 void TZAbstractCachedResultSet::SetCachedUpdates(bool value) {
   if (value == CachedUpdates) return;
-  CachedUpdates = value;
+  // Leaving cached mode sends the pending changes first: when one fails, the
+  // mode stays and the changes not sent stay pending, to be sent or cancelled.
   if (!value) PostUpdates();
+  CachedUpdates = value;
 }
 
 void TZAbstractCachedResultSet::CalculateRowDefaults(TZRowAccessor* rowAccessor) {

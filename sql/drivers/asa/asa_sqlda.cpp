@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -292,11 +293,17 @@ void TZASASQLDA::UpdateBytes(int index, const TByteDynArray& value) {
 
 void TZASASQLDA::UpdateDateTime(int index, TDateTime value) {
   SetFieldType(index, DT_TIMESTAMP_STRUCT + 1, sizeof(DT_TIMESTAMP_STRUCT_REC), true);
-  int year, month, day, hour, minute, second, msec;
-  DecodeDate(value, year, month, day);
-  DecodeTime(value, hour, minute, second, msec);
+  // The day is the whole part and the time counts in microseconds, as the
+  // server keeps it; the last microsecond of a day stays in its day.
+  constexpr long long kMicrosPerDay = 86400LL * 1000000;
+  const TDateTime whole = std::trunc(value);
+  const long long micros = std::min(std::llround(std::fabs(value - whole) * kMicrosPerDay), kMicrosPerDay - 1);
+  int year, month, day;
+  DecodeDate(whole, year, month, day);
+  const long long seconds = micros / 1000000;
   Write(area_->sqlvar[index],
-        MakeTimestampRec(year, month, day, hour, minute, second, static_cast<std::uint32_t>(msec) * 1000));
+        MakeTimestampRec(year, month, day, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                         static_cast<int>(seconds % 60), static_cast<std::uint32_t>(micros % 1000000)));
   declaredTypes_[index].sqlType = DT_TIMESTAMP;
 }
 
@@ -418,6 +425,23 @@ long double TZASASQLDA::GetBigDecimal(int index) {
 double TZASASQLDA::GetDouble(int index) { return static_cast<double>(GetBigDecimal(index)); }
 float TZASASQLDA::GetFloat(int index) { return static_cast<float>(GetBigDecimal(index)); }
 
+// A date, time or moment as SQL text, from the server's parts: the day, the
+// time of day, or both, and the microseconds when there are any.
+AnsiString TZASASQLDA::MomentText(int index, const DT_TIMESTAMP_STRUCT_REC& stamp) const {
+  char date[16], time[24];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", stamp.year, stamp.month + 1, stamp.day);
+  int length = std::snprintf(time, sizeof time, "%02d:%02d:%02d", stamp.hour, stamp.minute, stamp.second);
+  if (stamp.microsecond != 0) {
+    length += std::snprintf(time + length, sizeof time - length, ".%06u", stamp.microsecond % 1000000);
+    while (time[length - 1] == '0') time[--length] = '\0';
+  }
+  switch (BaseType(declaredTypes_[index].sqlType)) {
+    case DT_DATE: return date;
+    case DT_TIME: return time;
+    default: return AnsiString(date) + " " + time;
+  }
+}
+
 AnsiString TZASASQLDA::GetString(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return "";
@@ -429,7 +453,7 @@ AnsiString TZASASQLDA::GetString(int index) {
     case DT_FLOAT: case DT_DOUBLE: return FloatToStrGeneral(static_cast<double>(ReadFloat(index, var)));
     case DT_VARCHAR: return VarText(var);
     case DT_LONGVARCHAR: return ReadBlobToString(index);
-    case DT_TIMESTAMP_STRUCT: return DateToStr(GetTimestamp(index));
+    case DT_TIMESTAMP_STRUCT: return MomentText(index, Read<DT_TIMESTAMP_STRUCT_REC>(var));
     default: ConversionError(index);
   }
 }
@@ -457,7 +481,8 @@ TDateTime TZASASQLDA::GetTimestamp(int index) {
   if (BaseType(var.sqltype) != DT_TIMESTAMP_STRUCT) ConversionError(index);
   const auto stamp = Read<DT_TIMESTAMP_STRUCT_REC>(var);
   const TDateTime date = EncodeDate(stamp.year, stamp.month + 1, stamp.day);
-  const TDateTime time = EncodeTime(stamp.hour, stamp.minute, stamp.second, stamp.microsecond / 1000);
+  const TDateTime time =
+      ((stamp.hour * 60 + stamp.minute) * 60 + stamp.second + stamp.microsecond / 1e6) / 86400;
   return date >= 0 ? date + time : date - time;
 }
 

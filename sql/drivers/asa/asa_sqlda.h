@@ -176,6 +176,7 @@ private:
 
   SQLVAR& CheckIndex(int index);
   SQLVAR& CheckRange(int index);
+  AnsiString MomentText(int index, const DT_TIMESTAMP_STRUCT_REC& stamp) const;
   // Logs msg and raises EZSQLException "SQL Error: <msg>" with code -1.
   [[noreturn]] void CreateException(const AnsiString& msg);
   [[noreturn]] void ConversionError(int index);

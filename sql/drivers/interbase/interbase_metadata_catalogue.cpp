@@ -234,7 +234,11 @@ Ref<IZResultSet> TZInterbase6DatabaseMetadata::UncachedGetColumns(const AnsiStri
     result->MoveToInsertRow();
     result->UpdateString(kTable, query->GetString(relationColumn));
     result->UpdateString(kColName, fieldName);
-    result->UpdateInt(kDataType, ConvertInterbase6ToSqlType(fieldType, subType));
+    // A 64-bit exact numeric is a 64-bit integer when whole; with decimals
+    // its digits are more than a double holds, and it is read as text.
+    result->UpdateInt(kDataType, fieldType == kInt64 && (subType == 1 || subType == 2)
+                                     ? (scale < 0 ? stString : stLong)
+                                     : ConvertInterbase6ToSqlType(fieldType, subType));
     UpdateOptionalString(*result, kTypeName, ColumnTypeName(fieldType, subType, query->GetString(typeNameColumn)));
     result->UpdateInt(kSize, fieldType == kShort || fieldType == kLong ? 0
                              : fieldType == kInt64                      ? query->GetInt(precisionColumn)

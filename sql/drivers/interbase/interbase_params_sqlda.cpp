@@ -129,11 +129,19 @@ void TZParamsSQLDA::UpdateDouble(int index, double value) {
   StoreNumber(index, value, TNumberKind::Float, SZUnsupportedDataType);
 }
 
-// An exact numeric column keeps its own scale; anything else takes the value
-// as a double, so no decimals are cut on the way.
+// An exact numeric column keeps its own scale, and a whole one takes the
+// value as a 64-bit integer (a double has 53 bits), rounded to the nearest
+// unit as a scaled one is; anything else takes it as a double, so no
+// decimals are cut on the way.
 void TZParamsSQLDA::UpdateBigDecimal(int index, long double value) {
-  if (Var(index).sqlscale < 0) SetFieldType(index, sizeof(std::int64_t), 1, SQL_INT64 + 1);
-  else SetFieldType(index, sizeof(double), 0, SQL_DOUBLE + 1);
+  const int type = Var(index).sqltype & ~1;
+  const bool scaled = Var(index).sqlscale < 0;
+  if (scaled || type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) {
+    SetFieldType(index, sizeof(std::int64_t), 1, SQL_INT64 + 1);
+    if (!scaled) value = std::round(value);
+  } else {
+    SetFieldType(index, sizeof(double), 0, SQL_DOUBLE + 1);
+  }
   StoreNumber(index, value, TNumberKind::Float, SZUnsupportedDataType);
 }
 
@@ -145,7 +153,8 @@ void TZParamsSQLDA::UpdateString(int index, const AnsiString& value) {
   const int type = var.sqltype & ~1;
   // A DATE, or an INTEGER with decimals, takes the text as it is: the server
   // reads dates and decimals itself, where a plain integer would be wrong.
-  const bool serverReads = type == SQL_TYPE_DATE || (type == SQL_LONG && var.sqlscale < 0);
+  const bool exact = type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+  const bool serverReads = type == SQL_TYPE_DATE || (exact && (var.sqlscale < 0 || type == SQL_INT64));
   if (serverReads) {
     if (value.size() > kMaxTextLength) throw EZIBConvertError(SZConvertionError);
     SetFieldType(index, 1, 0, SQL_TEXT + 1);
@@ -207,7 +216,9 @@ void TZParamsSQLDA::UpdateTimestamp(int index, TDateTime value) {
 
 void TZParamsSQLDA::UpdateDateTime(int index, TDateTime value) {
   int year, month, day;
-  DecodeDate(value, year, month, day);
+  // The day is the whole part: a time of day within half a millisecond of
+  // midnight keeps its day, as TimeTicks keeps its last tick.
+  DecodeDate(std::trunc(value), year, month, day);
   // A day number outside the calendar decodes to zeros: no date to store.
   if (year == 0) throw EZIBConvertError(SZConvertionError);
   // The server's times count 1/10,000 s; the part below the second is added

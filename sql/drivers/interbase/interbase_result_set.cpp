@@ -16,6 +16,8 @@
 namespace {
 
 constexpr ISC_STATUS kEndOfCursor = 100;
+// The text of a 64-bit integer with decimals: 19 digits, a sign and a point.
+constexpr int kInt64DecimalWidth = 21;
 
 }  // namespace
 
@@ -58,7 +60,7 @@ void TZInterbase6ResultSet::Open() {
     info.TableName = sqlData_->GetFieldRelationName(i);
     info.ColumnLabel = sqlData_->GetFieldAliasName(i);
     if (info.ColumnType == stString || info.ColumnType == stUnicodeString)
-      info.Precision = sqlData_->GetFieldLength(i);
+      info.Precision = sqlData_->GetIbSqlType(i) == SQL_INT64 ? kInt64DecimalWidth : sqlData_->GetFieldLength(i);
     info.ReadOnly = info.TableName.empty() || info.ColumnName.empty() || info.ColumnName == "RDB$DB_KEY" ||
                     info.ColumnType == stUnknown;
     info.Nullable = sqlData_->IsNullable(i) ? ntNullable : ntNoNulls;

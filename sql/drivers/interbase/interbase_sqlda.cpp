@@ -189,8 +189,8 @@ TZSQLType TZSQLDA::GetFieldSqlType(int index) {
     case SQL_TYPE_TIME: return stTime;
     case SQL_TYPE_DATE: return stDate;
     case SQL_INT64:
-      if (scale == 0) return stLong;
-      return scale <= 4 ? stDouble : stBigDecimal;
+      // Up to 19 digits with decimals: no double holds them, their text does.
+      return scale == 0 ? stLong : stString;
     case SQL_BOOLEAN: return stBoolean;
     default: return stString;
   }

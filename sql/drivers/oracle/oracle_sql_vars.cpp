@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/oracle/oracle_connection.h"
 #include "sql/drivers/oracle/oracle_result_set.h"
 #include "sql/drivers/oracle/oracle_utils.h"
@@ -229,7 +230,9 @@ void LoadParamVars(IZOraclePlainDriver* plainDriver, IZConnection* connection, O
         StoreFloat(variable, manager.GetAsFloat(value));
         break;
       case SQLT_STR:
-        StoreText(plainDriver, handle, errorHandle, i, variable, manager.GetAsString(value));
+        // A decimal in its shortest text that reads back as the same value.
+        StoreText(plainDriver, handle, errorHandle, i, variable,
+                  value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : manager.GetAsString(value));
         break;
       case SQLT_TIMESTAMP:
         StoreTimestamp(plainDriver, connection, errorHandle, variable, manager.GetAsDateTime(value));

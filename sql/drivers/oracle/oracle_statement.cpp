@@ -71,11 +71,12 @@ void CommitWhenAuto(IZStatement& statement) {
 
 // The type a parameter's buffer is made for. Types that would get no
 // buffer travel as their nearest buffered type, so a value is never sent
-// as NULL; binary and wide streams still have none.
+// as NULL; binary and wide streams still have none. A decimal travels as its
+// text, which the server reads to the last digit: a double would round it.
 TZSQLType BufferedParameterType(TZSQLType type) {
   switch (type) {
     case stBigDecimal:
-      return stDouble;
+      return stString;
     case stBoolean:
       return stInteger;
     case stUnicodeString:

@@ -162,11 +162,19 @@ TEST(ASASQLDA, GettersConvert) {
 
   const TDateTime stamp = EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 6, 789);
   area.sqlda->UpdateTimestamp(0, stamp);
-  EXPECT_EQ(area.sqlda->GetString(0), DateToStr(EncodeDate(2024, 2, 29)));
+  EXPECT_EQ(area.sqlda->GetString(0), "2024-02-29 13:45:06.789");
   EXPECT_NEAR(area.sqlda->GetTimestamp(0), stamp, 1e-9);
   EXPECT_EQ(area.sqlda->GetDate(0), EncodeDate(2024, 2, 29));
   EXPECT_EQ(area.sqlda->GetFieldSqlType(0), stTimestamp);
+  // Microseconds, and the last one of a day, stay as they are.
+  const TDateTime lastMicro = EncodeDate(1999, 12, 31) + 86399.999999 / 86400;
+  area.sqlda->UpdateTimestamp(0, lastMicro);
+  EXPECT_EQ(area.sqlda->GetString(0), "1999-12-31 23:59:59.999999");
+  EXPECT_NEAR(area.sqlda->GetTimestamp(0), lastMicro, 1e-11);
+  area.sqlda->UpdateTime(0, 0.5 + 0.000123 / 86400);
+  EXPECT_EQ(area.sqlda->GetString(0), "12:00:00.000123");
   area.sqlda->UpdateDate(0, stamp);
+  EXPECT_EQ(area.sqlda->GetString(0), "2024-02-29");
   EXPECT_EQ(area.sqlda->GetFieldSqlType(0), stDate);
   area.sqlda->UpdateTime(0, stamp);
   EXPECT_EQ(area.sqlda->GetFieldSqlType(0), stTime);

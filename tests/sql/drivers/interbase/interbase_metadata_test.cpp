@@ -96,7 +96,8 @@ TEST_F(InterbaseMetadata, TablesAndColumns) {
     bool caseSensitive, readOnly;
   } cases[] = {
       {3, stString, "VARCHAR", "", false, false},
-      {4, stDouble, "NUMERIC", "0", false, false},
+      // A 64-bit NUMERIC with decimals reads as its text: no double holds its digits.
+      {4, stString, "NUMERIC", "0", false, false},
       {5, stDate, "DATE", "CURRENT_DATE", false, false},
       {6, stUnknown, "", "", false, true},
       {7, stString, "VARCHAR", "", true, false},

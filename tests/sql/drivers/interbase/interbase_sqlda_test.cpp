@@ -55,8 +55,9 @@ TEST_F(InterbaseSqlda, ColumnTypesOfEveryKind) {
   Prepared select(this, "SELECT * FROM TY");
   Ref<TZResultSQLDA> area = ResultArea();
   PrepareResultSqlData(Plain(), Dialect(), "", select.handle, area.get());
-  const TZSQLType expected[] = {stShort,  stInteger, stLong,  stDouble, stDouble,      stDouble,
-                                stBigDecimal, stDouble, stDouble, stString, stString,      stDate,
+  // NUMERIC(18,x) reads as text: 18 digits are more than a double holds.
+  const TZSQLType expected[] = {stShort,  stInteger, stLong,  stDouble, stDouble,      stString,
+                                stString, stDouble, stDouble, stString, stString,      stDate,
                                 stTime,   stTimestamp, stAsciiStream, stBinaryStream, stBoolean};
   ASSERT_EQ(area->GetFieldCount(), static_cast<int>(std::size(expected)));
   for (int i = 0; i < area->GetFieldCount(); ++i)
@@ -82,14 +83,21 @@ struct SetterCase {
 TEST_F(InterbaseSqlda, SettersStoreWhatTheServerShows) {
   Attach(
       "CREATE TABLE P (ID INTEGER, N18 NUMERIC(18,4), N9 NUMERIC(9,2), C CHAR(10), V VARCHAR(20), D DATE, "
-      "TS TIMESTAMP, TI TIME, BB BLOB SUB_TYPE 0, BO BOOLEAN, SM SMALLINT, I INTEGER);\n");
+      "TS TIMESTAMP, TI TIME, BB BLOB SUB_TYPE 0, BO BOOLEAN, SM SMALLINT, I INTEGER, BI BIGINT);\n");
   const TDateTime moment = EncodeDate(2007, 3, 4) + EncodeTime(5, 6, 7, 890);
+  const TDateTime lastTick = 863999999.0 / 864000000;
   const SetterCase cases[] = {
       // Decimals go to the nearest unit of the column's own scale.
       {"N18", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 12.34567L); }, "12.3457"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 19.99L); }, "19.99"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, -0.29L); }, "-0.29"},
       {"I", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 41.6L); }, "42"},
+      // Whole and decimal numbers beyond a double's 53 bits keep every digit.
+      {"BI", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 9007199254740993.0L); }, "9007199254740993"},
+      {"BI", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 9223372036854775807.0L); }, "9223372036854775807"},
+      {"N18", [](IZParamsSQLDA* a) { a->UpdateString(0, "922337203685477.5807"); }, "922337203685477.5807"},
+      {"N18", [](IZParamsSQLDA* a) { a->UpdateString(0, "12.3456"); }, "12.3456"},
+      {"BI", [](IZParamsSQLDA* a) { a->UpdateString(0, "-9223372036854775808"); }, "-9223372036854775808"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateBoolean(0, true); }, "1.00"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateString(0, "12.5"); }, "12.50"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateDouble(0, -3.25); }, "-3.25"},
@@ -103,6 +111,10 @@ TEST_F(InterbaseSqlda, SettersStoreWhatTheServerShows) {
       {"D", [&](IZParamsSQLDA* a) { a->UpdateDate(0, moment); }, "2007-03-04"},
       {"TS", [&](IZParamsSQLDA* a) { a->UpdateTimestamp(0, moment); }, "2007-03-04 05:06:07.8900"},
       {"TI", [&](IZParamsSQLDA* a) { a->UpdateTime(0, moment); }, "05:06:07.8900"},
+      // The last tick of a day stays in its day.
+      {"TS", [&](IZParamsSQLDA* a) { a->UpdateTimestamp(0, lastTick + EncodeDate(9999, 12, 31)); },
+       "9999-12-31 23:59:59.9999"},
+      {"TI", [&](IZParamsSQLDA* a) { a->UpdateTime(0, lastTick); }, "23:59:59.9999"},
       {"BB", [](IZParamsSQLDA* a) { a->UpdateBytes(0, {'q', 'r', 's'}); }, "qrs"},
       {"BB", [](IZParamsSQLDA* a) { a->UpdateString(0, "text"); }, "text"},
       {"BO", [](IZParamsSQLDA* a) { a->UpdateBoolean(0, true); }, "TRUE"},

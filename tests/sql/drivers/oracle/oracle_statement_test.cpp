@@ -195,6 +195,12 @@ TEST_F(OracleStatement, ParametersWithoutABufferTravelAsTheirNearestType) {
   EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
   EXPECT_EQ(Outside("SELECT amount || '/' || big || '/' || name FROM t WHERE id = 1"),
             std::vector<std::string>{"2.25/1/wide"});
+  // A decimal of more digits than a double holds leaves as its whole text
+  // (a text column shows what arrived; the double's NUMBER keeps a double).
+  auto decimal = connection->PrepareStatement("UPDATE t SET name = ? WHERE id = 1");
+  decimal->SetBigDecimal(1, 1234567890123456.78L);
+  EXPECT_EQ(decimal->ExecuteUpdatePrepared(), 1);
+  EXPECT_EQ(Outside("SELECT name FROM t WHERE id = 1"), std::vector<std::string>{"1234567890123456.78"});
 
   auto bytes = connection->PrepareStatement("UPDATE t SET name = ? WHERE id = 1");
   bytes->SetBytes(1, TByteDynArray{1, 2});

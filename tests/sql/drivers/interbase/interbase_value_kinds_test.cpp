@@ -1,0 +1,199 @@
+// Every column type of Firebird 3 through every path
+// (value_kinds/path_runner.h), on the fixture's server, on a WIN1250 session
+// (the program's) and on a UTF8 one, judged by isql-fb.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "platform/rtl/text.h"
+#include "sql/dataset/connection.h"
+#include "tests/fixtures/firebird/server.h"
+#include "tests/sql/drivers/interbase/interbase_test_support.h"
+#include "tests/sql/value_kinds/path_runner.h"
+
+namespace {
+
+using namespace value_kinds;
+using interbase_test::Isql;
+
+std::vector<Column> Columns() {
+  const Day first{1, 1, 1}, last{9999, 12, 31};
+  Column win1250 = Texts("VARCHAR(20) CHARACTER SET WIN1250", 20);
+  std::erase_if(win1250.values, [](const Value& v) { return v.text == kBeyondCp1250; });
+  std::vector<Column> columns = {
+      Integers("SMALLINT", 16, false),
+      Integers("INTEGER", 32, false),
+      Integers("BIGINT", 64, false),
+      Decimals("NUMERIC(4,2)", 4, 2, false),
+      Decimals("NUMERIC(9,3)", 9, 3, false),
+      Decimals("NUMERIC(15,2)", 15, 2, false),
+      Decimals("NUMERIC(18,0)", 18, 0, false),
+      Decimals("NUMERIC(18,4)", 18, 4, false),
+      Decimals("DECIMAL(18,1)", 18, 1, false),
+      Floats<float>("FLOAT"),
+      Floats<double>("DOUBLE PRECISION"),
+      Dates("DATE", first, last),
+      Times("TIME", 4),
+      Stamps("TIMESTAMP", first, last, 4),
+      Texts("VARCHAR(20) CHARACTER SET UTF8", 20),
+      std::move(win1250),
+      Texts("CHAR(8) CHARACTER SET UTF8", 8, TextLength::kFixed),
+      Texts("BLOB SUB_TYPE TEXT CHARACTER SET UTF8", 60, TextLength::kLong),
+      Bytes("VARCHAR(40) CHARACTER SET OCTETS", 40),
+      Bytes("CHAR(8) CHARACTER SET OCTETS", 8, true),
+      Bytes("BLOB SUB_TYPE 0", 0),
+  };
+  for (Column& column : columns) {
+    // A NUMERIC keeps whatever its integer holds, beyond its digits too.
+    if (column.kind == Kind::kExact) column.outside.clear();
+    // isql-fb refuses the smallest doubles and the largest floats as out of
+    // range: it cannot write them.
+    std::erase_if(column.values, [&column](const Value& v) {
+      return v.label == "smallest normal" || v.label == "subnormal" ||
+             (column.kind == Kind::kSingle && (v.label == "max" || v.label == "lowest"));
+    });
+  }
+  return columns;
+}
+
+class FirebirdPeer : public Peer {
+public:
+  explicit FirebirdPeer(TZConnection* connection) : connection_(connection) {}
+
+  TZConnection* Connection() override { return connection_; }
+
+  std::string Client(const std::string& script) override {
+    const FirebirdServer& server = FirebirdServer::Get();
+    return Isql("", "SET NAMES UTF8;\nCONNECT '127.0.0.1/" + std::to_string(server.port) + ":" + server.database +
+                        "' USER '" + server.user + "' PASSWORD '" + server.password + "';\nSET HEADING OFF;\n" + script +
+                        "COMMIT;\n");
+  }
+
+  // Also asks the client how it prints each value of the column, so that
+  // ClientRows and Printed agree on the client's own forms.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    std::string script = "RECREATE TABLE " + table + " (id INTEGER NOT NULL" + (keyed ? " PRIMARY KEY" : "") +
+                         ", v " + column.type + ", other INTEGER);\nCOMMIT;\n";
+    for (std::size_t i = 0; i < column.values.size(); ++i)
+      if (const auto& v = column.values[i].text)
+        script += "SELECT 'r:" + std::to_string(i) + "|' || " +
+                  Printing(column, "CAST(" + Literal(column, *v) + " AS " + column.type + ")") + " || '|' FROM RDB$DATABASE;\n";
+    printed_.clear();
+    for (const std::string& line : Rows(Client(script))) {
+      const std::size_t bar = line.find('|');
+      const std::string& value = column.values.at(std::stoul(line.substr(0, bar))).text.value();
+      printed_[value] = line.substr(bar + 1, line.size() - bar - 2);
+    }
+  }
+
+  std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
+    std::vector<ClientRow> rows;
+    for (const std::string& line : Rows(Client("SELECT 'r:' || id || '|' || COALESCE(" + Printing(column, "v") +
+                                               ", 'NULL') || '|' || other FROM " + table + " ORDER BY id;\n"))) {
+      ClientRow row;
+      const std::size_t first = line.find('|'), last = line.rfind('|');
+      row.id = line.substr(0, first);
+      row.value = line.substr(first + 1, last - first - 1);
+      row.other = line.substr(last + 1);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  std::string Printed(const Column&, const std::optional<std::string>& value) const override {
+    if (!value) return "NULL";
+    const auto found = printed_.find(*value);
+    return found == printed_.end() ? "<not printed>" : found->second;
+  }
+
+  // A binary number as its exact mantissa times a power of two: isql-fb reads
+  // a decimal literal to a neighbouring double now and then.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    if (column.kind != Kind::kSingle && column.kind != Kind::kDouble) return Peer::Literal(column, value);
+    const double number = column.kind == Kind::kSingle ? std::strtof(value.c_str(), nullptr)
+                                                       : std::strtod(value.c_str(), nullptr);
+    int exponent = 0;
+    const double mantissa = std::ldexp(std::frexp(number, &exponent), 53);
+    return "(CAST(" + std::to_string(static_cast<long long>(mantissa)) + " AS DOUBLE PRECISION) * POWER(2e0, " +
+           std::to_string(exponent - 53) + "))";
+  }
+
+  // A CHAR is padded with blanks to its length.
+  std::string Sent(const Column& column, const std::string& value) const override {
+    if (column.kind != Kind::kText || column.type.rfind("CHAR(", 0) != 0) return value;
+    std::size_t characters = 0;
+    for (char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return value + std::string(8 > characters ? 8 - characters : 0, ' ');
+  }
+
+  // The driver reads a CHAR or VARCHAR of OCTETS as a text, and refuses by
+  // name the zero bytes a text cannot hold.
+  bool Holds(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kBytes && column.type.find("OCTETS") != std::string::npos &&
+        value.find('\0') != std::string::npos)
+      return false;
+    return Peer::Holds(column, value);
+  }
+
+  // The driver gives the program's Windows-1250 texts on either session.
+  AnsiString ToSession(const std::string& utf8) const override { return Utf8ToAnsi(utf8); }
+  std::string FromSession(const AnsiString& text) const override { return AnsiToUtf8(text); }
+
+private:
+  // The value of expression as text the client prints whole: numbers, dates
+  // and texts as themselves, bytes by their length and hash.
+  static std::string Printing(const Column& column, const std::string& expression) {
+    switch (column.kind) {
+      case Kind::kText: return "CAST(" + expression + " AS VARCHAR(200) CHARACTER SET UTF8)";
+      case Kind::kBytes: return "(OCTET_LENGTH(" + expression + ") || ':' || HASH(" + expression + "))";
+      default: return "CAST(" + expression + " AS VARCHAR(60))";
+    }
+  }
+
+  // The lines of output that begin with "r:", without it and the blanks the
+  // client pads a column with.
+  static std::vector<std::string> Rows(const std::string& output) {
+    std::vector<std::string> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("r:", 0) != 0) continue;
+      line.erase(line.find_last_not_of(' ') + 1);
+      rows.push_back(line.substr(2));
+    }
+    return rows;
+  }
+
+  TZConnection* connection_;
+  std::map<std::string, std::string> printed_;
+};
+
+class FirebirdValueKindsTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  const FirebirdServer& server = FirebirdServer::Get();
+  auto* connection = new TZConnection(nullptr);
+  connection->SetProtocol("firebird-2.1");
+  connection->SetHostName("127.0.0.1");
+  connection->SetPort(server.port);
+  connection->SetDatabase(server.database.c_str());
+  connection->SetUser(server.user.c_str());
+  connection->SetPassword(server.password.c_str());
+  connection->Properties()->Add(GetParam() ? "codepage=WIN1250" : "codepage=UTF8");
+  // Each statement sees the tables the client has just made.
+  connection->SetTransactIsolationLevel(tiReadCommitted);
+  {
+    FirebirdPeer peer(connection);
+    PathRunner runner(peer);
+    int number = 0;
+    // Tables of each session's own: the sessions may run side by side.
+    for (const Column& column : Columns())
+      runner.Run(std::string(GetParam() ? "VKW" : "VKU") + std::to_string(number++), column);
+  }
+  connection->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, FirebirdValueKindsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Win1250" : "Utf8"; });
+
+}  // namespace
