@@ -108,6 +108,7 @@ public:
   int BeginTrans();
   void CommitTrans();
   void RollbackTrans();
+  bool InTransaction() const { return inTransaction_; }
 
   // The current catalog; "" while closed.
   AnsiString DefaultDatabase();

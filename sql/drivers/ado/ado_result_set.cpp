@@ -245,11 +245,27 @@ Ref<IZBlob> TZAdoResultSet::GetBlob(int columnIndex) {
 
 TZAdoCachedResolver::TZAdoCachedResolver(Ref<Connection15> adoConnection, const Ref<IZResultSetMetadata>& metadata,
                                          const Ref<IZStatement>& statement)
-    : TZGenericCachedResolver(statement, metadata), identityCommand_(CoCommand::Create()) {
+    : TZGenericCachedResolver(statement, metadata), adoConnection_(adoConnection), identityCommand_(CoCommand::Create()) {
   identityCommand_->SetActiveConnection(std::move(adoConnection));
   identityCommand_->SetCommandText("SELECT @@IDENTITY");
   identityCommand_->SetCommandType(adCmdText);
   autoColumnIndex_ = FirstAutoIncrementIntegerColumn(*metadata);
+}
+
+TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {
+  return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
+}
+
+bool TZAdoCachedResolver::OpenRowGuard() {
+  ownTransaction_ = !adoConnection_->InTransaction();
+  if (!ownTransaction_) return TZGenericCachedResolver::OpenRowGuard();
+  adoConnection_->BeginTrans();
+  return true;
+}
+
+void TZAdoCachedResolver::CloseRowGuard(bool keep) {
+  if (!ownTransaction_) return TZGenericCachedResolver::CloseRowGuard(keep);
+  keep ? adoConnection_->CommitTrans() : adoConnection_->RollbackTrans();
 }
 
 void TZAdoCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,

@@ -14,6 +14,13 @@ public:
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;
 
+protected:
+  // UPDATE and DELETE have no row limit here: a post runs under a savepoint,
+  // which opens a transaction of its own when none is open and nests inside
+  // one that is.
+  TZRowGuard SingleRowGuard() override;
+
+public:
   // 1-based; 0 when the result has no such column.
   int AutoColumnIndex() const { return autoColumnIndex_; }
 

@@ -10,6 +10,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/ado/ado_result_set.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
+#include "tests/sql/drivers/equal_rows.h"
 
 namespace {
 
@@ -196,6 +197,12 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
   EXPECT_EQ(rows->GetString(2), "2001-12-24");
   EXPECT_EQ(rows->GetString(3), "True");
   EXPECT_EQ(rows->GetString(4), "0.25");
+}
+
+TEST_P(AdoResultSet, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  const std::string table = db.Table("twins");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (a int, b varchar(20))");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), table, [&](const std::string& sql) { return db.Oracle(sql); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoResultSet, testing::Values(Peer::SQLite, Peer::PostgreSQL), PeerName);

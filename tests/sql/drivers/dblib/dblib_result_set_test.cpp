@@ -8,6 +8,7 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
+#include "tests/sql/drivers/equal_rows.h"
 
 namespace dblib_test {
 namespace {
@@ -154,6 +155,13 @@ TEST_F(ResultSetTest, CommandWithoutRowsHasNoResultSet) {
   } catch (const EZSQLException& error) {
     EXPECT_EQ(error.Message(), "Cannot retrieve Resultset data");
   }
+}
+
+// The responder's own store is the judge of what the posts left.
+TEST_F(ResponderTest, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table twins (a int, b varchar(20))");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Sqlite(sql); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
+#include "tests/sql/drivers/equal_rows.h"
 
 namespace sqlite_test {
 namespace {
@@ -259,6 +260,11 @@ TEST_F(SQLiteStatements, ReadersNeedACurrentRow) {
   EXPECT_EQ(rows->GetInt(2), 0) << "a text that is no number reads as 0";
   EXPECT_FALSE(rows->Next());
   EXPECT_THROW(rows->GetString(1), EZSQLException);
+}
+
+TEST_F(SQLiteStatements, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  Tool("CREATE TABLE twins (a INTEGER, b VARCHAR(20));");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Tool(sql + ";"); });
 }
 
 }  // namespace
