@@ -178,6 +178,7 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
   column.kind = shape.kind;
   column.varType = shape.varType;
   column.definedSize = shape.fixedSize ? shape.fixedSize : static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
+  if (column.type == adNumeric) column.precision = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
   column.properties = FieldProperties(TextAttribute(statement, number, SQL_DESC_BASE_COLUMN_NAME),
                                       TextAttribute(statement, number, SQL_DESC_BASE_TABLE_NAME),
                                       NumericAttribute(statement, number, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE);

@@ -42,6 +42,9 @@ bool IsSignedType(int adoType) {
   }
 }
 
+// Decimal digits a long double carries through a round trip.
+constexpr int kLongDoubleDigits = 18;
+
 bool IsText(const Variant& value) { return VarType(value) == varString || VarType(value) == varOleStr; }
 
 // A number given as text (exact numerics are): every digit a long double
@@ -85,7 +88,13 @@ void TZAdoResultSet::Open() {
     column.ColumnName = field->Name();
     column.ColumnLabel = field->Name();
     column.ColumnType = ConvertAdoToSqlType(static_cast<std::int16_t>(type));
-    const int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
+    int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
+    // An exact number with more digits than a long double keeps travels as
+    // its text (sign and decimal point added), so the cached row loses none.
+    if (column.ColumnType == stBigDecimal && field->Precision() > kLongDoubleDigits) {
+      column.ColumnType = stString;
+      size = field->Precision() + 2;
+    }
     column.ColumnDisplaySize = size;
     column.Precision = size;
     column.Currency = type == adCurrency;

@@ -90,7 +90,10 @@ void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnIn
 
 int NumericTextDigits(int typeModifier) {
   constexpr int kMaxDoubleDigits = 15;
-  const int digits = typeModifier < 4 ? 0 : (typeModifier - 4) >> 16;
+  // Without a precision (every SUM of integers) a numeric has as many
+  // digits as its value needs: its text is the only exact form.
+  if (typeModifier < 4) return kUnconstrainedNumericDigits;
+  const int digits = (typeModifier - 4) >> 16;
   return digits > kMaxDoubleDigits ? digits : 0;
 }
 

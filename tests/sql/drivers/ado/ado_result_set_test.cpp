@@ -199,6 +199,31 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
   EXPECT_EQ(rows->GetString(4), "0.25");
 }
 
+// Decimals wider than a long double keep every digit in the cached row and
+// are written back untouched by an edit of another column. SQLite keeps
+// such numbers as doubles itself.
+TEST_P(AdoResultSet, WideDecimalsKeepEveryDigitInTheCachedRow) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite holds no decimal wider than a double";
+  const std::string table = db.Table("decimals");
+  connection->InternalExecuteStatement("CREATE TABLE " + table +
+                                       " (id int PRIMARY KEY, n numeric(38,10), m numeric(18,4), other int)");
+  connection->InternalExecuteStatement("INSERT INTO " + table +
+                                       " VALUES (1, 9999999999999999999999999999.9999999999, 12345678901234.5678, 0), "
+                                       "(2, -0.0000000001, -99999999999999.9999, 0)");
+  const std::string printed = db.Oracle("SELECT n || '|' || m FROM " + table + " ORDER BY id");
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, n, m, other FROM " + table + " ORDER BY id");
+  std::string read;
+  while (rows->Next()) {
+    read += (read.empty() ? "" : "\n") + rows->GetString(2) + "|" + rows->GetString(3);
+    rows->UpdateInt(4, 1);
+    rows->UpdateRow();
+  }
+  EXPECT_EQ(read, printed);
+  EXPECT_EQ(db.Oracle("SELECT n || '|' || m FROM " + table + " WHERE other = 1 ORDER BY id"), printed);
+}
+
 TEST_P(AdoResultSet, APostThatWouldReachTwoEqualRowsChangesNothing) {
   const std::string table = db.Table("twins");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (a int, b varchar(20))");
