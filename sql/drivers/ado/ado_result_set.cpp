@@ -11,6 +11,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -194,6 +195,7 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
       const char* format = type == stDate ? "yyyy-mm-dd" : type == stTime ? "hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
       return FormatDateTime(format, value.AsDateTime());
     }
+    case varOleStr: return TrimTrailingSpaces(ExactAnsiText(value.AsWideString()));
     default:
       return TrimTrailingSpaces(value.AsString());
   }

@@ -11,6 +11,7 @@
 #include "sql/drivers/ado/ado_result_set.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/wide_text.h"
 
 namespace {
 
@@ -222,6 +223,26 @@ TEST_P(AdoResultSet, WideDecimalsKeepEveryDigitInTheCachedRow) {
   }
   EXPECT_EQ(read, printed);
   EXPECT_EQ(db.Oracle("SELECT n || '|' || m FROM " + table + " WHERE other = 1 ORDER BY id"), printed);
+}
+
+// Text the system's code page cannot hold reads whole as wide text and is
+// refused by name as code-page text, in the native and the cached result.
+TEST_P(AdoResultSet, TextOutsideTheCodePageIsWholeOrRefusedByName) {
+  const std::string table = db.Table("wide");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int PRIMARY KEY, note varchar(40))");
+  db.Oracle("INSERT INTO " + table + " VALUES (1, '" + WideToUtf8(wide_text::kCyrillic) + "')");
+  const AnsiString refused = Format(SZCharacterOutsideCodePage, {"0434"});
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT note FROM " + table);
+  ASSERT_TRUE(rows->Next());
+  EXPECT_TRUE(rows->GetUnicodeString(1) == wide_text::kCyrillic);
+  EXPECT_EQ(ErrorOf([&] { rows->GetString(1); }), refused);
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  EXPECT_EQ(ErrorOf([&] {
+              Ref<IZResultSet> cached = statement->ExecuteQuery("SELECT id, note FROM " + table);
+              while (cached->Next()) cached->GetString(2);
+            }),
+            refused);
 }
 
 TEST_P(AdoResultSet, APostThatWouldReachTwoEqualRowsChangesNothing) {

@@ -9,6 +9,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/wide_text.h"
 
 namespace dblib_test {
 namespace {
@@ -155,6 +156,14 @@ TEST_F(ResultSetTest, CommandWithoutRowsHasNoResultSet) {
   } catch (const EZSQLException& error) {
     EXPECT_EQ(error.Message(), "Cannot retrieve Resultset data");
   }
+}
+
+// The session speaks Windows-1250; the responder stores UTF-8.
+TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table notes (note nvarchar(40))");
+  wide_text::ExpectCzechWrittenCyrillicRefused(connection.get(), "notes", "note");
+  EXPECT_EQ(Sqlite("select group_concat(note) from notes"), WideToUtf8(wide_text::kCzech));
 }
 
 // The responder's own store is the judge of what the posts left.

@@ -14,6 +14,7 @@
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 #include "tests/sql/drivers/round_trip.h"
+#include "tests/sql/drivers/wide_text.h"
 
 namespace {
 
@@ -72,6 +73,21 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
       else EXPECT_EQ(read, value) << column;
     }
   }
+}
+
+// A wide text goes whole where the session speaks UTF-8 and is refused by
+// name where it speaks the system's code page.
+TEST(PostgreSQLValues, WideTextIsExactOrRefusedByName) {
+  MakeTable("wide", "note text");
+  Ref<IZPostgreSQLConnection> cp1250 = Connect({"codepage=cp1250"});
+  wide_text::ExpectCzechWrittenCyrillicRefused(cp1250.get(), "wide", "note");
+  cp1250->Commit();
+  Ref<IZPostgreSQLConnection> utf8 = Connect({"codepage=UTF8"});
+  Ref<IZPreparedStatement> insert = utf8->PrepareStatement("INSERT INTO wide (note) VALUES (?)");
+  insert->SetUnicodeString(1, wide_text::kCyrillic);
+  insert->ExecuteUpdatePrepared();
+  utf8->Commit();
+  EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(wide_text::kCzech) + "," + WideToUtf8(wide_text::kCyrillic));
 }
 
 // A numeric without a precision (every SUM of integers) has as many digits as

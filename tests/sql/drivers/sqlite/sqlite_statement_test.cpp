@@ -10,6 +10,7 @@
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/wide_text.h"
 
 namespace sqlite_test {
 namespace {
@@ -150,6 +151,11 @@ TEST_F(SQLiteStatements, CzechTextIsStoredInTheSystemsCodePage) {
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT note FROM people");
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetString(1), czech);
+}
+
+TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
+  wide_text::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
+  EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), wide_text::kCzechHex);
 }
 
 TEST_F(SQLiteStatements, AnInsertedRowGetsTheRowIdTheLibraryGaveIt) {
