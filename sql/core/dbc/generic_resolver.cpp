@@ -280,7 +280,21 @@ AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& co
   DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);
   if (columns.empty()) return AnsiString();
   std::vector<AnsiString> pairs;
-  for (const TZResolverParameter& param : columns) pairs.push_back(QuoteName(param.ColumnName) + "=?");
+  TZResolverParameters bound;
+  for (const TZResolverParameter& param : columns) {
+    const AnsiString name = QuoteName(param.ColumnName);
+    // A column the edit left alone keeps the server's own value: the row
+    // buffer may hold less than the server has (a float's digits, a zero
+    // date, a fraction, a character outside the code page).
+    if (UpdateAll && oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(),
+                                                    {param.ColumnIndex}, {true}) == 0) {
+      pairs.push_back(name + "=" + name);
+      continue;
+    }
+    pairs.push_back(name + "=?");
+    bound.push_back(param);
+  }
+  columns = std::move(bound);
   AnsiString sql = Format("UPDATE %s SET %s", {table, Join(pairs, ",")});
   DefineWhereKeyColumns(columns);
   return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();

@@ -11,6 +11,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/dbc/row_accessor_slots.h"
 #include "sql/core/sysutils.h"
@@ -193,7 +194,13 @@ TDateTime TZRowAccessor::GetDate(int columnIndex, bool& isNull) {
 
 TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stTime, isNull)) return 0;
-  return SqlTimeValue(ReadDateTime(columnIndex));
+  const TDateTime value = ReadDateTime(columnIndex);
+  // Only a time alone may be a span: the time of a moment is its time of
+  // day, on day 2 as on any other.
+  const TZSQLType type = TypeOf(columnIndex);
+  const bool moment = type == stTimestamp ||
+                      ((type == stString || type == stUnicodeString) && LooksLikeSqlDate(ReadString(columnIndex).c_str()));
+  return moment ? std::fabs(value - std::trunc(value)) : SqlTimeValue(value);
 }
 
 TDateTime TZRowAccessor::GetTimestamp(int columnIndex, bool& isNull) {

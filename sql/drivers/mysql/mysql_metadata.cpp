@@ -188,7 +188,8 @@ TZSQLType ConvertMySQLTypeNameToSQLType(const AnsiString& typeName, const AnsiSt
   const auto blank = text.find(' ');
   const bool isUnsigned = blank != AnsiString::npos && text.find("UNSIGNED", blank + 1) != AnsiString::npos;
 
-  if (name == "DECIMAL") return DecimalType(text);
+  // The attributes after the digits (UNSIGNED, ZEROFILL) do not change them.
+  if (name == "DECIMAL") return DecimalType(text.substr(0, blank));
   if (name == "ENUM") return text == "ENUM('Y','N')" || text == "ENUM('N','Y')" ? stBoolean : stString;
   for (const TTypeNameMapping& mapping : kTypeNameMappings)
     if (name == mapping.Name) return isUnsigned ? mapping.UnsignedType : mapping.Type;

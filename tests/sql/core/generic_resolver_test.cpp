@@ -66,8 +66,9 @@ TEST_F(GenericResolver, UpdateSetsOnlyTheChangedColumnAndFindsTheRowByItsKey) {
       {{"where=ALL"}, "SELECT * FROM t", 2, 2, "new",
        {"P UPDATE t SET name=? WHERE id=? AND name=? AND note IS NULL ",
         "E UPDATE t SET name='new' WHERE id=2 AND name='b' AND note IS NULL "}},
+      // Every column is in the SET list; an unchanged one keeps the server's own value.
       {{"update=all"}, "SELECT * FROM t", 3, 2, "new",
-       {"P UPDATE t SET id=?,name=?,note=? WHERE id=?", "E UPDATE t SET id=3,name='new',note='z' WHERE id=3"}},
+       {"P UPDATE t SET id=id,name=?,note=note WHERE id=?", "E UPDATE t SET id=id,name='new',note=note WHERE id=3"}},
       // Without the key among the columns, every comparable column identifies the row.
       {{}, "SELECT name, note FROM t", 1, 1, "new",
        {"P UPDATE t SET name=? WHERE name=? AND note=?", "E UPDATE t SET name='new' WHERE name='a' AND note='x'"}},
@@ -106,9 +107,9 @@ TEST_F(GenericResolver, NamesThatNeedQuotingAreQuotedEverywhere) {
   Ref<IZCachedResultSet> rows = Open("SELECT * FROM q", {"update=ALL"});
   Change(*rows, 1, 3, "w");
   rows->DeleteRow();
-  EXPECT_EQ(Sent(), (Texts{"P UPDATE q SET id=?,\"order\"=?,\"My Col\"=? WHERE \"order\"=?",
+  EXPECT_EQ(Sent(), (Texts{"P UPDATE q SET id=id,\"order\"=\"order\",\"My Col\"=? WHERE \"order\"=?",
                            "P DELETE FROM q WHERE \"order\"=?",
-                           "E UPDATE q SET id=1,\"order\"=7,\"My Col\"='w' WHERE \"order\"=7",
+                           "E UPDATE q SET id=id,\"order\"=\"order\",\"My Col\"='w' WHERE \"order\"=7",
                            "E DELETE FROM q WHERE \"order\"=7"}));
 }
 

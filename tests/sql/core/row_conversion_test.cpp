@@ -145,6 +145,11 @@ const ConversionCase kCases[] = {
     {"timestamp into time keeps the fraction", stTime, 0, Stamp(36526.75), kTimestamp, "0.75"},
     {"date of a timestamp", stTimestamp, 0, Stamp(36526.75), kDate, "36526"},
     {"time of a timestamp", stTimestamp, 0, Stamp(36526.75), kTime, "0.75"},
+    // Near day 0 a moment's time is still its time of day, never a span.
+    {"time of a timestamp on day 2", stTimestamp, 0, Stamp(2.25), kTime, "0.25"},
+    {"time of a timestamp before day 0", stTimestamp, 0, Stamp(-1.25), kTime, "0.25"},
+    {"time of an SQL date text on day 2", stString, 20, Text("1900-01-01 06:00:00"), kTime, "0.25"},
+    {"a time alone stays a span", stTime, 0, Stamp(1.25), kTime, "1.25"},
     {"time of a date is refused", stDate, 0, Stamp(1), kTime,
      "Convertion is not possible for column 1 from Date to Time"},
     {"date of a time is refused", stTime, 0, Stamp(0.5), kDate,

@@ -2,6 +2,8 @@
 // Czech text, a row of NULLs in every type and a 16 MiB binary value, through
 // parameters and through an updatable result set. Each driver's test then
 // reads them back with its peer's own client and compares byte for byte.
+// The values of every column type, through every read and post path, are
+// tests/sql/value_kinds.
 #pragma once
 
 #include <gtest/gtest.h>

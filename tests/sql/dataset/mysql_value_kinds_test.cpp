@@ -1,0 +1,173 @@
+// Every column type of MariaDB through every path (value_kinds/path_runner.h),
+// on the program's own session (cp1250, compressed) and on a default one,
+// judged by the mariadb client.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/rtl/text.h"
+#include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/value_kinds/path_runner.h"
+
+namespace {
+
+using namespace value_kinds;
+
+// The types with the values only MariaDB has: zero dates, spans of TIME,
+// ENUM's invalid empty member.
+std::vector<Column> Columns() {
+  const Day first{1000, 1, 1}, last{9999, 12, 31};
+  std::vector<Column> columns = {
+      Integers("TINYINT", 8, false),
+      Integers("SMALLINT UNSIGNED", 16, true),
+      Integers("MEDIUMINT", 24, false),
+      Integers("INT", 32, false),
+      Integers("INT UNSIGNED", 32, true),
+      Integers("BIGINT", 64, false),
+      Integers("BIGINT UNSIGNED", 64, true),
+      Decimals("DECIMAL(65,30)", 65, 30, false),
+      Decimals("DECIMAL(18,0) UNSIGNED", 18, 0, true),
+      Decimals("DECIMAL(16,0) UNSIGNED", 16, 0, true),
+      Decimals("DECIMAL(18,4)", 18, 4, false),
+      Decimals("DECIMAL(10,2) UNSIGNED", 10, 2, true),
+      Decimals("DECIMAL(5,5)", 5, 5, false),
+      Floats<float>("FLOAT"),
+      Floats<double>("DOUBLE"),
+      Dates("DATE", first, last),
+      Stamps("DATETIME", first, last, 0),
+      Stamps("DATETIME(3)", first, last, 3),
+      Stamps("DATETIME(6)", first, last, 6),
+      Times("TIME", 0),
+      Times("TIME(6)", 6),
+      Texts("VARCHAR(20)", 20),
+      Texts("CHAR(8)", 8, TextLength::kFixed),
+      Texts("TEXT", 60, TextLength::kLong),
+      Bytes("VARBINARY(40)", 40),
+      Bytes("BINARY(8)", 8, true),
+      Bytes("BLOB", 0),
+  };
+  Column& date = columns[15];
+  date.values.insert(date.values.end() - 1, {{"zero date", "0000-00-00"}, {"zero day", "2024-02-00"},
+                                             {"zero month", "2024-00-00"}, {"day 1", "0001-01-01"}});
+  Column& stamp = columns[18];
+  stamp.values.insert(stamp.values.end() - 1, {{"zero moment", "0000-00-00 00:00:00.000000"},
+                                               {"first day of the calendar", "0001-01-01 00:00:00.000001"},
+                                               {"zero day", "2024-02-00 10:11:12.500000"}});
+  Column& time = columns[19];
+  time.values.insert(time.values.end() - 1, {{"longest span", "838:59:59"}, {"shortest span", "-838:59:59"},
+                                             {"a day and more", "25:00:00"}});
+  columns.push_back(Make("ENUM('a','b c','\xC5\xBD')", Kind::kText, 0,
+                         {{"first", "a"}, {"blank inside", "b c"}, {"Czech", Utf8(u8"Ž")}, {"invalid", ""}}));
+  columns.push_back(Make("YEAR", Kind::kInteger, 0, {{"first", "1901"}, {"last", "2155"}, {"zero", "0000"}}));
+  return columns;
+}
+
+class MySQLPeer : public Peer {
+public:
+  MySQLPeer(TZConnection* connection, bool cp1250) : connection_(connection), cp1250_(cp1250) {}
+
+  TZConnection* Connection() override { return connection_; }
+
+  std::string Client(const std::string& script) override {
+    return MariaDbServer::Get().Client("SET NAMES utf8mb4; SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES';" + script,
+                                       "kalmir");
+  }
+
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT" +
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INT) CHARACTER SET utf8mb4;");
+  }
+
+  std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
+    // Texts and bytes print as hexadecimal: the client escapes some bytes.
+    const bool hex = column.kind == Kind::kText || column.kind == Kind::kBytes;
+    const std::string value = hex ? "IF(v IS NULL, 'NULL', HEX(v))"
+                              : column.kind == Kind::kSingle ? "CAST(v AS DOUBLE)" : "v";
+    std::vector<ClientRow> rows;
+    std::istringstream lines(Client("SELECT id, " + value + ", other FROM " + table + " ORDER BY id;"));
+    for (std::string line; std::getline(lines, line);) {
+      ClientRow row;
+      std::istringstream fields(line);
+      std::getline(fields, row.id, '\t');
+      std::getline(fields, row.value, '\t');
+      std::getline(fields, row.other, '\t');
+      if (column.kind == Kind::kSingle || column.kind == Kind::kDouble)
+        row.value = row.value == "NULL" ? row.value : Shortest(std::strtod(row.value.c_str(), nullptr));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
+    if (!value) return "NULL";
+    switch (column.kind) {
+      case Kind::kText: return Hex(*value);
+      case Kind::kSingle: return Shortest(static_cast<double>(std::strtof(value->c_str(), nullptr)));
+      default: return Peer::Printed(column, value);
+    }
+  }
+
+  // The text protocol sends a FLOAT rounded to six digits.
+  std::string Sent(const Column& column, const std::string& value) const override {
+    if (column.kind != Kind::kSingle) return value;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", std::strtof(value.c_str(), nullptr));
+    return text;
+  }
+
+  // Numbers as numbers: a YEAR reads '0' as 2000.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    return column.kind == Kind::kInteger || column.kind == Kind::kExact ? value : Peer::Literal(column, value);
+  }
+
+  // No field holds a date with zero parts, nor a FLOAT of more digits than
+  // the text the server sends.
+  bool Holds(const Column& column, const std::string& value) const override {
+    const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
+    if (moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00"))
+      return false;
+    if (column.kind == Kind::kSingle)
+      return std::strtof(Sent(column, value).c_str(), nullptr) == std::strtof(value.c_str(), nullptr);
+    return Peer::Holds(column, value);
+  }
+
+  // The server compares a FLOAT column with a number as doubles: a FLOAT
+  // whose decimal is not a double exactly is found by no literal.
+  bool Comparable(const Column& column, const std::string& value) const override {
+    const bool single = column.kind == Kind::kSingle;
+    if (single && std::strtof(value.c_str(), nullptr) != std::strtod(value.c_str(), nullptr)) return false;
+    return Holds(column, value);
+  }
+
+  AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
+  std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
+
+private:
+  TZConnection* connection_;
+  bool cp1250_;
+};
+
+class MySQLValueKindsTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    MySQLDatasetTest::SetUp();
+    if (!GetParam()) {
+      connection->Properties()->Clear();
+      connection->Properties()->Add("codepage=utf8mb4");
+    }
+  }
+};
+
+TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  MySQLPeer peer(connection, GetParam());
+  PathRunner runner(peer);
+  int number = 0;
+  for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Cp1250Compressed" : "Utf8";
+                         });
+
+}  // namespace

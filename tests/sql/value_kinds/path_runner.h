@@ -1,0 +1,382 @@
+// Runs every value of a column (value_kinds.h) through every path a program
+// reads and writes it by: the native cursor, the cached result and TZQuery;
+// then posts each row back with the value untouched and a neighbour changed,
+// once with every column in the statement (umUpdateAll) and once with every
+// column in the WHERE of a table without a key (wmWhereAll). The peer's own
+// client writes the values and is the judge: after the posts it must print
+// every value as before, each row's neighbour changed, or the post must have
+// failed with a named error and left the row as it was.
+//
+// A peer (a server with its client) plugs in through Peer; nothing here knows
+// one server from another.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sql/core/dbc/interfaces.h"
+#include "sql/dataset/connection.h"
+#include "sql/dataset/query.h"
+#include "tests/sql/value_kinds/value_kinds.h"
+
+namespace value_kinds {
+
+// One row as the peer's client prints it.
+struct ClientRow {
+  std::string id, value, other;
+  bool operator==(const ClientRow&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ClientRow& row) {
+  return out << row.id << " | " << row.value << " | " << row.other;
+}
+
+class Peer {
+public:
+  virtual ~Peer() = default;
+
+  // The component connection of the session under test.
+  virtual TZConnection* Connection() = 0;
+
+  // Runs a script of ";"-ended statements by the peer's own client on the
+  // database of Connection(); its output.
+  virtual std::string Client(const std::string& script) = 0;
+
+  // Creates table (id, v, other) anew, v of column.type, with id its primary
+  // key when keyed.
+  virtual void CreateTable(const std::string& table, const Column& column, bool keyed) = 0;
+
+  // The rows of table (id, v, other) by id, as the client prints them, v
+  // through ClientExpression.
+  virtual std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) = 0;
+
+  // The literal that writes value (never NULL) into the column.
+  virtual std::string Literal(const Column& column, const std::string& value) const {
+    if (column.kind == Kind::kBytes) return "X'" + Hex(value) + "'";
+    std::string quoted = "'";
+    for (char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+  }
+
+  // What ClientRows shows of value; "NULL" for NULL.
+  virtual std::string Printed(const Column& column, const std::optional<std::string>& value) const {
+    if (!value) return "NULL";
+    return column.kind == Kind::kBytes ? Hex(*value) : *value;
+  }
+
+  // The value a read may show: the server may send less than it keeps (a
+  // float as a short text); the value itself by default.
+  virtual std::string Sent(const Column&, const std::string& value) const { return value; }
+
+  // A UTF-8 text in the session's code page, and back.
+  virtual AnsiString ToSession(const std::string& utf8) const = 0;
+  virtual std::string FromSession(const AnsiString& text) const = 0;
+
+  // Whether a field can hold value exactly: a text in the session's code
+  // page by default. A read of a value it cannot hold is not judged, and a
+  // post of its row may be refused, by a named error, leaving the row as it
+  // was.
+  virtual bool Holds(const Column& column, const std::string& value) const;
+  bool Holds(const Column& column, const Value& value) const { return !value.text || Holds(column, *value.text); }
+
+  // Whether a WHERE finds the value as the field holds it; where it does not,
+  // a post that looks the row up by it may be refused by a named error.
+  virtual bool Comparable(const Column& column, const std::string& value) const { return Holds(column, value); }
+};
+
+// --- The value a read gave, checked against the plain form -----------------
+
+// Days from 1899-12-30 of a proleptic Gregorian date.
+inline long SerialDay(int year, int month, int day) {
+  const int y = year - (month <= 2);
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153L * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;  // 1970-01-01 is day 25569
+}
+
+// The serial date of a plain date, time or moment, worked out apart from the
+// code under test: whole days, and seconds as a fraction of a day.
+inline double Serial(Kind kind, const std::string& text) {
+  double days = 0;
+  std::string time = text;
+  if (kind != Kind::kTime) {
+    days = SerialDay(std::atoi(text.substr(0, 4).c_str()), std::atoi(text.substr(5, 2).c_str()),
+                     std::atoi(text.substr(8, 2).c_str()));
+    if (kind == Kind::kDate) return days;
+    time = text.substr(11);
+  }
+  const bool negative = !time.empty() && time[0] == '-';
+  if (negative) time.erase(0, 1);
+  const std::size_t colon = time.find(':');
+  const double seconds = std::atof(time.substr(0, colon).c_str()) * 3600 +
+                         std::atof(time.substr(colon + 1, 2).c_str()) * 60 + std::atof(time.substr(colon + 4).c_str());
+  const double part = (negative ? -seconds : seconds) / 86400;
+  // Before day 0 the time of day counts toward zero: -1.25 is 1899-12-29 06:00.
+  return days < 0 ? days - part : days + part;
+}
+
+// A serial date as close to the value as a double can be: the nearest
+// doubles, give or take the rounding of the reader's own steps.
+inline bool SameMoment(double read, double expected) {
+  return std::abs(read - expected) <= 4 * std::abs(std::nextafter(expected, 1e300) - expected) + 1e-15;
+}
+
+// The failure text of a read that differs from the value, or "".
+inline std::string Mismatch(const Peer& peer, const Column& column, const std::string& value, const std::string& shown,
+                            double number, double moment, double timeOfDay) {
+  const std::string sent = peer.Sent(column, value);
+  switch (column.kind) {
+    case Kind::kInteger:
+    case Kind::kExact:
+      return NormalDecimal(shown) == NormalDecimal(sent) ? "" : "reads " + shown;
+    case Kind::kSingle:
+      return static_cast<float>(number) == std::strtof(sent.c_str(), nullptr) ? "" : "reads " + Shortest(number);
+    case Kind::kDouble:
+      return number == std::strtod(sent.c_str(), nullptr) ? "" : "reads " + Shortest(number);
+    case Kind::kDate:
+    case Kind::kTime:
+      return SameMoment(moment, Serial(column.kind, value)) ? "" : "reads serial " + Shortest(moment);
+    case Kind::kStamp: {
+      const double expected = Serial(column.kind, value);
+      if (!SameMoment(moment, expected)) return "reads serial " + Shortest(moment);
+      const double day = std::trunc(expected);
+      if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, std::abs(expected - day)))
+        return "time of day reads " + Shortest(timeOfDay);
+      return "";
+    }
+    case Kind::kText:
+      return peer.FromSession(shown) == value ? "" : "reads " + peer.FromSession(shown);
+    case Kind::kBytes:
+      return shown == value ? "" : "reads " + Hex(shown);
+  }
+  return "";
+}
+
+// Checks row `value` of a result set's column 2 (column 1 is the id).
+inline void ExpectRead(const Peer& peer, const Column& column, const Value& value, IZResultSet* rows) {
+  if (!value.text) {
+    EXPECT_TRUE(rows->IsNull(2)) << "reads " << rows->GetString(2);
+    return;
+  }
+  ASSERT_FALSE(rows->IsNull(2));
+  std::string shown;
+  double number = 0, moment = 0, timeOfDay = NAN;
+  switch (column.kind) {
+    case Kind::kSingle:
+    case Kind::kDouble: number = rows->GetDouble(2); break;
+    case Kind::kDate: moment = rows->GetDate(2); break;
+    case Kind::kTime: moment = rows->GetTime(2); break;
+    case Kind::kStamp:
+      moment = rows->GetTimestamp(2);
+      timeOfDay = rows->GetTime(2);
+      break;
+    case Kind::kBytes:
+      if (rows->GetMetadata()->GetColumnType(2) == stBytes) {
+        const TByteDynArray bytes = rows->GetBytes(2);
+        shown.assign(bytes.begin(), bytes.end());
+      } else {
+        shown = rows->GetBlob(2)->GetString();
+      }
+      break;
+    default: shown = rows->GetString(2); break;
+  }
+  const std::string failure = Mismatch(peer, column, *value.text, shown, number, moment, timeOfDay);
+  EXPECT_EQ(failure, "");
+}
+
+inline void ExpectRead(const Peer& peer, const Column& column, const Value& value, TField* field) {
+  if (!value.text) {
+    EXPECT_TRUE(field->IsNull()) << "reads " << field->ValueAsString();
+    return;
+  }
+  ASSERT_FALSE(field->IsNull());
+  const bool numeric = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+  const bool moment = column.kind == Kind::kDate || column.kind == Kind::kTime || column.kind == Kind::kStamp;
+  std::string shown = moment || numeric ? std::string() : field->ValueAsString();
+  // A number field shows its fraction after the locale's decimal comma.
+  if (column.kind == Kind::kExact && shown.find(',') != std::string::npos) shown[shown.find(',')] = '.';
+  const std::string failure =
+      Mismatch(peer, column, *value.text, shown,
+               numeric ? field->ValueAsFloat() : 0, moment ? field->ValueAsDateTime() : 0, NAN);
+  EXPECT_EQ(failure, "");
+}
+
+// Whether a serial date keeps every digit of the moment's fraction: a double
+// has fewer bits for the fraction the farther the day is from day 0, and no
+// double may lie between two steps of the fraction.
+inline bool SerialKeeps(const Column& column, const std::string& value) {
+  if (column.kind != Kind::kTime && column.kind != Kind::kStamp) return true;
+  const double serial = Serial(column.kind, value);
+  const double stepsPerDay = 86400 * std::pow(10.0, column.scale);
+  const double spacing = (std::nextafter(std::abs(serial), 1e300) - std::abs(serial)) * stepsPerDay;
+  // The last step of a day must not round into the next day either.
+  const double day = std::trunc(serial);
+  return spacing < 1 && std::round(std::abs(serial - day) * stepsPerDay) < stepsPerDay;
+}
+
+inline bool Peer::Holds(const Column& column, const std::string& value) const {
+  if (column.kind == Kind::kText) return FromSession(ToSession(value)) == value;
+  return SerialKeeps(column, value);
+}
+
+// --- The runner --------------------------------------------------------------
+
+class PathRunner {
+public:
+  explicit PathRunner(Peer& peer) : peer_(peer) {}
+
+  // Every path for column in table (and table + "_k", keyless).
+  void Run(const std::string& table, const Column& column) {
+    SCOPED_TRACE(column.type);
+    peer_.Connection()->Connect();
+    Fill(table, column, true);
+    ReadNative(table, column, false);
+    ReadNative(table, column, true);
+    ReadQuery(table, column);
+    PostBack(table, column, umUpdateAll, wmWhereKeyOnly);
+    const std::string keyless = table + "_k";
+    Fill(keyless, column, false);
+    PostBack(keyless, column, umUpdateChanged, wmWhereAll);
+    RefuseOutside(table, column);
+  }
+
+private:
+  // Row i + 1 holds value i, written by the client; its neighbour is 0.
+  void Fill(const std::string& table, const Column& column, bool keyed) {
+    peer_.CreateTable(table, column, keyed);
+    std::string script;
+    for (std::size_t i = 0; i < column.values.size(); ++i) {
+      const Value& v = column.values[i];
+      script += "INSERT INTO " + table + " (id, v, other) VALUES (" + std::to_string(i + 1) + ", " +
+                (v.text ? peer_.Literal(column, *v.text) : "NULL") + ", 0);\n";
+    }
+    const std::string output = peer_.Client(script);
+    const std::vector<ClientRow> rows = peer_.ClientRows(table, column);
+    ASSERT_EQ(rows.size(), column.values.size()) << output;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].value, peer_.Printed(column, column.values[i].text))
+          << column.values[i].label << ": the client did not store the value as meant";
+  }
+
+  std::string Select(const std::string& table) const { return "SELECT id, v FROM " + table + " ORDER BY id"; }
+
+  void ReadNative(const std::string& table, const Column& column, bool cached) {
+    SCOPED_TRACE(cached ? "cached result" : "native cursor");
+    Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    try {
+      Ref<IZResultSet> rows = statement->ExecuteQuery(Select(table));
+      for (const Value& v : column.values) {
+        SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+        ASSERT_TRUE(rows->Next());
+        if (!peer_.Holds(column, v)) continue;
+        ExpectRead(peer_, column, v, rows.get());
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+  }
+
+  TZQuery* NewQuery(TZUpdateMode update, TZWhereMode where) {
+    query_.reset(new TZQuery(nullptr));
+    query_->SetConnection(peer_.Connection());
+    query_->SetUpdateMode(update);
+    query_->SetWhereMode(where);
+    return query_.get();
+  }
+
+  void ReadQuery(const std::string& table, const Column& column) {
+    SCOPED_TRACE("TZQuery");
+    TZQuery* query = NewQuery(umUpdateChanged, wmWhereKeyOnly);
+    try {
+      query->SQL().Add(Select(table));
+      query->Open();
+      for (const Value& v : column.values) {
+        SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+        ASSERT_FALSE(query->Eof());
+        if (peer_.Holds(column, v)) ExpectRead(peer_, column, v, query->FieldNamed("v"));
+        query->Next();
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    query->Close();
+  }
+
+  // Each row edited in its neighbour only: the client must see each value as
+  // before, and the neighbour changed wherever the post said it succeeded.
+  void PostBack(const std::string& table, const Column& column, TZUpdateMode update, TZWhereMode where) {
+    SCOPED_TRACE(update == umUpdateAll ? "posted with every column" : "found by every column");
+    std::vector<ClientRow> expected = peer_.ClientRows(table, column);
+    TZQuery* query = NewQuery(update, where);
+    try {
+      query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
+      query->Open();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << e.Message();
+      return;
+    }
+    for (std::size_t i = 0; i < column.values.size() && !query->Eof(); ++i, query->Next()) {
+      const Value& v = column.values[i];
+      try {
+        query->Edit();
+        query->FieldNamed("other")->SetValueAsInteger(static_cast<int>(i) + 1);
+        query->Post();
+        expected[i].other = std::to_string(i + 1);
+      } catch (const Exception& e) {
+        query->Cancel();
+        // A refusal is sound only for a value the session cannot hold, or
+        // one the row is looked up by and no WHERE can name.
+        EXPECT_FALSE(e.Message().empty());
+        if (peer_.Holds(column, v) && (where != wmWhereAll || !v.text || peer_.Comparable(column, *v.text)))
+          ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": the post was refused: " << e.Message();
+      }
+    }
+    query->Close();
+    const std::vector<ClientRow> rows = peer_.ClientRows(table, column);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i], expected[i]) << column.values[i].label << ": the row changed otherwise than posted";
+  }
+
+  // A value beyond the type, set as text on a new row of a field, is refused
+  // by a named error and adds no row.
+  void RefuseOutside(const std::string& table, const Column& column) {
+    if (column.outside.empty()) return;
+    const std::vector<ClientRow> before = peer_.ClientRows(table, column);
+    TZQuery* query = NewQuery(umUpdateChanged, wmWhereKeyOnly);
+    query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
+    query->Open();
+    int id = 1000;
+    for (const Value& v : column.outside) {
+      SCOPED_TRACE(v.label + " " + v.text.value_or("NULL"));
+      try {
+        query->Append();
+        query->FieldNamed("id")->SetValueAsInteger(++id);
+        query->FieldNamed("v")->SetValueAsString(peer_.ToSession(v.text.value()));
+        query->Post();
+        ADD_FAILURE() << "stored as " << peer_.Client("SELECT v FROM " + table + " WHERE id = " + std::to_string(id) + ";");
+        query->Delete();
+      } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().empty());
+        query->Cancel();
+      }
+    }
+    query->Close();
+    EXPECT_EQ(peer_.ClientRows(table, column), before);
+  }
+
+  Peer& peer_;
+  struct Free {
+    void operator()(TZQuery* query) const { query->Free(); }
+  };
+  std::unique_ptr<TZQuery, Free> query_;
+};
+
+}  // namespace value_kinds
