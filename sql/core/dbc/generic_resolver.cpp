@@ -250,11 +250,11 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
   for (std::size_t i = 0; i < WhereColumns.size(); ++i) {
     const TZResolverParameter& param = columns[first + i];
     if (i > 0) condition += " AND ";
-    condition += QuoteName(param.ColumnName);
+    const AnsiString name = QuoteName(param.ColumnName);
     if (oldRowAccessor->IsNull(param.ColumnIndex)) {
-      condition += " IS NULL ";
+      condition += name + " IS NULL ";
     } else {
-      condition += "=?";
+      condition += EqualsParameter(name, param.ColumnType);
       kept.push_back(param);
     }
   }

@@ -63,6 +63,9 @@ protected:
   void FillGeneratedValue(TZRowAccessor* newRowAccessor, int column, const AnsiString& query);
   // "SELECT " and the default expressions; empty for no columns.
   virtual AnsiString FormCalculateStatement(const TZResolverParameters& columns);
+  // The condition that a column of the row condition equals its parameter:
+  // "name=?"; a dialect that keeps a type in several forms compares values.
+  virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }
   // What the dialect appends to an UPDATE or DELETE so that it reaches one
   // row at most (" LIMIT 1"); empty where it has no such clause.
   virtual AnsiString SingleRowClause() { return AnsiString(); }

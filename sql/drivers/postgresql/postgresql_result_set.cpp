@@ -43,7 +43,7 @@ long double FloatOrZero(const char* text, int length) {
   if (ec == std::errc() && ptr == text + length) return value;
   // A numeric beyond a double's range is no zero and no infinity.
   if (ec == std::errc::result_out_of_range && ptr == text + length)
-    throw EZSQLException(Format(SZNumberOutOfDoubleRange, {AnsiString(text, static_cast<std::size_t>(length))}));
+    throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), "a double"}));
   return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
 }
 

@@ -15,6 +15,12 @@ TZGenericCachedResolver::TZRowGuard TZSQLiteCachedResolver::SingleRowGuard() {
           "ROLLBACK TO SAVEPOINT vx_posted_row; RELEASE SAVEPOINT vx_posted_row"};
 }
 
+AnsiString TZSQLiteCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+  if (type != stDate && type != stTime && type != stTimestamp)
+    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+  return "julianday(" + quotedName + ")=julianday(?)";
+}
+
 void TZSQLiteCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
                                          TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor) {
   TZGenericCachedResolver::PostUpdates(sender, updateType, oldRowAccessor, newRowAccessor);

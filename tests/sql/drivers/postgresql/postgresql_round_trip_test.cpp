@@ -121,7 +121,7 @@ TEST(PostgreSQLValues, NumericWithoutPrecisionKeepsEveryDigit) {
     huge->GetDouble(1);
     ADD_FAILURE() << "1e400 read as a double";
   } catch (const EZSQLException& e) {
-    EXPECT_EQ(e.Message(), Format(SZNumberOutOfDoubleRange, {"1" + std::string(400, '0')}));
+    EXPECT_EQ(e.Message(), Format(SZNumberOutOfRange, {"1" + std::string(400, '0'), "a double"}));
   }
 }
 

@@ -153,6 +153,30 @@ TEST_F(SQLiteStatements, CzechTextIsStoredInTheSystemsCodePage) {
   EXPECT_EQ(rows->GetString(1), czech);
 }
 
+// The library keeps any 64-bit integer whatever the declared type: one the
+// column's type cannot hold is refused by name, never read as 0 or cut.
+TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
+  Tool("CREATE TABLE wide (i INTEGER, s SMALLINT, b TINYINT);"
+       "INSERT INTO wide VALUES (9007199254740993, 70000, 300);");
+  const struct {
+    const char* column;
+    const char* refusal;
+  } cases[] = {{"i", "The number 9007199254740993 is beyond the range of a 32-bit integer"},
+               {"s", "The number 70000 is beyond the range of a 16-bit integer"},
+               {"b", "The number 300 is beyond the range of an 8-bit integer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    try {
+      Ref<IZResultSet> rows =
+          connection->CreateStatement()->ExecuteQuery(AnsiString("SELECT ") + c.column + " FROM wide");
+      rows->Next();
+      ADD_FAILURE() << "read as " << rows->GetLong(1);
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), c.refusal);
+    }
+  }
+}
+
 TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
   wide_text::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
   EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), wide_text::kCzechHex);
