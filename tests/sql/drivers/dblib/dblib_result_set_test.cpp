@@ -4,6 +4,8 @@
 
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 
+#include <cmath>
+
 #include "platform/rtl/datetime.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
@@ -156,6 +158,22 @@ TEST_F(ResultSetTest, CommandWithoutRowsHasNoResultSet) {
   } catch (const EZSQLException& error) {
     EXPECT_EQ(error.Message(), "Cannot retrieve Resultset data");
   }
+}
+
+TEST_F(ResponderTest, NotANumberAndTheInfinitiesAreRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table numbers (f float)");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into numbers (f) values (?)");
+  for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    insert->SetDouble(1, value);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << value << " was written";
+    } catch (const EZSQLException& e) {
+      EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_EQ(Sqlite("select count(*) from numbers"), "0");
 }
 
 // The session speaks Windows-1250; the responder stores UTF-8.

@@ -5,6 +5,8 @@
 
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
+#include <cmath>
+
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
@@ -175,6 +177,20 @@ TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
       EXPECT_EQ(e.Message(), c.refusal);
     }
   }
+}
+
+TEST_F(SQLiteStatements, NotANumberAndTheInfinitiesAreRefusedByName) {
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO people (score) VALUES (?)");
+  for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    insert->SetDouble(1, value);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << value << " was written";
+    } catch (const EZSQLException& e) {
+      EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_EQ(Tool("SELECT count(*) FROM people;"), "0");
 }
 
 TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
