@@ -11,7 +11,7 @@
 #include "sql/drivers/ado/ado_result_set.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/drivers/equal_rows.h"
-#include "tests/sql/drivers/wide_text.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace {
 
@@ -230,11 +230,11 @@ TEST_P(AdoResultSet, WideDecimalsKeepEveryDigitInTheCachedRow) {
 TEST_P(AdoResultSet, TextOutsideTheCodePageIsWholeOrRefusedByName) {
   const std::string table = db.Table("wide");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int PRIMARY KEY, note varchar(40))");
-  db.Oracle("INSERT INTO " + table + " VALUES (1, '" + WideToUtf8(wide_text::kCyrillic) + "')");
+  db.Oracle("INSERT INTO " + table + " VALUES (1, '" + WideToUtf8(named_refusals::kCyrillic) + "')");
   const AnsiString refused = Format(SZCharacterOutsideCodePage, {"0434"});
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT note FROM " + table);
   ASSERT_TRUE(rows->Next());
-  EXPECT_TRUE(rows->GetUnicodeString(1) == wide_text::kCyrillic);
+  EXPECT_TRUE(rows->GetUnicodeString(1) == named_refusals::kCyrillic);
   EXPECT_EQ(ErrorOf([&] { rows->GetString(1); }), refused);
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);

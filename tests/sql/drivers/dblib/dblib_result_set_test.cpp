@@ -4,14 +4,12 @@
 
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 
-#include <cmath>
-
 #include "platform/rtl/datetime.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "tests/sql/drivers/equal_rows.h"
-#include "tests/sql/drivers/wide_text.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace dblib_test {
 namespace {
@@ -163,16 +161,7 @@ TEST_F(ResultSetTest, CommandWithoutRowsHasNoResultSet) {
 TEST_F(ResponderTest, NotANumberAndTheInfinitiesAreRefusedByName) {
   Ref<IZDBLibConnection> connection = Open();
   connection->InternalExecuteStatement("create table numbers (f float)");
-  Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into numbers (f) values (?)");
-  for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
-    insert->SetDouble(1, value);
-    try {
-      insert->ExecuteUpdatePrepared();
-      ADD_FAILURE() << value << " was written";
-    } catch (const EZSQLException& e) {
-      EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
-    }
-  }
+  named_refusals::ExpectNonFiniteNumbersRefused(connection.get(), "numbers", "f");
   EXPECT_EQ(Sqlite("select count(*) from numbers"), "0");
 }
 
@@ -180,8 +169,8 @@ TEST_F(ResponderTest, NotANumberAndTheInfinitiesAreRefusedByName) {
 TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
   Ref<IZDBLibConnection> connection = Open();
   connection->InternalExecuteStatement("create table notes (note nvarchar(40))");
-  wide_text::ExpectCzechWrittenCyrillicRefused(connection.get(), "notes", "note");
-  EXPECT_EQ(Sqlite("select group_concat(note) from notes"), WideToUtf8(wide_text::kCzech));
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "notes", "note");
+  EXPECT_EQ(Sqlite("select group_concat(note) from notes"), WideToUtf8(named_refusals::kCzech));
 }
 
 // The responder's own store is the judge of what the posts left.

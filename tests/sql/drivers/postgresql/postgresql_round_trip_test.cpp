@@ -14,7 +14,7 @@
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 #include "tests/sql/drivers/round_trip.h"
-#include "tests/sql/drivers/wide_text.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace {
 
@@ -80,14 +80,14 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
 TEST(PostgreSQLValues, WideTextIsExactOrRefusedByName) {
   MakeTable("wide", "note text");
   Ref<IZPostgreSQLConnection> cp1250 = Connect({"codepage=cp1250"});
-  wide_text::ExpectCzechWrittenCyrillicRefused(cp1250.get(), "wide", "note");
+  named_refusals::ExpectCzechWrittenCyrillicRefused(cp1250.get(), "wide", "note");
   cp1250->Commit();
   Ref<IZPostgreSQLConnection> utf8 = Connect({"codepage=UTF8"});
   Ref<IZPreparedStatement> insert = utf8->PrepareStatement("INSERT INTO wide (note) VALUES (?)");
-  insert->SetUnicodeString(1, wide_text::kCyrillic);
+  insert->SetUnicodeString(1, named_refusals::kCyrillic);
   insert->ExecuteUpdatePrepared();
   utf8->Commit();
-  EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(wide_text::kCzech) + "," + WideToUtf8(wide_text::kCyrillic));
+  EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(named_refusals::kCzech) + "," + WideToUtf8(named_refusals::kCyrillic));
 }
 
 // A numeric without a precision (every SUM of integers) has as many digits as

@@ -5,14 +5,12 @@
 
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
-#include <cmath>
-
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/equal_rows.h"
-#include "tests/sql/drivers/wide_text.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace sqlite_test {
 namespace {
@@ -180,22 +178,13 @@ TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
 }
 
 TEST_F(SQLiteStatements, NotANumberAndTheInfinitiesAreRefusedByName) {
-  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO people (score) VALUES (?)");
-  for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
-    insert->SetDouble(1, value);
-    try {
-      insert->ExecuteUpdatePrepared();
-      ADD_FAILURE() << value << " was written";
-    } catch (const EZSQLException& e) {
-      EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
-    }
-  }
+  named_refusals::ExpectNonFiniteNumbersRefused(connection.get(), "people", "score");
   EXPECT_EQ(Tool("SELECT count(*) FROM people;"), "0");
 }
 
 TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
-  wide_text::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
-  EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), wide_text::kCzechHex);
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
+  EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), named_refusals::kCzechHex);
 }
 
 TEST_F(SQLiteStatements, AnInsertedRowGetsTheRowIdTheLibraryGaveIt) {

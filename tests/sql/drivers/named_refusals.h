@@ -1,10 +1,13 @@
-// Wide text parameters on a session in the system's code page: Czech text
-// arrives whole, and text with a character the code page lacks is refused
-// by name, not written with "?". Each driver's test then reads the table
-// with its peer's own client.
+// Parameters a session cannot carry are refused by name, never written
+// changed: wide text with a character the system's code page lacks (while
+// Czech text arrives whole), and NaN and the infinities where the dialect
+// has no literal for them. Each driver's test then reads the table with its
+// peer's own client.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -12,7 +15,7 @@
 #include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/interfaces.h"
 
-namespace wide_text {
+namespace named_refusals {
 
 inline const WideString kCzech = u"Žluťoučký kůň";
 // "Žluťoučký kůň" in Windows-1250, as upper-case hexadecimal digits.
@@ -35,4 +38,19 @@ inline void ExpectCzechWrittenCyrillicRefused(IZConnection* connection, const An
   }
 }
 
-}  // namespace wide_text
+// Inserts NaN, then the infinities, into the float column of table.
+inline void ExpectNonFiniteNumbersRefused(IZConnection* connection, const AnsiString& table, const AnsiString& column) {
+  Ref<IZPreparedStatement> insert =
+      connection->PrepareStatement("INSERT INTO " + table + " (" + column + ") VALUES (?)");
+  for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    insert->SetDouble(1, value);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << value << " was written";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
+    }
+  }
+}
+
+}  // namespace named_refusals
