@@ -138,8 +138,17 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   connection->SetAutoCommit(false);
   connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (3)");
   connection->SetAutoCommit(true);
-  connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3");
+
+  // With auto-commit off, setting the level again commits the pending work.
+  connection->SetAutoCommit(false);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (4)");
+  connection->SetTransactIsolationLevel(tiSerializable);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (5)");
+  connection->SetTransactIsolationLevel(tiSerializable);
+  connection->Rollback();
+  connection->Close();
+  EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5");
 }
 
 }  // namespace
