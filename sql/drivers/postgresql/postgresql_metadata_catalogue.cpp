@@ -211,6 +211,8 @@ Ref<IZResultSet> TZPostgreSQLDatabaseMetadata::UncachedGetColumns(const AnsiStri
     int size;
     if (typeName == "bpchar" || typeName == "varchar") {
       size = typeMod == -1 ? 0 : typeMod - kAllowedTypeModOffset;
+      // As the results carry it: a varchar without a length is text.
+      if (typeName == "varchar" && typeMod == -1) result->UpdateInt(kDataType, stAsciiStream);
     } else if (typeName == "numeric" || typeName == "decimal") {
       // Without a precision (modifier -1) neither size nor scale is fixed.
       size = typeMod < kAllowedTypeModOffset ? 0 : (typeMod - kAllowedTypeModOffset) / kNumericScaleBase;

@@ -18,6 +18,7 @@ enum : Oid {
   kIntervalOid = 1186,
   kMoneyOid = 790,
   kNumericOid = 1700,
+  kVarcharOid = 1043,
 };
 
 
@@ -111,6 +112,9 @@ void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver
       column.ColumnType = stString;
       column.Precision = digits + 2;  // sign and decimal point
     }
+    // A varchar without a length is text of any length, like a text column:
+    // no field size may refuse a longer value than the rows show.
+    if (type == kVarcharOid && plainDriver->PQfmod(result, i) < 0) column.ColumnType = stAsciiStream;
     // A varchar(n) carries n + 4 as its type modifier.
     if (column.Precision == 0)
       column.Precision = std::max({plainDriver->PQfmod(result, i) - 4, plainDriver->PQfsize(result, i), 0});
