@@ -73,15 +73,10 @@ public:
 
   std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
     std::vector<ClientRow> rows;
-    std::istringstream lines(Client("SELECT id || '|' || coalesce(" + Expression(column) + ", 'NULL') || '|' || "
-                                    "other FROM " + table + " ORDER BY id"));
-    for (std::string line; std::getline(lines, line);) {
-      if (line == "SET") continue;
-      ClientRow row;
-      std::istringstream fields(line);
-      std::getline(fields, row.id, '|');
-      std::getline(fields, row.value, '|');
-      std::getline(fields, row.other, '|');
+    for (ClientRow& row : SplitClientRows(Client("SELECT id || '|' || coalesce(" + Expression(column) +
+                                                 ", 'NULL') || '|' || other FROM " + table + " ORDER BY id"),
+                                          '|')) {
+      if (row.id == "SET") continue;
       if ((column.kind == Kind::kSingle || column.kind == Kind::kDouble) && row.value != "NULL")
         row.value = Shortest(std::strtod(row.value.c_str(), nullptr));
       rows.push_back(row);

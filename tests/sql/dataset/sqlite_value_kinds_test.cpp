@@ -63,18 +63,11 @@ public:
     const bool floating = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
     // The tool prints a double in at most 15 digits: its exact parts instead.
     const std::string value = hex ? "hex(v)" : floating ? "ieee754(v)" : "v";
-    std::vector<ClientRow> rows;
-    std::istringstream lines(
-        Client("SELECT id, CASE WHEN v IS NULL THEN 'NULL' ELSE " + value + " END, other FROM " + table + " ORDER BY id;"));
-    for (std::string line; std::getline(lines, line);) {
-      ClientRow row;
-      std::istringstream fields(line);
-      std::getline(fields, row.id, '|');
-      std::getline(fields, row.value, '|');
-      std::getline(fields, row.other, '|');
+    std::vector<ClientRow> rows = SplitClientRows(
+        Client("SELECT id, CASE WHEN v IS NULL THEN 'NULL' ELSE " + value + " END, other FROM " + table + " ORDER BY id;"),
+        '|');
+    for (ClientRow& row : rows)
       if (floating && row.value != "NULL") row.value = FromParts(row.value);
-      rows.push_back(row);
-    }
     return rows;
   }
 
