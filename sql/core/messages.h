@@ -58,6 +58,9 @@ inline constexpr char SZNoMoreRecords[] = "No more records in the Resultset";
 inline constexpr char SZRowBufferIsNotAssigned[] = "Row buffer is not assigned";
 inline constexpr char SZValueTooLongForColumn[] = "Value of %d characters is too long for column %d (%s) of size %d";
 inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) holds a zero character, which ends a text";
+// A value read as a type that cannot hold it: the number and the type.
+inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
+inline constexpr char SZNumberWithoutLiteral[] = "%s is no number this database can store";
 inline constexpr char SZResolverIsNotSpecified[] = "Resolver is not specified for this ResultSet";
 inline constexpr char SZResultsetIsAlreadyOpened[] = "Resultset is already open";
 inline constexpr char SZCanNotUpdateEmptyRow[] = "Cannot update an empty row";

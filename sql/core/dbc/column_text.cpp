@@ -4,7 +4,16 @@
 
 #include <cmath>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+
+void RaiseIntegerOutOfRange(long long value, int bits) {
+  const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+  throw EZSQLException(Format(SZNumberOutOfRange, {IntToStr(static_cast<std::int64_t>(value)), type}));
+}
 
 long double ColumnFloatOrZero(const char* text, std::size_t length) {
   double value = 0;

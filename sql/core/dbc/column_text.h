@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/datetime.h"
 
@@ -35,6 +36,31 @@ T ColumnIntegerOrZero(const char* text, std::size_t length) {
 template <typename T>
 T ColumnIntegerOrZero(const char* text) {
   return text ? ColumnIntegerOrZero<T>(text, std::strlen(text)) : 0;
+}
+
+// Refuses by name (SZNumberOutOfRange) a whole number that a column type of
+// `bits` bits cannot hold.
+[[noreturn]] void RaiseIntegerOutOfRange(long long value, int bits);
+
+// A whole number as the narrower T of its column. A library that keeps any
+// 64-bit integer whatever the declared type may send one beyond T: that is
+// refused by name, never cut or read as 0.
+template <typename T>
+T IntegerInRange(long long value) {
+  if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
+    RaiseIntegerOutOfRange(value, 8 * sizeof(T));
+  return static_cast<T>(value);
+}
+
+// A column text's whole number as T, refused as IntegerInRange does; 0 for
+// a text that is no number.
+template <typename T>
+T ColumnIntegerInRange(const char* text, std::size_t length) {
+  return IntegerInRange<T>(ColumnIntegerOrZero<long long>(text, length));
+}
+template <typename T>
+T ColumnIntegerInRange(const char* text) {
+  return text ? ColumnIntegerInRange<T>(text, std::strlen(text)) : 0;
 }
 
 // The number of text ("." as decimal separator); 0 for null or no number.

@@ -2,9 +2,13 @@
 
 #include "sql/core/dbc/emulated_prepared_statement.h"
 
+#include <cmath>
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
+#include "sql/core/messages.h"
 #include "sql/core/parsesql/tokenizer.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/core/variant.h"
 
@@ -121,11 +125,18 @@ bool TZEmulatedPreparedStatement::NumberLiteral(TZSQLType type, const TZVariant&
     case stFloat:
     case stDouble:
     case stBigDecimal:
-      literal = FloatToSqlStr(manager.GetAsFloat(value));
+      literal = FiniteNumberLiteral(manager.GetAsFloat(value));
       return true;
     default:
       return false;
   }
+}
+
+AnsiString FiniteNumberLiteral(long double value) {
+  // Written out, NaN and the infinities read as names of columns.
+  if (!std::isfinite(value))
+    throw EZSQLException(Format(SZNumberWithoutLiteral, {std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity"}));
+  return FloatToSqlStr(value);
 }
 
 bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal) {

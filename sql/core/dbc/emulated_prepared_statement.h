@@ -61,3 +61,7 @@ private:
 // Numbers are written from their numeric value, so a text handed in as a
 // number can never reach the statement unquoted.
 bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal);
+
+// A number's SQL literal; NaN and the infinities, which have none in the
+// text-composing dialects, are refused by name (SZNumberWithoutLiteral).
+AnsiString FiniteNumberLiteral(long double value);

@@ -250,11 +250,11 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
   for (std::size_t i = 0; i < WhereColumns.size(); ++i) {
     const TZResolverParameter& param = columns[first + i];
     if (i > 0) condition += " AND ";
-    condition += QuoteName(param.ColumnName);
+    const AnsiString name = QuoteName(param.ColumnName);
     if (oldRowAccessor->IsNull(param.ColumnIndex)) {
-      condition += " IS NULL ";
+      condition += name + " IS NULL ";
     } else {
-      condition += "=?";
+      condition += EqualsParameter(name, param.ColumnType);
       kept.push_back(param);
     }
   }
@@ -328,23 +328,33 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  const TZRowGuard guard = validate && updateType != utInserted ? SingleRowGuard() : TZRowGuard();
-  Ref<IZStatement> control = guard.open.empty() ? nullptr : Connection->CreateStatement();
-  if (control) control->ExecuteUpdate(guard.open);
+  const bool guarded = validate && updateType != utInserted && OpenRowGuard();
   int count;
   try {
     count = statement->ExecuteUpdatePrepared();
   } catch (...) {
     try {
-      if (control) control->ExecuteUpdate(guard.undo);
+      if (guarded) CloseRowGuard(false);
     } catch (...) {
       // The statement's own error is the one to report.
     }
     throw;
   }
   const bool wrongCount = validate && count != 1 && (count >= 0 || !setting.empty());
-  if (control) control->ExecuteUpdate(wrongCount ? guard.undo : guard.keep);
+  if (guarded) CloseRowGuard(!wrongCount);
   if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}));
+}
+
+bool TZGenericCachedResolver::OpenRowGuard() {
+  openGuard_ = SingleRowGuard();
+  if (openGuard_.open.empty()) return false;
+  Connection->CreateStatement()->ExecuteUpdate(openGuard_.open);
+  return true;
+}
+
+void TZGenericCachedResolver::CloseRowGuard(bool keep) {
+  const AnsiString& sql = keep ? openGuard_.keep : openGuard_.undo;
+  if (!sql.empty()) Connection->CreateStatement()->ExecuteUpdate(sql);
 }
 
 void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccessor* rowAccessor) {

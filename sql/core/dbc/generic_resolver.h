@@ -63,16 +63,24 @@ protected:
   void FillGeneratedValue(TZRowAccessor* newRowAccessor, int column, const AnsiString& query);
   // "SELECT " and the default expressions; empty for no columns.
   virtual AnsiString FormCalculateStatement(const TZResolverParameters& columns);
+  // The condition that a column of the row condition equals its parameter:
+  // "name=?"; a dialect that keeps a type in several forms compares values.
+  virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }
   // What the dialect appends to an UPDATE or DELETE so that it reaches one
   // row at most (" LIMIT 1"); empty where it has no such clause.
   virtual AnsiString SingleRowClause() { return AnsiString(); }
   // Where the dialect has no such clause: the statements that open a guard
-  // before a posted UPDATE or DELETE, keep its work, and undo it when it did
-  // not reach exactly one row or failed. None (all empty): no guard.
+  // before a posted UPDATE or DELETE, keep its work (empty: nothing to run),
+  // and undo it when it did not reach exactly one row or failed. None (open
+  // empty): no guard.
   struct TZRowGuard {
     AnsiString open, keep, undo;
   };
   virtual TZRowGuard SingleRowGuard() { return {}; }
+  // Opens the guard; false when there is none. A driver whose transactions
+  // are not statements overrides these two.
+  virtual bool OpenRowGuard();
+  virtual void CloseRowGuard(bool keep);
 
   // The quoted full name of the query's one table; "Cannot update a complex
   // query ..." for two tables, "Cannot update this query type" for none.
@@ -112,6 +120,8 @@ protected:
   bool UpdateAll = false;
 
 private:
+  // The guard OpenRowGuard opened, closed by CloseRowGuard.
+  TZRowGuard openGuard_;
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);

@@ -178,6 +178,7 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
   column.kind = shape.kind;
   column.varType = shape.varType;
   column.definedSize = shape.fixedSize ? shape.fixedSize : static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
+  if (column.type == adNumeric) column.precision = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
   column.properties = FieldProperties(TextAttribute(statement, number, SQL_DESC_BASE_COLUMN_NAME),
                                       TextAttribute(statement, number, SQL_DESC_BASE_TABLE_NAME),
                                       NumericAttribute(statement, number, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE);
@@ -253,7 +254,15 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::Text: {
       std::size_t length = 0;
       if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
-      AnsiString text = FromOdbc(std::string_view(buffer.data(), length));
+      const std::string_view utf8(buffer.data(), length);
+      // Text the system's code page cannot hold stays wide, whole; only a
+      // reader that asks for it in the code page meets the refusal.
+      AnsiString text = FromOdbc(utf8);
+      if (text.size() != utf8.size() && AnsiToUtf8(text) != utf8) {
+        WideString wide = Utf8ToWide(utf8);
+        Widen(column, wide.size());
+        return Variant(std::move(wide));
+      }
       // A GUID reads in braces, as the platform writes one.
       if (column.kind == AdoValueKind::Guid) {
         if (text.size() == kGuidTextLength) text = "{" + text + "}";

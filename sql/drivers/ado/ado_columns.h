@@ -17,6 +17,8 @@ struct Recordset15::Column {
   // Never below the longest value held, in characters for text and bytes
   // for binary values.
   int definedSize = 0;
+  // Of an exact number: its digits, as the driver describes the column.
+  int precision = 0;
   AdoValueKind kind = AdoValueKind::Text;
   TVarType varType = varString;  // of integer and float values
   unsigned flags = 0;              // DBCOLUMNFLAGS_*

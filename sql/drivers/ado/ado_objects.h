@@ -108,6 +108,7 @@ public:
   int BeginTrans();
   void CommitTrans();
   void RollbackTrans();
+  bool InTransaction() const { return inTransaction_; }
 
   // The current catalog; "" while closed.
   AnsiString DefaultDatabase();
@@ -188,6 +189,8 @@ public:
   AnsiString Name() const;
   int Type() const;
   int DefinedSize() const;
+  // The digits of an exact number (0 for other types).
+  int Precision() const;
   // A copy of the value in the current record, so it outlives moves and
   // Close; raises at BOF or EOF.
   Variant Value() const;

@@ -299,6 +299,9 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
           const TDateTime stamp = value.AsDateTime();
           DecodeDate(stamp, year, month, day);
           DecodeTime(stamp, hour, minute, second, millisecond);
+          // ODBC's date structures count years from 1: an earlier one would
+          // arrive as a year of zeros.
+          if (year < 1 && binding.type.kind != BindKind::Time) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
         }
         if (binding.type.kind == BindKind::Date) {
           Store(binding.buffer, SQL_DATE_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)});

@@ -11,6 +11,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -41,6 +42,9 @@ bool IsSignedType(int adoType) {
     default: return false;
   }
 }
+
+// Decimal digits a long double carries through a round trip.
+constexpr int kLongDoubleDigits = 18;
 
 bool IsText(const Variant& value) { return VarType(value) == varString || VarType(value) == varOleStr; }
 
@@ -85,7 +89,13 @@ void TZAdoResultSet::Open() {
     column.ColumnName = field->Name();
     column.ColumnLabel = field->Name();
     column.ColumnType = ConvertAdoToSqlType(static_cast<std::int16_t>(type));
-    const int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
+    int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
+    // An exact number with more digits than a long double keeps travels as
+    // its text (sign and decimal point added), so the cached row loses none.
+    if (column.ColumnType == stBigDecimal && field->Precision() > kLongDoubleDigits) {
+      column.ColumnType = stString;
+      size = field->Precision() + 2;
+    }
     column.ColumnDisplaySize = size;
     column.Precision = size;
     column.Currency = type == adCurrency;
@@ -185,6 +195,7 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
       const char* format = type == stDate ? "yyyy-mm-dd" : type == stTime ? "hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
       return FormatDateTime(format, value.AsDateTime());
     }
+    case varOleStr: return TrimTrailingSpaces(ExactAnsiText(value.AsWideString()));
     default:
       return TrimTrailingSpaces(value.AsString());
   }
@@ -245,11 +256,27 @@ Ref<IZBlob> TZAdoResultSet::GetBlob(int columnIndex) {
 
 TZAdoCachedResolver::TZAdoCachedResolver(Ref<Connection15> adoConnection, const Ref<IZResultSetMetadata>& metadata,
                                          const Ref<IZStatement>& statement)
-    : TZGenericCachedResolver(statement, metadata), identityCommand_(CoCommand::Create()) {
+    : TZGenericCachedResolver(statement, metadata), adoConnection_(adoConnection), identityCommand_(CoCommand::Create()) {
   identityCommand_->SetActiveConnection(std::move(adoConnection));
   identityCommand_->SetCommandText("SELECT @@IDENTITY");
   identityCommand_->SetCommandType(adCmdText);
   autoColumnIndex_ = FirstAutoIncrementIntegerColumn(*metadata);
+}
+
+TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {
+  return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
+}
+
+bool TZAdoCachedResolver::OpenRowGuard() {
+  ownTransaction_ = !adoConnection_->InTransaction();
+  if (!ownTransaction_) return TZGenericCachedResolver::OpenRowGuard();
+  adoConnection_->BeginTrans();
+  return true;
+}
+
+void TZAdoCachedResolver::CloseRowGuard(bool keep) {
+  if (!ownTransaction_) return TZGenericCachedResolver::CloseRowGuard(keep);
+  keep ? adoConnection_->CommitTrans() : adoConnection_->RollbackTrans();
 }
 
 void TZAdoCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,

@@ -69,7 +69,18 @@ public:
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;
 
+protected:
+  // A posted UPDATE or DELETE runs in a transaction of its own, or under a
+  // savepoint of the transaction the connection has open, and is undone
+  // unless it reached exactly one row.
+  TZRowGuard SingleRowGuard() override;
+  bool OpenRowGuard() override;
+  void CloseRowGuard(bool keep) override;
+
 private:
+  Ref<Connection15> adoConnection_;
+  // The guard is a transaction of the data source's own (not a savepoint).
+  bool ownTransaction_ = false;
   Ref<_Command> identityCommand_;
   int autoColumnIndex_;
 };

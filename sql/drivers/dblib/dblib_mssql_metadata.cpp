@@ -17,8 +17,9 @@ namespace {
 
 // syscolumns.status: an identity column.
 constexpr int kIdentityStatus = 0x80;
-// syscolumns.type of a timestamp (row version) column, which nobody writes.
-constexpr int kTimestampColumnType = 37;
+// syscolumns.usertype of a timestamp (row version) column, which nobody
+// writes. Its type code is varbinary's, so the type alone cannot tell them.
+constexpr int kTimestampUserType = 80;
 
 // The server's parameter kinds (1 input, 2 in/out, 3 result column, 4
 // output, 5 return value) as procedure-column types.
@@ -63,7 +64,7 @@ void TZMsSqlDatabaseMetadata::ApplySysColumns(IZVirtualResultSet& result, const 
     const int type = query->GetIntByName("type");
     const bool computed = computedColumns && query->GetIntByName("iscomputed") != 0;
     const bool identity = (status & kIdentityStatus) != 0;
-    const bool writable = !identity && type != kTimestampColumnType && !computed;
+    const bool writable = !identity && query->GetIntByName("usertype") != kTimestampUserType && !computed;
     result.UpdateBooleanByName("AUTO_INCREMENT", identity);
     result.UpdateNullByName("CASE_SENSITIVE");
     if (computedColumns)
@@ -157,8 +158,8 @@ Ref<IZResultSet> TZMsSqlDatabaseMetadata::UncachedGetColumns(const AnsiString& c
         result.UpdateBooleanByName("SEARCHABLE", type != kDBLibImage && type != kDBLibText);
       });
   ApplySysColumns(*result, tableNamePattern,
-                  "select c.colid, c.name, c.type, c.prec, c.scale, c.colstat, c.status, c.iscomputed from syscolumns "
-                  "c inner join sysobjects o on (o.id = c.id) where o.name = " +
+                  "select c.colid, c.name, c.type, c.usertype, c.prec, c.scale, c.colstat, c.status, c.iscomputed "
+                  "from syscolumns c inner join sysobjects o on (o.id = c.id) where o.name = " +
                       QuoteOrNull(tableNamePattern, '\'') + " order by colid",
                   true);
   return result;

@@ -222,6 +222,13 @@ TZDBLibCachedResolver::TZDBLibCachedResolver(const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata) {}
 
+TZGenericCachedResolver::TZRowGuard TZDBLibCachedResolver::SingleRowGuard() {
+  // Rolling back to a save point leaves the transaction and its count open.
+  if (!Connection->GetAutoCommit() && Connection->GetTransactIsolationLevel() != tiNone)
+    return {"save transaction vx_posted_row", "", "rollback transaction vx_posted_row"};
+  return {"begin transaction", "commit transaction", "rollback transaction"};
+}
+
 void TZDBLibCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
                                         TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor) {
   TZGenericCachedResolver::PostUpdates(sender, updateType, oldRowAccessor, newRowAccessor);

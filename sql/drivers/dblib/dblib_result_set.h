@@ -71,6 +71,12 @@ public:
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;
 
+protected:
+  // UPDATE and DELETE have no row limit the resolver can add: a post runs in
+  // a transaction of its own, or under a save point of the one the
+  // connection keeps open, and is undone unless it reached exactly one row.
+  TZRowGuard SingleRowGuard() override;
+
 private:
   // -1 until first needed, then the first auto-increment column (1-based)
   // or 0 when there is none.

@@ -119,8 +119,8 @@ Ref<IZResultSet> TZSybaseDatabaseMetadata::UncachedGetColumns(const AnsiString& 
         result.UpdateStringByName("TABLE_SCHEM", "");
       });
   ApplySysColumns(*result, tableNamePattern,
-                  "select c.colid, c.name, c.type, c.prec, c.scale, c.status from syscolumns c inner join sysobjects o "
-                  "on (o.id = c.id) where o.name = " +
+                  "select c.colid, c.name, c.type, c.usertype, c.prec, c.scale, c.status from syscolumns c inner join "
+                  "sysobjects o on (o.id = c.id) where o.name = " +
                       QuotedName(tableNamePattern) + " order by colid",
                   false);
   return result;

@@ -7,6 +7,8 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sysutils.h"
 
@@ -124,11 +126,12 @@ AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType) {
     case stByte: case stShort: case stInteger: case stLong:
       return IntToStr(manager.GetAsInteger(value));
     case stFloat: case stDouble: case stBigDecimal:
-      return FloatToSqlStr(manager.GetAsFloat(value));
+      return FiniteNumberLiteral(manager.GetAsFloat(value));
     // Wide texts travel in the system's code page like any other text; a
-    // NULL in their place would lose the value without a word.
+    // NULL in their place would lose the value without a word, and a
+    // character the code page lacks is refused by name.
     case stString: case stUnicodeString:
-      return QuotedStr(manager.GetAsString(value));
+      return QuotedStr(CodePageTextOf(value));
     case stBytes:
       return HexLiteral(manager.GetAsString(value));
     case stDate:

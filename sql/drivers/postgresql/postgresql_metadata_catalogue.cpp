@@ -211,9 +211,13 @@ Ref<IZResultSet> TZPostgreSQLDatabaseMetadata::UncachedGetColumns(const AnsiStri
     int size;
     if (typeName == "bpchar" || typeName == "varchar") {
       size = typeMod == -1 ? 0 : typeMod - kAllowedTypeModOffset;
+      // As the results carry it: a varchar without a length is text.
+      if (typeName == "varchar" && typeMod == -1) result->UpdateInt(kDataType, stAsciiStream);
     } else if (typeName == "numeric" || typeName == "decimal") {
-      size = (typeMod - kAllowedTypeModOffset) / kNumericScaleBase;
-      result->UpdateInt(kDecimalDigits, (typeMod - kAllowedTypeModOffset) % kNumericScaleBase);
+      // Without a precision (modifier -1) neither size nor scale is fixed.
+      size = typeMod < kAllowedTypeModOffset ? 0 : (typeMod - kAllowedTypeModOffset) / kNumericScaleBase;
+      if (typeMod >= kAllowedTypeModOffset)
+        result->UpdateInt(kDecimalDigits, (typeMod - kAllowedTypeModOffset) % kNumericScaleBase);
       result->UpdateInt(kRadix, 10);
       // As the results carry it: text when a double would lose digits.
       if (NumericTextDigits(typeMod)) result->UpdateInt(kDataType, stString);

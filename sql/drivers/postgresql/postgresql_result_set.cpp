@@ -41,6 +41,9 @@ long double FloatOrZero(const char* text, int length) {
   double value = 0;
   auto [ptr, ec] = std::from_chars(text, text + length, value);
   if (ec == std::errc() && ptr == text + length) return value;
+  // A numeric beyond a double's range is no zero and no infinity.
+  if (ec == std::errc::result_out_of_range && ptr == text + length)
+    throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), "a double"}));
   return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
 }
 

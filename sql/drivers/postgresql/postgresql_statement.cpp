@@ -12,6 +12,7 @@
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -202,8 +203,11 @@ AnsiString TZPostgreSQLPreparedStatement::GetParameterSQL(int paramIndex) {
     case stBinaryStream:
       return StreamLiteral(value, InParamTypes[paramIndex]);
     default:
-      // Texts, wide texts (carried in the system's code page) and values of
-      // undeclared type.
-      return QuoteTextLiteral(charsetCode_, manager.GetAsString(value));
+      // Texts and values of undeclared type go as they are, in the session's
+      // encoding; a wide text goes whole where the session speaks UTF-8 and
+      // is refused where a character has no byte in the system's code page.
+      return QuoteTextLiteral(charsetCode_, charsetCode_ == csUTF8 && value.VType == vtUnicodeString
+                                                ? Utf8TextOf(value)
+                                                : CodePageTextOf(value));
   }
 }

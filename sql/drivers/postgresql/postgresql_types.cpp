@@ -18,6 +18,7 @@ enum : Oid {
   kIntervalOid = 1186,
   kMoneyOid = 790,
   kNumericOid = 1700,
+  kVarcharOid = 1043,
 };
 
 
@@ -90,7 +91,10 @@ void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnIn
 
 int NumericTextDigits(int typeModifier) {
   constexpr int kMaxDoubleDigits = 15;
-  const int digits = typeModifier < 4 ? 0 : (typeModifier - 4) >> 16;
+  // Without a precision (every SUM of integers) a numeric has as many
+  // digits as its value needs: its text is the only exact form.
+  if (typeModifier < 4) return kUnconstrainedNumericDigits;
+  const int digits = (typeModifier - 4) >> 16;
   return digits > kMaxDoubleDigits ? digits : 0;
 }
 
@@ -108,6 +112,9 @@ void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver
       column.ColumnType = stString;
       column.Precision = digits + 2;  // sign and decimal point
     }
+    // A varchar without a length is text of any length, like a text column:
+    // no field size may refuse a longer value than the rows show.
+    if (type == kVarcharOid && plainDriver->PQfmod(result, i) < 0) column.ColumnType = stAsciiStream;
     // A varchar(n) carries n + 4 as its type modifier.
     if (column.Precision == 0)
       column.Precision = std::max({plainDriver->PQfmod(result, i) - 4, plainDriver->PQfsize(result, i), 0});

@@ -16,9 +16,14 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid);
 // currency flag; a type without a mapping becomes a read-only string of 255.
 void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnInfo, Oid typeOid);
 
+// The digits given to a numeric without a precision; a cached result
+// widens the column to its longest value.
+inline constexpr int kUnconstrainedNumericDigits = 64;
+
 // Digits of a numeric whose type modifier is typeModifier ((p << 16 | s) + 4),
-// when one with more than a double keeps: such a numeric is carried as its
-// text, so that no digit is lost. 0 otherwise.
+// when one with more than a double keeps, or of one without a precision:
+// such a numeric is carried as its text, so that no digit is lost. 0
+// otherwise.
 int NumericTextDigits(int typeModifier);
 
 // Appends a description of each column of result: label, type, precision

@@ -100,8 +100,10 @@ void TZSQLiteConnection::Rollback() {
   StartTransactionSupport();
 }
 
+// A change of level ends the explicit transaction as the other servers'
+// drivers do: its work is committed, never discarded without a word.
 void TZSQLiteConnection::SetTransactIsolationLevel(TZTransactIsolationLevel level) {
-  if (InExplicitTransaction() && !IsClosed()) ExecuteCommand(kRollbackTransaction);
+  if (InExplicitTransaction() && !IsClosed()) ExecuteCommand(kCommitTransaction);
   TZAbstractConnection::SetTransactIsolationLevel(level);
   if (!IsClosed()) StartTransactionSupport();
 }

@@ -102,8 +102,17 @@ Ref<IZResultSet> TZSQLiteDatabaseMetadata::UncachedGetTableTypes() {
 }
 
 Ref<IZResultSet> TZSQLiteDatabaseMetadata::UncachedGetColumns(const AnsiString& catalog, const AnsiString&,
-                                                               const AnsiString& tableNamePattern, const AnsiString&) {
+                                                               const AnsiString& escapedPattern, const AnsiString&) {
   Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
+  // The PRAGMA takes one table's name, not a pattern: a wildcard escaped to
+  // be taken as itself is that character of the name ("a_b" stays "a_b").
+  const AnsiString escape = GetSearchStringEscape();
+  AnsiString tableNamePattern;
+  for (std::size_t i = 0; i < escapedPattern.size(); ++i) {
+    if (escapedPattern.compare(i, escape.size(), escape) == 0 && i + escape.size() < escapedPattern.size())
+      i += escape.size();
+    tableNamePattern += escapedPattern[i];
+  }
   TZCatalogueQuery query(*GetConnection(),
                         "PRAGMA " + Prefix(catalog) + " table_info(" + Literal(tableNamePattern) + ")");
   // Only the one key column of a table is the row id; an INTEGER column in

@@ -1,5 +1,6 @@
-// Posting cached changes to a SQLite table and reading back the row id the
-// library gave an inserted row.
+// Posting cached changes to a SQLite table, each UPDATE and DELETE reaching
+// one row or none, and reading back the row id the library gave an inserted
+// row.
 
 #include "sql/drivers/sqlite/sqlite_resolver.h"
 
@@ -7,6 +8,18 @@ TZSQLiteCachedResolver::TZSQLiteCachedResolver(const Ref<IZStatement>& statement
                                                const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata),
       autoColumnIndex_(FirstAutoIncrementIntegerColumn(*metadata)) {}
+
+TZGenericCachedResolver::TZRowGuard TZSQLiteCachedResolver::SingleRowGuard() {
+  // Rolled back to, a savepoint stays open: it is released either way.
+  return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row",
+          "ROLLBACK TO SAVEPOINT vx_posted_row; RELEASE SAVEPOINT vx_posted_row"};
+}
+
+AnsiString TZSQLiteCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+  if (type != stDate && type != stTime && type != stTimestamp)
+    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+  return "julianday(" + quotedName + ")=julianday(?)";
+}
 
 void TZSQLiteCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
                                          TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor) {

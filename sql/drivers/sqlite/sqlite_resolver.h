@@ -14,6 +14,16 @@ public:
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;
 
+protected:
+  // UPDATE and DELETE have no row limit here: a post runs under a savepoint,
+  // which opens a transaction of its own when none is open and nests inside
+  // one that is.
+  TZRowGuard SingleRowGuard() override;
+  // Dates and times are texts of any form here ("12:00:00.5" and
+  // "12:00:00.500" are one moment): they are compared as moments.
+  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+
+public:
   // 1-based; 0 when the result has no such column.
   int AutoColumnIndex() const { return autoColumnIndex_; }
 

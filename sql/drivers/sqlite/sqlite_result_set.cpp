@@ -214,14 +214,12 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& co
       // The fresh row is null already.
       case SQLITE_NULL_STORAGE: continue;
       case SQLITE_INTEGER_STORAGE: {
-        // A 32-bit column reads 0 for what does not fit, and the byte and
-        // short columns cut that.
+        // A narrower column refuses by name what it cannot hold.
         const std::int64_t number = value.Integer;
-        const int narrow = number >= INT32_MIN && number <= INT32_MAX ? static_cast<int>(number) : 0;
         switch (type) {
-          case stByte: dest.SetByte(column, static_cast<std::int8_t>(narrow)); continue;
-          case stShort: dest.SetShort(column, static_cast<std::int16_t>(narrow)); continue;
-          case stInteger: dest.SetInt(column, narrow); continue;
+          case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
+          case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
+          case stInteger: dest.SetInt(column, IntegerInRange<int>(number)); continue;
           case stLong: dest.SetLong(column, number); continue;
           case stDouble: dest.SetDouble(column, static_cast<double>(number)); continue;
           default: break;
@@ -280,14 +278,16 @@ bool TZSQLiteResultSet::GetBoolean(int columnIndex) {
 }
 
 std::int8_t TZSQLiteResultSet::GetByte(int columnIndex) {
-  return static_cast<std::int8_t>(ColumnIntegerOrZero<int>(CheckedText(columnIndex, stByte)));
+  return ColumnIntegerInRange<std::int8_t>(CheckedText(columnIndex, stByte));
 }
 
 std::int16_t TZSQLiteResultSet::GetShort(int columnIndex) {
-  return static_cast<std::int16_t>(ColumnIntegerOrZero<int>(CheckedText(columnIndex, stShort)));
+  return ColumnIntegerInRange<std::int16_t>(CheckedText(columnIndex, stShort));
 }
 
-int TZSQLiteResultSet::GetInt(int columnIndex) { return ColumnIntegerOrZero<int>(CheckedText(columnIndex, stInteger)); }
+int TZSQLiteResultSet::GetInt(int columnIndex) {
+  return ColumnIntegerInRange<int>(CheckedText(columnIndex, stInteger));
+}
 
 std::int64_t TZSQLiteResultSet::GetLong(int columnIndex) {
   return ColumnIntegerOrZero<std::int64_t>(CheckedText(columnIndex, stLong));

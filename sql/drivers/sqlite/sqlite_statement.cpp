@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/parsesql/tokenizer.h"
@@ -177,8 +178,9 @@ AnsiString TZSQLitePreparedStatement::GetParameterSQL(int paramIndex) {
     case stBytes:
       return EncodeSQLiteBlob(SoftVarManager()->GetAsString(value));
     default:
-      // Texts, bytes, wide texts (carried in the system's code page) and
-      // values of no declared type: never an empty literal.
-      return QuoteString(SoftVarManager()->GetAsString(value));
+      // Texts, bytes, wide texts (carried in the system's code page, or
+      // refused by name) and values of no declared type: never an empty
+      // literal.
+      return QuoteString(CodePageTextOf(value));
   }
 }

@@ -139,6 +139,22 @@ TEST_F(PostgreSQLRoundTripTest, DatesFractionsAndExactNumbersComeBackAsWritten) 
   EXPECT_EQ(pg_test::Psql(oracle), expected);
 }
 
+// A varchar without a length holds text of any length: a value longer than
+// any the rows show is stored whole.
+TEST_F(PostgreSQLRoundTripTest, VarcharWithoutLengthTakesALongerValue) {
+  pg_test::Psql("DROP TABLE IF EXISTS notes; CREATE TABLE notes (id int PRIMARY KEY, note varchar);"
+                "ALTER TABLE notes OWNER TO vx; INSERT INTO notes VALUES (1, 'short')");
+  auto query = NewQuery();
+  query->SQL().Add("SELECT id, note FROM notes ORDER BY id");
+  query->Open();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(2);
+  query->FieldNamed("note")->SetValueAsString(std::string(300, 'n'));
+  query->Post();
+  query->Close();
+  EXPECT_EQ(pg_test::Psql("SELECT string_agg(length(note)::text, ',' ORDER BY id) FROM notes"), "5,300");
+}
+
 // UPDATE and DELETE have no row limit here: a post that would change two
 // equal rows of a table without a key, or a row that is gone, is refused by
 // name and the server's rows stay as they were, with and without an open

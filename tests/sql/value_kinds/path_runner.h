@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ struct ClientRow {
 
 inline std::ostream& operator<<(std::ostream& out, const ClientRow& row) {
   return out << row.id << " | " << row.value << " | " << row.other;
+}
+
+// A client's output, one "id<separator>value<separator>other" line per row.
+inline std::vector<ClientRow> SplitClientRows(const std::string& output, char separator) {
+  std::vector<ClientRow> rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    ClientRow row;
+    std::istringstream fields(line);
+    std::getline(fields, row.id, separator);
+    std::getline(fields, row.value, separator);
+    std::getline(fields, row.other, separator);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 class Peer {

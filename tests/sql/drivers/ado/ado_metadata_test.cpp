@@ -59,9 +59,8 @@ TEST_P(AdoMetadata, RestrictionsAreExactNamesTheDataSourceHonours) {
 
 TEST_P(AdoMetadata, TablesOfTheAskedTypesAndColumnsInTheirOrder) {
   const std::string table = db.Table("t_x");
-  const std::string view = db.Table("v_x");
+  const std::string view = db.View("v_x");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (zeta integer NOT NULL, alpha varchar(7), mid numeric(9, 2))");
-  if (IsPostgreSQL()) db.Oracle("DROP VIEW IF EXISTS " + view);
   connection->InternalExecuteStatement("CREATE VIEW " + view + " AS SELECT zeta FROM " + table);
   // A "_" of the name is no wildcard: the similar table is not listed.
   connection->InternalExecuteStatement("CREATE TABLE " + db.Table("tXx") + " (n integer)");

@@ -10,6 +10,8 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/ado/ado_result_set.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
+#include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace {
 
@@ -196,6 +198,57 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
   EXPECT_EQ(rows->GetString(2), "2001-12-24");
   EXPECT_EQ(rows->GetString(3), "True");
   EXPECT_EQ(rows->GetString(4), "0.25");
+}
+
+// Decimals wider than a long double keep every digit in the cached row and
+// are written back untouched by an edit of another column. SQLite keeps
+// such numbers as doubles itself.
+TEST_P(AdoResultSet, WideDecimalsKeepEveryDigitInTheCachedRow) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite holds no decimal wider than a double";
+  const std::string table = db.Table("decimals");
+  connection->InternalExecuteStatement("CREATE TABLE " + table +
+                                       " (id int PRIMARY KEY, n numeric(38,10), m numeric(18,4), other int)");
+  connection->InternalExecuteStatement("INSERT INTO " + table +
+                                       " VALUES (1, 9999999999999999999999999999.9999999999, 12345678901234.5678, 0), "
+                                       "(2, -0.0000000001, -99999999999999.9999, 0)");
+  const std::string printed = db.Oracle("SELECT n || '|' || m FROM " + table + " ORDER BY id");
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, n, m, other FROM " + table + " ORDER BY id");
+  std::string read;
+  while (rows->Next()) {
+    read += (read.empty() ? "" : "\n") + rows->GetString(2) + "|" + rows->GetString(3);
+    rows->UpdateInt(4, 1);
+    rows->UpdateRow();
+  }
+  EXPECT_EQ(read, printed);
+  EXPECT_EQ(db.Oracle("SELECT n || '|' || m FROM " + table + " WHERE other = 1 ORDER BY id"), printed);
+}
+
+// Text the system's code page cannot hold reads whole as wide text and is
+// refused by name as code-page text, in the native and the cached result.
+TEST_P(AdoResultSet, TextOutsideTheCodePageIsWholeOrRefusedByName) {
+  const std::string table = db.Table("wide");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int PRIMARY KEY, note varchar(40))");
+  db.Oracle("INSERT INTO " + table + " VALUES (1, '" + WideToUtf8(named_refusals::kCyrillic) + "')");
+  const AnsiString refused = Format(SZCharacterOutsideCodePage, {"0434"});
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT note FROM " + table);
+  ASSERT_TRUE(rows->Next());
+  EXPECT_TRUE(rows->GetUnicodeString(1) == named_refusals::kCyrillic);
+  EXPECT_EQ(ErrorOf([&] { rows->GetString(1); }), refused);
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  EXPECT_EQ(ErrorOf([&] {
+              Ref<IZResultSet> cached = statement->ExecuteQuery("SELECT id, note FROM " + table);
+              while (cached->Next()) cached->GetString(2);
+            }),
+            refused);
+}
+
+TEST_P(AdoResultSet, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  const std::string table = db.Table("twins");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (a int, b varchar(20))");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), table, [&](const std::string& sql) { return db.Oracle(sql); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoResultSet, testing::Values(Peer::SQLite, Peer::PostgreSQL), PeerName);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/datetime.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/drivers/ado/ado_plain_driver.h"
 #include "sql/drivers/ado/ado_statement.h"
@@ -46,6 +47,18 @@ protected:
     return ids;
   }
 };
+
+// ODBC's date structures count years from 1: a moment before that is
+// refused by name, not stored as a year of zeros.
+TEST_P(AdoStatement, AMomentBeforeYearOneIsRefusedByName) {
+  const std::string table = db.Table("bc");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (stamp timestamp)");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO " + table + " VALUES (?)");
+  insert->SetTimestamp(1, EncodeDate(1, 1, 1) - 1.5);
+  EXPECT_EQ(ErrorOf([&] { insert->ExecuteUpdatePrepared(); }),
+            "[22008] A date before year 1 cannot be passed to the data source.");
+  EXPECT_EQ(db.Oracle("SELECT count(*) FROM " + table), "0");
+}
 
 TEST_P(AdoStatement, TextsOpenRecordsetsByTheirFirstWordAndCountChanges) {
   const std::string table = Numbers(3);

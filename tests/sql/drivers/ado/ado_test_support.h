@@ -46,17 +46,29 @@ public:
   }
 
   ~PeerDatabase() {
-    for (const std::string& table : tables_) Oracle("DROP TABLE IF EXISTS " + table);
+    // Views first: a table a view reads cannot go before it.
+    for (const std::string& view : views_) Oracle("DROP VIEW IF EXISTS " + view);
+    for (const std::string& table : tables_) Oracle("DROP TABLE IF EXISTS " + table + " CASCADE");
     // The SQLite file goes with its folder.
   }
 
-  // A table name of this test; dropped when the test ends.
+  // A table name of this test; dropped (with any view left reading it) now
+  // and when the test ends, so that the test can run again on one server.
   std::string Table(const std::string& name) {
     std::string table = prefix_ + name;
     if (peer_ == Peer::SQLite) return table;
-    Oracle("DROP TABLE IF EXISTS " + table);
+    Oracle("DROP TABLE IF EXISTS " + table + " CASCADE");
     tables_.push_back(table);
     return table;
+  }
+
+  // A view name of this test, likewise.
+  std::string View(const std::string& name) {
+    std::string view = prefix_ + name;
+    if (peer_ == Peer::SQLite) return view;
+    Oracle("DROP VIEW IF EXISTS " + view);
+    views_.push_back(view);
+    return view;
   }
 
   // The ODBC connection string (Windows-1250, as the system writes it).
@@ -107,6 +119,7 @@ private:
   std::string file_;
   std::string prefix_;
   std::vector<std::string> tables_;
+  std::vector<std::string> views_;
 };
 
 // Runs sql on the connection, dropping any rows.

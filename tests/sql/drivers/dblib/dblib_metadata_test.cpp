@@ -52,8 +52,29 @@ TEST_F(MetadataTest, ColumnsComeFromTheCatalogueCompletedFromSyscolumns) {
   EXPECT_EQ(RequestsFrom("BATCH exec sp_columns"),
             (std::vector<std::string>{
                 "BATCH exec sp_columns 'w_x', null, null, null",
-                "BATCH select c.colid, c.name, c.type, c.prec, c.scale, c.colstat, c.status, c.iscomputed from "
-                "syscolumns c inner join sysobjects o on (o.id = c.id) where o.name = 'w_x' order by colid"}));
+                "BATCH select c.colid, c.name, c.type, c.usertype, c.prec, c.scale, c.colstat, c.status, "
+                "c.iscomputed from syscolumns c inner join sysobjects o on (o.id = c.id) where o.name = 'w_x' order by colid"}));
+}
+
+// varbinary and a row version share a type code; only the row version is
+// the server's to write, and an edit or insert of varbinary must arrive.
+TEST_F(MetadataTest, VarbinaryIsWrittenARowVersionIsNot) {
+  Ref<IZDBLibConnection> connection =
+      OpenWith({"create table w (id int primary key, v varbinary(16), rv timestamp)", "insert into w (id, v) values (1, 0x01)"});
+  EXPECT_EQ(Rows(connection->GetMetadata()->GetColumns("", "", "w", ""), {"COLUMN_NAME", "WRITABLE"}),
+            (std::vector<std::string>{"id True", "v True", "rv False"}));
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("select id, v, rv from w");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateBytes(2, {0x00, 0xFF, 0x27});
+  rows->UpdateRow();
+  rows->MoveToInsertRow();
+  rows->UpdateInt(1, 2);
+  rows->UpdateBytes(2, {0x5C, 0x00});
+  rows->InsertRow();
+  rows->Close();
+  EXPECT_EQ(Sqlite("select id, hex(v) from w order by id"), "1|00FF27\n2|5C00");
 }
 
 TEST_F(MetadataTest, TablesAndPrimaryKeysComeFromTheCatalogue) {

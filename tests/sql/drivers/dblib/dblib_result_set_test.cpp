@@ -8,6 +8,8 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
+#include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace dblib_test {
 namespace {
@@ -154,6 +156,28 @@ TEST_F(ResultSetTest, CommandWithoutRowsHasNoResultSet) {
   } catch (const EZSQLException& error) {
     EXPECT_EQ(error.Message(), "Cannot retrieve Resultset data");
   }
+}
+
+TEST_F(ResponderTest, NotANumberAndTheInfinitiesAreRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table numbers (f float)");
+  named_refusals::ExpectNonFiniteNumbersRefused(connection.get(), "numbers", "f");
+  EXPECT_EQ(Sqlite("select count(*) from numbers"), "0");
+}
+
+// The session speaks Windows-1250; the responder stores UTF-8.
+TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table notes (note nvarchar(40))");
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "notes", "note");
+  EXPECT_EQ(Sqlite("select group_concat(note) from notes"), WideToUtf8(named_refusals::kCzech));
+}
+
+// The responder's own store is the judge of what the posts left.
+TEST_F(ResponderTest, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table twins (a int, b varchar(20))");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Sqlite(sql); });
 }
 
 }  // namespace

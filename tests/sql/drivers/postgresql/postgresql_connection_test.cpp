@@ -215,7 +215,7 @@ TEST(PostgreSQLColumns, ResultColumnsTakeTheirPrecisionFromTheTypeModifier) {
     bool readOnly, currency;
   } cases[] = {
       {"v", stString, 20, false, false},    {"tz", stString, 255, true, false}, {"expr", stString, 255, false, false},
-      {"free", stString, 255, false, false}, {"m", stFloat, 8, false, true},    {"n", stString, 32, false, false},
+      {"free", stAsciiStream, 0, false, false}, {"m", stFloat, 8, false, true},    {"n", stString, 32, false, false},
       {"i", stInteger, 4, false, false},    {"b", stBytes, 256, false, false},
   };
   ASSERT_EQ(columns.Count(), static_cast<int>(std::size(cases)));

@@ -9,8 +9,12 @@
 #include <limits>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 #include "tests/sql/drivers/round_trip.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace {
 
@@ -68,6 +72,56 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
       if (std::isnan(value)) EXPECT_TRUE(std::isnan(read)) << column;
       else EXPECT_EQ(read, value) << column;
     }
+  }
+}
+
+// A wide text goes whole where the session speaks UTF-8 and is refused by
+// name where it speaks the system's code page.
+TEST(PostgreSQLValues, WideTextIsExactOrRefusedByName) {
+  MakeTable("wide", "note text");
+  Ref<IZPostgreSQLConnection> cp1250 = Connect({"codepage=cp1250"});
+  named_refusals::ExpectCzechWrittenCyrillicRefused(cp1250.get(), "wide", "note");
+  cp1250->Commit();
+  Ref<IZPostgreSQLConnection> utf8 = Connect({"codepage=UTF8"});
+  Ref<IZPreparedStatement> insert = utf8->PrepareStatement("INSERT INTO wide (note) VALUES (?)");
+  insert->SetUnicodeString(1, named_refusals::kCyrillic);
+  insert->ExecuteUpdatePrepared();
+  utf8->Commit();
+  EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(named_refusals::kCzech) + "," + WideToUtf8(named_refusals::kCyrillic));
+}
+
+// A numeric without a precision (every SUM of integers) has as many digits as
+// its value: the cached row keeps its text, and a double it does not fit is
+// refused by name, not read as zero.
+TEST(PostgreSQLValues, NumericWithoutPrecisionKeepsEveryDigit) {
+  MakeTable("bignum", "id int PRIMARY KEY, n numeric, other int");
+  Psql("INSERT INTO bignum VALUES (1, 9007199254740993, 0), (2, 1e400, 0), (3, -0.1234567890123456789012345, 0)");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, n, other FROM bignum ORDER BY id");
+  const std::string printed = Psql("SELECT n FROM bignum ORDER BY id");
+  std::string read;
+  while (rows->Next()) {
+    read += (read.empty() ? "" : "\n") + rows->GetString(2);
+    rows->UpdateInt(3, 1);
+    rows->UpdateRow();
+  }
+  EXPECT_EQ(read, printed);
+  connection->Commit();
+  EXPECT_EQ(Psql("SELECT n FROM bignum WHERE other = 1 ORDER BY id"), printed);
+  Ref<IZResultSet> sum = connection->CreateStatement()->ExecuteQuery(
+      "SELECT sum(v) FROM (VALUES (9007199254740992::bigint), (1::bigint)) t(v)");
+  ASSERT_TRUE(sum->Next());
+  EXPECT_EQ(sum->GetMetadata()->GetColumnType(1), stString);
+  EXPECT_EQ(sum->GetString(1), "9007199254740993");
+  Ref<IZResultSet> huge = connection->CreateStatement()->ExecuteQuery("SELECT n FROM bignum WHERE id = 2");
+  ASSERT_TRUE(huge->Next());
+  try {
+    huge->GetDouble(1);
+    ADD_FAILURE() << "1e400 read as a double";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), Format(SZNumberOutOfRange, {"1" + std::string(400, '0'), "a double"}));
   }
 }
 

@@ -67,9 +67,10 @@ TEST_F(SQLiteConnection, RollbackWithoutAutoCommitLeavesNothing) {
 
   connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (3)");
   log->Events.clear();
+  // A change of level keeps the pending work, as the other servers' drivers do.
   connection->SetTransactIsolationLevel(tiSerializable);
-  EXPECT_EQ(log->Messages(lcExecute), (std::vector<AnsiString>{"ROLLBACK TRANSACTION", "BEGIN TRANSACTION"}));
-  EXPECT_EQ(Tool("SELECT a FROM t;"), "2");
+  EXPECT_EQ(log->Messages(lcExecute), (std::vector<AnsiString>{"COMMIT TRANSACTION", "BEGIN TRANSACTION"}));
+  EXPECT_EQ(Tool("SELECT a FROM t;"), "2\n3");
   connection->SetTransactIsolationLevel(tiNone);
   connection->SetAutoCommit(true);
   connection->Close();

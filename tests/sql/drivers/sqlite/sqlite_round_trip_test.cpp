@@ -73,9 +73,9 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
   Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, i INT, s SMALLINT, b TINYINT, l BIGINT, r REAL, d DOUBLE,"
        " v VARCHAR(3), x TEXT, dt DATE, tm TIME, ts DATETIME, bin BLOB, vb VARBINARY(4), bo BOOLEAN, m MONEY);"
        "INSERT INTO t (id) VALUES (1);"
-       "INSERT INTO t VALUES (2, 2147483647, 40000, 300, 9007199254740993, 0.1, 1e308, 'ab', 'text',"
+       "INSERT INTO t VALUES (2, 2147483647, 32767, 127, 9007199254740993, 0.1, 1e308, 'ab', 'text',"
        " '2024-02-29', '25:30:00', '2024-02-29 23:59:58.125', X'00FF25', X'0102', 'Y', 19.99);"
-       "INSERT INTO t VALUES (3, 2147483648, -1, -129, -9223372036854775808, 9e999, 5, 'abcdefgh', 7,"
+       "INSERT INTO t VALUES (3, -2147483648, -1, -128, -9223372036854775808, 9e999, 5, 'abcdefgh', 7,"
        " '0000-00-00', '-01:00:00', '0000-00-00 00:00:00', 'plain', '', 1, 3);"
        "INSERT INTO t VALUES (4, 1.5, 'x', ' 12', '+7', '2.5e3', 'nan', 123456, 2.25,"
        " 'x', 'x', '1899-12-30', 42, 7, 'no', 'x');"
@@ -138,8 +138,17 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   connection->SetAutoCommit(false);
   connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (3)");
   connection->SetAutoCommit(true);
-  connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3");
+
+  // With auto-commit off, setting the level again commits the pending work.
+  connection->SetAutoCommit(false);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (4)");
+  connection->SetTransactIsolationLevel(tiSerializable);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (5)");
+  connection->SetTransactIsolationLevel(tiSerializable);
+  connection->Rollback();
+  connection->Close();
+  EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5");
 }
 
 }  // namespace

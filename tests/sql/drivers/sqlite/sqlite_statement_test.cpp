@@ -9,6 +9,8 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
+#include "tests/sql/drivers/equal_rows.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace sqlite_test {
 namespace {
@@ -151,6 +153,40 @@ TEST_F(SQLiteStatements, CzechTextIsStoredInTheSystemsCodePage) {
   EXPECT_EQ(rows->GetString(1), czech);
 }
 
+// The library keeps any 64-bit integer whatever the declared type: one the
+// column's type cannot hold is refused by name, never read as 0 or cut.
+TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
+  Tool("CREATE TABLE wide (i INTEGER, s SMALLINT, b TINYINT);"
+       "INSERT INTO wide VALUES (9007199254740993, 70000, 300);");
+  const struct {
+    const char* column;
+    const char* refusal;
+  } cases[] = {{"i", "The number 9007199254740993 is beyond the range of a 32-bit integer"},
+               {"s", "The number 70000 is beyond the range of a 16-bit integer"},
+               {"b", "The number 300 is beyond the range of an 8-bit integer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    try {
+      Ref<IZResultSet> rows =
+          connection->CreateStatement()->ExecuteQuery(AnsiString("SELECT ") + c.column + " FROM wide");
+      rows->Next();
+      ADD_FAILURE() << "read as " << rows->GetLong(1);
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), c.refusal);
+    }
+  }
+}
+
+TEST_F(SQLiteStatements, NotANumberAndTheInfinitiesAreRefusedByName) {
+  named_refusals::ExpectNonFiniteNumbersRefused(connection.get(), "people", "score");
+  EXPECT_EQ(Tool("SELECT count(*) FROM people;"), "0");
+}
+
+TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
+  EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), named_refusals::kCzechHex);
+}
+
 TEST_F(SQLiteStatements, AnInsertedRowGetsTheRowIdTheLibraryGaveIt) {
   Tool("INSERT INTO people (id, name) VALUES (41, 'old');");
   Ref<IZStatement> statement = connection->CreateStatement();
@@ -259,6 +295,11 @@ TEST_F(SQLiteStatements, ReadersNeedACurrentRow) {
   EXPECT_EQ(rows->GetInt(2), 0) << "a text that is no number reads as 0";
   EXPECT_FALSE(rows->Next());
   EXPECT_THROW(rows->GetString(1), EZSQLException);
+}
+
+TEST_F(SQLiteStatements, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  Tool("CREATE TABLE twins (a INTEGER, b VARCHAR(20));");
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Tool(sql + ";"); });
 }
 
 }  // namespace

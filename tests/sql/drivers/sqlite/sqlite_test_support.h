@@ -34,12 +34,17 @@ protected:
   // Runs sql in the sqlite3 tool on the test's file; its output, one line
   // per row with "|" between values. A tool that cannot run fails the test.
   std::string Tool(const std::string& sql) const {
+    std::string output = ToolOutput(sql);
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+  }
+  // The tool's whole output; a tool that fails fails the test.
+  std::string ToolOutput(const std::string& sql) const {
     const auto script = folder_.path() / "script.sql";
     std::ofstream(script, std::ios::binary) << sql << "\n";
     const std::string command = "sqlite3 -batch '" + DatabasePath() + "' < '" + script.string() + "' 2>&1";
     auto [status, output] = RunShell(command);
     if (status != 0) ADD_FAILURE() << "sqlite3 failed (" << status << "): " << output;
-    if (!output.empty() && output.back() == '\n') output.pop_back();
     return output;
   }
 

@@ -1,0 +1,26 @@
+// Text parameters on their way to a session: a wide text keeps every
+// character the session can carry, and one it cannot carry is refused by
+// name instead of becoming "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/strings.h"
+
+struct TZVariant;
+
+inline constexpr char SZCharacterOutsideCodePage[] =
+    "The text holds the character U+%s, which the connection's code page cannot carry";
+
+// text in the system's code page; raises at the first character it has no
+// byte for.
+AnsiString ExactAnsiText(std::u16string_view text);
+
+// A value's text in the system's code page: a wide text through
+// ExactAnsiText, any other value as the variant manager gives it.
+AnsiString CodePageTextOf(const TZVariant& value);
+
+// A value's text in UTF-8: a wide text converted directly, any other from
+// the system's code page.
+std::string Utf8TextOf(const TZVariant& value);

@@ -1,0 +1,124 @@
+// Every column type the SQLite driver tells apart through every path
+// (value_kinds/path_runner.h), judged by the sqlite3 tool. The driver keeps
+// text as the bytes it is given, so the tool's UTF-8 comes back as it went.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+
+#include "tests/sql/drivers/sqlite/sqlite_test_support.h"
+#include "tests/sql/value_kinds/path_runner.h"
+
+namespace {
+
+using namespace value_kinds;
+
+std::vector<Column> Columns() {
+  const Day first{1000, 1, 1}, last{9999, 12, 31};
+  std::vector<Column> columns = {
+      Integers("SMALLINT", 16, false),
+      // INTEGER and INT read as 32-bit fields; a wider value is refused by
+      // name (see the driver's own tests).
+      Integers("INTEGER", 32, false),
+      Integers("BIGINT", 64, false),
+      Floats<float>("FLOAT"),
+      Floats<double>("DOUBLE"),
+      Floats<double>("REAL"),
+      Dates("DATE", first, last),
+      Stamps("DATETIME", first, last, 3),
+      Stamps("TIMESTAMP", first, last, 6),
+      Times("TIME", 3),
+      Texts("VARCHAR(20)", 20),
+      Texts("CHAR(8)", 8),
+      Texts("TEXT", 60, TextLength::kLong),
+      Bytes("BLOB", 0),
+  };
+  // The library keeps a text whole whatever length its type declares.
+  for (Column& column : columns) {
+    if (column.kind != Kind::kText) continue;
+    column.outside.clear();
+    column.values.insert(column.values.end() - 1, {"longer than declared", std::string(70, 'z')});
+  }
+  return columns;
+}
+
+class SQLitePeer : public Peer {
+public:
+  SQLitePeer(TZConnection* connection, std::function<std::string(const std::string&)> tool)
+      : connection_(connection), tool_(std::move(tool)) {}
+
+  TZConnection* Connection() override { return connection_; }
+
+  std::string Client(const std::string& script) override { return tool_(script); }
+
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INTEGER" +
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INTEGER);");
+  }
+
+  std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
+    const bool hex = column.kind == Kind::kText || column.kind == Kind::kBytes;
+    const bool floating = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    // The tool prints a double in at most 15 digits: its exact parts instead.
+    const std::string value = hex ? "hex(v)" : floating ? "ieee754(v)" : "v";
+    std::vector<ClientRow> rows = SplitClientRows(
+        Client("SELECT id, CASE WHEN v IS NULL THEN 'NULL' ELSE " + value + " END, other FROM " + table + " ORDER BY id;"),
+        '|');
+    for (ClientRow& row : rows)
+      if (floating && row.value != "NULL") row.value = FromParts(row.value);
+    return rows;
+  }
+
+  std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
+    if (!value) return "NULL";
+    switch (column.kind) {
+      case Kind::kText: return Hex(*value);
+      case Kind::kSingle: return Shortest(std::strtod(value->c_str(), nullptr));
+      default: return Peer::Printed(column, value);
+    }
+  }
+
+  // Numbers as numbers, so that the column's affinity keeps them as such.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    const bool number = column.kind == Kind::kInteger || column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return number ? value : Peer::Literal(column, value);
+  }
+
+  AnsiString ToSession(const std::string& utf8) const override { return utf8; }
+  std::string FromSession(const AnsiString& text) const override { return text; }
+
+private:
+  // "ieee754(m,e)", m times two to the e, in its shortest text.
+  static std::string FromParts(const std::string& parts) {
+    long long mantissa = 0;
+    int exponent = 0;
+    std::sscanf(parts.c_str(), "ieee754(%lld,%d)", &mantissa, &exponent);
+    return Shortest(std::ldexp(static_cast<double>(mantissa), exponent));
+  }
+
+  TZConnection* connection_;
+  std::function<std::string(const std::string&)> tool_;
+};
+
+class SQLiteValueKindsTest : public sqlite_test::SQLiteTest {
+protected:
+  void SetUp() override {
+    RegisterSQLiteDriver();
+    connection->SetProtocol("sqlite-3");
+    connection->SetDatabase(DatabasePath());
+  }
+  void TearDown() override { connection->Free(); }
+
+  TZConnection* connection = new TZConnection(nullptr);
+};
+
+TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  SQLitePeer peer(connection, [this](const std::string& script) { return ToolOutput(script); });
+  PathRunner runner(peer);
+  int number = 0;
+  for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+}  // namespace
