@@ -89,7 +89,8 @@ protected:
     TForm1* form = nullptr;
     Application->CreateForm(form);
     ASSERT_FALSE(form->StartupRefused());
-    ASSERT_TRUE(PumpUntil([&] { return form->Showing(); }));
+    // Shown on the server too, or a click could land before the window.
+    ASSERT_TRUE(PumpUntil([&] { return form->Showing() && XWindowShown(GetNativeWindowId(form->Handle())); }));
   }
   // Runs the application's loop (which also ends it on request) until done.
   static bool PumpApp(const std::function<bool()>& done, int timeoutMs = 10000) {
