@@ -97,3 +97,20 @@ function(vx_test label)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ${A_PROPERTIES})
 endfunction()
+
+# vx_server_fixture(<name> [LABELS <labels>...])
+# The CTest fixture <name>: tests/fixtures/<name>/start.sh before the first
+# test that requires it (FIXTURES_REQUIRED <name>) and stop.sh after the last.
+# Each ctest call runs its own server in a folder of its own under
+# <build>/<name> (tests/fixtures/run_folder.sh), where the tests find it.
+function(vx_server_fixture name)
+  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
+  set(fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures)
+  foreach(action start stop)
+    add_test(NAME ${name}_${action}
+      COMMAND ${fixtures}/run_folder.sh ${action} ${fixtures}/${name} ${PROJECT_BINARY_DIR}/${name})
+  endforeach()
+  set(labels fixture ${A_LABELS})
+  set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name} LABELS "${labels}")
+  set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name} LABELS "${labels}")
+endfunction()

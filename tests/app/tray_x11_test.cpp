@@ -33,6 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How long a state of the tray or the window may take to come. Generous: on
+// a machine busy on every core trayer has taken many seconds to dock an icon.
+constexpr int kStateLimitMs = 60000;
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
@@ -100,7 +104,7 @@ protected:
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (c != '\n' && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1) number += c;
+    while (c != '\n' && poll(&p, 1, kStateLimitMs) == 1 && read(fds[0], &c, 1) == 1) number += c;
     close(fds[0]);
     ASSERT_TRUE(number.ends_with('\n')) << "Xvfb did not start";
     setenv("DISPLAY", (":" + number.substr(0, number.size() - 1)).c_str(), 1);
@@ -119,31 +123,36 @@ TEST_F(RealTrayTest, TheIconDocks22By22InTrayerAndADoubleClickRestoresTheWindow)
   // A 24-pixel panel leaves 22 for the icon inside its border.
   Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
          "--SetDockType", "true"});
-  ASSERT_TRUE(WaitFor(TrayManagerRunning, 10000)) << "trayer did not take the tray";
+  ASSERT_TRUE(WaitFor(TrayManagerRunning, kStateLimitMs)) << "trayer did not take the tray";
   Spawn({(root_ / "bin/vorbex05").string(), "/A:23:59:59"});
 
-  // The icon is the window named after the icon's hint, inside trayer.
-  std::string line;
-  ASSERT_TRUE(WaitFor(
+  // The icon is the window named after the icon's hint. trayer embeds it,
+  // then grows its panel to fit and maps it, so for a while the icon sits
+  // unmapped at the screen's edge: it has docked once it is 22 x 22,
+  // viewable, wholly on the screen and no longer moving.
+  std::string icon, seen;
+  const bool docked = WaitFor(
       [&] {
-        line = RunShell("xwininfo -root -tree | grep '\"Vorbex05\"' | head -1").output;
-        return line.find("22x22") != std::string::npos;
+        const std::string line = RunShell("xwininfo -root -tree | grep '\"Vorbex05\"' | head -1").output;
+        const size_t at = line.find("0x");
+        const std::string before = icon;
+        icon = at == std::string::npos ? "" : Info("-id " + line.substr(at, line.find(' ', at) - at));
+        if (icon != before || seen.empty()) seen += icon.empty() ? "no icon window\n" : icon;
+        const int x = Field(icon, "Absolute upper-left X: ");
+        return Field(icon, "Width: ") == 22 && Field(icon, "Height: ") == 22 &&
+               icon.find("IsViewable") != std::string::npos && x >= 0 && x + 22 <= 1024 && icon == before;
       },
-      15000))
-      << line << Info("-root -tree");
-  const std::string icon = Info("-id " + line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x")));
-  EXPECT_EQ(Field(icon, "Width: "), 22) << icon;
-  EXPECT_EQ(Field(icon, "Height: "), 22) << icon;
-  EXPECT_NE(icon.find("IsViewable"), std::string::npos) << icon;
+      kStateLimitMs);
+  ASSERT_TRUE(docked) << "the icon did not dock; its states in turn:\n" << seen << Info("-root -tree");
 
   // Three seconds after the start the window goes to the tray.
   const std::string window = "-name 'MySQL - backup Kalmir05'";
-  ASSERT_TRUE(WaitFor([&] { return Info(window).find("IsUnMapped") != std::string::npos; }, 10000))
+  ASSERT_TRUE(WaitFor([&] { return Info(window).find("IsUnMapped") != std::string::npos; }, kStateLimitMs))
       << Info(window);
   const int x = Field(icon, "Absolute upper-left X: ") + 11, y = Field(icon, "Absolute upper-left Y: ") + 11;
-  XClickAt(x, y);
-  XClickAt(x, y);
-  EXPECT_TRUE(WaitFor([&] { return Info(window).find("IsViewable") != std::string::npos; }, 5000)) << Info(window);
+  XClickAt(x, y, 1, 2);
+  EXPECT_TRUE(WaitFor([&] { return Info(window).find("IsViewable") != std::string::npos; }, kStateLimitMs))
+      << Info(window);
 }
 
 // Top-level windows on the screen: id and absolute rectangle (x, y, width,

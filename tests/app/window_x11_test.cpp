@@ -27,6 +27,8 @@
 #include "platform/gui/type_info.h"
 #include "platform/gui/std_controls.h"
 #include "platform/gui/timer.h"
+#include "platform/gui/user.h"
+#include "platform/gui/window_backend.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -94,7 +96,8 @@ protected:
     TForm1* form = nullptr;
     Application->CreateForm(form);
     ASSERT_FALSE(form->StartupRefused());
-    ASSERT_TRUE(PumpUntil([&] { return form->Showing(); }));
+    // Shown on the server too, or a click could land before the window.
+    ASSERT_TRUE(PumpUntil([&] { return form->Showing() && XWindowShown(GetNativeWindowId(form->Handle())); }));
   }
   // Runs the application's loop (which also ends it on request) until done.
   static bool PumpApp(const std::function<bool()>& done, int timeoutMs = 10000) {
@@ -103,8 +106,9 @@ protected:
       return done();
     }, timeoutMs);
   }
-  // Runs the message loop until done() holds or the time is up.
-  static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+  // Runs the message loop until done() holds or the time is up; generous, as
+  // a machine busy on every core may keep the X server from its turn for seconds.
+  static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -238,6 +242,19 @@ bool SkinPicturesHold(TForm1& f, std::initializer_list<int> pictures, COLORREF c
   return false;
 }
 
+// A control's pixel on the screen once it has one of the skin's pictures'
+// colours, or the last one seen when the time is up: the server shows what a
+// window drew a moment later, and on a busy machine seconds later.
+COLORREF SkinPixel(TForm1& f, std::initializer_list<int> pictures, TControl* control, int x, int y) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  COLORREF seen = ScreenPixel(control, x, y);
+  while (!SkinPicturesHold(f, pictures, seen) && std::chrono::steady_clock::now() < end) {
+    ProcessMessagesFor(10);
+    seen = ScreenPixel(control, x, y);
+  }
+  return seen;
+}
+
 // The theme manager hands the skin to every control it lists, in both
 // windows; the popup menus keep their own colours and measures over it; and
 // the screen shows the skin's button picture, not a built-in style.
@@ -333,10 +350,9 @@ TEST_F(MainWindowX11, TheSkinReachesEveryListedControlOfBothWindows) {
   // of the filled part of the archive bar, come from the skin's pictures.
   f.abmeter1->SetPosition(50);
   f.abmeter1->SetVisible(true);
-  ProcessMessagesFor(300);
-  const COLORREF face = ScreenPixel(f.suiButton2, 4, f.suiButton2->Height() / 2);
+  const COLORREF face = SkinPixel(f, kButtonPictures, f.suiButton2, 4, f.suiButton2->Height() / 2);
   EXPECT_TRUE(SkinPicturesHold(f, kButtonPictures, face)) << std::hex << face;
-  const COLORREF bar = ScreenPixel(f.abmeter1, f.abmeter1->Width() / 4, f.abmeter1->Height() / 2);
+  const COLORREF bar = SkinPixel(f, kBarPictures, f.abmeter1, f.abmeter1->Width() / 4, f.abmeter1->Height() / 2);
   EXPECT_TRUE(SkinPicturesHold(f, kBarPictures, bar)) << std::hex << bar;
 }
 
@@ -353,12 +369,12 @@ std::vector<TsuiButton*> ButtonsOf(TCustomForm* window) {
 void ExpectSkinnedDialog(TForm1& f, TCustomForm* window, TsuiForm* frame, TControl* text) {
   TsuiTitleBar* bar = frame->TitleBar();
   ASSERT_NE(bar, nullptr);
-  const COLORREF title = ScreenPixel(bar, bar->Width() * 2 / 3, 3);
+  const COLORREF title = SkinPixel(f, kTitlePictures, bar, bar->Width() * 2 / 3, 3);
   EXPECT_TRUE(SkinPicturesHold(f, kTitlePictures, title)) << std::hex << title;
   const std::vector<TsuiButton*> buttons = ButtonsOf(window);
   EXPECT_FALSE(buttons.empty());
   for (TsuiButton* b : buttons) {
-    const COLORREF face = ScreenPixel(b, 4, b->Height() / 2);
+    const COLORREF face = SkinPixel(f, kButtonPictures, b, 4, b->Height() / 2);
     EXPECT_TRUE(SkinPicturesHold(f, kButtonPictures, face)) << b->Caption() << " " << std::hex << face;
     EXPECT_LE(TextWidthIn(b->Font(), b->Caption()) + 8, b->Width()) << b->Caption();
   }
@@ -442,11 +458,9 @@ TEST_F(MainWindowX11, TheProgressWindowShowsTheSkinOnItsBarAndFrame) {
   TsuiProgressBar* bar = progress->suiProgressBar1;
   bar->SetPosition(40);
   progress->Show();
-  ProcessMessagesFor(300);
+  const COLORREF filled = SkinPixel(f, kBarPictures, bar, bar->Width() / 5, bar->Height() / 2);
+  const COLORREF empty = SkinPixel(f, kBarPictures, bar, bar->Width() * 4 / 5, bar->Height() / 2);
   SavePicture(progress, "progress_window.png");
-
-  const COLORREF filled = ScreenPixel(bar, bar->Width() / 5, bar->Height() / 2);
-  const COLORREF empty = ScreenPixel(bar, bar->Width() * 4 / 5, bar->Height() / 2);
   EXPECT_TRUE(SkinPicturesHold(f, kBarPictures, filled)) << std::hex << filled;
   EXPECT_TRUE(SkinPicturesHold(f, kBarPictures, empty)) << std::hex << empty;
   EXPECT_NE(filled, empty);
@@ -504,8 +518,11 @@ TEST_F(MainWindowX11, ScheduledModeGoesToTheTrayAndItsMenuEndsTheProgram) {
   const int x = TrayHost::IconX(), y = TrayHost::IconY();
   XClickAt(x, y, 3);
   TTimer pick(nullptr);
-  pick.SetInterval(300);
+  pick.SetInterval(50);
   pick.OnTimer = [&](TObject*) {
+    // The menu is open once it holds the pointer and the server shows it.
+    const HWND menu = GetCapture();
+    if (!menu || !XWindowShown(GetNativeWindowId(menu))) return;
     pick.SetEnabled(false);
     XClickAt(x + 30, y + 38);
   };

@@ -14,12 +14,19 @@ Display* TheDisplay() {
 
 }  // namespace
 
-void XClickAt(int x, int y, int button) {
+void XClickAt(int x, int y, int button, int clicks) {
   Display* dpy = TheDisplay();
   XTestFakeMotionEvent(dpy, -1, x, y, 0);
-  XTestFakeButtonEvent(dpy, unsigned(button), True, 0);
-  XTestFakeButtonEvent(dpy, unsigned(button), False, 0);
+  for (int i = 0; i < clicks; ++i) {
+    XTestFakeButtonEvent(dpy, unsigned(button), True, 0);
+    XTestFakeButtonEvent(dpy, unsigned(button), False, 0);
+  }
   XFlush(dpy);
+}
+
+bool XWindowShown(unsigned long window) {
+  XWindowAttributes a;
+  return window != 0 && XGetWindowAttributes(TheDisplay(), window, &a) && a.map_state == IsViewable;
 }
 
 bool TrayManagerRunning() {

@@ -5,8 +5,11 @@
 
 #include <memory>
 
-// A click (button 1 left, 3 right) at a screen point.
-void XClickAt(int x, int y, int button = 1);
+// A click (button 1 left, 3 right) at a screen point; clicks 2 is a double
+// click, sent in one go so that no pause of this process parts its clicks.
+void XClickAt(int x, int y, int button = 1, int clicks = 1);
+// The server shows the window: it and its parents are mapped.
+bool XWindowShown(unsigned long window);
 // Some program owns the screen's system tray selection.
 bool TrayManagerRunning();
 

@@ -50,7 +50,7 @@ TEST_F(SkinMenuX11, AltAndLetterOpenTheBarsSubmenu) {
   exit->OnClick = [&](TObject*) { ++exits; };
   form->Show();
   ASSERT_TRUE(PumpUntil([&] { return form->Active() && GetNativeWindowId(form->Handle()) != 0; }));
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(form->Handle()), true));
 
   const KeyCode alt = XKeysymToKeycode(dpy_, XK_Alt_L);
   XTestFakeKeyEvent(dpy_, alt, True, 0);
@@ -83,7 +83,7 @@ TEST_F(SkinMenuX11, ClickingTheCloseButtonClosesTheMaximizedChild) {
   child->SetWindowState(wsMaximized);
   TsuiToolBarSpeedButton* close = frame->ChildButton(kMDICloseTag);
   ASSERT_TRUE(PumpUntil([&] { return close->Visible() && GetNativeWindowId(parent->Handle()) != 0; }));
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(parent->Handle())));
 
   const TPoint centre = close->ClientToScreen(Point(close->Width() / 2, close->Height() / 2));
   Click(centre.X, centre.Y);

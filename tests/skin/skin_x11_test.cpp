@@ -41,7 +41,7 @@ protected:
     frame_->SetUIStyle(BlueGlass);
     form_->Show();
     ASSERT_NE(GetNativeWindowId(form_->Handle()), 0u);
-    PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(form_->Handle())));
   }
   void TearDown() override {
     if (form_) form_->Free();

@@ -28,7 +28,7 @@ TEST(TrackBarX11, DraggingTheSliderWithThePointerMovesThePosition) {
   bar->SetMax(100);
   form->Show();
   ASSERT_NE(GetNativeWindowId(form->Handle()), 0u);
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(PumpUntilShown(dpy, GetNativeWindowId(form->Handle())));
 
   const TPoint grab = bar->Slider()->ClientToScreen(Point(5, 10));
   XTestFakeMotionEvent(dpy, -1, grab.X, grab.Y, 0);

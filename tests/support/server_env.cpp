@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/temp_folder.h"
+
 std::map<std::string, std::string> ReadServerEnv(const std::string& file) {
   std::map<std::string, std::string> values;
   std::ifstream in(file);
@@ -17,8 +19,12 @@ std::map<std::string, std::string> ReadServerEnv(const std::string& file) {
   return values;
 }
 
+std::string ServerStateFolder(const std::string& name) {
+  return TestRunFolder(std::string(VX_BINARY_DIR) + "/" + name).string();
+}
+
 std::map<std::string, std::string> LoadServerEnv(const std::string& name) {
-  const std::string state = std::string(VX_BINARY_DIR) + "/" + name;
+  const std::string state = ServerStateFolder(name);
   const std::string env = state + "/server.env";
   if (!std::ifstream(env).good()) {
     const std::string cmd = std::string(VX_SOURCE_DIR) + "/tests/fixtures/" + name + "/start.sh " + state;

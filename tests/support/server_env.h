@@ -8,7 +8,11 @@
 // The KEY=VALUE lines of a server.env file; none when it cannot be read.
 std::map<std::string, std::string> ReadServerEnv(const std::string& file);
 
-// The KEY=VALUE lines of <build>/<name>/server.env, running
-// tests/fixtures/<name>/start.sh first when a test program is run by hand
-// outside CTest.
+// The state folder of this test run's <name> server: TestRunFolder() below
+// <build>/<name>.
+std::string ServerStateFolder(const std::string& name);
+
+// The KEY=VALUE lines of server.env in ServerStateFolder(name), running
+// tests/fixtures/<name>/start.sh first when no server is there, as when a
+// test program is run by hand outside CTest.
 std::map<std::string, std::string> LoadServerEnv(const std::string& name);

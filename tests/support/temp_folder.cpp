@@ -7,10 +7,29 @@
 
 #include <fstream>
 
+#include "tests/support/shell_runner.h"
+
 namespace fs = std::filesystem;
 
 fs::path TestScratchFolder() {
   fs::path folder = fs::path(VX_BINARY_DIR) / "test-scratch";
+  fs::create_directories(folder);
+  return folder;
+}
+
+fs::path TestRunFolder(const fs::path& base) {
+  const std::string script = std::string(VX_SOURCE_DIR) + "/tests/fixtures/run_folder.sh";
+  std::string folder = RunShell(script + " '" + base.string() + "'").output;
+  while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+  if (folder.empty()) ADD_FAILURE() << "no folder of this test run below " << base;
+  return folder;
+}
+
+fs::path TestCaseScratchFolder(const std::string& prefix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path folder =
+      TestRunFolder(TestScratchFolder()) / (prefix + "-" + info->test_suite_name() + "-" + info->name());
+  fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
 }

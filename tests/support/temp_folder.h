@@ -9,6 +9,13 @@
 // A folder for per-test files inside this build folder, so that two builds
 // running the same tests side by side never share a file.
 std::filesystem::path TestScratchFolder();
+// The folder of this test run below base: one of its own per ctest call, so
+// that two calls in one build tree never share a file, or base itself for a
+// test program run by hand (tests/fixtures/run_folder.sh).
+std::filesystem::path TestRunFolder(const std::filesystem::path& base);
+// A fresh, empty folder for the running test case in this run's folder below
+// TestScratchFolder(), <prefix>-<suite>-<test>.
+std::filesystem::path TestCaseScratchFolder(const std::string& prefix);
 
 class TempFolder {
 public:

@@ -169,7 +169,8 @@ TEST(Programs, WaitBlocksUntilTheEndAndBatchFilesRunThroughTheShell) {
 
 TEST(Programs, AChildNotWaitedForIsReapedWhenItEnds) {
   EXPECT_TRUE(RunProgram("sh -c 'sleep 0.1'", true, false));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: on a busy machine the child may take seconds to end.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -322,7 +322,7 @@ TEST_F(RegistryWriting, AutoStartEntriesOfEveryKindAreValidAndRunOnceGoesAfterIt
     const bool once = c.kind == aekMachineRunOnce || c.kind == aekUserRunOnce;
     std::remove((program + ".log").c_str());
     const ShellResult launched = RunShell("gio launch '" + entry + "' 2>&1; echo rc=$?");
-    for (int i = 0; i < 200 && FileBytes(program + ".log").empty(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 3000 && FileBytes(program + ".log").empty(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(FileBytes(program + ".log"), "started\n") << launched.output << FileBytes(entry);
     EXPECT_EQ(FileExists(entry), !once) << c.entry;
     ASSERT_TRUE(UtlUnregisterAutoRun(c.kind, program));
@@ -356,9 +356,10 @@ TEST_F(RegistryWriting, UserRunWritesAValidLoginStartFileAndRemovesIt) {
   }
 }
 
+// Generous: on a busy machine a notice may take seconds to come.
 bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 2000) == 1;
+  return ::poll(&p, 1, 30000) == 1;
 }
 
 TEST_F(RegistryWriting, ChangeNoticesTellTheWatchedKeyApart) {

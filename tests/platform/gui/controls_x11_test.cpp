@@ -44,7 +44,7 @@ protected:
     }
     form_->Show();
     ASSERT_NE(GetNativeWindowId(form_->Handle()), 0u);
-    PumpUntil([] { return false; }, 200);  // mapped and focused
+    ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(form_->Handle()), true));
   }
   void TearDown() override {
     if (form_) form_->Free();

@@ -75,13 +75,15 @@ TEST_F(X11, WindowRegionBecomesTheBoundingShape) {
   SetWindowRgn(h, CreateRoundRectRgn(0, 0, 121, 91, 22, 22), 1);
   HRGN expected = CreateRectRgn(0, 0, 0, 0);
   ASSERT_EQ(GetWindowRgn(h, expected), COMPLEXREGION);
-  PumpUntil([] { return false; }, 100);
-  int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(dpy_, GetNativeWindowId(h), ShapeBounding, &count, &ordering);
-  std::vector<TRect> got;
-  for (int i = 0; i < count; ++i) got.push_back(Bounds(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
-  XFree(rects);
-  EXPECT_TRUE(Region::FromRects(got) == expected->region) << count << " rectangles";
+  int count = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(dpy_, GetNativeWindowId(h), ShapeBounding, &count, &ordering);
+    std::vector<TRect> got;
+    for (int i = 0; i < count; ++i) got.push_back(Bounds(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+    XFree(rects);
+    return Region::FromRects(got) == expected->region;
+  })) << count << " rectangles";
   DeleteObject(expected);
 }
 
@@ -89,7 +91,7 @@ TEST_F(X11, TestInputArrivesAsClicksDoubleClicksAndCzechCharacters) {
   HWND h = rec_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(100, 300, 200, 150), 0, "RecWndDbl");
   POINT origin{0, 0};
   ClientToScreen(h, &origin);
-  PumpUntil([] { return false; }, 200);  // mapped and focused
+  ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(h), true));
   rec_.Clear();
   Click(origin.X + 15, origin.Y + 25);
   Click(origin.X + 16, origin.Y + 25);
@@ -154,9 +156,9 @@ TEST_F(X11, ToolWindowsSkipTheTaskbar) {
   };
   EXPECT_FALSE(skips());
   SetWindowLongPtrA(h, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
-  EXPECT_TRUE(PumpUntil(skips, 1000));
+  EXPECT_TRUE(PumpUntil(skips));
   SetWindowLongPtrA(h, GWL_EXSTYLE, 0);
-  EXPECT_TRUE(PumpUntil([&] { return !skips(); }, 1000));
+  EXPECT_TRUE(PumpUntil([&] { return !skips(); }));
 }
 
 TEST_F(X11, MinimizedWindowsLeaveTheScreenWithoutAWindowManager) {
@@ -166,11 +168,11 @@ TEST_F(X11, MinimizedWindowsLeaveTheScreenWithoutAWindowManager) {
     XWindowAttributes a;
     return XGetWindowAttributes(dpy_, xid, &a) && a.map_state == IsViewable;
   };
-  EXPECT_TRUE(PumpUntil(viewable, 1000));
+  EXPECT_TRUE(PumpUntil(viewable));
   ShowWindow(h, SW_MINIMIZE);
-  EXPECT_TRUE(PumpUntil([&] { return !viewable(); }, 1000));
+  EXPECT_TRUE(PumpUntil([&] { return !viewable(); }));
   ShowWindow(h, SW_RESTORE);
-  EXPECT_TRUE(PumpUntil(viewable, 1000));
+  EXPECT_TRUE(PumpUntil(viewable));
 }
 
 TEST_F(X11, ClipboardTextTravelsAsUtf8BothWays) {
@@ -199,7 +201,7 @@ TEST_F(X11, ClipboardTextTravelsAsUtf8BothWays) {
 TEST_F(X11, CaptionDragMovesTheWindowUnlessAWindowManagerTakesTheMove) {
   HWND h = rec_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(200, 200, 200, 120));
   const Window xid = GetNativeWindowId(h);
-  PumpUntil([] { return false; }, 200);
+  ASSERT_TRUE(PumpUntilShown(dpy_, xid));
   // Without a window manager the layer follows the grabbed pointer itself.
   XTestFakeMotionEvent(dpy_, -1, 300, 210, 0);
   XTestFakeButtonEvent(dpy_, 1, True, 0);

@@ -43,14 +43,29 @@ protected:
   Display* dpy_ = nullptr;
 };
 
-// Runs the message loop until done() holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+// Runs the message loop until done() holds or the time is up. The default
+// limit is generous: on a machine busy on every core the X server and this
+// process may each wait seconds for a turn.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     ProcessMessagesFor(10);
   }
   return true;
+}
+
+// Runs the message loop until the server shows the window (it and its
+// parents mapped) and, with focused, gives it the keyboard: pointer and key
+// input sent before then would land elsewhere.
+inline bool PumpUntilShown(Display* dpy, Window w, bool focused = false) {
+  return PumpUntil([&] {
+    XWindowAttributes a;
+    Window focus = None;
+    int revert = 0;
+    if (focused) XGetInputFocus(dpy, &focus, &revert);
+    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable && (!focused || focus == w);
+  });
 }
 
 // The highest keycode without any symbol.
@@ -84,11 +99,11 @@ inline std::string ReadProperty(Display* dpy, Window w, Atom property) {
 }
 
 // Plays another program that owns a selection with `owner`: answers the
-// first request for it (within three seconds) with utf8Text as UTF8_STRING.
+// first request for it (within thirty seconds) with utf8Text as UTF8_STRING.
 inline std::thread AnswerSelectionRequest(Display* dpy, Window owner, const std::string& utf8Text) {
   return std::thread([dpy, owner, utf8Text] {
     XEvent request;
-    for (int i = 0; i < 600 && !XCheckTypedWindowEvent(dpy, owner, SelectionRequest, &request); ++i)
+    for (int i = 0; i < 6000 && !XCheckTypedWindowEvent(dpy, owner, SelectionRequest, &request); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const XSelectionRequestEvent& r = request.xselectionrequest;
     XChangeProperty(dpy, r.requestor, r.property, XInternAtom(dpy, "UTF8_STRING", False), 8, PropModeReplace,

@@ -87,7 +87,7 @@ TEST(ChildProcess, ReturnsTheExitStatusAndIsReaped) {
   ASSERT_TRUE(killed.Start("sh -c \"kill -9 $$\""));
   killed.Wait();
   EXPECT_EQ(killed.ExitCode(), 128 + 9);
-  EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(3)));
+  EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(30)));
 }
 
 TEST(ChildProcess, ArgumentsWithBlanksQuotesAndCzechReachTheChildIntact) {

@@ -59,11 +59,7 @@ inline std::string Isql(const std::string& database, const std::string& script) 
 class EmbeddedTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = TestScratchFolder() /
-              (std::string("vx-interbase-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = TestCaseScratchFolder("vx-interbase");
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 

@@ -25,11 +25,7 @@ class OracleTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterOracleDriver();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = TestScratchFolder() /
-              (std::string("vx-oracle-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    folder_ = TestCaseScratchFolder("vx-oracle");
     oci_probe::Reset();
   }
   // The driver never passed the client a value its calls must not receive.
