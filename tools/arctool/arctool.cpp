@@ -12,6 +12,8 @@
 // file unless -f is given. Exit status: 0 success, 1 failure, 2 wrong usage.
 // A command does all it can and names every failure (archive or member, and
 // why) on stderr; one failure anywhere makes the status 1.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ab_bzip2.h"
@@ -31,6 +34,7 @@
 #include "archive/ab_zip_archive.h"
 #include "archive/ab_zip_compress.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/file_times.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -283,6 +287,37 @@ int Add(const Options& o) {
   return failed ? kExitFailure : 0;
 }
 
+// The instant a member's local time stamp names, as both access and
+// modification time; false when the stamp is no valid date, and the file
+// then keeps the time it was written. Neighbouring members mostly share a
+// stamp, so the last one is remembered.
+bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
+  static TDateTime lastStamp = 0;
+  static int64_t lastSeconds = 0;
+  const TDateTime stamp = item.GetLastModTimeAsDateTime();
+  if (stamp == 0) return false;
+  if (stamp != lastStamp) {
+    lastSeconds = LocalDateTimeToUnix(stamp);
+    lastStamp = stamp;
+  }
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(lastSeconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return true;
+}
+
+// Folders get their times once all members are in, as writing a member
+// into a folder moves the folder's time.
+struct FolderTimes {
+  std::vector<std::pair<std::string, TAbArchiveItem*>> folders;
+
+  void Restore() {
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+      timespec times[2];
+      if (MemberTimes(*it->second, times)) ::utimensat(AT_FDCWD, it->first.c_str(), times, 0);
+    }
+  }
+};
+
 // Removes a scratch file that did not get its name.
 struct Scratch {
   AnsiString name;
@@ -294,7 +329,8 @@ struct Scratch {
 // Tests member Index, or extracts it into Target: ZIP members through the
 // tool's own reader (with the password), the others through the library.
 // Returns what went wrong, empty on success.
-AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target) {
+AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target,
+                   FolderTimes& folderTimes) {
   auto* zip = dynamic_cast<TAbZipArchive*>(&archive);
   if (zip) {
     if (AnsiString reason = UnreadableReason(*zip->ZipItems(index), password); !reason.empty()) return reason;
@@ -312,6 +348,8 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   if (zip) std::replace(name.begin(), name.end(), '\\', '/');
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
+    if (const std::string path = target->FolderPath(name); !path.empty())
+      folderTimes.folders.emplace_back(path, archive.Items(index));
     return {};
   }
   const std::string path = target->PlaceFile(name);
@@ -330,6 +368,9 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       scratch.name = target->NewScratchFile(&file.fd);
       THandleStream out(file.fd);
       problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out);
+      // The other kinds' readers set the time themselves.
+      timespec times[2];
+      if (problem.empty() && MemberTimes(item, times)) ::futimens(file.fd, times);
     }
     if (!problem.empty()) return problem;
   } else {
@@ -353,11 +394,12 @@ int ReadAll(const Options& o, bool extract) {
   std::unique_ptr<ExtractTarget> target;
   if (extract) target = std::make_unique<ExtractTarget>(o.args[1], o.overwrite);
   int errors = 0;
+  FolderTimes folderTimes;
   for (int i = 0; i < archive->Count(); ++i) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
     AnsiString problem;
     try {
-      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get());
+      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
     } catch (const Exception& e) {
       problem = e.Message();
     }
@@ -368,6 +410,7 @@ int ReadAll(const Options& o, bool extract) {
       ++errors;
     }
   }
+  folderTimes.Restore();
   return errors ? kExitFailure : 0;
 }
 

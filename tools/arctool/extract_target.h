@@ -23,6 +23,8 @@ public:
   // the member cannot be placed.
   std::string PlaceFile(const std::string& name);
   void PlaceFolder(const std::string& name);
+  // Where PlaceFolder put the folder; empty for the folder itself.
+  std::string FolderPath(const std::string& name) const { return PathOf(name); }
   // A new empty scratch file in the folder, in the system's code page as the
   // archive library takes names. With Handle the file stays open for
   // writing and the caller closes *Handle.
