@@ -11,6 +11,7 @@
 #include "archive/ab_zip_archive.h"
 #include "archive/deflate/deflate.h"
 #include "archive/deflate/df_crypt.h"
+#include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
@@ -69,7 +70,7 @@ void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* tar
   if (info.Attr & kFolderAttr)
     source = std::make_unique<TMemoryStream>();
   else
-    source = std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyWrite);
+    source = std::make_unique<TBufferedFileStream>(name, fmOpenRead | fmShareDenyWrite);
   item->SetExternalFileAttributes(static_cast<uint32_t>(info.Attr));
   item->SetLastModTimeAsDateTime(info.DateTime);
   CompressItem(archive, item, target, source.get());

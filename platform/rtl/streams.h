@@ -71,9 +71,12 @@ public:
   TFileStream& operator=(const TFileStream&) = delete;
 
   const AnsiString& FileName() const { return fileName_; }
+  // The file's size when it was opened (0 when created).
+  int64_t OpenedSize() const { return openedSize_; }
 
 private:
   AnsiString fileName_;
+  int64_t openedSize_ = 0;
 };
 
 namespace detail {

@@ -262,6 +262,9 @@ int Add(const Options& o) {
     PrintFailure("cannot add " + item->DiskFileName(), CurrentFailure());
     failed = true;
   };
+  // Relative names are taken from the folder the tool started in, asked for
+  // once and not again for every name.
+  const AnsiString here = IncludeTrailingPathDelimiter(GetCurrentDir());
   try {
     for (size_t i = 1; i < o.args.size(); ++i) {
       // A character the system's code page lacks would come back as "?",
@@ -271,7 +274,7 @@ int Add(const Options& o) {
         failed = true;
         continue;
       }
-      AnsiString name = ExpandFileName(o.args[i]);
+      AnsiString name = ExpandFileName(o.args[i].starts_with(PathDelim) ? o.args[i] : here + o.args[i]);
       int before = archive->Count();
       archive->AddFiles(name, kAddAttributes);
       if (archive->Count() > before) continue;
