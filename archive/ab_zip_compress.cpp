@@ -41,21 +41,6 @@ std::unique_ptr<TAbVirtualMemoryStream> NewScratch(TAbZipArchive* archive) {
   return scratch;
 }
 
-// Takes what is written and keeps only its count.
-class TCountingStream : public TStream {
-public:
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t count) override {
-    count_ += count;
-    return count;
-  }
-  int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
-  int64_t Size() override { return count_; }
-
-private:
-  int64_t count_ = 0;
-};
-
 // The deflate settings of the archive's option; Flags gets the bits that
 // name the option in the entry's header.
 TAbDeflateHelper DeflateSettings(TAbZipArchive* archive, uint16_t& flags) {

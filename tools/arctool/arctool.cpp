@@ -158,21 +158,6 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   return archive;
 }
 
-// Swallows what a test or a count decodes, counting it.
-class CountingSink : public TStream {
-public:
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t count) override {
-    count_ += count;
-    return count;
-  }
-  int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
-  int64_t Count() const { return count_; }
-
-private:
-  int64_t count_ = 0;
-};
-
 AnsiString DateText(const TAbArchiveItem& item) {
   uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
   char text[32];
@@ -207,7 +192,7 @@ int List(const Options& o) {
     } else {
       int64_t size = item.GetUncompressedSize();
       if (compressed && !compressed->TarMode()) {
-        CountingSink sink;
+        TCountingStream sink;
         archive->ExtractItemToStreamAt(i, &sink);
         size = sink.Count();
       }
@@ -343,7 +328,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       archive.TestItemAt(index);
       return {};
     }
-    CountingSink sink;
+    TCountingStream sink;
     return ReadMember(*zip->Stream(), *zip->ZipItems(index), password, sink);
   }
   const TAbArchiveItem& item = *archive.Items(index);
