@@ -9,6 +9,7 @@
 
 #include "archive/ab_exceptions.h"
 #include "archive/ab_utils.h"
+#include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/os_names.h"
@@ -30,7 +31,7 @@ TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName)
   if (temp_.empty()) throw EFCreateError("Cannot create file " + fileName);
   ListScratchFile(temp_);
   try {
-    AbNamingFailures(fileName_, [&] { stream_ = std::make_unique<TFileStream>(temp_, fmOpenReadWrite); });
+    AbNamingFailures(fileName_, [&] { stream_ = std::make_unique<TBufferedFileStream>(temp_, fmOpenReadWrite); });
   } catch (...) {
     DeleteFile(temp_);
     UnlistScratchFile(temp_);
@@ -49,6 +50,7 @@ TStream& TAbReplacementFile::Stream() { return *stream_; }
 
 void TAbReplacementFile::Commit() {
   AbNamingFailures(fileName_, [&] {
+    stream_->Flush();
     if (::fsync(stream_->Handle()) != 0) throw EWriteError("Stream write error");
     stream_.reset();
     CopyPermissions(fileName_, temp_);

@@ -8,14 +8,16 @@
 #include "platform/rtl/strings.h"
 
 class TStream;
-class TFileStream;
+class TBufferedFileStream;
 
 // The new file that will take FileName's place, created beside it (so the
 // final rename stays on one file system). A save can write into Stream()
 // directly; Commit flushes it to disk, gives it the old file's permissions
 // and renames it over FileName. Until then FileName is untouched, and a
 // sibling dropped without Commit is removed (it is a listed scratch file, so
-// also when the program ends at once). Errors name FileName.
+// also when the program ends at once). Errors name FileName. The
+// stream buffers its writes and keeps size and position in memory, so a
+// save that writes many small records makes few system calls.
 class TAbReplacementFile {
 public:
   explicit TAbReplacementFile(const AnsiString& fileName);
@@ -29,7 +31,7 @@ public:
 private:
   AnsiString fileName_;
   AnsiString temp_;
-  std::unique_ptr<TFileStream> stream_;
+  std::unique_ptr<TBufferedFileStream> stream_;
 };
 
 // Writes all of Work to a TAbReplacementFile of FileName and commits it. On

@@ -2,6 +2,7 @@
 // best-method trial stores the source afresh when deflating made it larger.
 #include "archive/ab_zip_compress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "archive/ab_zip_archive.h"
 #include "archive/deflate/deflate.h"
 #include "archive/deflate/df_crypt.h"
+#include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
@@ -26,21 +28,83 @@ constexpr uint16_t kFlagFast = 0x0004;
 constexpr uint16_t kFlagSuperFast = 0x0006;
 constexpr int32_t kFolderAttr = 16;
 
+// Members up to this size are deflated in memory, so that only the form
+// kept reaches the archive.
+constexpr int64_t kTrialInMemoryBytes = 1 << 20;
+// Of a larger member, this much of its start is deflated first to tell
+// whether the member compresses at all.
+constexpr int64_t kSampleBytes = 128 << 10;
+
 std::unique_ptr<TAbVirtualMemoryStream> NewScratch(TAbZipArchive* archive) {
   auto scratch = std::make_unique<TAbVirtualMemoryStream>();
   scratch->SetSwapFileDirectory(archive->ScratchFolder());
   return scratch;
 }
 
-// Deflates, and stores instead when the deflated data came out larger. An
-// empty, unencrypted target takes the deflated data straight away and is
-// emptied again for storing; through the cipher, the trial goes to a scratch
-// stream first, as encrypted bytes cannot be taken back.
+// The deflate settings of the archive's option; Flags gets the bits that
+// name the option in the entry's header.
+TAbDeflateHelper DeflateSettings(TAbZipArchive* archive, uint16_t& flags) {
+  TAbDeflateHelper settings;
+  settings.SetPreset('0');
+  switch (archive->DeflationOption()) {
+    case doNormal: settings.SetPreset('n'); break;
+    case doMaximum: settings.SetPreset('x'); flags |= kFlagMaximum; break;
+    case doFast: settings.SetPreset('f'); flags |= kFlagFast; break;
+    case doSuperFast: settings.SetPreset('s'); flags |= kFlagSuperFast; break;
+    case doInvalid: break;
+  }
+  return settings;
+}
+
+// Whether the start of the source gets smaller by deflating; the source is
+// left where it was.
+bool SampleCompresses(TAbZipArchive* archive, TStream* source) {
+  const int64_t start = source->Position();
+  TMemoryStream sample;
+  sample.SetSize(kSampleBytes);
+  sample.SetSize(std::max<int64_t>(source->Read(sample.Memory(), kSampleBytes), 0));
+  source->Seek(start, soBeginning);
+  uint16_t flags = 0;
+  TAbDeflateHelper settings = DeflateSettings(archive, flags);
+  TCountingStream deflated;
+  Deflate(&sample, &deflated, &settings);
+  return deflated.Size() <= sample.Size();
+}
+
+// Deflates, and stores instead when the deflated data came out larger. The
+// choice is made before the archive gets any of the member: a small member
+// is deflated in memory; a larger one whose start does not compress is
+// deflated once without keeping the output, only to learn its size. A
+// larger member whose start compresses is deflated straight into an empty,
+// unencrypted target, which is emptied again in the rare case that the
+// whole came out larger; through the cipher it goes to a scratch stream
+// first, as encrypted bytes cannot be taken back.
 void CompressBest(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* out, TStream* source) {
-  int64_t start = source->Position();
+  const int64_t start = source->Position();
+  const int64_t size = source->Size();
+  if (size <= kTrialInMemoryBytes) {
+    TMemoryStream deflated;
+    DeflateItem(archive, item, &deflated, source);
+    if (deflated.Size() <= size) {
+      out->WriteBuffer(deflated.Memory(), deflated.Size());
+      return;
+    }
+    source->Seek(start, soBeginning);
+    StoreItem(archive, item, out, source);
+    return;
+  }
+  if (!SampleCompresses(archive, source)) {
+    TCountingStream deflated;
+    DeflateItem(archive, item, &deflated, source);
+    source->Seek(start, soBeginning);
+    if (deflated.Size() > size) {
+      StoreItem(archive, item, out, source);
+      return;
+    }
+  }
   if (out == target && target->Size() == 0) {
     DeflateItem(archive, item, target, source);
-    if (target->Size() <= source->Size()) return;
+    if (target->Size() <= size) return;
     source->Seek(start, soBeginning);
     target->SetSize(0);
     target->Seek(0, soBeginning);
@@ -49,7 +113,7 @@ void CompressBest(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TSt
   }
   auto scratch = NewScratch(archive);
   DeflateItem(archive, item, scratch.get(), source);
-  if (scratch->Size() > source->Size()) {
+  if (scratch->Size() > size) {
     source->Seek(start, soBeginning);
     scratch = NewScratch(archive);
     StoreItem(archive, item, scratch.get(), source);
@@ -69,7 +133,7 @@ void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* tar
   if (info.Attr & kFolderAttr)
     source = std::make_unique<TMemoryStream>();
   else
-    source = std::make_unique<TFileStream>(name, fmOpenRead | fmShareDenyWrite);
+    source = std::make_unique<TBufferedFileStream>(name, fmOpenRead | fmShareDenyWrite);
   item->SetExternalFileAttributes(static_cast<uint32_t>(info.Attr));
   item->SetLastModTimeAsDateTime(info.DateTime);
   CompressItem(archive, item, target, source.get());
@@ -139,17 +203,9 @@ void StoreItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStrea
 
 void DeflateItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {
   item->SetCompressionMethod(8);
-  TAbDeflateHelper settings;
-  settings.SetSourceSize(source->Size());
-  settings.SetPreset('0');
   uint16_t flags = item->GeneralPurposeBitFlag();
-  switch (archive->DeflationOption()) {
-    case doNormal: settings.SetPreset('n'); break;
-    case doMaximum: settings.SetPreset('x'); flags |= kFlagMaximum; break;
-    case doFast: settings.SetPreset('f'); flags |= kFlagFast; break;
-    case doSuperFast: settings.SetPreset('s'); flags |= kFlagSuperFast; break;
-    case doInvalid: break;
-  }
+  TAbDeflateHelper settings = DeflateSettings(archive, flags);
+  settings.SetSourceSize(source->Size());
   item->SetGeneralPurposeBitFlag(flags);
   settings.SetProgressCallback([archive](int32_t percent) { archive->DoDeflateProgress(percent); });
   item->SetCRC32(Deflate(source, target, &settings));

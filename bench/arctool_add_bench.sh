@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Adding many files named one by one on the command line: arctool add against
-# zip -q, wall seconds, median of the runs. The files are small (100 bytes of
-# Czech text each), so the figure is the cost per name, not compression.
-# Usage: bench/arctool_add_bench.sh BUILD_DIR [FILES] [RUNS]
+# zip -q -6 with the same names and zip -qr -6 of their folder, wall seconds,
+# median of the runs. The runs alternate (ours, zip, zip -r, ours, ...) so
+# that a change of load on a shared machine falls on all three alike, and
+# each is pinned to the same core. The files are small (100 bytes of Czech
+# text each), so the figure is the cost per name and member, not compression.
+# Usage: bench/arctool_add_bench.sh BUILD_DIR [FILES] [RUNS] [CPU]
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/wall_time.sh"
 arctool=$(realpath "$1")/tools/arctool/arctool
-files=${2:-20000}
-runs=${3:-3}
+files=${2:-50000}
+runs=${3:-5}
+pin=(taskset -c "${4:-5}")
 dir=$(mktemp -d /tmp/vx-add-bench.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/f"
@@ -19,6 +23,15 @@ for i in range($files):
 names=(*)
 
 reset="$dir/out.zip"
+once() { runs=1 timed "$@"; }
 echo "$files files, $runs runs, load average $(cut -d' ' -f1 /proc/loadavg)"
-echo "arctool add: $(timed "$arctool" add "$dir/out.zip" "${names[@]}") s"
-echo "zip -q:      $(timed zip -q "$dir/out.zip" "${names[@]}") s"
+for _ in $(seq "$runs"); do
+  echo "ours $(once "${pin[@]}" "$arctool" add "$dir/out.zip" "${names[@]}")"
+  echo "zip $(once "${pin[@]}" zip -q -6 "$dir/out.zip" "${names[@]}")"
+  echo "zipr $(once "${pin[@]}" zip -qr -6 "$dir/out.zip" .)"
+done >"$dir/times"
+for what in ours zip zipr; do
+  printf '%-28s %s s\n' "$(case $what in ours) echo 'arctool add:';; zip) echo 'zip -q -6 (names):';;
+    zipr) echo 'zip -qr -6 (folder):';; esac)" "$(awk -v w=$what '$1 == w { print $2 }' "$dir/times" | median)"
+done
+echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"

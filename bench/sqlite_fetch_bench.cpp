@@ -1,8 +1,10 @@
 // Fetch speed of the SQLite driver: 1,000,000 rows of (integer, varchar(20),
 // real, datetime) read through ExecuteQuery + Next + the typed getters (every
 // row is first copied into the cached result set), against the same rows read
-// by a plain C loop over sqlite3_step / sqlite3_column_text that converts each
-// value itself. Counter: items_per_second (rows).
+// by the loop a user writes with the library's typed calls (sqlite3_column_int,
+// _text, _double; the time stamp's text parsed by fixed positions), and by the
+// older plain loop that reads every value through sqlite3_column_text and
+// converts it itself. Counter: items_per_second (rows).
 //
 // Run: cmake -S . -B build-bench -G Ninja -DBUILD_BENCH=ON &&
 //      cmake --build build-bench --target sqlite_fetch_bench &&
@@ -65,7 +67,9 @@ void BM_LibraryFetch(benchmark::State& state) {
   LibraryFetch(state, *DriverManager()->GetConnection("zdbc:sqlite-3:" + DatabasePath()), kQuery);
 }
 
-void BM_PlainFetch(benchmark::State& state) {
+// Each peer loop steps the whole result; Row reads one row's values into sum.
+template <typename Row>
+void PeerFetch(benchmark::State& state, Row row) {
   EnsureDatabase();
   sqlite3* db = PlainOpen();
   std::int64_t rows = 0;
@@ -75,11 +79,7 @@ void BM_PlainFetch(benchmark::State& state) {
       throw std::runtime_error(sqlite3_errmsg(db));
     double sum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-      auto text = [statement](int i) { return reinterpret_cast<const char*>(sqlite3_column_text(statement, i)); };
-      sum += std::atoi(text(0));
-      sum += static_cast<double>(std::string(text(1)).size());
-      sum += std::strtod(text(2), nullptr);
-      sum += PlainTimestamp(text(3));
+      sum += row(statement);
       ++rows;
     }
     sqlite3_finalize(statement);
@@ -89,6 +89,25 @@ void BM_PlainFetch(benchmark::State& state) {
   state.SetItemsProcessed(rows);
 }
 
+const char* Text(sqlite3_stmt* statement, int column) {
+  return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+}
+
+void BM_TypedFetch(benchmark::State& state) {
+  PeerFetch(state, [](sqlite3_stmt* statement) {
+    return sqlite3_column_int(statement, 0) + static_cast<double>(std::string(Text(statement, 1)).size()) +
+           sqlite3_column_double(statement, 2) + PlainTimestamp(Text(statement, 3));
+  });
+}
+
+void BM_PlainFetch(benchmark::State& state) {
+  PeerFetch(state, [](sqlite3_stmt* statement) {
+    return std::atoi(Text(statement, 0)) + static_cast<double>(std::string(Text(statement, 1)).size()) +
+           std::strtod(Text(statement, 2), nullptr) + PlainTimestamp(Text(statement, 3));
+  });
+}
+
+BENCHMARK(BM_TypedFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LibraryFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

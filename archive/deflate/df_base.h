@@ -14,15 +14,6 @@
 #include "platform/rtl/strings.h"
 
 namespace detail {
-// A zeroed work buffer. memset, not a fill loop: fuzzing builds instrument
-// loops, and clearing the engine's buffers per run dominated small inputs.
-template <typename T>
-std::unique_ptr<T[]> DfClearedArray(size_t count) {
-  auto array = std::make_unique_for_overwrite<T[]>(count);
-  std::memset(array.get(), 0, count * sizeof(T));
-  return array;
-}
-
 // Work buffers (not cleared) kept for the next run on the same thread: a
 // pass over many small members would otherwise allocate and fault in the
 // same large buffers once per member.
@@ -46,8 +37,9 @@ private:
     std::unique_ptr<uint8_t[]> buffer;
     size_t size = 0;
   };
-  static Spare (&Spares())[4] {
-    thread_local Spare spares[4];
+  // The decoder keeps two, the encoder's input window three.
+  static Spare (&Spares())[8] {
+    thread_local Spare spares[8];
     return spares;
   }
 };

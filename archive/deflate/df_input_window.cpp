@@ -11,6 +11,14 @@ namespace {
 constexpr int32_t kMaxWindow = 32768;    // two windows must fit 16-bit positions
 constexpr int64_t kProgressStep = 4096;  // bytes between progress reports
 constexpr int32_t kPadding = 8;          // lets the match finder load whole words
+
+// Count zeroed elements of T from a spare buffer of the thread, kept in Store.
+template <typename T>
+T* TakeCleared(std::unique_ptr<uint8_t[]>& store, size_t count) {
+  store = detail::DfSpareBuffers::Take(count * sizeof(T));
+  std::memset(store.get(), 0, count * sizeof(T));
+  return reinterpret_cast<T*>(store.get());
+}
 }  // namespace
 
 TAbDfInputWindow::TAbDfInputWindow(TStream* source, int32_t windowSize, bool deflate64, bool useCrc32,
@@ -27,23 +35,29 @@ TAbDfInputWindow::TAbDfInputWindow(TStream* source, int32_t windowSize, bool def
   maxMatch_ = deflate64 ? windowSize_ / 2 : detail::kMaxMatch;
   minLookAhead_ = maxMatch_ + detail::kMinMatch + 1;
   bufSize_ = 2 * windowSize_;
-  buf_ = detail::DfClearedArray<uint8_t>(static_cast<size_t>(bufSize_) + kPadding);
-  head_ = detail::DfClearedArray<uint16_t>(kHashSize);
-  links_ = detail::DfClearedArray<uint64_t>(static_cast<size_t>(windowSize_));
+  buf_ = TakeCleared<uint8_t>(bufStore_, static_cast<size_t>(bufSize_) + kPadding);
+  head_ = TakeCleared<uint16_t>(headStore_, kHashSize);
+  links_ = TakeCleared<uint64_t>(linksStore_, static_cast<size_t>(windowSize_));
   nextReport_ = (progress_ && sourceSize_ > 0) ? kProgressStep : INT64_MAX;
   Fill();
+}
+
+TAbDfInputWindow::~TAbDfInputWindow() {
+  detail::DfSpareBuffers::Give(std::move(bufStore_), static_cast<size_t>(bufSize_) + kPadding);
+  detail::DfSpareBuffers::Give(std::move(headStore_), kHashSize * sizeof(uint16_t));
+  detail::DfSpareBuffers::Give(std::move(linksStore_), static_cast<size_t>(windowSize_) * sizeof(uint64_t));
 }
 
 void TAbDfInputWindow::Fill() {
   while (more_ && end_ - cur_ < minLookAhead_) {
     if (end_ == bufSize_) Slide();
-    int64_t got = source_->Read(buf_.get() + end_, bufSize_ - end_);
+    int64_t got = source_->Read(buf_ + end_, bufSize_ - end_);
     if (got <= 0) {
       more_ = false;
       break;
     }
-    if (useCrc32_) UpdateCrc32(checksum_, buf_.get() + end_, static_cast<size_t>(got));
-    else UpdateAdler32(checksum_, buf_.get() + end_, static_cast<size_t>(got));
+    if (useCrc32_) UpdateCrc32(checksum_, buf_ + end_, static_cast<size_t>(got));
+    else UpdateAdler32(checksum_, buf_ + end_, static_cast<size_t>(got));
     end_ += static_cast<int32_t>(got);
   }
 }
@@ -51,17 +65,17 @@ void TAbDfInputWindow::Fill() {
 // Drops the oldest window size of bytes and the chain positions in them.
 void TAbDfInputWindow::Slide() {
   int32_t w = windowSize_;
-  std::memmove(buf_.get(), buf_.get() + w, static_cast<size_t>(end_ - w));
+  std::memmove(buf_, buf_ + w, static_cast<size_t>(end_ - w));
   cur_ -= w;
   end_ -= w;
   base_ += w;
   auto rebase = [w](uint16_t v) { return static_cast<uint16_t>(v >= w ? v - w : 0); };
-  std::transform(head_.get(), head_.get() + kHashSize, head_.get(), rebase);
+  std::transform(head_, head_ + kHashSize, head_, rebase);
   // All lanes of a link at once: a position is below 2w, so one at or past w
   // has the w bit set and loses it; the others become 0 (none).
   const uint64_t wLanes = 0x0001000100010001u * static_cast<uint64_t>(w);
   const int shift = std::countr_zero(static_cast<uint32_t>(w));
-  std::transform(links_.get(), links_.get() + windowSize_, links_.get(), [wLanes, shift](uint64_t link) {
+  std::transform(links_, links_ + windowSize_, links_, [wLanes, shift](uint64_t link) {
     uint64_t kept = link & wLanes;
     return (link ^ kept) & ((kept >> shift) * 0xFFFF);
   });

@@ -24,11 +24,14 @@ class TAbDfInputWindow {
 public:
   TAbDfInputWindow(TStream* source, int32_t windowSize, bool deflate64, bool useCrc32, int32_t chainLimit,
                    const TAbProgressCallback& progress, int64_t sourceSize);
+  ~TAbDfInputWindow();
+  TAbDfInputWindow(const TAbDfInputWindow&) = delete;
+  TAbDfInputWindow& operator=(const TAbDfInputWindow&) = delete;
 
   // Inserts the current position and finds the longest earlier match, longer
   // than pendingLength when a match waits for lazy evaluation.
   bool FindLongestMatch(int32_t goodMatchLength, TDfMatch& result, int32_t pendingLength) {
-    const uint8_t* scan = buf_.get() + cur_;
+    const uint8_t* scan = buf_ + cur_;
     int32_t cand = Insert(cur_);
     int32_t maxLen = std::min(maxMatch_, end_ - cur_);
     int32_t good = std::min(goodMatchLength, maxLen);
@@ -44,7 +47,7 @@ public:
     int32_t limit = std::max(cur_ - windowSize_, 0);
     int32_t bestCand = 0;
     uint16_t start2 = Load16(scan), end2 = Load16(scan + best - 1);
-    const uint8_t* const buf = buf_.get();
+    const uint8_t* const buf = buf_;
     // True when the candidate is a long enough match to end the search.
     auto tryCandidate = [&](int32_t at) {
       const uint8_t* m = buf + at;
@@ -60,7 +63,7 @@ public:
     // One link load yields the next kLinkSpan candidates, so the walk waits on
     // memory once per span; their bytes are asked for while the current
     // candidate is checked.
-    const uint64_t* const links = links_.get();
+    const uint64_t* const links = links_;
     const int32_t mask = windowMask_;
     for (bool done = false; !done && cand > limit && chain > 0;) {
       const uint64_t link = links[cand & mask];
@@ -117,7 +120,7 @@ private:
   }
   uint32_t Hash(int32_t p) const {
     uint32_t v;
-    std::memcpy(&v, buf_.get() + p, 4);
+    std::memcpy(&v, buf_ + p, 4);
     return ((v & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
   }
   // Links p into its hash chain; returns the previous head (the first candidate).
@@ -145,7 +148,7 @@ private:
   uint32_t checksum_;
   int32_t chainLimit_;
   int32_t windowSize_, windowMask_, maxMatch_, minLookAhead_;
-  std::unique_ptr<uint8_t[]> buf_;
+  uint8_t* buf_;
   int32_t bufSize_;
   int32_t cur_ = 0, end_ = 0;
   int64_t base_ = 0;  // offset of buf_[0] from the first byte read
@@ -154,8 +157,12 @@ private:
   // is in the window.
   static constexpr int32_t kLinkSpan = 4;  // 16-bit lanes of a uint64_t
   static uint16_t LinkBack(uint64_t link, int32_t k) { return static_cast<uint16_t>(link >> (16 * k)); }
-  std::unique_ptr<uint16_t[]> head_;
-  std::unique_ptr<uint64_t[]> links_;
+  uint16_t* head_;
+  uint64_t* links_;
+  // Where the three arrays live: the thread's spare buffers, given back at
+  // the end, so that many small members do not allocate and fault in a
+  // fresh window each.
+  std::unique_ptr<uint8_t[]> bufStore_, headStore_, linksStore_;
   bool more_ = true;
   const TAbProgressCallback& progress_;
   int64_t sourceSize_;

@@ -32,10 +32,6 @@ int OpenFlags(uint16_t mode) {
   }
 }
 
-bool IsFolder(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -127,9 +123,13 @@ TFileStream::TFileStream(const AnsiString& fileName, uint16_t mode)
     return;
   }
   handle_ = ::open(osName.c_str(), OpenFlags(mode) | O_CLOEXEC);
-  if (handle_ >= 0 && IsFolder(handle_)) {
-    ::close(handle_);
-    handle_ = -1;
+  struct stat st;
+  if (handle_ >= 0 && fstat(handle_, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(handle_);
+      handle_ = -1;
+    }
+    openedSize_ = st.st_size;
   }
   if (handle_ < 0) throw EFOpenError(Format(SFOpenError, {fileName}));
 }

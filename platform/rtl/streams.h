@@ -71,9 +71,12 @@ public:
   TFileStream& operator=(const TFileStream&) = delete;
 
   const AnsiString& FileName() const { return fileName_; }
+  // The file's size when it was opened (0 when created).
+  int64_t OpenedSize() const { return openedSize_; }
 
 private:
   AnsiString fileName_;
+  int64_t openedSize_ = 0;
 };
 
 namespace detail {
@@ -97,6 +100,23 @@ protected:
 };
 
 }  // namespace detail
+
+// Takes what is written and keeps only its count: for measuring an output
+// without keeping it.
+class TCountingStream : public TStream {
+public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    count_ += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
+  int64_t Size() override { return count_; }
+  int64_t Count() const { return count_; }
+
+private:
+  int64_t count_ = 0;
+};
 
 // A growable block of memory.
 class TMemoryStream : public detail::ByteBufferStream {

@@ -426,6 +426,43 @@ TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
   EXPECT_EQ(Shell(madeBy + Quote(open)).output, "0 20 0\n");
 }
 
+// Every extracted file and folder keeps the time the archive holds for it,
+// whoever wrote the archive. The times are even seconds, which every header
+// kind can hold, and the folders' times are set after their contents.
+TEST_F(ArctoolPeers, ExtractKeepsEachMembersTime) {
+  dir.Write("src/a.txt", "a");
+  dir.Write("src/sub/b.bin", Binary(3000));
+  ASSERT_EQ(Shell("mkdir " + Quote(Src() + "/empty")).status, 0);
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && touch -d '2011-06-15 10:20:30' a.txt && touch -d '2003-01-02 03:04:06' "
+                  "sub/b.bin && touch -d '2015-03-04 05:06:08' sub && touch -d '1999-12-31 23:58:00' empty")
+                .status,
+            0);
+  auto times = [](const std::string& folder) {
+    return Shell("cd " + Quote(folder) + " && find . -mindepth 1 -printf '%P %TY-%Tm-%Td %TT\n' | LC_ALL=C sort").output;
+  };
+  const std::string expected = times(Src());
+  ASSERT_NE(expected.find("sub 2015-03-04 05:06:08.0"), std::string::npos) << expected;
+  const PeerWriter writers[] = {
+      {"zip", "zip.zip", "zip -qr ../zip.zip ."},
+      {"GNU tar", "gnu.tar", "tar -cf ../gnu.tar ."},
+  };
+  for (const PeerWriter& writer : writers) {
+    SCOPED_TRACE(writer.what);
+    ASSERT_EQ(Shell("cd " + Quote(Src()) + " && " + writer.command).status, 0);
+    const std::string out = dir / (std::string("out-") + writer.archive);
+    ShellResult r = Shell(kArctool + " extract " + Quote(dir / writer.archive) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(times(out), expected);
+  }
+  // Our own archive of the two files, which add takes without their folders.
+  ASSERT_EQ(Shell(kArctool + " add " + Quote(dir / "our.zip") + " " + Quote(Src() + "/a.txt") + " " +
+                  Quote(Src() + "/sub/b.bin"))
+                .status,
+            0);
+  ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / "our.zip") + " " + Quote(dir / "out-our")).status, 0);
+  EXPECT_EQ(times(dir / "out-our"), "a.txt 2011-06-15 10:20:30.0000000000\nb.bin 2003-01-02 03:04:06.0000000000\n");
+}
+
 // Whatever makes the add fail, a new archive is not left behind.
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";

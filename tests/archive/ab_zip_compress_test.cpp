@@ -81,6 +81,57 @@ TEST_F(CompressItemTest, BestMethodWithAPasswordEncryptsOnlyTheStoredData) {
   EXPECT_EQ(out.size(), 30012u);
 }
 
+// A target that counts every byte written to it, also those cut off again.
+class WriteCountingStream : public TMemoryStream {
+public:
+  int64_t Write(const void* buffer, int64_t count) override {
+    bytesWritten += count;
+    return TMemoryStream::Write(buffer, count);
+  }
+  int64_t bytesWritten = 0;
+};
+
+AnsiString SqlText(size_t n) {
+  AnsiString text;
+  for (int i = 0; text.size() < n; ++i) text += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+  text.resize(n);
+  return text;
+}
+
+// The best method decides between deflated and stored before the target
+// gets anything, so each member's bytes are written once: small members,
+// members past the in-memory trial whose start does or does not compress,
+// and one whose start does not compress while the whole does.
+TEST_F(CompressItemTest, BestMethodWritesOnlyTheFormItKeeps) {
+  const size_t kLarge = 1536 * 1024;
+  struct Case {
+    const char* what;
+    AnsiString data;
+    uint16_t method;
+  } cases[] = {
+      {"small, random", RandomBytes(30000), 0},
+      {"small, text", SqlText(30000), 8},
+      {"large, random", RandomBytes(kLarge), 0},
+      {"large, text", SqlText(kLarge), 8},
+      {"large, random start and text after it", RandomBytes(200000) + SqlText(kLarge), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source.SetSize(0);
+    source.Write(c.data.data(), static_cast<int64_t>(c.data.size()));
+    source.SetPosition(0);
+    WriteCountingStream target;
+    CompressItemFromStream(&archive, &item, &target, &source);
+    EXPECT_EQ(item.CompressionMethod(), c.method);
+    EXPECT_EQ(target.bytesWritten, target.Size());
+    EXPECT_EQ(item.GetCompressedSize(), target.Size());
+    EXPECT_EQ(item.GetUncompressedSize(), static_cast<int64_t>(c.data.size()));
+    if (c.method == 0) {
+      EXPECT_EQ(target.Size(), static_cast<int64_t>(c.data.size()));
+    }
+  }
+}
+
 TEST_F(CompressItemTest, EmptySourceIsAStoredEmptyEntry) {
   item.SetCRC32(1234);
   EXPECT_EQ(Compress(""), "");

@@ -12,6 +12,7 @@
 // file unless -f is given. Exit status: 0 success, 1 failure, 2 wrong usage.
 // A command does all it can and names every failure (archive or member, and
 // why) on stderr; one failure anywhere makes the status 1.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ab_bzip2.h"
@@ -35,6 +37,7 @@
 #include "archive/ab_zip_compress.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/file_times.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -159,21 +162,6 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   return archive;
 }
 
-// Swallows what a test or a count decodes, counting it.
-class CountingSink : public TStream {
-public:
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t count) override {
-    count_ += count;
-    return count;
-  }
-  int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
-  int64_t Count() const { return count_; }
-
-private:
-  int64_t count_ = 0;
-};
-
 // ZIP keeps the DOS fields, which start in 1980; tar and gzip keep a Unix
 // time, which may lie before that and is shown whole.
 AnsiString DateText(const TAbArchiveItem& item, bool dosFields) {
@@ -211,7 +199,7 @@ int List(const Options& o) {
     } else {
       int64_t size = item.GetUncompressedSize();
       if (compressed && !compressed->TarMode()) {
-        CountingSink sink;
+        TCountingStream sink;
         archive->ExtractItemToStreamAt(i, &sink);
         size = sink.Count();
       }
@@ -234,7 +222,7 @@ bool ParseSetting(const AnsiString& text, const std::map<AnsiString, int>& names
 // "?" and "*" are characters of a Linux name, never a separator or a mask
 // (the shell has expanded any mask already). A link is followed to its file.
 // False, with the reason said, when the file is not added.
-bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw) {
+bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, const AnsiString& here) {
   auto refuse = [&](const char* why) {
     std::fprintf(stderr, "arctool: cannot add %s: %s\n", raw.c_str(), why);
     return false;
@@ -262,7 +250,7 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw)
   if (::stat(AnsiToUtf8(archive.ArchiveName()).c_str(), &self) == 0 && self.st_dev == st.st_dev &&
       self.st_ino == st.st_ino)
     return refuse("is the archive itself");
-  const AnsiString full = ExpandFileName(name);
+  const AnsiString full = ExpandFileName(name.starts_with(PathDelim) ? name : here + name);
   const int before = archive.Count();
   try {
     std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
@@ -311,8 +299,11 @@ int Add(const Options& o) {
     PrintFailure("cannot add " + item->DiskFileName(), CurrentFailure());
     failed = true;
   };
+  // Relative names are taken from the folder the tool started in, asked for
+  // once and not again for every name.
+  const AnsiString here = IncludeTrailingPathDelimiter(GetCurrentDir());
   try {
-    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i]) || failed;
+    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i], here) || failed;
     archive->Save();
   } catch (...) {
     dropNew();
@@ -321,6 +312,37 @@ int Add(const Options& o) {
   if (archive->Count() == 0) dropNew();
   return failed ? kExitFailure : 0;
 }
+
+// The instant a member's local time stamp names, as both access and
+// modification time; false when the stamp is no valid date, and the file
+// then keeps the time it was written. Neighbouring members mostly share a
+// stamp, so the last one is remembered.
+bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
+  static TDateTime lastStamp = 0;
+  static int64_t lastSeconds = 0;
+  const TDateTime stamp = item.GetLastModTimeAsDateTime();
+  if (stamp == 0) return false;
+  if (stamp != lastStamp) {
+    lastSeconds = LocalDateTimeToUnix(stamp);
+    lastStamp = stamp;
+  }
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(lastSeconds);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  return true;
+}
+
+// Folders get their times once all members are in, as writing a member
+// into a folder moves the folder's time.
+struct FolderTimes {
+  std::vector<std::pair<std::string, TAbArchiveItem*>> folders;
+
+  void Restore() {
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+      timespec times[2];
+      if (MemberTimes(*it->second, times)) ::utimensat(AT_FDCWD, it->first.c_str(), times, 0);
+    }
+  }
+};
 
 // Removes a scratch file that did not get its name.
 struct Scratch {
@@ -355,7 +377,8 @@ AnsiString LinkTarget(TAbArchive& archive, int index, const AnsiString& password
 // Tests member Index, or extracts it into Target: ZIP members through the
 // tool's own reader (with the password), the others through the library.
 // Returns what went wrong, empty on success.
-AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target) {
+AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target,
+                   FolderTimes& folderTimes) {
   auto* zip = dynamic_cast<TAbZipArchive*>(&archive);
   if (zip) {
     if (AnsiString reason = UnreadableReason(*zip->ZipItems(index), password); !reason.empty()) return reason;
@@ -365,7 +388,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       archive.TestItemAt(index);
       return {};
     }
-    CountingSink sink;
+    TCountingStream sink;
     return ReadMember(*zip->Stream(), *zip->ZipItems(index), password, sink);
   }
   const TAbArchiveItem& item = *archive.Items(index);
@@ -374,6 +397,8 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   const std::string name = item.GetUtf8FileName();
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
+    if (const std::string path = target->FolderPath(name); !path.empty())
+      folderTimes.folders.emplace_back(path, archive.Items(index));
     return {};
   }
   std::optional<std::string> link;
@@ -397,6 +422,9 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       scratch.name = target->NewScratchFile(&file.fd);
       THandleStream out(file.fd);
       problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out);
+      // The other kinds' readers set the time themselves.
+      timespec times[2];
+      if (problem.empty() && MemberTimes(item, times)) ::futimens(file.fd, times);
     }
     if (!problem.empty()) return problem;
   } else {
@@ -420,6 +448,7 @@ int ReadAll(const Options& o, bool extract) {
   std::unique_ptr<ExtractTarget> target;
   if (extract) target = std::make_unique<ExtractTarget>(o.args[1], o.overwrite);
   int errors = 0;
+  FolderTimes folderTimes;
   for (int i = 0; i < archive->Count(); ++i) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
     AnsiString problem;
@@ -427,7 +456,7 @@ int ReadAll(const Options& o, bool extract) {
       if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
         if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
           PrintFailure(o.args[0], "warning: " + mismatch, name);
-      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get());
+      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
     } catch (const Exception& e) {
       problem = e.Message();
     }
@@ -438,6 +467,7 @@ int ReadAll(const Options& o, bool extract) {
       ++errors;
     }
   }
+  folderTimes.Restore();
   return errors ? kExitFailure : 0;
 }
 

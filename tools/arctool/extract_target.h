@@ -26,6 +26,8 @@ public:
   // Makes the symbolic link Name leading to Target, when Target stays inside
   // the folder; raises Exception naming why not otherwise.
   void PlaceLink(const std::string& name, const std::string& target);
+  // Where PlaceFolder put the folder; empty for the folder itself.
+  std::string FolderPath(const std::string& name) const { return PathOf(name); }
   // A new empty scratch file in the folder, in the system's code page as the
   // archive library takes names. With Handle the file stays open for
   // writing and the caller closes *Handle.
