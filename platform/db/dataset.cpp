@@ -42,7 +42,10 @@ void TDataSet::SetActive(bool value) {
   }
   if (value == Active()) return;
   if (!value) {
-    if (!destroying_) Fire(BeforeClose);
+    if (!destroying_) {
+      CheckCanClose();
+      Fire(BeforeClose);
+    }
     SetState(dsInactive);
     CloseCursor();
     if (!destroying_) Fire(AfterClose);

@@ -221,6 +221,9 @@ protected:
   virtual int RecordBufferSize() = 0;
   virtual TGetResult FillRecordBuffer(char* buffer, TGetMode mode, bool check) = 0;
   virtual void OpenCursorData() = 0;
+  // Raises to refuse a close asked for while the dataset is not being freed;
+  // nothing has changed yet when it does.
+  virtual void CheckCanClose() {}
   virtual void CloseCursorData() = 0;
   virtual bool HasOpenCursor() = 0;
   virtual void LoadFieldDefinitions() = 0;

@@ -73,6 +73,8 @@ inline constexpr char SZTableIsNotSpecified[] = "Table is not specified";
 inline constexpr char SZQueryIsEmpty[] = "SQL Query is empty";
 inline constexpr char SZCanNotExecuteMoreQueries[] = "Cannot execute more then one query";
 inline constexpr char SZCircularLink[] = "Datasource makes a circular link";
+inline constexpr char SZPendingUpdatesOnClose[] =
+    "Dataset has cached updates not applied: apply or cancel them before closing";
 inline constexpr char SZBookmarkWasNotFound[] = "Bookmark was not found";
 inline constexpr char SZIncorrectSearchFieldsNumber[] = "Incorrect number of search field values";
 inline constexpr char SZNeedField[] = "Field %s is required, but not supplied.";

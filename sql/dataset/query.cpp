@@ -23,14 +23,14 @@ void TZAbstractDataset::SetCachedUpdates(bool value) {
 
 void TZAbstractDataset::SetUpdateMode(TZUpdateMode value) {
   if (value == updateMode_) return;
-  updateMode_ = value;
   if (Active()) Close();
+  updateMode_ = value;
 }
 
 void TZAbstractDataset::SetWhereMode(TZWhereMode value) {
   if (value == whereMode_) return;
-  whereMode_ = value;
   if (Active()) Close();
+  whereMode_ = value;
 }
 
 void TZAbstractDataset::SetUpdateObject(TZUpdateSQL* value) {
@@ -56,6 +56,11 @@ Ref<IZCachedResolver> TZAbstractDataset::ActiveResolver() const {
 }
 
 void TZAbstractDataset::Notification(TComponent* component, TOperation operation) {
+  // A component the open result set relies on is being freed: the dataset
+  // must close, and its changes not yet applied cannot be kept.
+  bool reliedOn = component && (component == updateObject_ || component == Connection());
+  if (operation == opRemove && reliedOn && cachedResultSet_ && cachedResultSet_->IsPendingUpdates())
+    cachedResultSet_->CancelUpdates();
   TZAbstractRODataset::Notification(component, operation);
   if (operation != opRemove || !component) return;
   if (component == updateObject_) {
@@ -84,6 +89,12 @@ Ref<IZResultSet> TZAbstractDataset::CreateResultSet(const AnsiString& sql, int m
     if (updateObject_) cachedResultSet_->SetResolver(ActiveResolver());
   }
   return resultSet;
+}
+
+void TZAbstractDataset::CheckCanClose() {
+  // Closing frees the cached rows; changes not yet applied would go with them.
+  if (cachedResultSet_ && cachedResultSet_->IsPendingUpdates())
+    throw EZDatabaseError(SZPendingUpdatesOnClose);
 }
 
 void TZAbstractDataset::CloseCursorData() {

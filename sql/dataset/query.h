@@ -59,6 +59,9 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
   Ref<IZPreparedStatement> CreateStatement(const AnsiString& sql, TStrings* properties) override;
   Ref<IZResultSet> CreateResultSet(const AnsiString& sql, int maxRows) override;
+  // Refuses while cached updates are pending: apply them (CachedUpdates off)
+  // or cancel them on the cached result set first.
+  void CheckCanClose() override;
   void CloseCursorData() override;
   void CancelRecordData() override;
   void AddRecordData(char* buffer, bool append) override;

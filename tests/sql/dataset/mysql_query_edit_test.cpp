@@ -130,7 +130,7 @@ TEST_F(MySQLQueryEditTest, PostOnASortedQueryResortsAndStaysCurrent) {
   EXPECT_EQ(Column(query, "nazev"), (Texts{"Atlas", "Banány", "Cukr", "Datle", "Zelí"}));
 }
 
-TEST_F(MySQLQueryEditTest, CachedUpdatesReachTheServerWhenSwitchedOffAndCloseDropsThem) {
+TEST_F(MySQLQueryEditTest, CachedUpdatesReachTheServerWhenSwitchedOffAndCloseRefusesToDropThem) {
   const std::string before = Table();
   OpenGoods();
   query->SetCachedUpdates(true);
@@ -154,9 +154,47 @@ TEST_F(MySQLQueryEditTest, CachedUpdatesReachTheServerWhenSwitchedOffAndCloseDro
   query->Edit();
   Field("cena")->SetValueAsFloat(1);
   query->Post();
-  query->Close();  // pending changes are dropped with the result set
+  // Closing would free the change with the cached rows: refused, and nothing
+  // changes until the change is applied or cancelled.
+  for (auto close : {+[](TZQuery* q) { q->Close(); }, +[](TZQuery* q) { q->SetWhereMode(wmWhereAll); }}) {
+    EXPECT_EQ(ErrorOf<EZDatabaseError>([&] { close(query); }), SZPendingUpdatesOnClose);
+    EXPECT_TRUE(query->Active());
+    EXPECT_TRUE(query->CachedUpdates());
+    EXPECT_EQ(query->WhereMode(), wmWhereKeyOnly);
+  }
   EXPECT_EQ(Writes().size(), 3u);
   EXPECT_EQ(Table(), posted);
+  query->SetCachedUpdates(false);
+  query->Close();
+  EXPECT_EQ(Writes().size(), 4u);
+  const std::string applied = reinterpret_cast<const char*>(u8"1\tAtlas\t121\n3\tCukr\t1\n4\tDatle\t80\n5\tFíky\t0\n");
+  EXPECT_EQ(Table(), applied);
+
+  // Cancelling on the cached result set is how they are dropped on purpose.
+  OpenGoods();
+  query->SetCachedUpdates(true);
+  query->Edit();
+  Field("cena")->SetValueAsFloat(2);
+  query->Post();
+  query->CachedResultSet()->CancelUpdates();
+  query->Close();
+  EXPECT_EQ(Writes().size(), 4u);
+  EXPECT_EQ(Table(), applied);
+}
+
+TEST_F(MySQLQueryEditTest, FreeingAQueryWithPendingUpdatesSendsNothing) {
+  // Freeing leaves no one to refuse to: the pending change goes, unsent.
+  const std::string before = Table();
+  auto* own = new TZQuery(nullptr);
+  own->SetConnection(connection);
+  Open(own, "select id, nazev, cena, poznamka from ds2_zbozi order by id");
+  own->SetCachedUpdates(true);
+  own->Edit();
+  own->FieldNamed("cena")->SetValueAsFloat(3);
+  own->Post();
+  own->Free();
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(Table(), before);
 }
 
 TEST_F(MySQLQueryEditTest, RequiredFieldsAreCheckedBeforePosting) {
