@@ -142,6 +142,7 @@ void TZAbstractRODataset::CloseAfterFailedRefresh() {
 
 void TZAbstractRODataset::RefreshCursor() {
   if (!Active()) return;
+  CheckCanClose();  // a refresh reopens, freeing the rows as a close would
   AnsiString keyFields;
   Variant keyValues;
   if (currentPosition_ >= 1 && currentPosition_ <= static_cast<int>(rowList_.size())) {

@@ -154,9 +154,10 @@ TEST_F(MySQLQueryEditTest, CachedUpdatesReachTheServerWhenSwitchedOffAndCloseRef
   query->Edit();
   Field("cena")->SetValueAsFloat(1);
   query->Post();
-  // Closing would free the change with the cached rows: refused, and nothing
-  // changes until the change is applied or cancelled.
-  for (auto close : {+[](TZQuery* q) { q->Close(); }, +[](TZQuery* q) { q->SetWhereMode(wmWhereAll); }}) {
+  // Closing (or reopening) would free the change with the cached rows:
+  // refused, and nothing changes until the change is applied or cancelled.
+  for (auto close : {+[](TZQuery* q) { q->Close(); }, +[](TZQuery* q) { q->SetWhereMode(wmWhereAll); },
+                     +[](TZQuery* q) { q->Refresh(); }}) {
     EXPECT_EQ(ErrorOf<EZDatabaseError>([&] { close(query); }), SZPendingUpdatesOnClose);
     EXPECT_TRUE(query->Active());
     EXPECT_TRUE(query->CachedUpdates());
