@@ -48,19 +48,25 @@ void AppendOctal(AnsiString& text, unsigned char c) {
   text += static_cast<char>('0' + (c & 7));
 }
 
-// value quoted, each byte for which mustEscape(byte, state) holds as \ooo.
+// value quoted, each byte for which mustEscape(byte) holds as \ooo. A literal
+// with an escape is an escape string (E'...'), which the server reads the same
+// way whether or not the session has switched to standard strings.
 template <typename Escape>
 AnsiString QuoteBytes(const AnsiString& value, Escape mustEscape) {
   AnsiString text;
-  text.reserve(value.size() + 2);
-  text += '\'';
+  text.reserve(value.size() + 3);
+  text += "E'";
+  bool escaped = false;
   for (char c : value) {
-    if (mustEscape(static_cast<unsigned char>(c)))
+    if (mustEscape(static_cast<unsigned char>(c))) {
       AppendOctal(text, static_cast<unsigned char>(c));
-    else
+      escaped = true;
+    } else {
       text += c;
+    }
   }
   text += '\'';
+  if (!escaped) text.erase(0, 1);
   return text;
 }
 

@@ -39,7 +39,9 @@ TZPgCharsetCode FindCharsetCode(const AnsiString& name);
 int NextMultibyteState(int state, unsigned char character, TZPgCharsetCode code);
 
 // value in single quotes with NUL, the quote and every backslash that is not
-// the last byte of a multibyte character written as \ooo.
+// the last byte of a multibyte character written as \ooo; a literal holding
+// such an escape is written E'...' so that it means the same whatever the
+// session's standard_conforming_strings.
 AnsiString QuoteTextLiteral(TZPgCharsetCode code, const AnsiString& value);
 // The same for bytes: NUL, quote and backslash always as \ooo.
 AnsiString QuoteBinaryLiteral(const AnsiString& value);

@@ -2,10 +2,56 @@
 
 #include "sql/drivers/postgresql/postgresql_tokenizer.h"
 
+#include <optional>
+
+namespace {
+
+bool IsTagStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsTagChar(char c) { return IsTagStart(c) || (c >= '0' && c <= '9'); }
+
+// The opening "$tag$" after its first "$" (the tag may be empty), or nothing
+// with the stream left where it was.
+std::optional<AnsiString> ReadDollarTag(TZTokenizerStream& stream) {
+  AnsiString tag = "$";
+  std::size_t read = 0;
+  for (char c = 0; stream.Read(c);) {
+    ++read;
+    if (c == '$') return tag + c;
+    if (!(tag.size() == 1 ? IsTagStart(c) : IsTagChar(c))) break;
+    tag += c;
+  }
+  stream.Back(read);
+  return std::nullopt;
+}
+
+}  // namespace
+
 TZToken TZPostgreSQLQuoteState::NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) {
+  if (firstChar == '$') {
+    // A dollar-quoted string runs to the same tag again and escapes nothing,
+    // so quotes, backslashes and "?" inside it are text; "$1" or a lone "$"
+    // stays a symbol.
+    const std::optional<AnsiString> tag = ReadDollarTag(stream);
+    if (!tag) return SymbolToken(stream, firstChar, tokenizer, "$");
+    AnsiString text = *tag;
+    for (char c = 0; !(text.size() >= 2 * tag->size() && text.ends_with(*tag)) && stream.Read(c);) text += c;
+    return {text, ttQuoted};
+  }
   TZToken token = TZBackslashQuoteState::NextToken(stream, firstChar, tokenizer);
   if (firstChar == '"') token.TokenType = ttWord;
   return token;
+}
+
+AnsiString TZPostgreSQLQuoteState::DecodeString(const AnsiString& value, char quoteChar) {
+  if (quoteChar != '$') return TZBackslashQuoteState::DecodeString(value, quoteChar);
+  const std::size_t tagEnd = value.find('$', 1);
+  if (tagEnd == AnsiString::npos) return value;
+  const AnsiString tag = value.substr(0, tagEnd + 1);
+  if (value.size() < 2 * tag.size() || !value.ends_with(tag)) return value;
+  return value.substr(tag.size(), value.size() - 2 * tag.size());
 }
 
 TZPostgreSQLWordState::TZPostgreSQLWordState() { SetWordChars('$', '$', false); }
@@ -19,7 +65,7 @@ TZPostgreSQLTokenizer::TZPostgreSQLTokenizer() {
   WordState = std::make_unique<TZPostgreSQLWordState>();
 
   SetStandardCharacterStates();
-  for (char quote : {'"', '\''}) SetCharacterState(quote, quote, QuoteState.get());
+  for (char quote : {'"', '\'', '$'}) SetCharacterState(quote, quote, QuoteState.get());
   for (char comment : {'/', '-'}) SetCharacterState(comment, comment, CommentState.get());
 }
 

@@ -1,7 +1,7 @@
 // The PostgreSQL dialect of the SQL tokenizer and statement analyser: decimal
 // and exponent numbers (the number state two other dialects take over), the
-// backslash-escaped literals with double-quoted names as words, "--" and "/*"
-// comments, and words without "$".
+// backslash-escaped and dollar-quoted literals with double-quoted names as
+// words, "--" and "/*" comments, and words without "$".
 #pragma once
 
 #include "sql/core/parsesql/generic_sql_tokenizer.h"
@@ -11,10 +11,12 @@
 class TZPostgreSQLNumberState : public TZExponentNumberState {};
 
 // Backslash escapes and doubled quotes; a double-quoted token is a name
-// (ttWord), a single-quoted one ttQuoted.
+// (ttWord), a single-quoted one ttQuoted, and so is a "$tag$...$tag$" string,
+// which decodes to the text between its tags.
 class TZPostgreSQLQuoteState : public TZBackslashQuoteState {
 public:
   TZToken NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) override;
+  AnsiString DecodeString(const AnsiString& value, char quoteChar) override;
 };
 
 class TZPostgreSQLCommentState : public TZDoubleDashCommentState {};

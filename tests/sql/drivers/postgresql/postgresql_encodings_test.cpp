@@ -77,22 +77,22 @@ TEST(PostgreSQLEncodings, TextLiteralsEscapeQuotesNulsAndSingleByteBackslashes) 
     AnsiString value;
     AnsiString quoted;
   } cases[] = {
-      {csLATIN1, "a\\b", "'a\\134b'"},
-      {csLATIN1, "it's", "'it\\047s'"},
-      {csWIN1250, AnsiString("a\0b", 3), "'a\\000b'"},
+      {csLATIN1, "a\\b", "E'a\\134b'"},
+      {csLATIN1, "it's", "E'it\\047s'"},
+      {csWIN1250, AnsiString("a\0b", 3), "E'a\\000b'"},
       {csWIN1250, "", "''"},
-      {csOTHER, "\\", "'\\134'"},
+      {csOTHER, "\\", "E'\\134'"},
       // A backslash that ends a two-byte character stays a plain byte.
       {csSJIS, Bytes({0x95, 0x5C}), "'" + Bytes({0x95, 0x5C}) + "'"},
-      {csSJIS, Bytes({0x95, 0x5C, 0x5C}), "'" + Bytes({0x95, 0x5C}) + "\\134'"},
-      {csSJIS, Bytes({0x95, '\''}), "'" + Bytes({0x95}) + "\\047'"},
+      {csSJIS, Bytes({0x95, 0x5C, 0x5C}), "E'" + Bytes({0x95, 0x5C}) + "\\134'"},
+      {csSJIS, Bytes({0x95, '\''}), "E'" + Bytes({0x95}) + "\\047'"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuoteTextLiteral(c.code, c.value), c.quoted) << c.value;
 }
 
 TEST(PostgreSQLEncodings, BinaryLiteralsAndByteaTextRoundTrip) {
-  EXPECT_EQ(QuoteBinaryLiteral(AnsiString(1, '\0')), "'\\000'");
-  EXPECT_EQ(QuoteBinaryLiteral(Bytes({'a', '\'', '\\', 0xFF, 0x95, 0x5C})), "'a\\047\\134" + Bytes({0xFF, 0x95}) + "\\134'");
+  EXPECT_EQ(QuoteBinaryLiteral(AnsiString(1, '\0')), "E'\\000'");
+  EXPECT_EQ(QuoteBinaryLiteral(Bytes({'a', '\'', '\\', 0xFF, 0x95, 0x5C})), "E'a\\047\\134" + Bytes({0xFF, 0x95}) + "\\134'");
 
   const struct {
     AnsiString text;
@@ -118,7 +118,7 @@ TEST(PostgreSQLEncodings, BinaryLiteralsAndByteaTextRoundTrip) {
   AnsiString all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
   const AnsiString quoted = QuoteBinaryLiteral(all);
-  EXPECT_EQ(UnescapeByteaText(quoted.substr(1, quoted.size() - 2)), all);
+  EXPECT_EQ(UnescapeByteaText(quoted.substr(2, quoted.size() - 3)), all);
 }
 
 }  // namespace

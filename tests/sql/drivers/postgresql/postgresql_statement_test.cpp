@@ -87,6 +87,48 @@ TEST(PostgreSQLStatement, ParametersReachTheServerAsTheirValues) {
   EXPECT_EQ(Psql("SELECT num_nulls(t, b, d, tm, ts, num, u), flag FROM st_params WHERE id = 2"), "7|f");
 }
 
+// The caller may switch the session to standard strings at any time; texts,
+// text streams and bytes still arrive exactly, and a dollar-quoted string in
+// the statement is text, not a place for parameters.
+TEST(PostgreSQLStatement, ParametersKeepTheirTextWhicheverStringRulesTheSessionUses) {
+  MakeTable("st_rules", "rules text, id int, t text, a text, b bytea, d text");
+  Ref<IZPostgreSQLConnection> connection = Connect({"codepage=WIN1250"});
+  const struct {
+    AnsiString value;
+    std::string stored;
+  } values[] = {{"C:\\dir\\", "C:\\dir\\"},
+                {"it's ?", "it's ?"},
+                {"\\047 \\\\ \\x41", "\\047 \\\\ \\x41"},
+                {"Kůň \\ 'úpěl'", Utf8(u8"Kůň \\ 'úpěl'")},
+                {"$$ ? $$", "$$ ? $$"}};
+  for (const char* rules : {"on", "off", "on"}) {
+    connection->CreateStatement()->ExecuteUpdate(AnsiString("SET standard_conforming_strings = ") + rules);
+    Ref<IZPreparedStatement> insert = connection->PrepareStatement(
+        "INSERT INTO st_rules VALUES (?, ?, ?, ?, ?, $$it's ?$$ || $q$\\ '$$?$q$)");
+    for (int id = 0; id < static_cast<int>(std::size(values)); ++id) {
+      const AnsiString& value = values[id].value;
+      TStringStream stream(value);
+      insert->SetString(1, rules);
+      insert->SetInt(2, id);
+      insert->SetString(3, value);
+      insert->SetAsciiStream(4, &stream);
+      insert->SetBytes(5, TByteDynArray(value.begin(), value.end()));
+      EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1) << rules << ' ' << value;
+    }
+  }
+  // One line per value: each row stored the same in both rules' runs.
+  std::string expected;
+  for (int id = 0; id < static_cast<int>(std::size(values)); ++id) {
+    const std::string& value = values[id].stored;
+    expected += (id ? "\n" : "") + std::to_string(id) + '|' + value + '|' + value + '|' + value + "|it's ?\\ '$$?";
+  }
+  for (const char* rules : {"on", "off"})
+    EXPECT_EQ(Psql(std::string("SELECT DISTINCT id, t, a, convert_from(b, 'WIN1250'), d FROM st_rules WHERE rules = '") +
+                   rules + "' ORDER BY id"),
+              expected)
+        << rules;
+}
+
 // With "oidasblob" bytea columns are read and set as bytes, NUL included.
 TEST(PostgreSQLStatement, BytesWithOidAsBlobKeepEveryByte) {
   MakeTable("st_bytes", "id int, b bytea");

@@ -30,6 +30,13 @@ const TokenCase kTokenCases[] = {
     {"\"my table\".id", "W(\"my table\") S(.) W(id)"},
     {"'open", "Q('open)"},
     {"`x`", "S(`) W(x) S(`)"},
+    // Dollar quotes: to the same tag again, nothing escaped inside; "$1" and a
+    // lone "$" are symbols.
+    {"$$it's ?$$ x", "Q($$it's ?$$) _( ) W(x)"},
+    {"$q$a\\$$'b'?$q$,?", "Q($q$a\\$$'b'?$q$) S(,) S(?)"},
+    {"$čáp_1$?$čáp_1$", "Q($čáp_1$?$čáp_1$)"},
+    {"$a$a$", "Q($a$a$)"},
+    {"$1 $ $$", "S($) I(1) _( ) S($) _( ) Q($$)"},
     // Comments: "--" to the line end, "/*" to "*/"; no "//".
     {"-- note\nx", "C(-- note\n) W(x)"},
     {"a - b", "W(a) _( ) S(-) _( ) W(b)"},
@@ -53,6 +60,9 @@ TEST(PostgreSQLTokenizer, DecodesAndSkipsLikeItsQuoteAndCommentStates) {
                                                        toSkipEOF | toSkipComments | toSkipWhitespaces |
                                                            toDecodeStrings)),
             "Q(a\nb) W(N)");
+  EXPECT_EQ(TokenText(tokenizer->TokenizeBufferToList("$t$it's \\n$t$ $$$$", toSkipEOF | toSkipWhitespaces |
+                                                                                toDecodeStrings)),
+            "Q(it's \\n) Q()");
 }
 
 TEST(PostgreSQLStatementAnalyser, SplitsAtItsClausesAndKnowsFullJoins) {

@@ -135,8 +135,8 @@ TEST(PostgreSQLConnection, ReadsItsPropertiesWithoutConnecting) {
   EXPECT_EQ(Unopened("zdbc:postgresql://h/k")->GetPlainDriver()->GetProtocol(), "postgresql-8");
 
   Ref<IZSequence> sequence = connection->CreateSequence("s'q", 1);
-  EXPECT_EQ(sequence->GetCurrentValueSQL(), " CURRVAL('s\\047q') ");
-  EXPECT_EQ(sequence->GetNextValueSQL(), " NEXTVAL('s\\047q') ");
+  EXPECT_EQ(sequence->GetCurrentValueSQL(), " CURRVAL(E's\\047q') ");
+  EXPECT_EQ(sequence->GetNextValueSQL(), " NEXTVAL(E's\\047q') ");
 }
 
 }  // namespace
