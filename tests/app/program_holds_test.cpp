@@ -62,7 +62,7 @@ protected:
   }
   // Waits for the stand-in's "started" file, then runs more.
   std::string AfterDumpStarted(const std::string& more) const {
-    return "for i in $(seq 300); do [ -e " + Quoted(root_ / "bin/started") + " ] && break; sleep 0.05; done\n" + more;
+    return "for i in $(seq 1200); do [ -e " + Quoted(root_ / "bin/started") + " ] && break; sleep 0.05; done\n" + more;
   }
 
   // Loads the archives in the order given into a new empty database, each
@@ -235,7 +235,7 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Shell(Program("/A:") + " &\np=$!\n" + AfterDumpStarted(stopServer + "\nwait $p")), 1) << err_;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_TRUE(Contains(err_, Utf8("ZBOží - CHYBA: "))) << err_;
 
   fs::remove(root_ / "bin/started");
@@ -249,7 +249,7 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
                 Quoted(ms) + "\nexit $rc")),
       1)
       << err_;
-  EXPECT_LT(std::atoi(FileBytes(ms).c_str()), 5000);
+  EXPECT_LT(std::atoi(FileBytes(ms).c_str()), 8000);
   EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
 }
 

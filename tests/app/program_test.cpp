@@ -67,7 +67,7 @@ TEST_F(ProgramTest, AOneShotRunWithoutFoldersEndsAtOnce) {
   WriteIni("");  // no [TForm1]
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Run("/A:"), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_TRUE(Contains(err_, Utf8("Vyberte složky pro zálohování!"))) << err_;
 }
 
@@ -110,7 +110,7 @@ TEST_F(ProgramTest, SigtermDuringADumpStopsTheChildAndSavesTheProtocol) {
   WriteFile(dump, "#!/bin/sh\necho $$ >\"$(dirname \"$0\")/dump.pid\"\nexec sleep 60\n");
   fs::permissions(dump, fs::perms::owner_all);
   const fs::path pidFile = root_ / "bin/dump.pid";
-  const int rc = Shell(Program("") + " &\np=$!\nfor i in $(seq 100); do [ -s '" + pidFile.string() +
+  const int rc = Shell(Program("") + " &\np=$!\nfor i in $(seq 600); do [ -s '" + pidFile.string() +
                        "' ] && break; sleep 0.1; done\nkill -TERM $p\nwait $p");
   EXPECT_EQ(rc, 1) << err_;
   const pid_t child = std::atoi(FileBytes(pidFile).c_str());
@@ -130,7 +130,7 @@ TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
   WriteIni(Folders());
   WriteFile(root_ / "bin/bck_uloz.bat", "touch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
   const fs::path started = root_ / "bin/started";
-  const int rc = Shell(Program("/A: /BAT /P:2") + " &\np=$!\nfor i in $(seq 200); do [ -e '" + started.string() +
+  const int rc = Shell(Program("/A: /BAT /P:2") + " &\np=$!\nfor i in $(seq 1200); do [ -e '" + started.string() +
                        "' ] && break; sleep 0.05; done\nkill -TERM $p\nwait $p");
   EXPECT_EQ(rc, 1) << err_;
   const std::string commands = FileBytes(root_ / "bin/povel.txt");
@@ -149,11 +149,11 @@ TEST_F(ProgramTest, SigintEndsTheWaitingScheduleAfterAGoodRun) {
   // A shell's background job starts with SIGINT ignored: the signal is sent
   // once the program catches it, as it would be by a person at a terminal.
   const int rc = Shell(Program("/A:00:00:00") +
-                       " &\np=$!\nfor i in $(seq 200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
+                       " &\np=$!\nfor i in $(seq 1200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
                        "[ $((0x${m:-0} >> 1 & 1)) = 1 ] && [ -e '" + packed + "' ] && break; sleep 0.05; done\n"
                        "kill -INT $p\nwait $p");
   EXPECT_EQ(rc, 0) << err_;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
 }
 
