@@ -621,6 +621,20 @@ TDateTime SqlMomentDay(TDateTime value, AnsiString& timeOfDay) {
   return day;
 }
 
+TSqlMomentParts SqlMomentParts(TDateTime value) {
+  TDateTime day;
+  std::int64_t micros;
+  SplitMoment(value, day, micros);
+  TSqlMomentParts parts;
+  DecodeDate(day, parts.year, parts.month, parts.day);
+  const std::int64_t seconds = micros / 1000000;
+  parts.hour = static_cast<int>(seconds / 3600);
+  parts.minute = static_cast<int>(seconds / 60 % 60);
+  parts.second = static_cast<int>(seconds % 60);
+  parts.microsecond = static_cast<int>(micros % 1000000);
+  return parts;
+}
+
 AnsiString SqlTimestampText(TDateTime value) {
   AnsiString timeOfDay;
   SqlMomentDay(value, timeOfDay);

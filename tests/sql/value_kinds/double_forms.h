@@ -72,6 +72,14 @@ class SQLiteDoublePeer : public SQLiteFilePeer {
 public:
   using SQLiteFilePeer::SQLiteFilePeer;
 
+  // A text longer in bytes than its column, which the double keeps but no
+  // server would: a read of it may be refused by a named error.
+  bool Holds(const Column& column, const std::string& value) const override {
+    const int size = PartsOf(column.type).size;
+    if (column.kind == Kind::kText && size && static_cast<int>(value.size()) > size) return false;
+    return SQLiteFilePeer::Holds(column, value);
+  }
+
   std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
     if (!value) return "NULL";
     return Moment(column) || column.kind == Kind::kExact ? Form(column, *value) : SQLiteFilePeer::Printed(column, value);

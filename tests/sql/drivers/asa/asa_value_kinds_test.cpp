@@ -92,14 +92,6 @@ public:
     return SQLiteDoublePeer::Literal(column, value);
   }
 
-  // A text longer in bytes than its column, which the double keeps but no
-  // server would: the driver refuses a read of it by name.
-  bool Holds(const Column& column, const std::string& value) const override {
-    const TypeParts type = PartsOf(column.type);
-    if (column.kind == Kind::kText && type.size && static_cast<int>(value.size()) > type.size) return false;
-    return SQLiteDoublePeer::Holds(column, value);
-  }
-
   // The catalogue marks no column searchable: a row without a key cannot be
   // found by its values, and its post is refused by name.
   bool Searchable(const Column&) const override { return false; }
