@@ -11,7 +11,7 @@
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/error_of.h"
 #include "tests/sql/dataset/owned_query.h"
-#include "tests/sql/drivers/postgresql/postgresql_test_support.h"
+#include "tests/sql/dataset/postgresql_session.h"
 
 namespace {
 
@@ -25,17 +25,7 @@ struct Case {
 
 class PostgreSQLRoundTripTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    RegisterPostgreSQLDriver();
-    const PostgreSQLServer& server = PostgreSQLServer::Get();
-    connection->SetProtocol("postgresql");
-    connection->SetHostName("127.0.0.1");
-    connection->SetPort(server.port);
-    connection->SetDatabase(server.database.c_str());
-    connection->SetUser(server.user.c_str());
-    connection->SetPassword("vxpass");
-    connection->Properties()->Add("codepage=cp1250");
-  }
+  void SetUp() override { UsePostgreSQLServer(connection, "cp1250"); }
   void TearDown() override { connection->Free(); }
 
   OwnedQuery NewQuery() { return NewUpdateAllQuery(connection); }

@@ -3,7 +3,7 @@
 // text as the bytes it is given, so the tool's UTF-8 comes back as it went.
 #include <gtest/gtest.h>
 
-#include "tests/sql/drivers/sqlite/sqlite_test_support.h"
+#include "tests/sql/dataset/sqlite_session.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
 
 namespace {
@@ -39,17 +39,7 @@ std::vector<Column> Columns() {
   return columns;
 }
 
-class SQLiteValueKindsTest : public sqlite_test::SQLiteTest {
-protected:
-  void SetUp() override {
-    RegisterSQLiteDriver();
-    connection->SetProtocol("sqlite-3");
-    connection->SetDatabase(DatabasePath());
-  }
-  void TearDown() override { connection->Free(); }
-
-  TZConnection* connection = new TZConnection(nullptr);
-};
+using SQLiteValueKindsTest = SQLiteSessionTest;
 
 TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   SQLiteFilePeer peer(connection, DatabasePath());
