@@ -635,6 +635,15 @@ TSqlMomentParts SqlMomentParts(TDateTime value) {
   return parts;
 }
 
+bool IsWholeMicrosecond(TDateTime value) {
+  const double day = std::trunc(value);
+  const double micros = std::round(std::fabs(value - day) * kMicrosPerDay);
+  const double nearest = day + std::copysign(micros / kMicrosPerDay, value);
+  // A few steps of the double: what arithmetic on a whole microsecond leaves.
+  const double steps = 4 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
+  return std::fabs(nearest - value) <= steps;
+}
+
 AnsiString SqlTimestampText(TDateTime value) {
   AnsiString timeOfDay;
   SqlMomentDay(value, timeOfDay);

@@ -11,6 +11,7 @@
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 namespace {
 
@@ -237,9 +238,19 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     int index = static_cast<int>(i) + 1;
     int column = param.ColumnIndex;
     if (withDefaults) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
+    if (param.NewValue) CheckMomentFits(row, column);
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
   }
+}
+
+void TZGenericCachedResolver::CheckMomentFits(TZRowAccessor& row, int column) {
+  const TZSQLType type = Metadata->GetColumnType(column);
+  if (type != stTime && type != stTimestamp) return;
+  bool isNull = false;
+  const TDateTime value = row.GetTimestamp(column, isNull);
+  if (!isNull && !IsWholeMicrosecond(value))
+    throw EZSQLException(Format(SZMomentFinerThanMicrosecond, {Metadata->GetColumnName(column)}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {

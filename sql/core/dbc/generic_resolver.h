@@ -14,6 +14,10 @@ class IZIdentifierConvertor;
 // change every row of the table, so it is refused instead.
 inline constexpr char SZNoRowCondition[] =
     "Cannot identify the row: no key or comparable column for the WHERE clause";
+// A time or moment with a fraction finer than a microsecond, which the
+// server would round: refused, naming the column, before anything is sent.
+inline constexpr char SZMomentFinerThanMicrosecond[] =
+    "Column %s: the moment has a fraction finer than a microsecond and cannot be stored exactly";
 
 // Binds column `column` of row to parameter `index` by the column's SQL type;
 // a null value binds NULL of that type. A blob without a value (empty, which
@@ -99,6 +103,9 @@ protected:
   // so that an UPDATE to NULL writes NULL.
   void FillStatement(IZPreparedStatement* statement, const TZResolverParameters& columns,
                      TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+  // Refuses, by SZMomentFinerThanMicrosecond, a time or moment of the row
+  // that the server would round.
+  void CheckMomentFits(TZRowAccessor& row, int column);
   // " WHERE " and the row condition; drops the parameters of columns that are
   // NULL in the saved row. Refuses a row condition without any column, which
   // would reach every row of the table.

@@ -169,6 +169,38 @@ TEST_F(GenericResolver, RowWithoutAnyIdentifyingColumnIsNeverWrittenBlindly) {
   EXPECT_FALSE(rows->IsPendingUpdates());
 }
 
+// A time or moment the server would round to the microsecond is refused,
+// naming the column, and nothing is executed; a whole microsecond is sent.
+TEST_F(GenericResolver, MomentFinerThanAMicrosecondIsRefusedByName) {
+  Server().AddTable("s", {{{"id", stInteger}, {"at", stTimestamp}, {"span", stTime}}, {{Int(1), TZVariant(), TZVariant()}}});
+  Server().PrimaryKeys["s"] = {"id"};
+  // A double tells fractions of a microsecond apart only near day 0 (a
+  // moment of 2024 is 0.6 us from the next double): there it is checked.
+  const TDateTime day = EncodeDate(1900, 1, 1), micro = 1 / 86400e6;
+  const struct {
+    int column;
+    TDateTime value;
+    bool refused;
+  } cases[] = {{2, day + 0.5 + 123456 * micro, false}, {2, day + 0.5 + 123456.5 * micro, true},
+               {3, 0.25 + micro, false},              {3, 0.25 + 0.4 * micro, true},
+               {2, -2 - 0.25 - 0.25 * micro, true},    {2, EncodeDate(2024, 2, 29) + 0.5 + 7 * micro, false}};
+  for (const auto& c : cases) {
+    Ref<IZCachedResultSet> rows = Open("SELECT * FROM s");
+    Sent();
+    rows->First();
+    rows->UpdateTimestamp(c.column, c.value);
+    if (!c.refused) {
+      rows->UpdateRow();
+      EXPECT_EQ(Sent().size(), 2u) << c.value;
+      continue;
+    }
+    EXPECT_EQ(SQLError([&] { rows->UpdateRow(); }),
+              Format(SZMomentFinerThanMicrosecond, {c.column == 2 ? "at" : "span"}))
+        << c.value;
+    EXPECT_EQ(Sent().size(), 1u) << "only prepared";
+  }
+}
+
 // A statement that only keeps what was bound, to read it back.
 class BoundParameters : public TZAbstractPreparedStatement {
 public:
