@@ -37,12 +37,12 @@ inline std::string MomentForm(Kind kind, int scale, const std::string& text) {
   if (!time.empty() && std::sscanf(time.c_str(), "%d:%d:%d.%15[0-9]", &hour, &minute, &second, fraction) < 3)
     return text;
   if (!dated && kind != Kind::kTime) return text;
-  const std::string day_ = dated ? DayText({year, month, day}) : "";
+  const std::string dayText = dated ? DayText({year, month, day}) : "";
   const std::string timeOfDay = TimeText(hour, minute, second, fraction, scale);
   switch (kind) {
-    case Kind::kDate: return day_;
+    case Kind::kDate: return dayText;
     case Kind::kTime: return timeOfDay;
-    default: return day_ + " " + timeOfDay;
+    default: return dayText + " " + timeOfDay;
   }
 }
 
@@ -58,12 +58,16 @@ inline TypeParts PartsOf(const std::string& type) {
   return parts;
 }
 
-// Leaves out the exact numbers SQLite cannot keep: no server's client
-// could write them into the double's file.
-inline void KeepWhatSQLiteKeeps(std::vector<Column>& columns) {
-  for (Column& column : columns)
+// The columns a double can be tried with: without the exact numbers SQLite
+// cannot keep, which no server's client could write into the double's file,
+// and without values outside a type, as the double checks no type's limits.
+inline std::vector<Column> ForDouble(std::vector<Column> columns) {
+  for (Column& column : columns) {
     if (column.kind == Kind::kExact)
       std::erase_if(column.values, [](const Value& v) { return v.text && !SQLiteKeepsExactly(*v.text); });
+    column.outside.clear();
+  }
+  return columns;
 }
 
 // A peer over a double's file: exact numbers compared by their digits,

@@ -15,7 +15,7 @@ using namespace value_kinds;
 
 std::vector<Column> Columns() {
   const Day first{1, 1, 1}, last{9999, 12, 31};
-  std::vector<Column> columns = {
+  return ForDouble({
       Integers("TINYINT", 8, true),
       Integers("SMALLINT", 16, false),
       Integers("INTEGER", 32, false),
@@ -34,11 +34,7 @@ std::vector<Column> Columns() {
       Texts("LONG VARCHAR", 300, TextLength::kLong),
       Bytes("VARBINARY(40)", 40),
       Bytes("LONG BINARY", 0),
-  };
-  KeepWhatSQLiteKeeps(columns);
-  // The double keeps whatever it is given: it checks no type's limits.
-  for (Column& column : columns) column.outside.clear();
-  return columns;
+  });
 }
 
 // The server's catalogue procedures, answered by the double from tables of

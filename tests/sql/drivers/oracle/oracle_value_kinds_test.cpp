@@ -15,7 +15,7 @@ using namespace value_kinds;
 
 std::vector<Column> Columns() {
   const Day first{1, 1, 1}, last{9999, 12, 31};
-  std::vector<Column> columns = {
+  return ForDouble({
       Decimals("NUMBER(4,0)", 4, 0, false),
       Decimals("NUMBER(9,0)", 9, 0, false),
       Decimals("NUMBER(18,0)", 18, 0, false),
@@ -31,11 +31,7 @@ std::vector<Column> Columns() {
       Texts("LONG", 300, TextLength::kLong),
       Bytes("RAW(40)", 40),
       Bytes("BLOB", 0),
-  };
-  KeepWhatSQLiteKeeps(columns);
-  // The double keeps whatever it is given: it checks no type's limits.
-  for (Column& column : columns) column.outside.clear();
-  return columns;
+  });
 }
 
 // The data dictionary views the catalogue reads, which the double keeps in
