@@ -18,6 +18,7 @@
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/asa/asa_utils.h"
 
 namespace {
@@ -289,7 +290,9 @@ void TZASASQLDA::UpdateDouble(int index, double value) {
   Write(area_->sqlvar[index], value);
 }
 
-void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateDouble(index, static_cast<double>(value)); }
+// A decimal travels as its text, which the server reads to the last digit:
+// a double would round it.
+void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateString(index, FloatToSqlStr(value)); }
 
 void TZASASQLDA::StoreBytes(int index, const void* data, std::size_t size, std::int16_t shortType,
                             std::int16_t longType) {

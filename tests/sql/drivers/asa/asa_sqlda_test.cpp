@@ -80,6 +80,21 @@ TEST(ASASQLDA, DescribedTextsAndBinariesBecomeLongFrom256Bytes) {
   }
 }
 
+// A decimal goes as the text of every digit it holds, which the server
+// reads exactly; a double would round 18 digits and more.
+TEST(ASASQLDA, DecimalParameterTravelsAsItsText) {
+  const struct {
+    long double value;
+    const char* text;
+  } cases[] = {{123456789012345678.0L, "123456789012345678"}, {-0.25L, "-0.25"}, {12.5L, "12.5"}};
+  for (const auto& c : cases) {
+    Area area(1);
+    area.sqlda->UpdateBigDecimal(0, c.value);
+    EXPECT_EQ(area.Var(0).sqltype, DT_VARCHAR + 1) << c.text;
+    EXPECT_EQ(area.sqlda->GetString(0), c.text);
+  }
+}
+
 TEST(ASASQLDA, SetTextsAndBytesByLength) {
   struct Case {
     std::size_t size;
