@@ -353,7 +353,17 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   }
   const bool wrongCount = validate && count != 1 && (count >= 0 || !setting.empty());
   if (guarded) CloseRowGuard(!wrongCount);
-  if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}));
+  if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}) + InexactLookup(count, columns));
+}
+
+AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverParameters& columns) {
+  if (count != 0) return AnsiString();
+  std::vector<AnsiString> names;
+  for (const TZResolverParameter& param : columns) {
+    const TZSQLType type = Metadata->GetColumnType(param.ColumnIndex);
+    if (!param.NewValue && (type == stFloat || type == stDouble)) names.push_back(param.ColumnName);
+  }
+  return names.empty() ? AnsiString() : Format(SZInexactRowCondition, {Join(names, ", ")});
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

@@ -156,6 +156,24 @@ TEST_F(GenericResolver, UpdateCountOtherThanOneIsAnErrorUnlessSwitchedOff) {
   }
 }
 
+// A post that reached no row names the floating-point columns the row was
+// looked up by, the likely reason; one found by its key does not.
+TEST_F(GenericResolver, RowNotFoundByAFloatNamesTheColumn) {
+  TZVariant tenth;
+  DefaultVarManager()->SetAsFloat(tenth, 0.1);
+  Server().AddTable("f", {{{"name", stString}, {"x", stDouble}}, {{Str("a"), tenth}}});
+  // The fake finds the row; then it is told to find none by that statement.
+  Ref<IZCachedResultSet> rows = Open("SELECT * FROM f");
+  Change(*rows, 1, 1, "b");
+  Server().UpdateCounts[Server().ExecutedSQL.back()] = 0;
+  rows = Open("SELECT * FROM f");
+  EXPECT_EQ(SQLError([&] { Change(*rows, 1, 1, "b"); }),
+            Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"x"}));
+  Server().UpdateCounts["UPDATE t SET name='new' WHERE id=2"] = 0;
+  rows = Open("SELECT * FROM t");
+  EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }), Format(SZUpdateRecordCount, {0}));
+}
+
 TEST_F(GenericResolver, RowWithoutAnyIdentifyingColumnIsNeverWrittenBlindly) {
   Server().AddTable("m", {{{"memo", stAsciiStream}}, {{Str("text")}}});
   Ref<IZCachedResultSet> rows = Open("SELECT * FROM m");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/format.h"
+#include "sql/core/dbc/generic_resolver.h"
 #include "sql/core/messages.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/error_of.h"
@@ -172,7 +173,9 @@ TEST_F(PostgreSQLRoundTripTest, PostReachesExactlyOneRowOrIsRolledBack) {
     query->Last();
     query->Edit();
     query->FieldNamed("a")->SetValueAsInteger(4);
-    EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), Format(SZUpdateRecordCount, {0}));
+    // The error names the REAL the row was looked up by as well.
+    EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }),
+              Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"f"}));
     query->Cancel();
     query->Close();
     if (inTransaction) connection->Commit();
