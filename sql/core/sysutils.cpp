@@ -621,6 +621,29 @@ TDateTime SqlMomentDay(TDateTime value, AnsiString& timeOfDay) {
   return day;
 }
 
+TSqlMomentParts SqlMomentParts(TDateTime value) {
+  TDateTime day;
+  std::int64_t micros;
+  SplitMoment(value, day, micros);
+  TSqlMomentParts parts;
+  DecodeDate(day, parts.year, parts.month, parts.day);
+  const std::int64_t seconds = micros / 1000000;
+  parts.hour = static_cast<int>(seconds / 3600);
+  parts.minute = static_cast<int>(seconds / 60 % 60);
+  parts.second = static_cast<int>(seconds % 60);
+  parts.microsecond = static_cast<int>(micros % 1000000);
+  return parts;
+}
+
+bool IsWholeMicrosecond(TDateTime value) {
+  const double day = std::trunc(value);
+  const double micros = std::round(std::fabs(value - day) * kMicrosPerDay);
+  const double nearest = day + std::copysign(micros / kMicrosPerDay, value);
+  // A few steps of the double: what arithmetic on a whole microsecond leaves.
+  const double steps = 4 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
+  return std::fabs(nearest - value) <= steps;
+}
+
 AnsiString SqlTimestampText(TDateTime value) {
   AnsiString timeOfDay;
   SqlMomentDay(value, timeOfDay);

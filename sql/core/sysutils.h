@@ -110,6 +110,15 @@ AnsiString SqlTimestampText(TDateTime value);
 // A moment's day, and its time of day as SqlTimestampText writes it (a time
 // that rounds up to midnight belongs to the next day).
 TDateTime SqlMomentDay(TDateTime value, AnsiString& timeOfDay);
+// A moment's parts to the microsecond, as SqlTimestampText writes them.
+struct TSqlMomentParts {
+  int year, month, day, hour, minute, second, microsecond;
+};
+TSqlMomentParts SqlMomentParts(TDateTime value);
+// Whether a moment is a whole number of microseconds into its day, give or
+// take the rounding of the double that holds it: false for one with a finer
+// fraction, which a column of microseconds would round.
+bool IsWholeMicrosecond(TDateTime value);
 
 // --- Packed versions: major * 1000000 + minor * 1000 + sub ---------------------
 // Raises EIntOverflow when the result leaves the 32-bit range.

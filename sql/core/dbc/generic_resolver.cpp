@@ -11,6 +11,7 @@
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 namespace {
 
@@ -237,9 +238,19 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     int index = static_cast<int>(i) + 1;
     int column = param.ColumnIndex;
     if (withDefaults) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
+    if (param.NewValue) CheckMomentFits(row, column);
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
   }
+}
+
+void TZGenericCachedResolver::CheckMomentFits(TZRowAccessor& row, int column) {
+  const TZSQLType type = Metadata->GetColumnType(column);
+  if (type != stTime && type != stTimestamp) return;
+  bool isNull = false;
+  const TDateTime value = row.GetTimestamp(column, isNull);
+  if (!isNull && !IsWholeMicrosecond(value))
+    throw EZSQLException(Format(SZMomentFinerThanMicrosecond, {Metadata->GetColumnName(column)}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {
@@ -342,7 +353,17 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   }
   const bool wrongCount = validate && count != 1 && (count >= 0 || !setting.empty());
   if (guarded) CloseRowGuard(!wrongCount);
-  if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}));
+  if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}) + InexactLookup(count, columns));
+}
+
+AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverParameters& columns) {
+  if (count != 0) return AnsiString();
+  std::vector<AnsiString> names;
+  for (const TZResolverParameter& param : columns) {
+    const TZSQLType type = Metadata->GetColumnType(param.ColumnIndex);
+    if (!param.NewValue && (type == stFloat || type == stDouble)) names.push_back(param.ColumnName);
+  }
+  return names.empty() ? AnsiString() : Format(SZInexactRowCondition, {Join(names, ", ")});
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

@@ -14,6 +14,14 @@ class IZIdentifierConvertor;
 // change every row of the table, so it is refused instead.
 inline constexpr char SZNoRowCondition[] =
     "Cannot identify the row: no key or comparable column for the WHERE clause";
+// Added to the count error of a post that reached no row when the row was
+// looked up by a binary floating-point value: the likely reason, named.
+inline constexpr char SZInexactRowCondition[] =
+    " The row was looked up by the value of %s, a binary floating-point number the server may not find equal.";
+// A time or moment with a fraction finer than a microsecond, which the
+// server would round: refused, naming the column, before anything is sent.
+inline constexpr char SZMomentFinerThanMicrosecond[] =
+    "Column %s: the moment has a fraction finer than a microsecond and cannot be stored exactly";
 
 // Binds column `column` of row to parameter `index` by the column's SQL type;
 // a null value binds NULL of that type. A blob without a value (empty, which
@@ -99,6 +107,12 @@ protected:
   // so that an UPDATE to NULL writes NULL.
   void FillStatement(IZPreparedStatement* statement, const TZResolverParameters& columns,
                      TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+  // Refuses, by SZMomentFinerThanMicrosecond, a time or moment of the row
+  // that the server would round.
+  void CheckMomentFits(TZRowAccessor& row, int column);
+  // SZInexactRowCondition with the floating-point columns of the row
+  // condition when a post reached no row; empty otherwise.
+  AnsiString InexactLookup(int count, const TZResolverParameters& columns);
   // " WHERE " and the row condition; drops the parameters of columns that are
   // NULL in the saved row. Refuses a row condition without any column, which
   // would reach every row of the table.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kUnknownLastRow = std::numeric_limits<int>::max();
 constexpr short kFetchAbsolute = 1;
 constexpr short kFetchRelative = 2;
+constexpr char kValueCut[] = "The value of column %s is longer than the column's described length";
 
 }  // namespace
 
@@ -44,7 +46,8 @@ void TZASAResultSet::Open() {
     info.ColumnName = sqlData_->GetFieldName(i);
     info.ColumnLabel = info.ColumnName;
     info.ColumnType = sqlData_->GetFieldSqlType(i);
-    if (info.ColumnType == stString || info.ColumnType == stUnicodeString) info.Precision = sqlData_->GetFieldLength(i);
+    if (info.ColumnType == stString || info.ColumnType == stUnicodeString || info.ColumnType == stBytes)
+      info.Precision = sqlData_->GetFieldLength(i);
     info.ReadOnly = false;
     info.Nullable = ntNullable;
     info.Scale = sqlData_->GetFieldScale(i);
@@ -142,6 +145,9 @@ bool TZASAResultSet::Fetch(short kind, int offset) {
   }
   fetchStat_ = 0;
   delete_ = insert_ = update_ = false;
+  // No read gives part of a value.
+  for (int i = 0; i < sqlData_->GetFieldCount(); ++i)
+    if (sqlData_->IsCut(i)) throw EZSQLException(Format(kValueCut, {sqlData_->GetFieldName(i)}));
   return true;
 }
 

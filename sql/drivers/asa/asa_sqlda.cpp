@@ -18,6 +18,7 @@
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/asa/asa_utils.h"
 
 namespace {
@@ -33,6 +34,10 @@ constexpr int kBlobPiece = 32700;
 // Texts and binaries this long or longer travel as long values.
 constexpr std::size_t kLongFrom = 256;
 constexpr int kLongHeader = 16;
+// Most digits a 64-bit integer and a double always keep; a decimal with more
+// is fetched as its text, so that no digit is lost.
+constexpr int kMaxLongDigits = 18;
+constexpr int kMaxDoubleDigits = 15;
 constexpr int kVarPrefix = 4;
 
 std::int16_t BaseType(std::int16_t sqlType) { return static_cast<std::int16_t>(sqlType & ~1); }
@@ -54,6 +59,10 @@ void Write(SQLVAR& var, T value) {
   std::memcpy(var.sqldata, &value, sizeof value);
   if (var.sqlind) *var.sqlind = 0;
 }
+
+// The text of a decimal of precision digits: a sign, a leading zero and a
+// point besides.
+int DecimalTextWidth(int precision) { return precision + 3; }
 
 LONGVARCHAR* LongHeader(const SQLVAR& var) { return static_cast<LONGVARCHAR*>(var.sqldata); }
 
@@ -154,10 +163,21 @@ void TZASASQLDA::InitFields() {
         type = length >= static_cast<int>(kLongFrom) ? DT_LONGVARCHAR : DT_VARCHAR;
         if (type == DT_LONGVARCHAR) length = 0;
         break;
-      case DT_DECIMAL:
-        type = DT_DOUBLE;
-        length = sizeof(double);
+      case DT_DECIMAL: {
+        // The client converts a decimal to whatever type it is asked for.
+        const int precision = length & 0xFF, scale = length >> 8;
+        if (scale == 0 && precision <= kMaxLongDigits) {
+          type = DT_BIGINT;
+          length = sizeof(std::int64_t);
+        } else if (precision <= kMaxDoubleDigits) {
+          type = DT_DOUBLE;
+          length = sizeof(double);
+        } else {
+          type = DT_VARCHAR;
+          length = DecimalTextWidth(precision);
+        }
         break;
+      }
       case DT_BINARY: case DT_LONGBINARY:
         type = length >= static_cast<int>(kLongFrom) ? DT_LONGBINARY : DT_BINARY;
         if (type == DT_LONGBINARY) length = 0;
@@ -175,6 +195,13 @@ bool TZASASQLDA::IsAssigned(int index) { return CheckIndex(index).sqldata != nul
 bool TZASASQLDA::IsNull(int index) {
   const SQLVAR& var = CheckIndex(index);
   return var.sqlind && *var.sqlind < 0;
+}
+
+// A long value is handed out in pieces: its indicator reports the pieces to
+// come, not a cut.
+bool TZASASQLDA::IsCut(int index) {
+  const SQLVAR& var = CheckIndex(index);
+  return var.sqlind && *var.sqlind > 0 && !IsLongType(var.sqltype);
 }
 
 AnsiString TZASASQLDA::GetFieldName(int index) {
@@ -196,11 +223,15 @@ TZSQLType TZASASQLDA::GetFieldSqlType(int index) {
 }
 
 // A described decimal keeps its precision and scale in the declared length,
-// though its buffer has become a double.
+// though its buffer has become a number or a text; as a text it is as wide
+// as its digits, sign and point.
 int TZASASQLDA::GetFieldLength(int index) {
   const SQLVAR& var = CheckIndex(index);
   const DeclaredType& declared = declaredTypes_[index];
-  if (BaseType(declared.sqlType) == DT_DECIMAL) return (declared.sqlLen & 0xFF) / 2 + 1;
+  if (BaseType(declared.sqlType) == DT_DECIMAL) {
+    const int precision = declared.sqlLen & 0xFF;
+    return BaseType(var.sqltype) == DT_VARCHAR ? DecimalTextWidth(precision) : precision / 2 + 1;
+  }
   return var.sqllen;
 }
 
@@ -259,7 +290,9 @@ void TZASASQLDA::UpdateDouble(int index, double value) {
   Write(area_->sqlvar[index], value);
 }
 
-void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateDouble(index, static_cast<double>(value)); }
+// A decimal travels as its text, which the server reads to the last digit:
+// a double would round it.
+void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateString(index, FloatToSqlStr(value)); }
 
 void TZASASQLDA::StoreBytes(int index, const void* data, std::size_t size, std::int16_t shortType,
                             std::int16_t longType) {

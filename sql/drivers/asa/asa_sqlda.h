@@ -68,6 +68,8 @@ public:
   virtual void WriteBlob(int index, TStream* stream) = 0;
 
   virtual bool IsNull(int index) = 0;
+  // Whether the client cut a value of a short type to its buffer.
+  virtual bool IsCut(int index) = 0;
   virtual bool IsAssigned(int index) = 0;
   // Getters raise EAssertionFailed "No memory for variable in SQLDA." for a
   // variable without buffer, give the empty value for null, ERangeError for
@@ -138,6 +140,7 @@ public:
   void WriteBlob(int index, TStream* stream) override;
 
   bool IsNull(int index) override;
+  bool IsCut(int index) override;
   bool IsAssigned(int index) override;
   bool GetBoolean(int index) override;
   std::int8_t GetByte(int index) override;

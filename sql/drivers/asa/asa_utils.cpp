@@ -31,7 +31,8 @@ constexpr TypeEntry kTypes[] = {
     {DT_BINARY, "DT_BINARY", stBytes},
     {DT_LONGBINARY, "DT_LONGBINARY", stBinaryStream},
     {DT_VARIABLE, "DT_VARIABLE", stString},
-    {DT_TINYINT, "DT_TINYINT", stByte},
+    // A TINYINT holds 0 to 255, beyond a signed byte.
+    {DT_TINYINT, "DT_TINYINT", stShort},
     {DT_BIGINT, "DT_BIGINT", stLong},
     {DT_UNSINT, "DT_UNSINT", stInteger},
     {DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort},
@@ -73,7 +74,7 @@ TZSQLType ConvertASAJDBCToSqlType(std::int16_t fieldType) {
     case 1111: case -4: case -11: return stBinaryStream;
     case -1: case -10: return stAsciiStream;
     case -7: return stBoolean;
-    case -6: return stByte;
+    case -6: return stShort;
     case -5: return stLong;
     case -2: case -3: return stBytes;
     default: return stUnknown;

@@ -16,6 +16,27 @@ namespace {
 // A pattern as a literal of the text, quotes doubled; empty matches all.
 AnsiString PatternLiteral(const AnsiString& pattern) { return QuotedStr(PatternOrAll(pattern)); }
 
+// "column LIKE pattern". A pattern whose wildcards are escaped with escape,
+// to be taken as the characters they are ("VK//_K" for "VK_K"), is written
+// with the one-character escape the server's LIKE takes.
+AnsiString LikeTerm(const AnsiString& column, const AnsiString& pattern, const AnsiString& escape) {
+  if (pattern.find(escape) == AnsiString::npos) return column + " LIKE " + PatternLiteral(pattern);
+  AnsiString plain;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const bool escaped = pattern.compare(i, escape.size(), escape) == 0 && i + escape.size() < pattern.size();
+    if (escaped) i += escape.size();
+    if (escaped && pattern.compare(i, escape.size(), escape) == 0) {
+      // The escape itself, doubled.
+      plain += escape;
+      i += escape.size() - 1;
+      continue;
+    }
+    if ((escaped && (pattern[i] == '%' || pattern[i] == '_')) || pattern[i] == '\\') plain += '\\';
+    plain += pattern[i];
+  }
+  return column + " LIKE " + QuotedStr(plain) + " ESCAPE '\\'";
+}
+
 struct TableTypeQuery {
   const char* type;
   const char* select;  // completed by the schema and name conditions
@@ -101,9 +122,10 @@ Ref<IZResultSet> TZOracleDatabaseMetadata::UncachedGetColumns(const AnsiString&,
                                                               const AnsiString& columnNamePattern) {
   const AnsiString sql =
       "SELECT NULL, OWNER, TABLE_NAME, COLUMN_NAME, NULL, DATA_TYPE, DATA_LENGTH, NULL, DATA_PRECISION, DATA_SCALE, "
-      "NULLABLE, NULL, DATA_DEFAULT, NULL, NULL, NULL, COLUMN_ID, NULLABLE FROM SYS.ALL_TAB_COLUMNS WHERE OWNER LIKE " +
-      PatternLiteral(schemaPattern) + " AND TABLE_NAME LIKE " + PatternLiteral(tableNamePattern) +
-      " AND COLUMN_NAME LIKE " + PatternLiteral(columnNamePattern);
+      "NULLABLE, NULL, DATA_DEFAULT, NULL, NULL, NULL, COLUMN_ID, NULLABLE FROM SYS.ALL_TAB_COLUMNS WHERE " +
+      LikeTerm("OWNER", schemaPattern, GetSearchStringEscape()) + " AND " +
+      LikeTerm("TABLE_NAME", tableNamePattern, GetSearchStringEscape()) + " AND " +
+      LikeTerm("COLUMN_NAME", columnNamePattern, GetSearchStringEscape());
   Ref<IZIdentifierConvertor> convertor = GetIdentifierConvertor();
   Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
   TZCatalogueQuery query(*GetConnection(), sql);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr char kFetchRowLog[] = "FETCH ROW";
 constexpr ub4 kLobPieceSize = 1024;
-constexpr ub4 kNanosecondsPerMillisecond = 1000000;
+constexpr double kNanosecondsPerMicrosecond = 1000;
 
 void* StoredPointer(const TZSQLVar& variable) {
   void* pointer = nullptr;
@@ -227,8 +227,9 @@ TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
     ub4 fraction = 0;
     if (plainDriver_->OCIDateTimeGetTime(environment, errorHandle_, value, &hour, &minute, &second, &fraction) ==
         OCI_SUCCESS) {
-      // The fraction is in nanoseconds, as the parameters write it.
-      TDateTime time = EncodeTime(hour, minute, second, static_cast<int>(fraction / kNanosecondsPerMillisecond));
+      // The fraction is in nanoseconds, kept to the microsecond.
+      const double micros = std::round(fraction / kNanosecondsPerMicrosecond);
+      const TDateTime time = ((hour * 60 + minute) * 60 + second + micros / 1e6) / 86400;
       result = result < 0 ? result - time : result + time;
     }
   }
@@ -293,8 +294,9 @@ TDateTime TZOracleResultSet::GetDate(int columnIndex) {
 
 TDateTime TZOracleResultSet::GetTime(int columnIndex) {
   CheckColumnConversion(columnIndex, stTime);
+  // Before day 0 the time of day counts toward zero as well.
   TDateTime value = GetColumnAsDateTime(columnIndex);
-  return value - std::trunc(value);
+  return std::fabs(value - std::trunc(value));
 }
 
 TDateTime TZOracleResultSet::GetTimestamp(int columnIndex) {

@@ -25,7 +25,7 @@ constexpr int kDescriptorSize = static_cast<int>(sizeof(void*));
 constexpr int kIntegerSize = 4;
 constexpr int kLongIntegerSize = 8;
 constexpr int kFloatSize = 8;
-constexpr ub4 kNanosecondsPerMillisecond = 1000000;
+constexpr ub4 kNanosecondsPerMicrosecond = 1000;
 
 bool IsLobCode(ub2 typeCode) { return typeCode == SQLT_CLOB || typeCode == SQLT_BLOB; }
 
@@ -121,15 +121,14 @@ void StoreText(IZOraclePlainDriver* plainDriver, OCIStmt* handle, OCIError* erro
 
 void StoreTimestamp(IZOraclePlainDriver* plainDriver, IZConnection* connection, OCIError* errorHandle,
                     TZSQLVar& variable, TDateTime value) {
-  int year, month, day, hour, minute, second, millisecond;
-  DecodeDate(value, year, month, day);
-  DecodeTime(value, hour, minute, second, millisecond);
+  // To the microsecond, as the value holds it.
+  const TSqlMomentParts parts = SqlMomentParts(value);
   Ref<IZOracleConnection> oracle = Query<IZOracleConnection>(Ref<IZConnection>(connection));
   sword status = plainDriver->OCIDateTimeConstruct(
       oracle->GetEnvironmentHandle(), errorHandle, static_cast<OCIDateTime*>(StoredDescriptor(variable)),
-      static_cast<sb2>(year), static_cast<ub1>(month), static_cast<ub1>(day), static_cast<ub1>(hour),
-      static_cast<ub1>(minute), static_cast<ub1>(second), static_cast<ub4>(millisecond) * kNanosecondsPerMillisecond,
-      nullptr, 0);
+      static_cast<sb2>(parts.year), static_cast<ub1>(parts.month), static_cast<ub1>(parts.day),
+      static_cast<ub1>(parts.hour), static_cast<ub1>(parts.minute), static_cast<ub1>(parts.second),
+      static_cast<ub4>(parts.microsecond) * kNanosecondsPerMicrosecond, nullptr, 0);
   CheckOracleStatus(plainDriver, errorHandle, status, lcOther, AnsiString());
 }
 

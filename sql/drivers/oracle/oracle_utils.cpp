@@ -45,9 +45,15 @@ AnsiString ReadServerError(IZOraclePlainDriver* plainDriver, OCIError* errorHand
   return AnsiString(reinterpret_cast<const char*>(buffer));
 }
 
+// Most digits a double and a 64-bit integer always keep; a number with more
+// is carried as its text, so that no digit is lost.
+constexpr int kMaxDoubleDigits = 15;
+constexpr int kMaxLongDigits = 18;
+
 TZSQLType NumberType(int precision, int scale) {
-  if (scale != 0) return stDouble;
+  if (scale != 0) return precision > kMaxDoubleDigits ? stString : stDouble;
   if (precision == 0) return stLong;
+  if (precision > kMaxLongDigits) return stString;
   if (precision <= 2) return stByte;
   if (precision <= 4) return stShort;
   if (precision <= 9) return stInteger;
@@ -73,7 +79,7 @@ TZSQLType OracleTypeNameToSQLType(const AnsiString& typeName, int precision, int
   if (name == "CHAR" || name == "VARCHAR2") return stString;
   if (name == "NCHAR" || name == "NVARCHAR2") return stUnicodeString;
   if (name == "FLOAT") return stDouble;
-  if (name == "DATE") return stDate;
+  if (name == "DATE") return stTimestamp;  // with its time of day
   if (name == "BLOB" || name == "RAW" || name == "LONG RAW") return stBinaryStream;
   if (name == "CLOB" || name == "LONG") return stAsciiStream;
   if (name == "NCLOB") return stUnicodeStream;
@@ -95,6 +101,8 @@ void DescribeOracleColumnType(TZSQLVar& variable) {
       // Unlike a catalogue NUMBER, a described one without precision is a
       // floating-point value.
       variable.ColType = variable.Precision == 0 ? stDouble : NumberType(variable.Precision, variable.Scale);
+      // Read as text: its digits, a sign, a leading zero and a point.
+      if (variable.ColType == stString) variable.DataSize = static_cast<ub2>(variable.Precision + 3);
       break;
     case 3: case 29:
       variable.ColType = stInteger;
@@ -102,7 +110,11 @@ void DescribeOracleColumnType(TZSQLVar& variable) {
     case 8: case 94:
       variable.ColType = stAsciiStream;
       break;
-    case 12: case 184:
+    case 12:
+      // A DATE keeps its time of day to the second.
+      variable.ColType = stTimestamp;
+      break;
+    case 184:
       variable.ColType = stDate;
       break;
     case 185: case 186:

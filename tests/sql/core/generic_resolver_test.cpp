@@ -156,6 +156,24 @@ TEST_F(GenericResolver, UpdateCountOtherThanOneIsAnErrorUnlessSwitchedOff) {
   }
 }
 
+// A post that reached no row names the floating-point columns the row was
+// looked up by, the likely reason; one found by its key does not.
+TEST_F(GenericResolver, RowNotFoundByAFloatNamesTheColumn) {
+  TZVariant tenth;
+  DefaultVarManager()->SetAsFloat(tenth, 0.1);
+  Server().AddTable("f", {{{"name", stString}, {"x", stDouble}}, {{Str("a"), tenth}}});
+  // The fake finds the row; then it is told to find none by that statement.
+  Ref<IZCachedResultSet> rows = Open("SELECT * FROM f");
+  Change(*rows, 1, 1, "b");
+  Server().UpdateCounts[Server().ExecutedSQL.back()] = 0;
+  rows = Open("SELECT * FROM f");
+  EXPECT_EQ(SQLError([&] { Change(*rows, 1, 1, "b"); }),
+            Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"x"}));
+  Server().UpdateCounts["UPDATE t SET name='new' WHERE id=2"] = 0;
+  rows = Open("SELECT * FROM t");
+  EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }), Format(SZUpdateRecordCount, {0}));
+}
+
 TEST_F(GenericResolver, RowWithoutAnyIdentifyingColumnIsNeverWrittenBlindly) {
   Server().AddTable("m", {{{"memo", stAsciiStream}}, {{Str("text")}}});
   Ref<IZCachedResultSet> rows = Open("SELECT * FROM m");
@@ -167,6 +185,38 @@ TEST_F(GenericResolver, RowWithoutAnyIdentifyingColumnIsNeverWrittenBlindly) {
   EXPECT_EQ(Sent(), Texts{});
   EXPECT_FALSE(rows->RowDeleted());
   EXPECT_FALSE(rows->IsPendingUpdates());
+}
+
+// A time or moment the server would round to the microsecond is refused,
+// naming the column, and nothing is executed; a whole microsecond is sent.
+TEST_F(GenericResolver, MomentFinerThanAMicrosecondIsRefusedByName) {
+  Server().AddTable("s", {{{"id", stInteger}, {"at", stTimestamp}, {"span", stTime}}, {{Int(1), TZVariant(), TZVariant()}}});
+  Server().PrimaryKeys["s"] = {"id"};
+  // A double tells fractions of a microsecond apart only near day 0 (a
+  // moment of 2024 is 0.6 us from the next double): there it is checked.
+  const TDateTime day = EncodeDate(1900, 1, 1), micro = 1 / 86400e6;
+  const struct {
+    int column;
+    TDateTime value;
+    bool refused;
+  } cases[] = {{2, day + 0.5 + 123456 * micro, false}, {2, day + 0.5 + 123456.5 * micro, true},
+               {3, 0.25 + micro, false},              {3, 0.25 + 0.4 * micro, true},
+               {2, -2 - 0.25 - 0.25 * micro, true},    {2, EncodeDate(2024, 2, 29) + 0.5 + 7 * micro, false}};
+  for (const auto& c : cases) {
+    Ref<IZCachedResultSet> rows = Open("SELECT * FROM s");
+    Sent();
+    rows->First();
+    rows->UpdateTimestamp(c.column, c.value);
+    if (!c.refused) {
+      rows->UpdateRow();
+      EXPECT_EQ(Sent().size(), 2u) << c.value;
+      continue;
+    }
+    EXPECT_EQ(SQLError([&] { rows->UpdateRow(); }),
+              Format(SZMomentFinerThanMicrosecond, {c.column == 2 ? "at" : "span"}))
+        << c.value;
+    EXPECT_EQ(Sent().size(), 1u) << "only prepared";
+  }
 }
 
 // A statement that only keeps what was bound, to read it back.

@@ -4,6 +4,7 @@
 // how bad input is refused without losing what was typed.
 #include <gtest/gtest.h>
 
+#include "sql/core/dbc/generic_resolver.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/dataset/dataset_error.h"
@@ -251,9 +252,11 @@ TEST_F(MySQLQueryEditTest, PostReachesExactlyOneRowOrFails) {
   query->LocateRecords("a", Variant(2), 0);
   query->Edit();
   Field("a")->SetValueAsInteger(4);
-  EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), Format(SZUpdateRecordCount, {0}));
+  // The error names the column the row could not be found by.
+  const AnsiString notFound = Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"f"});
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), notFound);
   query->Cancel();
-  EXPECT_EQ(ErrorOf<Exception>([&] { query->Delete(); }), Format(SZUpdateRecordCount, {0}));
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->Delete(); }), notFound);
   EXPECT_EQ(Client("select a from ds2_twins order by a"), "2\n3\n");
   EXPECT_EQ(Field("a")->ValueAsString(), "2");
 }

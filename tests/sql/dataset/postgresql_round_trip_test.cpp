@@ -7,11 +7,12 @@
 #include <cstdlib>
 
 #include "platform/rtl/format.h"
+#include "sql/core/dbc/generic_resolver.h"
 #include "sql/core/messages.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/error_of.h"
 #include "tests/sql/dataset/owned_query.h"
-#include "tests/sql/drivers/postgresql/postgresql_test_support.h"
+#include "tests/sql/dataset/postgresql_session.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ struct Case {
 
 class PostgreSQLRoundTripTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    RegisterPostgreSQLDriver();
-    const PostgreSQLServer& server = PostgreSQLServer::Get();
-    connection->SetProtocol("postgresql");
-    connection->SetHostName("127.0.0.1");
-    connection->SetPort(server.port);
-    connection->SetDatabase(server.database.c_str());
-    connection->SetUser(server.user.c_str());
-    connection->SetPassword("vxpass");
-    connection->Properties()->Add("codepage=cp1250");
-  }
+  void SetUp() override { UsePostgreSQLServer(connection, "cp1250"); }
   void TearDown() override { connection->Free(); }
 
   OwnedQuery NewQuery() { return NewUpdateAllQuery(connection); }
@@ -182,7 +173,9 @@ TEST_F(PostgreSQLRoundTripTest, PostReachesExactlyOneRowOrIsRolledBack) {
     query->Last();
     query->Edit();
     query->FieldNamed("a")->SetValueAsInteger(4);
-    EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), Format(SZUpdateRecordCount, {0}));
+    // The error names the REAL the row was looked up by as well.
+    EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }),
+              Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"f"}));
     query->Cancel();
     query->Close();
     if (inTransaction) connection->Commit();

@@ -6,7 +6,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/fixtures/postgresql/server.h"
-#include "tests/sql/drivers/postgresql/postgresql_test_support.h"
+#include "tests/sql/dataset/postgresql_session.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace {
@@ -122,17 +122,7 @@ private:
 
 class PostgreSQLValueKindsTest : public ::testing::TestWithParam<bool> {
 protected:
-  void SetUp() override {
-    RegisterPostgreSQLDriver();
-    const PostgreSQLServer& server = PostgreSQLServer::Get();
-    connection->SetProtocol("postgresql");
-    connection->SetHostName("127.0.0.1");
-    connection->SetPort(server.port);
-    connection->SetDatabase(server.database.c_str());
-    connection->SetUser(server.user.c_str());
-    connection->SetPassword(server.password.c_str());
-    connection->Properties()->Add(GetParam() ? "codepage=cp1250" : "codepage=UTF8");
-  }
+  void SetUp() override { UsePostgreSQLServer(connection, GetParam() ? "cp1250" : "UTF8"); }
   void TearDown() override { connection->Free(); }
 
   TZConnection* connection = new TZConnection(nullptr);

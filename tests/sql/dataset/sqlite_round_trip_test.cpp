@@ -9,22 +9,13 @@
 
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/owned_query.h"
-#include "tests/sql/drivers/sqlite/sqlite_test_support.h"
+#include "tests/sql/dataset/sqlite_session.h"
 
 namespace {
 
-class SQLiteRoundTripTest : public sqlite_test::SQLiteTest {
+class SQLiteRoundTripTest : public SQLiteSessionTest {
 protected:
-  void SetUp() override {
-    RegisterSQLiteDriver();
-    connection->SetProtocol("sqlite-3");
-    connection->SetDatabase(DatabasePath());
-  }
-  void TearDown() override { connection->Free(); }
-
   OwnedQuery NewQuery() { return NewUpdateAllQuery(connection); }
-
-  TZConnection* connection = new TZConnection(nullptr);
 };
 
 struct Case {

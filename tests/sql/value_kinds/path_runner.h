@@ -102,6 +102,10 @@ public:
   // Whether a WHERE finds the value as the field holds it; where it does not,
   // a post that looks the row up by it may be refused by a named error.
   virtual bool Comparable(const Column& column, const std::string& value) const { return Holds(column, value); }
+
+  // Whether a row of a table without a key can be found by its values at
+  // all; where it cannot, each post to it may be refused by a named error.
+  virtual bool Searchable(const Column&) const { return true; }
 };
 
 // --- The value a read gave, checked against the plain form -----------------
@@ -366,7 +370,9 @@ private:
           // A refusal is sound only for a value the session cannot hold, or
           // one the row is looked up by and no WHERE can name.
           EXPECT_FALSE(e.Message().empty());
-          if (peer_.Holds(column, v) && (where != wmWhereAll || !v.text || peer_.Comparable(column, *v.text)))
+          const bool found = where != wmWhereAll ||
+                             (peer_.Searchable(column) && (!v.text || peer_.Comparable(column, *v.text)));
+          if (peer_.Holds(column, v) && found)
             ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": the post was refused: " << e.Message();
         }
       }

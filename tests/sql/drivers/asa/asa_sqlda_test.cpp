@@ -44,7 +44,8 @@ TEST(ASASQLDA, DescribedTextsAndBinariesBecomeLongFrom256Bytes) {
       {DT_FIXCHAR, 10, DT_VARCHAR, 14},            {DT_STRING + 1, 300, DT_LONGVARCHAR + 1, 16},
       {DT_BINARY + 1, 255, DT_BINARY + 1, 259},    {DT_LONGBINARY, 100, DT_BINARY, 104},
       {DT_LONGBINARY + 1, 32767, DT_LONGBINARY + 1, 16},
-      {DT_DATE + 1, 4, DT_TIMESTAMP_STRUCT + 1, 14}, {DT_DECIMAL, 30 | 6 << 8, DT_DOUBLE, 8},
+      {DT_DATE + 1, 4, DT_TIMESTAMP_STRUCT + 1, 14}, {DT_DECIMAL, 30 | 6 << 8, DT_VARCHAR, 37},
+      {DT_DECIMAL, 15 | 4 << 8, DT_DOUBLE, 8},     {DT_DECIMAL + 1, 18, DT_BIGINT + 1, 8},
       {DT_INT + 1, 4, DT_INT + 1, 4},
   };
   for (const Case& c : cases) {
@@ -59,13 +60,39 @@ TEST(ASASQLDA, DescribedTextsAndBinariesBecomeLongFrom256Bytes) {
       EXPECT_EQ(static_cast<LONGVARCHAR*>(area.Var(0).sqldata)->array_len, 0u);
     }
   }
-  Area decimal(1);
-  decimal.Var(0).sqltype = DT_DECIMAL;
-  decimal.Var(0).sqllen = 30 | 6 << 8;
-  decimal.sqlda->InitFields();
-  EXPECT_EQ(decimal.sqlda->GetFieldLength(0), 16);
-  EXPECT_EQ(decimal.sqlda->GetFieldScale(0), 6);
-  EXPECT_EQ(decimal.sqlda->GetFieldSqlType(0), stDouble);
+  // A decimal is fetched as whatever keeps its every digit: a whole one of
+  // up to 18 digits as a 64-bit integer, one of up to 15 as a double, a
+  // wider one as its text, as wide as its digits, sign, leading zero and point.
+  const struct {
+    std::uint16_t length;
+    int fieldLength, scale;
+    TZSQLType type;
+  } decimals[] = {{30 | 6 << 8, 33, 6, stString}, {15 | 4 << 8, 8, 4, stDouble}, {18, 10, 0, stLong},
+                  {19, 22, 0, stString}};
+  for (const auto& d : decimals) {
+    Area decimal(1);
+    decimal.Var(0).sqltype = DT_DECIMAL;
+    decimal.Var(0).sqllen = d.length;
+    decimal.sqlda->InitFields();
+    EXPECT_EQ(decimal.sqlda->GetFieldLength(0), d.fieldLength) << d.length;
+    EXPECT_EQ(decimal.sqlda->GetFieldScale(0), d.scale) << d.length;
+    EXPECT_EQ(decimal.sqlda->GetFieldSqlType(0), d.type) << d.length;
+  }
+}
+
+// A decimal goes as the text of every digit it holds, which the server
+// reads exactly; a double would round 18 digits and more.
+TEST(ASASQLDA, DecimalParameterTravelsAsItsText) {
+  const struct {
+    long double value;
+    const char* text;
+  } cases[] = {{123456789012345678.0L, "123456789012345678"}, {-0.25L, "-0.25"}, {12.5L, "12.5"}};
+  for (const auto& c : cases) {
+    Area area(1);
+    area.sqlda->UpdateBigDecimal(0, c.value);
+    EXPECT_EQ(area.Var(0).sqltype, DT_VARCHAR + 1) << c.text;
+    EXPECT_EQ(area.sqlda->GetString(0), c.text);
+  }
 }
 
 TEST(ASASQLDA, SetTextsAndBytesByLength) {

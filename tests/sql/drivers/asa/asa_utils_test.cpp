@@ -25,7 +25,7 @@ TEST(ASATypes, ClientCodes) {
       {385, stDate, "DT_DATE"},             {389, stTime, "DT_TIME"},          {390, stTimestamp, "DT_TIMESTAMP_STRUCT"},
       {457, stAsciiStream, "DT_LONGVARCHAR"}, {529, stBinaryStream, "DT_LONGBINARY"},
       {612, stInteger, "DT_UNSINT"},        {617, stShort, "DT_UNSSMALLINT"},  {621, stLong, "DT_UNSBIGINT"},
-      {625, stBoolean, "DT_BIT"},           {605, stByte, "DT_TINYINT"},       {600, stString, "DT_VARIABLE"},
+      {625, stBoolean, "DT_BIT"},           {605, stShort, "DT_TINYINT"},      {600, stString, "DT_VARIABLE"},
       {0, stUnknown, "Unknown"},            {1, stUnknown, "Unknown"},         {486, stUnknown, "Unknown"},
   };
   for (const Case& c : cases) {
@@ -38,7 +38,7 @@ TEST(ASATypes, CatalogueCodes) {
   const std::pair<std::int16_t, TZSQLType> cases[] = {
       {-1, stAsciiStream}, {-10, stAsciiStream}, {2, stDouble},     {12, stString},  {-9, stString},
       {4, stInteger},      {5, stShort},         {93, stTimestamp}, {91, stDate},    {92, stTime},
-      {1111, stBinaryStream}, {-7, stBoolean},   {-6, stByte},      {-5, stLong},    {-3, stBytes},
+      {1111, stBinaryStream}, {-7, stBoolean},   {-6, stShort},     {-5, stLong},    {-3, stBytes},
       {0, stUnknown},      {9, stUnknown},
   };
   for (const auto& [code, type] : cases) EXPECT_EQ(ConvertASAJDBCToSqlType(code), type) << code;

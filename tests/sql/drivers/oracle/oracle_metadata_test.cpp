@@ -165,6 +165,25 @@ TEST_F(OracleMetadata, ColumnsMapTypesAndNullability) {
   EXPECT_FALSE(rs->Next());
 }
 
+// A name's wildcards escaped to be taken as themselves reach the server
+// with the escape its LIKE takes: the table "A_B%" is found, "AXBY" not.
+TEST_F(OracleMetadata, ColumnsOfANameWithWildcards) {
+  ExecuteInSession(connection.get(), "INSERT INTO SYS.ALL_TAB_COLUMNS VALUES "
+                                     "('SCOTT', 'A_B%', 'C//D', 'NUMBER', 22, 10, 0, 'N', NULL, 1), "
+                                     "('SCOTT', 'AXBY', 'C//D', 'NUMBER', 22, 10, 0, 'N', NULL, 1)");
+  oci_probe::Reset();
+  Ref<IZResultSet> rs = metadata->GetColumns("", "SCOTT", "A//_B//%", "C////D");
+  const std::vector<std::string> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find("TABLE_NAME LIKE 'A\\_B\\%' ESCAPE '\\' AND COLUMN_NAME LIKE 'C//D' ESCAPE '\\'"),
+            std::string::npos)
+      << sent[0];
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetString(3), "A_B%");
+  EXPECT_EQ(rs->GetString(4), "C//D");
+  EXPECT_FALSE(rs->Next());
+}
+
 TEST_F(OracleMetadata, KeysIndexesPrivilegesAndSchemas) {
   Ref<IZResultSet> indexes = metadata->GetIndexInfo("", "SCOTT", "EMP", false, false);
   EXPECT_EQ(Sent(), std::vector<std::string>{

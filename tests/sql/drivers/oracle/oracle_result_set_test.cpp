@@ -70,9 +70,9 @@ TEST_F(OracleResultSet, ValuesConvertFromTheirBuffers) {
   // desktop's separator.
   EXPECT_EQ(rs->GetMetadata()->GetColumnType(2), stDouble);
   EXPECT_EQ(rs->GetString(2), "12.5");
-  // A DATE reads as its date alone.
-  EXPECT_EQ(rs->GetTimestamp(3), EncodeDate(2024, 2, 29));
-  EXPECT_EQ(rs->GetString(3), "2024-02-29 00:00:00");
+  // A DATE keeps its time of day.
+  EXPECT_EQ(rs->GetTimestamp(3), EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 7, 0));
+  EXPECT_EQ(rs->GetString(3), "2024-02-29 13:05:07");
 
   Probe().calls["OCILobRead"] = 0;
   Ref<IZBlob> notes = rs->GetBlob(4);

@@ -1,0 +1,119 @@
+// Every column type the ASA driver tells apart through every path
+// (value_kinds/path_runner.h), against the client double, judged by the
+// sqlite3 tool on the double's database file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "sql/dataset/connection.h"
+#include "tests/sql/drivers/asa/asa_test_support.h"
+#include "tests/sql/value_kinds/double_forms.h"
+
+namespace {
+
+using namespace value_kinds;
+
+std::vector<Column> Columns() {
+  const Day first{1, 1, 1}, last{9999, 12, 31};
+  return ForDouble({
+      Integers("TINYINT", 8, true),
+      Integers("SMALLINT", 16, false),
+      Integers("INTEGER", 32, false),
+      Integers("BIGINT", 64, false),
+      Decimals("DECIMAL(5,2)", 5, 2, false),
+      Decimals("DECIMAL(15,4)", 15, 4, false),
+      Decimals("DECIMAL(18,0)", 18, 0, false),
+      Decimals("NUMERIC(19,0)", 19, 0, false),
+      Decimals("DECIMAL(30,6)", 30, 6, false),
+      Floats<double>("DOUBLE"),
+      Dates("DATE", first, last),
+      Times("TIME", 6),
+      Stamps("TIMESTAMP", first, last, 6),
+      Texts("VARCHAR(20)", 20),
+      Texts("CHAR(8)", 8),
+      Texts("LONG VARCHAR", 300, TextLength::kLong),
+      Bytes("VARBINARY(40)", 40),
+      Bytes("LONG BINARY", 0),
+  });
+}
+
+// The server's catalogue procedures, answered by the double from tables of
+// these names; the tables belong to no owner, as the double's file has none.
+constexpr char kCatalogue[] =
+    "CREATE TABLE IF NOT EXISTS sp_jdbc_columns (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
+    " COLUMN_NAME VARCHAR(128), TYPE_NAME VARCHAR(40), COLUMN_SIZE INTEGER, BUFFER_LENGTH INTEGER,"
+    " DECIMAL_DIGITS INTEGER, NUM_PREC_RADIX SMALLINT, REMARKS VARCHAR(100), COLUMN_DEF VARCHAR(100),"
+    " SQL_DATA_TYPE SMALLINT, SQL_DATETIME_SUB SMALLINT, CHAR_OCTET_LENGTH INTEGER, ORDINAL_POSITION INTEGER,"
+    " IS_NULLABLE VARCHAR(3), NULLABLE SMALLINT);"
+    "CREATE TABLE IF NOT EXISTS sp_jdbc_primarykey (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
+    " COLUMN_NAME VARCHAR(128), KEY_SEQ SMALLINT, PK_NAME VARCHAR(128));"
+    "CREATE TABLE IF NOT EXISTS SYSTABLE (table_id INTEGER, table_name VARCHAR(128), creator VARCHAR(128));"
+    "CREATE TABLE IF NOT EXISTS SYSCOLUMN (table_id INTEGER, column_id INTEGER, column_name VARCHAR(128),"
+    " column_type CHAR(1), nulls CHAR(1));";
+
+// The type code a catalogue row gives a column type.
+int CatalogueType(const std::string& name) {
+  static const std::map<std::string, int> codes = {
+      {"TINYINT", -6}, {"SMALLINT", 5},   {"INTEGER", 4},  {"BIGINT", -5},        {"DECIMAL", 3},
+      {"NUMERIC", 2},  {"DOUBLE", 8},     {"DATE", 91},    {"TIME", 92},          {"TIMESTAMP", 93},
+      {"VARCHAR", 12}, {"CHAR", 1},       {"LONG VARCHAR", -1}, {"VARBINARY", -3}, {"LONG BINARY", -4}};
+  return codes.at(name);
+}
+
+class ASAPeer : public SQLiteDoublePeer {
+public:
+  using SQLiteDoublePeer::SQLiteDoublePeer;
+
+  // The table, and the catalogue rows the server would answer for it.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    SQLiteDoublePeer::CreateTable(table, column, keyed);
+    const TypeParts v = PartsOf(column.type);
+    auto row = [&table](int position, const std::string& name, const TypeParts& type) {
+      return "(NULL, '" + table + "', '" + name + "', '" + type.name + "', " + std::to_string(type.size) +
+             ", NULL, " + std::to_string(type.scale) + ", 10, NULL, NULL, " +
+             std::to_string(CatalogueType(type.name)) + ", NULL, NULL, " + std::to_string(position) + ", 'YES', 1)";
+    };
+    Client(std::string(kCatalogue) + "DELETE FROM sp_jdbc_columns WHERE TABLE_NAME = '" + table +
+           "'; DELETE FROM sp_jdbc_primarykey WHERE TABLE_NAME = '" + table +
+           "'; INSERT INTO sp_jdbc_columns VALUES " + row(1, "id", {"INTEGER", 10}) + ", " + row(2, "v", v) + ", " +
+           row(3, "other", {"INTEGER", 10}) + ";" +
+           (keyed ? "INSERT INTO sp_jdbc_primarykey VALUES (NULL, '" + table + "', 'id', 1, 'pk');" : ""));
+  }
+
+  // A date or moment in the form the client's timestamp record reaches the
+  // double in, so that a row condition on it finds the row.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kDate) return Peer::Literal(column, value + " 00:00:00.000000");
+    if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 6, value));
+    return SQLiteDoublePeer::Literal(column, value);
+  }
+
+  // The catalogue marks no column searchable: a row without a key cannot be
+  // found by its values, and its post is refused by name.
+  bool Searchable(const Column&) const override { return false; }
+};
+
+class ASAValueKindsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterASADriver();
+    database_ = asa_test::MakeDatabase("");
+    connection->SetProtocol("ASA9");
+    connection->SetHostName("srv");
+    connection->SetDatabase(database_.c_str());
+    connection->SetUser("dba");
+  }
+  void TearDown() override { connection->Free(); }
+
+  std::string database_;
+  TZConnection* connection = new TZConnection(nullptr);
+};
+
+TEST_F(ASAValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  PathRunner runner(peer);
+  int number = 0;
+  for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+}  // namespace

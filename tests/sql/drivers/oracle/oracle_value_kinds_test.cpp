@@ -1,0 +1,114 @@
+// Every column type the Oracle driver tells apart through every path
+// (value_kinds/path_runner.h), against the client double, judged by the
+// sqlite3 tool on the double's database file.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "sql/dataset/connection.h"
+#include "tests/sql/drivers/oracle/oracle_test_support.h"
+#include "tests/sql/value_kinds/double_forms.h"
+
+namespace {
+
+using namespace value_kinds;
+
+std::vector<Column> Columns() {
+  const Day first{1, 1, 1}, last{9999, 12, 31};
+  return ForDouble({
+      Decimals("NUMBER(4,0)", 4, 0, false),
+      Decimals("NUMBER(9,0)", 9, 0, false),
+      Decimals("NUMBER(18,0)", 18, 0, false),
+      Decimals("NUMBER(38,0)", 38, 0, false),
+      Decimals("NUMBER(10,2)", 10, 2, false),
+      Decimals("NUMBER(15,4)", 15, 4, false),
+      Decimals("NUMBER(30,4)", 30, 4, false),
+      Stamps("DATE", first, last, 0),
+      Stamps("TIMESTAMP", first, last, 6),
+      Texts("VARCHAR2(20)", 20),
+      Texts("CHAR(8)", 8),
+      Texts("CLOB", 300, TextLength::kLong),
+      Texts("LONG", 300, TextLength::kLong),
+      Bytes("RAW(40)", 40),
+      Bytes("BLOB", 0),
+  });
+}
+
+// The data dictionary views the catalogue reads, which the double keeps in
+// a file of their own attached as the schema SYS.
+constexpr char kDictionary[] =
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_TAB_COLUMNS (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30),"
+    " COLUMN_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(106), DATA_LENGTH NUMBER(10,0), DATA_PRECISION NUMBER(10,0),"
+    " DATA_SCALE NUMBER(10,0), NULLABLE VARCHAR2(1), DATA_DEFAULT LONG, COLUMN_ID NUMBER(10,0));"
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_INDEXES (OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30),"
+    " TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), GENERATED VARCHAR2(1));"
+    "CREATE TABLE IF NOT EXISTS SYS.ALL_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30),"
+    " TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER(10,0),"
+    " DESCEND VARCHAR2(4));";
+
+class OraclePeer : public SQLiteDoublePeer {
+public:
+  OraclePeer(TZConnection* connection, const std::string& file) : SQLiteDoublePeer(connection, file), file_(file) {}
+
+  // The table, and the dictionary rows the server would answer for it; the
+  // server keeps names in capitals.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    std::string name = table;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const TypeParts v = PartsOf(column.type);
+    auto row = [&name](int position, const std::string& column, const TypeParts& type) {
+      return "('', '" + name + "', '" + column + "', '" + type.name + "', 22, " + std::to_string(type.size) +
+             ", " + std::to_string(type.scale) + ", 'Y', NULL, " + std::to_string(position) + ")";
+    };
+    const std::string index = "'SYS_" + name + "'";
+    Client("ATTACH '" + file_ + "-sys' AS SYS;" + kDictionary + "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " +
+           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type +
+           ", other NUMBER(10,0)); DELETE FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME = '" + name +
+           "'; DELETE FROM SYS.ALL_INDEXES WHERE TABLE_NAME = '" + name +
+           "'; DELETE FROM SYS.ALL_IND_COLUMNS WHERE TABLE_NAME = '" + name +
+           "'; INSERT INTO SYS.ALL_TAB_COLUMNS VALUES " + row(1, "ID", {"NUMBER", 10}) + ", " + row(2, "V", v) + ", " +
+           row(3, "OTHER", {"NUMBER", 10}) + ";" +
+           (keyed ? "INSERT INTO SYS.ALL_INDEXES VALUES ('', " + index + ", '', '" + name +
+                        "', 'UNIQUE', 'Y'); INSERT INTO SYS.ALL_IND_COLUMNS VALUES ('', " + index +
+                        ", '', '" + name + "', 'ID', 1, 'ASC');"
+                  : ""));
+  }
+
+  // A moment in the form the double keeps a timestamp descriptor in, so
+  // that a row condition on it finds the row.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 9, value));
+    return SQLiteDoublePeer::Literal(column, value);
+  }
+
+private:
+  std::string file_;
+};
+
+class OracleValueKindsTest : public oracle_test::OracleTest {
+protected:
+  void SetUp() override {
+    OracleTest::SetUp();
+    connection->SetProtocol("oracle");
+    connection->SetHostName("dbhost");
+    connection->SetPort(1521);
+    connection->SetDatabase(DatabasePath());
+    connection->SetUser("scott");
+    connection->SetPassword("tiger");
+  }
+  void TearDown() override {
+    connection->Free();
+    OracleTest::TearDown();
+  }
+
+  TZConnection* connection = new TZConnection(nullptr);
+};
+
+TEST_F(OracleValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  OraclePeer peer(connection, DatabasePath());
+  PathRunner runner(peer);
+  int number = 0;
+  for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+}  // namespace
