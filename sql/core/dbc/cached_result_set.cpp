@@ -146,7 +146,7 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
     if (row && row == SelectedRow) newSelected = copy;
     row = copy;
   };
-  for (TZRowBuffer*& row : RowsList) replace(row);
+  for (std::size_t i = 0; i < RowsList.size(); ++i) replace(RowsList[i]);
   replace(UpdatedRow);
   replace(InsertedRow);
   ColumnsInfo.Clear();
@@ -162,7 +162,7 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
 // The pool's memory goes at once; only blob references need a visit per row.
 void TZAbstractCachedResultSet::DisposeRows() {
   if (RowAccessor->HasBlobs()) {
-    for (TZRowBuffer* row : RowsList) RowAccessor->ClearBuffer(row);
+    for (std::size_t i = 0; i < RowsList.size(); ++i) RowAccessor->ClearBuffer(RowsList[i]);
     for (TZRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row);
     RowAccessor->ClearBuffer(UpdatedRow);
     RowAccessor->ClearBuffer(InsertedRow);

@@ -11,6 +11,7 @@
 
 #include "sql/core/dbc/abstract_result_set.h"
 #include "sql/core/dbc/row_buffer.h"
+#include "sql/core/dbc/row_list.h"
 #include "sql/core/dbc/row_pool.h"
 
 class TZRowAccessor;
@@ -134,7 +135,9 @@ public:
 
   // Room for the rows a stored result is known to hold (MaxRows at most), so
   // that caching a large result does not move the row list again and again.
-  void ReserveRows(int count) { RowsList.reserve(MaxRows > 0 ? std::min(count, MaxRows) : count); }
+  void ReserveRows(int count) {
+    RowsList.reserve(static_cast<std::size_t>(MaxRows > 0 ? std::min(count, MaxRows) : count));
+  }
 
 protected:
   // Subclasses whose constructor fills nothing themselves (the native result
@@ -166,7 +169,7 @@ protected:
   void ChangeColumns(const TZColumnInfoList& columns);
 
   bool CachedUpdates = false;
-  std::vector<TZRowBuffer*> RowsList;
+  TZRowList RowsList;
   std::vector<TZRowBuffer*> InitialRowsList;
   std::vector<TZRowBuffer*> CurrentRowsList;
   TZRowBuffer* SelectedRow = nullptr;

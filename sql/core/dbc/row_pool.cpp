@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 
@@ -20,17 +22,71 @@ constexpr std::size_t kFirstBlockRows = 8;
 // huge page: a large result then costs one page fault per block where 4 KiB
 // pages cost 512, and first touches of fresh memory are most of what
 // filling a large cache takes.
-constexpr std::size_t kBlockBytes = 2 * 1024 * 1024;
+constexpr std::size_t kBlockBytes = kRowBlockBytes;
 
-void* AllocateBlock(std::size_t bytes) {
-  if (bytes <= kBlockBytes / 2) return std::malloc(bytes);
-  const std::size_t whole = (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
-  void* memory = std::aligned_alloc(kBlockBytes, whole);
-  if (memory) madvise(memory, whole, MADV_HUGEPAGE);
-  return memory;
+// The full-size blocks of dead pools, ready for the next ones. A kept block
+// is marked free to the system: until the system takes its pages back,
+// using it again costs no page fault and no clearing; after, it costs what
+// fresh memory costs.
+class SpareBlocks {
+public:
+  SpareBlocks() { blocks_.reserve(kMaxBlocks); }
+
+  void* Take() {
+    std::lock_guard lock(mutex_);
+    if (blocks_.empty()) return nullptr;
+    void* block = blocks_.back();
+    blocks_.pop_back();
+    return block;
+  }
+
+  // False when the cap is reached: the caller frees the block. The room
+  // for the list is reserved, so keeping never allocates. The block is
+  // marked before it is listed: once listed, another thread may take it and
+  // write to it, and a late mark would let the system drop that writing.
+  bool Keep(void* block) {
+    madvise(block, kBlockBytes, MADV_FREE);
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() >= kMaxBlocks) return false;
+    blocks_.push_back(block);
+    return true;
+  }
+
+private:
+  // 64 MiB: the rows of a query of about a million narrow rows.
+  static constexpr std::size_t kMaxBlocks = 32;
+  std::mutex mutex_;
+  std::vector<void*> blocks_;
+};
+
+// Never destroyed: a result set that a static object holds may die after it.
+SpareBlocks& Spares() {
+  static SpareBlocks* spares = new SpareBlocks;
+  return *spares;
+}
+
+bool FullSize(std::size_t bytes) { return bytes > kBlockBytes / 2; }
+
+void* AllocateBlock(std::size_t bytes) { return FullSize(bytes) ? TakeRowBlock() : std::malloc(bytes); }
+
+void FreeBlock(void* memory, std::size_t bytes) {
+  if (FullSize(bytes)) GiveRowBlock(memory);
+  else std::free(memory);
 }
 
 }  // namespace
+
+void* TakeRowBlock() {
+  if (void* block = Spares().Take()) return block;
+  void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+  if (!memory) throw EOutOfMemory(SOutOfMemory);
+  madvise(memory, kBlockBytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+void GiveRowBlock(void* block) noexcept {
+  if (block && !Spares().Keep(block)) std::free(block);
+}
 
 TZRowPool::TZRowPool(int rowSize)
     : rowSize_(static_cast<std::size_t>(rowSize)),
@@ -40,7 +96,7 @@ TZRowPool::TZRowPool(int rowSize)
 TZRowPool::~TZRowPool() {
   for (const Block& block : blocks_) {
     ASAN_UNPOISON_MEMORY_REGION(block.memory, block.bytes);
-    std::free(block.memory);
+    FreeBlock(block.memory, block.bytes);
   }
 }
 

@@ -3,13 +3,24 @@
 // row. A buffer given back is handed out again by the next Take; the blocks
 // are freed together with the pool, so every buffer dies with it. The pool
 // deals in raw memory only: initialising and clearing rows (and releasing
-// their blobs) stay with the row accessor.
+// their blobs) stay with the row accessor. Full-size blocks of a pool that
+// dies are kept for the next pools (up to a cap, the system free to take
+// their pages back when it needs them), so that a query run again does not
+// fault its whole cache in anew.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
 #include "sql/core/dbc/row_buffer.h"
+
+// Full-size blocks, aligned so that the system may back each with one huge
+// page, shared by the row pools and the row lists. TakeRowBlock raises
+// EOutOfMemory when memory runs out; every block goes back through
+// GiveRowBlock, which keeps it for the next taker while under the cap.
+inline constexpr std::size_t kRowBlockBytes = 2 * 1024 * 1024;
+void* TakeRowBlock();
+void GiveRowBlock(void* block) noexcept;
 
 class TZRowPool {
 public:

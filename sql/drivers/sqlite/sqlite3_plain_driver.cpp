@@ -48,7 +48,6 @@ using TColumnIntFn = int (*)(Psqlite_vm, int);
 using TColumnBlobFn = const void* (*)(Psqlite_vm, int);
 using TDbHandleFn = Psqlite (*)(Psqlite_vm);
 using TColumnDoubleFn = double (*)(Psqlite_vm, int);
-using TColumnInt64Fn = std::int64_t (*)(Psqlite_vm, int);
 
 constexpr const char* kErrorTexts[] = {
     "not an error",
@@ -113,13 +112,25 @@ bool DeclaredBinary(const char* declaredType) {
 
 // The entries a typed row needs, looked up once: the loader's look-up per
 // value would cost more than the value. The library, once loaded, stays.
+using TDbMutexFn = void* (*)(Psqlite);
+using TMutexFn = void (*)(void*);
+using TColumnValueFn = void* (*)(Psqlite_vm, int);
+using TValueIntFn = int (*)(void*);
+using TValueInt64Fn = std::int64_t (*)(void*);
+using TValueDoubleFn = double (*)(void*);
+using TValueTextFn = const char* (*)(void*);
 struct RowEntries {
   TStmtFn step = Fn<TStmtFn>(E::sqlite3_step);
-  TColumnIntFn type = Fn<TColumnIntFn>(E::sqlite3_column_type);
-  TColumnInt64Fn integer = Fn<TColumnInt64Fn>(E::sqlite3_column_int64);
-  TColumnDoubleFn real = Fn<TColumnDoubleFn>(E::sqlite3_column_double);
-  TColumnTextFn text = Fn<TColumnTextFn>(E::sqlite3_column_text);
-  TColumnIntFn bytes = Fn<TColumnIntFn>(E::sqlite3_column_bytes);
+  TDbHandleFn database = Fn<TDbHandleFn>(E::sqlite3_db_handle);
+  TDbMutexFn mutex = Fn<TDbMutexFn>(E::sqlite3_db_mutex);
+  TMutexFn enter = Fn<TMutexFn>(E::sqlite3_mutex_enter);
+  TMutexFn leave = Fn<TMutexFn>(E::sqlite3_mutex_leave);
+  TColumnValueFn value = Fn<TColumnValueFn>(E::sqlite3_column_value);
+  TValueIntFn type = Fn<TValueIntFn>(E::sqlite3_value_type);
+  TValueInt64Fn integer = Fn<TValueInt64Fn>(E::sqlite3_value_int64);
+  TValueDoubleFn real = Fn<TValueDoubleFn>(E::sqlite3_value_double);
+  TValueTextFn text = Fn<TValueTextFn>(E::sqlite3_value_text);
+  TValueIntFn bytes = Fn<TValueIntFn>(E::sqlite3_value_bytes);
 };
 
 // A statement exists, so the library is loaded.
@@ -261,22 +272,28 @@ int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, int count, TZSQLiteValue* value
 }
 
 // A text's length is asked after the text itself, so that it counts the
-// bytes of that very text; the text may hold NUL bytes.
+// bytes of that very text; the text may hold NUL bytes. The row is read
+// under one hold of the database's lock (the library's column calls would
+// take it once each), which also makes the row's values safe to read.
 void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) {
   const RowEntries& entries = Entries();
+  void* mutex = entries.mutex(entries.database(vm));
+  entries.enter(mutex);
   for (int i = 0; i < count; ++i) {
     TZSQLiteValue& value = values[i];
-    value.Storage = entries.type(vm, i);
+    void* column = entries.value(vm, i);
+    value.Storage = entries.type(column);
     switch (value.Storage) {
-      case SQLITE_INTEGER_STORAGE: value.Integer = entries.integer(vm, i); break;
-      case SQLITE_FLOAT_STORAGE: value.Real = entries.real(vm, i); break;
+      case SQLITE_INTEGER_STORAGE: value.Integer = entries.integer(column); break;
+      case SQLITE_FLOAT_STORAGE: value.Real = entries.real(column); break;
       case SQLITE_TEXT_STORAGE:
-        value.Text = entries.text(vm, i);
-        value.Length = entries.bytes(vm, i);
+        value.Text = entries.text(column);
+        value.Length = entries.bytes(column);
         break;
       default: break;
     }
   }
+  entries.leave(mutex);
 }
 
 // A BLOB in a binary column (written by any program) is handed out in the

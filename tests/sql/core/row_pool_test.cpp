@@ -1,12 +1,15 @@
 // The row pool behind the cached result sets: rows never overlap, across
 // block boundaries too, and rows given back are handed out again, even rows
-// narrower than the link the free list keeps in them.
+// narrower than the link the free list keeps in them; the row list keeps its
+// rows in order past its first list, and its blocks serve again once given
+// back.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "sql/core/dbc/row_list.h"
 #include "sql/core/dbc/row_pool.h"
 
 namespace {
@@ -39,6 +42,32 @@ TEST(RowPool, GivenBackRowsAreReusedBeforeNewMemory) {
     TZRowBuffer* fresh = pool.Take();
     for (TZRowBuffer* row : rows) EXPECT_NE(fresh, row) << rowSize;
   }
+}
+
+TEST(RowList, KeepsOrderAcrossItsBlocksAndAfterClear) {
+  // Past the first list (one block's worth) and into a second block.
+  constexpr std::size_t kRows = 3 * kRowBlockBytes / sizeof(TZRowBuffer*) / 2;
+  auto fake = [](std::size_t i) { return reinterpret_cast<TZRowBuffer*>((i + 1) * 8); };
+  TZRowList list;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < kRows; ++i) list.push_back(fake(i));
+    ASSERT_EQ(list.size(), kRows);
+    list[kRows - 1] = fake(0);
+    for (std::size_t i = 0; i + 1 < kRows; ++i) ASSERT_EQ(list[i], fake(i)) << "round " << round << " row " << i;
+    EXPECT_EQ(list[kRows - 1], fake(0));
+    list.clear();
+    EXPECT_TRUE(list.empty());
+  }
+}
+
+TEST(RowPool, BlocksGivenBackServeTheNextTaker) {
+  void* block = TakeRowBlock();
+  std::memset(block, 0x5a, kRowBlockBytes);
+  GiveRowBlock(block);
+  void* again = TakeRowBlock();
+  EXPECT_EQ(again, block);
+  std::memset(again, 0, kRowBlockBytes);
+  GiveRowBlock(again);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// TZRowList: the list of a cache's rows in order. The first rows live in a
+// list that grows as usual, so a small result stays small; from there on
+// the list adds full-size blocks of the row pools' memory and never moves
+// what it holds, so a large result neither copies its list as it grows nor
+// faults fresh memory in for it on every query.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "sql/core/dbc/row_buffer.h"
+#include "sql/core/dbc/row_pool.h"
+
+class TZRowList {
+public:
+  TZRowList() = default;
+  ~TZRowList() { clear(); }
+  TZRowList(const TZRowList&) = delete;
+  TZRowList& operator=(const TZRowList&) = delete;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  TZRowBuffer*& operator[](std::size_t i) {
+    return i < kBlockRows ? head_[i] : blocks_[i / kBlockRows - 1][i % kBlockRows];
+  }
+  TZRowBuffer* operator[](std::size_t i) const { return const_cast<TZRowList&>(*this)[i]; }
+
+  void push_back(TZRowBuffer* row);
+  // Room for count rows in the first list; the blocks come as they are needed.
+  void reserve(std::size_t count) { head_.reserve(count < kBlockRows ? count : kBlockRows); }
+  void clear() noexcept;
+
+private:
+  static constexpr std::size_t kBlockRows = kRowBlockBytes / sizeof(TZRowBuffer*);
+
+  std::vector<TZRowBuffer*> head_;
+  std::vector<TZRowBuffer**> blocks_;
+  std::size_t size_ = 0;
+};
