@@ -56,7 +56,9 @@ TAbArchiveList::TAbArchiveList(bool ownsItems)
 
 TAbArchiveList::~TAbArchiveList() { Clear(); }
 
-int TAbArchiveList::GenerateHash(const AnsiString& name) {
+int TAbArchiveList::GenerateHash(const AnsiString& name) { return static_cast<int>(NameHash(name) % kBucketCount); }
+
+uint32_t TAbArchiveList::NameHash(const AnsiString& name) {
   uint32_t h = 0;
   for (unsigned char c : AnsiUpperCase(name)) {
     h = (h << 4) + c;
@@ -64,18 +66,31 @@ int TAbArchiveList::GenerateHash(const AnsiString& name) {
     if (g != 0) h ^= g >> 24;
     h &= ~g;
   }
-  return static_cast<int>(h % kBucketCount);
+  return h;
+}
+
+// Twice the buckets: a hash's new bucket, taken modulo the new count, lies
+// in its old one, so each old chain splits in two with its order kept.
+void TAbArchiveList::Grow() {
+  std::vector<TAbArchiveItem*> old(buckets_.size() * 2, nullptr);
+  old.swap(buckets_);
+  std::vector<TAbArchiveItem*> chain;
+  for (TAbArchiveItem* head : old) {
+    chain.clear();
+    for (TAbArchiveItem* item = head; item; item = item->nextItem_) chain.push_back(item);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) Link(*it);
+  }
 }
 
 void TAbArchiveList::Link(TAbArchiveItem* item) {
-  TAbArchiveItem*& head = buckets_[GenerateHash(item->GetFileName())];
+  TAbArchiveItem*& head = buckets_[BucketOf(item->GetFileName())];
   item->nextItem_ = head;
   item->list_ = this;
   head = item;
 }
 
 void TAbArchiveList::Unlink(TAbArchiveItem* item) {
-  TAbArchiveItem** link = &buckets_[GenerateHash(item->GetFileName())];
+  TAbArchiveItem** link = &buckets_[BucketOf(item->GetFileName())];
   while (*link && *link != item) link = &(*link)->nextItem_;
   if (*link) *link = item->nextItem_;
   item->nextItem_ = nullptr;
@@ -83,7 +98,10 @@ void TAbArchiveList::Unlink(TAbArchiveItem* item) {
 }
 
 int TAbArchiveList::Add(TAbArchiveItem* item) {
-  if (ownsItems_) Link(item);
+  if (ownsItems_) {
+    if (items_.size() >= 2 * buckets_.size()) Grow();
+    Link(item);
+  }
   items_.push_back(item);
   return Count() - 1;
 }
@@ -116,7 +134,7 @@ TAbArchiveItem* TAbArchiveList::Items(int index) const {
 }
 
 TAbArchiveItem* TAbArchiveList::FindInChain(const AnsiString& name, bool activeOnly) const {
-  for (TAbArchiveItem* item = buckets_[GenerateHash(name)]; item; item = item->nextItem_)
+  for (TAbArchiveItem* item = buckets_[BucketOf(name)]; item; item = item->nextItem_)
     if (SameText(item->GetFileName(), name) && !(activeOnly && item->Action() == iaDelete)) return item;
   return nullptr;
 }

@@ -87,8 +87,9 @@ private:
 };
 
 // The items of one archive in order. An owning list frees its items and finds
-// names through 1021 hash buckets (chains newest first), so adding n files
-// costs n chain walks; a list that does not own its items searches linearly.
+// names through hash buckets (chains newest first): 1021 at first, doubled
+// whenever the items outnumber them twice, so that a chain stays short however
+// many files are added; a list that does not own its items searches linearly.
 // Names compare with ASCII letters ignoring case.
 class TAbArchiveList {
 public:
@@ -115,7 +116,10 @@ public:
 
 private:
   friend class TAbArchiveItem;
+  static uint32_t NameHash(const AnsiString& name);
+  size_t BucketOf(const AnsiString& name) const { return NameHash(name) % buckets_.size(); }
   TAbArchiveItem* FindInChain(const AnsiString& name, bool activeOnly) const;
+  void Grow();
   void Link(TAbArchiveItem* item);
   void Unlink(TAbArchiveItem* item);
   void CheckIndex(int index) const;

@@ -19,6 +19,7 @@
 
 #include "archive/ab_exceptions.h"
 #include "platform/rtl/os_names.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -426,18 +427,32 @@ int64_t FileSizeOf(std::string_view name) {
   return info.Size;
 }
 
+namespace {
+
+TAbFileInfo FileInfoOf(std::string_view name, uint32_t mode, int64_t modified, int64_t size) {
+  TAbFileInfo info;
+  uint32_t stamp = static_cast<uint32_t>(UnixSecondsToDosDateTime(modified));
+  if (stamp != 0) info.DateTime = DosDateTimeToDateTime(stamp >> 16, stamp & 0xFFFF);
+  info.Size = size;
+  AnsiString drive, path, file;
+  SplitFileSpec(name, drive, path, file);
+  info.Attr = UnixModeToDosAttr(mode) | (IsHiddenName(file) ? faHidden : 0);
+  info.Mode = mode & 0xFFFF;
+  return info;
+}
+
+}  // namespace
+
 bool GetFileInfo(std::string_view name, TAbFileInfo& info) {
   info = TAbFileInfo{};
   struct stat st;
   if (!StatOf(name, st)) return false;
-  uint32_t stamp = static_cast<uint32_t>(UnixSecondsToDosDateTime(st.st_mtime));
-  if (stamp != 0) info.DateTime = DosDateTimeToDateTime(stamp >> 16, stamp & 0xFFFF);
-  info.Size = st.st_size;
-  AnsiString drive, path, file;
-  SplitFileSpec(name, drive, path, file);
-  info.Attr = UnixModeToDosAttr(st.st_mode) | (IsHiddenName(file) ? faHidden : 0);
-  info.Mode = st.st_mode & 0xFFFF;
+  info = FileInfoOf(name, st.st_mode, st.st_mtime, st.st_size);
   return true;
+}
+
+void GetOpenedFileInfo(std::string_view name, const TFileStream& file, TAbFileInfo& info) {
+  info = FileInfoOf(name, file.OpenedMode(), file.OpenedModified(), file.OpenedSize());
 }
 
 // --- Text --------------------------------------------------------------------

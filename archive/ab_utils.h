@@ -17,6 +17,8 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
+class TFileStream;
+
 // Attributes are the platform's fa* bits (files.h). Every attribute but the
 // folder bit: what a search for plain files passes.
 constexpr int32_t AbAttrAnyFile = 47;
@@ -134,6 +136,8 @@ int32_t UnixModeToDosAttr(uint32_t mode);
 int32_t ApplyFileAttributes(std::string_view name, int32_t attr);
 int64_t FileSizeOf(std::string_view name);
 bool GetFileInfo(std::string_view name, TAbFileInfo& info);
+// The same for a file already open as File, without asking the system again.
+void GetOpenedFileInfo(std::string_view name, const TFileStream& file, TAbFileInfo& info);
 
 // --- Text --------------------------------------------------------------------
 TAbTextKind DetectUtf8(std::string_view text);

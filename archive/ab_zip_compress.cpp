@@ -127,13 +127,19 @@ void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* tar
   AnsiString name = item->DiskFileName();
   if (PathKindOf(name) != 2 && !archive->BaseDirectory().empty())
     name = WithTrailingBackslash(archive->BaseDirectory()) + name;
+  // Opening the file tells what it is; only a name that does not open as a
+  // file is asked about again: a folder, or no such file.
   TAbFileInfo info;
-  if (!GetFileInfo(name, info)) throw EAbFileNotFound();
   std::unique_ptr<TStream> source;
-  if (info.Attr & kFolderAttr)
+  try {
+    auto file = std::make_unique<TBufferedFileStream>(name, fmOpenRead | fmShareDenyWrite);
+    GetOpenedFileInfo(name, file->File(), info);
+    source = std::move(file);
+  } catch (const EFOpenError&) {
+    if (!GetFileInfo(name, info)) throw EAbFileNotFound();
+    if (!(info.Attr & kFolderAttr)) throw;
     source = std::make_unique<TMemoryStream>();
-  else
-    source = std::make_unique<TBufferedFileStream>(name, fmOpenRead | fmShareDenyWrite);
+  }
   item->SetExternalFileAttributes(static_cast<uint32_t>(info.Attr));
   item->SetLastModTimeAsDateTime(info.DateTime);
   CompressItem(archive, item, target, source.get());

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "archive/ab_utils.h"
 #include "archive/ab_zip_records.h"
@@ -39,19 +41,31 @@ Converter OpenConverter(int codePage) {
     std::snprintf(name, sizeof name, "windows-%d", codePage);
     c.reset(ucnv_open(name, &err));
   }
+  if (U_SUCCESS(err)) ucnv_setSubstChars(c.get(), "?", 1, &err);
   return U_FAILURE(err) ? nullptr : std::move(c);
+}
+
+// Opening a converter costs far more than converting a name, and an archive
+// converts a name or more per member: each thread keeps its converters.
+UConverter* ConverterFor(int codePage) {
+  thread_local std::vector<std::pair<int, Converter>> open;
+  for (auto& [page, converter] : open)
+    if (page == codePage) return converter.get();
+  Converter c = OpenConverter(codePage);
+  if (!c) return nullptr;
+  return open.emplace_back(codePage, std::move(c)).second.get();
 }
 
 // Wide to CodePage; with Stop the first unmappable character fails the call.
 bool FromWide(const WideString& wide, int codePage, bool bestFit, bool stop, AnsiString& out) {
-  Converter c = OpenConverter(codePage);
+  UConverter* c = ConverterFor(codePage);
   if (!c) return false;
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_setFallback(c.get(), bestFit);
-  ucnv_setSubstChars(c.get(), "?", 1, &err);
-  if (stop) ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  ucnv_setFallback(c, bestFit);
+  ucnv_setFromUCallBack(c, stop ? UCNV_FROM_U_CALLBACK_STOP : UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr,
+                        nullptr, &err);
   out.assign(wide.size() * 4 + 4, '\0');
-  int32_t n = ucnv_fromUChars(c.get(), out.data(), static_cast<int32_t>(out.size()),
+  int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()),
                               reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &err);
   if (U_FAILURE(err)) {
     out.clear();
@@ -63,11 +77,11 @@ bool FromWide(const WideString& wide, int codePage, bool bestFit, bool stop, Ans
 
 WideString ToWide(const AnsiString& bytes, int codePage) {
   if (codePage == kSystemCodePage) return AnsiToWide(bytes);
-  Converter c = OpenConverter(codePage);
+  UConverter* c = ConverterFor(codePage);
   if (!c) return AnsiToWide(bytes);
   UErrorCode err = U_ZERO_ERROR;
   WideString out(bytes.size() * 2 + 2, u'\0');
-  int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+  int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
                             bytes.data(), static_cast<int32_t>(bytes.size()), &err);
   out.resize(U_FAILURE(err) ? 0 : static_cast<size_t>(n));
   return out;

@@ -5,13 +5,16 @@
 # that a change of load on a shared machine falls on all three alike, and
 # each is pinned to the same core. The files are small (100 bytes of Czech
 # text each), so the figure is the cost per name and member, not compression.
-# Usage: bench/arctool_add_bench.sh BUILD_DIR [FILES] [RUNS] [CPU]
+# With BEFORE_BUILD_DIR, the arctool built there (the build before a change)
+# takes its turn in each round too.
+# Usage: bench/arctool_add_bench.sh BUILD_DIR [FILES] [RUNS] [CPU] [BEFORE_BUILD_DIR]
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/wall_time.sh"
 arctool=$(realpath "$1")/tools/arctool/arctool
 files=${2:-50000}
 runs=${3:-5}
 pin=(taskset -c "${4:-5}")
+before=${5:+$(realpath "$5")/tools/arctool/arctool}
 dir=$(mktemp -d /tmp/vx-add-bench.XXXXXX)
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/f"
@@ -27,11 +30,13 @@ once() { runs=1 timed "$@"; }
 echo "$files files, $runs runs, load average $(cut -d' ' -f1 /proc/loadavg)"
 for _ in $(seq "$runs"); do
   echo "ours $(once "${pin[@]}" "$arctool" add "$dir/out.zip" "${names[@]}")"
+  [ -z "$before" ] || echo "before $(once "${pin[@]}" "$before" add "$dir/out.zip" "${names[@]}")"
   echo "zip $(once "${pin[@]}" zip -q -6 "$dir/out.zip" "${names[@]}")"
   echo "zipr $(once "${pin[@]}" zip -qr -6 "$dir/out.zip" .)"
 done >"$dir/times"
-for what in ours zip zipr; do
-  printf '%-28s %s s\n' "$(case $what in ours) echo 'arctool add:';; zip) echo 'zip -q -6 (names):';;
-    zipr) echo 'zip -qr -6 (folder):';; esac)" "$(awk -v w=$what '$1 == w { print $2 }' "$dir/times" | median)"
+for what in ours ${before:+before} zip zipr; do
+  printf '%-28s %s s\n' "$(case $what in ours) echo 'arctool add:';; before) echo 'arctool add, before:';;
+    zip) echo 'zip -q -6 (names):';; zipr) echo 'zip -qr -6 (folder):';; esac)" \
+    "$(awk -v w=$what '$1 == w { print $2 }' "$dir/times" | median)"
 done
 echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"

@@ -16,18 +16,26 @@
 namespace detail {
 // Work buffers (not cleared) kept for the next run on the same thread: a
 // pass over many small members would otherwise allocate and fault in the
-// same large buffers once per member.
+// same large buffers once per member. A buffer given back all zero is known
+// as such, so that a user who needs it zeroed does not clear it again.
 class DfSpareBuffers {
 public:
+  // Any contents; a spare that is not known zero is taken first.
   static std::unique_ptr<uint8_t[]> Take(size_t size) {
-    for (Spare& spare : Spares())
-      if (spare.buffer && spare.size == size) return std::move(spare.buffer);
+    if (auto buffer = TakeSpare(size, false)) return buffer;
+    if (auto buffer = TakeSpare(size, true)) return buffer;
     return std::make_unique_for_overwrite<uint8_t[]>(size);
   }
-  static void Give(std::unique_ptr<uint8_t[]> buffer, size_t size) {
+  static std::unique_ptr<uint8_t[]> TakeZeroed(size_t size) {
+    if (auto buffer = TakeSpare(size, true)) return buffer;
+    std::unique_ptr<uint8_t[]> buffer = Take(size);
+    std::memset(buffer.get(), 0, size);
+    return buffer;
+  }
+  static void Give(std::unique_ptr<uint8_t[]> buffer, size_t size, bool zeroed = false) {
     for (Spare& spare : Spares())
       if (!spare.buffer) {
-        spare = {std::move(buffer), size};
+        spare = {std::move(buffer), size, zeroed};
         return;
       }
   }
@@ -36,7 +44,13 @@ private:
   struct Spare {
     std::unique_ptr<uint8_t[]> buffer;
     size_t size = 0;
+    bool zeroed = false;
   };
+  static std::unique_ptr<uint8_t[]> TakeSpare(size_t size, bool zeroed) {
+    for (Spare& spare : Spares())
+      if (spare.buffer && spare.size == size && spare.zeroed == zeroed) return std::move(spare.buffer);
+    return nullptr;
+  }
   // The decoder keeps two, the encoder's input window three.
   static Spare (&Spares())[8] {
     thread_local Spare spares[8];

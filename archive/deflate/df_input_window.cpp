@@ -12,11 +12,10 @@ constexpr int32_t kMaxWindow = 32768;    // two windows must fit 16-bit position
 constexpr int64_t kProgressStep = 4096;  // bytes between progress reports
 constexpr int32_t kPadding = 8;          // lets the match finder load whole words
 
-// Count zeroed elements of T from a spare buffer of the thread, kept in Store.
+// Count elements of T from a spare buffer of the thread, kept in Store.
 template <typename T>
-T* TakeCleared(std::unique_ptr<uint8_t[]>& store, size_t count) {
-  store = detail::DfSpareBuffers::Take(count * sizeof(T));
-  std::memset(store.get(), 0, count * sizeof(T));
+T* TakeSpare(std::unique_ptr<uint8_t[]>& store, size_t count, bool zeroed) {
+  store = zeroed ? detail::DfSpareBuffers::TakeZeroed(count * sizeof(T)) : detail::DfSpareBuffers::Take(count * sizeof(T));
   return reinterpret_cast<T*>(store.get());
 }
 }  // namespace
@@ -35,16 +34,20 @@ TAbDfInputWindow::TAbDfInputWindow(TStream* source, int32_t windowSize, bool def
   maxMatch_ = deflate64 ? windowSize_ / 2 : detail::kMaxMatch;
   minLookAhead_ = maxMatch_ + detail::kMinMatch + 1;
   bufSize_ = 2 * windowSize_;
-  buf_ = TakeCleared<uint8_t>(bufStore_, static_cast<size_t>(bufSize_) + kPadding);
-  head_ = TakeCleared<uint16_t>(headStore_, kHashSize);
-  links_ = TakeCleared<uint64_t>(linksStore_, static_cast<size_t>(windowSize_));
+  // Only the hash heads must start empty: a chain link is read only at a
+  // position inserted by this run, and a byte of the buffer only where this
+  // run wrote it (or past the input's end, see Fill).
+  buf_ = TakeSpare<uint8_t>(bufStore_, static_cast<size_t>(bufSize_) + kPadding, false);
+  head_ = TakeSpare<uint16_t>(headStore_, kHashSize, true);
+  links_ = TakeSpare<uint64_t>(linksStore_, static_cast<size_t>(windowSize_), false);
   nextReport_ = (progress_ && sourceSize_ > 0) ? kProgressStep : INT64_MAX;
   Fill();
 }
 
 TAbDfInputWindow::~TAbDfInputWindow() {
+  ClearHeads();
   detail::DfSpareBuffers::Give(std::move(bufStore_), static_cast<size_t>(bufSize_) + kPadding);
-  detail::DfSpareBuffers::Give(std::move(headStore_), kHashSize * sizeof(uint16_t));
+  detail::DfSpareBuffers::Give(std::move(headStore_), kHashSize * sizeof(uint16_t), true);
   detail::DfSpareBuffers::Give(std::move(linksStore_), static_cast<size_t>(windowSize_) * sizeof(uint64_t));
 }
 
@@ -54,11 +57,26 @@ void TAbDfInputWindow::Fill() {
     int64_t got = source_->Read(buf_ + end_, bufSize_ - end_);
     if (got <= 0) {
       more_ = false;
+      // The hashes of the last positions read up to three bytes past the
+      // end; zeros there make them, and so ClearHeads, depend on this input only.
+      std::memset(buf_ + end_, 0, kPadding);
       break;
     }
     if (useCrc32_) UpdateCrc32(checksum_, buf_ + end_, static_cast<size_t>(got));
     else UpdateAdler32(checksum_, buf_ + end_, static_cast<size_t>(got));
     end_ += static_cast<int32_t>(got);
+  }
+}
+
+// A small input that never slid set only the heads of its own positions,
+// whose bytes are all still in the buffer: hashing them again finds those
+// heads, at far less cost than clearing all of them.
+void TAbDfInputWindow::ClearHeads() {
+  constexpr auto kRehashLimit = static_cast<int32_t>(kHashSize / 16);
+  if (base_ == 0 && end_ <= kRehashLimit) {
+    for (int32_t p = 0; p < end_; ++p) head_[Hash(p)] = 0;
+  } else {
+    std::memset(head_, 0, kHashSize * sizeof(uint16_t));
   }
 }
 

@@ -138,6 +138,8 @@ private:
   }
   void Fill();
   void Slide();
+  // Leaves the hash heads all empty, as the next run takes them.
+  void ClearHeads();
   void ReportProgress();
 
   static constexpr int kHashBits = 15;

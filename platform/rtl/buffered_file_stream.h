@@ -32,6 +32,7 @@ public:
   // never taken for success by someone who asks later.
   void Flush();
   int Handle() const { return file_.Handle(); }
+  const TFileStream& File() const { return file_; }
   const AnsiString& FileName() const { return file_.FileName(); }
 
 private:

@@ -130,6 +130,8 @@ TFileStream::TFileStream(const AnsiString& fileName, uint16_t mode)
       handle_ = -1;
     }
     openedSize_ = st.st_size;
+    openedModified_ = st.st_mtime;
+    openedMode_ = st.st_mode;
   }
   if (handle_ < 0) throw EFOpenError(Format(SFOpenError, {fileName}));
 }

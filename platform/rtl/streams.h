@@ -71,12 +71,17 @@ public:
   TFileStream& operator=(const TFileStream&) = delete;
 
   const AnsiString& FileName() const { return fileName_; }
-  // The file's size when it was opened (0 when created).
+  // The file's size, modification time (Unix seconds) and mode bits when it
+  // was opened (all 0 when created), so that no caller asks for them again.
   int64_t OpenedSize() const { return openedSize_; }
+  int64_t OpenedModified() const { return openedModified_; }
+  uint32_t OpenedMode() const { return openedMode_; }
 
 private:
   AnsiString fileName_;
   int64_t openedSize_ = 0;
+  int64_t openedModified_ = 0;
+  uint32_t openedMode_ = 0;
 };
 
 namespace detail {

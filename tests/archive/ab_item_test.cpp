@@ -73,6 +73,30 @@ TEST(AbArchiveList, ClearAndRangeChecks) {
   EXPECT_FALSE(list.IsActiveDupe("b"));
 }
 
+// The buckets grow with the items; every name stays found, a renamed item
+// under its new name only, and of two items of one name the newer comes first.
+TEST(AbArchiveList, NamesStayFoundWhenTheBucketsGrow) {
+  TAbArchiveList list(true);
+  list.Add(NewItem("twice.zal", iaDelete));
+  list.Add(NewItem("TWICE.zal", iaAdd));
+  TAbArchiveItem* renamed = NewItem("before.zal");
+  list.Add(renamed);
+  renamed->SetFileName("after.zal");
+  constexpr int kItems = 3000;  // the 1021 buckets double once
+  for (int i = 3; i < kItems; ++i) list.Add(NewItem("item_" + std::to_string(i) + ".zal", iaAdd));
+  for (int i = 3; i < kItems; ++i) ASSERT_EQ(list.Find("ITEM_" + std::to_string(i) + ".ZAL"), i);
+  EXPECT_EQ(list.Find("twice.zal"), 1);
+  EXPECT_EQ(list.Find("before.zal"), -1);
+  EXPECT_EQ(list.Find("after.zal"), 2);
+  list.Items(2500)->SetFileName("later.zal");
+  EXPECT_EQ(list.Find("item_2500.zal"), -1);
+  EXPECT_EQ(list.Find("Later.zal"), 2500);
+  list.Delete(1);
+  EXPECT_EQ(list.Find("twice.zal"), 0);
+  EXPECT_FALSE(list.IsActiveDupe("twice.zal"));
+  EXPECT_EQ(list.Find("item_2999.zal"), kItems - 2);
+}
+
 TEST(AbArchiveList, ManyAddsWithDuplicateChecksStayFast) {
   constexpr int kItems = 20000;
   TAbArchiveList list(true);

@@ -227,6 +227,32 @@ TEST_F(ZipNames, BlockWithStaleCrcIsIgnored) {
   EXPECT_EQ(AbZipDisplayName(h), AnsiString("other.txt"));
 }
 
+// A converter serves many names in turn: a strict conversion after one with
+// substitutes still fails on a character the code page lacks, and the other
+// way round.
+TEST_F(ZipNames, StrictAndBestFitConversionsTakeTurnsOnOneCodePage) {
+  const WideString japanese = u"\u65e5\u672c.txt";
+  const WideString czech = u"\u017dlu\u0165ou\u010dk\u00fd.txt";
+  struct {
+    const WideString& name;
+    bool bestFit;
+    bool converted;
+    AnsiString bytes;
+  } cases[] = {
+      {czech, false, true, "\xA6lu\x9Cou\x9F" "k\xEC.txt"},
+      {japanese, true, false, "??.txt"},
+      {japanese, false, false, ""},
+      {japanese, true, false, "??.txt"},
+      {czech, true, true, "\xA6lu\x9Cou\x9F" "k\xEC.txt"},
+      {japanese, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    AnsiString bytes = "left over";
+    EXPECT_EQ(TryConvertName(c.name, 852, c.bestFit, bytes), c.converted) << c.bytes;
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
 TEST(ZipRecordsFailures, WrongSignatureAndShortExtraField) {
   TAbZipDirectoryFileHeader h;
   h.FileName = "n";

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/gui/gdi_objects.h"
 #include "platform/gui/image_io.h"
 #include "platform/gui/user.h"
+#include "tests/support/temp_folder.h"
 
 namespace skintest {
 
@@ -64,12 +66,22 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
                                                                 std::streamsize(bytes.size()));
 }
 
+// Where a failed comparison leaves its pictures: a folder of the running test
+// in this test run's scratch folder, so that two runs in one build tree never
+// write over each other's.
+inline std::string FailedPictureFolder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path folder = TestRunFolder(TestScratchFolder()) /
+                                       (std::string("pictures-") + info->test_suite_name() + "-" + info->name());
+  std::filesystem::create_directories(folder);
+  return folder.string() + "/";
+}
+
 // Expects the snapshot to equal <folder>/expected/<name>.png exactly, folder
 // being a test folder such as "tests/util". The skin pictures' transparent key
 // colour (pure magenta) must never show, whatever the expected picture holds.
 inline void ExpectPictureIn(const std::string& folder, const GdiBitmap& actual, const std::string& name) {
   EXPECT_EQ(FirstKeyPixel(actual), "none") << name;
-  const std::string actualDir = std::string(VX_BINARY_DIR) + "/" + folder + "/";
   const std::string expectedPath = std::string(VX_SOURCE_DIR) + "/" + folder + "/expected/" + name + ".png";
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -78,7 +90,8 @@ inline void ExpectPictureIn(const std::string& folder, const GdiBitmap& actual, 
       WriteFile(expectedPath, WritePng(actual));
       return;
     }
-    ADD_FAILURE() << "no expected picture " << expectedPath;
+    const std::string actualDir = FailedPictureFolder();
+    ADD_FAILURE() << "no expected picture " << expectedPath << " (the actual one is in " << actualDir << ")";
     WriteFile(actualDir + name + ".actual.png", WritePng(actual));
     return;
   }
@@ -100,8 +113,9 @@ inline void ExpectPictureIn(const std::string& folder, const GdiBitmap& actual, 
       diff.Row(y)[x] = match ? 0xFFFFFF : 0xFF0000;
     }
   if (same && mismatches == 0) return;
+  const std::string actualDir = FailedPictureFolder();
   ADD_FAILURE() << name << ": " << mismatches << " pixels differ (expected " << image.width << "x" << image.height
-                << ", actual " << actual.width << "x" << actual.height << ")";
+                << ", actual " << actual.width << "x" << actual.height << "; pictures in " << actualDir << ")";
   WriteFile(actualDir + name + ".actual.png", WritePng(actual));
   WriteFile(actualDir + name + ".diff.png", WritePng(diff));
 }

@@ -218,11 +218,19 @@ bool ParseSetting(const AnsiString& text, const std::map<AnsiString, int>& names
   return true;
 }
 
+// What every name of one add is checked against and taken from, asked for
+// once and not again for every name.
+struct AddContext {
+  AnsiString here;  // the folder the tool started in, with a trailing "/"
+  bool archiveKnown = false;
+  struct stat archive {};  // the archive's own file
+};
+
 // A path on the command line names one file exactly as it is written: "\\",
 // "?" and "*" are characters of a Linux name, never a separator or a mask
 // (the shell has expanded any mask already). A link is followed to its file.
 // False, with the reason said, when the file is not added.
-bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, const AnsiString& here) {
+bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, const AddContext& context) {
   auto refuse = [&](const char* why) {
     std::fprintf(stderr, "arctool: cannot add %s: %s\n", raw.c_str(), why);
     return false;
@@ -246,11 +254,9 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw,
                                  : "an entry differing only in letter case is already in the archive";
     return refuse((what + " (" + other.GetUtf8FileName() + ")").c_str());
   }
-  struct stat self {};
-  if (::stat(AnsiToUtf8(archive.ArchiveName()).c_str(), &self) == 0 && self.st_dev == st.st_dev &&
-      self.st_ino == st.st_ino)
+  if (context.archiveKnown && context.archive.st_dev == st.st_dev && context.archive.st_ino == st.st_ino)
     return refuse("is the archive itself");
-  const AnsiString full = ExpandFileName(name.starts_with(PathDelim) ? name : here + name);
+  const AnsiString full = ExpandFileName(name.starts_with(PathDelim) ? name : context.here + name);
   const int before = archive.Count();
   try {
     std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
@@ -299,11 +305,11 @@ int Add(const Options& o) {
     PrintFailure("cannot add " + item->DiskFileName(), CurrentFailure());
     failed = true;
   };
-  // Relative names are taken from the folder the tool started in, asked for
-  // once and not again for every name.
-  const AnsiString here = IncludeTrailingPathDelimiter(GetCurrentDir());
+  AddContext context;
+  context.here = IncludeTrailingPathDelimiter(GetCurrentDir());
+  context.archiveKnown = ::stat(AnsiToUtf8(archive->ArchiveName()).c_str(), &context.archive) == 0;
   try {
-    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i], here) || failed;
+    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i], context) || failed;
     archive->Save();
   } catch (...) {
     dropNew();

@@ -314,3 +314,44 @@ TEST(Deflate, OutputBytesForAFixedCorpusAreKept) {
                             << packed.size() << std::hex << " hash 0x" << hash;
   }
 }
+
+// The encoder keeps its work buffers for the next run on the thread, so a run
+// must not see what the one before left in them: small inputs, one after
+// another of other sizes and windows, give the bytes they gave alone (pinned).
+// The tails are where a stale byte past the input's end would reach a hash.
+TEST(Deflate, OutputBytesDoNotDependOnTheRunBefore) {
+  const TBytes& sql = Corpus("sql", 100000);
+  const TBytes& random = Corpus("random", 5000);
+  auto part = [](const TBytes& from, size_t size) { return TBytes(from.begin(), from.begin() + size); };
+  const std::string czech = "\xF8\xE1\x64\x65k 7 ";  // "řádek 7 " in Windows-1250
+  std::string line;
+  for (int i = 0; i < 10; ++i) line += czech;
+  struct {
+    const char* name;
+    TBytes input;
+    char preset;
+    int32_t window;
+    uint64_t hash;
+  } cases[] = {
+      {"sql 100000 first", part(sql, 100000), 'n', 32768, 0x385bf1985ce60460u},
+      {"abc", TextBytes("abc"), 'n', 32768, 0x62716ac1520c1ebeu},
+      {"one line", TextBytes(line), 'n', 32768, 0xe97c6c647f397306u},
+      {"sql 5000", part(sql, 5000), 'x', 32768, 0x7fbd8e55d505c3b1u},
+      {"abcab", TextBytes("abcab"), 'n', 32768, 0x9831b6a0fd4b2518u},
+      {"random 3000", part(random, 3000), 'n', 32768, 0xd5d1bef574a96034u},
+      {"sql 65536, one slide", part(sql, 65536), 'n', 32768, 0x856dda1efcee2579u},
+      {"zeros 100", TBytes(100, 0), 'n', 32768, 0x92c08bd2e4dda2d5u},
+      {"sql 20000, small window", part(sql, 20000), 'n', 4096, 0xdf1a631455a78abcu},
+      {"sql 7, fast", part(sql, 7), 'f', 32768, 0x2ac722cd2192057du},
+      {"sql 1000 after a slide", part(sql, 1000), 'n', 32768, 0x4dcb52cdb016b1f7u},
+  };
+  for (const auto& c : cases) {
+    TAbDeflateHelper h = PresetHelper(c.preset, 7);
+    h.SetSlidingWindowSize(c.window);
+    const TBytes packed = DeflateBytes(c.input, &h);
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (uint8_t b : packed) hash = (hash ^ b) * 0x100000001B3u;
+    EXPECT_EQ(hash, c.hash) << c.name << std::hex << " hash 0x" << hash;
+    EXPECT_TRUE(InflateBytes(packed) == c.input) << c.name;
+  }
+}

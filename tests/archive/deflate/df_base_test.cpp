@@ -8,6 +8,7 @@
 
 #include "archive/deflate/df_huffman.h"
 #include "df_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(CodeLengths, NoOrOneUsedSymbolGetsALengthOneCode) {
 }
 
 TEST(Logger, LinesEndInCrLfAndTheFileIsWrittenWhenFreed) {
-  std::string path = std::string(VX_BINARY_DIR) + "/deflate_logger_test.log";
+  const std::string path = (TestCaseScratchFolder("vx-deflate") / "deflate.log").string();
   {
     TAbLogger log(path);
     log.WriteLine("first");
@@ -198,7 +199,7 @@ TEST(Logger, LinesEndInCrLfAndTheFileIsWrittenWhenFreed) {
 }
 
 TEST(Logger, InflateLogsItsStartAndTheCauseOfAFailure) {
-  std::string path = std::string(VX_BINARY_DIR) + "/inflate_logger_test.log";
+  const std::string path = (TestCaseScratchFolder("vx-deflate") / "inflate.log").string();
   TAbDeflateHelper h;
   h.SetLogFileName(path);
   EXPECT_THROW(InflateBytes({0x07}, &h), EAbInflateError);
