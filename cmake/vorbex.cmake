@@ -88,6 +88,11 @@ function(vx_test label)
   if("mariadb" IN_LIST A_PROPERTIES)
     list(APPEND A_PROPERTIES RESOURCE_LOCK mariadb)
   endif()
+  # Display suites share one screen, pointer and keyboard focus: under -j
+  # a case would move the pointer or take the focus from another's window.
+  if(label MATCHES "x11$" AND NOT "RUN_SERIAL" IN_LIST A_PROPERTIES)
+    list(APPEND A_PROPERTIES RUN_SERIAL TRUE)
+  endif()
   # Every case has a time limit, so a hang fails within minutes and names
   # itself instead of stalling the whole run.
   if(NOT "TIMEOUT" IN_LIST A_PROPERTIES)
