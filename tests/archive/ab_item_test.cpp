@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "archive/ab_exceptions.h"
 #include "archive/ab_item.h"
@@ -97,15 +98,27 @@ TEST(AbArchiveList, NamesStayFoundWhenTheBucketsGrow) {
   EXPECT_EQ(list.Find("item_2999.zal"), kItems - 2);
 }
 
+// The bound is on this thread's CPU time, which a busy machine does not
+// stretch: a linear scan would take some 1.25*10^9 name comparisons here,
+// tens of seconds, where the lookup takes milliseconds (about 1.5 s under
+// the sanitizers).
 TEST(AbArchiveList, ManyAddsWithDuplicateChecksStayFast) {
-  constexpr int kItems = 20000;
+  constexpr int kItems = 50000;
   TAbArchiveList list(true);
-  auto start = std::chrono::steady_clock::now();
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto start = cpu();
   for (int i = 0; i < kItems; ++i) {
     AnsiString name = "dir/table_" + std::to_string(i) + ".zal";
     ASSERT_FALSE(list.IsActiveDupe(name));
     list.Add(NewItem(name, iaAdd));
   }
+  EXPECT_TRUE(list.IsActiveDupe("DIR/TABLE_49999.ZAL"));
+  EXPECT_LT(cpu() - start, std::chrono::seconds(10));
+}
   EXPECT_TRUE(list.IsActiveDupe("DIR/TABLE_19999.ZAL"));
   // A linear scan would take some 2*10^8 name comparisons here.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));

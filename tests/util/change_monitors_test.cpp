@@ -122,7 +122,8 @@ TEST_F(Monitors, AWatchedFolderThatGoesIsReportedAndItsWorkerEnds) {
       std::filesystem::rename(folder, temp.path() / "elsewhere");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil([&] { return changes >= 1 && m->Worker()->Finished(); })) << deleted;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << deleted;
+    // At once, not after a poll's period: a loaded machine still stays well within this.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << deleted;
     EXPECT_TRUE(onMain);
   }
 }

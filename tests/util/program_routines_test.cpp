@@ -196,7 +196,7 @@ TEST(DelayWait, OnTheVirtualClockTimersFireWithoutRealWaiting) {
   Delay(500);
   EXPECT_GE(GetTickCount64() - start, 500u);
   EXPECT_GE(timerTicks, 4);
-  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(250));
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(450));  // a real wait is 500
   KillTimer(0, id);
   SetVirtualClock(false);
 }

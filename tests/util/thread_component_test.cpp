@@ -175,8 +175,8 @@ TEST_F(ThreadTimer, SynchronizedTicksRunOnTheLoopsThreadAndDestroyingAWaitingTim
   ASSERT_TRUE(AdvanceTo(100000, 1));
   EXPECT_TRUE(onMain);
   const auto before = std::chrono::steady_clock::now();
-  timer->Free();  // its worker is in a long wait
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  timer->Free();  // its worker is in a wait of 100 s
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
 }
 
 }  // namespace
