@@ -8,6 +8,8 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
+#include "sql/core/sysutils.h"
+#include "sql/drivers/ado/ado_messages.h"
 
 namespace ado_odbc {
 
@@ -106,7 +108,7 @@ bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT cType, T& va
   return indicator != SQL_NULL_DATA;
 }
 
-[[noreturn]] void RaiseBadDate() { throw EAdoError("22008", "Datetime field overflow"); }
+[[noreturn]] void RaiseBadDate() { throw EAdoError(kAdoStateDateOverflow, kAdoDateOverflow); }
 
 TDateTime DateOf(int year, int month, int day) {
   TDateTime date = 0;
@@ -223,9 +225,12 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
       return Variant::OfFloat(varDate, DateOf(value.year, value.month, value.day));
     }
     case AdoValueKind::Time: {
-      SQL_TIME_STRUCT value{};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_TIME, value)) return Null();
-      return Variant::OfFloat(varDate, TimeOf(value.hour, value.minute, value.second, 0));
+      // ODBC's time structure has no fraction of a second: the text keeps it.
+      std::size_t length = 0;
+      if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+      TDateTime time = 0;
+      if (!TryReadSqlTime(std::string_view(buffer.data(), length), time)) RaiseBadDate();
+      return Variant::OfFloat(varDate, time);
     }
     case AdoValueKind::Timestamp: {
       SQL_TIMESTAMP_STRUCT value{};

@@ -2,12 +2,10 @@
 // on the program's own session (cp1250) and on a UTF-8 one, judged by psql.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "platform/rtl/text.h"
 #include "tests/fixtures/postgresql/server.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
-#include "tests/sql/value_kinds/path_runner.h"
+#include "tests/sql/value_kinds/postgresql_peer.h"
 
 namespace {
 
@@ -54,71 +52,6 @@ std::vector<Column> Columns(bool cp1250) {
   }
   return chosen;
 }
-
-class PostgreSQLPeer : public Peer {
-public:
-  PostgreSQLPeer(TZConnection* connection, bool cp1250) : connection_(connection), cp1250_(cp1250) {}
-
-  TZConnection* Connection() override { return connection_; }
-
-  std::string Client(const std::string& script) override {
-    return PostgreSQLServer::Get().Psql("SET client_encoding = 'UTF8'; " + script);
-  }
-
-  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id int" +
-           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other int); ALTER TABLE " + table +
-           " OWNER TO " + PostgreSQLServer::Get().user + ";");
-  }
-
-  std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
-    std::vector<ClientRow> rows;
-    for (ClientRow& row : SplitClientRows(Client("SELECT id || '|' || coalesce(" + Expression(column) +
-                                                 ", 'NULL') || '|' || other FROM " + table + " ORDER BY id"),
-                                          '|')) {
-      if (row.id == "SET") continue;
-      if ((column.kind == Kind::kSingle || column.kind == Kind::kDouble) && row.value != "NULL")
-        row.value = Shortest(std::strtod(row.value.c_str(), nullptr));
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
-  std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
-    if (!value) return "NULL";
-    switch (column.kind) {
-      case Kind::kText: return Hex(*value);
-      case Kind::kSingle: return Shortest(static_cast<double>(std::strtof(value->c_str(), nullptr)));
-      default: return Peer::Printed(column, value);
-    }
-  }
-
-  std::string Literal(const Column& column, const std::string& value) const override {
-    if (column.kind == Kind::kBytes) return "'\\x" + Hex(value) + "'::bytea";
-    return Peer::Literal(column, value);
-  }
-
-  AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
-  std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
-
-private:
-  // v in the plain form of its kind, as text.
-  static std::string Expression(const Column& column) {
-    const std::string fraction = column.scale ? ".FF" + std::to_string(column.scale) : "";
-    switch (column.kind) {
-      case Kind::kText: return "upper(encode(convert_to(v::text, 'UTF8'), 'hex'))";
-      case Kind::kBytes: return "upper(encode(v, 'hex'))";
-      case Kind::kSingle: return "v::float8::text";
-      case Kind::kDate: return "to_char(v, 'YYYY-MM-DD')";
-      case Kind::kTime: return "to_char('2000-01-01'::date + v, 'HH24:MI:SS" + fraction + "')";
-      case Kind::kStamp: return "to_char(v, 'YYYY-MM-DD HH24:MI:SS" + fraction + "')";
-      default: return "v::text";
-    }
-  }
-
-  TZConnection* connection_;
-  bool cp1250_;
-};
 
 class PostgreSQLValueKindsTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -98,19 +98,23 @@ TEST(AdoResultSetInMemory, MovesOnTheRecordsetsCursor) {
   EXPECT_FALSE(empty->Next());
 }
 
-TEST(AdoResultSetInMemory, ReadsTrimmedTextsAndGivesUpOnlyWhereItMay) {
+TEST(AdoResultSetInMemory, ReadsUnpaddedTextsAndGivesUpOnlyWhereItMay) {
   auto resultSet = MakeRef<TZAdoResultSet>(
       nullptr,
-      InMemory({{"text", adVarChar}, {"blank", adVarChar}, {"none", adVarChar}, {"bytes", adVarBinary}},
-               {{Variant("abc   "), Variant("   "), Null(), Null()}}),
+      InMemory({{"text", adChar}, {"blank", adWChar}, {"none", adVarChar}, {"bytes", adVarBinary},
+                {"varying", adVarChar}},
+               {{Variant("abc   "), Variant("   "), Null(), Null(), Variant(" a ")}}),
       "");
   ASSERT_TRUE(resultSet->Next());
+  // A fixed-width text loses its padding; a varying one keeps its blanks.
   EXPECT_EQ(resultSet->GetString(1), "abc");
   EXPECT_EQ(resultSet->GetUnicodeString(1), u"abc");
   EXPECT_EQ(resultSet->GetString(2), "");
   EXPECT_FALSE(resultSet->WasNull());
   EXPECT_EQ(resultSet->GetString(3), "");
   EXPECT_TRUE(resultSet->WasNull());
+  EXPECT_EQ(resultSet->GetString(5), " a ");
+  EXPECT_EQ(resultSet->GetUnicodeString(5), u" a ");
   // Not a number: the numeric getters give 0, the Boolean false.
   EXPECT_EQ(resultSet->GetInt(1), 0);
   EXPECT_EQ(resultSet->GetLong(1), 0);
@@ -143,7 +147,7 @@ TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
   EXPECT_EQ(metadata->GetColumnType(2), stString);
   ASSERT_TRUE(resultSet->Next());
   EXPECT_EQ(resultSet->GetBlob(1)->GetLength(), 5000);
-  EXPECT_EQ(resultSet->GetString(2), "a");
+  EXPECT_EQ(resultSet->GetString(2), "a  ");
   EXPECT_FALSE(resultSet->Next());
   statement->Close();
 }

@@ -1,0 +1,78 @@
+// The SQLite peer of the round-trip oracle (path_runner.h): a database file
+// judged by the sqlite3 tool, whichever driver the session under test uses.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/text.h"
+#include "tests/sql/value_kinds/path_runner.h"
+
+namespace value_kinds {
+
+class SQLitePeer : public Peer {
+public:
+  // tool runs a script by the sqlite3 tool on the session's file; a
+  // Windows-1250 session (cp1250) holds text in that code page, another the
+  // bytes it is given.
+  SQLitePeer(TZConnection* connection, std::function<std::string(const std::string&)> tool, bool cp1250 = false)
+      : connection_(connection), tool_(std::move(tool)), cp1250_(cp1250) {}
+
+  TZConnection* Connection() override { return connection_; }
+
+  std::string Client(const std::string& script) override { return tool_(script); }
+
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INTEGER" +
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INTEGER);");
+  }
+
+  std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
+    const bool hex = column.kind == Kind::kText || column.kind == Kind::kBytes;
+    const bool floating = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    // The tool prints a double in at most 15 digits: its exact parts instead.
+    const std::string value = hex ? "hex(v)" : floating ? "ieee754(v)" : "v";
+    std::vector<ClientRow> rows = SplitClientRows(
+        Client("SELECT id, CASE WHEN v IS NULL THEN 'NULL' ELSE " + value + " END, other FROM " + table + " ORDER BY id;"),
+        '|');
+    for (ClientRow& row : rows)
+      if (floating && row.value != "NULL") row.value = FromParts(row.value);
+    return rows;
+  }
+
+  std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
+    if (!value) return "NULL";
+    switch (column.kind) {
+      case Kind::kText: return Hex(*value);
+      case Kind::kSingle: return Shortest(std::strtod(value->c_str(), nullptr));
+      default: return Peer::Printed(column, value);
+    }
+  }
+
+  // Numbers as numbers, so that the column's affinity keeps them as such.
+  std::string Literal(const Column& column, const std::string& value) const override {
+    const bool number = column.kind == Kind::kInteger || column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return number ? value : Peer::Literal(column, value);
+  }
+
+  AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
+  std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
+
+private:
+  // "ieee754(m,e)", m times two to the e, in its shortest text.
+  static std::string FromParts(const std::string& parts) {
+    long long mantissa = 0;
+    int exponent = 0;
+    std::sscanf(parts.c_str(), "ieee754(%lld,%d)", &mantissa, &exponent);
+    return Shortest(std::ldexp(static_cast<double>(mantissa), exponent));
+  }
+
+  TZConnection* connection_;
+  std::function<std::string(const std::string&)> tool_;
+  bool cp1250_;
+};
+
+}  // namespace value_kinds
