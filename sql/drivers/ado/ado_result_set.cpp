@@ -279,6 +279,27 @@ TZAdoCachedResolver::TZAdoCachedResolver(Ref<Connection15> adoConnection, const 
   identityCommand_->SetCommandText("SELECT @@IDENTITY");
   identityCommand_->SetCommandType(adCmdText);
   autoColumnIndex_ = FirstAutoIncrementIntegerColumn(*metadata);
+  // SQLite numbers a lone integer key itself, but its ODBC driver calls
+  // such a key generated only when it is declared AUTOINCREMENT.
+  if (autoColumnIndex_ == 0 && SameText(adoConnection_->DbmsName(), "SQLite"))
+    autoColumnIndex_ = SoleIntegerKeyColumn(*metadata);
+}
+
+int TZAdoCachedResolver::SoleIntegerKeyColumn(IZResultSetMetadata& metadata) {
+  for (int i = 1; i <= metadata.GetColumnCount(); ++i) {
+    const TZSQLType type = metadata.GetColumnType(i);
+    if (type != stShort && type != stInteger && type != stLong) continue;
+    const AnsiString table = metadata.GetTableName(i);
+    if (table.empty()) continue;
+    Ref<IZResultSet> keys =
+        Connection->GetMetadata()->GetPrimaryKeys(metadata.GetCatalogName(i), metadata.GetSchemaName(i), table);
+    int count = 0;
+    bool same = false;
+    for (keys->BeforeFirst(); keys->Next(); ++count)
+      same = SameText(keys->GetStringByName("COLUMN_NAME"), metadata.GetColumnName(i));
+    if (count == 1 && same) return i;
+  }
+  return 0;
 }
 
 TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {

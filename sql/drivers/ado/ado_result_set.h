@@ -85,6 +85,10 @@ protected:
   void CloseRowGuard(bool keep) override;
 
 private:
+  // The column of metadata that alone makes its table's primary key and
+  // holds integers; 0 when there is none.
+  int SoleIntegerKeyColumn(IZResultSetMetadata& metadata);
+
   Ref<Connection15> adoConnection_;
   // The guard is a transaction of the data source's own (not a savepoint).
   bool ownTransaction_ = false;

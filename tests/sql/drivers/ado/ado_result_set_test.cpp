@@ -133,6 +133,7 @@ protected:
   PeerDatabase db{GetParam()};
   Ref<IZAdoConnection> connection = db.DriverConnect();
   bool IsPostgreSQL() const { return GetParam() == Peer::PostgreSQL; }
+  void ExpectGeneratedIdentityInCachedRow(const std::string& key);
 };
 
 TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
@@ -153,9 +154,20 @@ TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
 }
 
 TEST_P(AdoResultSet, CachedInsertReadsTheGeneratedIdentityBack) {
+  // SQLite numbers a lone integer key itself, with or without AUTOINCREMENT.
+  const std::vector<std::string> keys = IsPostgreSQL() ? std::vector<std::string>{"serial primary key"}
+                                                        : std::vector<std::string>{"integer primary key autoincrement",
+                                                                                   "integer primary key"};
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    ExpectGeneratedIdentityInCachedRow(key);
+  }
+}
+
+void AdoResultSet::ExpectGeneratedIdentityInCachedRow(const std::string& key) {
   const std::string table = db.Table("identity");
-  connection->InternalExecuteStatement("CREATE TABLE " + table + (IsPostgreSQL() ? " (id serial primary key" : " (id integer primary key autoincrement") +
-                                       ", name varchar(20))");
+  connection->InternalExecuteStatement("DROP TABLE IF EXISTS " + table);
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id " + key + ", name varchar(20))");
   connection->InternalExecuteStatement("INSERT INTO " + table + " (name) VALUES ('first')");
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);
