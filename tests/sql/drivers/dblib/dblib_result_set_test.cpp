@@ -98,6 +98,9 @@ TEST_F(ResultSetTest, CzechTextGoesBothWays) {
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetString(1), kCzech1250);
   EXPECT_EQ(rows->GetString(2), kCzech1250);
+  // A national literal after a blank, as a caller writes one.
+  connection->InternalExecuteStatement(AnsiString("insert into cz values (2, N'") + kCzech1250 + "', N'x')");
+  EXPECT_EQ(Sqlite("select name || '|' || note from cz where id = 2"), std::string(kCzechUtf8) + "|x");
 }
 
 TEST_F(ResultSetTest, MebibyteTextAndImageComeBackWhole) {
