@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kFirstChunkBytes = 256;
 constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
-constexpr int kNanosecondsPerMillisecond = 1000000;
+constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kSecondsPerDay = 86400;
 
 struct TypeShape {
   AdoValueKind kind;
@@ -235,9 +236,11 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::Timestamp: {
       SQL_TIMESTAMP_STRUCT value{};
       if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, value)) return Null();
-      const int millisecond = static_cast<int>(value.fraction / kNanosecondsPerMillisecond);
-      return Variant::OfFloat(varDate, Combine(DateOf(value.year, value.month, value.day),
-                                               TimeOf(value.hour, value.minute, value.second, millisecond)));
+      // The whole fraction, which may hold microseconds, in one division so
+      // that the time of day stays as near as a double comes.
+      TimeOf(value.hour, value.minute, value.second, 0);  // refuses an impossible time
+      const double seconds = value.hour * 3600.0 + value.minute * 60 + value.second + value.fraction / kNanosecondsPerSecond;
+      return Variant::OfFloat(varDate, Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay));
     }
     case AdoValueKind::Binary: {
       std::size_t length = 0;

@@ -4,6 +4,8 @@
 // once the results are read.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -20,9 +22,12 @@ namespace {
 
 // Room for an output text or binary value of a parameter without a size.
 constexpr int kOutputBytes = 8000;
-constexpr int kNanosecondsPerMillisecond = 1000000;
-// "hh:mm:ss.ffffff", as a time parameter is sent.
+constexpr int kNanosecondsPerMicrosecond = 1000;
+constexpr double kNanosecondsPerSecond = 1e9;
+// "hh:mm:ss.ffffff", as a time parameter is sent, and a timestamp's
+// "yyyy-mm-dd hh:mm:ss.ffffff".
 constexpr SQLULEN kTimeTextLength = 15;
+constexpr SQLULEN kTimestampTextLength = 26;
 constexpr SQLSMALLINT kTimeDigits = 6;
 
 // A time as "hh:mm:ss.fff", with microseconds when it has any: the form a
@@ -312,11 +317,15 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         break;
       case BindKind::Date:
       case BindKind::Timestamp: {
-        int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;
+        int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, microsecond = 0;
         if (!null) {
-          const TDateTime stamp = value.AsDateTime();
-          DecodeDate(stamp, year, month, day);
-          DecodeTime(stamp, hour, minute, second, millisecond);
+          // The day and the time of day to the microsecond, as a moment's
+          // literal gives them.
+          AnsiString timeOfDay;
+          DecodeDate(SqlMomentDay(value.AsDateTime(), timeOfDay), year, month, day);
+          std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
+          if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)
+            microsecond = std::atoi((timeOfDay.substr(point + 1) + "00000").substr(0, 6).c_str());
           // ODBC's date structures count years from 1: an earlier one would
           // arrive as a year of zeros.
           if (year < 1) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
@@ -326,9 +335,9 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         } else {
           Store(binding.buffer, SQL_TIMESTAMP_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day),
                                                      SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second),
-                                                     SQLUINTEGER(millisecond) * kNanosecondsPerMillisecond});
-          columnSize = 23;
-          digits = 3;
+                                                     SQLUINTEGER(microsecond) * kNanosecondsPerMicrosecond});
+          columnSize = kTimestampTextLength;
+          digits = kTimeDigits;
         }
         break;
       }
@@ -388,9 +397,8 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Timestamp: {
         const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(buffer);
         items[i]->SetValue(Variant::OfFloat(
-            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) +
-                         EncodeTime(stamp.hour, stamp.minute, stamp.second,
-                                    static_cast<int>(stamp.fraction / kNanosecondsPerMillisecond))));
+            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) + EncodeTime(stamp.hour, stamp.minute, stamp.second, 0) +
+                         stamp.fraction / (86400.0 * kNanosecondsPerSecond)));
         break;
       }
       case BindKind::Text: {

@@ -17,8 +17,6 @@ namespace {
 using namespace value_kinds;
 using ado_test::PeerDatabase;
 
-// The session's moments carry milliseconds, so times and moments have three
-// digits of fraction.
 std::vector<Column> Columns(ado_test::Peer peer) {
   const Day first{1000, 1, 1}, last{9999, 12, 31};
   if (peer == ado_test::Peer::PostgreSQL) {
@@ -35,6 +33,7 @@ std::vector<Column> Columns(ado_test::Peer peer) {
         Dates("date", first, last),
         Stamps("timestamp(0)", first, last, 0),
         Stamps("timestamp(3)", first, last, 3),
+        Stamps("timestamp(6)", first, last, 6),
         Times("time(0)", 0),
         Times("time(3)", 3),
         Times("time(6)", 6),
