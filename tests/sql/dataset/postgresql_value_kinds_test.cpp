@@ -14,31 +14,7 @@ using namespace value_kinds;
 // On the program's own session every type; on a UTF-8 session, where only
 // texts differ, the texts.
 std::vector<Column> Columns(bool cp1250) {
-  const Day first{1000, 1, 1}, last{9999, 12, 31};
-  std::vector<Column> columns = {
-      Integers("smallint", 16, false),
-      Integers("integer", 32, false),
-      Integers("bigint", 64, false),
-      Decimals("numeric(38,10)", 38, 10, false),
-      Decimals("numeric(18,4)", 18, 4, false),
-      Decimals("numeric(10,2)", 10, 2, false),
-      Decimals("numeric", 40, 12, false),
-      Floats<float>("real"),
-      Floats<double>("double precision"),
-      Dates("date", first, last),
-      Stamps("timestamp(0)", first, last, 0),
-      Stamps("timestamp(3)", first, last, 3),
-      Stamps("timestamp(6)", first, last, 6),
-      Times("time(0)", 0),
-      Times("time(6)", 6),
-      Texts("varchar(20)", 20),
-      Texts("char(8)", 8, TextLength::kFixed),
-      Texts("varchar", 300, TextLength::kLong),
-      Texts("text", 60, TextLength::kLong),
-      Bytes("bytea", 0),
-  };
-  // A numeric without a precision has no value beyond it.
-  columns[6].outside.clear();
+  std::vector<Column> columns = PostgreSQLColumns();
   std::vector<Column> chosen;
   for (Column& column : columns) {
     if (column.kind != Kind::kText && !cp1250) continue;

@@ -18,58 +18,13 @@ using namespace value_kinds;
 using ado_test::PeerDatabase;
 
 std::vector<Column> Columns(ado_test::Peer peer) {
-  const Day first{1000, 1, 1}, last{9999, 12, 31};
-  if (peer == ado_test::Peer::PostgreSQL) {
-    std::vector<Column> columns = {
-        Integers("smallint", 16, false),
-        Integers("integer", 32, false),
-        Integers("bigint", 64, false),
-        Decimals("numeric(38,10)", 38, 10, false),
-        Decimals("numeric(18,4)", 18, 4, false),
-        Decimals("numeric(15,2)", 15, 2, false),
-        Decimals("numeric", 40, 12, false),
-        Floats<float>("real"),
-        Floats<double>("double precision"),
-        Dates("date", first, last),
-        Stamps("timestamp(0)", first, last, 0),
-        Stamps("timestamp(3)", first, last, 3),
-        Stamps("timestamp(6)", first, last, 6),
-        Times("time(0)", 0),
-        Times("time(3)", 3),
-        Times("time(6)", 6),
-        Texts("varchar(20)", 20),
-        Texts("char(8)", 8, TextLength::kFixed),
-        Texts("text", 60, TextLength::kLong),
-        Bytes("bytea", 0),
-    };
-    // A numeric without a precision has no value beyond it.
-    for (Column& column : columns)
-      if (column.type == "numeric") column.outside.clear();
-    return columns;
-  }
-  std::vector<Column> columns = {
-      Integers("SMALLINT", 16, false),
-      Integers("INTEGER", 32, false),
-      Integers("BIGINT", 64, false),
-      Floats<double>("DOUBLE"),
-      Dates("DATE", first, last),
-      Stamps("TIMESTAMP", first, last, 3),
-      Times("TIME", 3),
-      Texts("VARCHAR(20)", 20),
-      Texts("TEXT", 60, TextLength::kLong),
-      Bytes("BLOB", 0),
-  };
-  // The library keeps a text whole whatever length its type declares.
-  for (Column& column : columns) {
-    if (column.kind != Kind::kText) continue;
-    column.outside.clear();
-    column.values.insert(column.values.end() - 1, {"longer than declared", std::string(70, 'z')});
-  }
-  return columns;
+  return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
 }
 
 // SQLite's ODBC driver hands a double over as a text of 15 digits, so a
-// read shows no more of it, and no WHERE finds it by what was read.
+// read shows no more of it, and no WHERE finds it by what was read; it
+// writes a timestamp parameter as text to the millisecond, so no WHERE finds
+// a moment kept with six digits of fraction either.
 class OdbcSQLitePeer : public SQLitePeer {
 public:
   using SQLitePeer::SQLitePeer;
@@ -82,7 +37,8 @@ public:
   }
 
   bool Comparable(const Column& column, const std::string& value) const override {
-    return column.kind != Kind::kDouble && SQLitePeer::Comparable(column, value);
+    const bool micros = column.kind == Kind::kStamp && column.scale > 3;
+    return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
   }
 };
 
