@@ -178,9 +178,13 @@ TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
 
 // The responder's own store is the judge of what the posts left.
 TEST_F(ResponderTest, APostThatWouldReachTwoEqualRowsChangesNothing) {
-  Ref<IZDBLibConnection> connection = Open();
-  connection->InternalExecuteStatement("create table twins (a int, b varchar(20))");
-  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Sqlite(sql); });
+  for (const char* flavour : {"mssql", "sybase"}) {
+    SCOPED_TRACE(flavour);
+    Ref<IZDBLibConnection> connection = Open(flavour);
+    const std::string table = "twins_" + std::string(flavour);
+    connection->InternalExecuteStatement("create table " + table + " (a int, b varchar(20))");
+    equal_rows::ExpectEqualRowsLeftAlone(connection.get(), table, [&](const std::string& sql) { return Sqlite(sql); });
+  }
 }
 
 }  // namespace
