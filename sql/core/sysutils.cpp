@@ -482,6 +482,8 @@ int TwoDigits(const char* text) {
 
 }  // namespace
 
+bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
+
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value) {
   // Each test stops at the terminating zero, so no length is needed.
   const int century = TwoDigits(text), year = century < 0 ? -1 : TwoDigits(text + 2);

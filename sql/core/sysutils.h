@@ -93,6 +93,9 @@ TDateTime TimestampStrToDateTime(std::string_view value);
 // "yyyy-mm-dd hh:nn:ss[.f...]", the forms servers send, read in one pass;
 // false for any other zero-terminated text.
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
+// The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days; false
+// for any other text.
+bool TryReadSqlTime(std::string_view text, TDateTime& value);
 AnsiString DateTimeToAnsiSqlDate(TDateTime value);
 // A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"), or one
 // whose year, month or day is zero ("2024-02-00", "2024-00-00"): no date, as

@@ -8,6 +8,8 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
+#include "sql/core/sysutils.h"
+#include "sql/drivers/ado/ado_messages.h"
 
 namespace ado_odbc {
 
@@ -16,7 +18,8 @@ namespace {
 constexpr std::size_t kFirstChunkBytes = 256;
 constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
-constexpr int kNanosecondsPerMillisecond = 1000000;
+constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kSecondsPerDay = 86400;
 
 struct TypeShape {
   AdoValueKind kind;
@@ -106,7 +109,7 @@ bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT number, SQLSMALLINT cType, T& va
   return indicator != SQL_NULL_DATA;
 }
 
-[[noreturn]] void RaiseBadDate() { throw EAdoError("22008", "Datetime field overflow"); }
+[[noreturn]] void RaiseBadDate() { throw EAdoError(kAdoStateDateOverflow, kAdoDateOverflow); }
 
 TDateTime DateOf(int year, int month, int day) {
   TDateTime date = 0;
@@ -223,16 +226,21 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
       return Variant::OfFloat(varDate, DateOf(value.year, value.month, value.day));
     }
     case AdoValueKind::Time: {
-      SQL_TIME_STRUCT value{};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_TIME, value)) return Null();
-      return Variant::OfFloat(varDate, TimeOf(value.hour, value.minute, value.second, 0));
+      // ODBC's time structure has no fraction of a second: the text keeps it.
+      std::size_t length = 0;
+      if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+      TDateTime time = 0;
+      if (!TryReadSqlTime(std::string_view(buffer.data(), length), time)) RaiseBadDate();
+      return Variant::OfFloat(varDate, time);
     }
     case AdoValueKind::Timestamp: {
       SQL_TIMESTAMP_STRUCT value{};
       if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, value)) return Null();
-      const int millisecond = static_cast<int>(value.fraction / kNanosecondsPerMillisecond);
-      return Variant::OfFloat(varDate, Combine(DateOf(value.year, value.month, value.day),
-                                               TimeOf(value.hour, value.minute, value.second, millisecond)));
+      // The whole fraction, which may hold microseconds, in one division so
+      // that the time of day stays as near as a double comes.
+      TimeOf(value.hour, value.minute, value.second, 0);  // refuses an impossible time
+      const double seconds = value.hour * 3600.0 + value.minute * 60 + value.second + value.fraction / kNanosecondsPerSecond;
+      return Variant::OfFloat(varDate, Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay));
     }
     case AdoValueKind::Binary: {
       std::size_t length = 0;

@@ -131,6 +131,8 @@ public:
   // The data source's quote for identifiers ("" while closed or when it
   // has none), as the provider's "Quoted Identifier" property tells it.
   const AnsiString& IdentifierQuote() const { return identifierQuote_; }
+  // The data source's product name (SQL_DBMS_NAME).
+  const AnsiString& DbmsName() const { return dbmsName_; }
   // The ADO version text.
   AnsiString Version() const { return "2.8"; }
 

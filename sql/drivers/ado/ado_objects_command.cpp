@@ -4,6 +4,8 @@
 // once the results are read.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -20,7 +22,23 @@ namespace {
 
 // Room for an output text or binary value of a parameter without a size.
 constexpr int kOutputBytes = 8000;
-constexpr int kNanosecondsPerMillisecond = 1000000;
+constexpr int kNanosecondsPerMicrosecond = 1000;
+constexpr double kNanosecondsPerSecond = 1e9;
+// "hh:mm:ss.ffffff", as a time parameter is sent, and a timestamp's
+// "yyyy-mm-dd hh:mm:ss.ffffff".
+constexpr SQLULEN kTimeTextLength = 15;
+constexpr SQLULEN kTimestampTextLength = 26;
+constexpr SQLSMALLINT kTimeDigits = 6;
+
+// A time as "hh:mm:ss.fff", with microseconds when it has any: the form a
+// data source keeping text holds a time in, as it does a timestamp's.
+std::string TimeParameterText(TDateTime value) {
+  std::string text = SqlTimeText(value);
+  std::size_t point = text.find('.');
+  if (point == std::string::npos) point = text.size(), text += '.';
+  text.append(std::max<std::size_t>(point + 4, text.size()) - text.size(), '0');
+  return text;
+}
 
 // ODBC's COLUMN_TYPE of SQLProcedureColumns as a parameter direction; 0 for
 // result columns, which are no parameters.
@@ -69,7 +87,8 @@ BindType BindTypeOf(int adoType) {
     case adNumeric:
     case adVarNumeric: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};
     case adDBDate: return {BindKind::Date, SQL_C_TYPE_DATE, SQL_TYPE_DATE};
-    case adDBTime: return {BindKind::Time, SQL_C_TYPE_TIME, SQL_TYPE_TIME};
+    // As text: ODBC's time structure has no fraction of a second.
+    case adDBTime: return {BindKind::Time, SQL_C_CHAR, SQL_TYPE_TIME};
     case adDate:
     case adFileTime:
     case adDBTimeStamp: return {BindKind::Timestamp, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP};
@@ -291,28 +310,34 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Integer: Store<SQLBIGINT>(binding.buffer, null ? 0 : value.AsInteger()); break;
       case BindKind::Boolean: Store<SQLCHAR>(binding.buffer, !null && value.AsBoolean()); break;
       case BindKind::Float: Store<double>(binding.buffer, null ? 0 : value.AsFloat()); break;
-      case BindKind::Date:
       case BindKind::Time:
+        if (!null) binding.buffer = TimeParameterText(value.AsDateTime());
+        columnSize = kTimeTextLength;
+        digits = kTimeDigits;
+        break;
+      case BindKind::Date:
       case BindKind::Timestamp: {
-        int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, millisecond = 0;
+        int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, microsecond = 0;
         if (!null) {
-          const TDateTime stamp = value.AsDateTime();
-          DecodeDate(stamp, year, month, day);
-          DecodeTime(stamp, hour, minute, second, millisecond);
+          // The day and the time of day to the microsecond, as a moment's
+          // literal gives them.
+          AnsiString timeOfDay;
+          DecodeDate(SqlMomentDay(value.AsDateTime(), timeOfDay), year, month, day);
+          std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
+          if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)
+            microsecond = std::atoi((timeOfDay.substr(point + 1) + "00000").substr(0, 6).c_str());
           // ODBC's date structures count years from 1: an earlier one would
           // arrive as a year of zeros.
-          if (year < 1 && binding.type.kind != BindKind::Time) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
+          if (year < 1) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
         }
         if (binding.type.kind == BindKind::Date) {
           Store(binding.buffer, SQL_DATE_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)});
-        } else if (binding.type.kind == BindKind::Time) {
-          Store(binding.buffer, SQL_TIME_STRUCT{SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second)});
         } else {
           Store(binding.buffer, SQL_TIMESTAMP_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day),
                                                      SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second),
-                                                     SQLUINTEGER(millisecond) * kNanosecondsPerMillisecond});
-          columnSize = 23;
-          digits = 3;
+                                                     SQLUINTEGER(microsecond) * kNanosecondsPerMicrosecond});
+          columnSize = kTimestampTextLength;
+          digits = kTimeDigits;
         }
         break;
       }
@@ -327,7 +352,7 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         columnSize = std::max<SQLULEN>({binding.buffer.size(), SQLULEN(parameter.Size()), 1});
         break;
     }
-    const bool variable = binding.type.kind == BindKind::Text || binding.type.kind == BindKind::Binary;
+    const bool variable = binding.type.cType == SQL_C_CHAR || binding.type.cType == SQL_C_BINARY;
     binding.indicator = null ? SQL_NULL_DATA : variable ? SQLLEN(binding.buffer.size()) : 0;
     if (variable && binding.io != SQL_PARAM_INPUT) {
       const std::size_t room = std::max<std::size_t>(std::max(parameter.Size(), kOutputBytes), binding.buffer.size());
@@ -362,16 +387,18 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         break;
       }
       case BindKind::Time: {
-        const auto time = Load<SQL_TIME_STRUCT>(buffer);
-        items[i]->SetValue(Variant::OfFloat(varDate, EncodeTime(time.hour, time.minute, time.second, 0)));
+        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
+        TDateTime time = 0;
+        if (!TryReadSqlTime(std::string_view(buffer.data(), length), time))
+          throw EAdoError(kAdoStateDateOverflow, kAdoDateOverflow);
+        items[i]->SetValue(Variant::OfFloat(varDate, time));
         break;
       }
       case BindKind::Timestamp: {
         const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(buffer);
         items[i]->SetValue(Variant::OfFloat(
-            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) +
-                         EncodeTime(stamp.hour, stamp.minute, stamp.second,
-                                    static_cast<int>(stamp.fraction / kNanosecondsPerMillisecond))));
+            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) + EncodeTime(stamp.hour, stamp.minute, stamp.second, 0) +
+                         stamp.fraction / (86400.0 * kNanosecondsPerSecond)));
         break;
       }
       case BindKind::Text: {

@@ -3,7 +3,9 @@
 
 #include "sql/drivers/ado/ado_result_set.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -43,8 +45,9 @@ bool IsSignedType(int adoType) {
   }
 }
 
-// Decimal digits a long double carries through a round trip.
-constexpr int kLongDoubleDigits = 18;
+// Decimal digits a double carries through a round trip: a dataset's float
+// field holds a double, whatever the cached row keeps.
+constexpr int kDoubleDigits = 15;
 
 bool IsText(const Variant& value) { return VarType(value) == varString || VarType(value) == varOleStr; }
 
@@ -74,6 +77,7 @@ void TZAdoResultSet::Open() {
   if (!records.empty() && records.front().ordinal == 0) records.erase(records.begin());
   fields_ = recordset_->Fields();
   ColumnsInfo.Clear();
+  padded_.clear();
   const int count = fields_->Count();
   bool hasAutoIncrement = false;
   if (count > 0) {
@@ -90,11 +94,14 @@ void TZAdoResultSet::Open() {
     column.ColumnLabel = field->Name();
     column.ColumnType = ConvertAdoToSqlType(static_cast<std::int16_t>(type));
     int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
-    // An exact number with more digits than a long double keeps travels as
-    // its text (sign and decimal point added), so the cached row loses none.
-    if (column.ColumnType == stBigDecimal && field->Precision() > kLongDoubleDigits) {
+    // An exact number with more digits than a double keeps travels as its
+    // text (sign and decimal point added), so neither the cached row nor a
+    // dataset's field loses one. A numeric of no declared precision may
+    // hold more digits than its data source describes: the longest text
+    // read counts too.
+    if (column.ColumnType == stBigDecimal && field->Precision() > kDoubleDigits) {
       column.ColumnType = stString;
-      size = field->Precision() + 2;
+      size = std::max(field->Precision() + 2, field->DefinedSize());
     }
     column.ColumnDisplaySize = size;
     column.Precision = size;
@@ -106,6 +113,7 @@ void TZAdoResultSet::Open() {
     column.Writable = writeFlag && !VarIsNull(properties->Item("BASECOLUMNNAME")->Value()) && !column.AutoIncrement;
     column.ReadOnly = !writeFlag || column.AutoIncrement;
     column.Searchable = (flags & DBCOLUMNFLAGS_ISLONG) == 0;
+    padded_.push_back(type == adChar || type == adWChar);
     if (flags & DBCOLUMNFLAGS_ISLONG) {
       if (column.ColumnType == stString) column.ColumnType = stAsciiStream;
       if (column.ColumnType == stUnicodeString) column.ColumnType = stUnicodeStream;
@@ -195,15 +203,20 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
       const char* format = type == stDate ? "yyyy-mm-dd" : type == stTime ? "hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
       return FormatDateTime(format, value.AsDateTime());
     }
-    case varOleStr: return TrimTrailingSpaces(ExactAnsiText(value.AsWideString()));
+    case varOleStr: return Unpadded(columnIndex, ExactAnsiText(value.AsWideString()));
     default:
-      return TrimTrailingSpaces(value.AsString());
+      return Unpadded(columnIndex, value.AsString());
   }
 }
 
 WideString TZAdoResultSet::GetUnicodeString(int columnIndex) {
   const Variant value = Value(columnIndex);
-  return LastWasNull ? WideString() : TrimTrailingSpaces(value.AsWideString());
+  return LastWasNull ? WideString() : Unpadded(columnIndex, value.AsWideString());
+}
+
+template <class Text>
+Text TZAdoResultSet::Unpadded(int columnIndex, Text text) const {
+  return padded_.at(columnIndex - 1) ? TrimTrailingSpaces(std::move(text)) : text;
 }
 
 bool TZAdoResultSet::GetBoolean(int columnIndex) {
@@ -231,7 +244,12 @@ long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
 
 // Dates are kept whole: a date column's time of day, if any, stays.
 TDateTime TZAdoResultSet::GetDate(int columnIndex) { return GetDouble(columnIndex); }
-TDateTime TZAdoResultSet::GetTime(int columnIndex) { return GetDouble(columnIndex); }
+// A time column's value whole (it may be a span); the time of day of a moment.
+TDateTime TZAdoResultSet::GetTime(int columnIndex) {
+  const TDateTime value = GetDouble(columnIndex);
+  if (GetMetadata()->GetColumnType(columnIndex) == stTime) return value;
+  return std::fabs(value - std::trunc(value));
+}
 TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) { return GetDouble(columnIndex); }
 
 TByteDynArray TZAdoResultSet::GetBytes(int columnIndex) {
@@ -261,6 +279,27 @@ TZAdoCachedResolver::TZAdoCachedResolver(Ref<Connection15> adoConnection, const 
   identityCommand_->SetCommandText("SELECT @@IDENTITY");
   identityCommand_->SetCommandType(adCmdText);
   autoColumnIndex_ = FirstAutoIncrementIntegerColumn(*metadata);
+  // SQLite numbers a lone integer key itself, but its ODBC driver calls
+  // such a key generated only when it is declared AUTOINCREMENT.
+  if (autoColumnIndex_ == 0 && SameText(adoConnection_->DbmsName(), "SQLite"))
+    autoColumnIndex_ = SoleIntegerKeyColumn(*metadata);
+}
+
+int TZAdoCachedResolver::SoleIntegerKeyColumn(IZResultSetMetadata& metadata) {
+  for (int i = 1; i <= metadata.GetColumnCount(); ++i) {
+    const TZSQLType type = metadata.GetColumnType(i);
+    if (type != stShort && type != stInteger && type != stLong) continue;
+    const AnsiString table = metadata.GetTableName(i);
+    if (table.empty()) continue;
+    Ref<IZResultSet> keys =
+        Connection->GetMetadata()->GetPrimaryKeys(metadata.GetCatalogName(i), metadata.GetSchemaName(i), table);
+    int count = 0;
+    bool same = false;
+    for (keys->BeforeFirst(); keys->Next(); ++count)
+      same = SameText(keys->GetStringByName("COLUMN_NAME"), metadata.GetColumnName(i));
+    if (count == 1 && same) return i;
+  }
+  return 0;
 }
 
 TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {

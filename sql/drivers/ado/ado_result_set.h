@@ -5,6 +5,8 @@
 // after an insert.
 #pragma once
 
+#include <vector>
+
 #include "sql/core/dbc/abstract_result_set.h"
 #include "sql/core/dbc/generic_resolver.h"
 #include "sql/drivers/ado/ado_objects.h"
@@ -28,7 +30,8 @@ public:
   // A bad index raises the recordset's error in every getter.
   bool IsNull(int columnIndex) override;
   const char* GetPChar(int columnIndex) override;
-  // Trailing blanks are removed.
+  // Trailing blanks of a fixed-width text (its padding) are removed; any
+  // other text reads whole.
   AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
   // A value that does not convert reads false or 0.
@@ -53,9 +56,13 @@ private:
   // value converted by read, or fallback when that fails.
   template <class T, class Read>
   T Converted(int columnIndex, T fallback, Read read);
+  // text without its trailing blanks when the column is fixed-width.
+  template <class Text>
+  Text Unpadded(int columnIndex, Text text) const;
 
   Ref<Recordset15> recordset_;
   Ref<Fields> fields_;
+  std::vector<bool> padded_;  // per column: fixed-width text, blank-padded
   bool firstFetch_ = false;
 };
 
@@ -78,6 +85,10 @@ protected:
   void CloseRowGuard(bool keep) override;
 
 private:
+  // The column of metadata that alone makes its table's primary key and
+  // holds integers; 0 when there is none.
+  int SoleIntegerKeyColumn(IZResultSetMetadata& metadata);
+
   Ref<Connection15> adoConnection_;
   // The guard is a transaction of the data source's own (not a savepoint).
   bool ownTransaction_ = false;

@@ -220,7 +220,10 @@ void TZAdoPreparedStatement::SetInParam(int parameterIndex, TZSQLType sqlType, c
     size = static_cast<int>(bytes.size());
     com = size == 0 ? Null() : ByteArrayVariant(bytes);
   }
-  const int adoType = VarIsNull(com) ? ConvertSqlTypeToAdo(type) : ConvertVariantToAdo(VarType(com));
+  // A date or a time goes as one: the variant alone would make every moment
+  // a timestamp, which a data source keeping text stores with a time of day.
+  const bool moment = (type == stDate || type == stTime) && VarType(com) == varDate;
+  const int adoType = VarIsNull(com) || moment ? ConvertSqlTypeToAdo(type) : ConvertVariantToAdo(VarType(com));
 
   if (count < parameterIndex) {
     for (int missing = count + 1; missing < parameterIndex; ++missing)

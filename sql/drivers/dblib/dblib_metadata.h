@@ -13,6 +13,17 @@
 #include "sql/core/dbc/abstract_database_metadata.h"
 #include "sql/core/dbc/virtual_result_set.h"
 
+// The escape character of catalogue patterns (GetSearchStringEscape).
+inline constexpr char kDBLibPatternEscape[] = "/";
+
+// The servers' catalogue procedures compare names with LIKE, which knows no
+// escape character: a wildcard escaped with GetSearchStringEscape goes in
+// brackets instead ("a/_b" as "a[_]b"), and so does a bracket.
+AnsiString DBLibServerPattern(const AnsiString& escapedPattern);
+// The name an escaped pattern stands for ("a/_b" is the table a_b), for the
+// system tables, which compare names exactly.
+AnsiString DBLibUnescapedName(const AnsiString& escapedPattern);
+
 class TZMsSqlDatabaseMetadata : public TZAbstractDatabaseMetadata {
 public:
   // connection is not counted: the metadata lives inside it.
@@ -29,7 +40,7 @@ public:
   AnsiString GetStringFunctions() override;
   AnsiString GetSystemFunctions() override;
   AnsiString GetTimeDateFunctions() override;
-  AnsiString GetSearchStringEscape() override { return "/"; }
+  AnsiString GetSearchStringEscape() override { return kDBLibPatternEscape; }
   AnsiString GetExtraNameCharacters() override { return "@$#"; }
   AnsiString GetSchemaTerm() override { return "owner"; }
   AnsiString GetProcedureTerm() override { return "procedure"; }

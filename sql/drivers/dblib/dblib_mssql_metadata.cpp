@@ -48,6 +48,36 @@ AnsiString TZMsSqlDatabaseMetadata::GetSystemFunctions() { return kMsSqlSystemFu
 
 AnsiString TZMsSqlDatabaseMetadata::GetTimeDateFunctions() { return kMsSqlTimeDateFunctions; }
 
+namespace {
+
+// escapedPattern with each escaped character given to mark and each other
+// one to plain.
+template <class Mark, class Plain>
+AnsiString MapEscapes(const AnsiString& escapedPattern, Mark mark, Plain plain) {
+  AnsiString result;
+  for (std::size_t i = 0; i < escapedPattern.size(); ++i) {
+    if (escapedPattern[i] == kDBLibPatternEscape[0] && i + 1 < escapedPattern.size())
+      result += mark(escapedPattern[++i]);
+    else
+      result += plain(escapedPattern[i]);
+  }
+  return result;
+}
+
+}  // namespace
+
+AnsiString DBLibServerPattern(const AnsiString& escapedPattern) {
+  auto bracketed = [](char c) { return "[" + AnsiString(1, c) + "]"; };
+  return MapEscapes(
+      escapedPattern, [&](char c) { return c == '%' || c == '_' || c == '[' ? bracketed(c) : AnsiString(1, c); },
+      [&](char c) { return c == '[' ? bracketed(c) : AnsiString(1, c); });
+}
+
+AnsiString DBLibUnescapedName(const AnsiString& escapedPattern) {
+  auto same = [](char c) { return AnsiString(1, c); };
+  return MapEscapes(escapedPattern, same, same);
+}
+
 void TZMsSqlDatabaseMetadata::ApplySysColumns(IZVirtualResultSet& result, const AnsiString& table,
                                               const AnsiString& sql, bool computedColumns) {
   // A listing may hold several tables: each syscolumns row finds its own.
@@ -119,7 +149,7 @@ Ref<IZResultSet> TZMsSqlDatabaseMetadata::UncachedGetTables(const AnsiString& ca
                                                             const AnsiString& tableNamePattern,
                                                             const TZStringDynArray& types) {
   const AnsiString sql =
-      Format("exec sp_tables %s, %s, %s, %s", {QuoteOrNull(tableNamePattern, '\''), QuoteOrNull(schemaPattern, '\''),
+      Format("exec sp_tables %s, %s, %s, %s", {QuoteOrNull(DBLibServerPattern(tableNamePattern), '\''), QuoteOrNull(schemaPattern, '\''),
                                                QuoteOrNull(catalog, '\''), CatalogueTypeList(types)});
   return CopyCatalogue(sql, TablesColumnDefs,
                        {{"TABLE_CAT", "TABLE_QUALIFIER"}, {"TABLE_SCHEM", "TABLE_OWNER"}, {"TABLE_NAME"},
@@ -144,8 +174,9 @@ Ref<IZResultSet> TZMsSqlDatabaseMetadata::UncachedGetColumns(const AnsiString& c
                                                              const AnsiString& tableNamePattern,
                                                              const AnsiString& columnNamePattern) {
   const AnsiString sql = Format("exec sp_columns %s, %s, %s, %s",
-                                {QuoteOrNull(tableNamePattern, '\''), QuoteOrNull(schemaPattern, '\''),
-                                 QuoteOrNull(catalog, '\''), QuoteOrNull(columnNamePattern, '\'')});
+                                {QuoteOrNull(DBLibServerPattern(tableNamePattern), '\''),
+                                 QuoteOrNull(schemaPattern, '\''), QuoteOrNull(catalog, '\''),
+                                 QuoteOrNull(columnNamePattern, '\'')});
   Ref<IZVirtualResultSet> result = CopyCatalogue(
       sql, ColumnsColumnDefs,
       {{"TABLE_CAT", "TABLE_QUALIFIER"}, {"TABLE_SCHEM", "TABLE_OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"},
@@ -157,10 +188,11 @@ Ref<IZResultSet> TZMsSqlDatabaseMetadata::UncachedGetColumns(const AnsiString& c
         const int type = source.GetIntByName("SS_DATA_TYPE");
         result.UpdateBooleanByName("SEARCHABLE", type != kDBLibImage && type != kDBLibText);
       });
-  ApplySysColumns(*result, tableNamePattern,
+  const AnsiString table = DBLibUnescapedName(tableNamePattern);
+  ApplySysColumns(*result, table,
                   "select c.colid, c.name, c.type, c.usertype, c.prec, c.scale, c.colstat, c.status, c.iscomputed "
                   "from syscolumns c inner join sysobjects o on (o.id = c.id) where o.name = " +
-                      QuoteOrNull(tableNamePattern, '\'') + " order by colid",
+                      QuoteOrNull(table, '\'') + " order by colid",
                   true);
   return result;
 }

@@ -90,7 +90,8 @@ Ref<IZResultSet> TZSybaseDatabaseMetadata::UncachedGetTables(const AnsiString& c
                                                              const AnsiString& schemaPattern,
                                                              const AnsiString& tableNamePattern,
                                                              const TZStringDynArray& types) {
-  return CopySameNames(Format("exec sp_jdbc_tables %s, %s, %s, %s", {Quoted(tableNamePattern), Quoted(schemaPattern),
+  return CopySameNames(Format("exec sp_jdbc_tables %s, %s, %s, %s", {Quoted(DBLibServerPattern(tableNamePattern)),
+                                                                      Quoted(schemaPattern),
                                                                       Quoted(catalog), CatalogueTypeList(types)}),
                        TablesColumnDefs);
 }
@@ -109,7 +110,8 @@ Ref<IZResultSet> TZSybaseDatabaseMetadata::UncachedGetColumns(const AnsiString& 
                                                               const AnsiString& columnNamePattern) {
   Ref<IZVirtualResultSet> result = CopyCatalogue(
       Format("exec sp_jdbc_columns %s, %s, %s, %s",
-             {Quoted(tableNamePattern), Quoted(schemaPattern), Quoted(catalog), Quoted(columnNamePattern)}),
+             {Quoted(DBLibServerPattern(tableNamePattern)), Quoted(schemaPattern), Quoted(catalog),
+              Quoted(columnNamePattern)}),
       ColumnsColumnDefs,
       {{"TABLE_NAME"}, {"COLUMN_NAME"}, {"TYPE_NAME"}, {"COLUMN_SIZE"}, {"BUFFER_LENGTH"}, {"DECIMAL_DIGITS"},
        {"NUM_PREC_RADIX"}, {"NULLABLE"}, {"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}, {"SQL_DATETIME_SUB"},
@@ -118,10 +120,11 @@ Ref<IZResultSet> TZSybaseDatabaseMetadata::UncachedGetColumns(const AnsiString& 
         result.UpdateStringByName("TABLE_CAT", "");
         result.UpdateStringByName("TABLE_SCHEM", "");
       });
-  ApplySysColumns(*result, tableNamePattern,
+  const AnsiString table = DBLibUnescapedName(tableNamePattern);
+  ApplySysColumns(*result, table,
                   "select c.colid, c.name, c.type, c.usertype, c.prec, c.scale, c.status from syscolumns c inner join "
                   "sysobjects o on (o.id = c.id) where o.name = " +
-                      QuotedName(tableNamePattern) + " order by colid",
+                      QuotedName(table) + " order by colid",
                   false);
   return result;
 }

@@ -54,8 +54,6 @@ AnsiString TZPostgreSQLQuoteState::DecodeString(const AnsiString& value, char qu
   return value.substr(tag.size(), value.size() - 2 * tag.size());
 }
 
-TZPostgreSQLWordState::TZPostgreSQLWordState() { SetWordChars('$', '$', false); }
-
 TZPostgreSQLTokenizer::TZPostgreSQLTokenizer() {
   CommentState = std::make_unique<TZPostgreSQLCommentState>();
   NumberState = std::make_unique<TZPostgreSQLNumberState>();

@@ -1,7 +1,7 @@
 // The PostgreSQL dialect of the SQL tokenizer and statement analyser: decimal
 // and exponent numbers (the number state two other dialects take over), the
 // backslash-escaped and dollar-quoted literals with double-quoted names as
-// words, "--" and "/*" comments, and words without "$".
+// words, "--" and "/*" comments.
 #pragma once
 
 #include "sql/core/parsesql/generic_sql_tokenizer.h"
@@ -24,11 +24,9 @@ class TZPostgreSQLCommentState : public TZDoubleDashCommentState {};
 // The base symbols plus "<=", ">=", "<>", "<<" and ">>".
 class TZPostgreSQLSymbolState : public TZGenericSQLSymbolState {};
 
-// Letters, digits, "_" and codes 192 to 255; unlike the generic words, no "$".
-class TZPostgreSQLWordState : public TZGenericSQLWordState {
-public:
-  TZPostgreSQLWordState();
-};
+// Letters, digits, "_", codes 192 to 255 and, after the first character,
+// "$" as the server reads a name: "a$b$c" is one word, no dollar quote.
+class TZPostgreSQLWordState : public TZGenericSQLWordState {};
 
 class TZPostgreSQLTokenizer : public TZTokenizer {
 public:

@@ -98,19 +98,23 @@ TEST(AdoResultSetInMemory, MovesOnTheRecordsetsCursor) {
   EXPECT_FALSE(empty->Next());
 }
 
-TEST(AdoResultSetInMemory, ReadsTrimmedTextsAndGivesUpOnlyWhereItMay) {
+TEST(AdoResultSetInMemory, ReadsUnpaddedTextsAndGivesUpOnlyWhereItMay) {
   auto resultSet = MakeRef<TZAdoResultSet>(
       nullptr,
-      InMemory({{"text", adVarChar}, {"blank", adVarChar}, {"none", adVarChar}, {"bytes", adVarBinary}},
-               {{Variant("abc   "), Variant("   "), Null(), Null()}}),
+      InMemory({{"text", adChar}, {"blank", adWChar}, {"none", adVarChar}, {"bytes", adVarBinary},
+                {"varying", adVarChar}},
+               {{Variant("abc   "), Variant("   "), Null(), Null(), Variant(" a ")}}),
       "");
   ASSERT_TRUE(resultSet->Next());
+  // A fixed-width text loses its padding; a varying one keeps its blanks.
   EXPECT_EQ(resultSet->GetString(1), "abc");
   EXPECT_EQ(resultSet->GetUnicodeString(1), u"abc");
   EXPECT_EQ(resultSet->GetString(2), "");
   EXPECT_FALSE(resultSet->WasNull());
   EXPECT_EQ(resultSet->GetString(3), "");
   EXPECT_TRUE(resultSet->WasNull());
+  EXPECT_EQ(resultSet->GetString(5), " a ");
+  EXPECT_EQ(resultSet->GetUnicodeString(5), u" a ");
   // Not a number: the numeric getters give 0, the Boolean false.
   EXPECT_EQ(resultSet->GetInt(1), 0);
   EXPECT_EQ(resultSet->GetLong(1), 0);
@@ -129,6 +133,7 @@ protected:
   PeerDatabase db{GetParam()};
   Ref<IZAdoConnection> connection = db.DriverConnect();
   bool IsPostgreSQL() const { return GetParam() == Peer::PostgreSQL; }
+  void ExpectGeneratedIdentityInCachedRow(const std::string& key);
 };
 
 TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
@@ -143,15 +148,26 @@ TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
   EXPECT_EQ(metadata->GetColumnType(2), stString);
   ASSERT_TRUE(resultSet->Next());
   EXPECT_EQ(resultSet->GetBlob(1)->GetLength(), 5000);
-  EXPECT_EQ(resultSet->GetString(2), "a");
+  EXPECT_EQ(resultSet->GetString(2), "a  ");
   EXPECT_FALSE(resultSet->Next());
   statement->Close();
 }
 
 TEST_P(AdoResultSet, CachedInsertReadsTheGeneratedIdentityBack) {
+  // SQLite numbers a lone integer key itself, with or without AUTOINCREMENT.
+  const std::vector<std::string> keys = IsPostgreSQL() ? std::vector<std::string>{"serial primary key"}
+                                                        : std::vector<std::string>{"integer primary key autoincrement",
+                                                                                   "integer primary key"};
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    ExpectGeneratedIdentityInCachedRow(key);
+  }
+}
+
+void AdoResultSet::ExpectGeneratedIdentityInCachedRow(const std::string& key) {
   const std::string table = db.Table("identity");
-  connection->InternalExecuteStatement("CREATE TABLE " + table + (IsPostgreSQL() ? " (id serial primary key" : " (id integer primary key autoincrement") +
-                                       ", name varchar(20))");
+  connection->InternalExecuteStatement("DROP TABLE IF EXISTS " + table);
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id " + key + ", name varchar(20))");
   connection->InternalExecuteStatement("INSERT INTO " + table + " (name) VALUES ('first')");
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);

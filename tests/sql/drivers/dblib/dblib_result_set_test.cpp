@@ -98,6 +98,9 @@ TEST_F(ResultSetTest, CzechTextGoesBothWays) {
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetString(1), kCzech1250);
   EXPECT_EQ(rows->GetString(2), kCzech1250);
+  // A national literal after a blank, as a caller writes one.
+  connection->InternalExecuteStatement(AnsiString("insert into cz values (2, N'") + kCzech1250 + "', N'x')");
+  EXPECT_EQ(Sqlite("select name || '|' || note from cz where id = 2"), std::string(kCzechUtf8) + "|x");
 }
 
 TEST_F(ResultSetTest, MebibyteTextAndImageComeBackWhole) {
@@ -175,9 +178,13 @@ TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
 
 // The responder's own store is the judge of what the posts left.
 TEST_F(ResponderTest, APostThatWouldReachTwoEqualRowsChangesNothing) {
-  Ref<IZDBLibConnection> connection = Open();
-  connection->InternalExecuteStatement("create table twins (a int, b varchar(20))");
-  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Sqlite(sql); });
+  for (const char* flavour : {"mssql", "sybase"}) {
+    SCOPED_TRACE(flavour);
+    Ref<IZDBLibConnection> connection = Open(flavour);
+    const std::string table = "twins_" + std::string(flavour);
+    connection->InternalExecuteStatement("create table " + table + " (a int, b varchar(20))");
+    equal_rows::ExpectEqualRowsLeftAlone(connection.get(), table, [&](const std::string& sql) { return Sqlite(sql); });
+  }
 }
 
 }  // namespace

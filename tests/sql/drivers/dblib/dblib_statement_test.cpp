@@ -6,6 +6,7 @@
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_statement.h"
 
@@ -205,6 +206,23 @@ TEST_F(StatementTest, ProcedureCallSendsParametersAndReadsOutputsAndStatus) {
   // What the server was sent, as it read it.
   EXPECT_EQ(RequestsFrom("RPC").front(), "RPC typed_outputs 42 output, 2.5 output, 12.34 output, "
                                          "'20240131 13:05:09:000' output, -3.25 output, 'ab' output");
+}
+
+// A text output parameter arrives in the session's code page, as a row's
+// text does.
+TEST_F(StatementTest, TextOutputParameterKeepsItsCzechLetters) {
+  for (const char* flavour : {"mssql", "sybase"}) {
+    SCOPED_TRACE(flavour);
+    Ref<IZDBLibConnection> connection = Open(flavour);
+    connection->InternalExecuteStatement("create procedure czech_" + std::string(flavour) +
+                                         " @s nvarchar(20) output as set @s = @s || 'lu'");
+    Ref<IZCallableStatement> call = connection->PrepareCall("czech_" + std::string(flavour));
+    call->RegisterOutParameter(2, stString);
+    call->SetString(2, Utf8ToAnsi(reinterpret_cast<const char*>(u8"Zž")));
+    call->ExecutePrepared();
+    EXPECT_EQ(AnsiToUtf8(call->GetString(2)), reinterpret_cast<const char*>(u8"Zžlu"));
+    EXPECT_EQ(call->GetUnicodeString(2), u"Zžlu");
+  }
 }
 
 TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {

@@ -6,6 +6,7 @@
 
 #include "sql/core/dbc/blobs.h"
 #include "platform/rtl/datetime.h"
+#include "sql/drivers/dblib/dblib_metadata.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "sql/drivers/dblib/dblib_utils.h"
 
@@ -32,6 +33,21 @@ TEST(DBLibTypes, LibraryCodesMapOntoTypesThatKeepTheirValues) {
       {62, stDouble},       {122, stDouble},      {106, stDouble},     {108, stDouble},
       {127, stLong},        {36, stString},       {99, stString},      {0, stString}};
   for (auto [code, type] : cases) EXPECT_EQ(ConvertDBLibToSqlType(code), type) << code;
+}
+
+// The servers' LIKE has no escape character: an escaped wildcard travels in
+// brackets, and the system tables get the plain name.
+TEST(DBLibPatterns, EscapedWildcardsGoInBracketsAndNamesLoseTheirEscapes) {
+  struct Case {
+    const char* escaped;
+    const char* server;
+    const char* name;
+  };
+  for (const Case& c : {Case{"a/_b", "a[_]b", "a_b"}, Case{"50/%", "50[%]", "50%"}, Case{"a%", "a%", "a%"},
+                        Case{"x[1]", "x[[]1]", "x[1]"}, Case{"a//b", "a/b", "a/b"}, Case{"end/", "end/", "end/"}}) {
+    EXPECT_EQ(DBLibServerPattern(c.escaped), c.server) << c.escaped;
+    EXPECT_EQ(DBLibUnescapedName(c.escaped), c.name) << c.escaped;
+  }
 }
 
 TEST(DBLibTypes, ColumnTypesMapOntoLibraryCodes) {

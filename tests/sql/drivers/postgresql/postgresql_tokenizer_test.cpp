@@ -42,10 +42,11 @@ const TokenCase kTokenCases[] = {
     {"a - b", "W(a) _( ) S(-) _( ) W(b)"},
     {"a/*x*/b", "W(a) C(/*x*/) W(b)"},
     {"a//b", "W(a) S(/) S(/) W(b)"},
-    // Symbols and words: no "$" in words, keywords marked.
+    // Symbols and words: "$" inside a word, keywords marked.
     {"col<>1", "W(col) S(<>) I(1)"},
     {"x<<2", "W(x) S(<<) I(2)"},
-    {"a$b a_1 čáp NULL", "W(a) S($) W(b) _( ) W(a_1) _( ) W(čáp) _( ) K(NULL)"},
+    {"a$b$c a_1 čáp NULL", "W(a$b$c) _( ) W(a_1) _( ) W(čáp) _( ) K(NULL)"},
+    {"x$1$ = ?", "W(x$1$) _( ) S(=) _( ) S(?)"},
 };
 
 TEST(PostgreSQLTokenizer, ReadsTheDialectsTokens) {

@@ -1,0 +1,97 @@
+// Every column type of the TDS responder through every path of the
+// DB-Library driver (value_kinds/path_runner.h), in both server flavours,
+// judged on the responder's side: the sqlite3 tool reads the file the
+// responder keeps the test's database in. The session holds text in
+// Windows-1250.
+#include <gtest/gtest.h>
+
+#include "sql/dataset/connection.h"
+#include "tests/sql/drivers/dblib/dblib_test_support.h"
+#include "tests/sql/value_kinds/sqlite_peer.h"
+
+namespace {
+
+using namespace value_kinds;
+
+// The server's datetime counts in steps of 1/300 s: whole seconds only.
+std::vector<Column> Columns() {
+  const Day first{1753, 1, 1}, last{9999, 12, 31};
+  return {
+      Integers("tinyint", 8, true),
+      Integers("smallint", 16, false),
+      Integers("int", 32, false),
+      Integers("bigint", 64, false),
+      Floats<float>("real"),
+      Floats<double>("float"),
+      Stamps("datetime", first, last, 0),
+      Texts("varchar(20)", 20),
+      Texts("nvarchar(20)", 20),
+      Texts("text", 60, TextLength::kLong),
+      Bytes("varbinary(300)", 300),
+      Bytes("image", 0),
+  };
+}
+
+// The responder keeps a table in SQLite: numbers as numbers, a moment as
+// "yyyy-mm-dd hh:mm:ss.fff", a real as the double of its float.
+class ResponderPeer : public SQLitePeer {
+public:
+  using SQLitePeer::SQLitePeer;
+
+  // An "integer" key would be the responder's identity column.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id int" +
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other int);");
+  }
+
+  std::string Literal(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kStamp) return "'" + value + ".000'";
+    if (column.kind == Kind::kSingle) return Single(value);
+    return SQLitePeer::Literal(column, value);
+  }
+
+  std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
+    if (value && column.kind == Kind::kStamp) return *value + ".000";
+    if (value && column.kind == Kind::kSingle) return Single(*value);
+    return SQLitePeer::Printed(column, value);
+  }
+
+private:
+  static std::string Single(const std::string& value) {
+    return Shortest(static_cast<double>(std::strtof(value.c_str(), nullptr)));
+  }
+};
+
+class DBLibValueKindsTest : public dblib_test::ResponderTest, public testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    ResponderTest::SetUp();
+    RegisterDBLibDriver();
+    connection->SetProtocol(GetParam());
+    connection->SetHostName("127.0.0.1");
+    connection->SetPort(Server().port);
+    connection->SetDatabase(database_.c_str());
+    connection->SetUser(Server().user.c_str());
+    connection->SetPassword(Server().password.c_str());
+  }
+  void TearDown() override {
+    connection->Free();
+    ResponderTest::TearDown();
+  }
+
+  TZConnection* connection = new TZConnection(nullptr);
+};
+
+TEST_P(DBLibValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  // The responder makes the database's file on the first connection.
+  connection->Connect();
+  ResponderPeer peer(connection, [this](const std::string& script) { return Sqlite(script); }, true);
+  PathRunner runner(peer);
+  int number = 0;
+  for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, DBLibValueKindsTest, testing::Values("mssql", "sybase"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace
