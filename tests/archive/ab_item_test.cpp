@@ -119,10 +119,6 @@ TEST(AbArchiveList, ManyAddsWithDuplicateChecksStayFast) {
   EXPECT_TRUE(list.IsActiveDupe("DIR/TABLE_49999.ZAL"));
   EXPECT_LT(cpu() - start, std::chrono::seconds(10));
 }
-  EXPECT_TRUE(list.IsActiveDupe("DIR/TABLE_19999.ZAL"));
-  // A linear scan would take some 2*10^8 name comparisons here.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-}
 
 TEST(AbArchiveItem, SizesAndStamps) {
   TAbArchiveItem item;
