@@ -100,7 +100,7 @@ TEST(AbArchiveList, NamesStayFoundWhenTheBucketsGrow) {
 
 // The bound is on this thread's CPU time, which a busy machine does not
 // stretch: a linear scan would take some 1.25*10^9 name comparisons here,
-// tens of seconds, where the lookup takes milliseconds (about 1.5 s under
+// tens of seconds, where the lookup takes milliseconds (about a second under
 // the sanitizers).
 TEST(AbArchiveList, ManyAddsWithDuplicateChecksStayFast) {
   constexpr int kItems = 50000;
