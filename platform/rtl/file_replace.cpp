@@ -84,6 +84,9 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   struct stat old {};
   const bool existed = ::stat(path.c_str(), &old) == 0;
   if (existed && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR)) return EACCES;
+  // A file this user may not write (another user's) is not replaced through
+  // the folder's rights either.
+  if (existed && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   std::string temp = path + ".~XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {

@@ -39,5 +39,6 @@ bool ReadOnlyFile(const std::string& path);
 // new file keeps the old one's permission bits and owner; a new file gets the
 // default rights. A folder that may hold no new file has a writable file
 // rewritten in place, once the room for the new bytes is reserved. 0, or the
-// system error (EACCES for a read-only file), the old file then unchanged.
+// system error (EACCES for a read-only file or one this user may not write),
+// the old file then unchanged.
 int ReplaceFileBytes(const std::string& path, const std::string& bytes);

@@ -1,8 +1,10 @@
 // A folder on a file system of its own, a tmpfs of a given size, for tests
 // that fill a disk to its last byte or that write thousands of files and
-// should not wait for a real disk. Mounting needs root; where it cannot be
-// done the folder is a fresh one in /dev/shm (else a plain temp folder), which
-// cannot be filled, and Mounted() says so.
+// should not wait for a real disk. It is mounted in a mount namespace of the
+// test program, so it goes with it; without root in a user namespace of its
+// own, after which the program has no more rights than before. Where neither
+// can be done the folder is a fresh one in /dev/shm (else a plain temp
+// folder), which cannot be filled, and Mounted() says so.
 #pragma once
 
 #include <cstddef>

@@ -175,8 +175,28 @@ TEST_F(RegistryWriting, NamesTheFileCannotHoldAreEscapedOrRefused) {
     }
     EXPECT_THROW(store.CreateKey(rkCurrentUser, AnsiToWide(key)), EUtlRegistryError);
   }
+  // Half of a UTF-16 pair has no form in the UTF-8 file: it would come back as another name.
+  const struct {
+    WideString key, name;
+  } halves[] = {{u"Software\\\xD800x", u"N"}, {u"K", u"a\xDC00"}, {u"K", u"\xDBFF"}};
+  for (const auto& h : halves) {
+    EXPECT_THROW(store.WriteValue(rkCurrentUser, h.key, h.name, RegistryText(u"v")), EUtlRegistryError);
+    EXPECT_THROW(store.SetValue(rkCurrentUser, u"K", h.name == u"N" ? u"\xD800" : h.name, RegistryText(u"v")),
+                 EUtlRegistryError);
+  }
+  EXPECT_THROW(store.CreateKey(rkCurrentUser, u"K\\\xDFFF"), EUtlRegistryError);
   EXPECT_EQ(FileBytes(AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser))), before);
   EXPECT_FALSE(store.KeyExists(rkCurrentUser, u"evil"));
+
+  // A key path with "[" and "]" but no line break is a name like any other.
+  for (const WideString key : {u"Software\\key]", u"[evil]", u"a]b\\[c"}) {
+    ASSERT_TRUE(store.WriteValue(rkCurrentUser, key, u"\"n]\"", RegistryText(u"\U0001F600")));
+    TRegistryValue value;
+    ASSERT_TRUE(store.QueryValue(rkCurrentUser, key, u"\"N]\"", value));
+    EXPECT_EQ(value.Data, RegistryText(u"\U0001F600").Data);
+  }
+  EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"Software"), std::vector<WideString>{u"key]"});
+  EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"a]b"), std::vector<WideString>{u"[c"});
 }
 
 TEST_F(RegistryWriting, TwoProcessesWritingOneStoreLoseNothing) {
@@ -219,6 +239,14 @@ TEST_F(RegistryWriting, AWriteKeepsTheFilesRights) {
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(ReadRegistryText(rkCurrentUser, "K", "A"), "1");
+
+  // A store its owner may not write is read-only to every writer, root too.
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string before = FileBytes(file);
+  EXPECT_THROW(UtlWriteRegistryText(rkCurrentUser, "K", "C", "3"), EUtlRegistryError);
+  EXPECT_EQ(FileBytes(file), before);
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 // A user who may write the store file but not read it: a change would

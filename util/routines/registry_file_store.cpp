@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unicode/utf16.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -252,6 +253,24 @@ void RefuseUnwritablePath(const WideString& path) {
                                      {WideToAnsi(path)}));
 }
 
+// The file is UTF-8, which has no form for half of a UTF-16 pair: such a
+// name would come back as another one.
+bool HoldsUnpairedHalf(const WideString& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!U16_IS_SURROGATE(text[i])) continue;
+    if (!U16_IS_SURROGATE_LEAD(text[i]) || i + 1 == text.size() || !U16_IS_TRAIL(text[i + 1])) return true;
+    ++i;
+  }
+  return false;
+}
+
+void RefuseUnwritableNames(const WideString& path, const WideString& name) {
+  for (const WideString* text : {&path, &name})
+    if (HoldsUnpairedHalf(*text))
+      throw EUtlRegistryError(Format("The registry name \"%s\" holds half of a character pair, which the store cannot hold",
+                                     {WideToAnsi(*text)}));
+}
+
 // Adds the key with every parent, each spelled as in this path unless it
 // already exists; the key's entry.
 KeyData& AddKey(RootData& data, const WideString& path) {
@@ -269,6 +288,7 @@ KeyData& AddKey(RootData& data, const WideString& path) {
 bool TFileRegistryStore::CreateKey(TRegistryRoot root, const WideString& key) {
   const WideString path = Normal(key);
   RefuseUnwritablePath(path);
+  RefuseUnwritableNames(path, WideString());
   return Modify(root, [&](RootData& data) {
     if (!path.empty()) AddKey(data, path);
     return true;
@@ -279,6 +299,7 @@ bool TFileRegistryStore::WriteValue(TRegistryRoot root, const WideString& key, c
                                     const TRegistryValue& value) {
   const WideString path = Normal(key);
   RefuseUnwritablePath(path);
+  RefuseUnwritableNames(path, name);
   return Modify(root, [&](RootData& data) {
     if (path.empty()) return false;  // the root itself holds no values here
     AddKey(data, path).values[Fold(name)] = {name, value};
@@ -288,6 +309,7 @@ bool TFileRegistryStore::WriteValue(TRegistryRoot root, const WideString& key, c
 
 bool TFileRegistryStore::SetValue(TRegistryRoot root, const WideString& key, const WideString& name,
                                   const TRegistryValue& value) {
+  RefuseUnwritableNames(WideString(), name);
   return Modify(root, [&](RootData& data) {
     auto k = data.find(Fold(Normal(key)));
     if (k == data.end() || k->first.empty()) return false;  // the root itself holds no values here

@@ -27,7 +27,8 @@ public:
   // was); missing parent keys are created with the key. Raise
   // EUtlRegistryLocked when another process holds the root's lock for longer
   // than LockTimeoutMs, and EUtlRegistryError for a key path holding a control
-  // character (a line break would end the key's line).
+  // character (a line break would end the key's line) and for a key path or
+  // value name holding half of a UTF-16 pair (UTF-8 has no form for it).
   bool CreateKey(TRegistryRoot root, const WideString& key);
   // False too when the key does not exist.
   bool SetValue(TRegistryRoot root, const WideString& key, const WideString& name, const TRegistryValue& value);

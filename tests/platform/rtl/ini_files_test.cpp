@@ -152,16 +152,22 @@ std::set<std::string> CzechAndSlovakUtf8Letters() {
   return set;
 }
 
-// Windows-1250 texts converted to UTF-8 by iconv, one per line.
-std::vector<std::string> IconvToUtf8(const TempFolder& tmp, const std::vector<std::string>& texts) {
+// Texts converted by iconv, one per line.
+std::vector<std::string> Iconv(const TempFolder& tmp, const char* from, const char* to,
+                               const std::vector<std::string>& texts) {
   std::string all;
   for (const std::string& text : texts) all += text + "\n";
-  const ShellResult r = RunShell("iconv -f CP1250 -t UTF-8 " + tmp.Write("pairs.txt", all));
+  const ShellResult r = RunShell(std::string("iconv -f ") + from + " -t " + to + " " + tmp.Write("texts.txt", all));
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines;
   for (size_t pos = 0, end; (end = r.output.find('\n', pos)) != std::string::npos; pos = end + 1)
     lines.push_back(r.output.substr(pos, end - pos));
   return lines;
+}
+
+// True when cmp finds the two byte strings equal, as files.
+bool SameBytesByCmp(const TempFolder& tmp, const std::string& a, const std::string& b) {
+  return RunShell("cmp -s " + tmp.Write("a.bin", a) + " " + tmp.Write("b.bin", b)).status == 0;
 }
 
 // A file of its own on a memory file system, so that thousands of rewrites
@@ -177,34 +183,59 @@ struct FastIni {
 }  // namespace
 
 // Every Windows-1250 letter from 0xC2 on that leads a valid two-byte UTF-8
-// sequence, followed by every byte that completes it: such a folder must not
-// turn into "?" when it is read and written back. The only pairs read as
-// UTF-8 are the bytes of a Czech or Slovak letter in UTF-8 ("ĂŤ" is "Í"),
-// which a Czech file in UTF-8 is made of; they keep their bytes all the same.
+// sequence (and the sign "×" among them), followed by every byte that
+// completes it: such a folder must not turn into "?" when it is read and
+// written back. What it reads as is judged by iconv, what is saved by cmp.
+// The only pairs read as UTF-8 are the bytes of a Czech or Slovak letter in
+// UTF-8 ("ĂŤ" is "Í"), which a Czech file in UTF-8 is made of; they keep
+// their bytes all the same.
 TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSurviveASave) {
   const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
   FastIni f;
+  TempFolder tmp;
   const std::pair<std::string, std::string> places[] = {{"/mnt/S", "/zalohy"}, {"", ""}};
+  std::vector<std::string> texts, read;
+  std::string files, saved;
   for (int lead = 0xC2; lead <= 0xDF; ++lead) {
-    if (lead == 0xD7) continue;  // "×", the one sign among them
     for (int next = 0x80; next <= 0xBF; ++next) {
       const std::string pair{char(lead), char(next)};
+      if (czech.count(pair)) continue;  // checked below
       for (const auto& [before, after] : places) {
         const std::string file = "[LogOn]\r\nIP=127.0.0.1\r\n[TForm1]\r\nlabel3_Text=" + before + pair + after +
                                  "\r\nVsechny=True\r\n";
         f.Write(file);
         const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
-        const AnsiString expected = before + (czech.count(pair) ? Utf8ToAnsi(pair) : pair) + after;
-        ASSERT_EQ(value, expected) << std::hex << lead << " " << next << " after \"" << before << '"';
+        if (next == 0x81 || next == 0x83 || next == 0x88 || next == 0x90 || next == 0x98) {
+          ASSERT_EQ(value, before + pair + after);  // a byte that stands for no character, kept
+        } else {
+          texts.push_back(before + pair + after);
+          read.push_back(AnsiToUtf8(value));
+        }
         f.ini.WriteString("TForm1", "label3_Text", value);
-        ASSERT_EQ(f.Read(), file) << std::hex << lead << " " << next;
+        files += file;
+        saved += f.Read();
       }
     }
+  }
+  const std::vector<std::string> meant = Iconv(tmp, "CP1250", "UTF-8", texts);
+  ASSERT_EQ(meant.size(), read.size());
+  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], meant[i]) << texts[i];
+  EXPECT_TRUE(SameBytesByCmp(tmp, files, saved));
+
+  for (const std::string& pair : czech) {
+    const std::string file = "[TForm1]\r\nlabel3_Text=/mnt/S" + pair + "/zalohy\r\n";
+    f.Write(file);
+    const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
+    EXPECT_EQ(value, "/mnt/S" + Utf8ToAnsi(pair) + "/zalohy");
+    f.ini.WriteString("TForm1", "label3_Text", value);
+    EXPECT_EQ(f.Read(), file);
   }
 }
 
 // The same pairs as a Czech user types them into a UTF-8 file: a Czech or
-// Slovak letter followed by any character Windows-1250 has.
+// Slovak letter followed by any character Windows-1250 has. Each reads as
+// its Windows-1250 text, and the file stays UTF-8, also with a new key
+// added: iconv reads the saved files as UTF-8 and finds the text typed.
 TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
   const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
   FastIni f;
@@ -216,8 +247,9 @@ TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
   for (int lead = 0x80; lead <= 0xFF; ++lead)
     for (int next = 0x80; next <= 0xFF; ++next)
       if (character(lead) && character(next)) pairs.push_back({char(lead), char(next)});
-  const std::vector<std::string> utf8 = IconvToUtf8(tmp, pairs);
+  const std::vector<std::string> utf8 = Iconv(tmp, "CP1250", "UTF-8", pairs);
   ASSERT_EQ(utf8.size(), pairs.size());
+  std::string saved, typed;
   int checked = 0;
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (!czech.count(utf8[i].substr(0, 2))) continue;
@@ -228,8 +260,14 @@ TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
     ASSERT_EQ(value, "/mnt/" + pairs[i] + "/zalohy") << utf8[i];
     f.ini.WriteString("TForm1", "suiedit2_Text", value);
     ASSERT_EQ(f.Read(), file) << utf8[i];
+    f.ini.WriteString("TForm1", "label3_Text", value);
+    saved += f.Read();
+    typed += "[TForm1]\nsuiedit2_Text=" + value + "\nlabel3_Text=" + value + "\n";
   }
   EXPECT_EQ(checked, 40 * 123);
+  const ShellResult asCp1250 = RunShell("iconv -f UTF-8 -t CP1250 " + tmp.Write("saved.ini", saved));
+  ASSERT_EQ(asCp1250.status, 0);
+  EXPECT_TRUE(SameBytesByCmp(tmp, asCp1250.output, typed));
 }
 
 TEST_F(IniFile, NamesAndValuesThePlainSyntaxCannotHoldReadBackAsWritten) {
@@ -347,19 +385,54 @@ TEST_F(IniFile, AWriterGivesUpOnAnotherProcesssLockByName) {
   for (int fd : {ready[0], ready[1], stop[0], stop[1]}) ::close(fd);
 }
 
-TEST_F(IniFile, AReadOnlyFileIsNotWrittenAndSaysSo) {
-  Write("[LogOn]\r\nIP=10.0.0.1\r\n");
-  ::chmod(name.c_str(), 0444);
-  try {
-    ini.WriteString("LogOn", "User", "root");
-    ADD_FAILURE() << "the write did not fail";
-  } catch (const EIniFileException& e) {
-    EXPECT_NE(AnsiString(e.what()).find(name + ": the file is read-only"), AnsiString::npos) << e.what();
+// A file whose owner may not write it (chmod 444) is read-only to every
+// writer, root too, although root could replace it; a file of another user
+// is not replaced through the rights on its folder. Tried as the test's user
+// and, where that is root, as a plain user.
+TEST(IniFileReadOnly, AFileTheWriterMayNotWriteIsNotWrittenAndSaysSo) {
+  namespace fs = std::filesystem;
+  TempFolder tmp;
+  const fs::path open = tmp.path() / "open";  // a folder every user may write in
+  fs::create_directories(open);
+  fs::permissions(tmp.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  fs::permissions(open, fs::perms::all);
+  const std::string name = (open / "vorbex05.ini").string(), before = "[LogOn]\r\nIP=10.0.0.1\r\n";
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t owner;   // of the file
+    bool asUser;   // the write runs as the plain user 65534
+    const char* reason;
+  } cases[] = {
+      {"read-only, the writer's own", 0444, ::geteuid(), false, ": the file is read-only"},
+      {"read-only, a plain user's own", 0444, 65534, true, ": the file is read-only"},
+      {"another user's, in an open folder", 0644, 0, true, ": Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asUser && !root) continue;  // needs root to act as another user
+    std::ofstream(name, std::ios::binary) << before;
+    ASSERT_EQ(::chown(name.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+    const int code = Wait(Start([&] {
+      if (c.asUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 2;
+      try {
+        TIniFile(name).WriteString("LogOn", "User", "root");
+        return 0;
+      } catch (const EIniFileException& e) {
+        return std::string(e.what()) == "Unable to write to " + name + c.reason ? 1 : 4;
+      }
+    }));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(FileBytes(name), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(std::distance(fs::directory_iterator(open), fs::directory_iterator()), 1);
+    fs::remove(name);
   }
-  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\n");
-  struct stat st {};
-  ::stat(name.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 namespace {
@@ -387,6 +460,7 @@ TEST(IniFileFullDisk, AWriteThatFindsNoRoomFailsByNameAndLeavesTheFileAsItWas) {
     EXPECT_NE(AnsiString(e.what()).find(name + ": No space left on device"), AnsiString::npos) << e.what();
   }
   EXPECT_EQ(FileBytes(name), kSettings);
+  if (::geteuid() != 0) return;  // needs root to act as another user
 
   // As a user who may not create files in the folder: written in place, and
   // still only when the room for the whole file is there.
