@@ -22,6 +22,17 @@ bool CzechOrSlovakLetter(UChar32 c) {
   return c <= 0xFFFF && kLetters.find(static_cast<char16_t>(c)) != std::u16string_view::npos;
 }
 
+// A character of two bytes in UTF-8 whose bytes in Windows-1250 are two
+// Czech or Slovak letters ("ĎŠ" reads as "ϊ", "Úž" as an Arabic letter):
+// where Windows-1250 lacks the character, such text is far likelier Czech
+// than a letter of another alphabet.
+bool TwoCzechOrSlovakLettersInAnsi(UChar32 c) {
+  if (c < 0x80 || c >= 0x800) return false;
+  const std::string bytes{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+  const std::u16string letters = AnsiToWide(bytes);
+  return letters.size() == 2 && CzechOrSlovakLetter(letters[0]) && CzechOrSlovakLetter(letters[1]);
+}
+
 bool HasAnsiByte(UChar32 c) {
   UChar unit = static_cast<UChar>(c);
   return c <= 0xFFFF && AnsiToWide(WideToAnsi(std::u16string_view(&unit, 1))) == std::u16string(1, unit);
@@ -57,10 +68,19 @@ TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
   }
   if (c >= 0x0180 && c <= 0x02FF) return HasAnsiByte(c) ? TVerdict::Neutral : TVerdict::Against;
   if (CzechOrSlovakLetter(c)) return TVerdict::For;
+  const bool ansi = HasAnsiByte(c);
+  if (!ansi && TwoCzechOrSlovakLettersInAnsi(c)) return TVerdict::Against;
   const UScriptCode script = ScriptOf(c);
+  // A character Windows-1250 lacks right beside another character of more
+  // than one byte (a Latin one, or one of another script) is the Windows-1250
+  // bytes of a run of letters ("ÄŠÄŤ" is "Ċč", "ÄŤÍľ" is "č;"), not text.
+  const auto apart = [&](UChar32 n) { return n >= 0x80 && (script == USCRIPT_LATIN || ScriptOf(n) != script); };
+  if (!ansi && (apart(before) || apart(after))) return TVerdict::Against;
   if (script == USCRIPT_LATIN) return TVerdict::Neutral;
+  // Punctuation of three bytes that Windows-1250 has („“–…€) is what Czech
+  // text in UTF-8 holds; other signs are as likely three Windows-1250 letters.
   if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED)
-    return c >= 0x800 ? TVerdict::For : TVerdict::Neutral;
+    return c >= 0x800 && ansi ? TVerdict::For : TVerdict::Neutral;
   if (LatinLetter(before) || LatinLetter(after)) return TVerdict::Against;
   const bool word = ScriptOf(before) == script || ScriptOf(after) == script;
   return word ? TVerdict::For : TVerdict::Neutral;

@@ -22,9 +22,11 @@ struct TIniFileText {
 // The encoding of a file's bytes. Windows-1250 text is often valid UTF-8 too
 // ("SÍŤ" is "S" and a combining mark), so valid UTF-8 is taken for UTF-8
 // only when its reading holds something only a UTF-8 file holds (a Czech or
-// Slovak letter, a word of another script, punctuation of three bytes) and
-// nothing that Windows-1250 bytes read as UTF-8 give (C1 controls, marks,
-// Latin Extended-B, a letter of another script against a Latin letter). A
+// Slovak letter, a word of another script, punctuation of three bytes that
+// Windows-1250 has) and nothing that Windows-1250 bytes read as UTF-8 give
+// (C1 controls, marks, Latin Extended-B, a letter of another script against
+// a Latin letter, a character Windows-1250 lacks beside another character
+// of more than one byte or made of the bytes of two Czech letters). A
 // reading that is neither stays Windows-1250, which keeps every byte.
 TIniEncoding GuessIniEncoding(std::string_view bytes);
 

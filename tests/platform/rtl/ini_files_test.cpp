@@ -1,6 +1,7 @@
 #include "platform/rtl/ini_files.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "platform/rtl/file_replace.h"
+#include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/text.h"
 #include "tests/support/file_reader.h"
@@ -268,6 +270,39 @@ TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
   const ShellResult asCp1250 = RunShell("iconv -f UTF-8 -t CP1250 " + tmp.Write("saved.ini", saved));
   ASSERT_EQ(asCp1250.status, 0);
   EXPECT_TRUE(SameBytesByCmp(tmp, asCp1250.output, typed));
+}
+
+// Longer runs of Windows-1250 letters that happen to be valid UTF-8 ("âŠž"
+// is "⊞", "ÄŠÄŤ" is "Ċč", "ĎŠĎŠ" a Greek word): where the guess takes such
+// a value for UTF-8, its reading still holds nothing Windows-1250 lacks, so
+// no letter turns into "?". Every run of three letters, and of four Czech or
+// Slovak letters, alone in a value (no ASCII letter beside it to tell).
+TEST(IniFileEncoding, RunsOfWindowsTwelveFiftyLettersNeverReadAsQuestionMarks) {
+  std::vector<char> letters, czech;
+  const std::u16string czechLetters = u"ÁÄÉÍÓÔÚÝáäéíóôúýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž";
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::u16string wide = AnsiToWide(std::string(1, char(byte)));
+    if (wide.size() != 1) continue;
+    if (u_isalpha(wide[0])) letters.push_back(char(byte));
+    if (czechLetters.find(wide[0]) != std::u16string::npos) czech.push_back(char(byte));
+  }
+  ASSERT_EQ(letters.size(), 83u);
+  ASSERT_EQ(czech.size(), czechLetters.size());
+  int lost = 0;
+  const auto check = [&](const std::string& run) {
+    const std::string file = "[S]\r\nk=" + run + "\r\n";
+    const TIniEncoding encoding = GuessIniEncoding(file);
+    if (encoding != TIniEncoding::Ansi && !IniBytesToAnsi(encoding, run) && ++lost < 10)
+      ADD_FAILURE() << "read as \"?\": " << AnsiToUtf8(run);
+  };
+  for (char a : letters)
+    for (char b : letters)
+      for (char c : letters) check({a, b, c});
+  for (char a : czech)
+    for (char b : czech)
+      for (char c : czech)
+        for (char d : czech) check({a, b, c, d});
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(IniFile, NamesAndValuesThePlainSyntaxCannotHoldReadBackAsWritten) {
