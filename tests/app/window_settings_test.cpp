@@ -1,0 +1,101 @@
+// The main window's own round trip of its stored folders and mask through
+// the program's ini file, made in this process as the program makes it (no
+// display needed) against the throwaway MariaDB server: what the window shows
+// is what the file says, and closing it gives the file back byte for byte,
+// also where a value holds characters the window cannot show.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/window/main_form.h"
+#include "platform/gui/application.h"
+#include "platform/rtl/text.h"
+#include "tests/fixtures/mariadb/server.h"
+#include "tests/support/file_reader.h"
+#include "tests/support/shell_runner.h"
+#include "tests/support/temp_folder.h"
+#include "util/components/folder_edit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowSettings : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    unsetenv("DISPLAY");  // the window without a screen, as a scheduled run may have it
+    MariaDbServer::Get().Client("drop database if exists vx_winset; create database vx_winset");
+  }
+  static void TearDownTestSuite() { MariaDbServer::Get().Client("drop database vx_winset"); }
+
+  void SetUp() override {
+    fs::create_directories(root_ / "bin");
+    fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
+    TForm1::StartFiles = ProgramFilesOf((root_ / "bin/vorbex05").string());
+    TForm1::StartParams = {};
+  }
+  void TearDown() override {
+    if (Form1) Form1->Free();
+    Application->SetMainForm(nullptr);
+  }
+
+  // The [LogOn] section for the test server, in ASCII as either encoding has it.
+  static std::string LogOn(const char* eol) {
+    const MariaDbServer& server = MariaDbServer::Get();
+    return std::string("[LogOn]") + eol + "IP=127.0.0.1" + eol + "User=" + server.user + eol +
+           "Password=" + server.password + eol + "Sqlport=" + std::to_string(server.port) + eol +
+           "Database=vx_winset" + eol;
+  }
+  std::string Ini() const { return (root_ / "bin/vorbex05.ini").string(); }
+
+  // Opens the window over the file, and closes it again.
+  TForm1& Open(const std::string& file) {
+    std::ofstream(Ini(), std::ios::binary) << file;
+    TForm1* form = nullptr;
+    Application->CreateForm(form);
+    EXPECT_FALSE(form->StartupRefused());
+    form->Show();
+    return *form;
+  }
+
+  TempFolder temp_;
+  fs::path root_ = temp_.path();
+};
+
+// A Windows-1250 file whose folders are valid UTF-8 as well ("SÍŤ" is "S"
+// and a combining mark): the window shows the Windows-1250 folders, and
+// closing it leaves the file as it was, as cmp finds.
+TEST_F(WindowSettings, WindowsTwelveFiftyFoldersThatAreValidUtf8ShowRightAndSurviveClosing) {
+  const std::string file = LogOn("\r\n") +
+                           "[TForm1]\r\nFormVersion=0\r\nsuiedit2_Text=/mnt/S\xCD\x8D/zalohy\r\n"
+                           "label3_Text=/mnt/BL\xCD\x8E" "E/P\xCD\x8A" "E\r\nsuiInputDialog1_ValueText=\xC8\x9E*;tmp_*\r\n";
+  TForm1& form = Open(file);
+  EXPECT_EQ(form.suiedit2->Text(), "/mnt/SÍŤ/zalohy");
+  EXPECT_EQ(form.label3->Text(), "/mnt/BLÍŽE/PÍŠE");
+  form.Close();
+  const std::string saved = temp_.Write("saved.ini", FileBytes(Ini()));
+  EXPECT_EQ(RunShell("cmp " + temp_.Write("before.ini", file) + " " + saved + " 2>&1").output, "");
+  EXPECT_EQ(RunShell("iconv -f CP1250 -t UTF-8 " + saved + " | grep ^label3_Text").output,
+            AnsiToUtf8("label3_Text=/mnt/BLÍŽE/PÍŠE\r\n"));
+}
+
+// A UTF-8 file whose folder holds a word Windows-1250 lacks: the window
+// shows it with "?", and closing it unchanged writes no "?" into the file;
+// a folder the user changes is written in UTF-8.
+TEST_F(WindowSettings, AFolderTheWindowCannotShowIsNotWrittenBackUnlessChanged) {
+  const std::string work = "suiedit2_Text=/srv/z\xC3\xA1lohy/\xCE\xA9\xCE\x94\n";  // "zálohy" and a Greek word
+  const std::string file = LogOn("\n") + "[TForm1]\nFormVersion=0\n" + work +
+                           "label3_Text=/srv/zip\nsuiInputDialog1_ValueText=tmp_*\n";
+  TForm1& form = Open(file);
+  EXPECT_EQ(form.suiedit2->Text(), "/srv/zálohy/??");
+  form.label3->SetText("/srv/nový");
+  form.Close();
+  const std::string saved = FileBytes(Ini());
+  EXPECT_NE(saved.find(work), std::string::npos) << saved;
+  EXPECT_EQ(RunShell("iconv -f UTF-8 -t UTF-8 " + temp_.Write("saved.ini", saved) + " | grep ^label3_Text").output,
+            AnsiToUtf8("label3_Text=/srv/nový\n"));
+}
+
+}  // namespace
