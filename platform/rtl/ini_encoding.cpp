@@ -1,6 +1,8 @@
 // Encoding guess and line splitting of profile files (see ini_encoding.h).
 #include "platform/rtl/ini_encoding.h"
 
+#include <cstdint>
+
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
@@ -10,6 +12,32 @@
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+bool Utf16(TIniEncoding encoding) { return encoding == TIniEncoding::Utf16Le || encoding == TIniEncoding::Utf16Be; }
+
+// A UTF-16 file's text (after its byte-order mark) in UTF-8; whole is false
+// when that text does not give the same bytes back.
+std::string FromUtf16(std::string_view bytes, bool bigEndian, bool& whole) {
+  std::u16string units;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = std::uint8_t(bytes[i]), second = std::uint8_t(bytes[i + 1]);
+    units += char16_t(bigEndian ? first << 8 | second : second << 8 | first);
+  }
+  std::string text = WideToUtf8(units);
+  whole = bytes.size() % 2 == 0 && Utf8ToWide(text) == units;
+  return text;
+}
+
+std::string ToUtf16(std::string_view text, bool bigEndian) {
+  std::string bytes;
+  for (char16_t unit : Utf8ToWide(text)) {
+    const char high = char(unit >> 8), low = char(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
 
 // What one character of a file's UTF-8 reading says about that reading.
 enum class TVerdict { Against, Neutral, For };
@@ -90,6 +118,8 @@ TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
 
 TIniEncoding GuessIniEncoding(std::string_view bytes) {
   if (bytes.starts_with(kBom)) return TIniEncoding::Utf8Bom;
+  if (bytes.starts_with(kUtf16LeBom)) return TIniEncoding::Utf16Le;
+  if (bytes.starts_with(kUtf16BeBom)) return TIniEncoding::Utf16Be;
   std::vector<UChar32> chars;
   for (int32_t i = 0, n = static_cast<int32_t>(bytes.size()); i < n;) {
     UChar32 c;
@@ -113,7 +143,12 @@ TIniFileText SplitIniFile(const std::string& bytes) {
   TIniFileText text;
   text.encoding = GuessIniEncoding(bytes);
   std::string_view body(bytes);
+  std::string decoded;
   if (text.encoding == TIniEncoding::Utf8Bom) body.remove_prefix(kBom.size());
+  if (Utf16(text.encoding)) {
+    decoded = FromUtf16(body.substr(kUtf16LeBom.size()), text.encoding == TIniEncoding::Utf16Be, text.whole);
+    body = decoded;
+  }
   const size_t firstEnd = body.find('\n');
   text.crlf = firstEnd == std::string_view::npos || (firstEnd > 0 && body[firstEnd - 1] == '\r');
   size_t pos = 0;
@@ -129,9 +164,14 @@ TIniFileText SplitIniFile(const std::string& bytes) {
 }
 
 std::string JoinIniFile(const TIniFileText& text) {
-  std::string bytes(text.encoding == TIniEncoding::Utf8Bom ? kBom : "");
-  for (const std::string& line : text.lines) bytes += line + (text.crlf ? "\r\n" : "\n");
-  return bytes;
+  std::string body;
+  for (const std::string& line : text.lines) body += line + (text.crlf ? "\r\n" : "\n");
+  switch (text.encoding) {
+    case TIniEncoding::Utf8Bom: return std::string(kBom) + body;
+    case TIniEncoding::Utf16Le: return std::string(kUtf16LeBom) + ToUtf16(body, false);
+    case TIniEncoding::Utf16Be: return std::string(kUtf16BeBom) + ToUtf16(body, true);
+    default: return body;
+  }
 }
 
 std::optional<AnsiString> IniBytesToAnsi(TIniEncoding encoding, const std::string& bytes) {

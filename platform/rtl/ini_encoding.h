@@ -1,7 +1,9 @@
-// How a profile file's bytes are held: Windows-1250 or UTF-8 (with or without
-// a byte-order mark), and CR LF or LF line ends. A file is written back the
-// way it was read, and lines the program never touched keep their bytes, so
-// a UTF-8 file keeps characters that Windows-1250 has no byte for.
+// How a profile file's bytes are held: Windows-1250, UTF-8 (with or without
+// a byte-order mark) or UTF-16 with its byte-order mark (what a Windows
+// editor saves as "Unicode"), and CR LF or LF line ends. A file is written
+// back the way it was read, and lines the program never touched keep their
+// bytes, so a UTF-8 or UTF-16 file keeps characters that Windows-1250 has no
+// byte for.
 #pragma once
 
 #include <optional>
@@ -11,12 +13,16 @@
 
 #include "platform/rtl/strings.h"
 
-enum class TIniEncoding { Ansi, Utf8, Utf8Bom };
+enum class TIniEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
 struct TIniFileText {
   TIniEncoding encoding = TIniEncoding::Ansi;
   bool crlf = true;
-  std::vector<std::string> lines;  // the file's bytes, without line ends and byte-order mark
+  // The file's bytes (of a UTF-16 file its text in UTF-8), without line ends and byte-order mark.
+  std::vector<std::string> lines;
+  // False for a UTF-16 file that does not come back from its lines (an odd
+  // byte, half of a character pair): it must not be written from them.
+  bool whole = true;
 };
 
 // The encoding of a file's bytes. Windows-1250 text is often valid UTF-8 too

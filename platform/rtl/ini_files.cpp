@@ -75,6 +75,7 @@ void Modify(const AnsiString& file_name, Change change) {
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
   TIniFileText text = LoadForChange(file_name);
+  if (!text.whole) throw EIniFileException("Unable to write to " + file_name + ": its UTF-16 text is damaged");
   if (change(text)) Save(file_name, target.string(), text);
 }
 

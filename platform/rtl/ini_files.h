@@ -2,7 +2,7 @@
 // "key=value", section and key names compared without regard to letter case.
 // Every write goes to disk before it returns; a new key is appended to its
 // section, a new section to the end of the file, and everything else in the
-// file is kept. A file is read as Windows-1250 or UTF-8 (ini_encoding.h) and
+// file is kept. A file is read as Windows-1250, UTF-8 or UTF-16 (ini_encoding.h) and
 // written back in the same encoding and line ends (a new file: Windows-1250,
 // CR LF), with its permission bits, through a symbolic link to its target.
 // A write takes a lock on the file's folder against other processes, reads

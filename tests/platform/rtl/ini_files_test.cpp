@@ -143,6 +143,42 @@ TEST_F(IniFile, TheEncodingIsGuessedAndAWriteKeepsIt) {
   EXPECT_EQ(ini.SectionKeys("S"), std::vector<AnsiString>{"?"});
 }
 
+// UTF-16 with its byte-order mark, as a Windows editor saves "Unicode":
+// read, and written back in UTF-16 of the same byte order with every other
+// character kept, as iconv reads the file. One that its text cannot give
+// back (an odd byte at its end) is not written.
+TEST_F(IniFile, UTF16FilesReadRightAndStayUTF16) {
+  TempFolder peer;
+  const std::string text = "[LogOn]\r\nUser=\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n[TForm1]\r\n"
+                           "suiedit2_Text=/srv/\xCE\xA9\xCE\x94 \xF0\x9F\x98\x80\r\n";  // "Žluťoučký", Greek, an emoji
+  for (const char* order : {"UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(order);
+    const std::string bom = std::string(order).ends_with("LE") ? "\xFF\xFE" : "\xFE\xFF";
+    const std::string source = peer.Write("source.txt", text);
+    const ShellResult encoded = RunShell(std::string("iconv -f UTF-8 -t ") + order + " " + source);
+    ASSERT_EQ(encoded.status, 0);
+    Write(bom + encoded.output);
+    EXPECT_EQ(ini.ReadString("LogOn", "User", ""), "Žluťoučký");
+    EXPECT_EQ(ini.ReadString("TForm1", "suiedit2_Text", ""), "/srv/?? ?");
+    ini.WriteString("TForm1", "label3_Text", "/srv/nový");
+    const std::string saved = Read();
+    ASSERT_EQ(saved.substr(0, 2), bom);
+    const ShellResult decoded =
+        RunShell(std::string("iconv -f ") + order + " -t UTF-8 " + peer.Write("saved.txt", saved.substr(2)));
+    EXPECT_EQ(decoded.output, text + "label3_Text=/srv/nov\xC3\xBD\r\n");
+
+    Write(bom + encoded.output + "x");
+    EXPECT_EQ(ini.ReadString("LogOn", "User", ""), "Žluťoučký");
+    try {
+      ini.WriteString("TForm1", "label3_Text", "/z");
+      ADD_FAILURE() << "a damaged file was written";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + name + ": its UTF-16 text is damaged");
+    }
+    EXPECT_EQ(Read(), bom + encoded.output + "x");
+  }
+}
+
 namespace {
 
 // The bytes of the letters of Czech and Slovak text in UTF-8, two each.
