@@ -197,6 +197,13 @@ TEST_F(RegistryWriting, NamesTheFileCannotHoldAreEscapedOrRefused) {
   }
   EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"Software"), std::vector<WideString>{u"key]"});
   EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"a]b"), std::vector<WideString>{u"[c"});
+
+  // Backslashes in a row part no empty key name, which the file could not
+  // tell from its parent: "Dbl\\\\X" is the key "Dbl\\X".
+  UtlWriteRegistryText(rkCurrentUser, "Dbl\\\\X\\\\", "N", "v");
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "Dbl\\X", "N"), "v");
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "Dbl\\\\\\X", "N"), "v");
+  EXPECT_EQ(store.SubKeyNames(rkCurrentUser, u"Dbl"), std::vector<WideString>{u"X"});
 }
 
 TEST_F(RegistryWriting, TwoProcessesWritingOneStoreLoseNothing) {

@@ -33,12 +33,14 @@ using RootData = std::map<WideString, KeyData>;
 
 WideString Fold(const WideString& s) { return WideUpperCase(s); }
 
-// "a\\b\\" and "\\a\\b" name the key "a\\b".
+// "a\\b\\", "\\a\\b" and "a\\\\b" name the key "a\\b": a key's line holds
+// no empty key name, which would read back as its parent.
 WideString Normal(const WideString& key) {
-  size_t b = 0, e = key.size();
-  while (b < e && key[b] == u'\\') ++b;
-  while (e > b && key[e - 1] == u'\\') --e;
-  return key.substr(b, e - b);
+  WideString path;
+  for (char16_t c : key)
+    if (c != u'\\' || (!path.empty() && path.back() != u'\\')) path += c;
+  if (!path.empty() && path.back() == u'\\') path.pop_back();
+  return path;
 }
 
 int HexDigit(char c) {
