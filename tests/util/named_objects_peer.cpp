@@ -6,12 +6,14 @@
 // <text> into the block; with the text "hold" it ends still owning the mutex.
 // With the text "keep" it makes both itself (a block of 64 bytes holding
 // "kept", the mutex owned), prints "kept" and lives on until its output is
-// closed.
+// closed. An object it may not use is named: "block refused: <errno>",
+// "mutex refused: <errno>" (and it ends there).
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "util/routines/shared_memory.h"
@@ -37,11 +39,20 @@ int main(int argc, char** argv) {
   }
   try {
     GetSharedMemory(memory, argv[1], 0, kFileMapAllAccess);
+    std::printf("block=%s\n", memory ? static_cast<const char*>(memory) : "none");
   } catch (const ESharedMemError&) {
-    memory = nullptr;
+    std::printf("block=none\n");
+  } catch (const EUtlWin32Error& e) {
+    std::printf("block refused: %u\n", e.LastError());
   }
-  std::printf("block=%s\n", memory ? static_cast<const char*>(memory) : "none");
-  TUtlMutex mutex(false, argv[2]);
+  std::unique_ptr<TUtlMutex> made;
+  try {
+    made = std::make_unique<TUtlMutex>(false, argv[2]);
+  } catch (const EUtlMutexError& e) {
+    std::printf("mutex refused: %u\n", e.LastError());
+    return 0;
+  }
+  TUtlMutex& mutex = *made;
   const TWaitOutcome outcome = mutex.WaitSignal(100);
   std::printf("mutex existed=%d %s\n", mutex.Existed(),
               outcome == woSignaled ? "signaled" : outcome == woAbandoned ? "abandoned" : "timeout");

@@ -3,7 +3,10 @@
 
 #include "util/routines/unit_versioning.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <thread>
 
 #include "platform/rtl/text.h"
+#include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "util/routines/util_errors.h"
 #include "util/routines/sync_objects.h"
@@ -259,6 +263,35 @@ TEST(NamedObjects, AnotherUsersObjectsOfTheSameNameChangeNothingHere) {
   }
   EXPECT_TRUE(ReleaseSharedMemory(memory));
   ::pclose(other);
+}
+
+// Objects under a user's own names that another user made (root here,
+// under nobody's) are refused by name: neither used nor met again without
+// end, and left as they were.
+TEST(NamedObjects, ObjectsUnderThisUsersNamesThatAnotherUserMadeAreRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "making another user's names needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string block = "Vx_Planted_Block_" + std::to_string(getpid()),
+                    mutex = "Vx_Planted_Mutex_" + std::to_string(getpid());
+  const std::string prefix = "/dev/shm/vorbex05-" + std::to_string(nobody->pw_uid) + "-";
+  const std::string planted[] = {prefix + "shm." + block, prefix + "mutex." + mutex};
+  std::string made(256, '\0');
+  made[0] = 1;  // a header that says "ready", as a made object's does
+  for (const std::string& path : planted) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::fchmod(fd, 0666), 0);
+    EXPECT_EQ(::write(fd, made.data(), made.size()), ssize_t(made.size()));
+    ::close(fd);
+  }
+  const ShellResult peer =
+      RunShell("timeout 20 runuser -u nobody -- " VX_NAMED_OBJECTS_PEER " " + block + " " + mutex + " x");
+  EXPECT_EQ(peer.output, "block refused: " + std::to_string(EACCES) + "\nmutex refused: " + std::to_string(EACCES) + "\n");
+  for (const std::string& path : planted) {
+    EXPECT_TRUE(FileBytes(path) == made) << path << " changed";
+    ::unlink(path.c_str());
+  }
 }
 
 // Shutdown frees the shared list lock for good, so this runs last of the

@@ -68,6 +68,11 @@ void Remove(const std::string& osName, void* base) {
 void* MapExisting(const std::string& osName, int fd, std::size_t& size) {
   struct stat st;
   void* base = MAP_FAILED;
+  // A name of this user's that another user made is theirs to use and to
+  // remove: trusting its header would hand out their memory, and one this
+  // user cannot remove would be met again without end.
+  if (::fstat(fd, &st) != 0) return nullptr;
+  if (st.st_uid != ::getuid()) return errno = EACCES, nullptr;
   for (int i = 0;; ++i) {  // the creator sizes it and sets ready just after creating it
     if (::fstat(fd, &st) != 0) return nullptr;
     if (base == MAP_FAILED && std::size_t(st.st_size) >= kPayload)
@@ -104,7 +109,7 @@ void SweepAbandoned() {
     const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) continue;
     struct stat st;
-    void* base = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= kPayload
+    void* base = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && std::size_t(st.st_size) >= kPayload
                      ? ::mmap(nullptr, kPayload, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
                      : MAP_FAILED;
     if (base != MAP_FAILED) {
