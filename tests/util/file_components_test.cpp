@@ -403,6 +403,16 @@ TEST_F(FileComponents, UndoableDeletesGoToTheTrashAndMissingSourcesReportAnError
   EXPECT_EQ(error, "No such file or directory");
   op.FileList()->Clear();
   EXPECT_TRUE(op.Execute());  // nothing to do
+
+  // A file on a read-only file system cannot reach any trash: said as such, and kept.
+  const SmallTmpfs mounted(tmp / "small", "64k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  tmp.Write("small/kept.txt", "kept");
+  ASSERT_EQ(::mount(nullptr, mounted.at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  op.FileList()->Add(mounted.at + "/kept.txt");
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "Read-only file system");
+  EXPECT_EQ(FileBytes(mounted.at + "/kept.txt"), "kept");
 }
 
 TEST_F(FileComponents, AnAssociationWrittenReadsBackAndGoesAway) {

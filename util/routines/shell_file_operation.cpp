@@ -110,7 +110,7 @@ private:
       Fail(ENOENT);
     for (const AnsiString& item : items) {
       if (op_.fFlags & FOF_ALLOWUNDO) {
-        if (!MoveToTrash(item)) Fail(EACCES);
+        if (!MoveToTrash(item)) Fail(errno ? errno : EIO);
         continue;
       }
       errno = 0;
