@@ -6,7 +6,8 @@
 // <text> into the block; with the text "hold" it ends still owning the mutex.
 // With the text "keep" it makes both itself (a block of 64 bytes holding
 // "kept", the mutex owned), prints "kept" and lives on until its output is
-// closed. An object it may not use is named: "block refused: <errno>",
+// closed. With the text "wait" it opens only the mutex, prints "opened" and
+// then how a wait of up to 10 s on it ends. An object it may not use is named: "block refused: <errno>",
 // "mutex refused: <errno>" (and it ends there).
 #include <unistd.h>
 
@@ -35,6 +36,15 @@ int main(int argc, char** argv) {
     std::printf("kept\n");
     std::fflush(stdout);
     while (::write(1, "\n", 1) == 1) ::usleep(10000);  // until the reader goes
+    return 0;
+  }
+  if (text == "wait") {
+    TUtlMutex mutex(false, argv[2]);
+    std::printf("opened\n");
+    std::fflush(stdout);
+    const TWaitOutcome outcome = mutex.WaitSignal(10000);
+    std::printf("%s\n", outcome == woSignaled ? "signaled" : outcome == woAbandoned ? "abandoned" : "timeout");
+    if (outcome != woTimeout) mutex.ReleaseOwnership();
     return 0;
   }
   try {

@@ -155,30 +155,43 @@ TEST(Mutex, NamedMutexIsOwnedPerThreadAndOpenedByName) {
   EXPECT_EQ(otherThread, woSignaled);
 }
 
-// A handle closed while its thread owns the mutex hands it on as abandoned;
+// A handle closed while its thread owns the mutex: with another handle of
+// the process open the ownership stays, as the platform keeps it; the last
+// handle lets it go, the next process to take it hears it was abandoned and
 // the thread's next lock of another mutex still works.
-TEST(Mutex, DestroyedWhileOwnedItIsHandedOnAsAbandoned) {
+TEST(Mutex, AHandleClosedWhileOwnedKeepsOrHandsOnTheOwnership) {
   const AnsiString name = "util-test-owned-" + std::to_string(getpid());
-  for (const bool lastHandle : {true, false}) {
-    auto owned = std::make_unique<TUtlMutex>(false, name);
-    std::unique_ptr<TUtlMutex> other = lastHandle ? nullptr : std::make_unique<TUtlMutex>(false, name);
-    ASSERT_EQ(owned->WaitSignal(0), woSignaled);
-    ASSERT_EQ(owned->WaitSignal(0), woSignaled);  // two levels
-    owned.reset();
-    TUtlMutex next(false, name + "_next");
-    EXPECT_EQ(next.WaitSignal(0), woSignaled);
-    EXPECT_TRUE(next.ReleaseOwnership());
-    if (!other) continue;
-    TWaitOutcome outcome = woError;
-    std::thread([&] {
-      outcome = other->WaitSignal(1000);
-      EXPECT_TRUE(other->ReleaseOwnership());
-      EXPECT_FALSE(other->ReleaseOwnership());
-    }).join();
-    EXPECT_EQ(outcome, woAbandoned);
-    EXPECT_EQ(other->WaitSignal(0), woSignaled);  // abandoned once only
-    EXPECT_TRUE(other->ReleaseOwnership());
-  }
+  TUtlMutex owned(false, name);
+  auto second = std::make_unique<TUtlMutex>(false, name);
+  EXPECT_TRUE(second->Existed());
+  ASSERT_EQ(owned.WaitSignal(0), woSignaled);
+  ASSERT_EQ(second->WaitSignal(0), woSignaled);  // two levels
+  second.reset();
+  TWaitOutcome elsewhere = woError;
+  std::thread([&] {
+    TUtlMutex mine(false, name);
+    elsewhere = mine.WaitSignal(0);
+  }).join();
+  EXPECT_EQ(elsewhere, woTimeout);
+  EXPECT_TRUE(owned.ReleaseOwnership());
+  EXPECT_TRUE(owned.ReleaseOwnership());
+  EXPECT_FALSE(owned.ReleaseOwnership());
+
+  auto last = std::make_unique<TUtlMutex>(false, name + "_last");
+  ASSERT_EQ(last->WaitSignal(0), woSignaled);
+  ASSERT_EQ(last->WaitSignal(0), woSignaled);
+  FILE* peer = ::popen((VX_NAMED_OBJECTS_PEER " none " + name + "_last wait").c_str(), "r");
+  ASSERT_NE(peer, nullptr);
+  char line[32] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+  EXPECT_STREQ(line, "opened\n");  // it holds a handle: the mutex lives on past ours
+  last.reset();
+  TUtlMutex next(false, name + "_next");
+  EXPECT_EQ(next.WaitSignal(0), woSignaled);
+  EXPECT_TRUE(next.ReleaseOwnership());
+  ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+  EXPECT_STREQ(line, "abandoned\n");
+  EXPECT_EQ(::pclose(peer), 0);
 }
 
 TEST(Errors, SystemErrorsCarryCodeAndText) {
