@@ -33,9 +33,11 @@ constexpr int kMaxNameAttempts = 10000;
 // A failed step: its system message, kept for the caller.
 struct TFailure {
   std::string text;
+  int code = 0;  // the errno of the step that failed
 };
 
-TFailure SystemFailure(const std::string& what) { return {what + ": " + std::strerror(errno)}; }
+TFailure Failure(const std::string& what, int code) { return {what + ": " + std::strerror(code), code}; }
+TFailure SystemFailure(const std::string& what) { return Failure(what, errno); }
 
 std::string HomeTrash() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -109,7 +111,7 @@ bool OwnFolder(const std::string& dir, TFailure& failure) {
     return false;
   }
   if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-    failure = {dir + ": " + std::strerror(ENOTDIR)};
+    failure = Failure(dir, ENOTDIR);
     return false;
   }
   return true;
@@ -171,7 +173,7 @@ bool MoveInto(const std::string& trash, const std::string& item, const std::stri
     std::remove(info.c_str());
     return false;
   }
-  failure = {trash + ": " + std::strerror(EEXIST)};
+  failure = Failure(trash, EEXIST);
   return false;
 }
 
@@ -192,7 +194,7 @@ bool MoveToTopTrash(const std::string& top, const std::string& item, TFailure& f
 }
 
 bool Trash(const AnsiString& path, TFailure& failure) {
-  failure = {std::strerror(ENOENT)};
+  failure = {std::strerror(ENOENT), ENOENT};
   if (path.empty()) return false;
   const AnsiString full = ExcludeTrailingPathDelimiter(ExpandFileName(path));
   const std::string given = detail::ToOsName(full);
@@ -228,6 +230,7 @@ bool MoveToTrash(const AnsiString& path, AnsiString& reason) {
   TFailure failure;
   if (Trash(path, failure)) return true;
   reason = detail::FromOsName(failure.text);
+  errno = failure.code;
   return false;
 }
 

@@ -12,6 +12,7 @@
 
 // Moves a file or folder (a link is moved as the link) to the trash under a
 // name not used there yet. False when it could not be trashed; reason then
-// says why (the system's message for the step that failed).
+// says why (the system's message for the step that failed) and errno holds
+// that step's error number.
 bool MoveToTrash(const AnsiString& path, AnsiString& reason);
 bool MoveToTrash(const AnsiString& path);

@@ -2,11 +2,16 @@
 // file in a watched sub-folder and for a key another process creates,
 // changes and deletes; filters; and workers that end at once when stopped.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/gui/application.h"
@@ -14,6 +19,7 @@
 #include "platform/rtl/text.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 #include "tests/util/loop_wait.h"
 #include "util/components/change_monitors.h"
 
@@ -105,25 +111,34 @@ TEST_F(Monitors, AMissingFolderEndsTheWorkerAndABlankOneIsTheCurrentFolder) {
   ASSERT_TRUE(PumpUntil([&] { return changes == 1; }));
 }
 
-// The watched folder deleted (with a watched sub-folder) or moved away:
-// OnChange reports it at once and the worker ends, not left waiting deaf.
+// The watched folder deleted (with a watched sub-folder), moved away or its
+// file system unmounted: OnChange reports it at once and the worker ends,
+// not left waiting deaf.
 TEST_F(Monitors, AWatchedFolderThatGoesIsReportedAndItsWorkerEnds) {
-  for (const bool deleted : {true, false}) {
-    const std::filesystem::path folder = temp.path() / (deleted ? "deleted" : "moved");
+  for (const std::string how : {"deleted", "moved", "unmounted"}) {
+    std::optional<TmpfsFolder> mount;
+    std::filesystem::path folder = temp.path() / how;
+    if (how == "unmounted") {
+      mount.emplace(1 << 20);
+      if (!mount->Mounted()) continue;  // mounting needs root
+      folder = mount->path();
+    }
     std::filesystem::create_directories(folder / "sub");
     TOwned<TUtlFolderMonitor> m(new TUtlFolderMonitor(nullptr));
     m->SetFolder(folder.string());
     m->SetOnChange(Counter());
     m->SetActive(true);
     changes = 0;
-    if (deleted)
+    if (how == "deleted")
       std::filesystem::remove_all(folder);
-    else
+    else if (how == "moved")
       std::filesystem::rename(folder, temp.path() / "elsewhere");
+    else
+      ASSERT_EQ(::umount2(folder.c_str(), 0), 0) << std::strerror(errno);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(PumpUntil([&] { return changes >= 1 && m->Worker()->Finished(); })) << deleted;
+    ASSERT_TRUE(PumpUntil([&] { return changes >= 1 && m->Worker()->Finished(); })) << how;
     // At once, not after a poll's period: a loaded machine still stays well within this.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << deleted;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << how;
     EXPECT_TRUE(onMain);
   }
 }

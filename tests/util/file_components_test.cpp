@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -145,11 +146,12 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     TUtlFileOperationType operation;
     const char* source;
     TUtlFileOperationFlags options;
+    const char* why;
   } cases[] = {
-      {fotMove, "src/folder", fofNoConfirmation},  // no room
-      {fotMove, "src/odd", fofNoConfirmation},     // unreadable entry
-      {fotCopy, "src/big.bin", fofNoConfirmation}, // over the old file, no room
-      {fotMove, "src/big.bin", fofNoConfirmation},
+      {fotMove, "src/folder", fofNoConfirmation, "No space left on device"},
+      {fotMove, "src/odd", fofNoConfirmation, "Operation not supported"},  // no copy of a pipe
+      {fotCopy, "src/big.bin", fofNoConfirmation, "No space left on device"},  // over the old file
+      {fotMove, "src/big.bin", fofNoConfirmation, "No space left on device"},
   };
   for (const auto& c : cases) {
     TUtlFileOperation op(nullptr);
@@ -160,7 +162,7 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     AnsiString error;
     op.OnError = [&](TObject*, const AnsiString& text, bool& handled) { error = text, handled = true; };
     EXPECT_FALSE(op.Execute()) << c.source;
-    EXPECT_NE(error, "") << c.source;
+    EXPECT_EQ(error, c.why) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/folder/a.txt"), a) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/folder/sub/b.bin"), b) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/odd/a.txt"), a) << c.source;
@@ -206,7 +208,8 @@ std::map<std::string, std::string> ReadTree(const fs::path& root) {
 
 // A folder copied or moved onto a folder of the same name merges into it:
 // files of the same name are replaced, every other file of the old folder
-// stays; copies and moves across file systems keep the files' times.
+// stays; copies and moves across file systems keep the files' times, moves
+// their owner too.
 TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
   const SmallTmpfs mounted(tmp / "small", "1m");
   if (!mounted.mounted) GTEST_SKIP() << mounted.why;
@@ -229,6 +232,13 @@ TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
     const std::string from = "src" + std::to_string(++n) + "/docs";
     WriteTree(tmp, from, source);
     for (const auto& [name, bytes] : source) fs::last_write_time(tmp / (from + "/" + name), stamp);
+    // Another owner, where this user may give one: a move keeps it, a copy is this user's.
+    const bool owned = ::getuid() == 0;
+    for (const auto& [name, bytes] : source) {
+      if (owned) {
+        ASSERT_EQ(::chown((tmp / (from + "/" + name)).c_str(), 65534, 65534), 0);
+      }
+    }
     fs::create_directories(c.into);
     WriteTree(tmp, fs::relative(c.into, tmp.path()).string() + "/docs", old);
     TUtlFileOperation op(nullptr);
@@ -240,8 +250,12 @@ TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
     op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
     EXPECT_TRUE(op.Execute()) << c.into << ": " << error;
     EXPECT_EQ(ReadTree(c.into + "/docs"), merged) << c.into;
-    for (const auto& [name, bytes] : source)
+    for (const auto& [name, bytes] : source) {
       EXPECT_EQ(fs::last_write_time(c.into + "/docs/" + name), stamp) << c.into << " " << name;
+      struct stat st {};
+      ASSERT_EQ(::stat((c.into + "/docs/" + name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, owned && c.operation == fotMove ? 65534u : ::getuid()) << c.into << " " << name;
+    }
     if (c.operation == fotCopy) {
       EXPECT_EQ(ReadTree(tmp / from), source) << c.into;
     } else {
@@ -252,7 +266,8 @@ TEST_F(FileComponents, AFolderOntoAnExistingFolderMergesFileByFile) {
 
 // A merge onto a file system that fills up part way: what fitted is merged,
 // the rest stays with the source, the old folder loses nothing and the
-// failure names the cause; a read-only file system names its own.
+// failure names the cause; a move on one file system needs no room; a
+// read-only file system names its own.
 TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
   const SmallTmpfs mounted(tmp / "small", "256k");
   if (!mounted.mounted) GTEST_SKIP() << mounted.why;
@@ -260,7 +275,9 @@ TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
   const std::string big = Bytes(400000, 'b');  // more than the whole file system
   const std::map<std::string, std::string> source = {
       {"a.txt", "new a"}, {"m.bin", big}, {"old.bin", Bytes(20000, 'n')}, {"z.txt", "z"}};
-  const std::map<std::string, std::string> old = {{"only.txt", Bytes(4000, 'o')}, {"old.bin", Bytes(30000, 'o')}};
+  // m.bin does not fit: the old one it would replace stays.
+  const std::map<std::string, std::string> old = {
+      {"only.txt", Bytes(4000, 'o')}, {"old.bin", Bytes(30000, 'o')}, {"m.bin", Bytes(1000, 'o')}};
 
   for (const TUtlFileOperationType operation : {fotCopy, fotMove}) {
     const std::string from = operation == fotCopy ? "src-copy/docs" : "src-move/docs";
@@ -285,6 +302,34 @@ TEST_F(FileComponents, AMergeThatRunsOutOfRoomLosesNothingAndSaysWhy) {
       EXPECT_EQ(ReadTree(tmp / from), (std::map<std::string, std::string>{{"m.bin", big}}));
     }
   }
+
+  // A move on one file system writes nothing: onto a full one it merges whole.
+  fs::remove_all(small + "/docs");
+  WriteTree(tmp, "small/docs", old);
+  std::map<std::string, std::string> fits = source;
+  fits.erase("m.bin");
+  WriteTree(tmp, "small/same/docs", fits);
+  {
+    std::ofstream filler(small + "/filler", std::ios::binary);
+    const std::string chunk = Bytes(4096, 'f');
+    while (filler.write(chunk.data(), std::streamsize(chunk.size())) && filler.flush()) {
+    }
+  }
+  {
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(fotMove);
+    op.SetOptions(fofNoConfirmation | fofSilent);
+    op.FileList()->Add(small + "/same/docs");
+    op.SetDestFolder(small);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_TRUE(op.Execute()) << error;
+    std::map<std::string, std::string> expected = old;
+    for (const auto& [name, bytes] : fits) expected[name] = bytes;
+    EXPECT_EQ(ReadTree(small + "/docs"), expected);
+    EXPECT_FALSE(fs::exists(small + "/same/docs"));
+  }
+  fs::remove(small + "/filler");
 
   ASSERT_EQ(::mount(nullptr, small.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   TUtlFileOperation op(nullptr);
@@ -358,6 +403,16 @@ TEST_F(FileComponents, UndoableDeletesGoToTheTrashAndMissingSourcesReportAnError
   EXPECT_EQ(error, "No such file or directory");
   op.FileList()->Clear();
   EXPECT_TRUE(op.Execute());  // nothing to do
+
+  // A file on a read-only file system cannot reach any trash: said as such, and kept.
+  const SmallTmpfs mounted(tmp / "small", "64k");
+  if (!mounted.mounted) GTEST_SKIP() << mounted.why;
+  tmp.Write("small/kept.txt", "kept");
+  ASSERT_EQ(::mount(nullptr, mounted.at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  op.FileList()->Add(mounted.at + "/kept.txt");
+  EXPECT_FALSE(op.Execute());
+  EXPECT_EQ(error, "Read-only file system");
+  EXPECT_EQ(FileBytes(mounted.at + "/kept.txt"), "kept");
 }
 
 TEST_F(FileComponents, AnAssociationWrittenReadsBackAndGoesAway) {

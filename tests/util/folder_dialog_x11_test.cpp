@@ -12,6 +12,7 @@
 #include "platform/gui/timer.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/window_backend.h"
+#include "platform/rtl/paths.h"
 #include "tests/support/temp_folder.h"
 #include "util/components/folder_dialog.h"
 #define Time XlibTime
@@ -85,28 +86,36 @@ TEST_F(FolderDialogX11, TheTreeOpensAtTheStartFolderAndAClickAndTheKeysChooseASu
   EXPECT_EQ(dialog.DialogWindow(), HWND(0));
 }
 
-// A start folder inside a hidden one is shown as it is, and Enter answers it,
-// not its visible parent; the hidden folders off its way stay out.
+// A start folder inside a hidden one, or hidden itself, is shown as it is,
+// and Enter answers it, not its visible parent; the hidden folders off its
+// way stay out.
 TEST_F(FolderDialogX11, AStartFolderInsideAHiddenOneIsShownAndChosen) {
   TempFolder tmp;
   for (const char* sub : {".zalohy/2024", ".jine", "viditelna"}) std::filesystem::create_directories(tmp.path() / sub);
-  const AnsiString start = AnsiString(tmp.path().string()) + "/.zalohy/2024";
-  TBrowseFolderDlg dialog(nullptr);
-  dialog.SetFolderName(start);
-  std::vector<AnsiString> shown;
-  const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
-    TTreeView* tree = nullptr;
-    for (int i = 0; i < form->ControlCount() && !tree; ++i) tree = dynamic_cast<TTreeView*>(form->Controls(i));
-    if (!tree || !tree->Selected()) return false;
-    EXPECT_EQ(tree->Selected()->Text(), "2024");
-    const TTreeNode* parent = tree->Selected()->Parent() ? tree->Selected()->Parent()->Parent() : nullptr;
-    for (int i = 0; parent && i < parent->Count(); ++i) shown.push_back(parent->Item(i)->Text());
-    PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-    return true;
-  });
-  ASSERT_TRUE(chosen);
-  EXPECT_EQ(dialog.FolderName(), start);
-  EXPECT_EQ(shown, (std::vector<AnsiString>{".zalohy", "viditelna"}));
+  const struct {
+    const char* folder;
+    int below;  // levels below the temp folder
+  } cases[] = {{".zalohy/2024", 2}, {".zalohy", 1}};
+  for (const auto& c : cases) {
+    const AnsiString start = AnsiString(tmp.path().string()) + "/" + c.folder;
+    TBrowseFolderDlg dialog(nullptr);
+    dialog.SetFolderName(start);
+    std::vector<AnsiString> shown;
+    const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
+      TTreeView* tree = nullptr;
+      for (int i = 0; i < form->ControlCount() && !tree; ++i) tree = dynamic_cast<TTreeView*>(form->Controls(i));
+      if (!tree || !tree->Selected()) return false;
+      EXPECT_EQ(tree->Selected()->Text(), ExtractFileName(start));
+      const TTreeNode* parent = tree->Selected();
+      for (int i = 0; parent && i < c.below; ++i) parent = parent->Parent();
+      for (int i = 0; parent && i < parent->Count(); ++i) shown.push_back(parent->Item(i)->Text());
+      PostMessage(tree->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+      return true;
+    });
+    ASSERT_TRUE(chosen) << c.folder;
+    EXPECT_EQ(dialog.FolderName(), start);
+    EXPECT_EQ(shown, (std::vector<AnsiString>{".zalohy", "viditelna"})) << c.folder;
+  }
 }
 
 // A non-zero help context adds a Help button 12 pixels from the left, level

@@ -6,12 +6,15 @@
 // <text> into the block; with the text "hold" it ends still owning the mutex.
 // With the text "keep" it makes both itself (a block of 64 bytes holding
 // "kept", the mutex owned), prints "kept" and lives on until its output is
-// closed.
+// closed. With the text "wait" it opens only the mutex, prints "opened" and
+// then how a wait of up to 10 s on it ends. An object it may not use is named: "block refused: <errno>",
+// "mutex refused: <errno>" (and it ends there).
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "util/routines/shared_memory.h"
@@ -35,13 +38,31 @@ int main(int argc, char** argv) {
     while (::write(1, "\n", 1) == 1) ::usleep(10000);  // until the reader goes
     return 0;
   }
+  if (text == "wait") {
+    TUtlMutex mutex(false, argv[2]);
+    std::printf("opened\n");
+    std::fflush(stdout);
+    const TWaitOutcome outcome = mutex.WaitSignal(10000);
+    std::printf("%s\n", outcome == woSignaled ? "signaled" : outcome == woAbandoned ? "abandoned" : "timeout");
+    if (outcome != woTimeout) mutex.ReleaseOwnership();
+    return 0;
+  }
   try {
     GetSharedMemory(memory, argv[1], 0, kFileMapAllAccess);
+    std::printf("block=%s\n", memory ? static_cast<const char*>(memory) : "none");
   } catch (const ESharedMemError&) {
-    memory = nullptr;
+    std::printf("block=none\n");
+  } catch (const EUtlWin32Error& e) {
+    std::printf("block refused: %u\n", e.LastError());
   }
-  std::printf("block=%s\n", memory ? static_cast<const char*>(memory) : "none");
-  TUtlMutex mutex(false, argv[2]);
+  std::unique_ptr<TUtlMutex> made;
+  try {
+    made = std::make_unique<TUtlMutex>(false, argv[2]);
+  } catch (const EUtlMutexError& e) {
+    std::printf("mutex refused: %u\n", e.LastError());
+    return 0;
+  }
+  TUtlMutex& mutex = *made;
   const TWaitOutcome outcome = mutex.WaitSignal(100);
   std::printf("mutex existed=%d %s\n", mutex.Existed(),
               outcome == woSignaled ? "signaled" : outcome == woAbandoned ? "abandoned" : "timeout");

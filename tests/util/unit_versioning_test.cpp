@@ -3,7 +3,10 @@
 
 #include "util/routines/unit_versioning.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <thread>
 
 #include "platform/rtl/text.h"
+#include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "util/routines/util_errors.h"
 #include "util/routines/sync_objects.h"
@@ -151,30 +155,43 @@ TEST(Mutex, NamedMutexIsOwnedPerThreadAndOpenedByName) {
   EXPECT_EQ(otherThread, woSignaled);
 }
 
-// A handle closed while its thread owns the mutex hands it on as abandoned;
+// A handle closed while its thread owns the mutex: with another handle of
+// the process open the ownership stays, as the platform keeps it; the last
+// handle lets it go, the next process to take it hears it was abandoned and
 // the thread's next lock of another mutex still works.
-TEST(Mutex, DestroyedWhileOwnedItIsHandedOnAsAbandoned) {
+TEST(Mutex, AHandleClosedWhileOwnedKeepsOrHandsOnTheOwnership) {
   const AnsiString name = "util-test-owned-" + std::to_string(getpid());
-  for (const bool lastHandle : {true, false}) {
-    auto owned = std::make_unique<TUtlMutex>(false, name);
-    std::unique_ptr<TUtlMutex> other = lastHandle ? nullptr : std::make_unique<TUtlMutex>(false, name);
-    ASSERT_EQ(owned->WaitSignal(0), woSignaled);
-    ASSERT_EQ(owned->WaitSignal(0), woSignaled);  // two levels
-    owned.reset();
-    TUtlMutex next(false, name + "_next");
-    EXPECT_EQ(next.WaitSignal(0), woSignaled);
-    EXPECT_TRUE(next.ReleaseOwnership());
-    if (!other) continue;
-    TWaitOutcome outcome = woError;
-    std::thread([&] {
-      outcome = other->WaitSignal(1000);
-      EXPECT_TRUE(other->ReleaseOwnership());
-      EXPECT_FALSE(other->ReleaseOwnership());
-    }).join();
-    EXPECT_EQ(outcome, woAbandoned);
-    EXPECT_EQ(other->WaitSignal(0), woSignaled);  // abandoned once only
-    EXPECT_TRUE(other->ReleaseOwnership());
-  }
+  TUtlMutex owned(false, name);
+  auto second = std::make_unique<TUtlMutex>(false, name);
+  EXPECT_TRUE(second->Existed());
+  ASSERT_EQ(owned.WaitSignal(0), woSignaled);
+  ASSERT_EQ(second->WaitSignal(0), woSignaled);  // two levels
+  second.reset();
+  TWaitOutcome elsewhere = woError;
+  std::thread([&] {
+    TUtlMutex mine(false, name);
+    elsewhere = mine.WaitSignal(0);
+  }).join();
+  EXPECT_EQ(elsewhere, woTimeout);
+  EXPECT_TRUE(owned.ReleaseOwnership());
+  EXPECT_TRUE(owned.ReleaseOwnership());
+  EXPECT_FALSE(owned.ReleaseOwnership());
+
+  auto last = std::make_unique<TUtlMutex>(false, name + "_last");
+  ASSERT_EQ(last->WaitSignal(0), woSignaled);
+  ASSERT_EQ(last->WaitSignal(0), woSignaled);
+  FILE* peer = ::popen((VX_NAMED_OBJECTS_PEER " none " + name + "_last wait").c_str(), "r");
+  ASSERT_NE(peer, nullptr);
+  char line[32] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+  EXPECT_STREQ(line, "opened\n");  // it holds a handle: the mutex lives on past ours
+  last.reset();
+  TUtlMutex next(false, name + "_next");
+  EXPECT_EQ(next.WaitSignal(0), woSignaled);
+  EXPECT_TRUE(next.ReleaseOwnership());
+  ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+  EXPECT_STREQ(line, "abandoned\n");
+  EXPECT_EQ(::pclose(peer), 0);
 }
 
 TEST(Errors, SystemErrorsCarryCodeAndText) {
@@ -259,6 +276,35 @@ TEST(NamedObjects, AnotherUsersObjectsOfTheSameNameChangeNothingHere) {
   }
   EXPECT_TRUE(ReleaseSharedMemory(memory));
   ::pclose(other);
+}
+
+// Objects under a user's own names that another user made (root here,
+// under nobody's) are refused by name: neither used nor met again without
+// end, and left as they were.
+TEST(NamedObjects, ObjectsUnderThisUsersNamesThatAnotherUserMadeAreRefused) {
+  if (getuid() != 0) GTEST_SKIP() << "making another user's names needs root";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string block = "Vx_Planted_Block_" + std::to_string(getpid()),
+                    mutex = "Vx_Planted_Mutex_" + std::to_string(getpid());
+  const std::string prefix = "/dev/shm/vorbex05-" + std::to_string(nobody->pw_uid) + "-";
+  const std::string planted[] = {prefix + "shm." + block, prefix + "mutex." + mutex};
+  std::string made(256, '\0');
+  made[0] = 1;  // a header that says "ready", as a made object's does
+  for (const std::string& path : planted) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::fchmod(fd, 0666), 0);
+    EXPECT_EQ(::write(fd, made.data(), made.size()), ssize_t(made.size()));
+    ::close(fd);
+  }
+  const ShellResult peer =
+      RunShell("timeout 20 runuser -u nobody -- " VX_NAMED_OBJECTS_PEER " " + block + " " + mutex + " x");
+  EXPECT_EQ(peer.output, "block refused: " + std::to_string(EACCES) + "\nmutex refused: " + std::to_string(EACCES) + "\n");
+  for (const std::string& path : planted) {
+    EXPECT_TRUE(FileBytes(path) == made) << path << " changed";
+    ::unlink(path.c_str());
+  }
 }
 
 // Shutdown frees the shared list lock for good, so this runs last of the

@@ -1,9 +1,10 @@
-// The named objects of named_objects.h over shm_open. Every handle keeps the
-// object's descriptor open with a shared flock on it, so the system itself
-// knows who holds the object, also after a process died. The handle that
-// closes and finds nobody else holding it (an exclusive flock succeeds) marks
-// the object gone and removes the name; an opener that meets a gone object,
-// or one nobody holds any more, makes a new one. The header also carries the
+// The named objects of named_objects.h over shm_open. Each process maps an
+// object once for all its handles and keeps the object's descriptor open
+// with a shared flock on it, so the system itself knows who holds the
+// object, also after a process died. The mapping that goes and finds nobody
+// else holding it (an exclusive flock succeeds) marks the object gone and
+// removes the name; an opener that meets a gone object, or one nobody holds
+// any more, makes a new one. The header also carries the
 // flag the creator sets once the payload is ready.
 
 #include "util/routines/named_objects.h"
@@ -22,6 +23,8 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -62,12 +65,57 @@ void Remove(const std::string& osName, void* base) {
   ::shm_unlink(osName.c_str());
 }
 
+}  // namespace
+
+// One mapping of an object in this process, shared by its handles here. It
+// holds the object's descriptor with a shared flock; the mapping that goes
+// and finds nobody else holding it (an exclusive flock succeeds) marks the
+// object gone and removes the name.
+struct Mapping {
+  Mapping(std::string osName, int fd, void* base, std::size_t size)
+      : osName(std::move(osName)), fd(fd), base(base), size(size) {}
+  ~Mapping() {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) Remove(osName, base);  // the last holder
+    ::munmap(base, kPayload + size);
+    ::close(fd);
+  }
+  const std::string osName;
+  const int fd;
+  void* const base;
+  const std::size_t size;
+};
+
+namespace {
+
+// The objects this process has open, by name; their handles are opened and
+// closed under this lock. Both outlive the handles of static objects.
+std::mutex& OpenLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::map<std::string, std::weak_ptr<Mapping>>& OpenHere() {
+  static auto* open = new std::map<std::string, std::weak_ptr<Mapping>>;
+  return *open;
+}
+
+template <class Object>
+std::shared_ptr<Object> Handle(const std::string& osName, int fd, void* base, std::size_t size) {
+  auto mapping = std::make_shared<Mapping>(osName, fd, base, size);
+  OpenHere()[osName] = mapping;
+  return std::make_shared<Object>(std::move(mapping));
+}
+
 // Maps an object another process made, once its creator has made it ready,
 // and holds it; nullptr with errno set otherwise (EAGAIN: it is gone, or was
 // left by processes that ended, and has been removed: make a new one).
 void* MapExisting(const std::string& osName, int fd, std::size_t& size) {
   struct stat st;
   void* base = MAP_FAILED;
+  // A name of this user's that another user made is theirs to use and to
+  // remove: trusting its header would hand out their memory, and one this
+  // user cannot remove would be met again without end.
+  if (::fstat(fd, &st) != 0) return nullptr;
+  if (st.st_uid != ::getuid()) return errno = EACCES, nullptr;
   for (int i = 0;; ++i) {  // the creator sizes it and sets ready just after creating it
     if (::fstat(fd, &st) != 0) return nullptr;
     if (base == MAP_FAILED && std::size_t(st.st_size) >= kPayload)
@@ -104,7 +152,7 @@ void SweepAbandoned() {
     const int fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) continue;
     struct stat st;
-    void* base = ::fstat(fd, &st) == 0 && std::size_t(st.st_size) >= kPayload
+    void* base = ::fstat(fd, &st) == 0 && st.st_uid == ::getuid() && std::size_t(st.st_size) >= kPayload
                      ? ::mmap(nullptr, kPayload, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
                      : MAP_FAILED;
     if (base != MAP_FAILED) {
@@ -125,6 +173,12 @@ std::shared_ptr<Object> Open(const std::string& osName, bool create, std::size_t
                              const std::function<bool(void*)>& init = nullptr) {
   // Said as it is: the system's own answer to an overlong name is EINVAL.
   if (osName.size() - 1 > NAME_MAX) return errno = ENAMETOOLONG, nullptr;
+  const std::lock_guard<std::mutex> guard(OpenLock());
+  const auto here = OpenHere().find(osName);
+  if (auto mapping = here != OpenHere().end() ? here->second.lock() : nullptr) {
+    existed = true;
+    return std::make_shared<Object>(std::move(mapping));
+  }
   if (create) SweepAbandoned();
   for (;;) {
     int fd = create ? ::shm_open(osName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600) : -1;
@@ -143,7 +197,7 @@ std::shared_ptr<Object> Open(const std::string& osName, bool create, std::size_t
       }
       HeaderOf(base).ready.store(1, std::memory_order_release);
       existed = false;
-      return std::make_shared<Object>(osName, fd, base, size);
+      return Handle<Object>(osName, fd, base, size);
     }
     if (create && errno != EEXIST) return nullptr;
     fd = ::shm_open(osName.c_str(), O_RDWR | O_CLOEXEC, 0);
@@ -155,7 +209,7 @@ std::shared_ptr<Object> Open(const std::string& osName, bool create, std::size_t
     void* base = MapExisting(osName, fd, mapped);
     if (base) {
       existed = true;
-      return std::make_shared<Object>(osName, fd, base, mapped);
+      return Handle<Object>(osName, fd, base, mapped);
     }
     const int error = errno;
     ::close(fd);
@@ -166,13 +220,18 @@ std::shared_ptr<Object> Open(const std::string& osName, bool create, std::size_t
 
 }  // namespace
 
-SharedObject::~SharedObject() {
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) Remove(osName_, base_);  // the last holder
-  ::munmap(base_, kPayload + size_);
-  ::close(fd_);
+void SharedObject::Close(void (*last)(void* payload)) {
+  const std::lock_guard<std::mutex> guard(OpenLock());
+  if (!mapping_) return;
+  if (mapping_.use_count() == 1) {
+    if (last) last(Payload());
+    OpenHere().erase(mapping_->osName);
+  }
+  mapping_.reset();
 }
 
-void* SharedObject::Payload() const { return static_cast<char*>(base_) + kPayload; }
+void* SharedObject::Payload() const { return static_cast<char*>(mapping_->base) + kPayload; }
+std::size_t SharedObject::Size() const { return mapping_->size; }
 
 // The mutex with what the platform's mutex knows beside it: the owning
 // thread and its levels (kept by the owner only), and whether a holder closed
@@ -186,19 +245,23 @@ struct NamedMutex::State {
 
 NamedMutex::State& NamedMutex::StateOf() const { return *static_cast<State*>(Payload()); }
 
-// The platform keeps a mutex owned when its owner closes a handle; here the
-// mapping goes with the handle, and the thread's list of robust mutexes it
-// holds would point into unmapped memory (the thread's next lock or its end
-// would crash). So the owner lets it go, and the next to take it hears that
-// it was abandoned, as after its owner's end.
+// The platform keeps a mutex owned when its owner closes a handle. While
+// another handle of this process is open, so does this one: the mapping
+// stays. The last handle takes the mapping with it, and the thread's list of
+// robust mutexes it holds would point into unmapped memory (the thread's
+// next lock or its end would crash). So an owner closing the last handle
+// lets it go, and the next to take it hears that it was abandoned, as after
+// its owner's end.
 NamedMutex::~NamedMutex() {
-  State& state = StateOf();
-  if (state.owner.load() != ::gettid()) return;
-  const int levels = state.levels;
-  state.levels = 0;
-  state.owner.store(0);
-  state.handedOn.store(1);
-  for (int i = 0; i < levels; ++i) ::pthread_mutex_unlock(&state.mutex);
+  Close([](void* payload) {
+    State& state = *static_cast<State*>(payload);
+    if (state.owner.load() != ::gettid()) return;
+    const int levels = state.levels;
+    state.levels = 0;
+    state.owner.store(0);
+    state.handedOn.store(1);
+    for (int i = 0; i < levels; ++i) ::pthread_mutex_unlock(&state.mutex);
+  });
 }
 
 std::uint32_t NamedMutex::Acquire(std::uint32_t timeoutMs) {

@@ -15,35 +15,39 @@
 
 namespace detail {
 
-// One open handle to a named shared object: the mapped payload past the header.
+struct Mapping;
+
+// One open handle to a named shared object: the mapped payload past the
+// header. All handles of this process to one object share one mapping, so a
+// mutex has one address here whichever handle locked it.
 class SharedObject {
 public:
-  // Takes over the descriptor of the object osName, held with a shared flock
-  // and mapped at base.
-  SharedObject(std::string osName, int fd, void* base, std::size_t size)
-      : osName_(std::move(osName)), fd_(fd), base_(base), size_(size) {}
-  ~SharedObject();
+  explicit SharedObject(std::shared_ptr<Mapping> mapping) : mapping_(std::move(mapping)) {}
+  virtual ~SharedObject() { Close(nullptr); }
   SharedObject(const SharedObject&) = delete;
   SharedObject& operator=(const SharedObject&) = delete;
 
   void* Payload() const;
-  std::size_t Size() const { return size_; }
+  std::size_t Size() const;
+
+protected:
+  // Drops this handle; last (when given) runs first when it is the last
+  // handle of this process, while no handle can be opened or closed here.
+  void Close(void (*last)(void* payload));
 
 private:
-  std::string osName_;
-  int fd_;
-  void* base_;
-  std::size_t size_;
+  std::shared_ptr<Mapping> mapping_;
 };
 
 // A mutex owned by a thread, recursively, like the platform's; one whose
-// owner died with it, or closed this handle while owning it, is handed on as
-// abandoned.
+// owner died with it, or closed the last handle of its process while owning
+// it, is handed on as abandoned. A handle closed while another of this
+// process stays open leaves the ownership as it is.
 class NamedMutex : public SharedObject {
 public:
   struct State;
   using SharedObject::SharedObject;
-  ~NamedMutex();
+  ~NamedMutex() override;
   // The platform's wait results: 0 acquired, 0x80 acquired after its owner
   // died holding it, 0x102 not acquired within timeoutMs (0xFFFFFFFF waits
   // without limit), anything else an error.

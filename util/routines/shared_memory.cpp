@@ -5,6 +5,7 @@
 #include "util/routines/shared_memory.h"
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ std::uint32_t GetSharedMemory(void*& memory, const AnsiString& name, std::size_t
   std::shared_ptr<detail::NamedMapping> mapping = detail::OpenNamedMapping(name);
   if (mapping) {
     code = kErrorAlreadyExists;
+  } else if (errno != ENOENT) {  // there, but not to be used
+    throw EUtlWin32Error(Format(RsSharedMemCreate, {name}));
   } else {
     if (size == 0) throw ESharedMemError(Format(RsInvalidMMFEmpty, {name}));
     bool existed = false;

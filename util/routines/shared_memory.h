@@ -19,7 +19,8 @@ constexpr std::uint32_t kFileMapAllAccess = 0xF001F;
 // ESharedMemError "The MMF named "%s" cannot be created empty" for Size 0 and
 // a name that exists nowhere, and when the block that exists is smaller than
 // Size; EUtlWin32Error when the block can be neither opened nor created (a
-// name too long for the system, for one).
+// name too long for the system, or another user's object under this user's
+// name).
 std::uint32_t GetSharedMemory(void*& memory, const AnsiString& name, std::size_t size,
                               std::uint32_t access);
 // Drops one reference to the block at Memory (unmapping it with the last) and

@@ -110,7 +110,7 @@ private:
       Fail(ENOENT);
     for (const AnsiString& item : items) {
       if (op_.fFlags & FOF_ALLOWUNDO) {
-        if (!MoveToTrash(item)) Fail(EACCES);
+        if (!MoveToTrash(item)) Fail(errno ? errno : EIO);
         continue;
       }
       errno = 0;
@@ -150,7 +150,7 @@ private:
     bool copied = false;
     if (move) fs::rename(Os(item), staged, ec);
     if (!move || ec == std::errc::cross_device_link) {
-      ec.assign(detail::CopyTree(Os(item), staged), std::generic_category());
+      ec.assign(detail::CopyTree(Os(item), staged, move), std::generic_category());
       copied = true;
     }
     if (ec) {

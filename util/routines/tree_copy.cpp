@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::size_t kCopyBufferBytes = 1 << 20;
 
+// For a move, the owner as well where this user may give it (root, or a
+// group of its own), as a move on one file system keeps it; a copy is ours.
+int KeepOwner(bool keep, int fd, const std::string& to, const struct stat& st) {
+  if (!keep) return 0;
+  const int result = fd >= 0 ? ::fchown(fd, st.st_uid, st.st_gid)
+                             : ::lchown(to.c_str(), st.st_uid, st.st_gid);
+  return result == 0 || errno == EPERM ? 0 : errno;
+}
+
 int KeepTimes(const std::string& to, const struct stat& st, bool link) {
   const timespec times[2] = {st.st_atim, st.st_mtim};
   return ::utimensat(AT_FDCWD, to.c_str(), times, link ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
@@ -44,7 +53,7 @@ int CopyBytes(int in, int out) {
   }
 }
 
-int CopyFileEntry(const std::string& from, const std::string& to, const struct stat& st) {
+int CopyFileEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -55,6 +64,7 @@ int CopyFileEntry(const std::string& from, const std::string& to, const struct s
   }
   int error = CopyBytes(in, out);
   const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!error) error = KeepOwner(owner, out, to, st);  // before the mode: a new owner clears set-id bits
   if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
   if (!error && ::futimens(out, times) != 0) error = errno;
   // A file system may report a failed write only when the file is closed.
@@ -63,17 +73,18 @@ int CopyFileEntry(const std::string& from, const std::string& to, const struct s
   return error;
 }
 
-int CopyLinkEntry(const std::string& from, const std::string& to, const struct stat& st) {
+int CopyLinkEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
   std::string target(std::size_t(st.st_size) + 1, '\0');
   const ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
   if (n < 0) return errno;
   if (std::size_t(n) >= target.size()) return ENAMETOOLONG;  // changed since it was looked at
   target.resize(std::size_t(n));
   if (::symlink(target.c_str(), to.c_str()) != 0) return errno;
+  if (const int error = KeepOwner(owner, -1, to, st)) return error;
   return KeepTimes(to, st, true);
 }
 
-int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st) {
+int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
   DIR* folder = ::opendir(from.c_str());
   if (!folder) return errno;
   std::vector<std::string> names;
@@ -86,19 +97,20 @@ int CopyFolderEntry(const std::string& from, const std::string& to, const struct
   // Writable until it is full; its own bits and times once nothing changes it any more.
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const std::string& name : names)
-    if (const int error = CopyTree(from + "/" + name, to + "/" + name)) return error;
+    if (const int error = CopyTree(from + "/" + name, to + "/" + name, owner)) return error;
+  if (const int error = KeepOwner(owner, -1, to, st)) return error;
   if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
   return KeepTimes(to, st, false);
 }
 
 }  // namespace
 
-int CopyTree(const std::string& from, const std::string& to) {
+int CopyTree(const std::string& from, const std::string& to, bool owner) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return CopyFileEntry(from, to, st);
-  if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st);
-  if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st);
+  if (S_ISREG(st.st_mode)) return CopyFileEntry(from, to, st, owner);
+  if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st, owner);
+  if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner);
   return ENOTSUP;
 }
 
