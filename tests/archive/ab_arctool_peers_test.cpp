@@ -199,6 +199,7 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a\\b", "backslash"}, {"a/b", "decoy"}, {"a?b", "question"}, {"ab", "decoy"}, {"*", "star"},
       {"d1/twin", "first"},  {"d2/twin", "second"}, {"Case", "upper"}, {"case", "lower"}, {"sub/x", "x"},
+      {"--", "dashes"},      {"-p", "option"},
   };
   for (const auto& [name, bytes] : files) dir.Write("src/" + name, bytes);
   ASSERT_EQ(Shell("cd " + Quote(Src()) + " && ln -s 'a?b' in && ln -s ../elsewhere out && ln -s missing dangling").status, 0);
@@ -212,6 +213,8 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
       {"a\\b", "! a ZIP name cannot hold \"\\\"", "a\\b"},
       {"a?b", "a?b", "a?b"},
       {"*", "*", "*"},
+      {"--", "--", "--"},  // after the archive, words that look like options are names
+      {"-p", "-p", "-p"},
       {".", "! is a folder", "! is a folder"},
       {"sub/.", "! is a folder", "! is a folder"},
       {"d1/twin", "twin", "twin"},
@@ -423,6 +426,14 @@ TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
   EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "11 20 1\n");
   EXPECT_EQ(Shell("unzip -Z1 " + Quote(locked)).output, U("tajné.txt\n"));
   EXPECT_NE(Shell("7zz l -ba " + Quote(locked)).output.find(U(" tajné.txt\n")), std::string::npos);
+  // Both extract it under that name.
+  for (const std::string& command : {"unzip -q -P " + Quote(password) + " ARCHIVE -d OUT",
+                                     "7zz x -p" + Quote(password) + " -oOUT ARCHIVE >/dev/null"}) {
+    const std::string out = dir / (command[0] == 'u' ? "unzip-out" : "7zz-out");
+    EXPECT_EQ(Shell(ReaderCommand(command, locked, out)).status, 0) << command;
+    EXPECT_EQ(Shell("ls -A " + Quote(out)).output, U("tajné.txt\n")) << command;
+    EXPECT_EQ(FileBytes(out + U("/tajné.txt")), FileBytes(file)) << command;
+  }
   EXPECT_EQ(Shell(madeBy + Quote(open)).output, "0 20 0\n");
 }
 
@@ -461,6 +472,18 @@ TEST_F(ArctoolPeers, ExtractKeepsEachMembersTime) {
             0);
   ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / "our.zip") + " " + Quote(dir / "out-our")).status, 0);
   EXPECT_EQ(times(dir / "out-our"), "a.txt 2011-06-15 10:20:30.0000000000\nb.bin 2003-01-02 03:04:06.0000000000\n");
+}
+
+// An option that is unknown, lacks its value or has a value that is not
+// all a number is a usage error, and no archive is made.
+TEST_F(ArctoolPeers, AWrongOptionIsAUsageError) {
+  dir.Write("f.txt", "f");
+  for (const char* options : {"-s abc", "-s 12abc", "-s -5", "-x y", "-pp pw", "-m"}) {
+    ShellResult r = Shell("cd " + Quote(dir.name()) + " && " + kArctool + " add " + options + " x.zip f.txt");
+    EXPECT_EQ(r.status, 2) << options << "\n" << r.output;
+    EXPECT_NE(r.output.find("usage:"), std::string::npos) << options;
+  }
+  EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "f.txt\n");
 }
 
 // Whatever makes the add fail, a new archive is not left behind.

@@ -5,7 +5,8 @@
 //               [-p PASSWORD] [-s VOLUME_BYTES] [-c COMMENT] ARCHIVE FILE...
 //   arctool test [-p PASSWORD] ARCHIVE
 //   arctool extract [-f] [-p PASSWORD] ARCHIVE FOLDER
-// The kind comes from the contents, else from the extension (.zip, .tar,
+// Options stand before the archive, and "--" ends them: every later word is
+// a name. The kind comes from the contents, else from the extension (.zip, .tar,
 // .gz, .tgz, .bz2, .tbz); the options of add other than -p apply to ZIP.
 // Names cross the command line as UTF-8; a password is used as its UTF-8
 // bytes, as other tools on this system take it. Extraction never replaces a
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -91,21 +93,31 @@ int Usage() {
   return kExitUsage;
 }
 
+// Options stand before the archive and "--" ends them, so every later word
+// is a name as given, "-p" or "--" included. An unknown option or one
+// without its value is a usage error, never taken for a name or dropped.
 bool Parse(int argc, char** argv, Options& o) {
   if (argc < 3) return false;
   o.command = argv[1];
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-f") == 0) {
-      o.overwrite = true;
-    } else if (argv[i][0] == '-' && argv[i][1] && !argv[i][2] && i + 1 < argc) {
-      // The password keys the cipher byte by byte: it stays in UTF-8.
-      o.flags[argv[i][1]] = argv[i][1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
-      o.rawFlags[argv[i][1]] = argv[i + 1];
+  int i = 2;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
+    const std::string option = argv[i];
+    if (option == "--") {
       ++i;
-    } else {
-      o.args.push_back(Utf8ToAnsi(argv[i]));
-      o.rawArgs.push_back(argv[i]);
+      break;
     }
+    if (option == "-f") {
+      o.overwrite = true;
+      continue;
+    }
+    if (option.size() != 2 || !std::strchr("mopsc", option[1]) || i + 1 >= argc) return false;
+    // The password keys the cipher byte by byte: it stays in UTF-8.
+    o.flags[option[1]] = option[1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
+    o.rawFlags[option[1]] = argv[++i];
+  }
+  for (; i < argc; ++i) {
+    o.args.push_back(Utf8ToAnsi(argv[i]));
+    o.rawArgs.push_back(argv[i]);
   }
   return !o.args.empty();
 }
@@ -218,6 +230,14 @@ bool ParseSetting(const AnsiString& text, const std::map<AnsiString, int>& names
   return true;
 }
 
+// A volume size is a whole number of bytes, all of the text: "12abc" is no
+// 12 and "abc" no size at all.
+bool ParseVolumeBytes(const AnsiString& text, int64_t& value) {
+  if (text.empty()) return true;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+}
+
 // What every name of one add is checked against and taken from, asked for
 // once and not again for every name.
 struct AddContext {
@@ -272,9 +292,11 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw,
 int Add(const Options& o) {
   if (o.args.size() < 2) return Usage();
   int method = smBestMethod, option = doNormal;
+  int64_t volumeBytes = 0;
   if (!ParseSetting(Flag(o, 'm'), {{"stored", smStored}, {"deflated", smDeflated}, {"best", smBestMethod}}, method) ||
       !ParseSetting(Flag(o, 'o'), {{"normal", doNormal}, {"maximum", doMaximum}, {"fast", doFast}, {"superfast", doSuperFast}},
-                    option))
+                    option) ||
+      !ParseVolumeBytes(Flag(o, 's'), volumeBytes))
     return Usage();
   const AnsiString archiveName = ExpandFileName(o.args[0]);
   const bool isNew = !FileExists(archiveName);
@@ -290,7 +312,7 @@ int Add(const Options& o) {
     zip->SetCompressionMethodToUse(static_cast<TAbZipSupportedMethod>(method));
     zip->SetDeflationOption(static_cast<TAbZipDeflationOption>(option));
     zip->SetPassword(Flag(o, 'p'));
-    if (!Flag(o, 's').empty()) zip->SetSpanningThreshold(std::stoll(Flag(o, 's')));
+    if (!Flag(o, 's').empty()) zip->SetSpanningThreshold(volumeBytes);
     if (o.flags.count('c')) zip->SetZipfileComment(Flag(o, 'c'));
     zip->InsertHelper = CompressItemFromFile;
     zip->InsertFromStreamHelper = CompressItemFromStream;
