@@ -236,6 +236,7 @@ void RegisterSkinProps() {
          BoolProp("TitleBarCustom", &TsuiForm::TitleBarCustom, &TsuiForm::SetTitleBarCustom),
          BoolProp("TitleBarDrawAppIcon", &TsuiForm::TitleBarDrawAppIcon, &TsuiForm::SetTitleBarDrawAppIcon),
          IntProp("InactiveCaptionColor", &TsuiForm::InactiveCaptionColor, &TsuiForm::SetInactiveCaptionColor),
+         ObjectProp("Font", &TsuiForm::TitleBarFont),
          ObjectProp("TitleBarButtons", &TsuiForm::TitleBarButtons),
          ObjectProp("TitleBarSections", &TsuiForm::TitleBarSections),
          ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); }),

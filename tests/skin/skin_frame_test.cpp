@@ -120,7 +120,11 @@ TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   load.Set(frame, {{"UIStyle", "WinXP"}, {"TitleBarCustom", "True"}, {"TitleBarDrawAppIcon", "False"},
                    {"InactiveCaptionColor", "255"}, {"Version", "1.0"}});
   load.Ref(frame, "FormPanel", "Panel1");
+  // The frame's font is the caption's: the title bar's own.
+  load.Set(GetObjectProp(frame, "Font"), {{"Name", "DejaVu Sans"}, {"Size", "11"}});
   load.Finish();
+  EXPECT_EQ(frame->TitleBar()->Font()->Name(), "DejaVu Sans");
+  EXPECT_EQ(frame->TitleBar()->Font()->Size(), 11);
   EXPECT_EQ(frame->FormPanel(), panel);
   EXPECT_TRUE(frame->TitleBar()->Custom());
   EXPECT_FALSE(frame->TitleBar()->DrawAppIcon());
@@ -178,6 +182,7 @@ TEST_F(FrameTest, TitleBarButtonsAndSectionsAreCopiedIntoTheTitleBar) {
   EXPECT_EQ(plain->TitleBarButtons(), nullptr);
   EXPECT_EQ(plain->TitleBarSections(), nullptr);
   EXPECT_FALSE(plain->OnTitleBarHelpBtnClick());
+  EXPECT_EQ(GetObjectProp(plain, "Font"), nullptr);
   SetObjectProp(plain, "TitleBarButtons", source->Buttons());
   plain->Free();
 }
