@@ -310,15 +310,30 @@ TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
 }
 
 // A tar or gzip time is a Unix time, which may lie before the 1980 where
-// ZIP's DOS dates begin: list shows it whole.
-TEST_F(ArctoolPeers, ListShowsADateBefore1980Whole) {
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
-                  "t=tarfile.open('old.tar','w'); i=tarfile.TarInfo('old.txt'); i.size=3; i.mtime=157809600\n"
-                  "t.addfile(i,io.BytesIO(b'old')); t.close()\"")
+// ZIP's DOS dates begin, or before 1970 (GNU tar writes that in base-256,
+// POSIX tar in an extended header): list shows it whole and extract sets it.
+TEST_F(ArctoolPeers, TimesBefore1980AreListedAndExtractedWhole) {
+  dir.Write("src/old.txt", "old");
+  dir.Write("src/older.txt", "older");
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && touch -d '1975-01-01 12:00:00' old.txt && touch -d '1960-01-04 10:00:00' "
+                  "older.txt && gzip -k old.txt && tar --format=gnu -cf ../gnu.tar old.txt older.txt && "
+                  "tar --format=posix -cf ../posix.tar old.txt older.txt && mv old.txt.gz ..")
                 .status,
             0);
-  EXPECT_NE(Shell(kArctool + " list " + Quote(dir / "old.tar")).output.find("old.txt\t3\t1975-01-01 "),
-            std::string::npos);
+  for (const char* archive : {"gnu.tar", "posix.tar", "old.txt.gz"}) {
+    SCOPED_TRACE(archive);
+    const bool gzip = archive[0] == 'o';
+    const std::string listed = Shell(kArctool + " list " + Quote(dir / archive)).output;
+    EXPECT_NE(listed.find("old.txt\t3\t1975-01-01 12:00:00\n"), std::string::npos) << listed;
+    if (!gzip) {
+      EXPECT_NE(listed.find("older.txt\t5\t1960-01-04 10:00:00\n"), std::string::npos) << listed;
+    }
+    const std::string out = dir / (std::string("out-") + archive);
+    ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out)).status, 0);
+    EXPECT_EQ(Shell("cd " + Quote(out) + " && find . -type f -printf '%P %TY-%Tm-%Td %TT\\n' | LC_ALL=C sort").output,
+              gzip ? "old.txt 1975-01-01 12:00:00.0000000000\n"
+                   : "old.txt 1975-01-01 12:00:00.0000000000\nolder.txt 1960-01-04 10:00:00.0000000000\n");
+  }
 }
 
 // Members that would meet on one path: the first one is written, every other

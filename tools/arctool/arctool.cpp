@@ -450,15 +450,16 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       scratch.name = target->NewScratchFile(&file.fd);
       THandleStream out(file.fd);
       problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out);
-      // The other kinds' readers set the time themselves.
-      timespec times[2];
-      if (problem.empty() && MemberTimes(item, times)) ::futimens(file.fd, times);
     }
     if (!problem.empty()) return problem;
   } else {
     scratch.name = target->NewScratchFile();
     archive.ExtractItemAt(index, scratch.name);
   }
+  // Set here for every kind: the library's readers set a DOS stamp, which
+  // cannot hold a tar or gzip time before 1980.
+  timespec times[2];
+  if (MemberTimes(item, times)) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
   target->Commit(scratch.name, path);
   scratch.name.clear();
   return {};
