@@ -414,6 +414,17 @@ TEST_F(ArctoolPeers, GzipNamesAgreeWithGzip) {
   ASSERT_EQ(Shell(kArctool + " add " + Quote(dir / "ours/our.gz") + " " + Quote(dir / ("ours/" + name))).status, 0);
   ASSERT_EQ(Shell("cd " + Quote(dir / "ours") + " && rm " + Quote(name) + " && gzip -dN our.gz").status, 0);
   EXPECT_EQ(FileBytes(dir / ("ours/" + name)), "ours");
+
+  // A member compressed from a pipe holds neither name nor time: it is named
+  // after the file, as gzip -d names it, and keeps the time it was written.
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && printf dump | gzip >dump.sql.gz && printf tar | gzip >x.tgz").status, 0);
+  for (const char* archive : {"dump.sql.gz", "x.tgz"}) {
+    r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(dir / "piped"));
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+  EXPECT_EQ(FileBytes(dir / "piped/dump.sql"), "dump");
+  EXPECT_EQ(FileBytes(dir / "piped/x.tar"), "tar");
+  EXPECT_EQ(Shell("find " + Quote(dir / "piped") + " -type f -newermt 2000-01-01 | wc -l").output, "2\n");
 }
 
 // The password goes into the cipher as the UTF-8 bytes typed, as unzip and

@@ -141,6 +141,20 @@ std::unique_ptr<TAbArchive> OpenCompressed(const AnsiString& name, uint16_t mode
   return archive;
 }
 
+// A gzip member that holds no name (gzip -n, or data compressed from a pipe:
+// "mysqldump | gzip >dump.sql.gz") is named after the file as gzip names
+// it, "dump.sql" and "x.tar" for "x.tgz", not with the library's stand-in
+// "unknown", which would put every such member on one file. A file without
+// an extension keeps the stand-in rather than its own name.
+void NameNamelessGzipMember(TAbArchive& archive, const AnsiString& archiveName) {
+  auto* gzip = dynamic_cast<TAbGzipArchive*>(&archive);
+  if (!gzip || gzip->TarMode() || archive.Count() != 1) return;
+  auto* item = dynamic_cast<TAbGzipItem*>(archive.Items(0));
+  const AnsiString file = ExtractFileName(archiveName), ext = LowerCase(ExtractFileExt(file));
+  if (!item || item->HasFileName() || ext.empty() || ext == file) return;
+  item->SetFileName(ext == ".tgz" ? ChangeFileExt(file, ".tar") : ChangeFileExt(file, ""));
+}
+
 // The kind comes from the contents of an existing file and from the extension
 // of a new one (".tar.gz" and ".tar.bz2" hold tar entries). A file with a tar,
 // gzip or bzip2 extension whose contents are none of these is damaged; any
@@ -198,6 +212,7 @@ const char* MethodName(const TAbZipItem& item) {
 // holds none (or only its low 32 bits), which also finds damaged data.
 int List(const Options& o) {
   auto archive = OpenArchive(o.args[0], false);
+  NameNamelessGzipMember(*archive, o.args[0]);
   auto* zip = dynamic_cast<TAbZipArchive*>(archive.get());
   auto* compressed = dynamic_cast<TAbCompressedTarArchive*>(archive.get());
   for (int i = 0; i < archive->Count(); ++i) {
@@ -342,12 +357,14 @@ int Add(const Options& o) {
 }
 
 // The instant a member's local time stamp names, as both access and
-// modification time; false when the stamp is no valid date, and the file
-// then keeps the time it was written. Neighbouring members mostly share a
-// stamp, so the last one is remembered.
+// modification time; false when the stamp is no valid date, or a gzip
+// member holds none (a time of 0), and the file then keeps the time it was
+// written. Neighbouring members mostly share a stamp, so the last one is
+// remembered.
 bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   static TDateTime lastStamp = 0;
   static int64_t lastSeconds = 0;
+  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item); gzip && gzip->ModTime() == 0) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
   if (stamp == 0) return false;
   if (stamp != lastStamp) {
@@ -469,6 +486,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.args.size() < 2) return Usage();
   auto archive = OpenArchive(o.args[0], false);
+  NameNamelessGzipMember(*archive, o.args[0]);
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
     PrintFailure(o.args[0], "a spanned archive cannot be read member by member");
