@@ -425,6 +425,10 @@ TEST_F(ArctoolPeers, GzipNamesAgreeWithGzip) {
   EXPECT_EQ(FileBytes(dir / "piped/dump.sql"), "dump");
   EXPECT_EQ(FileBytes(dir / "piped/x.tar"), "tar");
   EXPECT_EQ(Shell("find " + Quote(dir / "piped") + " -type f -newermt 2000-01-01 | wc -l").output, "2\n");
+  // list shows no time for it, nor for a bzip2 file, which never holds one.
+  ASSERT_EQ(Shell("printf b | bzip2 >" + Quote(dir / "b.txt.bz2")).status, 0);
+  EXPECT_EQ(Shell(kArctool + " list " + Quote(dir / "dump.sql.gz")).output, "dump.sql\t4\t-\n");
+  EXPECT_EQ(Shell(kArctool + " list " + Quote(dir / "b.txt.bz2")).output, "b.txt\t1\t-\n");
 }
 
 // The password goes into the cipher as the UTF-8 bytes typed, as unzip and

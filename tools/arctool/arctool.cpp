@@ -188,10 +188,17 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   return archive;
 }
 
+// Whether a member holds a time at all: a bzip2 file holds none, and a gzip
+// member says it has none with a time of 0.
+bool HoldsTime(const TAbArchiveItem& item) {
+  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item)) return gzip->ModTime() != 0;
+  return item.GetLastModTimeAsDateTime() != 0;
+}
+
 // ZIP keeps the DOS fields, which start in 1980; tar and gzip keep a Unix
-// time, which may lie before that and is shown whole.
+// time, which may lie before that and is shown whole. No time is "-".
 AnsiString DateText(const TAbArchiveItem& item, bool dosFields) {
-  if (!dosFields) return FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime());
+  if (!dosFields) return HoldsTime(item) ? FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime()) : "-";
   uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
@@ -357,16 +364,14 @@ int Add(const Options& o) {
 }
 
 // The instant a member's local time stamp names, as both access and
-// modification time; false when the stamp is no valid date, or a gzip
-// member holds none (a time of 0), and the file then keeps the time it was
-// written. Neighbouring members mostly share a stamp, so the last one is
-// remembered.
+// modification time; false when the member holds no time or no valid one,
+// and the file then keeps the time it was written. Neighbouring members
+// mostly share a stamp, so the last one is remembered.
 bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   static TDateTime lastStamp = 0;
   static int64_t lastSeconds = 0;
-  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item); gzip && gzip->ModTime() == 0) return false;
+  if (!HoldsTime(item)) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
-  if (stamp == 0) return false;
   if (stamp != lastStamp) {
     lastSeconds = LocalDateTimeToUnix(stamp);
     lastStamp = stamp;
