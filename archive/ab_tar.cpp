@@ -6,6 +6,7 @@
 #include "archive/ab_tar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,30 @@ int64_t ParseOctalField(const uint8_t* field, int width) {
   int64_t value = 0;
   for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) value = value * 8 + (field[i] - '0');
   return value;
+}
+
+// A time: octal, or GNU base-256 in two's complement (first byte 0x80, or
+// 0xFF for a time before 1970).
+int64_t ParseTarTime(const uint8_t* field, int width) {
+  if (!(field[0] & 0x80)) return ParseOctalField(field, width);
+  uint64_t value = field[0] == 0xFF ? ~uint64_t{0} : 0;
+  for (int i = 1; i < width; ++i) value = value << 8 | field[i];
+  return static_cast<int64_t>(value);
+}
+
+// An extended header's time, "SECONDS[.FRACTION]", whole seconds rounded down;
+// false for text that is no such time.
+bool ParseExtendedTime(const AnsiString& text, int64_t& value) {
+  const char* end = text.data() + text.size();
+  int64_t seconds = 0;
+  const auto [at, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc()) return false;
+  if (at != end) {
+    if (*at != '.' || !std::all_of(at + 1, end, [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (text[0] == '-' && std::any_of(at + 1, end, [](char c) { return c != '0'; })) --seconds;
+  }
+  value = seconds;
+  return true;
 }
 
 bool ParseTarSize(const uint8_t* field, int width, int64_t& value) {
@@ -263,6 +288,9 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
     // holds a stand-in, often with "?" for every other character).
     AnsiString path;
     wholeName_ = ExtendedValue("path", path) || FindMetaHeader('L') >= 0;
+    // A time the header field cannot hold (before 1970, or with a fraction).
+    AnsiString mtime;
+    if (ExtendedValue("mtime", mtime)) ParseExtendedTime(mtime, modTime_);
     utf8Name_ = path.empty() ? StoredNameToUtf8(ReadLongName('L', kNameAt)) : std::string(path);
     AnsiString name = Utf8ToSystem(utf8Name_);
     TAbArchiveItem::SetFileName(name);
@@ -287,7 +315,7 @@ void TAbTarItem::ParseHeader() {
   userId_ = ParseOctalField(h + kUidAt, kIdWidth);
   groupId_ = ParseOctalField(h + kGidAt, kIdWidth);
   if (!ParseTarSize(h + kSizeAt, kNumberWidth, size_)) size_ = 0;  // reported by HeaderDamage
-  modTime_ = ParseOctalField(h + kMTimeAt, kNumberWidth);
+  modTime_ = ParseTarTime(h + kMTimeAt, kNumberWidth);
   checksumGood_ = ParseOctalField(h + kChecksumAt, kIdWidth) == TarBlockChecksum(Header());
   typeFlag_ = static_cast<char>(h[kTypeFlagAt]);
   linkName_ = ReadLongName('K', kLinkNameAt);

@@ -69,6 +69,8 @@ public:
   void SetTitleBarDrawAppIcon(bool value) {
     if (titleBar_) titleBar_->SetDrawAppIcon(value);
   }
+  // The caption font, which the frame publishes as its "Font".
+  TFont* TitleBarFont() const { return titleBar_ ? titleBar_->Font() : nullptr; }
   TColor InactiveCaptionColor() const { return titleBar_ ? titleBar_->InactiveCaptionColor() : clInactiveCaption; }
   void SetInactiveCaptionColor(TColor value) {
     if (titleBar_) titleBar_->SetInactiveCaptionColor(value);

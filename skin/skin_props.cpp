@@ -61,13 +61,19 @@ TPropInfo EventProp(const char* name) {
   return p;
 }
 
+// The platform's reading order, which the frame and its title bar publish.
+TPropInfo BiDiModeProp() {
+  return EnumProp("BiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
+                  &TControl::BiDiMode, &TControl::SetBiDiMode);
+}
+
 void RegisterTitleBarProps() {
   RegisterProps<TsuiTitleBar>(
       "TsuiTitleBar",
       {BoolProp("Custom", &TsuiTitleBar::Custom, &TsuiTitleBar::SetCustom),
        EnumProp("UIStyle", UIStyleNames(), &TsuiTitleBar::UIStyle, &TsuiTitleBar::SetUIStyle),
        RefProp("FileTheme", &TsuiTitleBar::FileTheme, &TsuiTitleBar::SetFileTheme),
-       BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize),
+       BoolProp("AutoSize", &TsuiTitleBar::AutoSize, &TsuiTitleBar::SetAutoSize), BiDiModeProp(),
        ObjectProp("Sections", &TsuiTitleBar::Sections), ObjectProp("Buttons", &TsuiTitleBar::Buttons),
        IntProp("ButtonInterval", &TsuiTitleBar::ButtonInterval, &TsuiTitleBar::SetButtonInterval),
        BoolProp("FormActive", &TsuiTitleBar::FormActive, &TsuiTitleBar::SetFormActive),
@@ -236,12 +242,14 @@ void RegisterSkinProps() {
          BoolProp("TitleBarCustom", &TsuiForm::TitleBarCustom, &TsuiForm::SetTitleBarCustom),
          BoolProp("TitleBarDrawAppIcon", &TsuiForm::TitleBarDrawAppIcon, &TsuiForm::SetTitleBarDrawAppIcon),
          IntProp("InactiveCaptionColor", &TsuiForm::InactiveCaptionColor, &TsuiForm::SetInactiveCaptionColor),
+         ObjectProp("Font", &TsuiForm::TitleBarFont),
          ObjectProp("TitleBarButtons", &TsuiForm::TitleBarButtons),
          ObjectProp("TitleBarSections", &TsuiForm::TitleBarSections),
          ReadOnlyText("Version", [](TObject* o) { return static_cast<TsuiForm*>(o)->Version(); }),
          ReadOnlyText("About", [](TObject* o) { return static_cast<TsuiForm*>(o)->About(); }),
          EventProp("OnTitleBarCustomBtnsClick"), EventProp("OnTitleBarHelpBtnClick"),
-         EventProp("OnTitleBarMinBtnClick"), EventProp("OnTitleBarMaxBtnClick")});
+         EventProp("OnTitleBarMinBtnClick"), EventProp("OnTitleBarMaxBtnClick"), BiDiModeProp(),
+         EventProp("OnMouseDown"), EventProp("OnMouseMove"), EventProp("OnMouseUp"), EventProp("OnClick")});
     RegisterProps<TsuiMDIForm>(
         "TsuiMDIForm",
         {EnumProp("UIStyle", UIStyleNames(), &TsuiMDIForm::UIStyle, &TsuiMDIForm::SetUIStyle),

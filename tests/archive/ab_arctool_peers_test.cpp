@@ -199,6 +199,7 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a\\b", "backslash"}, {"a/b", "decoy"}, {"a?b", "question"}, {"ab", "decoy"}, {"*", "star"},
       {"d1/twin", "first"},  {"d2/twin", "second"}, {"Case", "upper"}, {"case", "lower"}, {"sub/x", "x"},
+      {"--", "dashes"},      {"-p", "option"},
   };
   for (const auto& [name, bytes] : files) dir.Write("src/" + name, bytes);
   ASSERT_EQ(Shell("cd " + Quote(Src()) + " && ln -s 'a?b' in && ln -s ../elsewhere out && ln -s missing dangling").status, 0);
@@ -212,6 +213,8 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
       {"a\\b", "! a ZIP name cannot hold \"\\\"", "a\\b"},
       {"a?b", "a?b", "a?b"},
       {"*", "*", "*"},
+      {"--", "--", "--"},  // after the archive, words that look like options are names
+      {"-p", "-p", "-p"},
       {".", "! is a folder", "! is a folder"},
       {"sub/.", "! is a folder", "! is a folder"},
       {"d1/twin", "twin", "twin"},
@@ -307,15 +310,30 @@ TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
 }
 
 // A tar or gzip time is a Unix time, which may lie before the 1980 where
-// ZIP's DOS dates begin: list shows it whole.
-TEST_F(ArctoolPeers, ListShowsADateBefore1980Whole) {
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
-                  "t=tarfile.open('old.tar','w'); i=tarfile.TarInfo('old.txt'); i.size=3; i.mtime=157809600\n"
-                  "t.addfile(i,io.BytesIO(b'old')); t.close()\"")
+// ZIP's DOS dates begin, or before 1970 (GNU tar writes that in base-256,
+// POSIX tar in an extended header): list shows it whole and extract sets it.
+TEST_F(ArctoolPeers, TimesBefore1980AreListedAndExtractedWhole) {
+  dir.Write("src/old.txt", "old");
+  dir.Write("src/older.txt", "older");
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && touch -d '1975-01-01 12:00:00' old.txt && touch -d '1960-01-04 10:00:00' "
+                  "older.txt && gzip -k old.txt && tar --format=gnu -cf ../gnu.tar old.txt older.txt && "
+                  "tar --format=posix -cf ../posix.tar old.txt older.txt && mv old.txt.gz ..")
                 .status,
             0);
-  EXPECT_NE(Shell(kArctool + " list " + Quote(dir / "old.tar")).output.find("old.txt\t3\t1975-01-01 "),
-            std::string::npos);
+  for (const char* archive : {"gnu.tar", "posix.tar", "old.txt.gz"}) {
+    SCOPED_TRACE(archive);
+    const bool gzip = archive[0] == 'o';
+    const std::string listed = Shell(kArctool + " list " + Quote(dir / archive)).output;
+    EXPECT_NE(listed.find("old.txt\t3\t1975-01-01 12:00:00\n"), std::string::npos) << listed;
+    if (!gzip) {
+      EXPECT_NE(listed.find("older.txt\t5\t1960-01-04 10:00:00\n"), std::string::npos) << listed;
+    }
+    const std::string out = dir / (std::string("out-") + archive);
+    ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out)).status, 0);
+    EXPECT_EQ(Shell("cd " + Quote(out) + " && find . -type f -printf '%P %TY-%Tm-%Td %TT\\n' | LC_ALL=C sort").output,
+              gzip ? "old.txt 1975-01-01 12:00:00.0000000000\n"
+                   : "old.txt 1975-01-01 12:00:00.0000000000\nolder.txt 1960-01-04 10:00:00.0000000000\n");
+  }
 }
 
 // Members that would meet on one path: the first one is written, every other
@@ -396,6 +414,21 @@ TEST_F(ArctoolPeers, GzipNamesAgreeWithGzip) {
   ASSERT_EQ(Shell(kArctool + " add " + Quote(dir / "ours/our.gz") + " " + Quote(dir / ("ours/" + name))).status, 0);
   ASSERT_EQ(Shell("cd " + Quote(dir / "ours") + " && rm " + Quote(name) + " && gzip -dN our.gz").status, 0);
   EXPECT_EQ(FileBytes(dir / ("ours/" + name)), "ours");
+
+  // A member compressed from a pipe holds neither name nor time: it is named
+  // after the file, as gzip -d names it, and keeps the time it was written.
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && printf dump | gzip >dump.sql.gz && printf tar | gzip >x.tgz").status, 0);
+  for (const char* archive : {"dump.sql.gz", "x.tgz"}) {
+    r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(dir / "piped"));
+    EXPECT_EQ(r.status, 0) << r.output;
+  }
+  EXPECT_EQ(FileBytes(dir / "piped/dump.sql"), "dump");
+  EXPECT_EQ(FileBytes(dir / "piped/x.tar"), "tar");
+  EXPECT_EQ(Shell("find " + Quote(dir / "piped") + " -type f -newermt 2000-01-01 | wc -l").output, "2\n");
+  // list shows no time for it, nor for a bzip2 file, which never holds one.
+  ASSERT_EQ(Shell("printf b | bzip2 >" + Quote(dir / "b.txt.bz2")).status, 0);
+  EXPECT_EQ(Shell(kArctool + " list " + Quote(dir / "dump.sql.gz")).output, "dump.sql\t4\t-\n");
+  EXPECT_EQ(Shell(kArctool + " list " + Quote(dir / "b.txt.bz2")).output, "b.txt\t1\t-\n");
 }
 
 // The password goes into the cipher as the UTF-8 bytes typed, as unzip and
@@ -423,6 +456,14 @@ TEST_F(ArctoolPeers, ACzechPasswordOpensInUnzipAnd7zz) {
   EXPECT_EQ(Shell(madeBy + Quote(locked)).output, "11 20 1\n");
   EXPECT_EQ(Shell("unzip -Z1 " + Quote(locked)).output, U("tajné.txt\n"));
   EXPECT_NE(Shell("7zz l -ba " + Quote(locked)).output.find(U(" tajné.txt\n")), std::string::npos);
+  // Both extract it under that name.
+  for (const std::string& command : {"unzip -q -P " + Quote(password) + " ARCHIVE -d OUT",
+                                     "7zz x -p" + Quote(password) + " -oOUT ARCHIVE >/dev/null"}) {
+    const std::string out = dir / (command[0] == 'u' ? "unzip-out" : "7zz-out");
+    EXPECT_EQ(Shell(ReaderCommand(command, locked, out)).status, 0) << command;
+    EXPECT_EQ(Shell("ls -A " + Quote(out)).output, U("tajné.txt\n")) << command;
+    EXPECT_EQ(FileBytes(out + U("/tajné.txt")), FileBytes(file)) << command;
+  }
   EXPECT_EQ(Shell(madeBy + Quote(open)).output, "0 20 0\n");
 }
 
@@ -461,6 +502,18 @@ TEST_F(ArctoolPeers, ExtractKeepsEachMembersTime) {
             0);
   ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / "our.zip") + " " + Quote(dir / "out-our")).status, 0);
   EXPECT_EQ(times(dir / "out-our"), "a.txt 2011-06-15 10:20:30.0000000000\nb.bin 2003-01-02 03:04:06.0000000000\n");
+}
+
+// An option that is unknown, lacks its value or has a value that is not
+// all a number is a usage error, and no archive is made.
+TEST_F(ArctoolPeers, AWrongOptionIsAUsageError) {
+  dir.Write("f.txt", "f");
+  for (const char* options : {"-s abc", "-s 12abc", "-s -5", "-x y", "-pp pw", "-m"}) {
+    ShellResult r = Shell("cd " + Quote(dir.name()) + " && " + kArctool + " add " + options + " x.zip f.txt");
+    EXPECT_EQ(r.status, 2) << options << "\n" << r.output;
+    EXPECT_NE(r.output.find("usage:"), std::string::npos) << options;
+  }
+  EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "f.txt\n");
 }
 
 // Whatever makes the add fail, a new archive is not left behind.

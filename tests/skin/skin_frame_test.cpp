@@ -118,19 +118,25 @@ TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   auto* frame = load.Create<TsuiForm>("suiForm1", form);
   auto* panel = load.Create<TPanel>("Panel1", frame);
   load.Set(frame, {{"UIStyle", "WinXP"}, {"TitleBarCustom", "True"}, {"TitleBarDrawAppIcon", "False"},
-                   {"InactiveCaptionColor", "255"}, {"Version", "1.0"}});
+                   {"InactiveCaptionColor", "255"}, {"Version", "1.0"}, {"BiDiMode", "bdRightToLeft"}});
   load.Ref(frame, "FormPanel", "Panel1");
+  // The frame's font is the caption's: the title bar's own.
+  load.Set(GetObjectProp(frame, "Font"), {{"Name", "DejaVu Sans"}, {"Size", "11"}});
   load.Finish();
+  EXPECT_EQ(frame->TitleBar()->Font()->Name(), "DejaVu Sans");
+  EXPECT_EQ(frame->TitleBar()->Font()->Size(), 11);
   EXPECT_EQ(frame->FormPanel(), panel);
   EXPECT_TRUE(frame->TitleBar()->Custom());
   EXPECT_FALSE(frame->TitleBar()->DrawAppIcon());
   EXPECT_EQ(frame->TitleBar()->InactiveCaptionColor(), TColor(255));
   EXPECT_EQ(GetStrProp(frame, "Version"), "6.6");
+  EXPECT_EQ(frame->BiDiMode(), bdRightToLeft);
   // The title bar's own table: stored data of a form with a bare title bar.
   TFormLoader bar(form);
   auto* title = bar.Create<TsuiTitleBar>("suiTitleBar1", panel);
   bar.Set(title, {{"Custom", "True"}, {"ButtonInterval", "3"}, {"FormActive", "False"}, {"DrawAppIcon", "False"},
-                  {"RoundCorner", "5"}, {"RoundCornerBottom", "2"}, {"InactiveCaptionColor", "128"}, {"AutoSize", "True"}});
+                  {"RoundCorner", "5"}, {"RoundCornerBottom", "2"}, {"InactiveCaptionColor", "128"}, {"AutoSize", "True"},
+                  {"BiDiMode", "bdRightToLeftReadingOnly"}});
   bar.Finish();
   EXPECT_TRUE(title->Custom());
   EXPECT_EQ(title->ButtonInterval(), 3);
@@ -140,6 +146,7 @@ TEST_F(FrameTest, StoredFormDataSetsTheFramesProperties) {
   EXPECT_EQ(title->RoundCornerBottom(), 2);
   EXPECT_EQ(title->InactiveCaptionColor(), TColor(128));
   EXPECT_TRUE(title->AutoSize());
+  EXPECT_EQ(title->BiDiMode(), bdRightToLeftReadingOnly);
   form->Free();
 }
 
@@ -171,13 +178,14 @@ TEST_F(FrameTest, TitleBarButtonsAndSectionsAreCopiedIntoTheTitleBar) {
   SetStrProp(frame, "About", "other");
   EXPECT_EQ(GetStrProp(frame, "About"), kFormAbout);
   for (const char* event : {"OnTitleBarCustomBtnsClick", "OnTitleBarHelpBtnClick", "OnTitleBarMinBtnClick",
-                            "OnTitleBarMaxBtnClick"})
+                            "OnTitleBarMaxBtnClick", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnClick"})
     EXPECT_EQ(GetPropInfo(frame, event)->Kind, tkMethod) << event;
   // A frame that took nothing over has no title bar: nothing to read or copy into.
   auto* plain = new TsuiForm(form_);
   EXPECT_EQ(plain->TitleBarButtons(), nullptr);
   EXPECT_EQ(plain->TitleBarSections(), nullptr);
   EXPECT_FALSE(plain->OnTitleBarHelpBtnClick());
+  EXPECT_EQ(GetObjectProp(plain, "Font"), nullptr);
   SetObjectProp(plain, "TitleBarButtons", source->Buttons());
   plain->Free();
 }

@@ -5,7 +5,8 @@
 //               [-p PASSWORD] [-s VOLUME_BYTES] [-c COMMENT] ARCHIVE FILE...
 //   arctool test [-p PASSWORD] ARCHIVE
 //   arctool extract [-f] [-p PASSWORD] ARCHIVE FOLDER
-// The kind comes from the contents, else from the extension (.zip, .tar,
+// Options stand before the archive, and "--" ends them: every later word is
+// a name. The kind comes from the contents, else from the extension (.zip, .tar,
 // .gz, .tgz, .bz2, .tbz); the options of add other than -p apply to ZIP.
 // Names cross the command line as UTF-8; a password is used as its UTF-8
 // bytes, as other tools on this system take it. Extraction never replaces a
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -91,21 +93,31 @@ int Usage() {
   return kExitUsage;
 }
 
+// Options stand before the archive and "--" ends them, so every later word
+// is a name as given, "-p" or "--" included. An unknown option or one
+// without its value is a usage error, never taken for a name or dropped.
 bool Parse(int argc, char** argv, Options& o) {
   if (argc < 3) return false;
   o.command = argv[1];
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-f") == 0) {
-      o.overwrite = true;
-    } else if (argv[i][0] == '-' && argv[i][1] && !argv[i][2] && i + 1 < argc) {
-      // The password keys the cipher byte by byte: it stays in UTF-8.
-      o.flags[argv[i][1]] = argv[i][1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
-      o.rawFlags[argv[i][1]] = argv[i + 1];
+  int i = 2;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1]; ++i) {
+    const std::string option = argv[i];
+    if (option == "--") {
       ++i;
-    } else {
-      o.args.push_back(Utf8ToAnsi(argv[i]));
-      o.rawArgs.push_back(argv[i]);
+      break;
     }
+    if (option == "-f") {
+      o.overwrite = true;
+      continue;
+    }
+    if (option.size() != 2 || !std::strchr("mopsc", option[1]) || i + 1 >= argc) return false;
+    // The password keys the cipher byte by byte: it stays in UTF-8.
+    o.flags[option[1]] = option[1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
+    o.rawFlags[option[1]] = argv[++i];
+  }
+  for (; i < argc; ++i) {
+    o.args.push_back(Utf8ToAnsi(argv[i]));
+    o.rawArgs.push_back(argv[i]);
   }
   return !o.args.empty();
 }
@@ -127,6 +139,20 @@ std::unique_ptr<TAbArchive> OpenCompressed(const AnsiString& name, uint16_t mode
   archive->SetOpenInnerTar(holdsTar);
   archive->SetIsCompressedTar(holdsTar);
   return archive;
+}
+
+// A gzip member that holds no name (gzip -n, or data compressed from a pipe:
+// "mysqldump | gzip >dump.sql.gz") is named after the file as gzip names
+// it, "dump.sql" and "x.tar" for "x.tgz", not with the library's stand-in
+// "unknown", which would put every such member on one file. A file without
+// an extension keeps the stand-in rather than its own name.
+void NameNamelessGzipMember(TAbArchive& archive, const AnsiString& archiveName) {
+  auto* gzip = dynamic_cast<TAbGzipArchive*>(&archive);
+  if (!gzip || gzip->TarMode() || archive.Count() != 1) return;
+  auto* item = dynamic_cast<TAbGzipItem*>(archive.Items(0));
+  const AnsiString file = ExtractFileName(archiveName), ext = LowerCase(ExtractFileExt(file));
+  if (!item || item->HasFileName() || ext.empty() || ext == file) return;
+  item->SetFileName(ext == ".tgz" ? ChangeFileExt(file, ".tar") : ChangeFileExt(file, ""));
 }
 
 // The kind comes from the contents of an existing file and from the extension
@@ -162,10 +188,17 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   return archive;
 }
 
+// Whether a member holds a time at all: a bzip2 file holds none, and a gzip
+// member says it has none with a time of 0.
+bool HoldsTime(const TAbArchiveItem& item) {
+  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item)) return gzip->ModTime() != 0;
+  return item.GetLastModTimeAsDateTime() != 0;
+}
+
 // ZIP keeps the DOS fields, which start in 1980; tar and gzip keep a Unix
-// time, which may lie before that and is shown whole.
+// time, which may lie before that and is shown whole. No time is "-".
 AnsiString DateText(const TAbArchiveItem& item, bool dosFields) {
-  if (!dosFields) return FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime());
+  if (!dosFields) return HoldsTime(item) ? FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime()) : "-";
   uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
@@ -186,6 +219,7 @@ const char* MethodName(const TAbZipItem& item) {
 // holds none (or only its low 32 bits), which also finds damaged data.
 int List(const Options& o) {
   auto archive = OpenArchive(o.args[0], false);
+  NameNamelessGzipMember(*archive, o.args[0]);
   auto* zip = dynamic_cast<TAbZipArchive*>(archive.get());
   auto* compressed = dynamic_cast<TAbCompressedTarArchive*>(archive.get());
   for (int i = 0; i < archive->Count(); ++i) {
@@ -216,6 +250,14 @@ bool ParseSetting(const AnsiString& text, const std::map<AnsiString, int>& names
   if (it == names.end()) return false;
   value = it->second;
   return true;
+}
+
+// A volume size is a whole number of bytes, all of the text: "12abc" is no
+// 12 and "abc" no size at all.
+bool ParseVolumeBytes(const AnsiString& text, int64_t& value) {
+  if (text.empty()) return true;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
 // What every name of one add is checked against and taken from, asked for
@@ -272,9 +314,11 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw,
 int Add(const Options& o) {
   if (o.args.size() < 2) return Usage();
   int method = smBestMethod, option = doNormal;
+  int64_t volumeBytes = 0;
   if (!ParseSetting(Flag(o, 'm'), {{"stored", smStored}, {"deflated", smDeflated}, {"best", smBestMethod}}, method) ||
       !ParseSetting(Flag(o, 'o'), {{"normal", doNormal}, {"maximum", doMaximum}, {"fast", doFast}, {"superfast", doSuperFast}},
-                    option))
+                    option) ||
+      !ParseVolumeBytes(Flag(o, 's'), volumeBytes))
     return Usage();
   const AnsiString archiveName = ExpandFileName(o.args[0]);
   const bool isNew = !FileExists(archiveName);
@@ -290,7 +334,7 @@ int Add(const Options& o) {
     zip->SetCompressionMethodToUse(static_cast<TAbZipSupportedMethod>(method));
     zip->SetDeflationOption(static_cast<TAbZipDeflationOption>(option));
     zip->SetPassword(Flag(o, 'p'));
-    if (!Flag(o, 's').empty()) zip->SetSpanningThreshold(std::stoll(Flag(o, 's')));
+    if (!Flag(o, 's').empty()) zip->SetSpanningThreshold(volumeBytes);
     if (o.flags.count('c')) zip->SetZipfileComment(Flag(o, 'c'));
     zip->InsertHelper = CompressItemFromFile;
     zip->InsertFromStreamHelper = CompressItemFromStream;
@@ -320,14 +364,14 @@ int Add(const Options& o) {
 }
 
 // The instant a member's local time stamp names, as both access and
-// modification time; false when the stamp is no valid date, and the file
-// then keeps the time it was written. Neighbouring members mostly share a
-// stamp, so the last one is remembered.
+// modification time; false when the member holds no time or no valid one,
+// and the file then keeps the time it was written. Neighbouring members
+// mostly share a stamp, so the last one is remembered.
 bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   static TDateTime lastStamp = 0;
   static int64_t lastSeconds = 0;
+  if (!HoldsTime(item)) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
-  if (stamp == 0) return false;
   if (stamp != lastStamp) {
     lastSeconds = LocalDateTimeToUnix(stamp);
     lastStamp = stamp;
@@ -428,15 +472,16 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       scratch.name = target->NewScratchFile(&file.fd);
       THandleStream out(file.fd);
       problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out);
-      // The other kinds' readers set the time themselves.
-      timespec times[2];
-      if (problem.empty() && MemberTimes(item, times)) ::futimens(file.fd, times);
     }
     if (!problem.empty()) return problem;
   } else {
     scratch.name = target->NewScratchFile();
     archive.ExtractItemAt(index, scratch.name);
   }
+  // Set here for every kind: the library's readers set a DOS stamp, which
+  // cannot hold a tar or gzip time before 1980.
+  timespec times[2];
+  if (MemberTimes(item, times)) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
   target->Commit(scratch.name, path);
   scratch.name.clear();
   return {};
@@ -446,6 +491,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.args.size() < 2) return Usage();
   auto archive = OpenArchive(o.args[0], false);
+  NameNamelessGzipMember(*archive, o.args[0]);
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
     PrintFailure(o.args[0], "a spanned archive cannot be read member by member");
