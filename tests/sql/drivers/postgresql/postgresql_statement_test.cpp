@@ -132,9 +132,10 @@ TEST(PostgreSQLStatement, ParametersKeepTheirTextWhicheverStringRulesTheSessionU
 
 // The caller's own literals are cut as the session reads them: with standard
 // strings 'C:\' ends at its quote, so the "?" after it is a parameter; an
-// escape string and a name with a backslash read alike under both rules.
+// escape string and a name with a backslash read alike under both rules, and
+// a binary stream keeps every byte.
 TEST(PostgreSQLStatement, CallersLiteralsEndWhereTheSessionEndsThem) {
-  MakeTable("st_literals", "rules text, a text, p text, b text, q text, \"n\\\" text");
+  MakeTable("st_literals", "rules text, a text, p text, b text, q text, \"n\\\" text, bs bytea");
   Ref<IZPostgreSQLConnection> connection = Connect();
   const struct {
     const char* rules;
@@ -143,16 +144,19 @@ TEST(PostgreSQLStatement, CallersLiteralsEndWhereTheSessionEndsThem) {
   for (const auto& session : sessions) {
     connection->CreateStatement()->ExecuteUpdate(AnsiString("SET standard_conforming_strings = ") + session.rules);
     Ref<IZPreparedStatement> insert = connection->PrepareStatement(
-        AnsiString("INSERT INTO st_literals (rules, a, p, b, q, \"n\\\") VALUES (?, ") + session.path +
-        ", ?, E'it\\'s \\\\ ?', ?, ?)");
+        AnsiString("INSERT INTO st_literals (rules, a, p, b, q, \"n\\\", bs) VALUES (?, ") + session.path +
+        ", ?, E'it\\'s \\\\ ?', ?, ?, ?)");
     insert->SetString(1, session.rules);
     insert->SetString(2, "p'\\");
     insert->SetString(3, "?");
     insert->SetString(4, "n");
+    TStringStream bytes(AllBytes());
+    insert->SetBinaryStream(5, &bytes);
     EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1) << session.rules;
   }
   EXPECT_EQ(Psql("SELECT rules, a, p, b, q, \"n\\\" FROM st_literals ORDER BY rules"),
             "off|C:\\|p'\\|it's \\ ?|?|n\non|C:\\|p'\\|it's \\ ?|?|n");
+  EXPECT_EQ(Psql("SELECT DISTINCT encode(bs, 'hex') FROM st_literals"), HexOfAllBytes());
 }
 
 TEST(PostgreSQLStatement, APostThatWouldReachTwoEqualRowsChangesNothing) {
