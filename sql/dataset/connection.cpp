@@ -95,6 +95,12 @@ Ref<IZDriver> TZConnection::GetDriver() {
   return DriverManager()->GetDriver(ConstructURL("", ""));
 }
 
+Ref<IZTokenizer> TZConnection::GetTokenizer() {
+  if (connection_) return connection_->GetTokenizer();
+  Ref<IZDriver> driver = GetDriver();
+  return driver ? driver->GetTokenizer() : nullptr;
+}
+
 bool TZConnection::AskLogin(AnsiString& userName, AnsiString& password) {
   if (userName.empty()) userName = properties_.Values("UID");
   if (userName.empty()) userName = properties_.Values("username");

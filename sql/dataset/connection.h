@@ -76,6 +76,8 @@ public:
 
   AnsiString ConstructURL(const AnsiString& userName, const AnsiString& password) const;
   Ref<IZDriver> GetDriver();
+  // The held session's tokenizer, else the driver's; none without a driver.
+  Ref<IZTokenizer> GetTokenizer();
 
   void RegisterDataSet(TZAbstractRODataset* dataSet);
   void UnregisterDataSet(TZAbstractRODataset* dataSet);

@@ -53,7 +53,7 @@ AnsiString TZAbstractRODataset::ProviderTableName() {
   if (!connection_) return AnsiString();
   Ref<IZDriver> driver = connection_->GetDriver();
   if (!driver) throw EZSQLException(SZDriverWasNotFound);
-  Ref<IZTokenizer> tokenizer = driver->GetTokenizer();
+  Ref<IZTokenizer> tokenizer = connection_->GetTokenizer();
   Ref<IZSelectSchema> schema =
       driver->GetStatementAnalyser()->DefineSelectSchemaFromQuery(tokenizer.get(), sql_.Text());
   if (!schema || schema->GetTableCount() != 1) return AnsiString();

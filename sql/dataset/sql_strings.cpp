@@ -60,7 +60,7 @@ Ref<IZTokenizer> TZSQLStrings::ChooseTokenizer() const {
   if (auto* dataSet = dynamic_cast<TZAbstractRODataset*>(dataset_)) connection = dataSet->Connection();
   if (auto* processor = dynamic_cast<TZSQLProcessor*>(dataset_)) connection = processor->Connection();
   if (connection)
-    if (Ref<IZDriver> driver = connection->GetDriver()) return driver->GetTokenizer();
+    if (Ref<IZTokenizer> tokenizer = connection->GetTokenizer()) return tokenizer;
   return SharedSQLTokenizer();
 }
 

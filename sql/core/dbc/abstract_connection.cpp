@@ -84,6 +84,7 @@ void TZAbstractConnection::Close() { closed_ = true; }
 bool TZAbstractConnection::IsClosed() { return closed_; }
 
 Ref<IZDriver> TZAbstractConnection::GetDriver() { return driver_; }
+Ref<IZTokenizer> TZAbstractConnection::GetTokenizer() { return driver_->GetTokenizer(); }
 Ref<IZDatabaseMetadata> TZAbstractConnection::GetMetadata() { return metadata_; }
 TStrings* TZAbstractConnection::GetProperties() { return properties_.get(); }
 int TZAbstractConnection::GetClientVersion() { return 0; }

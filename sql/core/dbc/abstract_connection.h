@@ -50,6 +50,8 @@ public:
   bool IsClosed() override;
 
   Ref<IZDriver> GetDriver() override;
+  // The driver's tokenizer.
+  Ref<IZTokenizer> GetTokenizer() override;
   // Null while the driver has given no metadata object.
   Ref<IZDatabaseMetadata> GetMetadata() override;
   TStrings* GetProperties() override;

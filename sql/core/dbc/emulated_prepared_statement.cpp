@@ -28,8 +28,8 @@ const std::vector<AnsiString>& TZEmulatedPreparedStatement::SplitSQL() {
     cachedSQL_.push_back(SQL);
   } else {
     // Strings, quoted names and comments are single tokens, so a "?" inside
-    // them is no marker.
-    TZTokenList tokens = Connection->GetDriver()->GetTokenizer()->TokenizeBufferToList(SQL, toUnifyWhitespaces);
+    // them is no marker; the session's tokenizer reads them as the server will.
+    TZTokenList tokens = Connection->GetTokenizer()->TokenizeBufferToList(SQL, toUnifyWhitespaces);
     AnsiString pending;
     for (const TZToken& token : tokens) {
       if (token.Value == kMarker) {

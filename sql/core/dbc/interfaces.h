@@ -88,6 +88,9 @@ public:
   virtual bool IsClosed() = 0;
 
   virtual Ref<IZDriver> GetDriver() = 0;
+  // The tokenizer that reads SQL text as this session does now (the
+  // driver's, unless the session's literal rules can change).
+  virtual Ref<IZTokenizer> GetTokenizer() = 0;
   virtual Ref<IZDatabaseMetadata> GetMetadata() = 0;
   // The live list: changes are seen by later readers.
   virtual TStrings* GetProperties() = 0;

@@ -47,8 +47,9 @@ TZAbstractResultSetMetadata::TZAbstractResultSetMetadata(Ref<IZDatabaseMetadata>
 
 void TZAbstractResultSetMetadata::LoadColumns() {
   Loaded = true;
-  Ref<IZDriver> driver = metadata_->GetConnection()->GetDriver();
-  Ref<IZTokenizer> tokenizer = driver->GetTokenizer();
+  Ref<IZConnection> connection = metadata_->GetConnection();
+  Ref<IZDriver> driver = connection->GetDriver();
+  Ref<IZTokenizer> tokenizer = connection->GetTokenizer();
   Ref<IZSelectSchema> schema = driver->GetStatementAnalyser()->DefineSelectSchemaFromQuery(tokenizer.get(), sql_);
   // Not a SELECT the analyser understands: the driver's descriptions stand.
   if (!schema) return;

@@ -65,8 +65,11 @@ TZTokenList TZTokenizer::TokenizeBufferToList(const AnsiString& buffer, TZTokeni
     }
     TZToken token = state->NextToken(stream, c, *this);
     if (options & toDecodeStrings) {
+      // A literal another state read with its prefix (E'...') starts with it.
       if (auto* quotes = dynamic_cast<TZQuoteState*>(state))
         token.Value = quotes->DecodeString(token.Value, c);
+      else if (token.TokenType == ttQuoted && QuoteState)
+        token.Value = QuoteState->DecodeString(token.Value, token.Value.front());
     }
     if ((token.TokenType == ttComment && (options & toSkipComments)) ||
         (token.TokenType == ttWhitespace && (options & toSkipWhitespaces)))

@@ -15,6 +15,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/postgresql/postgresql_metadata.h"
+#include "sql/drivers/postgresql/postgresql_tokenizer.h"
 
 namespace {
 
@@ -193,6 +194,14 @@ std::optional<AnsiString> TZPostgreSQLConnection::QueryFirstValue(const AnsiStri
       value = plainDriver_->PQgetvalue(result, 0, 0);
   });
   return value;
+}
+
+Ref<IZTokenizer> TZPostgreSQLConnection::GetTokenizer() {
+  const char* setting =
+      handle_ ? plainDriver_->PQparameterStatus(handle_.get(), "standard_conforming_strings") : nullptr;
+  if (!setting || AnsiString(setting) != "on") return TZAbstractConnection::GetTokenizer();
+  if (!standardStringsTokenizer_) standardStringsTokenizer_ = MakeRef<TZPostgreSQLTokenizer>(true);
+  return standardStringsTokenizer_;
 }
 
 AnsiString TZPostgreSQLConnection::Literal(const AnsiString& value) const {

@@ -70,6 +70,9 @@ public:
   int GetServerMinorVersion() override;
   int GetServerSubVersion() override;
   TZPgCharsetCode GetCharactersetCode() override { return charsetCode_; }
+  // The tokenizer for the session's standard_conforming_strings as libpq
+  // last heard it from the server; a closed connection opens with it off.
+  Ref<IZTokenizer> GetTokenizer() override;
 
   // The libpq connection string: host or hostaddr, port, dbname, user,
   // password, then sslmode (else requiressl) and connect_timeout when set.
@@ -111,6 +114,7 @@ private:
   AnsiString clientCodePage_;
   TZPgCharsetCode charsetCode_;
   std::unique_ptr<std::vector<std::pair<Oid, AnsiString>>> typeNames_;
+  Ref<IZTokenizer> standardStringsTokenizer_;
   int serverMajor_ = 0;
   int serverMinor_ = 0;
   int serverSub_ = 0;

@@ -28,9 +28,12 @@ enum : int { kInitiallyDeferred = 5, kInitiallyImmediate = 6, kNotDeferrable = 7
 constexpr int kAllowedTypeModOffset = 4;  // a type modifier carries 4 more than the length
 constexpr int kNumericScaleBase = 65536;
 
+// The name patterns of the queries for 7.3 on escape "_" with "!", so that
+// they mean the same whatever the session's standard_conforming_strings;
+// older servers read backslashes in every literal.
 const char kTablesSql73[] =
     " SELECT NULL AS TABLE_CAT, n.nspname AS TABLE_SCHEM, c.relname AS TABLE_NAME,   CASE (n.nspname LIKE"
-    " 'pg\\\\_%')   OR (n.nspname='information_schema') WHEN true THEN CASE n.nspname    WHEN 'pg_catalog"
+    " 'pg!_%' ESCAPE '!')   OR (n.nspname='information_schema') WHEN true THEN CASE n.nspname    WHEN 'pg_catalog"
     "' THEN CASE c.relkind      WHEN 'r' THEN 'SYSTEM TABLE'     WHEN 'v' THEN 'SYSTEM VIEW'      WHEN 'i"
     "' THEN 'SYSTEM INDEX'      ELSE NULL    END    WHEN 'information_schema' THEN CASE c.relkind      WH"
     "EN 'r' THEN 'SYSTEM TABLE'     WHEN 'v' THEN 'SYSTEM VIEW'      WHEN 'i' THEN 'SYSTEM INDEX'      EL"
@@ -60,11 +63,11 @@ const struct {
   const char* WithSchemas;
   const char* WithoutSchemas;
 } kTableTypeConditions[] = {
-    {"TABLE", " c.relkind = 'r' AND n.nspname NOT LIKE 'pg\\\\_%' ",
+    {"TABLE", " c.relkind = 'r' AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' ",
      " c.relkind = 'r' AND c.relname NOT LIKE 'pg\\\\_%' "},
     {"VIEW", " c.relkind = 'v' AND n.nspname <> 'pg_catalog' ",
      " c.relkind = 'v' AND c.relname NOT LIKE 'pg\\\\_%' "},
-    {"INDEX", " c.relkind = 'i' AND n.nspname NOT LIKE 'pg\\\\_%' ",
+    {"INDEX", " c.relkind = 'i' AND n.nspname NOT LIKE 'pg!_%' ESCAPE '!' ",
      " c.relkind = 'i' AND c.relname NOT LIKE 'pg\\\\_%' "},
     {"SEQUENCE", " c.relkind = 'S' ",
      " c.relkind = 'S' "},
@@ -78,9 +81,9 @@ const struct {
      "c.relkind = 'v' AND c.relname LIKE 'pg\\\\_%'"},
     {"SYSTEM INDEX", " c.relkind = 'i' AND n.nspname = 'pg_catalog' ",
      " c.relkind = 'i' AND c.relname LIKE 'pg\\\\_%' AND c.relname NOT LIKE 'pg\\\\_toast\\\\_%' AND c.relname NOT LIKE 'pg\\\\_temp\\\\_%' "},
-    {"TEMPORARY TABLE", " c.relkind = 'r' AND n.nspname LIKE 'pg\\\\_temp\\\\_%' ",
+    {"TEMPORARY TABLE", " c.relkind = 'r' AND n.nspname LIKE 'pg!_temp!_%' ESCAPE '!' ",
      " c.relkind = 'r' AND c.relname LIKE 'pg\\\\_temp\\\\_%' "},
-    {"TEMPORARY INDEX", "c.relkind = 'i' AND n.nspname LIKE 'pg\\\\_temp\\\\_%' ",
+    {"TEMPORARY INDEX", "c.relkind = 'i' AND n.nspname LIKE 'pg!_temp!_%' ESCAPE '!' ",
      " c.relkind = 'i' AND c.relname LIKE 'pg\\\\_temp\\\\_%' "},
 };
 

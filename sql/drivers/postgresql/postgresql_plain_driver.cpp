@@ -101,6 +101,9 @@ TZPgConnStatus TZPostgreSQLBasePlainDriver::PQstatus(PGconn* handle) {
 const char* TZPostgreSQLBasePlainDriver::PQerrorMessage(PGconn* handle) { return VX_PQ(PQerrorMessage)(handle); }
 int TZPostgreSQLBasePlainDriver::PQsocket(PGconn* handle) { return VX_PQ(PQsocket)(handle); }
 int TZPostgreSQLBasePlainDriver::PQbackendPID(PGconn* handle) { return VX_PQ(PQbackendPID)(handle); }
+const char* TZPostgreSQLBasePlainDriver::PQparameterStatus(PGconn* handle, const char* name) {
+  return HasEntry(TZPgEntry::PQparameterStatus) ? VX_PQ(PQparameterStatus)(handle, name) : nullptr;
+}
 void TZPostgreSQLBasePlainDriver::PQtrace(PGconn* handle, FILE* stream) { VX_PQ(PQtrace)(handle, stream); }
 void TZPostgreSQLBasePlainDriver::PQuntrace(PGconn* handle) { VX_PQ(PQuntrace)(handle); }
 PQnoticeProcessor TZPostgreSQLBasePlainDriver::PQsetNoticeProcessor(PGconn* handle, PQnoticeProcessor processor,

@@ -42,6 +42,8 @@ public:
   virtual const char* PQerrorMessage(PGconn* handle) = 0;
   virtual int PQsocket(PGconn* handle) = 0;
   virtual int PQbackendPID(PGconn* handle) = 0;
+  // Null, as for an unknown name, when the library lacks it.
+  virtual const char* PQparameterStatus(PGconn* handle, const char* name) = 0;
   virtual void PQtrace(PGconn* handle, FILE* stream) = 0;
   virtual void PQuntrace(PGconn* handle) = 0;
   virtual PQnoticeProcessor PQsetNoticeProcessor(PGconn* handle, PQnoticeProcessor processor, void* arg) = 0;
@@ -120,6 +122,7 @@ public:
   const char* PQerrorMessage(PGconn* handle) override;
   int PQsocket(PGconn* handle) override;
   int PQbackendPID(PGconn* handle) override;
+  const char* PQparameterStatus(PGconn* handle, const char* name) override;
   void PQtrace(PGconn* handle, FILE* stream) override;
   void PQuntrace(PGconn* handle) override;
   PQnoticeProcessor PQsetNoticeProcessor(PGconn* handle, PQnoticeProcessor processor, void* arg) override;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "sql/core/sysutils.h"
+
 namespace {
 
 bool IsTagStart(char c) {
@@ -27,7 +29,36 @@ std::optional<AnsiString> ReadDollarTag(TZTokenizerStream& stream) {
   return std::nullopt;
 }
 
+// The text of a literal in quote: doubled quotes halved and, with
+// backslashEscapes, C-style escapes read; value as it is when not quoted.
+AnsiString DecodeQuoted(const AnsiString& value, char quote, bool backslashEscapes) {
+  if (value.size() < 2 || value.front() != quote || value.back() != quote) return value;
+  const AnsiString inner = value.substr(1, value.size() - 2);
+  AnsiString text;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    // An escape stays whole for DecodeCString, so an escaped quote halves
+    // nothing.
+    if (backslashEscapes && inner[i] == '\\' && i + 1 < inner.size())
+      text += inner[i++];
+    else if (inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote)
+      ++i;
+    text += inner[i];
+  }
+  return backslashEscapes ? DecodeCString(text) : text;
+}
+
 }  // namespace
+
+TZToken TZPostgreSQLWordState::NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) {
+  TZToken token = TZGenericSQLWordState::NextToken(stream, firstChar, tokenizer);
+  if (token.Value != "E" && token.Value != "e") return token;
+  char next = 0;
+  if (!stream.Read(next)) return token;
+  if (next == '\'')
+    return static_cast<TZPostgreSQLQuoteState*>(tokenizer.GetQuoteState())->EscapeStringToken(stream, token.Value);
+  stream.Back(1);
+  return token;
+}
 
 TZToken TZPostgreSQLQuoteState::NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) {
   if (firstChar == '$') {
@@ -40,13 +71,19 @@ TZToken TZPostgreSQLQuoteState::NextToken(TZTokenizerStream& stream, char firstC
     for (char c = 0; !(text.size() >= 2 * tag->size() && text.ends_with(*tag)) && stream.Read(c);) text += c;
     return {text, ttQuoted};
   }
-  TZToken token = TZBackslashQuoteState::NextToken(stream, firstChar, tokenizer);
-  if (firstChar == '"') token.TokenType = ttWord;
-  return token;
+  if (firstChar == '"') return {ReadQuoted(stream, firstChar, false), ttWord};
+  return {ReadQuoted(stream, firstChar, firstChar == '\'' && !standardStrings_), ttQuoted};
+}
+
+TZToken TZPostgreSQLQuoteState::EscapeStringToken(TZTokenizerStream& stream, const AnsiString& prefix) {
+  return {prefix + ReadQuoted(stream, '\'', true), ttQuoted};
 }
 
 AnsiString TZPostgreSQLQuoteState::DecodeString(const AnsiString& value, char quoteChar) {
-  if (quoteChar != '$') return TZBackslashQuoteState::DecodeString(value, quoteChar);
+  if (quoteChar == 'E' || quoteChar == 'e') return value.size() < 2 ? value : DecodeQuoted(value.substr(1), '\'', true);
+  if (quoteChar == '"' || quoteChar == '\'')
+    return DecodeQuoted(value, quoteChar, quoteChar == '\'' && !standardStrings_);
+  if (quoteChar != '$') return value;
   const std::size_t tagEnd = value.find('$', 1);
   if (tagEnd == AnsiString::npos) return value;
   const AnsiString tag = value.substr(0, tagEnd + 1);
@@ -54,10 +91,10 @@ AnsiString TZPostgreSQLQuoteState::DecodeString(const AnsiString& value, char qu
   return value.substr(tag.size(), value.size() - 2 * tag.size());
 }
 
-TZPostgreSQLTokenizer::TZPostgreSQLTokenizer() {
+TZPostgreSQLTokenizer::TZPostgreSQLTokenizer(bool standardStrings) {
   CommentState = std::make_unique<TZPostgreSQLCommentState>();
   NumberState = std::make_unique<TZPostgreSQLNumberState>();
-  QuoteState = std::make_unique<TZPostgreSQLQuoteState>();
+  QuoteState = std::make_unique<TZPostgreSQLQuoteState>(standardStrings);
   SymbolState = std::make_unique<TZPostgreSQLSymbolState>();
   WhitespaceState = std::make_unique<TZWhitespaceState>();
   WordState = std::make_unique<TZPostgreSQLWordState>();

@@ -146,6 +146,32 @@ TEST_F(PostgreSQLRoundTripTest, VarcharWithoutLengthTakesALongerValue) {
   EXPECT_EQ(pg_test::Psql("SELECT string_agg(length(note)::text, ',' ORDER BY id) FROM notes"), "5,300");
 }
 
+// With standard strings switched on by the caller, 'C:\' ends at its quote:
+// the parameters after it are parameters, in a statement and in a query that
+// then posts an edit.
+TEST_F(PostgreSQLRoundTripTest, ParametersAfterABackslashLiteralUnderStandardStrings) {
+  pg_test::Psql("DROP TABLE IF EXISTS paths; CREATE TABLE paths (id int PRIMARY KEY, dir text, name text);"
+                "ALTER TABLE paths OWNER TO vx");
+  connection->Connect();
+  connection->DbcConnection()->CreateStatement()->ExecuteUpdate("SET standard_conforming_strings = on");
+  auto query = NewQuery();
+  query->SQL().Add("INSERT INTO paths VALUES (:id, 'C:\\', :name)");
+  query->Params().RequireParam("id")->SetValueAsInteger(1);
+  query->Params().RequireParam("name")->SetValueAsString("a'b\\");
+  query->ExecuteSQL();
+  query->SQL().Clear();
+  query->SQL().Add("SELECT id, dir, name FROM paths WHERE dir = 'C:\\' AND name <> :other");
+  query->Params().RequireParam("other")->SetValueAsString("?");
+  query->Open();
+  ASSERT_FALSE(query->Eof());
+  EXPECT_EQ(query->FieldNamed("name")->ValueAsString(), "a'b\\");
+  query->Edit();
+  query->FieldNamed("name")->SetValueAsString("c:\\");
+  query->Post();
+  query->Close();
+  EXPECT_EQ(pg_test::Psql("SELECT id, dir, name FROM paths"), "1|C:\\|c:\\");
+}
+
 // UPDATE and DELETE have no row limit here: a post that would change two
 // equal rows of a table without a key, or a row that is gone, is refused by
 // name and the server's rows stay as they were, with and without an open

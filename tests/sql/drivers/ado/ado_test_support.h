@@ -104,9 +104,22 @@ public:
   // sql (UTF-8) run by the peer's own tool; its output without the last line break.
   std::string Oracle(const std::string& sql) const {
     if (peer_ == Peer::PostgreSQL) return PostgreSQLServer::Get().Psql(sql);
-    std::string quoted;
-    for (char c : sql) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    std::string out = RunShell("sqlite3 -batch '" + file_ + "' '" + quoted + "' 2>&1").output;
+    std::string out = RunShell("sqlite3 -batch " + ShellWord(file_) + " " + ShellWord(sql) + " 2>&1").output;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  // sql (one statement, ASCII) run by unixODBC's own client, isql, over the
+  // ODBC data source the driver uses; its rows, values parted by "|", without
+  // the last line break.
+  std::string Isql(const std::string& sql) const {
+    std::string source = ConnectionString();
+    if (peer_ == Peer::PostgreSQL) source += ";UID=" + std::string(User()) + ";PWD=" + std::string(Password());
+    std::string line;
+    for (char c : sql) line += c == '\n' ? ' ' : c;
+    std::string out =
+        RunShell("printf '%s\\n' " + ShellWord(line) + " | isql -b -k " + ShellWord(source) + " -d'|' -L1000000 2>&1")
+            .output;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
@@ -114,6 +127,12 @@ public:
   Peer peer() const { return peer_; }
 
 private:
+  static std::string ShellWord(const std::string& text) {
+    std::string quoted;
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "'" + quoted + "'";
+  }
+
   Peer peer_;
   TempFolder folder_;
   std::string file_;

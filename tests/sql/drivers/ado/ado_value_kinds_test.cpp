@@ -1,7 +1,8 @@
 // Every column type of both ODBC data sources through every path of the ADO
 // driver (value_kinds/path_runner.h), judged by each source's own tool: psql
-// for PostgreSQL, sqlite3 for SQLite. The session holds text in Windows-1250;
-// text beyond it reads whole as wide text, or is refused by name.
+// for PostgreSQL, sqlite3 for SQLite; then isql, unixODBC's own client, reads
+// every row back over the same ODBC driver. The session holds text in
+// Windows-1250; text beyond it reads whole as wide text, or is refused by name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,26 +22,92 @@ std::vector<Column> Columns(ado_test::Peer peer) {
   return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
 }
 
+// Whether a peer's reads of the judge go to isql instead of the store's tool.
+struct IsqlRoute {
+  const PeerDatabase& db;
+  bool on = false;
+};
+
+bool IsFloat(const Column& column) { return column.kind == Kind::kSingle || column.kind == Kind::kDouble; }
+
+// A double in the 15 digits SQLite's ODBC driver hands over.
+std::string Digits15(const std::string& value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", std::strtod(value.c_str(), nullptr));
+  return text;
+}
+
 // SQLite's ODBC driver hands a double over as a text of 15 digits, so a
 // read shows no more of it, and no WHERE finds it by what was read; it
 // writes a timestamp parameter as text to the millisecond, so no WHERE finds
-// a moment kept with six digits of fraction either.
+// a moment kept with six digits of fraction either. Through isql a double
+// is read as that text: ieee754(), which gives the tool its exact parts, is a
+// function of the tool alone.
 class OdbcSQLitePeer : public SQLitePeer {
 public:
-  using SQLitePeer::SQLitePeer;
+  OdbcSQLitePeer(TZConnection* connection, IsqlRoute& route)
+      : SQLitePeer(
+            connection,
+            [&route](const std::string& script) { return route.on ? route.db.Isql(script) : route.db.Oracle(script); },
+            true),
+        route_(route) {}
 
   std::string Sent(const Column& column, const std::string& value) const override {
-    if (column.kind != Kind::kDouble) return value;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", std::strtod(value.c_str(), nullptr));
-    return text;
+    return column.kind == Kind::kDouble ? Digits15(value) : value;
   }
 
   bool Comparable(const Column& column, const std::string& value) const override {
     const bool micros = column.kind == Kind::kStamp && column.scale > 3;
     return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
   }
+
+protected:
+  std::string Expression(const Column& column) const override {
+    return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
+  }
+  std::string Form(const Column& column, const std::string& printed) const override {
+    return route_.on && IsFloat(column) ? Shortest(std::strtod(printed.c_str(), nullptr))
+                                        : SQLitePeer::Form(column, printed);
+  }
+
+private:
+  IsqlRoute& route_;
 };
+
+// psql's reads of the judge, or isql's with the same query.
+class OdbcPostgreSQLPeer : public PostgreSQLPeer {
+public:
+  OdbcPostgreSQLPeer(TZConnection* connection, IsqlRoute& route) : PostgreSQLPeer(connection, true), route_(route) {}
+
+  std::string Client(const std::string& script) override {
+    return route_.on ? route_.db.Isql(script) : PostgreSQLPeer::Client(script);
+  }
+
+private:
+  IsqlRoute& route_;
+};
+
+// isql reads every row of table as the store's own tool does, each value as
+// it was meant (a SQLite double to its driver's 15 digits).
+void ExpectIsqlReadsTheSame(Peer& peer, IsqlRoute& route, const std::string& table, const Column& column) {
+  SCOPED_TRACE("isql " + table);
+  const std::vector<ClientRow> byTool = peer.ClientRows(table, column);
+  route.on = true;
+  const std::vector<ClientRow> byIsql = peer.ClientRows(table, column);
+  route.on = false;
+  ASSERT_EQ(byIsql.size(), column.values.size());
+  ASSERT_EQ(byTool.size(), column.values.size());
+  const bool digits15 = route.db.peer() == ado_test::Peer::SQLite && IsFloat(column);
+  for (std::size_t i = 0; i < byIsql.size(); ++i) {
+    const Value& meant = column.values[i];
+    ClientRow expected = byTool[i];
+    if (digits15 && meant.text)
+      expected.value = Shortest(std::strtod(Digits15(expected.value).c_str(), nullptr));
+    else
+      EXPECT_EQ(byIsql[i].value, peer.Printed(column, meant.text)) << meant.label;
+    EXPECT_EQ(byIsql[i], expected) << meant.label;
+  }
+}
 
 class AdoValueKindsTest : public testing::TestWithParam<ado_test::Peer> {
 protected:
@@ -58,19 +125,20 @@ protected:
 };
 
 TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  IsqlRoute route{db};
   std::unique_ptr<Peer> peer;
   if (GetParam() == ado_test::Peer::PostgreSQL)
-    peer = std::make_unique<PostgreSQLPeer>(connection, true);
+    peer = std::make_unique<OdbcPostgreSQLPeer>(connection, route);
   else
-    peer = std::make_unique<OdbcSQLitePeer>(connection, [this](const std::string& script) { return db.Oracle(script); },
-                                        true);
+    peer = std::make_unique<OdbcSQLitePeer>(connection, route);
   PathRunner runner(*peer);
   int number = 0;
   for (const Column& column : Columns(GetParam())) {
     // Tables of the shared server carry the test's prefix and go when it ends.
     const std::string name = "vk" + std::to_string(number++);
-    db.Table(name + "_k");
-    runner.Run(db.Table(name), column);
+    const std::string keyless = db.Table(name + "_k"), table = db.Table(name);
+    runner.Run(table, column);
+    for (const std::string& judged : {table, keyless}) ExpectIsqlReadsTheSame(*peer, route, judged, column);
   }
 }
 

@@ -176,6 +176,47 @@ TEST_F(ResponderTest, WideTextOutsideTheCodePageIsRefusedByName) {
   EXPECT_EQ(Sqlite("select group_concat(note) from notes"), WideToUtf8(named_refusals::kCzech));
 }
 
+// A database with a single-byte collation sends varchar and text in its code
+// page, which the library turns into the session's Windows-1250: Czech text
+// from a Czech database comes whole; from a Latin-1 one, a character that
+// Windows-1250 lacks is refused by name, never read as "?".
+TEST_F(ResponderTest, SingleByteTextIsExactOrRefusedByName) {
+  for (const char* flavour : {"mssql", "sybase"}) {
+    SCOPED_TRACE(flavour);
+    Ref<IZDBLibConnection> connection = Open(flavour);
+    const std::string table = std::string("single_") + flavour;
+    connection->InternalExecuteStatement("create table " + table + " (id int, v varchar(30), t text)");
+    Sqlite("insert into " + table + " values (1, '" + kCzechUtf8 + "', '" + kCzechUtf8 +
+           "'), (2, '\xC5\xBD\xC3\xA1" "ba', '\xC5\xBD\xC3\xA1" "ba'), (3, '\xC3\x80', '\xC3\x80')");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    connection->InternalExecuteStatement("alter database current collate Czech_CI_AS");
+    Ref<IZResultSet> rows = statement->ExecuteQuery("select v, t from " + table + " where id = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), kCzech1250);
+    EXPECT_EQ(rows->GetString(2), kCzech1250);
+    rows->Close();
+
+    connection->InternalExecuteStatement("alter database current collate Latin1_General_CI_AS");
+    rows = statement->ExecuteQuery("select v, t from " + table + " where id = 2");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "\x8E\xE1" "ba");
+    EXPECT_EQ(rows->GetString(2), "\x8E\xE1" "ba");
+    rows->Close();
+    for (const char* column : {"v", "t"}) {
+      SCOPED_TRACE(column);
+      try {
+        Ref<IZResultSet> outside =
+            statement->ExecuteQuery("select " + std::string(column) + " from " + table + " where id = 3");
+        while (outside->Next()) ADD_FAILURE() << "reads " << outside->GetString(1);
+        ADD_FAILURE() << "nothing raised";
+      } catch (const Exception& e) {
+        // The library's own words: the character has no place in the session's code page.
+        EXPECT_NE(e.Message().find("could not be converted"), std::string::npos) << e.Message();
+      }
+    }
+  }
+}
+
 // The responder's own store is the judge of what the posts left.
 TEST_F(ResponderTest, APostThatWouldReachTwoEqualRowsChangesNothing) {
   for (const char* flavour : {"mssql", "sybase"}) {

@@ -79,6 +79,17 @@ TEST_F(PostgreSQLMetadata, TablesOfTheDefaultTypes) {
     EXPECT_NE(row, "pg_catalog");
 }
 
+// The system's tables stay system tables when the caller has switched the
+// session to standard strings, where a backslash in '...' escapes nothing.
+TEST_F(PostgreSQLMetadata, SystemTablesUnderStandardStrings) {
+  connection->CreateStatement()->ExecuteUpdate("SET standard_conforming_strings = on");
+  EXPECT_EQ(Rows(metadata->GetTables("", "pg_catalog", "pg_class", {"SYSTEM TABLE"}), {"TABLE_TYPE"}),
+            std::vector<std::string>{"SYSTEM TABLE"});
+  EXPECT_TRUE(Rows(metadata->GetTables("", "pg_catalog", "pg_attribute", {"TABLE"}), {"TABLE_NAME"}).empty());
+  EXPECT_EQ(Rows(metadata->GetTables("", "", "md_parent", {"TABLE"}), {"TABLE_NAME"}),
+            std::vector<std::string>{"md_parent"});
+}
+
 // Names are values in the catalogue's SQL: a quote in a pattern finds nothing.
 TEST_F(PostgreSQLMetadata, PatternsWithQuotesFindNothing) {
   EXPECT_TRUE(Rows(metadata->GetTables("", "", "md_parent' OR ''='", {}), {"TABLE_NAME"}).empty());

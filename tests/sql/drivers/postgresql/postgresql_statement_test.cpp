@@ -9,6 +9,7 @@
 #include "sql/core/dbc/abstract_statement.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/variant.h"
+#include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST(PostgreSQLStatement, ParametersKeepTheirTextWhicheverStringRulesTheSessionU
                    rules + "' ORDER BY id"),
               expected)
         << rules;
+}
+
+// The caller's own literals are cut as the session reads them: with standard
+// strings 'C:\' ends at its quote, so the "?" after it is a parameter; an
+// escape string and a name with a backslash read alike under both rules, and
+// a binary stream keeps every byte.
+TEST(PostgreSQLStatement, CallersLiteralsEndWhereTheSessionEndsThem) {
+  MakeTable("st_literals", "rules text, a text, p text, b text, q text, \"n\\\" text, bs bytea");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  const struct {
+    const char* rules;
+    const char* path;  // 'C:\' as this session reads it
+  } sessions[] = {{"on", "'C:\\'"}, {"off", "'C:\\\\'"}};
+  for (const auto& session : sessions) {
+    connection->CreateStatement()->ExecuteUpdate(AnsiString("SET standard_conforming_strings = ") + session.rules);
+    Ref<IZPreparedStatement> insert = connection->PrepareStatement(
+        AnsiString("INSERT INTO st_literals (rules, a, p, b, q, \"n\\\", bs) VALUES (?, ") + session.path +
+        ", ?, E'it\\'s \\\\ ?', ?, ?, ?)");
+    insert->SetString(1, session.rules);
+    insert->SetString(2, "p'\\");
+    insert->SetString(3, "?");
+    insert->SetString(4, "n");
+    TStringStream bytes(AllBytes());
+    insert->SetBinaryStream(5, &bytes);
+    EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1) << session.rules;
+  }
+  EXPECT_EQ(Psql("SELECT rules, a, p, b, q, \"n\\\" FROM st_literals ORDER BY rules"),
+            "off|C:\\|p'\\|it's \\ ?|?|n\non|C:\\|p'\\|it's \\ ?|?|n");
+  EXPECT_EQ(Psql("SELECT DISTINCT encode(bs, 'hex') FROM st_literals"), HexOfAllBytes());
+}
+
+TEST(PostgreSQLStatement, APostThatWouldReachTwoEqualRowsChangesNothing) {
+  MakeTable("st_twins", "a int, b varchar(20)");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "st_twins", [](const std::string& sql) { return Psql(sql); });
 }
 
 // With "oidasblob" bytea columns are read and set as bytes, NUL included.

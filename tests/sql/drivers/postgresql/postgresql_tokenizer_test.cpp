@@ -28,6 +28,11 @@ const TokenCase kTokenCases[] = {
     {"'it''s' x", "Q('it''s') _( ) W(x)"},
     {"'a\\'b'", "Q('a\\'b')"},
     {"\"my table\".id", "W(\"my table\") S(.) W(id)"},
+    // A name escapes nothing; an escape string always does, and only right
+    // after a lone "E".
+    {"\"x\\\",?", "W(\"x\\\") S(,) S(?)"},
+    {"E'a\\'?',? e'\\\\'", "Q(E'a\\'?') S(,) S(?) _( ) Q(e'\\\\')"},
+    {"E 'x' xE'y'", "W(E) _( ) Q('x') _( ) W(xE) Q('y')"},
     {"'open", "Q('open)"},
     {"`x`", "S(`) W(x) S(`)"},
     // Dollar quotes: to the same tag again, nothing escaped inside; "$1" and a
@@ -49,10 +54,25 @@ const TokenCase kTokenCases[] = {
     {"x$1$ = ?", "W(x$1$) _( ) S(=) _( ) S(?)"},
 };
 
+// A session with standard_conforming_strings on: a backslash in '...' is
+// text, so the literal ends at the next single quote; E'...' and names as
+// above.
+const TokenCase kStandardStringCases[] = {
+    {"'C:\\',?", "Q('C:\\') S(,) S(?)"},
+    {"'it''s\\' ?", "Q('it''s\\') _( ) S(?)"},
+    {"E'C:\\'?',?", "Q(E'C:\\'?') S(,) S(?)"},
+    {"E '\\' ?", "W(E) _( ) Q('\\') _( ) S(?)"},
+    {"\"x\\\",?", "W(\"x\\\") S(,) S(?)"},
+    {"$$\\$$?", "Q($$\\$$) S(?)"},
+};
+
 TEST(PostgreSQLTokenizer, ReadsTheDialectsTokens) {
   Ref<IZTokenizer> tokenizer = MakeRef<TZPostgreSQLTokenizer>();
   for (const TokenCase& c : kTokenCases)
     EXPECT_EQ(TokenText(tokenizer->TokenizeBufferToList(c.sql, toSkipEOF)), c.tokens) << c.sql;
+  Ref<IZTokenizer> standard = MakeRef<TZPostgreSQLTokenizer>(true);
+  for (const TokenCase& c : kStandardStringCases)
+    EXPECT_EQ(TokenText(standard->TokenizeBufferToList(c.sql, toSkipEOF)), c.tokens) << c.sql;
 }
 
 TEST(PostgreSQLTokenizer, DecodesAndSkipsLikeItsQuoteAndCommentStates) {
@@ -64,6 +84,10 @@ TEST(PostgreSQLTokenizer, DecodesAndSkipsLikeItsQuoteAndCommentStates) {
   EXPECT_EQ(TokenText(tokenizer->TokenizeBufferToList("$t$it's \\n$t$ $$$$", toSkipEOF | toSkipWhitespaces |
                                                                                 toDecodeStrings)),
             "Q(it's \\n) Q()");
+  Ref<IZTokenizer> standard = MakeRef<TZPostgreSQLTokenizer>(true);
+  EXPECT_EQ(TokenText(standard->TokenizeBufferToList("'a\\n''b' E'a\\n\\'' \"c\\\"\"\"",
+                                                      toSkipEOF | toSkipWhitespaces | toDecodeStrings)),
+            "Q(a\\n'b) Q(a\n') W(c\\\")");
 }
 
 TEST(PostgreSQLStatementAnalyser, SplitsAtItsClausesAndKnowsFullJoins) {
