@@ -182,38 +182,46 @@ TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
 }
 
 // Two programs with work folders of their own, started at once on one ZIP
-// folder that is not there yet: the first makes it and holds it before it
-// dumps, so the second names the first and exits 1, and the first's
-// archives and protocol are whole.
-TEST_F(HoldsTest, TwoRunsOnAZipFolderNotThereYetRunOneAtATime) {
-  DumpUntilTheSecondRunEnded();
+// folder that is not there yet. Each run's dump (a real one) waits until a
+// run has ended, so the run that took the folder holds it while the other
+// tries: one names the other and exits 1, and the other's archives and
+// protocol are whole.
+TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
+  StandInDump("/usr/bin/mysqldump \"$@\" || exit $?\n"
+              "for i in $(seq 600); do [ -e \"$(dirname \"$0\")/../ended\" ] && break; sleep 0.1; done");
   const fs::path second = root_ / "bin2";
   fs::create_directories(second);
   fs::create_directories(root_ / "work2");
   fs::copy_file(VX_PROGRAM, second / "vorbex05");
-  fs::create_symlink("/usr/bin/mysqldump", second / "mysqldump");
+  fs::copy_file(root_ / "bin/mysqldump", second / "mysqldump");
   WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() + "\r\n",
            "bin2/vorbex05.ini", "vx_hold");
   ASSERT_FALSE(fs::exists(zip_));
-  const std::string program = Quoted(root_ / "bin/vorbex05");
-  EXPECT_EQ(Shell(Program("/A:") + " &\nfirst=$!\necho $first >" + Quoted(root_ / "first.pid") + "\n" +
-                  AfterDumpStarted(Quoted(second / "vorbex05") + " /A: >" + Quoted(root_ / "out2") + " 2>" +
-                                   Quoted(root_ / "err2") + "\necho $? >" + Quoted(root_ / "rc2") + "\nwait $first")),
-            0)
-      << err_;
-  const std::string secondErr = FileBytes(root_ / "err2");
-  EXPECT_EQ(FileBytes(root_ / "rc2"), "1\n") << secondErr;
-  const std::string firstPid = FileBytes(root_ / "first.pid");
-  EXPECT_TRUE(Contains(secondErr, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
-                                      firstPid.substr(0, firstPid.size() - 1) + ": " + (root_ / "bin/vorbex05").string()))
-      << secondErr;
-  EXPECT_TRUE(Names(root_ / "work2").empty());
+  auto start = [&](const std::string& n, const fs::path& bin) {
+    const auto file = [&](const char* what) { return Quoted(root_ / (what + n)); };
+    return "(" + Quoted(bin / "vorbex05") + " /A: >" + file("out") + " 2>" + file("err") + " &\necho $! >" +
+           file("pid") + "\nwait $!\necho $? >" + file("rc") + "\ntouch " + Quoted(root_ / "ended") + ") &\n";
+  };
+  EXPECT_EQ(Shell(start("1", root_ / "bin") + start("2", second) + "wait"), 0);
+  const std::string rc1 = FileBytes(root_ / "rc1"), rc2 = FileBytes(root_ / "rc2");
+  ASSERT_EQ(std::set<std::string>({rc1, rc2}), (std::set<std::string>{"0\n", "1\n"}));
+  const bool firstWon = rc1 == "0\n";
+  const std::string winner = firstWon ? "1" : "2", loser = firstWon ? "2" : "1";
+  const fs::path winnerWork = firstWon ? work_ : root_ / "work2", loserWork = firstWon ? root_ / "work2" : work_;
+  const std::string winnerPid = FileBytes(root_ / ("pid" + winner));
+  const std::string loserErr = FileBytes(root_ / ("err" + loser));
+  EXPECT_TRUE(Contains(loserErr, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
+                                     winnerPid.substr(0, winnerPid.size() - 1) + ": " +
+                                     ((firstWon ? root_ / "bin" : second) / "vorbex05").string()))
+      << loserErr;
+  EXPECT_TRUE(Names(loserWork).empty());
+  EXPECT_TRUE(Names(winnerWork).empty());
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
   EXPECT_EQ(TableChecksum("vx_hold_back", Utf8("zboží")), TableChecksum("vx_hold", Utf8("zboží")));
-  // Every line the first run printed is in its packed protocol.
+  // Every line the winning run printed is in its packed protocol.
   const std::string packed = AnsiToUtf8(PackedProtocol(DateFolder(zip_)));
-  for (const std::string& line : Lines(out_)) EXPECT_TRUE(Contains(packed, line)) << line;
+  for (const std::string& line : Lines(FileBytes(root_ / ("out" + winner)))) EXPECT_TRUE(Contains(packed, line)) << line;
   EXPECT_TRUE(Contains(packed, Utf8("ZBOží - hotovo - 3 vět"))) << packed;
 }
 
