@@ -128,13 +128,22 @@ void TBackupRun::BackUpEachDatabase() {
     HideZipStatus(false);
     ReportUnarchived();
     if (RunStopRequested()) {
-      DeleteArchivedDumps();
+      DropStoppedDatabaseFolder(database, databaseFolder);
       NoteStop();
       return;
     }
     if (!PackProtocol(databaseFolder)) KeepUnarchivedProtocol(failuresBefore);
     DeleteArchivedDumps();
   }
+}
+
+// A database folder counts as backed up for the day, so one the stop left
+// without some of its tables or its protocol would be skipped by the next
+// start: the folder, made by this run, goes with the archives in it, and
+// every dump stays in the work folder.
+void TBackupRun::DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder) {
+  for (const AnsiString& entry : Entries(databaseFolder, "*")) DeleteFile(entry);
+  NoteFailure(database, RemoveDir(databaseFolder) ? kDatabaseFolderDroppedText : kDatabaseFolderKeptText);
 }
 
 // A database's protocol that reaches no archive would be dropped when the next

@@ -87,6 +87,7 @@ private:
   void BackUpEachDatabase();
   void NoteRunFailure(const AnsiString& text);
   void KeepUnarchivedProtocol(int failuresBefore);
+  void DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder);
   void PackRunFailures();
   TDumpTarget Target() const;
   void WriteCommandFile(std::int64_t part, const AnsiString& argumentString);

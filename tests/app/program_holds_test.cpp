@@ -299,6 +299,41 @@ TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
   EXPECT_EQ(TableChecksum("vx_hold_back", "nahodna"), TableChecksum("vx_hold_rnd", "nahodna"));
 }
 
+// All databases: a SIGTERM while a database's second archive is written.
+// Its folder would count as backed up for the day, so the run removes it and
+// keeps every dump; the next start backs the database up whole.
+TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStartToSkip) {
+  Server().Client(
+      "drop database if exists vx_hold_stop; create database vx_hold_stop;"
+      "create table vx_hold_stop.a (id int primary key); insert into vx_hold_stop.a values (1), (2);"
+      "create table vx_hold_stop.b (id int primary key); insert into vx_hold_stop.b values (3)");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_stop"); }
+  } drop;
+  for (const std::string& other : Lines(Server().Client("show databases")))
+    if (other != "vx_hold_stop") fs::create_directories(DateFolder(zip_) / other);
+  // Table b's dump is 80 MB that do not compress, so its archive takes a while.
+  StandInDump(
+      "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
+      "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\nhead -c 80000000 /dev/urandom >\"$out\"");
+  const fs::path folder = DateFolder(zip_) / "vx_hold_stop";
+  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(folder) +
+                                    " 2>/dev/null | wc -l) -ge 2 ] && break; sleep 0.02; done\n";
+  EXPECT_EQ(Shell(Program("/B:* /A:") + " &\np=$!\n" + secondArchive + "kill -TERM $p\nwait $p"), 1) << err_;
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"_protokol.zal", "a.zal", "b.zal"}));
+  const std::string protocol = FileBytes(work_ / "_protokol.zal");
+  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze odstraněna")) << protocol;
+
+  fs::remove(root_ / "bin/mysqldump");
+  fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
+  ASSERT_EQ(Run("/B:* /A:"), 0) << err_;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "a.zip", "b.zip"}));
+  LoadInOrder({folder / "a.zip", folder / "b.zip"}, "vx_hold_back");
+  for (const char* table : {"a", "b"})
+    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_stop", table)) << table;
+}
+
 // Only part 1 makes the table, so the parts loaded in order into an empty
 // database give it back: a table of 200,000 rows in five parts (the last
 // one empty) and the three-row table in two.
