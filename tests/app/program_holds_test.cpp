@@ -102,6 +102,13 @@ protected:
   }
 
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
+
+  // The server's other databases count as backed up today already, so an
+  // all-databases run backs up only these.
+  void LeaveOnly(const std::set<std::string>& databases) const {
+    for (const std::string& other : Lines(Server().Client("show databases")))
+      if (!databases.count(other)) fs::create_directories(DateFolder(zip_) / other);
+  }
 };
 
 // Both folders on a tmpfs of their own: the old dump and the pruned folder go
@@ -310,8 +317,7 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_stop"); }
   } drop;
-  for (const std::string& other : Lines(Server().Client("show databases")))
-    if (other != "vx_hold_stop") fs::create_directories(DateFolder(zip_) / other);
+  LeaveOnly({"vx_hold_stop"});
   // Table b's dump is 80 MB that do not compress, so its archive takes a while.
   StandInDump(
       "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
@@ -399,11 +405,7 @@ TEST_F(HoldsTest, AllDatabasesGetSafeFoldersInsideTheDateFolder) {
                     "`.t (id int primary key, v varchar(10));"
                     "insert into `" +
                     database + "`.t values (1, '" + database + "'), (2, 'x')");
-  // The server's other databases count as backed up today already, so
-  // the run skips them.
-  for (const std::string& other : Lines(Server().Client("show databases")))
-    if (std::find(databases.begin(), databases.end(), other) == databases.end())
-      fs::create_directories(DateFolder(zip_) / other);
+  LeaveOnly(std::set<std::string>(databases.begin(), databases.end()));
   ASSERT_EQ(Run("/B:* /A:"), 0) << err_;
   EXPECT_EQ(Names(zip_), std::vector<std::string>{Today()});  // nothing beside the date folder
   // Each folder's table restores equal to exactly one of the databases.
@@ -438,8 +440,7 @@ TEST_F(HoldsTest, AllDatabasesNamesADatabaseItCannotOpenInAnArchivedProtocol) {
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_shut; drop user vx_lim"); }
   } drop;
-  for (const std::string& other : Lines(Server().Client("show databases")))
-    if (other != "vx_hold" && other != "vx_hold_shut") fs::create_directories(DateFolder(zip_) / other);
+  LeaveOnly({"vx_hold", "vx_hold_shut"});
   WriteFile(root_ / "bin/vorbex05.ini", "[LogOn]\r\nIP=127.0.0.1\r\nUser=vx_lim\r\nPassword=lim\r\nSqlport=" +
                                             std::to_string(Server().port) + "\r\nDatabase=vx_hold\r\n" + Folders());
   EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
