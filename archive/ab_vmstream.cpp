@@ -16,6 +16,7 @@
 #include "archive/ab_utils.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/os_names.h"
+#include "platform/rtl/scratch_files.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TAbVirtualMemoryStream::~TAbVirtualMemoryStream() {
   if (swapHandle_ >= 0) {
     ::close(swapHandle_);
     ::unlink(detail::ToOsName(swapFileName_).c_str());
+    UnlistScratchFile(swapFileName_);
   }
 }
 
@@ -168,6 +170,8 @@ void TAbVirtualMemoryStream::CreateSwapFile() {
   int handle = mkstemp(pattern.data());
   swapFileName_ = detail::FromOsName(pattern);
   if (handle < 0) throw EAbVMSErrorOpenSwap(swapFileName_);
+  // Listed, so a program that has to end at once removes it too.
+  ListScratchFile(swapFileName_);
   swapHandle_ = handle;
   swapFileSize_ = 0;
 }

@@ -84,6 +84,7 @@ void TBackupRun::BackUpEachDatabase() {
     const AnsiString databaseFolder = AddBackslash(ZipDir()) + Today() + PathDelim + folderName;
     if (DirectoryExists(databaseFolder)) continue;
     ClearProtocol();
+    const int failuresBefore = failures_;
     AddStampedLine("***** " + UpperCase(database) + " *****");
     AddLine("");
     if (folderName != database) AddStampedLine(UpperCase(database) + kSavedAsInfix + folderName);
@@ -115,7 +116,11 @@ void TBackupRun::BackUpEachDatabase() {
       return;
     }
 
-    if (dumpCount_ == 0) continue;
+    // No table dumped: the database's protocol goes into no archive of its own.
+    if (dumpCount_ == 0) {
+      KeepUnarchivedProtocol(failuresBefore);
+      continue;
+    }
     SaveProtocol();
     if (!engine_.State().ZipDumps) continue;
     ShowZipStatus();
@@ -123,13 +128,30 @@ void TBackupRun::BackUpEachDatabase() {
     HideZipStatus(false);
     ReportUnarchived();
     if (RunStopRequested()) {
-      DeleteArchivedDumps();
+      DropStoppedDatabaseFolder(database, databaseFolder);
       NoteStop();
       return;
     }
-    PackProtocol(databaseFolder);
+    if (!PackProtocol(databaseFolder)) KeepUnarchivedProtocol(failuresBefore);
     DeleteArchivedDumps();
   }
+}
+
+// A database folder counts as backed up for the day, so one the stop left
+// without some of its tables or its protocol would be skipped by the next
+// start: the folder, made by this run, goes with the archives in it, and
+// every dump stays in the work folder.
+void TBackupRun::DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder) {
+  for (const AnsiString& entry : Entries(databaseFolder, "*")) DeleteFile(entry);
+  NoteFailure(database, RemoveDir(databaseFolder) ? kDatabaseFolderDroppedText : kDatabaseFolderKeptText);
+}
+
+// A database's protocol that reaches no archive would be dropped when the next
+// database begins: when it names a failure, the run's protocol takes it whole.
+void TBackupRun::KeepUnarchivedProtocol(int failuresBefore) {
+  if (failures_ == failuresBefore) return;
+  const auto hold = LockStopWatch();
+  for (int i = 0; i < protocol_.Count(); ++i) runFailures_.push_back(protocol_[i]);
 }
 
 // A failure outside any database's protocol: the run's own protocol gets it.

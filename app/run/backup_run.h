@@ -86,6 +86,8 @@ private:
   // The all-databases backup's steps and its own protocol.
   void BackUpEachDatabase();
   void NoteRunFailure(const AnsiString& text);
+  void KeepUnarchivedProtocol(int failuresBefore);
+  void DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder);
   void PackRunFailures();
   TDumpTarget Target() const;
   void WriteCommandFile(std::int64_t part, const AnsiString& argumentString);
@@ -93,7 +95,7 @@ private:
   // Protocol file, archives, transfer and end.
   void SaveProtocol();
   bool WriteProtocolFile();
-  void PackProtocol(const AnsiString& folder);
+  bool PackProtocol(const AnsiString& folder);
   void SaveStoppedProtocol();
   void MakeZipper();
   void ShowZipStatus();

@@ -134,20 +134,22 @@ void TBackupRun::SaveStoppedProtocol() {
 
 // The protocol goes after the run's archives (and again after its batch
 // commands when they failed), so it holds each of their failures; once
-// packed it leaves the work folder. One that cannot be packed stays there.
-void TBackupRun::PackProtocol(const AnsiString& folder) {
-  if (!WriteProtocolFile()) return;
+// packed it leaves the work folder. One that cannot be packed stays there
+// (false).
+bool TBackupRun::PackProtocol(const AnsiString& folder) {
+  if (!WriteProtocolFile()) return false;
   unarchived_.erase(protocolFile_);
   ZipOne(folder + PathDelim + kProtocolArchive, protocolFile_, {soStripPath, soReplace});
   view_.SetLabelVisible(TFormLabel::Label6, false);
   const auto failed = unarchived_.find(protocolFile_);
   if (failed == unarchived_.end()) {
     DeleteFile(protocolFile_);
-    return;
+    return true;
   }
   AddStampedLine(UpperCase(kProtocolFile) + kNotArchivedSuffix + " (" + failed->second + ")");
   ++failures_;
   WriteProtocolFile();
+  return false;
 }
 
 void TBackupRun::ShowZipStatus() {

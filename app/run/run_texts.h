@@ -20,6 +20,9 @@ inline constexpr const char* kSavedAsInfix = " - uloženo jako ";
 inline constexpr const char* kDatabaseListFailedLine = "CHYBA: seznam databází nelze načíst: ";
 inline constexpr const char* kStoppedLine = "CHYBA: záloha přerušena";
 inline constexpr const char* kStoppedText = "záloha přerušena";
+inline constexpr const char* kDatabaseFolderDroppedText =
+    "záloha přerušena, složka databáze odstraněna, další spuštění ji zálohuje znovu";
+inline constexpr const char* kDatabaseFolderKeptText = "záloha přerušena, neúplnou složku databáze nelze odstranit";
 inline constexpr const char* kProtocolNotSavedLine = "CHYBA: protokol nelze uložit: ";
 inline constexpr const char* kNotTrashedText = "nelze přesunout do koše: ";
 inline constexpr const char* kOldDumpStaysText = "starý soubor nelze přesunout do koše, zůstává a nezabalí se: ";

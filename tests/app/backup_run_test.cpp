@@ -458,6 +458,9 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
                  "drop database if exists vx_all_b; create database vx_all_b;"
                  "create table vx_all_b.t (id int);"
                  "create database if not exists test; create table if not exists test.t (id int);"));
+  // Its one table, "да" in UTF-8, has no Windows-1250 name, so nothing of it is dumped.
+  server.Client("drop database if exists vx_all_c; create database vx_all_c;"
+                "create table vx_all_c.`\xD0\xB4\xD0\xB0` (id int)");
   ForceDirectories(DateFolder() + "/vx_all_b");  // already backed up today
   TBackupRun& run = Start({"/B:*", "/A:"});
   run.vsechno();
@@ -471,7 +474,12 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   EXPECT_TRUE(FindEntries(DateFolder() + "/vx_all_b", "*").empty());
   for (const char* skipped : {"mysql", "test", "information_schema"})
     EXPECT_FALSE(DirectoryExists(DateFolder() + "/" + skipped)) << skipped;
-  server.Client("drop database vx_all_a; drop database vx_all_b; drop database test");
+  // A database without a dump gets no folder, and its failure is in the run's archived protocol.
+  EXPECT_FALSE(DirectoryExists(DateFolder() + "/vx_all_c"));
+  const AnsiString runProtocol = Shell("unzip -p '" + DateFolder() + "/_protokol.zip'");
+  EXPECT_NE(runProtocol.find(" ***** VX_ALL_C *****\r\n"), AnsiString::npos) << AnsiToUtf8(runProtocol);
+  EXPECT_NE(runProtocol.find(" ?? - CHYBA: tabulka nenalezena"), AnsiString::npos) << AnsiToUtf8(runProtocol);
+  server.Client("drop database vx_all_a; drop database vx_all_b; drop database vx_all_c; drop database test");
 }
 
 // Names that are keywords, numbers, Windows-1250 letters, wildcards, quotes,

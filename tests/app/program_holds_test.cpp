@@ -102,6 +102,13 @@ protected:
   }
 
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
+
+  // The server's other databases count as backed up today already, so an
+  // all-databases run backs up only these.
+  void LeaveOnly(const std::set<std::string>& databases) const {
+    for (const std::string& other : Lines(Server().Client("show databases")))
+      if (!databases.count(other)) fs::create_directories(DateFolder(zip_) / other);
+  }
 };
 
 // Both folders on a tmpfs of their own: the old dump and the pruned folder go
@@ -182,38 +189,46 @@ TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
 }
 
 // Two programs with work folders of their own, started at once on one ZIP
-// folder that is not there yet: the first makes it and holds it before it
-// dumps, so the second names the first and exits 1, and the first's
-// archives and protocol are whole.
-TEST_F(HoldsTest, TwoRunsOnAZipFolderNotThereYetRunOneAtATime) {
-  DumpUntilTheSecondRunEnded();
+// folder that is not there yet. Each run's dump (a real one) waits until a
+// run has ended, so the run that took the folder holds it while the other
+// tries: one names the other and exits 1, and the other's archives and
+// protocol are whole.
+TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
+  StandInDump("/usr/bin/mysqldump \"$@\" || exit $?\n"
+              "for i in $(seq 600); do [ -e \"$(dirname \"$0\")/../ended\" ] && break; sleep 0.1; done");
   const fs::path second = root_ / "bin2";
   fs::create_directories(second);
   fs::create_directories(root_ / "work2");
   fs::copy_file(VX_PROGRAM, second / "vorbex05");
-  fs::create_symlink("/usr/bin/mysqldump", second / "mysqldump");
+  fs::copy_file(root_ / "bin/mysqldump", second / "mysqldump");
   WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() + "\r\n",
            "bin2/vorbex05.ini", "vx_hold");
   ASSERT_FALSE(fs::exists(zip_));
-  const std::string program = Quoted(root_ / "bin/vorbex05");
-  EXPECT_EQ(Shell(Program("/A:") + " &\nfirst=$!\necho $first >" + Quoted(root_ / "first.pid") + "\n" +
-                  AfterDumpStarted(Quoted(second / "vorbex05") + " /A: >" + Quoted(root_ / "out2") + " 2>" +
-                                   Quoted(root_ / "err2") + "\necho $? >" + Quoted(root_ / "rc2") + "\nwait $first")),
-            0)
-      << err_;
-  const std::string secondErr = FileBytes(root_ / "err2");
-  EXPECT_EQ(FileBytes(root_ / "rc2"), "1\n") << secondErr;
-  const std::string firstPid = FileBytes(root_ / "first.pid");
-  EXPECT_TRUE(Contains(secondErr, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
-                                      firstPid.substr(0, firstPid.size() - 1) + ": " + (root_ / "bin/vorbex05").string()))
-      << secondErr;
-  EXPECT_TRUE(Names(root_ / "work2").empty());
+  auto start = [&](const std::string& n, const fs::path& bin) {
+    const auto file = [&](const char* what) { return Quoted(root_ / (what + n)); };
+    return "(" + Quoted(bin / "vorbex05") + " /A: >" + file("out") + " 2>" + file("err") + " &\necho $! >" +
+           file("pid") + "\nwait $!\necho $? >" + file("rc") + "\ntouch " + Quoted(root_ / "ended") + ") &\n";
+  };
+  EXPECT_EQ(Shell(start("1", root_ / "bin") + start("2", second) + "wait"), 0);
+  const std::string rc1 = FileBytes(root_ / "rc1"), rc2 = FileBytes(root_ / "rc2");
+  ASSERT_EQ(std::set<std::string>({rc1, rc2}), (std::set<std::string>{"0\n", "1\n"}));
+  const bool firstWon = rc1 == "0\n";
+  const std::string winner = firstWon ? "1" : "2", loser = firstWon ? "2" : "1";
+  const fs::path winnerWork = firstWon ? work_ : root_ / "work2", loserWork = firstWon ? root_ / "work2" : work_;
+  const std::string winnerPid = FileBytes(root_ / ("pid" + winner));
+  const std::string loserErr = FileBytes(root_ / ("err" + loser));
+  EXPECT_TRUE(Contains(loserErr, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
+                                     winnerPid.substr(0, winnerPid.size() - 1) + ": " +
+                                     ((firstWon ? root_ / "bin" : second) / "vorbex05").string()))
+      << loserErr;
+  EXPECT_TRUE(Names(loserWork).empty());
+  EXPECT_TRUE(Names(winnerWork).empty());
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
   EXPECT_EQ(TableChecksum("vx_hold_back", Utf8("zboží")), TableChecksum("vx_hold", Utf8("zboží")));
-  // Every line the first run printed is in its packed protocol.
+  // Every line the winning run printed is in its packed protocol.
   const std::string packed = AnsiToUtf8(PackedProtocol(DateFolder(zip_)));
-  for (const std::string& line : Lines(out_)) EXPECT_TRUE(Contains(packed, line)) << line;
+  for (const std::string& line : Lines(FileBytes(root_ / ("out" + winner)))) EXPECT_TRUE(Contains(packed, line)) << line;
   EXPECT_TRUE(Contains(packed, Utf8("ZBOží - hotovo - 3 vět"))) << packed;
 }
 
@@ -291,6 +306,40 @@ TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
   EXPECT_EQ(TableChecksum("vx_hold_back", "nahodna"), TableChecksum("vx_hold_rnd", "nahodna"));
 }
 
+// All databases: a SIGTERM while a database's second archive is written.
+// Its folder would count as backed up for the day, so the run removes it and
+// keeps every dump; the next start backs the database up whole.
+TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStartToSkip) {
+  Server().Client(
+      "drop database if exists vx_hold_stop; create database vx_hold_stop;"
+      "create table vx_hold_stop.a (id int primary key); insert into vx_hold_stop.a values (1), (2);"
+      "create table vx_hold_stop.b (id int primary key); insert into vx_hold_stop.b values (3)");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_stop"); }
+  } drop;
+  LeaveOnly({"vx_hold_stop"});
+  // Table b's dump is 80 MB that do not compress, so its archive takes a while.
+  StandInDump(
+      "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
+      "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\nhead -c 80000000 /dev/urandom >\"$out\"");
+  const fs::path folder = DateFolder(zip_) / "vx_hold_stop";
+  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(folder) +
+                                    " 2>/dev/null | wc -l) -ge 2 ] && break; sleep 0.02; done\n";
+  EXPECT_EQ(Shell(Program("/B:* /A:") + " &\np=$!\n" + secondArchive + "kill -TERM $p\nwait $p"), 1) << err_;
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"_protokol.zal", "a.zal", "b.zal"}));
+  const std::string protocol = FileBytes(work_ / "_protokol.zal");
+  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze odstraněna")) << protocol;
+
+  fs::remove(root_ / "bin/mysqldump");
+  fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
+  ASSERT_EQ(Run("/B:* /A:"), 0) << err_;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "a.zip", "b.zip"}));
+  LoadInOrder({folder / "a.zip", folder / "b.zip"}, "vx_hold_back");
+  for (const char* table : {"a", "b"})
+    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_stop", table)) << table;
+}
+
 // Only part 1 makes the table, so the parts loaded in order into an empty
 // database give it back: a table of 200,000 rows in five parts (the last
 // one empty) and the three-row table in two.
@@ -356,11 +405,7 @@ TEST_F(HoldsTest, AllDatabasesGetSafeFoldersInsideTheDateFolder) {
                     "`.t (id int primary key, v varchar(10));"
                     "insert into `" +
                     database + "`.t values (1, '" + database + "'), (2, 'x')");
-  // The server's other databases count as backed up today already, so
-  // the run skips them.
-  for (const std::string& other : Lines(Server().Client("show databases")))
-    if (std::find(databases.begin(), databases.end(), other) == databases.end())
-      fs::create_directories(DateFolder(zip_) / other);
+  LeaveOnly(std::set<std::string>(databases.begin(), databases.end()));
   ASSERT_EQ(Run("/B:* /A:"), 0) << err_;
   EXPECT_EQ(Names(zip_), std::vector<std::string>{Today()});  // nothing beside the date folder
   // Each folder's table restores equal to exactly one of the databases.
@@ -395,8 +440,7 @@ TEST_F(HoldsTest, AllDatabasesNamesADatabaseItCannotOpenInAnArchivedProtocol) {
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_shut; drop user vx_lim"); }
   } drop;
-  for (const std::string& other : Lines(Server().Client("show databases")))
-    if (other != "vx_hold" && other != "vx_hold_shut") fs::create_directories(DateFolder(zip_) / other);
+  LeaveOnly({"vx_hold", "vx_hold_shut"});
   WriteFile(root_ / "bin/vorbex05.ini", "[LogOn]\r\nIP=127.0.0.1\r\nUser=vx_lim\r\nPassword=lim\r\nSqlport=" +
                                             std::to_string(Server().port) + "\r\nDatabase=vx_hold\r\n" + Folders());
   EXPECT_EQ(Run("/B:* /A:"), 1) << err_;

@@ -140,21 +140,25 @@ TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
 }
 
 // The daily schedule backs up at its first tick, then waits in the tray;
-// SIGINT ends it as the tray's menu does, and as no run was under way and
-// the one before went well, with exit code 0.
-TEST_F(ProgramTest, SigintEndsTheWaitingScheduleAfterAGoodRun) {
+// SIGTERM or SIGINT ends it as the tray's menu does, and as no run was under
+// way and the one before went well, with exit code 0.
+TEST_F(ProgramTest, ASignalEndsTheWaitingScheduleAfterAGoodRunWithCode0) {
   WriteIni(Folders());
-  const auto start = std::chrono::steady_clock::now();
   const std::string packed = (DateFolder(zip_) / "_protokol.zip").string();
-  // A shell's background job starts with SIGINT ignored: the signal is sent
-  // once the program catches it, as it would be by a person at a terminal.
-  const int rc = Shell(Program("/A:00:00:00") +
-                       " &\np=$!\nfor i in $(seq 1200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
-                       "[ $((0x${m:-0} >> 1 & 1)) = 1 ] && [ -e '" + packed + "' ] && break; sleep 0.05; done\n"
-                       "kill -INT $p\nwait $p");
-  EXPECT_EQ(rc, 0) << err_;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-  EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
+  for (const auto& [name, number] : {std::pair<std::string, int>{"TERM", SIGTERM}, {"INT", SIGINT}}) {
+    SCOPED_TRACE(name);
+    fs::remove(packed);
+    const auto start = std::chrono::steady_clock::now();
+    // A shell's background job starts with SIGINT ignored: the signal is sent
+    // once the program catches it, as it would be by a person at a terminal.
+    const int rc = Shell(Program("/A:00:00:00") +
+                         " &\np=$!\nfor i in $(seq 1200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
+                         "[ $((0x${m:-0} >> " + std::to_string(number - 1) + " & 1)) = 1 ] && [ -e '" + packed +
+                         "' ] && break; sleep 0.05; done\nkill -" + name + " $p\nwait $p");
+    EXPECT_EQ(rc, 0) << err_;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
+  }
 }
 
 }  // namespace

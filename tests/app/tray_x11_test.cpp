@@ -170,11 +170,14 @@ std::map<std::string, std::array<int, 4>> ViewableTopWindows() {
   return windows;
 }
 
-// The icon sits at the screen's top-right corner, so its menu opened at the
-// pointer would run off the screen: it is flipped left of the pointer.
-TEST_F(RealTrayTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge) {
+// The icon sits at the screen's top-right (or bottom-right) corner, so its
+// menu opened at the pointer would run off the screen: it is flipped left of
+// (and above) the pointer.
+class TrayAtAnEdgeTest : public RealTrayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TrayAtAnEdgeTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge) {
   Spawn({"openbox", "--sm-disable"});
-  Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+  Spawn({"trayer", "--edge", GetParam(), "--align", "right", "--widthtype", "request", "--height", "24",
          "--SetDockType", "true"});
   ASSERT_TRUE(WaitFor(TrayManagerRunning, 10000)) << "trayer did not take the tray";
   Spawn({(root_ / "bin/vorbex05").string(), "/A:23:59:59"});
@@ -186,24 +189,31 @@ TEST_F(RealTrayTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge) {
       },
       15000))
       << Info("-root -tree");
-  const std::string icon = Info("-id " + line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x")));
+  const std::string iconId = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
   ASSERT_TRUE(WaitFor([&] { return Info("-name 'MySQL - backup Kalmir05'").find("IsUnMapped") != std::string::npos; },
                       10000));
   const auto before = ViewableTopWindows();
-  XClickAt(Field(icon, "Absolute upper-left X: ") + 11, Field(icon, "Absolute upper-left Y: ") + 11, 3);
   std::array<int, 4> menu{};
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (const auto& [id, rect] : ViewableTopWindows())
-          if (!before.count(id)) menu = rect;
-        return menu[2] > 0;
-      },
-      5000))
-      << Info("-root -children");
+  auto menuShown = [&] {
+    for (const auto& [id, rect] : ViewableTopWindows())
+      if (!before.count(id)) menu = rect;
+    return menu[2] > 0;
+  };
+  // The tray may still move the icon as it settles: the click goes where the
+  // icon is now, and again where it is then should no menu follow.
+  for (int attempt = 0; attempt < 3 && !menu[2]; ++attempt) {
+    const std::string icon = Info("-id " + iconId);
+    XClickAt(Field(icon, "Absolute upper-left X: ") + 11, Field(icon, "Absolute upper-left Y: ") + 11, 3);
+    WaitFor(menuShown, 4000);
+  }
+  ASSERT_GT(menu[2], 0) << Info("-root -children");
   EXPECT_GE(menu[0], 0);
   EXPECT_GE(menu[1], 0);
   EXPECT_LE(menu[0] + menu[2], 1024) << menu[0] << "+" << menu[2];
   EXPECT_LE(menu[1] + menu[3], 768) << menu[1] << "+" << menu[3];
 }
+
+INSTANTIATE_TEST_SUITE_P(Edges, TrayAtAnEdgeTest, ::testing::Values("top", "bottom"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -275,6 +275,8 @@ TEST_F(MainWindowX11, ItsNonVisualComponentsAreTheOnesTheBackupUses) {
   EXPECT_EQ(connection->Properties()->IndexOf("compress=yes") >= 0, true);
   EXPECT_EQ(finder->Filter(), "*");
   EXPECT_EQ(finder->Attributes(), TAttrOptions(ffDirectory));
+  EXPECT_EQ(query->Connection(), connection);
+  EXPECT_EQ(f.rmTimeSpinEdit1->Value(), 0.5);
   EXPECT_EQ(f.rmTimeSpinEdit1->MinValue(), 0.5);
   EXPECT_EQ(f.rmTimeSpinEdit1->MaxValue(), 0.5);
   TTimer answer(nullptr);

@@ -10,6 +10,7 @@
 #include "archive/ab_exceptions.h"
 #include "archive/ab_vmstream.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scratch_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -56,6 +57,21 @@ TEST(AbVirtualMemoryStream, TenMiBRoundTripThroughTheSwapFile) {
       ASSERT_EQ(std::memcmp(piece, data.data() + at, sizeof piece), 0) << at;
     }
   }
+  EXPECT_FALSE(FileExists(swap));
+}
+
+// A program that has to end at once, past the stream's destructor, removes
+// the swap file with its other scratch files.
+TEST(AbVirtualMemoryStream, TheSwapFileIsAScratchFileWhileTheStreamLives) {
+  TempFolder dir;
+  TAbVirtualMemoryStream stream;
+  stream.SetSwapFileDirectory(dir.name());
+  stream.SetMemorySize(4096);
+  const std::vector<uint8_t> data = RandomBytes(4 * 4096, 3);
+  stream.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+  const AnsiString swap = stream.SwapFileName();
+  ASSERT_TRUE(FileExists(swap));
+  RemoveScratchFiles();
   EXPECT_FALSE(FileExists(swap));
 }
 

@@ -44,11 +44,12 @@ TEST(Pieces, WordCountAndPiecesTreatAdjacentAndTrailingDelimiters) {
   EXPECT_EQ(ExtractWord("TMP_*;LOG*", ';', 1), "LOG*");
 }
 
-TEST(Pieces, LeftCharsAndBackslash) {
+TEST(Pieces, LeftCharsStrLeftAndBackslash) {
   EXPECT_EQ(LeftChars("abcdef", 3), "abc");
   EXPECT_EQ(LeftChars("ab", 5), "ab");
   EXPECT_EQ(LeftChars("ab", 0), "");
   EXPECT_EQ(LeftChars("ab", -2), "");
+  EXPECT_EQ(StrLeft("20261211_a1.zip", 8), "20261211");
   EXPECT_EQ(AddBackslash("/zip"), "/zip/");
   EXPECT_EQ(AddBackslash("/zip/"), "/zip/");
 }
