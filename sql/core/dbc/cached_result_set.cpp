@@ -187,9 +187,9 @@ void TZAbstractCachedResultSet::Close() {
 
 // --- checks -------------------------------------------------------------------
 
-void TZAbstractCachedResultSet::CheckAvailable() {
+void TZAbstractCachedResultSet::RaiseNotAvailable() {
   CheckClosed();
-  if (!RowAccessor || !RowAccessor->RowBuffer()) throw EZSQLException(SZRowDataIsNotAvailable);
+  throw EZSQLException(SZRowDataIsNotAvailable);
 }
 
 void TZAbstractCachedResultSet::CheckUpdatable() {
