@@ -6,7 +6,9 @@
 # each is pinned to the same core. The files are small (100 bytes of Czech
 # text each), so the figure is the cost per name and member, not compression.
 # With BEFORE_BUILD_DIR, the arctool built there (the build before a change)
-# takes its turn in each round too.
+# takes its turn in each round too. The shell's own work of handing 50,000
+# names to a program (about 0.6 s here, paid by both runs given the names
+# and not by zip -r) is timed on its own, with true in place of the program.
 # Usage: bench/arctool_add_bench.sh BUILD_DIR [FILES] [RUNS] [CPU] [BEFORE_BUILD_DIR]
 set -euo pipefail
 source "$(dirname "$(realpath "$0")")/wall_time.sh"
@@ -33,10 +35,12 @@ for _ in $(seq "$runs"); do
   [ -z "$before" ] || echo "before $(once "${pin[@]}" "$before" add "$dir/out.zip" "${names[@]}")"
   echo "zip $(once "${pin[@]}" zip -q -6 "$dir/out.zip" "${names[@]}")"
   echo "zipr $(once "${pin[@]}" zip -qr -6 "$dir/out.zip" .)"
+  echo "names $(once "${pin[@]}" true "${names[@]}")"
 done >"$dir/times"
-for what in ours ${before:+before} zip zipr; do
+for what in ours ${before:+before} zip zipr names; do
   printf '%-28s %s s\n' "$(case $what in ours) echo 'arctool add:';; before) echo 'arctool add, before:';;
-    zip) echo 'zip -q -6 (names):';; zipr) echo 'zip -qr -6 (folder):';; esac)" \
+    zip) echo 'zip -q -6 (names):';; zipr) echo 'zip -qr -6 (folder):';;
+    names) echo 'true (names), the shell:';; esac)" \
     "$(awk -v w=$what '$1 == w { print $2 }' "$dir/times" | median)"
 done
 echo "load average at the end $(cut -d' ' -f1 /proc/loadavg)"

@@ -44,9 +44,11 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
   switch (type) {
     case stByte: dest.SetByte(destIndex, ColumnIntegerInRange<std::int8_t>(text, length)); return true;
     case stShort: dest.SetShort(destIndex, ColumnIntegerInRange<std::int16_t>(text, length)); return true;
-    case stInteger: dest.SetInt(destIndex, ColumnIntegerInRange<int>(text, length)); return true;
-    case stLong: dest.SetLong(destIndex, ColumnIntegerOrZero<std::int64_t>(text, length)); return true;
-    case stDouble: dest.SetDouble(destIndex, static_cast<double>(ColumnFloatOrZero(text, length))); return true;
+    case stInteger: dest.StoreOwnType(destIndex, ColumnIntegerInRange<int>(text, length)); return true;
+    case stLong: dest.StoreOwnType(destIndex, ColumnIntegerOrZero<std::int64_t>(text, length)); return true;
+    case stDouble:
+      dest.StoreOwnType(destIndex, static_cast<double>(ColumnFloatOrZero(text, length)));
+      return true;
     case stString: dest.SetPChar(destIndex, text, length); return true;
     case stDate: {
       const TDateTime date = ColumnDate(text, isNull);
@@ -56,7 +58,7 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
     case stTime: dest.SetTime(destIndex, ColumnTime(text)); return true;
     case stTimestamp: {
       const TDateTime stamp = ColumnTimestamp(text, isNull);
-      if (!isNull) dest.SetTimestamp(destIndex, stamp);
+      if (!isNull) dest.StoreOwnType(destIndex, stamp);
       return true;
     }
     default: return false;
@@ -185,9 +187,9 @@ void TZAbstractCachedResultSet::Close() {
 
 // --- checks -------------------------------------------------------------------
 
-void TZAbstractCachedResultSet::CheckAvailable() {
+void TZAbstractCachedResultSet::RaiseNotAvailable() {
   CheckClosed();
-  if (!RowAccessor || !RowAccessor->RowBuffer()) throw EZSQLException(SZRowDataIsNotAvailable);
+  throw EZSQLException(SZRowDataIsNotAvailable);
 }
 
 void TZAbstractCachedResultSet::CheckUpdatable() {

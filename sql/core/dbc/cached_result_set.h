@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "sql/core/dbc/abstract_result_set.h"
+#include "sql/core/dbc/row_accessor.h"
 #include "sql/core/dbc/row_buffer.h"
 #include "sql/core/dbc/row_list.h"
 #include "sql/core/dbc/row_pool.h"
 
-class TZRowAccessor;
 class IZCachedResolver;
 
 class IZCachedResultSet : public virtual IZResultSet {
@@ -148,7 +148,10 @@ protected:
   virtual void CalculateRowDefaults(TZRowAccessor* rowAccessor);
   virtual void PostRowUpdates(TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
 
-  void CheckAvailable();
+  // Inline, as every getter runs it; the failures are out of line.
+  void CheckAvailable() {
+    if (Closed || !RowAccessor || !RowAccessor->RowBuffer()) RaiseNotAvailable();
+  }
   void CheckUpdatable();
   // Begins an edit of the current row on a private clone of it.
   void PrepareRowForUpdates();
@@ -184,6 +187,8 @@ protected:
   Ref<IZCachedResolver> NativeResolver;
 
 private:
+  // The closed check's error, else "Row data is not available".
+  [[noreturn]] void RaiseNotAvailable();
   // Row n (1-based) of the cache, or the platform's list-index error.
   TZRowBuffer* RowAt(int row) const;
   bool HasCurrentRow() const { return RowNo >= 1 && RowNo <= LastRowNo; }

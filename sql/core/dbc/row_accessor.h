@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,17 @@ public:
   // A null stream column receives a new empty blob, which is returned.
   Ref<IZBlob> GetBlob(int columnIndex, bool& isNull);
   TZVariant GetValue(int columnIndex);
+
+  // A value of the column's own fixed-size type (int for stInteger,
+  // std::int64_t for stLong, double for stDouble and stTimestamp) stored into
+  // RowBuffer as it is, for a row filler that picked the value's type by the
+  // column's: the setters' checks and conversions would have nothing to do.
+  template <class T>
+  void StoreOwnType(int columnIndex, T value) {
+    std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    std::memcpy(slot + 1, &value, sizeof value);
+    *slot = 0;
+  }
 
   // --- Typed setters on RowBuffer; a value that does not fit the column
   // raises the range error (a text or bytes longer than the column: "Value

@@ -154,6 +154,7 @@ std::int16_t TZRowAccessor::GetShort(int columnIndex, bool& isNull) {
 
 int TZRowAccessor::GetInt(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stInteger, isNull)) return 0;
+  if (TypeOf(columnIndex) == stInteger) return Load<std::int32_t>(Data(rowBuffer_, columnIndex));
   return NarrowInteger<std::int32_t>(ReadInteger(columnIndex, false));
 }
 
@@ -205,6 +206,7 @@ TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
 
 TDateTime TZRowAccessor::GetTimestamp(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stTimestamp, isNull)) return 0;
+  if (TypeOf(columnIndex) == stTimestamp) return Load<double>(Data(rowBuffer_, columnIndex));
   return ReadDateTime(columnIndex);
 }
 

@@ -16,6 +16,7 @@
 namespace {
 
 using TOpenFn = int (*)(const char*, Psqlite*);
+using TOpenV2Fn = int (*)(const char*, Psqlite*, int, const char*);
 using TCloseFn = int (*)(Psqlite);
 using TColumnCountFn = int (*)(Psqlite_vm);
 using TColumnTextFn = const char* (*)(Psqlite_vm, int);
@@ -145,11 +146,17 @@ void TZSQLite3PlainDriver::Initialize() { SQLite3LibraryLoader().LoadIfNeeded();
 
 // The library takes UTF-8 names; ours are in the system's single-byte code
 // page. The old rule of converting only for library versions above "3.2.5"
-// (compared as text) would pass 3.10 and later unconverted.
+// (compared as text) would pass 3.10 and later unconverted. A connection and
+// its statements are used by one thread at a time, so the database is opened
+// without the library's own lock, which every step and every value read
+// would otherwise take and leave; the file is opened as sqlite3_open does.
 Psqlite TZSQLite3PlainDriver::Open(const char* fileName, int, char*& errMsg) {
   std::string name = AnsiToUtf8(fileName ? fileName : "");
   Psqlite handle = nullptr;
-  int code = Fn<TOpenFn>(E::sqlite3_open)(name.c_str(), &handle);
+  constexpr int kFlags = SQLITE_OPEN_READWRITE_FLAG | SQLITE_OPEN_CREATE_FLAG | SQLITE_OPEN_NOMUTEX_FLAG;
+  auto openV2 = reinterpret_cast<TOpenV2Fn>(RawEntry(E::sqlite3_open_v2));
+  int code = openV2 ? openV2(name.c_str(), &handle, kFlags, nullptr)
+                    : Fn<TOpenFn>(E::sqlite3_open)(name.c_str(), &handle);
   if (code == SQLITE_OK_CODE) return handle;
   // The library makes a handle even when it cannot open the file: its text
   // is kept, the handle closed, and null tells the caller the open failed.

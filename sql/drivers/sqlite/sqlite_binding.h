@@ -24,8 +24,9 @@
 // sqlite3_mprintf copies the library's messages into memory the caller frees
 // with sqlite3_free, as it frees every other message of the library; the
 // next five read a value's storage class, its bytes and its double, and the
-// database of a statement for its message; the last ones read a whole row
-// under one hold of the database's lock.
+// database of a statement for its message; the next ones read a whole row
+// under one hold of the database's lock; sqlite3_open_v2 opens a database
+// without the library's own locking where the library has it.
 #define VX_SQLITE3_ENTRY_POINTS(X)                                                                                \
   X(sqlite3_open) X(sqlite3_close) X(sqlite3_column_count) X(sqlite3_column_text) X(sqlite3_column_name)          \
   X(sqlite3_column_decltype) X(sqlite3_exec) X(sqlite3_last_insert_rowid) X(sqlite3_changes) X(sqlite3_errmsg)     \
@@ -37,7 +38,7 @@
   X(sqlite3_key) X(sqlite3_mprintf) X(sqlite3_column_type) X(sqlite3_column_blob) X(sqlite3_column_bytes)           \
   X(sqlite3_db_handle) X(sqlite3_column_double) X(sqlite3_db_mutex) X(sqlite3_mutex_enter)                        \
   X(sqlite3_mutex_leave) X(sqlite3_column_value) X(sqlite3_value_type) X(sqlite3_value_int64)                      \
-  X(sqlite3_value_double) X(sqlite3_value_text) X(sqlite3_value_bytes)
+  X(sqlite3_value_double) X(sqlite3_value_text) X(sqlite3_value_bytes) X(sqlite3_open_v2)
 
 enum class TZSQLite28Entry : int {
   VX_SQLITE28_ENTRY_POINTS(VX_ENTRY_ENUM)

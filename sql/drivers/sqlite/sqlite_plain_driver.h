@@ -44,6 +44,11 @@ inline constexpr int SQLITE_TEXT_STORAGE = 3;
 inline constexpr int SQLITE_BLOB_STORAGE = 4;
 inline constexpr int SQLITE_NULL_STORAGE = 5;
 
+// Open flags of the version 3 library.
+inline constexpr int SQLITE_OPEN_READWRITE_FLAG = 0x2;
+inline constexpr int SQLITE_OPEN_CREATE_FLAG = 0x4;
+inline constexpr int SQLITE_OPEN_NOMUTEX_FLAG = 0x8000;
+
 // A value of the current row as the library holds it: Integer for the
 // integer class, Real for the float class, Text (the library's, valid until
 // the next step) and its Length in bytes for the text class, which may hold

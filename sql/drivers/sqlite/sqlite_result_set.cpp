@@ -219,16 +219,16 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& co
         switch (type) {
           case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
           case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
-          case stInteger: dest.SetInt(column, IntegerInRange<int>(number)); continue;
-          case stLong: dest.SetLong(column, number); continue;
-          case stDouble: dest.SetDouble(column, static_cast<double>(number)); continue;
+          case stInteger: dest.StoreOwnType(column, IntegerInRange<int>(number)); continue;
+          case stLong: dest.StoreOwnType(column, number); continue;
+          case stDouble: dest.StoreOwnType(column, static_cast<double>(number)); continue;
           default: break;
         }
         break;
       }
       case SQLITE_FLOAT_STORAGE:
         if (type == stDouble) {
-          dest.SetDouble(column, value.Real);
+          dest.StoreOwnType(column, value.Real);
           continue;
         }
         break;
