@@ -113,17 +113,37 @@ protected:
 
   static std::string Info(const std::string& arguments) { return RunShell("xwininfo " + arguments + " 2>&1").output; }
 
+  // trayer at the right end of the given edge, then openbox. The program
+  // starts only once openbox has framed trayer's panel, so openbox's first
+  // look at the windows already mapped is over: a window manager still
+  // starting takes over what it finds mapped, an icon just embedded in the
+  // tray too.
+  void StartDesktop(const char* edge) {
+    Spawn({"trayer", "--edge", edge, "--align", "right", "--widthtype", "request", "--height", "24",
+           "--SetDockType", "true"});
+    ASSERT_TRUE(WaitFor(TrayManagerRunning, kStateLimitMs)) << "trayer did not take the tray";
+    ASSERT_TRUE(WaitFor([] { return Info("-name panel").find("IsViewable") != std::string::npos; }, kStateLimitMs))
+        << Info("-root -tree");
+    Spawn({"openbox", "--sm-disable"});
+    ASSERT_TRUE(WaitFor(
+        [] {
+          const std::string panel = Info("-name panel -children");
+          const size_t at = panel.find("Parent window id:");
+          return at != std::string::npos && panel.find("(the root window)", at) > panel.find('\n', at);
+        },
+        kStateLimitMs))
+        << "openbox did not frame trayer's panel\n" << Info("-root -tree");
+  }
+
   TempFolder temp_;
   fs::path root_ = temp_.path();
   std::vector<pid_t> children_;
 };
 
 TEST_F(RealTrayTest, TheIconDocks22By22InTrayerAndADoubleClickRestoresTheWindow) {
-  Spawn({"openbox", "--sm-disable"});
   // A 24-pixel panel leaves 22 for the icon inside its border.
-  Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-         "--SetDockType", "true"});
-  ASSERT_TRUE(WaitFor(TrayManagerRunning, kStateLimitMs)) << "trayer did not take the tray";
+  StartDesktop("top");
+  ASSERT_FALSE(HasFatalFailure());
   Spawn({(root_ / "bin/vorbex05").string(), "/A:23:59:59"});
 
   // The icon is the window named after the icon's hint. trayer embeds it,
@@ -176,10 +196,8 @@ std::map<std::string, std::array<int, 4>> ViewableTopWindows() {
 class TrayAtAnEdgeTest : public RealTrayTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TrayAtAnEdgeTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge) {
-  Spawn({"openbox", "--sm-disable"});
-  Spawn({"trayer", "--edge", GetParam(), "--align", "right", "--widthtype", "request", "--height", "24",
-         "--SetDockType", "true"});
-  ASSERT_TRUE(WaitFor(TrayManagerRunning, 10000)) << "trayer did not take the tray";
+  StartDesktop(GetParam());
+  ASSERT_FALSE(HasFatalFailure());
   Spawn({(root_ / "bin/vorbex05").string(), "/A:23:59:59"});
   std::string line;
   ASSERT_TRUE(WaitFor(
