@@ -12,17 +12,6 @@
 
 namespace {
 
-constexpr int kMonthDays[2][12] = {
-    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-};
-// Days before each month, worked out from the table above.
-constexpr auto kDaysBeforeMonth = [] {
-  std::array<std::array<int, 12>, 2> before{};
-  for (int leap = 0; leap < 2; ++leap)
-    for (int m = 1; m < 12; ++m) before[leap][m] = before[leap][m - 1] + kMonthDays[leap][m - 1];
-  return before;
-}();
 constexpr char SDateEncodeError[] = "Invalid argument to date encode";
 constexpr char STimeEncodeError[] = "Invalid argument to time encode";
 constexpr int kMSecsPerHour = 3600000;
@@ -52,20 +41,9 @@ TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {
   return stamp.Date < kDateDelta ? days - time : days + time;
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
 int DaysInAMonth(int year, int month) {
   if (month < 1 || month > 12) return 0;
-  return kMonthDays[IsLeapYear(year)][month - 1];
-}
-
-bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
-  const bool leap = IsLeapYear(year);
-  if (day < 1 || day > kMonthDays[leap][month - 1]) return false;
-  int y = year - 1;
-  date = y * 365 + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[leap][month - 1] + day - kDateDelta;
-  return true;
+  return datetime_tables::kMonthDays[IsLeapYear(year)][month - 1];
 }
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time) {
@@ -107,7 +85,7 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
   int years = std::min(t / 365, 3);  // the leap year's extra day
   y += years;
   t -= years * 365;
-  const int* table = kMonthDays[IsLeapYear(y)];
+  const int* table = datetime_tables::kMonthDays[IsLeapYear(y)];
   int m = 0;
   while (t >= table[m]) t -= table[m++];
   year = y;

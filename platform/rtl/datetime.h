@@ -5,6 +5,7 @@
 // settings in force.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/rtl/format_settings.h"
@@ -28,11 +29,36 @@ struct TTimeStamp {
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
 
-bool IsLeapYear(int year);
+namespace datetime_tables {
+
+inline constexpr int kMonthDays[2][12] = {
+    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+};
+// Days before each month, worked out from the table above.
+inline constexpr auto kDaysBeforeMonth = [] {
+  std::array<std::array<int, 12>, 2> before{};
+  for (int leap = 0; leap < 2; ++leap)
+    for (int m = 1; m < 12; ++m) before[leap][m] = before[leap][m - 1] + kMonthDays[leap][m - 1];
+  return before;
+}();
+
+}  // namespace datetime_tables
+
+inline bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int DaysInAMonth(int year, int month);
 
-// Years 1..9999; raise EConvertError for an impossible date or time.
-bool TryEncodeDate(int year, int month, int day, TDateTime& date);
+// Years 1..9999; raise EConvertError for an impossible date or time. Inline,
+// as the readers of date columns run it once per value.
+inline bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
+  using namespace datetime_tables;
+  if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
+  const bool leap = IsLeapYear(year);
+  if (day < 1 || day > kMonthDays[leap][month - 1]) return false;
+  int y = year - 1;
+  date = y * 365 + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[leap][month - 1] + day - kDateDelta;
+  return true;
+}
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);

@@ -512,6 +512,71 @@ bool TryReadPlainSqlMoment(const char* text, TDateTime& value) {
   return true;
 }
 
+namespace {
+
+// Which bytes of the 8 at `from` in a fixed text pattern are digits ("0"),
+// and what the others must be exactly.
+struct WordPattern {
+  std::uint64_t digits = 0, fixedMask = 0, fixedValue = 0;
+};
+
+constexpr WordPattern PatternAt(std::string_view pattern, std::size_t from) {
+  WordPattern word;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::uint64_t byte = std::uint64_t{0xFF} << (8 * i);
+    if (pattern[from + i] == '0') word.digits |= byte;
+    else {
+      word.fixedMask |= byte;
+      word.fixedValue |= std::uint64_t{static_cast<unsigned char>(pattern[from + i])} << (8 * i);
+    }
+  }
+  return word;
+}
+
+// "yyyy-mm-dd hh:nn:ss" is read as three overlapping words.
+constexpr std::string_view kMomentPattern = "0000-00-00 00:00:00";
+constexpr WordPattern kMomentWords[] = {PatternAt(kMomentPattern, 0), PatternAt(kMomentPattern, 8),
+                                        PatternAt(kMomentPattern, 11)};
+
+// The word of 8 bytes at text, or 0 when a byte the pattern fixes differs
+// or one it wants as a digit is none; otherwise each digit's value in its
+// byte. A byte 0x30-0x39 has the high nibble 3, and still has it with 6 added.
+std::uint64_t DigitsOf(const char* text, const WordPattern& word, bool& matches) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, text, sizeof bytes);
+  const std::uint64_t high = 0xF0F0F0F0F0F0F0F0ULL & word.digits, three = 0x3030303030303030ULL & word.digits;
+  matches = matches && (bytes & word.fixedMask) == word.fixedValue && (bytes & high) == three &&
+            ((bytes + (0x0606060606060606ULL & word.digits)) & high) == three;
+  return (bytes - three) & word.digits;
+}
+
+// The two-digit number whose tens stand in byte `at` of a word of digit values.
+int TwoDigitsAt(std::uint64_t digits, int at) {
+  return static_cast<int>(((digits >> (8 * at)) & 0xF) * 10 + ((digits >> (8 * at + 8)) & 0xF));
+}
+
+}  // namespace
+
+// The whole of a text the length of "yyyy-mm-dd hh:nn:ss" is checked at once;
+// every other text, and one that breaks a limit, goes the character-wise way,
+// so both give the same answer.
+bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value) {
+  if (length != kMomentPattern.size()) return TryReadPlainSqlMoment(text, value);
+  bool matches = true;
+  const std::uint64_t date = DigitsOf(text, kMomentWords[0], matches);
+  const std::uint64_t dayHour = DigitsOf(text + 8, kMomentWords[1], matches);
+  const std::uint64_t time = DigitsOf(text + 11, kMomentWords[2], matches);
+  if (!matches) return TryReadPlainSqlMoment(text, value);
+  const int hour = TwoDigitsAt(time, 0), minute = TwoDigitsAt(time, 3), second = TwoDigitsAt(time, 6);
+  TDateTime day = 0;
+  if (hour > 23 || minute > 59 || second > 59 ||
+      !TryEncodeDate(TwoDigitsAt(date, 0) * 100 + TwoDigitsAt(date, 2), TwoDigitsAt(date, 5), TwoDigitsAt(dayHour, 0),
+                     day))
+    return TryReadPlainSqlMoment(text, value);
+  value = WithTimeOfDay(day, hour, minute, second);
+  return true;
+}
+
 TDateTime AnsiSqlDateToDateTime(std::string_view value) {
   TDateTime result = 0;
   if (TryReadSpan(value, result)) return result;

@@ -57,7 +57,7 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
     }
     case stTime: dest.SetTime(destIndex, ColumnTime(text)); return true;
     case stTimestamp: {
-      const TDateTime stamp = ColumnTimestamp(text, isNull);
+      const TDateTime stamp = ColumnTimestamp(text, length, isNull);
       if (!isNull) dest.StoreOwnType(destIndex, stamp);
       return true;
     }
@@ -216,22 +216,39 @@ bool TZAbstractCachedResultSet::IsNull(int columnIndex) {
     return RowAccessor->Name(columnIndex, LastWasNull);       \
   }
 VX_CACHED_GETTER(const char*, GetPChar)
-VX_CACHED_GETTER(AnsiString, GetString)
 VX_CACHED_GETTER(WideString, GetUnicodeString)
 VX_CACHED_GETTER(bool, GetBoolean)
 VX_CACHED_GETTER(std::int8_t, GetByte)
 VX_CACHED_GETTER(std::int16_t, GetShort)
-VX_CACHED_GETTER(int, GetInt)
-VX_CACHED_GETTER(std::int64_t, GetLong)
 VX_CACHED_GETTER(float, GetFloat)
-VX_CACHED_GETTER(double, GetDouble)
 VX_CACHED_GETTER(long double, GetBigDecimal)
 VX_CACHED_GETTER(TByteDynArray, GetBytes)
 VX_CACHED_GETTER(TDateTime, GetDate)
 VX_CACHED_GETTER(TDateTime, GetTime)
-VX_CACHED_GETTER(TDateTime, GetTimestamp)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
+
+// A column read as its own type takes its slot as it is; others convert.
+#define VX_CACHED_OWN_TYPE_GETTER(Type, Name, SQLType)                       \
+  Type TZAbstractCachedResultSet::Name(int columnIndex) {                   \
+    CheckAvailable();                                                       \
+    Type value;                                                             \
+    if (RowAccessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) \
+      return value;                                                         \
+    return RowAccessor->Name(columnIndex, LastWasNull);                     \
+  }
+VX_CACHED_OWN_TYPE_GETTER(int, GetInt, stInteger)
+VX_CACHED_OWN_TYPE_GETTER(std::int64_t, GetLong, stLong)
+VX_CACHED_OWN_TYPE_GETTER(double, GetDouble, stDouble)
+VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
+#undef VX_CACHED_OWN_TYPE_GETTER
+
+AnsiString TZAbstractCachedResultSet::GetString(int columnIndex) {
+  CheckAvailable();
+  std::string_view value;
+  if (RowAccessor->ReadOwnText(columnIndex, value, LastWasNull)) return AnsiString(value);
+  return RowAccessor->GetString(columnIndex, LastWasNull);
+}
 
 // --- updating columns ---------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/objects.h"
@@ -140,6 +141,32 @@ public:
   Ref<IZBlob> GetBlob(int columnIndex, bool& isNull);
   TZVariant GetValue(int columnIndex);
 
+  // A column of the given fixed-size type read as that type (int for
+  // stInteger, std::int64_t for stLong, double for stDouble and
+  // stTimestamp): its slot as it is, 0 when null. False, reading nothing,
+  // for a column of another type: the getters convert those. Inline, as a
+  // reading loop runs it for every value.
+  template <class T>
+  bool ReadOwnType(int columnIndex, TZSQLType type, T& value, bool& isNull) const {
+    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != type) return false;
+    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    isNull = *slot != 0;
+    value = T{};
+    if (!isNull) std::memcpy(&value, slot + 1, sizeof value);
+    return true;
+  }
+
+  // The same for a text column (stString): its text up to its zero byte.
+  // The text stays valid while the row does.
+  bool ReadOwnText(int columnIndex, std::string_view& value, bool& isNull) const {
+    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != stString) return false;
+    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    isNull = *slot != 0;
+    const auto* text = reinterpret_cast<const char*>(slot + 1);
+    value = std::string_view(text, isNull ? 0 : strnlen(text, columnLengths_[columnIndex - 1] - 1));
+    return true;
+  }
+
   // A value of the column's own fixed-size type (int for stInteger,
   // std::int64_t for stLong, double for stDouble and stTimestamp) stored into
   // RowBuffer as it is, for a row filler that picked the value's type by the
@@ -149,6 +176,20 @@ public:
     std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
     std::memcpy(slot + 1, &value, sizeof value);
     *slot = 0;
+  }
+
+  // A text stored into a text column (stString) of RowBuffer as it is, for
+  // a row filler that has made sure it holds no zero byte. False, storing
+  // nothing, for a column of another type or a text longer than its room:
+  // the setters refuse those by name.
+  bool StoreFittingText(int columnIndex, const char* text, std::size_t length) {
+    if (TypeOf(columnIndex) != stString || length >= static_cast<std::size_t>(columnLengths_[columnIndex - 1]))
+      return false;
+    std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    std::memcpy(slot + 1, text, length);
+    slot[1 + length] = 0;
+    *slot = 0;
+    return true;
   }
 
   // --- Typed setters on RowBuffer; a value that does not fit the column

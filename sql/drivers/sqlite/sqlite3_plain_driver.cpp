@@ -284,8 +284,9 @@ int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, int count, TZSQLiteValue* value
 // take it once each), which also makes the row's values safe to read.
 void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) {
   const RowEntries& entries = Entries();
+  // A connection opened without the library's lock has no mutex to take.
   void* mutex = entries.mutex(entries.database(vm));
-  entries.enter(mutex);
+  if (mutex) entries.enter(mutex);
   for (int i = 0; i < count; ++i) {
     TZSQLiteValue& value = values[i];
     void* column = entries.value(vm, i);
@@ -300,7 +301,7 @@ void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, int count, TZSQLiteValue* va
       default: break;
     }
   }
-  entries.leave(mutex);
+  if (mutex) entries.leave(mutex);
 }
 
 // A BLOB in a binary column (written by any program) is handed out in the

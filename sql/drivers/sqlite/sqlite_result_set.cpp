@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/format.h"
@@ -70,14 +71,20 @@ void TZSQLiteResultSet::Open() {
   const auto count = static_cast<std::size_t>(columnCount_);
   values_.assign(count, TZSQLiteValue{0});
   texts_.assign(count, nullptr);
-  textMade_.assign(count, 1);
+  // Row 0's texts count as made: without typed rows they are the step's.
+  row_ = 0;
+  textRow_.assign(count, 0);
   copies_.assign(count, std::string());
+  textColumns_.clear();
+  for (int i = 0; i < columnCount_; ++i)
+    if (ColumnsInfo[i].ColumnType == stString || ColumnsInfo[i].ColumnType == stBytes)
+      textColumns_.push_back(WatchedColumn{i});
   // The first row is the first step's texts, or the library's values where
   // the driver gives them: only those tell a text's length.
   onRow_ = step_.Values != nullptr;
   if (onRow_ && typedRows_) {
     plainDriver_->RowValues(step_.Vm, columnCount_, values_.data());
-    std::fill(textMade_.begin(), textMade_.end(), 0);
+    ++row_;
   } else if (onRow_) {
     std::copy_n(step_.Values.get(), count, texts_.begin());
   }
@@ -105,33 +112,43 @@ void TZSQLiteResultSet::AddColumn(const char* name, const char* declaredType) {
 // The cache keeps texts up to the column's precision, and the library keeps
 // whatever length it was given: the longest value decides. A fixed text ends
 // at its first NUL byte, so a text holding one makes its column a stream.
+// A row whose texts fit their columns as they are changes nothing, and is
+// told by the room each column had after the last change.
 void TZSQLiteResultSet::WidenColumns() {
-  for (int i = 0; i < columnCount_; ++i) {
+  for (WatchedColumn& watched : textColumns_) {
+    const int i = watched.Index;
+    const TZSQLiteValue& value = values_[i];
+    const bool libraryText = typedRows_ && value.Storage == SQLITE_TEXT_STORAGE;
+    const char* text = !onRow_ ? nullptr : libraryText ? value.Text : TextOf(i);
+    const std::size_t length = !text ? 0 : libraryText ? static_cast<std::size_t>(value.Length) : TextLength(i);
+    if (watched.Checked && length <= watched.Room && !(watched.Text && std::memchr(text, 0, length))) continue;
     TZColumnInfo& column = ColumnsInfo[i];
     if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
-    const char* text = onRow_ ? TextOf(i) : nullptr;
-    const std::size_t length = text ? TextLength(i) : 0;
     if (length > static_cast<std::size_t>(std::max(column.Precision, 0))) {
       column.Precision = static_cast<int>(length);
       ++widenings_;
     }
-    if (column.ColumnType != stString) continue;
-    if (column.Precision > kMaxStringColumnLength || (text && std::memchr(text, 0, length))) {
+    if (column.ColumnType == stString &&
+        (column.Precision > kMaxStringColumnLength || (text && std::memchr(text, 0, length)))) {
       column.ColumnType = stAsciiStream;
       ++widenings_;
     }
+    // A stream takes any text.
+    watched.Checked = true;
+    watched.Text = column.ColumnType == stString;
+    watched.Room = column.ColumnType == stAsciiStream ? SIZE_MAX : static_cast<std::size_t>(std::max(column.Precision, 0));
   }
 }
 
 const char* TZSQLiteResultSet::TextOf(int i) {
-  if (textMade_[i]) return texts_[i];
+  if (textRow_[i] == row_) return texts_[i];
   const TZSQLiteValue& value = values_[i];
   const char* text = nullptr;
   if (value.Storage == SQLITE_TEXT_STORAGE) text = value.Text;
   else if (value.Storage != SQLITE_NULL_STORAGE)
     text = plainDriver_->ColumnText(step_.Vm, i, step_.Names[columnCount_ + i], copies_[i]);
   texts_[i] = text;
-  textMade_[i] = 1;
+  textRow_[i] = row_;
   return text;
 }
 
@@ -146,7 +163,7 @@ bool TZSQLiteResultSet::StepStatement() {
   if (typedRows_) {
     step_.Values.reset();
     code = plainDriver_->StepRow(step_.Vm, columnCount_, values_.data());
-    if (code == SQLITE_ROW_CODE) std::fill(textMade_.begin(), textMade_.end(), 0);
+    if (code == SQLITE_ROW_CODE) ++row_;
   } else {
     const char** values = nullptr;
     const char** names = nullptr;
@@ -183,7 +200,7 @@ void TZSQLiteResultSet::Close() {
   FreeHandle();
   values_.clear();
   texts_.clear();
-  textMade_.clear();
+  textRow_.clear();
   copies_.clear();
 }
 
@@ -205,11 +222,12 @@ bool TZSQLiteResultSet::Next() {
   return false;
 }
 
-void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns) {
+void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
+  const TZSQLType* types = dest.ColumnTypes().data();
   for (int i = 0; i < columnCount_; ++i) {
     const TZSQLiteValue& value = values_[i];
     const int column = i + 1;
-    const TZSQLType type = columns[i].ColumnType;
+    const TZSQLType type = types[i];
     switch (value.Storage) {
       // The fresh row is null already.
       case SQLITE_NULL_STORAGE: continue;
@@ -232,9 +250,21 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& co
           continue;
         }
         break;
-      case SQLITE_TEXT_STORAGE:
-        if (StoreColumnText(value.Text, static_cast<std::size_t>(value.Length), dest, column, type)) continue;
+      case SQLITE_TEXT_STORAGE: {
+        const char* text = value.Text;
+        const auto length = static_cast<std::size_t>(value.Length);
+        // WidenColumns made a text column holding a zero byte in this row a
+        // stream, so a text column here holds none.
+        if (dest.StoreFittingText(column, text, length)) continue;
+        if (type == stTimestamp) {
+          bool isNull = false;
+          const TDateTime stamp = ColumnTimestamp(text, length, isNull);
+          if (!isNull) dest.StoreOwnType(column, stamp);
+          continue;
+        }
+        if (StoreColumnText(text, length, dest, column, type)) continue;
         break;
+      }
       default: break;
     }
     CopyResultSetColumn(*this, column, dest, column, type);

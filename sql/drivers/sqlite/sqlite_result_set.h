@@ -96,11 +96,23 @@ private:
   bool onRow_ = false;
   int widenings_ = 0;
   // The current row: the library's values (storage 0 where only the text is
-  // known) and, once asked for, each value's text with its own copy.
+  // known) and, once asked for, each value's text with its own copy, made
+  // for the row whose number textRow_ holds.
   std::vector<TZSQLiteValue> values_;
   std::vector<const char*> texts_;
-  std::vector<char> textMade_;
+  std::vector<std::uint64_t> textRow_;
+  std::uint64_t row_ = 0;
   std::vector<std::string> copies_;
+  // The columns WidenColumns looks at: those that were text or bytes at
+  // open, with what each took after its last check (Room: its precision,
+  // Text: a text that a zero byte makes a stream).
+  struct WatchedColumn {
+    int Index = 0;
+    bool Checked = false;
+    bool Text = false;
+    std::size_t Room = 0;
+  };
+  std::vector<WatchedColumn> textColumns_;
 };
 
 // The cache of a SQLite query: rows from the cursor's StoreRow, its columns
