@@ -581,29 +581,11 @@ bool TZCachedResultSet::MoveAbsolute(int row) {
 }
 
 bool TZCachedResultSet::Fetch() {
-  if (!ResultSet || !ResultSet->Next()) return false;
-  if (MaxRows > 0 && LastRowNo >= MaxRows) return true;
-  PrepareFetchedRow();
-  TZRowBuffer* remembered = RowAccessor->RowBuffer();
-  TZRowBuffer* row = NewRow();
-  try {
-    row->Index = GetNextRowIndex();
-    row->UpdateType = utUnmodified;
-    RowAccessor->SetRowBuffer(row);
-    FillFetchedRow();
-  } catch (...) {
-    RowAccessor->SetRowBuffer(remembered);
-    FreeRow(row);
-    throw;
-  }
-  RowAccessor->SetRowBuffer(remembered);
-  AppendRow(row);
-  return true;
-}
-
-void TZCachedResultSet::FillFetchedRow() {
-  for (int i = 1; i <= ColumnsInfo.Count(); ++i)
-    CopyResultSetColumn(*ResultSet, i, *RowAccessor, i, ColumnsInfo[i - 1].ColumnType);
+  return FetchRow([this] { return ResultSet->Next(); },
+                  [this] {
+                    for (int i = 1; i <= ColumnsInfo.Count(); ++i)
+                      CopyResultSetColumn(*ResultSet, i, *RowAccessor, i, ColumnsInfo[i - 1].ColumnType);
+                  });
 }
 
 void TZCachedResultSet::FetchAll() {

@@ -227,12 +227,32 @@ public:
   virtual void FetchAll();
 
 protected:
-  // Fetch's steps once the native result set stands on its next row: a
-  // subclass may change the columns for that row before a buffer is taken,
-  // and fill the fresh buffer (RowAccessor's) its own way. The default fill
-  // copies each column through the native getters.
+  // Fetch's step once the native result set stands on its next row: a
+  // subclass may change the columns for that row before a buffer is taken.
   virtual void PrepareFetchedRow() {}
-  virtual void FillFetchedRow();
+  // Fetch with its two parts given: next() moves the native result set on,
+  // fill() fills the fresh buffer (RowAccessor's) from it.
+  template <class Next, class Fill>
+  bool FetchRow(Next next, Fill fill) {
+    if (!ResultSet || !next()) return false;
+    if (MaxRows > 0 && LastRowNo >= MaxRows) return true;
+    PrepareFetchedRow();
+    TZRowBuffer* remembered = RowAccessor->RowBuffer();
+    TZRowBuffer* row = NewRow();
+    try {
+      row->Index = GetNextRowIndex();
+      row->UpdateType = utUnmodified;
+      RowAccessor->SetRowBuffer(row);
+      fill();
+    } catch (...) {
+      RowAccessor->SetRowBuffer(remembered);
+      FreeRow(row);
+      throw;
+    }
+    RowAccessor->SetRowBuffer(remembered);
+    AppendRow(row);
+    return true;
+  }
 
 private:
   Ref<IZResultSet> ResultSet;
@@ -253,9 +273,13 @@ public:
     native_ = nullptr;
   }
 
-protected:
-  void FillFetchedRow() override { native_->StoreRow(*RowAccessor, ColumnsInfo); }
+  // The native cursor's own calls, not through the interface: a cache
+  // fetches one row per call.
+  bool Fetch() override {
+    return FetchRow([this] { return native_->Next(); }, [this] { native_->StoreRow(*RowAccessor, ColumnsInfo); });
+  }
 
+protected:
   Ref<Native> native_;
 };
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -62,18 +61,6 @@ T ColumnIntegerInRange(const char* text, std::size_t length) {
 template <typename T>
 T ColumnIntegerInRange(const char* text) {
   return text ? ColumnIntegerInRange<T>(text, std::strlen(text)) : 0;
-}
-
-// Whether the length characters of text hold a zero byte. A short text,
-// the usual column value, is looked at in two overlapping words.
-inline bool HoldsZeroByte(const char* text, std::size_t length) {
-  if (length < 8 || length > 16) return length != 0 && std::memchr(text, 0, length) != nullptr;
-  auto wordHoldsZero = [](const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
-  };
-  return wordHoldsZero(text) || wordHoldsZero(text + length - 8);
 }
 
 // The number of text ("." as decimal separator); 0 for null or no number.

@@ -25,12 +25,20 @@ public:
   }
   TZRowBuffer* operator[](std::size_t i) const { return const_cast<TZRowList&>(*this)[i]; }
 
-  void push_back(TZRowBuffer* row);
+  // Inline but for a new block.
+  void push_back(TZRowBuffer* row) {
+    if (size_ < kBlockRows) head_.push_back(row);
+    else if (size_ % kBlockRows != 0) blocks_.back()[size_ % kBlockRows] = row;
+    else return PushIntoNewBlock(row);
+    ++size_;
+  }
   // Room for count rows in the first list; the blocks come as they are needed.
   void reserve(std::size_t count) { head_.reserve(count < kBlockRows ? count : kBlockRows); }
   void clear() noexcept;
 
 private:
+  void PushIntoNewBlock(TZRowBuffer* row);
+
   static constexpr std::size_t kBlockRows = kRowBlockBytes / sizeof(TZRowBuffer*);
 
   std::vector<TZRowBuffer*> head_;

@@ -100,7 +100,7 @@ TZRowPool::~TZRowPool() {
   }
 }
 
-TZRowBuffer* TZRowPool::Take() {
+TZRowBuffer* TZRowPool::TakeSlot() {
   std::byte* slot;
   if (freeList_) {
     slot = freeList_;

@@ -30,12 +30,34 @@ public:
   TZRowPool& operator=(const TZRowPool&) = delete;
 
   // Uninitialised memory for one row; EOutOfMemory when memory runs out.
-  TZRowBuffer* Take();
+  // The common case, the next slot of the current block, is inline: a cache
+  // takes one row per fetched row.
+  TZRowBuffer* Take() {
+    if (!kMarksMemory && !freeList_ && end_ - next_ >= static_cast<std::ptrdiff_t>(slotSize_)) {
+      std::byte* slot = next_;
+      next_ += slotSize_;
+      return reinterpret_cast<TZRowBuffer*>(slot);
+    }
+    return TakeSlot();
+  }
   // A buffer from Take of this pool, not used again until Take returns it.
   // Never throws, so disposal paths may rely on it.
   void Give(TZRowBuffer* buffer) noexcept;
 
 private:
+  // Under AddressSanitizer the memory not handed out is marked, so every
+  // Take goes through TakeSlot.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kMarksMemory = true;
+#elif defined(__has_feature)
+  static constexpr bool kMarksMemory = __has_feature(address_sanitizer);
+#else
+  static constexpr bool kMarksMemory = false;
+#endif
+
+  // Every case of Take, with the sanitizer's marks where it runs.
+  TZRowBuffer* TakeSlot();
+
   struct Block {
     void* memory;
     std::size_t bytes;

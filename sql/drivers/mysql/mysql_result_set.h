@@ -26,7 +26,7 @@ public:
   TZSQLType GetColumnType(int column) override;
 };
 
-class TZMySQLResultSet : public TZAbstractResultSet {
+class TZMySQLResultSet final : public TZAbstractResultSet {
 public:
   // Takes the session's current result (UseResult streams it) and opens.
   TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement, const AnsiString& sql,

@@ -121,7 +121,7 @@ void TZSQLiteResultSet::WidenColumns() {
     const bool libraryText = typedRows_ && value.Storage == SQLITE_TEXT_STORAGE;
     const char* text = !onRow_ ? nullptr : libraryText ? value.Text : TextOf(i);
     const std::size_t length = !text ? 0 : libraryText ? static_cast<std::size_t>(value.Length) : TextLength(i);
-    if (watched.Checked && length <= watched.Room && !(watched.Text && std::memchr(text, 0, length))) continue;
+    if (watched.Checked && length <= watched.Room && !(watched.Text && text && std::memchr(text, 0, length))) continue;
     TZColumnInfo& column = ColumnsInfo[i];
     if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
     if (length > static_cast<std::size_t>(std::max(column.Precision, 0))) {

@@ -29,7 +29,7 @@ protected:
   void LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) override;
 };
 
-class TZSQLiteResultSet : public TZAbstractResultSet {
+class TZSQLiteResultSet final : public TZAbstractResultSet {
 public:
   // Takes over the compiled statement and its first step's arrays; the
   // statement is finalized once Next finds no further row.
