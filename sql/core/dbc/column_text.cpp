@@ -45,30 +45,12 @@ TDateTime ColumnTime(const char* text) {
   return LooksLikeSqlDate(text) ? std::fabs(value - std::trunc(value)) : value;
 }
 
-namespace {
-
-// Any other shape than the plain SQL one, read as the getters read it.
-TDateTime OtherTimestamp(const char* text, bool& isNull) {
-  isNull = IsZeroSqlDate(text);
-  return isNull ? 0 : ColumnDateTime(text, LooksLikeSqlDate(text));
-}
-
-}  // namespace
-
 TDateTime ColumnTimestamp(const char* text, bool& isNull) {
   TDateTime value;
   if (TryReadPlainSqlMoment(text, value)) {
     isNull = false;
     return value;
   }
-  return OtherTimestamp(text, isNull);
-}
-
-TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull) {
-  TDateTime value;
-  if (TryReadPlainSqlMoment(text, length, value)) {
-    isNull = false;
-    return value;
-  }
-  return OtherTimestamp(text, isNull);
+  isNull = IsZeroSqlDate(text);
+  return isNull ? 0 : ColumnDateTime(text, LooksLikeSqlDate(text));
 }

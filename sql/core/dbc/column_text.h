@@ -82,5 +82,3 @@ TDateTime ColumnDateTime(const char* text, bool sqlForm);
 TDateTime ColumnDate(const char* text, bool& isNull);
 TDateTime ColumnTime(const char* text);
 TDateTime ColumnTimestamp(const char* text, bool& isNull);
-// The same for a text whose length the library measured.
-TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull);

@@ -18,7 +18,7 @@ class TZPostgreSQLNumberState : public TZExponentNumberState {};
 // here from the word state) always takes backslash escapes. A "$tag$...$tag$"
 // string is ttQuoted too and decodes to the text between its tags.
 class TZPostgreSQLQuoteState : public TZQuoteState {
- public:
+public:
   explicit TZPostgreSQLQuoteState(bool standardStrings) : standardStrings_(standardStrings) {}
   TZToken NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) override;
   // The escape string whose prefix ("E" or "e") and quote were just read.
@@ -26,7 +26,7 @@ class TZPostgreSQLQuoteState : public TZQuoteState {
   // quoteChar "E" or "e" decodes an escape string.
   AnsiString DecodeString(const AnsiString& value, char quoteChar) override;
 
- private:
+private:
   bool standardStrings_;
 };
 
@@ -39,17 +39,17 @@ class TZPostgreSQLSymbolState : public TZGenericSQLSymbolState {};
 // "$" as the server reads a name: "a$b$c" is one word, no dollar quote. The
 // word "E" right before a quote starts an escape string.
 class TZPostgreSQLWordState : public TZGenericSQLWordState {
- public:
+public:
   TZToken NextToken(TZTokenizerStream& stream, char firstChar, TZTokenizer& tokenizer) override;
 };
 
 class TZPostgreSQLTokenizer : public TZTokenizer {
- public:
+public:
   // standardStrings: the session's standard_conforming_strings is on.
   explicit TZPostgreSQLTokenizer(bool standardStrings = false);
 };
 
 class TZPostgreSQLStatementAnalyser : public TZGenericStatementAnalyser {
- public:
+public:
   TZPostgreSQLStatementAnalyser();
 };

@@ -4,10 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -190,46 +186,11 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
       {"", false},
   };
   for (const auto& c : cases) {
-    TDateTime value = -1, measured = -1;
+    TDateTime value = -1;
     EXPECT_EQ(TryReadPlainSqlMoment(c.text, value), c.plain) << c.text;
-    EXPECT_EQ(TryReadPlainSqlMoment(c.text, std::strlen(c.text), measured), c.plain) << c.text;
     if (c.plain) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(c.text)))
           << c.text;
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(measured), std::bit_cast<std::uint64_t>(value)) << c.text;
-    }
-  }
-}
-
-// The reader of a measured text checks "yyyy-mm-dd hh:nn:ss" word by word:
-// every character of it, at every place, swapped for a neighbour of a digit
-// or of a separator, and every date and time limit, must come out as the
-// character-wise reader has it. A zero byte inside the measured length ends
-// the text there, as the library's text would end for a reader without it.
-TEST(SqlDates, MeasuredMomentsReadAsTheCharacterWiseReaderDoes) {
-  std::vector<std::string> texts;
-  for (int year : {0, 1, 1899, 1900, 2000, 2023, 2024, 9999})
-    for (int month = 0; month <= 13; ++month)
-      for (int day : {0, 1, 28, 29, 30, 31, 32}) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d 12:34:56", year, month, day);
-        texts.push_back(text);
-      }
-  for (const char* time : {"00:00:00", "23:59:59", "24:00:00", "23:60:00", "23:59:60", "99:99:99"})
-    texts.push_back(std::string("2024-02-29 ") + time);
-  const std::string base = "2024-02-29 13:45:07";
-  for (std::size_t i = 0; i < base.size(); ++i)
-    for (int c : {0, 0x20, 0x2B, 0x2D, 0x2E, 0x2F, 0x30, 0x39, 0x3A, 0x54, 0xB0, 0xB9, 0xFF}) {
-      std::string text = base;
-      text[i] = static_cast<char>(c);
-      texts.push_back(text);
-    }
-  for (const std::string& text : texts) {
-    TDateTime expected = -1, measured = -1;
-    const bool plain = TryReadPlainSqlMoment(text.c_str(), expected);
-    ASSERT_EQ(TryReadPlainSqlMoment(text.data(), text.size(), measured), plain) << text;
-    if (plain) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(measured), std::bit_cast<std::uint64_t>(expected)) << text;
     }
   }
 }
