@@ -57,7 +57,7 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
     }
     case stTime: dest.SetTime(destIndex, ColumnTime(text)); return true;
     case stTimestamp: {
-      const TDateTime stamp = ColumnTimestamp(text, length, isNull);
+      const TDateTime stamp = ColumnTimestamp(text, isNull);
       if (!isNull) dest.StoreOwnType(destIndex, stamp);
       return true;
     }

@@ -256,12 +256,6 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         // WidenColumns made a text column holding a zero byte in this row a
         // stream, so a text column here holds none.
         if (dest.StoreFittingText(column, text, length)) continue;
-        if (type == stTimestamp) {
-          bool isNull = false;
-          const TDateTime stamp = ColumnTimestamp(text, length, isNull);
-          if (!isNull) dest.StoreOwnType(column, stamp);
-          continue;
-        }
         if (StoreColumnText(text, length, dest, column, type)) continue;
         break;
       }
