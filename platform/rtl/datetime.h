@@ -48,9 +48,9 @@ inline constexpr auto kDaysBeforeMonth = [] {
 inline bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int DaysInAMonth(int year, int month);
 
-// Years 1..9999; raise EConvertError for an impossible date or time. Inline,
-// as the readers of date columns run it once per value.
-inline bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
+// Years 1..9999; raise EConvertError for an impossible date or time. Always
+// inline, as the readers of date columns run it once per value.
+[[gnu::always_inline]] inline bool TryEncodeDate(int year, int month, int day, TDateTime& date) {
   using namespace datetime_tables;
   if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
   const bool leap = IsLeapYear(year);

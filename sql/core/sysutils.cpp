@@ -4,6 +4,7 @@
 #include "sql/core/sysutils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -480,9 +481,51 @@ int TwoDigits(const char* text) {
   return ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
 }
 
+// Eight characters as one word, the first in the low byte.
+std::uint64_t WordAt(const char* text) {
+  std::uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Reads a word of eight characters whose bytes marked in digits are digits
+// and whose other bytes equal those of separators. Byte k of pairs is then
+// the number the digits at k and k + 1 make (a separator counting as 0).
+bool ReadDigitWord(std::uint64_t word, std::uint64_t digits, std::uint64_t separators, std::uint64_t& pairs) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030, kHigh = 0xF0F0F0F0F0F0F0F0;
+  if ((word & ~digits) != separators) return false;
+  const std::uint64_t text = (word & digits) | (kZeros & ~digits);
+  // '0'..'9' alone keep the high half 3 with 6 added; no byte carries once
+  // every high half is 3.
+  if ((text & kHigh) != kZeros || ((text + 0x0606060606060606) & kHigh) != kZeros) return false;
+  const std::uint64_t values = text - kZeros;
+  pairs = values * 10 + (values >> 8);
+  return true;
+}
+
+int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8 * byte)) & 0xFF); }
+
 }  // namespace
 
 bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
+
+bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value) {
+  if (length != 19) return TryReadPlainSqlMoment(text, value);
+  // "yyyy-mm-dd hh:nn:ss", the form servers send most, a word at a time.
+  std::uint64_t date = 0, time = 0;
+  const bool plain = ReadDigitWord(WordAt(text), 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
+                     ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
+                     text[16] == ':';
+  const int second = plain ? TwoDigits(text + 17) : -1;
+  const int hour = PairAt(time, 3), minute = PairAt(time, 6);
+  TDateTime day = 0;
+  if (second < 0 || second > 59 || hour > 23 || minute > 59 ||
+      !TryEncodeDate(PairAt(date, 0) * 100 + PairAt(date, 2), PairAt(date, 5), PairAt(time, 0), day))
+    return TryReadPlainSqlMoment(text, value);
+  value = WithTimeOfDay(day, hour, minute, second);
+  return true;
+}
 
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value) {
   // Each test stops at the terminating zero, so no length is needed.

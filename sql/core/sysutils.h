@@ -93,6 +93,8 @@ TDateTime TimestampStrToDateTime(std::string_view value);
 // "yyyy-mm-dd hh:nn:ss[.f...]", the forms servers send, read in one pass;
 // false for any other zero-terminated text.
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
+// The same for a text of length bytes, a zero after them.
+bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value);
 // The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days; false
 // for any other text.
 bool TryReadSqlTime(std::string_view text, TDateTime& value);

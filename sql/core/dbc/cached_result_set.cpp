@@ -57,7 +57,7 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
     }
     case stTime: dest.SetTime(destIndex, ColumnTime(text)); return true;
     case stTimestamp: {
-      const TDateTime stamp = ColumnTimestamp(text, isNull);
+      const TDateTime stamp = ColumnTimestamp(text, length, isNull);
       if (!isNull) dest.StoreOwnType(destIndex, stamp);
       return true;
     }
@@ -591,4 +591,13 @@ bool TZCachedResultSet::Fetch() {
 void TZCachedResultSet::FetchAll() {
   while (Fetch()) {
   }
+}
+
+bool TZAbstractCachedResultSet::Next() {
+  const int row = RowNo + 1;
+  if (Closed || row > LastRowNo || (MaxRows > 0 && row > MaxRows)) return MoveAbsolute(row);
+  RowNo = row;
+  SelectedRow = RowsList[row - 1];
+  RowAccessor->SetRowBuffer(SelectedRow);
+  return true;
 }

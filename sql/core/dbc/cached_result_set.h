@@ -88,6 +88,9 @@ public:
   const TZRowAccessor* RowLayout() const { return RowAccessor.get(); }
 
   bool MoveAbsolute(int row) override;
+  // A reading loop's step: onto a row the cache holds, without the general
+  // move, whose checks cannot fail there.
+  bool Next() override;
   bool RowUpdated() override;
   bool RowInserted() override;
   bool RowDeleted() override;

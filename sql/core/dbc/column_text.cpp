@@ -45,12 +45,30 @@ TDateTime ColumnTime(const char* text) {
   return LooksLikeSqlDate(text) ? std::fabs(value - std::trunc(value)) : value;
 }
 
+namespace {
+
+// A time stamp text that is no plain moment: zeros, or another form.
+TDateTime OtherTimestamp(const char* text, bool& isNull) {
+  isNull = IsZeroSqlDate(text);
+  return isNull ? 0 : ColumnDateTime(text, LooksLikeSqlDate(text));
+}
+
+}  // namespace
+
 TDateTime ColumnTimestamp(const char* text, bool& isNull) {
   TDateTime value;
   if (TryReadPlainSqlMoment(text, value)) {
     isNull = false;
     return value;
   }
-  isNull = IsZeroSqlDate(text);
-  return isNull ? 0 : ColumnDateTime(text, LooksLikeSqlDate(text));
+  return OtherTimestamp(text, isNull);
+}
+
+TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull) {
+  TDateTime value;
+  if (TryReadPlainSqlMoment(text, length, value)) {
+    isNull = false;
+    return value;
+  }
+  return OtherTimestamp(text, isNull);
 }

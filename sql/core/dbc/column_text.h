@@ -82,3 +82,5 @@ TDateTime ColumnDateTime(const char* text, bool sqlForm);
 TDateTime ColumnDate(const char* text, bool& isNull);
 TDateTime ColumnTime(const char* text);
 TDateTime ColumnTimestamp(const char* text, bool& isNull);
+// The same for a text of length bytes, a zero after them.
+TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull);

@@ -24,6 +24,24 @@ namespace {
 constexpr char kFetchAction[] = "FETCH";
 constexpr char kFinalizeAction[] = "FINALIZE SQLite VM";
 
+// Whether the length bytes at text hold a zero byte, asked of every text of
+// every row. A text of 4 to 16 bytes is looked at as two words that overlap
+// (neither reaching past its end), without a call.
+template <class Word>
+bool WordsHoldZeroByte(const char* text, std::size_t length) {
+  constexpr Word kOnes = ~Word{0} / 0xFF, kHighs = kOnes * 0x80;
+  Word head, tail;
+  std::memcpy(&head, text, sizeof head);
+  std::memcpy(&tail, text + length - sizeof tail, sizeof tail);
+  return (((head - kOnes) & ~head) | ((tail - kOnes) & ~tail)) & kHighs;
+}
+
+bool HoldsZeroByte(const char* text, std::size_t length) {
+  if (length >= 8 && length <= 16) return WordsHoldZeroByte<std::uint64_t>(text, length);
+  if (length >= 4 && length < 8) return WordsHoldZeroByte<std::uint32_t>(text, length);
+  return text && std::memchr(text, 0, length);
+}
+
 }  // namespace
 
 // --- metadata
@@ -121,7 +139,7 @@ void TZSQLiteResultSet::WidenColumns() {
     const bool libraryText = typedRows_ && value.Storage == SQLITE_TEXT_STORAGE;
     const char* text = !onRow_ ? nullptr : libraryText ? value.Text : TextOf(i);
     const std::size_t length = !text ? 0 : libraryText ? static_cast<std::size_t>(value.Length) : TextLength(i);
-    if (watched.Checked && length <= watched.Room && !(watched.Text && text && std::memchr(text, 0, length))) continue;
+    if (watched.Checked && length <= watched.Room && !(watched.Text && HoldsZeroByte(text, length))) continue;
     TZColumnInfo& column = ColumnsInfo[i];
     if (column.ColumnType != stString && column.ColumnType != stBytes) continue;
     if (length > static_cast<std::size_t>(std::max(column.Precision, 0))) {
@@ -129,7 +147,7 @@ void TZSQLiteResultSet::WidenColumns() {
       ++widenings_;
     }
     if (column.ColumnType == stString &&
-        (column.Precision > kMaxStringColumnLength || (text && std::memchr(text, 0, length)))) {
+        (column.Precision > kMaxStringColumnLength || HoldsZeroByte(text, length))) {
       column.ColumnType = stAsciiStream;
       ++widenings_;
     }
@@ -256,6 +274,12 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         // WidenColumns made a text column holding a zero byte in this row a
         // stream, so a text column here holds none.
         if (dest.StoreFittingText(column, text, length)) continue;
+        // Time stamps are read here, not through the general text store:
+        // one per row is the common case.
+        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp)) {
+          dest.StoreOwnType(column, stamp);
+          continue;
+        }
         if (StoreColumnText(text, length, dest, column, type)) continue;
         break;
       }

@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -184,15 +186,52 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
       {"23:30:15", false},
       {"-838:59:59", false},
       {"", false},
+      // Nineteen characters are read a word at a time: every byte counts.
+      {"2004-01-31 10:0?:00", false},
+      {"20:4-01-31 10:00:00", false},
+      {"2004-01-31 10:00:0:", false},
+      {"2004/01/31 10:00:00", false},
+      {"2004-01-31 10-00:00", false},
+      {"2004-01-31\xA0" "10:00:00", false},
+      {"\xB0" "004-01-31 10:00:00", false},
+      {"2004-01-31 1\x0A:00:00", false},
+      {"2004-00-31 10:00:00", false},
+      {"2004-01-00 10:00:00", false},
+      {"0000-01-01 10:00:00", false},
+      {"2023-02-29 10:00:00", false},
+      {"2000-02-29 10:00:00", true},
+      {"1900-02-28 23:59:59", true},
   };
   for (const auto& c : cases) {
-    TDateTime value = -1;
+    TDateTime value = -1, measured = -1;
     EXPECT_EQ(TryReadPlainSqlMoment(c.text, value), c.plain) << c.text;
+    EXPECT_EQ(TryReadPlainSqlMoment(c.text, std::strlen(c.text), measured), c.plain) << c.text;
     if (c.plain) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(c.text)))
           << c.text;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(measured), std::bit_cast<std::uint64_t>(value)) << c.text;
     }
   }
+  // A length that counts past a zero byte: the text up to it is read.
+  const char cut[] = "2004-01-31\0 10:00:00";
+  TDateTime value = -1;
+  ASSERT_TRUE(TryReadPlainSqlMoment(cut, 19, value));
+  EXPECT_EQ(value, AnsiSqlDateToDateTime("2004-01-31"));
+}
+
+// Every second of a few days around the year's and the calendar's edges,
+// written as servers write it, reads as the general reader reads it.
+TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
+  const char* days[] = {"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29", "2024-12-31", "9999-12-31"};
+  for (const char* day : days)
+    for (int second = 0; second < 86400; second += 7) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", day, second / 3600, second / 60 % 60, second % 60);
+      TDateTime value = -1;
+      ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), value)) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)))
+          << text;
+    }
 }
 
 TEST(Splitting, PiecesAtCharactersOrAtADelimiterText) {

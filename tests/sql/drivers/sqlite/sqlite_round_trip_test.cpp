@@ -119,6 +119,37 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
   EXPECT_EQ(all->GetString(7), AnsiString(wide));
 }
 
+// A text holding a zero byte, at any place and of any length, makes its
+// column a stream on a later row and comes back whole; a text without one
+// leaves the column a text.
+TEST_F(SQLiteTest, AZeroByteAnywhereInALaterTextMakesAStream) {
+  std::string sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(40)); INSERT INTO t VALUES (0, 'plain');";
+  std::vector<std::string> texts;
+  for (std::size_t length = 1; length <= 20; ++length)
+    for (std::size_t zero = 0; zero <= length; ++zero) {
+      std::string text(length, 'a');
+      for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i);
+      if (zero < length) text[zero] = '\0';  // zero == length: none
+      std::string hex;
+      for (unsigned char c : text) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+      sql += "INSERT INTO t VALUES (" + std::to_string(texts.size() + 1) + ", CAST(X'" + hex + "' AS TEXT));";
+      texts.push_back(text);
+    }
+  Tool(sql);
+  Ref<IZSQLiteConnection> connection = Connect();
+  for (std::size_t id = 1; id <= texts.size(); ++id) {
+    const std::string& text = texts[id - 1];
+    SCOPED_TRACE(Hex(text));
+    Ref<IZResultSet> rows =
+        connection->CreateStatement()->ExecuteQuery("SELECT v FROM t WHERE id IN (0, " + std::to_string(id) + ") ORDER BY id");
+    ASSERT_TRUE(rows->Next());
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(Hex(rows->GetString(1)), Hex(text));
+    const bool zero = text.find('\0') != std::string::npos;
+    EXPECT_EQ(rows->GetMetadata()->GetColumnType(1), zero ? stAsciiStream : stString);
+  }
+}
+
 // In auto-commit every statement is on the file at once, whatever the level:
 // closing the connection or setting a level again loses nothing.
 TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
