@@ -581,7 +581,7 @@ bool TZCachedResultSet::MoveAbsolute(int row) {
 }
 
 bool TZCachedResultSet::Fetch() {
-  return FetchRow([this] { return ResultSet->Next(); },
+  return FetchRow([this] { return ResultSet->Next(); }, [] {},
                   [this] {
                     for (int i = 1; i <= ColumnsInfo.Count(); ++i)
                       CopyResultSetColumn(*ResultSet, i, *RowAccessor, i, ColumnsInfo[i - 1].ColumnType);

@@ -230,16 +230,14 @@ public:
   virtual void FetchAll();
 
 protected:
-  // Fetch's step once the native result set stands on its next row: a
-  // subclass may change the columns for that row before a buffer is taken.
-  virtual void PrepareFetchedRow() {}
-  // Fetch with its two parts given: next() moves the native result set on,
+  // Fetch with its parts given: next() moves the native result set on,
+  // prepare() may change the columns for that row before a buffer is taken,
   // fill() fills the fresh buffer (RowAccessor's) from it.
-  template <class Next, class Fill>
-  bool FetchRow(Next next, Fill fill) {
+  template <class Next, class Prepare, class Fill>
+  bool FetchRow(Next next, Prepare prepare, Fill fill) {
     if (!ResultSet || !next()) return false;
     if (MaxRows > 0 && LastRowNo >= MaxRows) return true;
-    PrepareFetchedRow();
+    prepare();
     TZRowBuffer* remembered = RowAccessor->RowBuffer();
     TZRowBuffer* row = NewRow();
     try {
@@ -279,10 +277,12 @@ public:
   // The native cursor's own calls, not through the interface: a cache
   // fetches one row per call.
   bool Fetch() override {
-    return FetchRow([this] { return native_->Next(); }, [this] { native_->StoreRow(*RowAccessor, ColumnsInfo); });
+    return FetchRow([this] { return native_->Next(); }, [] {}, [this] { StoreNativeRow(); });
   }
 
 protected:
+  void StoreNativeRow() { native_->StoreRow(*RowAccessor, ColumnsInfo); }
+
   Ref<Native> native_;
 };
 

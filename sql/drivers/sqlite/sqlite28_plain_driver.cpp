@@ -159,8 +159,13 @@ int TZSQLite28PlainDriver::Step(Psqlite_vm vm, int& columnCount, const char**& v
 int TZSQLite28PlainDriver::Finalize(Psqlite_vm vm, char*& errMsg) {
   return Fn<TFinishFn>(E::sqlite_finalize)(vm, &errMsg);
 }
-int TZSQLite28PlainDriver::StepRow(Psqlite_vm, int, TZSQLiteValue*) { throw EZSQLException(SZUnsupportedOperation); }
-void TZSQLite28PlainDriver::RowValues(Psqlite_vm, int, TZSQLiteValue*) { throw EZSQLException(SZUnsupportedOperation); }
+void* TZSQLite28PlainDriver::RowLock(Psqlite_vm) { throw EZSQLException(SZUnsupportedOperation); }
+int TZSQLite28PlainDriver::StepRow(Psqlite_vm, void*, int, TZSQLiteValue*) {
+  throw EZSQLException(SZUnsupportedOperation);
+}
+void TZSQLite28PlainDriver::RowValues(Psqlite_vm, void*, int, TZSQLiteValue*) {
+  throw EZSQLException(SZUnsupportedOperation);
+}
 const char* TZSQLite28PlainDriver::ColumnText(Psqlite_vm, int, const char*, std::string&) {
   throw EZSQLException(SZUnsupportedOperation);
 }

@@ -272,9 +272,14 @@ int TZSQLite3PlainDriver::Step(Psqlite_vm vm, int& columnCount, const char**& va
   return code;
 }
 
-int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, int count, TZSQLiteValue* values) {
+void* TZSQLite3PlainDriver::RowLock(Psqlite_vm vm) {
+  const RowEntries& entries = Entries();
+  return entries.mutex(entries.database(vm));
+}
+
+int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
   const int code = Entries().step(vm);
-  if (code == SQLITE_ROW_CODE) RowValues(vm, count, values);
+  if (code == SQLITE_ROW_CODE) RowValues(vm, lock, count, values);
   return code;
 }
 
@@ -282,11 +287,9 @@ int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, int count, TZSQLiteValue* value
 // bytes of that very text; the text may hold NUL bytes. The row is read
 // under one hold of the database's lock (the library's column calls would
 // take it once each), which also makes the row's values safe to read.
-void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) {
+void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
   const RowEntries& entries = Entries();
-  // A connection opened without the library's lock has no mutex to take.
-  void* mutex = entries.mutex(entries.database(vm));
-  if (mutex) entries.enter(mutex);
+  if (lock) entries.enter(lock);
   for (int i = 0; i < count; ++i) {
     TZSQLiteValue& value = values[i];
     void* column = entries.value(vm, i);
@@ -301,7 +304,7 @@ void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, int count, TZSQLiteValue* va
       default: break;
     }
   }
-  if (mutex) entries.leave(mutex);
+  if (lock) entries.leave(lock);
 }
 
 // A BLOB in a binary column (written by any program) is handed out in the

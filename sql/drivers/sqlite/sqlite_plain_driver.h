@@ -109,15 +109,17 @@ public:
   // Any other code leaves the three arguments untouched.
   virtual int Step(Psqlite_vm vm, int& columnCount, const char**& values, const char**& names) = 0;
   // Row by row without the arrays of Step, for drivers that answer true
-  // from HasTypedRows (else both raise "Unsupported operation"). StepRow
+  // from HasTypedRows (else these raise "Unsupported operation"). StepRow
   // answers like Step and, on 100, fills values[0 .. count - 1];
   // RowValues fills them the same way for the current row, as after the
-  // first Step; ColumnText gives the text Step would have handed out for a column of
-  // the current row (null for NULL), kept in copy where it is not the
-  // library's own.
+  // first Step. Both read the row under lock, the lock RowLock gave for the
+  // statement (null for a connection without one). ColumnText gives the
+  // text Step would have handed out for a column of the current row (null
+  // for NULL), kept in copy where it is not the library's own.
   virtual bool HasTypedRows() = 0;
-  virtual int StepRow(Psqlite_vm vm, int count, TZSQLiteValue* values) = 0;
-  virtual void RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) = 0;
+  virtual void* RowLock(Psqlite_vm vm) = 0;
+  virtual int StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) = 0;
+  virtual void RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) = 0;
   virtual const char* ColumnText(Psqlite_vm vm, int column, const char* declaredType, std::string& copy) = 0;
   virtual int Finalize(Psqlite_vm vm, char*& errMsg) = 0;
   virtual int Reset(Psqlite_vm vm, char*& errMsg) = 0;
@@ -174,8 +176,9 @@ public:
   int Step(Psqlite_vm vm, int& columnCount, const char**& values, const char**& names) override;
   // The 2.8 library hands out texts only.
   bool HasTypedRows() override { return false; }
-  int StepRow(Psqlite_vm vm, int count, TZSQLiteValue* values) override;
-  void RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) override;
+  void* RowLock(Psqlite_vm vm) override;
+  int StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
+  void RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
   const char* ColumnText(Psqlite_vm vm, int column, const char* declaredType, std::string& copy) override;
   int Finalize(Psqlite_vm vm, char*& errMsg) override;
   int Reset(Psqlite_vm vm, char*& errMsg) override;
@@ -240,8 +243,11 @@ public:
               char*& errMsg) override;
   int Step(Psqlite_vm vm, int& columnCount, const char**& values, const char**& names) override;
   bool HasTypedRows() override { return true; }
-  int StepRow(Psqlite_vm vm, int count, TZSQLiteValue* values) override;
-  void RowValues(Psqlite_vm vm, int count, TZSQLiteValue* values) override;
+  // The database's mutex: a connection opened without the library's lock
+  // has none.
+  void* RowLock(Psqlite_vm vm) override;
+  int StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
+  void RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
   const char* ColumnText(Psqlite_vm vm, int column, const char* declaredType, std::string& copy) override;
   // Both hand out the library's text of a failure in errMsg, else null.
   int Finalize(Psqlite_vm vm, char*& errMsg) override;

@@ -36,7 +36,7 @@ bool WordsHoldZeroByte(const char* text, std::size_t length) {
   return (((head - kOnes) & ~head) | ((tail - kOnes) & ~tail)) & kHighs;
 }
 
-bool HoldsZeroByte(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline bool HoldsZeroByte(const char* text, std::size_t length) {
   if (length >= 8 && length <= 16) return WordsHoldZeroByte<std::uint64_t>(text, length);
   if (length >= 4 && length < 8) return WordsHoldZeroByte<std::uint32_t>(text, length);
   return text && std::memchr(text, 0, length);
@@ -100,8 +100,9 @@ void TZSQLiteResultSet::Open() {
   // The first row is the first step's texts, or the library's values where
   // the driver gives them: only those tell a text's length.
   onRow_ = step_.Values != nullptr;
+  rowLock_ = typedRows_ && step_.Vm ? plainDriver_->RowLock(step_.Vm) : nullptr;
   if (onRow_ && typedRows_) {
-    plainDriver_->RowValues(step_.Vm, columnCount_, values_.data());
+    plainDriver_->RowValues(step_.Vm, rowLock_, columnCount_, values_.data());
     ++row_;
   } else if (onRow_) {
     std::copy_n(step_.Values.get(), count, texts_.begin());
@@ -158,6 +159,20 @@ void TZSQLiteResultSet::WidenColumns() {
   }
 }
 
+bool TZSQLiteResultSet::RowFitsColumns() const {
+  if (!typedRows_) return false;
+  for (const WatchedColumn& watched : textColumns_) {
+    const TZSQLiteValue& value = values_[watched.Index];
+    if (!watched.Checked) return false;
+    if (value.Storage == SQLITE_NULL_STORAGE) continue;
+    const auto length = static_cast<std::size_t>(value.Length);
+    if (value.Storage != SQLITE_TEXT_STORAGE || length > watched.Room ||
+        (watched.Text && HoldsZeroByte(value.Text, length)))
+      return false;
+  }
+  return true;
+}
+
 const char* TZSQLiteResultSet::TextOf(int i) {
   if (textRow_[i] == row_) return texts_[i];
   const TZSQLiteValue& value = values_[i];
@@ -180,7 +195,7 @@ bool TZSQLiteResultSet::StepStatement() {
   int code;
   if (typedRows_) {
     step_.Values.reset();
-    code = plainDriver_->StepRow(step_.Vm, columnCount_, values_.data());
+    code = plainDriver_->StepRow(step_.Vm, rowLock_, columnCount_, values_.data());
     if (code == SQLITE_ROW_CODE) ++row_;
   } else {
     const char** values = nullptr;
@@ -199,7 +214,7 @@ bool TZSQLiteResultSet::StepStatement() {
     CheckSQLiteError(plainDriver_.get(), code, errMsg, lcOther, kFetchAction);
   }
   onRow_ = code == SQLITE_ROW_CODE;
-  if (onRow_) WidenColumns();
+  if (onRow_ && !RowFitsColumns()) WidenColumns();
   return onRow_;
 }
 
@@ -403,8 +418,7 @@ Ref<IZBlob> TZSQLiteResultSet::GetBlob(int columnIndex) {
 // A column the cursor widened is laid out at least twice as wide (up to the
 // widest fixed text), so that ever longer values do not relay the rows each
 // time.
-void TZSQLiteCachedResultSet::PrepareFetchedRow() {
-  if (native_->Widenings() == widenings_) return;
+void TZSQLiteCachedResultSet::WidenColumns() {
   widenings_ = native_->Widenings();
   const TZColumnInfoList& wanted = native_->GetColumnsInfo();
   TZColumnInfoList columns;

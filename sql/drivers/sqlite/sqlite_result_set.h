@@ -77,6 +77,9 @@ private:
   // The whole-result rule, one row at a time: a text or bytes column as
   // wide as its longest value, a text too wide for fixed rows a stream.
   void WidenColumns();
+  // The common row, which WidenColumns passes over: typed, and every
+  // watched column checked before and null, or a text that fits as it is.
+  bool RowFitsColumns() const;
   void FreeHandle();
   // The text Step would give for column i of the current row (null for NULL).
   const char* TextOf(int i);
@@ -91,8 +94,10 @@ private:
   Ref<IZSQLitePlainDriver> plainDriver_;
   TZSQLiteFirstStep step_;
   int columnCount_ = 0;
-  // Whether the driver gives typed rows (after the first one).
+  // Whether the driver gives typed rows (after the first one), and the
+  // lock they are read under.
   bool typedRows_ = false;
+  void* rowLock_ = nullptr;
   bool onRow_ = false;
   int widenings_ = 0;
   // The current row: the library's values (storage 0 where only the text is
@@ -117,13 +122,21 @@ private:
 
 // The cache of a SQLite query: rows from the cursor's StoreRow, its columns
 // widened whenever the cursor's grew.
-class TZSQLiteCachedResultSet : public TZNativeCachedResultSet<TZSQLiteResultSet> {
+class TZSQLiteCachedResultSet final : public TZNativeCachedResultSet<TZSQLiteResultSet> {
 public:
   using TZNativeCachedResultSet::TZNativeCachedResultSet;
 
-protected:
-  void PrepareFetchedRow() override;
+  bool Fetch() override {
+    return FetchRow([this] { return native_->Next(); },
+                    [this] {
+                      if (native_->Widenings() != widenings_) WidenColumns();
+                    },
+                    [this] { StoreNativeRow(); });
+  }
 
 private:
+  // Lays the rows out for the cursor's wider columns.
+  void WidenColumns();
+
   int widenings_ = 0;
 };
