@@ -510,7 +510,7 @@ int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8
 
 bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
 
-bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value) {
+bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
   if (length != 19) return TryReadPlainSqlMoment(text, value);
   // "yyyy-mm-dd hh:nn:ss", the form servers send most, a word at a time.
   std::uint64_t date = 0, time = 0;
@@ -519,10 +519,17 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
                      text[16] == ':';
   const int second = plain ? TwoDigits(text + 17) : -1;
   const int hour = PairAt(time, 3), minute = PairAt(time, 6);
+  if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
+  const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
+  // One key per text of the date; never 0, which a fresh memo holds.
+  const int key = (year * 100 + month) * 100 + dayOfMonth + 1;
   TDateTime day = 0;
-  if (second < 0 || second > 59 || hour > 23 || minute > 59 ||
-      !TryEncodeDate(PairAt(date, 0) * 100 + PairAt(date, 2), PairAt(date, 5), PairAt(time, 0), day))
-    return TryReadPlainSqlMoment(text, value);
+  if (memo && memo->Key == key) {
+    day = memo->Day;
+  } else {
+    if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);
+    if (memo) *memo = {key, day};
+  }
   value = WithTimeOfDay(day, hour, minute, second);
   return true;
 }

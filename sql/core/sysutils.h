@@ -93,8 +93,14 @@ TDateTime TimestampStrToDateTime(std::string_view value);
 // "yyyy-mm-dd hh:nn:ss[.f...]", the forms servers send, read in one pass;
 // false for any other zero-terminated text.
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
+// The day of the last moment read with it, which the next moment of the
+// same day takes as it is: the rows of a query often share their days.
+struct TZSqlDayMemo {
+  int Key = 0;
+  TDateTime Day = 0;
+};
 // The same for a text of length bytes, a zero after them.
-bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value);
+bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo = nullptr);
 // The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days; false
 // for any other text.
 bool TryReadSqlTime(std::string_view text, TDateTime& value);

@@ -98,12 +98,6 @@ void TZAbstractCachedResultSet::Open() {
   TZAbstractResultSet::Open();
 }
 
-TZRowBuffer* TZAbstractCachedResultSet::NewRow() {
-  TZRowBuffer* row = RowPool->Take();
-  RowAccessor->InitBuffer(row);
-  return row;
-}
-
 void TZAbstractCachedResultSet::FreeRow(TZRowBuffer* row) {
   if (!row) return;
   RowAccessor->ClearBuffer(row);
@@ -323,11 +317,6 @@ int TZAbstractCachedResultSet::CompareRows(int row1, int row2, const TZIntegerDy
                                            const TZBooleanDynArray& columnDirs) {
   if (ResultSetType == rtForwardOnly) RaiseForwardOnlyException();
   return RowAccessor->CompareBuffers(RowAt(row1), RowAt(row2), columnIndices, columnDirs);
-}
-
-void TZAbstractCachedResultSet::AppendRow(TZRowBuffer* row) {
-  RowsList.push_back(row);
-  LastRowNo = static_cast<int>(RowsList.size());
 }
 
 // --- pending changes ------------------------------------------------------------

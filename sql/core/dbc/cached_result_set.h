@@ -164,10 +164,17 @@ protected:
   static int LocateRow(const std::vector<TZRowBuffer*>& list, int rowIndex);
   int GetNextRowIndex() { return NextRowIndex++; }
   // Appends a fetched or built row to the cache.
-  void AppendRow(TZRowBuffer* row);
+  void AppendRow(TZRowBuffer* row) {
+    RowsList.push_back(row);
+    LastRowNo = static_cast<int>(RowsList.size());
+  }
   // Every row of the cache, saved copies and edit rows included, comes from
   // and goes back to RowPool: a fresh row is initialised, a freed one cleared.
-  TZRowBuffer* NewRow();
+  TZRowBuffer* NewRow() {
+    TZRowBuffer* row = RowPool->Take();
+    RowAccessor->InitBuffer(row);
+    return row;
+  }
   void FreeRow(TZRowBuffer* row);
   // Lays the rows out anew for columns: the same columns, some texts or
   // bytes wider or a text become a stream. Every row keeps its values. Only

@@ -20,8 +20,6 @@ using namespace detail::row_slots;
 
 namespace {
 
-constexpr std::uint8_t kNullByte = 1;
-
 int CheckedAdd(int a, int b) {
   int sum;
   if (__builtin_add_overflow(a, b, &sum)) throw EIntOverflow(SIntOverflow);
@@ -97,14 +95,6 @@ TZRowBuffer* TZRowAccessor::AllocBuffer() {
   if (!buffer) throw EOutOfMemory(SOutOfMemory);
   InitBuffer(buffer);
   return buffer;
-}
-
-void TZRowAccessor::InitBuffer(TZRowBuffer* buffer) {
-  if (!buffer) return;
-  buffer->Index = 0;
-  buffer->UpdateType = utUnmodified;
-  buffer->BookmarkFlag = 0;
-  std::memset(buffer->Columns(), kNullByte, columnsSize_);
 }
 
 void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {

@@ -49,7 +49,13 @@ public:
   // RowSize bytes, initialised; EOutOfMemory when memory runs out.
   TZRowBuffer* AllocBuffer();
   // Fresh memory: Index 0, header zero, every column null. Releases nothing.
-  void InitBuffer(TZRowBuffer* buffer);
+  void InitBuffer(TZRowBuffer* buffer) {
+    if (!buffer) return;
+    buffer->Index = 0;
+    buffer->UpdateType = utUnmodified;
+    buffer->BookmarkFlag = 0;
+    std::memset(buffer->Columns(), kNullByte, columnsSize_);
+  }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
   void DisposeBuffer(TZRowBuffer* buffer);
@@ -173,23 +179,35 @@ public:
   // column's: the setters' checks and conversions would have nothing to do.
   template <class T>
   void StoreOwnType(int columnIndex, T value) {
-    std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    StoreOwnType(NullByte(rowBuffer_, columnIndex), value);
+  }
+
+  // The same for a filler that stores a whole row through the slots of
+  // RowBuffer (0-based, each its null byte and the value after it), read
+  // once: each write would make a look-up through the accessor read the
+  // layout again. The area limit is checked as NullByte checks it.
+  struct TZRowSlots {
+    std::uint8_t* Area;
+    const int* Offsets;
+    const int* Lengths;
+    std::uint8_t* Slot(int i) const { return Area + Offsets[i]; }
+  };
+  TZRowSlots Slots() const {
+    if (!columnOffsets_.empty() && columnOffsets_.back() > kColumnAreaLimit) RaiseColumnAreaError();
+    return {rowBuffer_->Columns(), columnOffsets_.data(), columnLengths_.data()};
+  }
+  template <class T>
+  static void StoreOwnType(std::uint8_t* slot, T value) {
     std::memcpy(slot + 1, &value, sizeof value);
     *slot = 0;
   }
-
-  // A text stored into a text column (stString) of RowBuffer as it is, for
-  // a row filler that has made sure it holds no zero byte. False, storing
-  // nothing, for a column of another type or a text longer than its room:
-  // the setters refuse those by name.
-  bool StoreFittingText(int columnIndex, const char* text, std::size_t length) {
-    if (TypeOf(columnIndex) != stString || length >= static_cast<std::size_t>(columnLengths_[columnIndex - 1]))
-      return false;
-    std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+  // A text into the slot of a text column (stString) with room for it (a
+  // length below the column's), from a filler that has made sure it holds
+  // no zero byte: the setters refuse anything else by name.
+  static void StoreFittingText(std::uint8_t* slot, const char* text, std::size_t length) {
     std::memcpy(slot + 1, text, length);
     slot[1 + length] = 0;
     *slot = 0;
-    return true;
   }
 
   // --- Typed setters on RowBuffer; a value that does not fit the column

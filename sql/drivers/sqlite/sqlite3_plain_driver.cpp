@@ -277,18 +277,13 @@ void* TZSQLite3PlainDriver::RowLock(Psqlite_vm vm) {
   return entries.mutex(entries.database(vm));
 }
 
-int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
-  const int code = Entries().step(vm);
-  if (code == SQLITE_ROW_CODE) RowValues(vm, lock, count, values);
-  return code;
-}
+namespace {
 
 // A text's length is asked after the text itself, so that it counts the
 // bytes of that very text; the text may hold NUL bytes. The row is read
 // under one hold of the database's lock (the library's column calls would
 // take it once each), which also makes the row's values safe to read.
-void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
-  const RowEntries& entries = Entries();
+void ReadRow(const RowEntries& entries, Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
   if (lock) entries.enter(lock);
   for (int i = 0; i < count; ++i) {
     TZSQLiteValue& value = values[i];
@@ -305,6 +300,19 @@ void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, void* lock, int count, TZSQL
     }
   }
   if (lock) entries.leave(lock);
+}
+
+}  // namespace
+
+int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
+  const RowEntries& entries = Entries();
+  const int code = entries.step(vm);
+  if (code == SQLITE_ROW_CODE) ReadRow(entries, vm, lock, count, values);
+  return code;
+}
+
+void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
+  ReadRow(Entries(), vm, lock, count, values);
 }
 
 // A BLOB in a binary column (written by any program) is handed out in the

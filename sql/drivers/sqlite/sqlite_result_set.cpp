@@ -93,6 +93,7 @@ void TZSQLiteResultSet::Open() {
   row_ = 0;
   textRow_.assign(count, 0);
   copies_.assign(count, std::string());
+  days_.assign(count, TZSqlDayMemo());
   textColumns_.clear();
   for (int i = 0; i < columnCount_; ++i)
     if (ColumnsInfo[i].ColumnType == stString || ColumnsInfo[i].ColumnType == stBytes)
@@ -235,6 +236,7 @@ void TZSQLiteResultSet::Close() {
   texts_.clear();
   textRow_.clear();
   copies_.clear();
+  days_.clear();
 }
 
 // Forward only; the statement is finalized as soon as no row follows (or
@@ -257,10 +259,14 @@ bool TZSQLiteResultSet::Next() {
 
 void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
   const TZSQLType* types = dest.ColumnTypes().data();
-  for (int i = 0; i < columnCount_; ++i) {
-    const TZSQLiteValue& value = values_[i];
+  const TZRowAccessor::TZRowSlots slots = dest.Slots();
+  const TZSQLiteValue* values = values_.data();
+  TZSqlDayMemo* days = days_.data();
+  for (int i = 0, count = columnCount_; i < count; ++i) {
+    const TZSQLiteValue& value = values[i];
     const int column = i + 1;
     const TZSQLType type = types[i];
+    std::uint8_t* slot = slots.Slot(i);
     switch (value.Storage) {
       // The fresh row is null already.
       case SQLITE_NULL_STORAGE: continue;
@@ -270,16 +276,16 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         switch (type) {
           case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
           case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
-          case stInteger: dest.StoreOwnType(column, IntegerInRange<int>(number)); continue;
-          case stLong: dest.StoreOwnType(column, number); continue;
-          case stDouble: dest.StoreOwnType(column, static_cast<double>(number)); continue;
+          case stInteger: TZRowAccessor::StoreOwnType(slot, IntegerInRange<int>(number)); continue;
+          case stLong: TZRowAccessor::StoreOwnType(slot, number); continue;
+          case stDouble: TZRowAccessor::StoreOwnType(slot, static_cast<double>(number)); continue;
           default: break;
         }
         break;
       }
       case SQLITE_FLOAT_STORAGE:
         if (type == stDouble) {
-          dest.StoreOwnType(column, value.Real);
+          TZRowAccessor::StoreOwnType(slot, value.Real);
           continue;
         }
         break;
@@ -288,11 +294,14 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         const auto length = static_cast<std::size_t>(value.Length);
         // WidenColumns made a text column holding a zero byte in this row a
         // stream, so a text column here holds none.
-        if (dest.StoreFittingText(column, text, length)) continue;
+        if (type == stString && length < static_cast<std::size_t>(slots.Lengths[i])) {
+          TZRowAccessor::StoreFittingText(slot, text, length);
+          continue;
+        }
         // Time stamps are read here, not through the general text store:
         // one per row is the common case.
-        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp)) {
-          dest.StoreOwnType(column, stamp);
+        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i])) {
+          TZRowAccessor::StoreOwnType(slot, stamp);
           continue;
         }
         if (StoreColumnText(text, length, dest, column, type)) continue;

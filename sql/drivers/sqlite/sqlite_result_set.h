@@ -13,6 +13,7 @@
 
 #include "sql/core/dbc/abstract_result_set.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/sqlite/sqlite_statement.h"
 
 // An auto-increment column (an INTEGER PRIMARY KEY) is nullable: the library
@@ -108,6 +109,8 @@ private:
   std::vector<std::uint64_t> textRow_;
   std::uint64_t row_ = 0;
   std::vector<std::string> copies_;
+  // Each column's last day of a time stamp stored, for StoreRow.
+  std::vector<TZSqlDayMemo> days_;
   // The columns WidenColumns looks at: those that were text or bytes at
   // open, with what each took after its last check (Room: its precision,
   // Text: a text that a zero byte makes a stream).

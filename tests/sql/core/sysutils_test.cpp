@@ -220,18 +220,30 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
 }
 
 // Every second of a few days around the year's and the calendar's edges,
-// written as servers write it, reads as the general reader reads it.
+// written as servers write it, reads as the general reader reads it, with
+// or without the last day remembered; an impossible day after a possible
+// one is still refused.
 TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
   const char* days[] = {"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29", "2024-12-31", "9999-12-31"};
+  TZSqlDayMemo memo;
   for (const char* day : days)
     for (int second = 0; second < 86400; second += 7) {
       char text[32];
       std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", day, second / 3600, second / 60 % 60, second % 60);
-      TDateTime value = -1;
+      TDateTime value = -1, remembered = -1;
       ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), value)) << text;
+      ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), remembered, &memo)) << text;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)))
           << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(remembered), std::bit_cast<std::uint64_t>(value)) << text;
     }
+  const char* impossible[] = {"2023-02-29 00:00:00", "2024-02-30 00:00:00", "2024-13-01 00:00:00"};
+  for (const char* text : impossible) {
+    TZSqlDayMemo seen;
+    TDateTime value = -1;
+    ASSERT_TRUE(TryReadPlainSqlMoment("2024-02-28 00:00:00", 19, value, &seen));
+    EXPECT_FALSE(TryReadPlainSqlMoment(text, 19, value, &seen)) << text;
+  }
 }
 
 TEST(Splitting, PiecesAtCharactersOrAtADelimiterText) {
