@@ -204,8 +204,12 @@ public:
   // A text into the slot of a text column (stString) with room for it (a
   // length below the column's), from a filler that has made sure it holds
   // no zero byte: the setters refuse anything else by name.
+  // Texts of up to 16 bytes, the most, are copied as two words that
+  // overlap, without a call.
   static void StoreFittingText(std::uint8_t* slot, const char* text, std::size_t length) {
-    std::memcpy(slot + 1, text, length);
+    if (length >= 8 && length <= 16) CopyAsTwoWords<std::uint64_t>(slot + 1, text, length);
+    else if (length >= 4 && length < 8) CopyAsTwoWords<std::uint32_t>(slot + 1, text, length);
+    else std::memcpy(slot + 1, text, length);
     slot[1 + length] = 0;
     *slot = 0;
   }
@@ -262,6 +266,15 @@ private:
     return const_cast<std::uint8_t*>(buffer->Columns()) + offset;
   }
   [[noreturn]] static void RaiseColumnAreaError();
+  // length bytes, from sizeof(Word) to twice that, as a word at each end.
+  template <class Word>
+  static void CopyAsTwoWords(std::uint8_t* to, const char* from, std::size_t length) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+  }
   // The byte count of a stBytes value, within the slot and the area limit.
   int StoredByteCount(const TZRowBuffer* buffer, int columnIndex) const;
   void CheckBytesLimit(int columnIndex, int count) const;

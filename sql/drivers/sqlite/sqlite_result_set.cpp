@@ -25,8 +25,8 @@ constexpr char kFetchAction[] = "FETCH";
 constexpr char kFinalizeAction[] = "FINALIZE SQLite VM";
 
 // Whether the length bytes at text hold a zero byte, asked of every text of
-// every row. A text of 4 to 16 bytes is looked at as two words that overlap
-// (neither reaching past its end), without a call.
+// every row. A text of up to 16 bytes is looked at without a call: from 4
+// bytes on as two words that overlap, neither reaching past its end.
 template <class Word>
 bool WordsHoldZeroByte(const char* text, std::size_t length) {
   constexpr Word kOnes = ~Word{0} / 0xFF, kHighs = kOnes * 0x80;
@@ -36,10 +36,18 @@ bool WordsHoldZeroByte(const char* text, std::size_t length) {
   return (((head - kOnes) & ~head) | ((tail - kOnes) & ~tail)) & kHighs;
 }
 
-[[gnu::always_inline]] inline bool HoldsZeroByte(const char* text, std::size_t length) {
-  if (length >= 8 && length <= 16) return WordsHoldZeroByte<std::uint64_t>(text, length);
-  if (length >= 4 && length < 8) return WordsHoldZeroByte<std::uint32_t>(text, length);
-  return text && std::memchr(text, 0, length);
+constexpr std::size_t kShortText = 16;
+
+[[gnu::always_inline]] inline bool ShortTextHoldsZeroByte(const char* text, std::size_t length) {
+  if (length >= 8) return WordsHoldZeroByte<std::uint64_t>(text, length);
+  if (length >= 4) return WordsHoldZeroByte<std::uint32_t>(text, length);
+  for (std::size_t i = 0; i < length; ++i)
+    if (text[i] == 0) return true;
+  return false;
+}
+
+bool HoldsZeroByte(const char* text, std::size_t length) {
+  return length <= kShortText ? ShortTextHoldsZeroByte(text, length) : std::memchr(text, 0, length) != nullptr;
 }
 
 }  // namespace
@@ -167,9 +175,9 @@ bool TZSQLiteResultSet::RowFitsColumns() const {
     if (!watched.Checked) return false;
     if (value.Storage == SQLITE_NULL_STORAGE) continue;
     const auto length = static_cast<std::size_t>(value.Length);
-    if (value.Storage != SQLITE_TEXT_STORAGE || length > watched.Room ||
-        (watched.Text && HoldsZeroByte(value.Text, length)))
-      return false;
+    if (value.Storage != SQLITE_TEXT_STORAGE || length > watched.Room) return false;
+    // A longer text is left to WidenColumns, so that this check makes no call.
+    if (watched.Text && (length > kShortText || ShortTextHoldsZeroByte(value.Text, length))) return false;
   }
   return true;
 }
