@@ -432,6 +432,19 @@ Ref<IZBlob> TZSQLiteResultSet::GetBlob(int columnIndex) {
 
 // --- cache
 
+bool TZSQLiteCachedResultSet::Fetch() {
+  return FetchRow([this] { return native_->Next(); },
+                  [this] {
+                    if (native_->Widenings() != widenings_) WidenColumns();
+                  },
+                  [this] { StoreNativeRow(); });
+}
+
+void TZSQLiteCachedResultSet::FetchAll() {
+  while (TZSQLiteCachedResultSet::Fetch()) {
+  }
+}
+
 // A column the cursor widened is laid out at least twice as wide (up to the
 // widest fixed text), so that ever longer values do not relay the rows each
 // time.

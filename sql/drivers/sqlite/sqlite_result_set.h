@@ -129,13 +129,9 @@ class TZSQLiteCachedResultSet final : public TZNativeCachedResultSet<TZSQLiteRes
 public:
   using TZNativeCachedResultSet::TZNativeCachedResultSet;
 
-  bool Fetch() override {
-    return FetchRow([this] { return native_->Next(); },
-                    [this] {
-                      if (native_->Widenings() != widenings_) WidenColumns();
-                    },
-                    [this] { StoreNativeRow(); });
-  }
+  bool Fetch() override;
+  // Its own Fetch, called directly: a query reads every row at once.
+  void FetchAll() override;
 
 private:
   // Lays the rows out for the cursor's wider columns.
