@@ -5,6 +5,7 @@
 // convert between the stored type and the requested one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -169,8 +170,25 @@ public:
     const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
     isNull = *slot != 0;
     const auto* text = reinterpret_cast<const char*>(slot + 1);
-    value = std::string_view(text, isNull ? 0 : strnlen(text, columnLengths_[columnIndex - 1] - 1));
+    value = std::string_view(text, isNull ? 0 : TextLength(text, columnLengths_[columnIndex - 1] - 1));
     return true;
+  }
+
+  // The length of the text in a text slot of room bytes: up to its zero
+  // byte, at most room. A word at a time, without a call: every read of a
+  // text column asks it.
+  static std::size_t TextLength(const char* text, std::size_t room) {
+    if constexpr (std::endian::native != std::endian::little) return strnlen(text, room);
+    std::size_t i = 0;
+    for (; i + 8 <= room; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      // The lowest byte marked is the first zero byte.
+      const std::uint64_t zeros = (word - 0x0101010101010101) & ~word & 0x8080808080808080;
+      if (zeros) return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    }
+    while (i < room && text[i] != 0) ++i;
+    return i;
   }
 
   // A value of the column's own fixed-size type (int for stInteger,

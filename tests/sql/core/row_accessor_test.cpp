@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -184,6 +186,31 @@ TEST_F(BlobRows, EmptyOrAbsentBlobReadsAsNull) {
   EXPECT_TRUE(accessor.IsNull(2));
   EXPECT_EQ(accessor.GetBlob(2, isNull).get(), created.get());
   EXPECT_FALSE(isNull);
+}
+
+// A text of every length up to its column's width reads back whole, from a
+// slot that held a longer text before (its bytes stay behind the zero), as
+// the typed setter and a row filler store it alike.
+TEST(RowTexts, EveryLengthUpToTheWidthReadsBackWhole) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (int width = 1; width <= 24; ++width) {
+    TZRowAccessor accessor(Columns({{stString, width}}));
+    TZRowBuffer* buffer = accessor.AllocBuffer();
+    accessor.SetRowBuffer(buffer);
+    for (int length = width; length >= 0; --length)
+      for (bool filler : {false, true}) {
+        const std::string text = letters.substr(0, static_cast<std::size_t>(length));
+        if (filler) TZRowAccessor::StoreFittingText(accessor.Slots().Slot(0), text.data(), text.size());
+        else accessor.SetString(1, text);
+        std::string_view read;
+        bool isNull = true;
+        ASSERT_TRUE(accessor.ReadOwnText(1, read, isNull));
+        EXPECT_FALSE(isNull);
+        EXPECT_EQ(read, text) << "width " << width << ", filler " << filler;
+        EXPECT_EQ(accessor.GetString(1, isNull), text);
+      }
+    accessor.DisposeBuffer(buffer);
+  }
 }
 
 TEST(RowChecks, ColumnIndexAndBufferAreChecked) {
