@@ -31,7 +31,10 @@ AnsiString EscapeKeyPart(const AnsiString& part) {
 
 AnsiString CacheKey(const char* query, std::initializer_list<AnsiString> parts) {
   AnsiString key = query;
-  for (const AnsiString& part : parts) key += ":" + EscapeKeyPart(part);
+  for (const AnsiString& part : parts) {
+    key += ':';
+    key += EscapeKeyPart(part);
+  }
   return key;
 }
 
@@ -200,7 +203,10 @@ Ref<IZResultSet> TZAbstractDatabaseMetadata::GetTables(const AnsiString& catalog
                                                        const AnsiString& tableNamePattern,
                                                        const TZStringDynArray& types) {
   AnsiString typesKey;
-  for (const AnsiString& type : types) typesKey += ":" + EscapeKeyPart(type);
+  for (const AnsiString& type : types) {
+    typesKey += ':';
+    typesKey += EscapeKeyPart(type);
+  }
   return Cached(CacheKey("get-tables", {catalog, schemaPattern, tableNamePattern}) + ":" + typesKey,
                 [&] { return UncachedGetTables(catalog, schemaPattern, tableNamePattern, types); });
 }
@@ -302,7 +308,10 @@ Ref<IZResultSet> TZAbstractDatabaseMetadata::GetUDTs(const AnsiString& catalog, 
                                                      const AnsiString& typeNamePattern,
                                                      const TZIntegerDynArray& types) {
   AnsiString typesKey;
-  for (int type : types) typesKey += ":" + std::to_string(type);
+  for (int type : types) {
+    typesKey += ':';
+    typesKey += std::to_string(type);
+  }
   return Cached(CacheKey("get-udts", {catalog, schemaPattern, typeNamePattern}) + typesKey,
                 [&] { return UncachedGetUDTs(catalog, schemaPattern, typeNamePattern, types); });
 }
