@@ -203,17 +203,18 @@ public:
   // The same for a filler that stores a whole row through the slots of
   // RowBuffer (0-based, each its null byte and the value after it), read
   // once: each write would make a look-up through the accessor read the
-  // layout again. The area limit is checked as NullByte checks it.
+  // layout again. A slot is checked against the area limit as NullByte
+  // checks it.
   struct TZRowSlots {
     std::uint8_t* Area;
     const int* Offsets;
     const int* Lengths;
-    std::uint8_t* Slot(int i) const { return Area + Offsets[i]; }
+    std::uint8_t* Slot(int i) const {
+      if (Offsets[i] > kColumnAreaLimit) RaiseColumnAreaError();
+      return Area + Offsets[i];
+    }
   };
-  TZRowSlots Slots() const {
-    if (!columnOffsets_.empty() && columnOffsets_.back() > kColumnAreaLimit) RaiseColumnAreaError();
-    return {rowBuffer_->Columns(), columnOffsets_.data(), columnLengths_.data()};
-  }
+  TZRowSlots Slots() const { return {rowBuffer_->Columns(), columnOffsets_.data(), columnLengths_.data()}; }
   template <class T>
   static void StoreOwnType(std::uint8_t* slot, T value) {
     std::memcpy(slot + 1, &value, sizeof value);

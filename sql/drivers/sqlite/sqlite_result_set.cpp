@@ -274,7 +274,6 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
     const TZSQLiteValue& value = values[i];
     const int column = i + 1;
     const TZSQLType type = types[i];
-    std::uint8_t* slot = slots.Slot(i);
     switch (value.Storage) {
       // The fresh row is null already.
       case SQLITE_NULL_STORAGE: continue;
@@ -284,16 +283,16 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         switch (type) {
           case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
           case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
-          case stInteger: TZRowAccessor::StoreOwnType(slot, IntegerInRange<int>(number)); continue;
-          case stLong: TZRowAccessor::StoreOwnType(slot, number); continue;
-          case stDouble: TZRowAccessor::StoreOwnType(slot, static_cast<double>(number)); continue;
+          case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), IntegerInRange<int>(number)); continue;
+          case stLong: TZRowAccessor::StoreOwnType(slots.Slot(i), number); continue;
+          case stDouble: TZRowAccessor::StoreOwnType(slots.Slot(i), static_cast<double>(number)); continue;
           default: break;
         }
         break;
       }
       case SQLITE_FLOAT_STORAGE:
         if (type == stDouble) {
-          TZRowAccessor::StoreOwnType(slot, value.Real);
+          TZRowAccessor::StoreOwnType(slots.Slot(i), value.Real);
           continue;
         }
         break;
@@ -303,13 +302,13 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         // WidenColumns made a text column holding a zero byte in this row a
         // stream, so a text column here holds none.
         if (type == stString && length < static_cast<std::size_t>(slots.Lengths[i])) {
-          TZRowAccessor::StoreFittingText(slot, text, length);
+          TZRowAccessor::StoreFittingText(slots.Slot(i), text, length);
           continue;
         }
         // Time stamps are read here, not through the general text store:
         // one per row is the common case.
         if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i])) {
-          TZRowAccessor::StoreOwnType(slot, stamp);
+          TZRowAccessor::StoreOwnType(slots.Slot(i), stamp);
           continue;
         }
         if (StoreColumnText(text, length, dest, column, type)) continue;
