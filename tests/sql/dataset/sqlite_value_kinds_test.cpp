@@ -17,6 +17,9 @@ TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const Column& column : SQLiteColumns()) runner.Run("vk" + std::to_string(number++), column);
+  // Whole seconds, as the library's own datetime() writes them: the driver
+  // reads these a word at a time.
+  runner.Run("vk" + std::to_string(number++), Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
 }
 
 }  // namespace
