@@ -297,6 +297,15 @@ bool TZAbstractCachedResultSet::MoveAbsolute(int row) {
   return SelectedRow != nullptr;
 }
 
+bool TZAbstractCachedResultSet::Next() {
+  const int row = RowNo + 1;
+  if (Closed || row > LastRowNo || (MaxRows > 0 && row > MaxRows)) return MoveAbsolute(row);
+  RowNo = row;
+  SelectedRow = RowsList[row - 1];
+  RowAccessor->SetRowBuffer(SelectedRow);
+  return true;
+}
+
 bool TZAbstractCachedResultSet::RowUpdated() { return HasCurrentRow() && RowsList[RowNo - 1]->UpdateType == utModified; }
 bool TZAbstractCachedResultSet::RowInserted() { return HasCurrentRow() && RowsList[RowNo - 1]->UpdateType == utInserted; }
 bool TZAbstractCachedResultSet::RowDeleted() { return HasCurrentRow() && RowsList[RowNo - 1]->UpdateType == utDeleted; }
@@ -580,13 +589,4 @@ bool TZCachedResultSet::Fetch() {
 void TZCachedResultSet::FetchAll() {
   while (Fetch()) {
   }
-}
-
-bool TZAbstractCachedResultSet::Next() {
-  const int row = RowNo + 1;
-  if (Closed || row > LastRowNo || (MaxRows > 0 && row > MaxRows)) return MoveAbsolute(row);
-  RowNo = row;
-  SelectedRow = RowsList[row - 1];
-  RowAccessor->SetRowBuffer(SelectedRow);
-  return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/interfaces.h"
+#include "sql/core/dbc/row_accessor.h"
 
 namespace detail::row_slots {
 
@@ -50,7 +51,7 @@ inline void StoreBlob(std::uint8_t* slot, IZBlob* blob) { Store(slot, blob); }
 // Text of a slot up to its zero byte, at most maxLength characters.
 inline std::string_view LoadText(const std::uint8_t* slot, int maxLength) {
   auto* text = reinterpret_cast<const char*>(slot);
-  return std::string_view(text, strnlen(text, maxLength));
+  return std::string_view(text, TZRowAccessor::TextLength(text, static_cast<std::size_t>(maxLength)));
 }
 
 // Wide text of a slot up to its zero unit, never past the slot.
