@@ -215,7 +215,7 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   auto call = [&](const AnsiString& table, int part, int offset) {
     for (const AnsiString& arg :
          {AnsiString("--compress"), AnsiString("--quick"), AnsiString("--max-allowed-packet=64M"),
-          AnsiString("--extended-insert"), AnsiString("--no-create-info"),
+          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--no-create-info"),
           "--where=1 ORDER BY id limit " + IntToStr(offset) + ",500", AnsiString("--host=127.0.0.1"),
           AnsiString("--user=vx"), AnsiString("--password=vxpass"), "--port=" + port,
           "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"), AnsiString(kDatabase),
