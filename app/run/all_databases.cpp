@@ -156,6 +156,7 @@ bool TBackupRun::BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, con
   AnsiString reason;
   const AnsiString staged = StageArchive(databaseFolder, reason);
   if (staged.empty() || !CreateFolderChain(staged)) {
+    EndStaging(ExtractFileDir(databaseFolder));
     NoteFailure(database, reason);
     KeepUnarchivedProtocol(failuresBefore);
     KeepUnarchivedDumps();
@@ -165,19 +166,21 @@ bool TBackupRun::BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, con
   ZipIntoFolder(staged, 0);
   HideZipStatus(false);
   ReportUnarchived();
-  if (RunStopRequested()) {
-    DropStaged(staged);
+  const bool stopped = RunStopRequested();
+  const bool committed =
+      !stopped && PackProtocol(staged) && CommitDatabaseFolder(database, staged, databaseFolder);
+  if (!committed) DropStaged(staged);
+  EndStaging(ExtractFileDir(databaseFolder));
+  if (stopped) {
     NoteFailure(database, kDatabaseFolderDroppedText);
     NoteStop();
     return false;
   }
-  if (!PackProtocol(staged) || !CommitDatabaseFolder(database, staged, databaseFolder)) {
-    DropStaged(staged);
+  if (!committed) {
     KeepUnarchivedProtocol(failuresBefore);
     KeepUnarchivedDumps();
     return true;
   }
-  EndStaging(ExtractFileDir(databaseFolder));
   DeleteArchivedDumps();
   KeepUnarchivedDumps();
   return true;

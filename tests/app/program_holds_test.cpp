@@ -107,7 +107,7 @@ protected:
   // all-databases run backs up only these.
   void LeaveOnly(const std::set<std::string>& databases) const {
     for (const std::string& other : Lines(Server().Client("show databases")))
-      if (!databases.count(other)) fs::create_directories(DateFolder(zip_) / other);
+      if (!databases.count(other)) WholeDatabaseFolder(DateFolder(zip_) / other);
   }
 };
 
@@ -117,9 +117,11 @@ protected:
 // the table it dumped.
 TEST_F(HoldsTest, OldDumpsAndPrunedFoldersGoToTheTrashOfTheirOwnFileSystem) {
   fs::create_directories(zip_);
+  OldBackup(root_ / "old");
   const std::string work = Quoted(work_), zip = Quoted(zip_);
   const std::string disks = "mount -t tmpfs -o size=4m tmpfs " + work + "\nmount -t tmpfs -o size=4m tmpfs " + zip +
-                            "\necho old >" + work + "/stara.zal\nmkdir " + zip + "/20000101 " + zip + "/20000102\n";
+                            "\necho old >" + work + "/stara.zal\nmkdir " + zip + "/20000101\ncp -r " +
+                            Quoted(root_ / "old") + " " + zip + "/20000102\n";
   auto copyOut = [&](const std::string& to) {
     return "cp -a " + work + " " + Quoted(root_ / (to + "_work")) + "\ncp -a " + zip + " " +
            Quoted(root_ / (to + "_zip"));
@@ -221,7 +223,9 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
                                      winnerPid.substr(0, winnerPid.size() - 1) + ": " +
                                      ((firstWon ? root_ / "bin" : second) / "vorbex05").string()))
       << loserErr;
-  EXPECT_TRUE(Names(loserWork).empty());
+  // The refusal is in the protocol of the loser's own work folder.
+  EXPECT_EQ(Names(loserWork), std::vector<std::string>{"_protokol.zal"});
+  EXPECT_TRUE(Contains(FileBytes(loserWork / "_protokol.zal"), "CHYBA: složku právě zálohuje jiný běh programu"));
   EXPECT_TRUE(Names(winnerWork).empty());
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
@@ -307,8 +311,9 @@ TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
 }
 
 // All databases: a SIGTERM while a database's second archive is written.
-// Its folder would count as backed up for the day, so the run removes it and
-// keeps every dump; the next start backs the database up whole.
+// Its folder is made aside and takes its name only once whole, so none is
+// left for the next start to skip; every dump stays, and the next start
+// backs the database up whole.
 TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStartToSkip) {
   Server().Client(
       "drop database if exists vx_hold_stop; create database vx_hold_stop;"
@@ -322,14 +327,17 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
   StandInDump(
       "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
       "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\nhead -c 80000000 /dev/urandom >\"$out\"");
+  // The database's folder is made in the staging folder and named once whole.
   const fs::path folder = DateFolder(zip_) / "vx_hold_stop";
-  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(folder) +
+  const fs::path staged = DateFolder(zip_) / ".vorbex05.tmp/vx_hold_stop";
+  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(staged) +
                                     " 2>/dev/null | wc -l) -ge 2 ] && break; sleep 0.02; done\n";
   EXPECT_EQ(Shell(Program("/B:* /A:") + " &\np=$!\n" + secondArchive + "kill -TERM $p\nwait $p"), 1) << err_;
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"_protokol.zal", "a.zal", "b.zal"}));
   const std::string protocol = FileBytes(work_ / "_protokol.zal");
-  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze odstraněna")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze nevznikla")) << protocol;
+  EXPECT_FALSE(fs::exists(staged.parent_path()));
 
   fs::remove(root_ / "bin/mysqldump");
   fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramRunsTest, ::testing::ValuesIn(kRunCases),
 
 TEST_F(ProgramTest, NoZipThenPruningAndTheBatchTransfer) {
   WriteIni(Folders());
-  for (const char* old : {"20000101", "20000102", "20000103"}) fs::create_directories(zip_ / old);
+  for (const char* old : {"20000101", "20000102", "20000103"}) OldBackup(zip_ / old);
   ASSERT_EQ(Run("/Z:NE"), 0) << err_;
   EXPECT_EQ(Names(work_), std::vector<std::string>(std::begin(kDumps), std::end(kDumps)));
   EXPECT_EQ(Names(zip_).size(), 3u);
