@@ -214,16 +214,20 @@ bool TBackupRun::HoldsTableArchive(const AnsiString& folder) {
   return false;
 }
 
-// Old dumps may be ones an earlier run could not archive: they go to the
-// trash, not to nowhere. One that cannot go stays and is kept out of this
-// run's archives, unless a dump of this run takes its name; ReportOldDumps
-// says which, once the dumps are done.
+// Old dumps may be ones an earlier run could not archive (or one killed
+// before it could say so): they go to the trash, not to nowhere, each named.
+// One that cannot go stays and is kept out of this run's archives, unless a
+// dump of this run takes its name; ReportOldDumps says which, once the dumps
+// are done.
 void TBackupRun::TrashOldDumps() {
   oldDumps_.clear();
   for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension)) {
     if (keptDumps_.count(ExtractFileName(file))) continue;
     AnsiString reason;
-    if (!MoveToTrash(file, reason)) oldDumps_.emplace(ExtractFileName(file), reason);
+    if (MoveToTrash(file, reason))
+      AddStampedLine(UpperCase(ExtractFileName(file)) + kOldDumpTrashedSuffix);
+    else
+      oldDumps_.emplace(ExtractFileName(file), reason);
   }
 }
 

@@ -32,6 +32,7 @@ inline constexpr const char* kDatabaseFolderDroppedText =
 inline constexpr const char* kIncompleteFolderStaysText = "neúplnou složku databáze nelze přesunout do koše: ";
 inline constexpr const char* kProtocolNotSavedLine = "CHYBA: protokol nelze uložit: ";
 inline constexpr const char* kNotTrashedText = "nelze přesunout do koše: ";
+inline constexpr const char* kOldDumpTrashedSuffix = " - nezabalený soubor dřívějšího běhu přesunut do koše";
 inline constexpr const char* kOldDumpStaysText = "starý soubor nelze přesunout do koše, zůstává a nezabalí se: ";
 inline constexpr const char* kOldDumpOverwrittenText = "starý soubor nelze přesunout do koše, přepsán novou zálohou: ";
 inline constexpr const char* kFolderBusyText = "složku právě zálohuje jiný běh programu (";
