@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "archive/ab_zip_archive.h"
+#include "archive/ab_zip_records.h"
+#include "archive/deflate/deflate.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
@@ -15,29 +17,25 @@ namespace {
 // The dump program names the table in these comments, back-quoted with
 // inner back-quotes doubled, in UTF-8.
 constexpr const char* kTableComments[] = {"\n-- Dumping data for table `", "\n-- Table structure for table `"};
+constexpr std::uint16_t kDeflatedMethod = 8;
 // The comments come right after the dump's short header.
 constexpr std::int64_t kDumpHeadBytes = 64 * 1024;
 
-// Keeps the first bytes written to it and takes the rest without keeping it.
-class TPrefixStream : public TStream {
+// The stored bytes of one member, read from where they start in the archive.
+class TMemberData : public TStream {
 public:
-  explicit TPrefixStream(std::int64_t limit) : limit_(limit) {}
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void* buffer, int64_t count) override {
-    const auto kept = static_cast<std::size_t>(std::clamp<int64_t>(limit_ - size_, 0, count));
-    text_.append(static_cast<const char*>(buffer), kept);
-    size_ += count;
-    return count;
+  TMemberData(TStream& archive, int64_t size) : archive_(archive), remaining_(size) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = archive_.Read(buffer, std::min(count, remaining_));
+    remaining_ -= std::max<int64_t>(n, 0);
+    return std::max<int64_t>(n, 0);
   }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    return origin == soBeginning ? offset : origin == soEnd ? size_ + offset : size_ + offset;
-  }
-  const AnsiString& Text() const { return text_; }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
 
 private:
-  std::int64_t limit_;
-  std::int64_t size_ = 0;
-  AnsiString text_;
+  TStream& archive_;
+  int64_t remaining_;
 };
 
 // Reads a back-quoted name from its first character on.
@@ -69,15 +67,30 @@ bool ArchiveOpens(const AnsiString& archive) {
   }
 }
 
+// The archive library leaves extraction to its callers: the member is
+// inflated (or copied, when stored) only as far as needed.
 AnsiString FirstMemberStart(const AnsiString& archive, std::int64_t maxBytes) {
   if (FileSize(archive) <= 0) return "";
   try {
     TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
     zip.Load();
     if (zip.Count() == 0) return "";
-    TPrefixStream prefix(maxBytes);
-    zip.ExtractItemToStreamAt(0, &prefix);
-    return prefix.Text();
+    const TAbZipItem& item = *zip.ZipItems(0);
+    if (item.GetIsEncrypted()) return "";
+    TStream& stream = *zip.Stream();
+    stream.Seek(item.RelativeOffset(), soBeginning);
+    TAbZipLocalFileHeader local;
+    local.LoadFromStream(stream);
+    TMemberData data(stream, item.GetCompressedSize());
+    TStringStream head;
+    if (item.CompressionMethod() == kDeflatedMethod) {
+      TAbDeflateHelper limit;
+      limit.SetOutputLimit(maxBytes);
+      Inflate(&data, &head, &limit);
+    } else {
+      head.CopyFrom(&data, std::min(item.GetCompressedSize(), maxBytes));
+    }
+    return head.DataString().substr(0, static_cast<std::size_t>(maxBytes));
   } catch (const Exception&) {
     return "";
   }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/engine/backup_engine.h"
 #include "app/engine/backup_texts.h"
 #include "app/engine/backup_view.h"
@@ -171,11 +173,12 @@ void TBackupRun::SweepStaging() {
 // Dated entries are those whose name starts with eight characters that read
 // as a nonzero number; a dated folder that holds a table's archive is a kept
 // backup. The newest keepEntries kept backups stay, today's among them, and
-// so does every dated entry newer than the oldest of them; the older dated
-// folders go to the trash, each named in the protocol as removed or as a
-// failure. A day that archived no table (a failed run leaves its protocol
-// alone) counts for nothing, so the newest backup never goes, and while
-// fewer backups are kept than asked for nothing goes. Dated files stay.
+// so does every dated entry newer than the oldest of them. Of the older
+// dated folders, each goes to the trash (named in the protocol as removed or
+// as a failure) unless it holds the newest archive of some table: a table
+// whose later runs failed keeps its last backup. A day that archived no
+// table (a failed run leaves its protocol alone) counts for nothing, and
+// while fewer backups are kept than asked for nothing goes. Dated files stay.
 void TBackupRun::Prune(int keepEntries) {
   TStringList entries;
   for (const AnsiString& entry : Entries(ZipDir(), "*")) entries.Add(entry);
@@ -186,12 +189,24 @@ void TBackupRun::Prune(int keepEntries) {
     int date = 0;
     if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
+  std::vector<std::set<AnsiString>> archives(entries.Count());
   int kept = 0, oldestKept = -1;
-  for (int i = entries.Count() - 1; i >= 0 && kept < keepEntries; --i)
-    if (HoldsTableArchive(entries[i]) && ++kept == keepEntries) oldestKept = i;
+  for (int i = entries.Count() - 1; i >= 0; --i) {
+    archives[i] = TableArchivesIn(entries[i], "");
+    if (!archives[i].empty() && kept < keepEntries && ++kept == keepEntries) oldestKept = i;
+  }
   if (oldestKept < 0) return;
-  for (int i = 0; i < oldestKept && !RunStopRequested(); ++i) {
-    if (!DirectoryExists(entries[i])) continue;
+  std::set<AnsiString> newer;
+  for (int i = entries.Count() - 1; i >= oldestKept; --i) newer.insert(archives[i].begin(), archives[i].end());
+  std::vector<int> gone;
+  for (int i = oldestKept - 1; i >= 0; --i) {
+    const bool holdsNewest = std::any_of(archives[i].begin(), archives[i].end(),
+                                         [&](const AnsiString& archive) { return !newer.count(archive); });
+    newer.insert(archives[i].begin(), archives[i].end());
+    if (!holdsNewest && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
+  }
+  for (int i : gone) {
+    if (RunStopRequested()) return;
     AnsiString reason;
     if (!MoveToTrash(entries[i], reason)) {
       NoteFailure(entries[i], kNotTrashedText + reason);
@@ -202,16 +217,21 @@ void TBackupRun::Prune(int keepEntries) {
   }
 }
 
-// A table's archive anywhere in the folder (the protocol's does not count).
-bool TBackupRun::HoldsTableArchive(const AnsiString& folder) {
-  if (!DirectoryExists(folder)) return false;
+// The tables' archives in the folder and below (a database's folder), by
+// their paths inside it; the protocol's do not count.
+std::set<AnsiString> TBackupRun::TableArchivesIn(const AnsiString& folder, const AnsiString& inside) {
+  std::set<AnsiString> archives;
+  if (!DirectoryExists(folder)) return archives;
   for (const AnsiString& entry : FindEntries(folder, "*")) {
-    if (DirectoryExists(entry) ? HoldsTableArchive(entry)
-                               : SameText(ExtractFileExt(entry), kArchiveExtension) &&
-                                     !SameText(ExtractFileName(entry), kProtocolArchive))
-      return true;
+    const AnsiString name = inside + ExtractFileName(entry);
+    if (DirectoryExists(entry)) {
+      const std::set<AnsiString> below = TableArchivesIn(entry, name + PathDelim);
+      archives.insert(below.begin(), below.end());
+    } else if (SameText(ExtractFileExt(entry), kArchiveExtension) && !SameText(ExtractFileName(entry), kProtocolArchive)) {
+      archives.insert(name);
+    }
   }
-  return false;
+  return archives;
 }
 
 // Old dumps may be ones an earlier run could not archive (or one killed

@@ -83,7 +83,7 @@ private:
   bool LockFolders(TFolderLock& lock, bool retry);
   void SweepStaging();
   void Prune(int keepEntries);
-  static bool HoldsTableArchive(const AnsiString& folder);
+  static std::set<AnsiString> TableArchivesIn(const AnsiString& folder, const AnsiString& inside);
   void TrashOldDumps();
   void ReportOldDumps();
   void DeleteArchivedDumps();

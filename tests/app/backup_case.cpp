@@ -24,8 +24,6 @@ namespace {
 
 const MariaDbServer& Server() { return MariaDbServer::Get(); }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
 // Cases run side by side: a file still open here while another case's thread
 // starts a child would stay open in that child, and a program written so
 // could not be run ("Text file busy"). So the descriptor never passes on.
@@ -47,8 +45,6 @@ std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A protocol line that names the table, a part of it or its dump file:
 // " ALFA - ", " ALFA3 - ", " ALFA.ZAL - ", " ALFA3.ZAL - ".
@@ -75,10 +71,17 @@ std::vector<fs::path> DatedFolders(const fs::path& zip) {
   return dated;
 }
 
+// A table's archive in the folder or below, not counting what a run has
+// only staged (hidden folders).
 bool HoldsTableArchive(const fs::path& folder) {
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file() && entry.path().extension() == ".zip" && entry.path().filename() != "_protokol.zip")
+  for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+    if (entry->path().filename().string()[0] == '.') {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (entry->is_regular_file() && entry->path().extension() == ".zip" && entry->path().filename() != "_protokol.zip")
       return true;
+  }
   return false;
 }
 
@@ -100,7 +103,17 @@ const std::string kTrashedSuffix = AnsiToUtf8(" - nezabalený soubor dřívějš
 
 }  // namespace
 
-static std::string Today() {
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string CaseId(const char* prefix, std::size_t n) {
+  char id[16];
+  std::snprintf(id, sizeof id, "%s%03zu", prefix, n);
+  return id;
+}
+
+std::string Today() {
   const std::time_t now = std::time(nullptr);
   char day[16];
   std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
@@ -158,16 +171,26 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TTableSpec>& t
         "#!/bin/sh\nd=$(dirname \"$0\")\nfor a; do t=$a; done\n"
         "[ -e \"$d/fail_$t\" ] && { echo \"mysqldump: Got error: 1146: Table '$t' is held back\" >&2; exit 2; }\n"
         "[ -e \"$d/stall\" ] && { touch \"$d/stalled\"; exec sleep 1000; }\n"
+        "[ -e \"$d/hold\" ] && { touch \"$d/held\"; while [ -e \"$d/hold\" ]; do sleep 0.05; done; }\n"
         "exec /usr/bin/mysqldump \"$@\"\n");
   fs::permissions(bin / "mysqldump", fs::perms::owner_all);
   // The upload: at the transfer moment it starts an upload of its own and waits.
   Write(bin / "bck_uloz.bat",
         "d=$(dirname \"$0\")\n[ -e \"$d/stall_transfer\" ] && { touch \"$d/transferring\"; sleep 1000 & wait; }\n"
         "exit 0\n");
-  Write(bin / "vorbex05.ini", "[LogOn]\r\nIP=127.0.0.1\r\nUser=" + id_ + "\r\nPassword=p\r\nSqlport=" +
-                                  std::to_string(Server().port) + "\r\nDatabase=" + id_ + tables_[0].database +
-                                  "\r\n[TForm1]\r\nsuiedit2_Text=" + WorkFolder().string() +
-                                  "\r\nlabel3_Text=" + ZipFolder().string() + "\r\nVsechny=True\r\n");
+  WriteIni();
+}
+
+void TBackupCase::WriteIni() const {
+  Write(root_ / "bin/vorbex05.ini", "[LogOn]\r\nIP=127.0.0.1\r\nUser=" + id_ + "\r\nPassword=p\r\nSqlport=" +
+                                        std::to_string(Server().port) + "\r\nDatabase=" + id_ + tables_[0].database +
+                                        "\r\n[TForm1]\r\nsuiedit2_Text=" + WorkFolder().string() +
+                                        "\r\nlabel3_Text=" + ZipFolder().string() + "\r\nVsechny=True\r\n");
+}
+
+void TBackupCase::ShareZipFolder(const std::filesystem::path& folder) {
+  zipFolder_ = folder;
+  WriteIni();
 }
 
 TBackupCase::~TBackupCase() {
@@ -228,8 +251,10 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
       break;
     case TMoment::Dumping: condition = "[ -e bin/stalled ]"; break;
     case TMoment::Zipping:
-      condition = "ls zip/.vorbex05.tmp/*.zip zip/" + day + "/.vorbex05.tmp/*.zip zip/" + day +
-                  "/.vorbex05.tmp/*/.vorbex05.tmp/*.zip 2>/dev/null | grep -q .";
+      // An archive this run stages (a killed run's may still be there); a
+      // replacement is a link to the old archive, made now.
+      condition = "find zip/.vorbex05.tmp zip/" + day + "/.vorbex05.tmp -maxdepth 3 -name '*.zip' -cnewer start.mark "
+                  "2>/dev/null | grep -q .";
       break;
     case TMoment::Pruning: condition = "ls data/Trash/files 2>/dev/null | grep -q '^1000'"; break;
     case TMoment::Transferring: condition = "[ -e bin/transferring ]"; break;
@@ -237,14 +262,14 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
   // Real timers only where the program is caught waiting for its first tick.
   const bool realTimers = plan.moment == TMoment::Waiting && !scheduled;
   std::string script = "unset DISPLAY\nexport XDG_DATA_HOME=" + Quoted(root_ / "data") + "\ncd " + Quoted(root_) +
-                       "\nrm -f bin/stalled bin/transferring rc outliving missed\ntouch start.mark\n"
+                       "\nrm -f bin/stalled bin/transferring rc outliving missed ended\ntouch start.mark\n"
                        "env VX_TEST_MARK=" + mark + (realTimers ? "" : " VX_TEST_TICK_MS=50") +
                        (plan.day.empty() ? "" : " VX_TEST_DAY=" + plan.day) +
                        (plan.moment == TMoment::Zipping ? " VX_TEST_ITEM_PAUSE=1" : "") +
                        " VX_TEST_DUMP_IDLE_S=120 bin/vorbex05 " + plan.switches + " >out 2>err &\np=$!\n";
   if (!condition.empty())
     script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 1200 ] && { touch missed; break; }; "
-              "kill -0 $p 2>/dev/null || { touch missed; break; }; sleep 0.05; done\n";
+              "kill -0 $p 2>/dev/null || { touch ended; break; }; sleep 0.05; done\n";
   const int signal = plan.signal ? plan.signal : scheduled ? SIGTERM : 0;
   if (signal) script += "kill -" + std::to_string(signal) + " $p\n";
   script += "wait $p\necho $? >rc\n"
@@ -269,8 +294,9 @@ const TRunRecord& TBackupCase::Run(const TRunPlan& plan) {
   run.exitCode = std::atoi(FileBytes(root_ / "rc").c_str());
   run.out = FileBytes(root_ / "out");
   run.err = FileBytes(root_ / "err");
-  run.killed = plan.signal == SIGKILL;
-  if (plan.moment != TMoment::None && fs::exists(root_ / "missed"))
+  run.endedEarly = fs::exists(root_ / "ended");
+  run.killed = plan.signal == SIGKILL && !run.endedEarly;
+  if (fs::exists(root_ / "missed"))
     ADD_FAILURE() << id_ << ": the run never reached the moment " << MomentName(plan.moment) << "\n" << run.err;
   for (const std::string& line : Lines(FileBytes(root_ / "outliving")))
     run.outliving.push_back(line + ": " + FileBytes(fs::path(line).parent_path() / "cmdline"));
@@ -391,14 +417,15 @@ void TBackupCase::CheckExitCode(const TRunRecord& run, std::vector<std::string>&
     const bool inRun = !allDatabases || Contains(run.out, "***** " + Upper(id_ + spec.database) + " *****");
     allArchived = allArchived && (!inRun || run.archived.count(spec.table));
   }
+  const bool signalled = run.plan.signal && !run.endedEarly;
   const bool inRun = run.plan.moment != TMoment::None && run.plan.moment != TMoment::Waiting;
-  if (run.plan.signal && inRun) {
+  if (signalled && inRun) {
     if (run.exitCode != 1) violations.push_back("4: stopped, yet exit code " + code);
     if (!Contains(run.out, kStopLine)) violations.push_back("4: stopped, yet no stop line");
     return;
   }
   const bool clean = allArchived && !Contains(run.out, "CHYBA") && run.err.empty();
-  const bool endedBeforeItsRun = run.plan.signal && !Contains(run.plan.switches, "/A:0");
+  const bool endedBeforeItsRun = signalled && !Contains(run.plan.switches, "/A:0");
   if (endedBeforeItsRun) {
     if (run.exitCode != 1) violations.push_back("4: ended before its run, yet exit code " + code);
   } else if ((run.exitCode == 0) != clean) {
@@ -433,5 +460,9 @@ std::vector<std::string> TBackupCase::Violations() {
   CheckExitCode(run, violations);
   for (const std::string& process : run.outliving) violations.push_back("5: outlives the program: " + process);
   CheckLeftDumps(run, violations);
+  if (!violations.empty()) {
+    violations.push_back("ZIP folder:\n" + RunShell("cd " + Quoted(ZipFolder()) + " && find . | sort | grep -v '^./1000' | head -60").output);
+    violations.push_back("protocol:\n" + run.out + run.err);
+  }
   return violations;
 }

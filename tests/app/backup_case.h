@@ -39,6 +39,15 @@ enum class TMoment {
 
 const char* MomentName(TMoment moment);
 
+// Today's date as the program names its folders (yyyymmdd).
+std::string Today();
+// A path quoted for the shell, and a text search, as the cases use them.
+std::string Quoted(const std::filesystem::path& path);
+bool Contains(const std::string& text, const std::string& part);
+// Ids of one length ("vx_m007"), so one case's login pattern never covers
+// another's databases.
+std::string CaseId(const char* prefix, std::size_t n);
+
 struct TRunPlan {
   std::string switches;                    // as typed after the program's name
   std::string day;                         // the virtual date, yyyymmdd; empty: today
@@ -55,6 +64,7 @@ struct TRunRecord {
   int exitCode = -1;
   std::string out, err;  // the protocol lines (UTF-8) and the failures
   bool killed = false;   // by SIGKILL: no protocol
+  bool endedEarly = false;  // the program ended by itself before the moment (it had nothing to do)
   std::set<std::string> archived;                  // tables the protocol says were archived
   std::map<std::string, std::string> snapshot;     // table -> CHECKSUM TABLE when it ran
   std::vector<std::string> leftDumps;              // dumps in the work folder after the run
@@ -85,8 +95,11 @@ public:
   // What the last run broke of the six rules; empty when it held them all.
   std::vector<std::string> Violations();
 
+  // The ZIP folder of another installation becomes this one's too.
+  void ShareZipFolder(const std::filesystem::path& folder);
+
   const std::filesystem::path& Root() const { return root_; }
-  std::filesystem::path ZipFolder() const { return root_ / "zip"; }
+  const std::filesystem::path& ZipFolder() const { return zipFolder_; }
   std::filesystem::path WorkFolder() const { return root_ / "work"; }
   const std::vector<TRunRecord>& Runs() const { return runs_; }
   std::string Database(const std::string& suffix = "") const { return id_ + suffix; }
@@ -104,12 +117,14 @@ private:
   void CheckExitCode(const TRunRecord& run, std::vector<std::string>& violations) const;
   void CheckLeftDumps(const TRunRecord& run, std::vector<std::string>& violations) const;
   std::string TableDatabase(const std::string& table) const;
+  void WriteIni() const;
 
   std::string id_;
   std::vector<TTableSpec> tables_;
   bool paged_;
   TempFolder temp_;
   std::filesystem::path root_ = temp_.path();
+  std::filesystem::path zipFolder_ = root_ / "zip";
   int changes_ = 0;
   std::vector<TRunRecord> runs_;
   std::string newestBackupBefore_;

@@ -80,7 +80,7 @@ std::vector<std::string> RunCase(const std::string& id, const TMode& mode, const
   auto check = [&](const char* which) {
     for (const std::string& violation : backup.Violations()) violations.push_back(which + (": " + violation));
   };
-  backup.Run(Plan(switches, step.moment, signal));
+  if (backup.Run(Plan(switches, step.moment, signal)).endedEarly) violations.push_back("the program ended before the moment");
   check("stopped run");
   if (step.step == TStep::Pruning && signal != SIGKILL && !std::filesystem::exists(backup.ZipFolder() / "10000200"))
     violations.push_back("stopped run: pruning went on after the stop");
@@ -113,13 +113,6 @@ std::vector<std::string> RunSideBySide(const std::vector<TCase>& cases, unsigned
   return failures;
 }
 
-// Ids of one length, so one case's login pattern never covers another's databases.
-std::string CaseId(std::size_t n) {
-  char id[16];
-  std::snprintf(id, sizeof id, "vx_m%03zu", n);
-  return id;
-}
-
 TEST(StopMatrix, EverySignalAtEveryMomentOfEveryModeLosesNothingAndTellsTheTruth) {
   // VX_CASES narrows the matrix to the cases whose names hold it, for a look at a few.
   const char* only = std::getenv("VX_CASES");
@@ -129,7 +122,7 @@ TEST(StopMatrix, EverySignalAtEveryMomentOfEveryModeLosesNothingAndTellsTheTruth
     for (const TStepInfo& step : kSteps) {
       if (!Applies(mode, step.step)) continue;
       for (const auto& [signal, signalName] : kSignals) {
-        const std::string id = CaseId(all++);
+        const std::string id = CaseId("vx_m", all++);
         const std::string name = std::string(mode.name) + "/" + step.name + "/" + signalName;
         if (only && name.find(only) == std::string::npos) continue;
         cases.push_back({name, [id, &mode, &step, signal = signal] { return RunCase(id, mode, step, signal); }});
