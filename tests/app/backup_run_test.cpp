@@ -332,18 +332,18 @@ TEST_F(BackupRunTest, WithoutZippingTheDumpsStay) {
   EXPECT_FALSE(DirectoryExists(DateFolder()));
 }
 
-// Each new item name waits a second so a person can read it; without a
-// display nobody can, and the run does not wait. Of the two archives only
-// the table's dump is long enough to report progress, which shows the name.
+// Each new item name waits a second so a person can read it, also a small
+// one that reports no progress (the protocol); without a display nobody can,
+// and the run does not wait.
 TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
   for (bool seen : {true, false}) {
     SCOPED_TRACE(seen ? "display" : "headless");
     view.labelsSeen = seen;
     const uint64_t start = GetTickCount64();
-    EXPECT_EQ(Run({}, {"zákazníci"}).FailureCount(), 0);
+    EXPECT_EQ(Run({}, {"objednávky"}).FailureCount(), 0);
     const uint64_t waited = GetTickCount64() - start;
     EXPECT_EQ(Zips(DateFolder()).size(), 2u);
-    if (seen) EXPECT_GE(waited, 1000u);
+    if (seen) EXPECT_GE(waited, 2000u);
     else EXPECT_LT(waited, 1000u);
   }
 }
@@ -399,9 +399,13 @@ TEST_F(BackupRunTest, EachFailureIsNamedOnceWithWhatBecameOfTheFile) {
   WriteFile(root_ + "/data/Trash", "no folder: the trash takes nothing");
   WriteFile(view.work + "/objednávky.zal", "old");
   WriteFile(view.work + "/zbytek.zal", "old");
+  WriteFile(view.work + "/_protokol.zal", "old");
   Run({}, {"objednávky"});
   EXPECT_TRUE(HasLine(view.protocol, "OBJEDNáVKY.ZAL - CHYBA: starý soubor nelze přesunout do koše, přepsán novou"));
   EXPECT_TRUE(HasLine(view.protocol, "ZBYTEK.ZAL - CHYBA: starý soubor nelze přesunout do koše, zůstává"));
+  // The old protocol gives way to this run's, which is packed.
+  EXPECT_TRUE(HasLine(view.protocol, "_PROTOKOL.ZAL - CHYBA: starý soubor nelze přesunout do koše, přepsán novou"));
+  EXPECT_NE(Shell("unzip -p '" + DateFolder() + "/_protokol.zip'").find("OBJEDNáVKY - hotovo"), std::string::npos);
   EXPECT_TRUE(FileExists(DateFolder() + "/objednávky.zip"));
   EXPECT_TRUE(FileExists(view.work + "/zbytek.zal"));
   EXPECT_FALSE(view.labelsShown[TFormLabel::Label6]);

@@ -173,6 +173,8 @@ TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
   EXPECT_TRUE(Contains(second, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
                                    firstPid.substr(0, firstPid.size() - 1) + ": " + (root_ / "bin/vorbex05").string()))
       << second;
+  // The holder's settings tell two copies started alike apart.
+  EXPECT_TRUE(Contains(second, ", " + (root_ / "bin/vorbex05.ini").string() + ")")) << second;
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   EXPECT_TRUE(Names(work_).empty());
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
@@ -270,6 +272,65 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
       << err_;
   EXPECT_LT(std::atoi(FileBytes(ms).c_str()), 8000);
   EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
+}
+
+// The shared server stopped with SIGSTOP once the dump program has started:
+// the dump writes nothing, and the program's test build ends it after its
+// read limit (5 s here; 300 s in the program) and names the table; the
+// reconnect then meets the connect limit (10 s) and the run ends by itself,
+// leaving no dump program. The scheduled program goes on waiting for its
+// next run.
+TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheScheduleWaitsOn) {
+  const std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+  ASSERT_FALSE(pid.empty());
+  struct Resume {
+    std::string pid;
+    ~Resume() { RunShell("kill -CONT " + pid); }
+  } resume{pid};
+  fs::remove(root_ / "bin/vorbex05");
+  fs::copy_file(VX_TEST_PROGRAM, root_ / "bin/vorbex05");
+  StandInDump("echo $$ >\"$(dirname \"$0\")/dump.pid\"\ntouch \"$(dirname \"$0\")/started\"\n"
+              "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\nexec /usr/bin/mysqldump \"$@\"");
+  const fs::path packed = DateFolder(zip_) / "_protokol.zip";
+  const fs::path facts = root_ / "facts";
+  const int rc = Shell(
+      "VX_TEST_TICK_MS=50 VX_TEST_DUMP_IDLE_S=5 " + Program("/A:00:00:00") + " &\np=$!\n" +
+      AfterDumpStarted("kill -STOP " + pid + "\ns=$(date +%s%N)\ntouch " + Quoted(root_ / "bin/go") +
+                       "\nfor i in $(seq 1200); do [ -e " + Quoted(packed) +
+                       " ] && break; sleep 0.05; done\necho $((($(date +%s%N) - s) / 1000000)) >" + Quoted(facts) +
+                       "\nkill -0 $(cat " + Quoted(root_ / "bin/dump.pid") + ") 2>/dev/null && echo dump >>" +
+                       Quoted(facts) + "\nsleep 1\nkill -0 $p && echo waiting >>" + Quoted(facts) + "\nkill -CONT " +
+                       pid + "\nkill -TERM $p\nwait $p"));
+  EXPECT_EQ(rc, 1) << err_;  // the run failed
+  const std::vector<std::string> lines = Lines(FileBytes(facts));
+  ASSERT_EQ(lines.size(), 2u) << FileBytes(facts);
+  EXPECT_LT(std::atoi(lines[0].c_str()), 5000 + 10000 + 15000);
+  EXPECT_EQ(lines[1], "waiting");  // and no dump program running
+  const std::string protocol = PackedProtocol(DateFolder(zip_));
+  EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 5 s, ukončen (server neodpovídá)")) << protocol;
+}
+
+// A row larger than the dump program's own packet limit (16 MB in Debian's
+// mysqldump.cnf) but within the server's: the program lets any row the
+// server holds through, so it is backed up and restores equal.
+TEST_F(HoldsTest, ARowLargerThanTheDumpProgramsPacketLimitIsBackedUp) {
+  Server().Client(
+      "drop database if exists vx_hold_row; create database vx_hold_row;"
+      "create table vx_hold_row.velky (id int primary key, v longblob);"
+      "insert into vx_hold_row.velky values (1, repeat('x', 17000000)), (2, 'y')");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_row; drop database if exists vx_hold_back"); }
+  } drop;
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_row");
+  ASSERT_EQ(Run("/A:"), 0) << err_;
+  const fs::path archive = DateFolder(zip_) / "velky.zip";
+  EXPECT_EQ(RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+                     "' -e 'drop database if exists vx_hold_back; create database vx_hold_back' && unzip -p " +
+                     Quoted(archive) + " | mariadb --no-defaults --max-allowed-packet=64M -uroot --socket='" +
+                     Server().socket + "' vx_hold_back")
+                .status,
+            0);
+  EXPECT_EQ(TableChecksum("vx_hold_back", "velky"), TableChecksum("vx_hold_row", "velky"));
 }
 
 // 150 MB of rows that do not compress, so the archive takes a while: a
