@@ -229,10 +229,15 @@ void TBackupCase::OldDays(int emptyFolders, const std::vector<std::string>& back
   }
 }
 
-std::string TBackupCase::Checksum(const std::string& database, const std::string& table) const {
-  const std::string line = Server().Client("checksum table " + database + "." + table);
-  const std::size_t tab = line.find('\t');
-  return tab == std::string::npos ? line : line.substr(tab + 1);
+std::map<std::string, std::string> ChecksumsOf(const std::vector<std::string>& tables) {
+  std::string list;
+  for (const std::string& table : tables) list += (list.empty() ? "" : ", ") + table;
+  std::map<std::string, std::string> sums;
+  for (const std::string& line : Lines(Server().Client("checksum table " + list))) {
+    const std::size_t tab = line.find('\t'), dot = line.find('.');
+    if (tab != std::string::npos && dot < tab) sums[line.substr(dot + 1, tab - dot - 1)] = line.substr(tab + 1);
+  }
+  return sums;
 }
 
 std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) const {
@@ -268,8 +273,8 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
                        (plan.moment == TMoment::Zipping ? " VX_TEST_ITEM_PAUSE=1" : "") +
                        " VX_TEST_DUMP_IDLE_S=120 bin/vorbex05 " + plan.switches + " >out 2>err &\np=$!\n";
   if (!condition.empty())
-    script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 1200 ] && { touch missed; break; }; "
-              "kill -0 $p 2>/dev/null || { touch ended; break; }; sleep 0.05; done\n";
+    script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 3000 ] && { touch missed; break; }; "
+              "kill -0 $p 2>/dev/null || { touch ended; break; }; sleep 0.02; done\n";
   const int signal = plan.signal ? plan.signal : scheduled ? SIGTERM : 0;
   if (signal) script += "kill -" + std::to_string(signal) + " $p\n";
   script += "wait $p\necho $? >rc\n"
@@ -281,7 +286,9 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
 const TRunRecord& TBackupCase::Run(const TRunPlan& plan) {
   TRunRecord run;
   run.plan = plan;
-  for (const TTableSpec& spec : tables_) run.snapshot[spec.table] = Checksum(id_ + spec.database, spec.table);
+  std::vector<std::string> sources;
+  for (const TTableSpec& spec : tables_) sources.push_back(id_ + spec.database + "." + spec.table);
+  run.snapshot = ChecksumsOf(sources);
   newestBackupBefore_ = NewestBackup();
   const fs::path bin = root_ / "bin";
   if (plan.moment == TMoment::Dumping) Write(bin / "stall", "");
@@ -335,43 +342,54 @@ std::string TBackupCase::NewestBackup() const {
   return "";
 }
 
-std::string TBackupCase::RestoredChecksum(const std::string& table) {
-  const std::string target = "vxr" + id_;
-  const std::string fresh = "drop database if exists " + target + "; create database " + target;
-  const std::string client = "mariadb() { command mariadb --no-defaults -uroot --socket='" + Server().socket +
-                             "' \"$@\"; }\n";
-  std::string load;
+// The commands that load a table from where the README says; empty when no
+// archive holds it.
+std::string TBackupCase::RestoreCommands(const std::string& table, const std::string& target) const {
   if (paged_) {
     std::vector<std::string> days;
-    if (!fs::exists(ZipFolder())) return "none";
+    if (!fs::exists(ZipFolder())) return "";
     for (const auto& entry : fs::directory_iterator(ZipFolder())) {
       const std::string name = entry.path().filename().string();
       if (name.size() > 9 && name.substr(8) == "_" + table + "1.zip") days.push_back(name.substr(0, 8));
     }
-    if (days.empty()) return "none";
+    if (days.empty()) return "";
     std::sort(days.rbegin(), days.rend());
-    load = "cd " + Quoted(ZipFolder()) + "\n" + client + "d=" + days[0] + " t=" + table + " db=" + target + "\n" +
-           ReadmeLoop();
-  } else {
-    const bool allDatabases = tables_[0].database != "" || tables_.back().database != "";
-    fs::path archive;
-    for (const fs::path& folder : DatedFolders(ZipFolder())) {
-      const fs::path candidate = allDatabases ? folder / TableDatabase(table) / (table + ".zip") : folder / (table + ".zip");
-      if (fs::exists(candidate)) {
-        archive = candidate;
-        break;
-      }
-    }
-    if (archive.empty()) return "none";
-    load = client + "unzip -p " + Quoted(archive) + " | mariadb " + target;
+    return "cd " + Quoted(ZipFolder()) + "\nd=" + days[0] + " t=" + table + " db=" + target + "\n" + ReadmeLoop();
   }
-  Server().Client(fresh);
-  const ShellResult restored = RunShell(load + " 2>&1");
-  if (restored.status != 0) return "restore failed: " + restored.output;
-  return Checksum(target, table);
+  const bool allDatabases = tables_[0].database != "" || tables_.back().database != "";
+  for (const fs::path& folder : DatedFolders(ZipFolder())) {
+    const fs::path archive = allDatabases ? folder / TableDatabase(table) / (table + ".zip") : folder / (table + ".zip");
+    if (fs::exists(archive)) return "unzip -p " + Quoted(archive) + " | mariadb " + target;
+  }
+  return "";
 }
 
-void TBackupCase::CheckRestores(std::vector<std::string>& violations) {
+std::map<std::string, std::string> TBackupCase::RestoredChecksums() const {
+  const std::string target = "vxr" + id_;
+  std::string script = "mariadb() { command mariadb --no-defaults -uroot --socket='" + Server().socket +
+                       "' \"$@\"; }\nmariadb -e 'drop database if exists " + target + "; create database " +
+                       target + "'\n";
+  std::map<std::string, std::string> sums;
+  std::vector<std::string> restored;
+  for (const TTableSpec& spec : tables_) {
+    const std::string load = RestoreCommands(spec.table, target);
+    sums[spec.table] = "none";
+    if (load.empty()) continue;
+    script += "(" + load + ") >/dev/null 2>&1 || echo 'restore failed: " + spec.table + "'\n";
+    restored.push_back(target + "." + spec.table);
+  }
+  if (restored.empty()) return sums;
+  const ShellResult shell = RunShell(script);
+  for (const auto& [table, sum] : ChecksumsOf(restored)) sums[table] = sum;
+  for (const std::string& line : Lines(shell.output))
+    if (line.rfind("restore failed: ", 0) == 0) sums[line.substr(16)] = "restore failed";
+  return sums;
+}
+
+std::string TBackupCase::RestoredChecksum(const std::string& table) const { return RestoredChecksums().at(table); }
+
+void TBackupCase::CheckRestores(std::vector<std::string>& violations) const {
+  const std::map<std::string, std::string> restored = RestoredChecksums();
   for (const TTableSpec& spec : tables_) {
     std::set<std::string> accepted;
     bool archivedOnce = false;
@@ -382,9 +400,9 @@ void TBackupCase::CheckRestores(std::vector<std::string>& violations) {
         archivedOnce = true;
       }
     }
-    const std::string restored = RestoredChecksum(spec.table);
-    if (restored == "none" ? archivedOnce : !accepted.count(restored))
-      violations.push_back("1: " + spec.table + " restores as " + restored);
+    const std::string& sum = restored.at(spec.table);
+    if (sum == "none" ? archivedOnce : !accepted.count(sum))
+      violations.push_back("1: " + spec.table + " restores as " + sum);
   }
 }
 

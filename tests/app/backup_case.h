@@ -39,6 +39,8 @@ enum class TMoment {
 
 const char* MomentName(TMoment moment);
 
+// CHECKSUM TABLE of tables given as database.table, by table name.
+std::map<std::string, std::string> ChecksumsOf(const std::vector<std::string>& tables);
 // Today's date as the program names its folders (yyyymmdd).
 std::string Today();
 // A path quoted for the shell, and a text search, as the cases use them.
@@ -103,16 +105,17 @@ public:
   std::filesystem::path WorkFolder() const { return root_ / "work"; }
   const std::vector<TRunRecord>& Runs() const { return runs_; }
   std::string Database(const std::string& suffix = "") const { return id_ + suffix; }
-  // The README's restore of one table into a scratch database: its
-  // CHECKSUM TABLE there, or "none" when no archive holds it.
-  std::string RestoredChecksum(const std::string& table);
+  // The README's restore of every table into a scratch database: by table,
+  // its CHECKSUM TABLE there, or "none" when no archive holds it.
+  std::map<std::string, std::string> RestoredChecksums() const;
+  std::string RestoredChecksum(const std::string& table) const;
 
 private:
-  std::string Checksum(const std::string& database, const std::string& table) const;
+  std::string RestoreCommands(const std::string& table, const std::string& target) const;
   std::string Script(const TRunPlan& plan, const std::string& mark) const;
   std::set<std::string> ArchivedTables(const std::string& protocol) const;
   std::string NewestBackup() const;
-  void CheckRestores(std::vector<std::string>& violations);
+  void CheckRestores(std::vector<std::string>& violations) const;
   void CheckZipFolder(std::vector<std::string>& violations) const;
   void CheckExitCode(const TRunRecord& run, std::vector<std::string>& violations) const;
   void CheckLeftDumps(const TRunRecord& run, std::vector<std::string>& violations) const;

@@ -25,10 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // CHECKSUM TABLE of a table (database.table) of the source.
-std::string SourceChecksum(const std::string& table) {
-  const std::string line = MariaDbServer::Get().Client("checksum table " + table);
-  return line.substr(line.find('\t') + 1);
-}
+std::string SourceChecksum(const std::string& table) { return ChecksumsOf({table}).begin()->second; }
 
 // The date n days after 1 March 2030, as yyyymmdd.
 std::string Day(int n) {

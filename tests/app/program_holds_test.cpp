@@ -103,6 +103,13 @@ protected:
 
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
 
+  // The shared server's process, which a test may stop: it goes on again
+  // whatever the test does.
+  struct TServerProcess {
+    std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+    ~TServerProcess() { RunShell("kill -CONT " + pid); }
+  };
+
   // The server's other databases count as backed up today already, so an
   // all-databases run backs up only these.
   void LeaveOnly(const std::set<std::string>& databases) const {
@@ -242,12 +249,9 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
 // (RUN_SERIAL), so no other test waits on it meanwhile. The connect time
 // limit (10 s) is what the stopped server costs the first run.
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
-  const std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+  const TServerProcess server;
+  const std::string& pid = server.pid;
   ASSERT_FALSE(pid.empty());
-  struct Resume {
-    std::string pid;
-    ~Resume() { RunShell("kill -CONT " + pid); }
-  } resume{pid};
   // The dump itself needs no server: the run's own calls meet the stopped one.
   StandInDump(
       "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
@@ -276,17 +280,14 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
 
 // The shared server stopped with SIGSTOP once the dump program has started:
 // the dump writes nothing, and the program's test build ends it after its
-// read limit (5 s here; 300 s in the program) and names the table; the
+// read limit (2 s here; 300 s in the program) and names the table; the
 // reconnect then meets the connect limit (10 s) and the run ends by itself,
 // leaving no dump program. The scheduled program goes on waiting for its
 // next run.
 TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheScheduleWaitsOn) {
-  const std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+  const TServerProcess server;
+  const std::string& pid = server.pid;
   ASSERT_FALSE(pid.empty());
-  struct Resume {
-    std::string pid;
-    ~Resume() { RunShell("kill -CONT " + pid); }
-  } resume{pid};
   fs::remove(root_ / "bin/vorbex05");
   fs::copy_file(VX_TEST_PROGRAM, root_ / "bin/vorbex05");
   StandInDump("echo $$ >\"$(dirname \"$0\")/dump.pid\"\ntouch \"$(dirname \"$0\")/started\"\n"
@@ -294,7 +295,7 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   const fs::path packed = DateFolder(zip_) / "_protokol.zip";
   const fs::path facts = root_ / "facts";
   const int rc = Shell(
-      "VX_TEST_TICK_MS=50 VX_TEST_DUMP_IDLE_S=5 " + Program("/A:00:00:00") + " &\np=$!\n" +
+      "VX_TEST_TICK_MS=50 VX_TEST_DUMP_IDLE_S=2 " + Program("/A:00:00:00") + " &\np=$!\n" +
       AfterDumpStarted("kill -STOP " + pid + "\ns=$(date +%s%N)\ntouch " + Quoted(root_ / "bin/go") +
                        "\nfor i in $(seq 1200); do [ -e " + Quoted(packed) +
                        " ] && break; sleep 0.05; done\necho $((($(date +%s%N) - s) / 1000000)) >" + Quoted(facts) +
@@ -304,10 +305,10 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   EXPECT_EQ(rc, 1) << err_;  // the run failed
   const std::vector<std::string> lines = Lines(FileBytes(facts));
   ASSERT_EQ(lines.size(), 2u) << FileBytes(facts);
-  EXPECT_LT(std::atoi(lines[0].c_str()), 5000 + 10000 + 15000);
+  EXPECT_LT(std::atoi(lines[0].c_str()), 2000 + 10000 + 15000);
   EXPECT_EQ(lines[1], "waiting");  // and no dump program running
   const std::string protocol = PackedProtocol(DateFolder(zip_));
-  EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 5 s, ukončen (server neodpovídá)")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 2 s, ukončen (server neodpovídá)")) << protocol;
 }
 
 // A row larger than the dump program's own packet limit (16 MB in Debian's

@@ -69,7 +69,7 @@ std::vector<std::string> RunCase(const std::string& id, const TMode& mode, const
   std::string switches = mode.switches;
   if (step.step == TStep::Pruning) {
     switches += " /P:2";
-    backup.OldDays(200, {"20000101", "20000102"});
+    backup.OldDays(100, {"20000101", "20000102"});
   }
   if (step.step == TStep::Transferring) switches += " /BAT";
   if (step.step == TStep::ZippingReplacement) {
@@ -82,7 +82,7 @@ std::vector<std::string> RunCase(const std::string& id, const TMode& mode, const
   };
   if (backup.Run(Plan(switches, step.moment, signal)).endedEarly) violations.push_back("the program ended before the moment");
   check("stopped run");
-  if (step.step == TStep::Pruning && signal != SIGKILL && !std::filesystem::exists(backup.ZipFolder() / "10000200"))
+  if (step.step == TStep::Pruning && signal != SIGKILL && !std::filesystem::exists(backup.ZipFolder() / "10000100"))
     violations.push_back("stopped run: pruning went on after the stop");
   backup.Change();
   backup.Run(Plan(switches));
