@@ -19,7 +19,6 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/process.h"
-#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/trash.h"
 #include "util/routines/file_finder.h"
@@ -81,9 +80,8 @@ void TBackupRun::MakeZipper() {
   zipper_->SetAutoSave(true);
   zipper_->SetDOSMode(false);
   zipper_->SetTempDirectory(GetCachedTempDir());
-  // Each new item name stays on the status line for a moment before packing
-  // goes on, so a person can read it; without a display nobody can.
-  // A stop of the run ends the packing of the item at once.
+  // The item's name shows on the status line (ShowItemName); a stop of the
+  // run ends the packing of the item at once.
   zipper_->OnArchiveItemProgress = [this](TObject*, TAbArchiveItem* item, uint8_t, bool& abort) {
     if (RunStopRequested()) {
       abort = true;
