@@ -132,14 +132,18 @@ ReadResult ReadChunk(ChildState& state, int fd, AnsiString ChildState::*target) 
 // What the child left running goes with it, the guardian too; the group's
 // number stays safe to signal until the guardian, its leader, is reaped.
 void EndGroup(ChildState& state) {
-  if (state.group <= 0) return;
-  kill(-state.group, SIGKILL);
-  while (waitpid(state.group, nullptr, 0) < 0 && errno == EINTR) {
+  pid_t group = -1;
+  int lifeline = -1;
+  {
+    std::lock_guard lock(state.mutex);  // no stop reaches the group from here on
+    group = std::exchange(state.group, -1);
+    lifeline = std::exchange(state.lifeline, -1);
   }
-  close(state.lifeline);
-  std::lock_guard lock(state.mutex);
-  state.group = -1;
-  state.lifeline = -1;
+  if (group <= 0) return;
+  kill(-group, SIGKILL);
+  while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(lifeline);
 }
 
 void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
