@@ -166,10 +166,13 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TTableSpec>& t
   // Copied by a process of its own: a copy's open file, inherited by a child
   // another case's thread starts meanwhile, would keep the program from running.
   EXPECT_EQ(RunShell("cp " + Quoted(VX_TEST_PROGRAM) + " " + Quoted(bin / "vorbex05")).status, 0);
-  // The dump program: the real one, unless the case holds or fails it.
+  // The dump program: the real one, unless the case holds or fails it (a
+  // table, or one part of it: fail_<table>_at_<offset>).
   Write(bin / "mysqldump",
-        "#!/bin/sh\nd=$(dirname \"$0\")\nfor a; do t=$a; done\n"
-        "[ -e \"$d/fail_$t\" ] && { echo \"mysqldump: Got error: 1146: Table '$t' is held back\" >&2; exit 2; }\n"
+        "#!/bin/sh\nd=$(dirname \"$0\")\n"
+        "for a; do t=$a; case \"$a\" in --where=*) o=${a##* limit }; o=${o%%,*};; esac; done\n"
+        "if [ -e \"$d/fail_$t\" ] || [ -e \"$d/fail_${t}_at_$o\" ]; then\n"
+        "  echo \"mysqldump: Got error: 1146: Table '$t' is held back\" >&2; exit 2\nfi\n"
         "[ -e \"$d/stall\" ] && { touch \"$d/stalled\"; exec sleep 1000; }\n"
         "[ -e \"$d/hold\" ] && { touch \"$d/held\"; while [ -e \"$d/hold\" ]; do sleep 0.05; done; }\n"
         "exec /usr/bin/mysqldump \"$@\"\n");

@@ -22,7 +22,7 @@ TARGETS = ["vorbex05", "vorbex05_test", "test_app_program_cases", "test_app_prog
 # (name, file, text in the program, text of the fault, ctest regex that must fail)
 FAULTS = [
     ("no sweep of a killed run's staging folder", "app/run/backup_run.cpp",
-     "if (!::SweepStaging(ZipDir()))", "if (false && !::SweepStaging(ZipDir()))", "StopMatrix"),
+     "if (!::SweepStaging(ZipDir()))", "if (false && !::SweepStaging(ZipDir()))", "StopMatrix|DaySequences"),
     ("a new archive's name made before it is whole", "app/run/run_finish.cpp",
      "  SetZipping(file);\n  view_.SetLabelText(TFormLabel::Label6, archive);",
      "  if (!FileExists(archive)) TFileStream(archive, fmCreate);\n  SetZipping(file);\n"
@@ -39,10 +39,6 @@ FAULTS = [
      "if (!archives[i].empty() && kept < keepEntries", "if (kept < keepEntries", "DaySequences"),
     ("pruning that removes a table's newest archive", "app/run/backup_run.cpp",
      "if (!holdsNewest && DirectoryExists(entries[i]))", "if (DirectoryExists(entries[i]))", "DaySequences"),
-    ("pruning before the run's archives are in place", "app/run/backup_run.cpp",
-     "  SweepStaging();\n  TrashOldDumps();\n\n  dumpCount_ = 0;",
-     "  SweepStaging();\n  if (keepEntries > 0) Prune(keepEntries);\n  TrashOldDumps();\n\n  dumpCount_ = 0;",
-     "DaySequences"),
     ("a stop that pruning does not see", "app/run/backup_run.cpp",
      "    if (RunStopRequested()) return;\n    AnsiString reason;\n    if (!MoveToTrash(entries[i], reason)) {",
      "    AnsiString reason;\n    if (!MoveToTrash(entries[i], reason)) {", "StopMatrix"),

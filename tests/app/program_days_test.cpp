@@ -82,6 +82,8 @@ std::vector<std::string> RunSequence(const std::string& id, const TSequence& seq
         what = "failing dump";
         plan.failingTables = {draw() % 2 ? "alfa" : "beta"};
         if (sequence.layout == TLayout::AllDatabases && draw() % 2) plan.failingTables = {"gama"};
+        // A paged table of which one part fails: its other parts are no backup either.
+        if (sequence.layout == TLayout::Paged && draw() % 2) plan.failingTables = {"alfa_at_2"};
         break;
       case 2:
         what = "killed while zipping";
