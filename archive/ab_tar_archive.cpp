@@ -20,31 +20,32 @@ using namespace detail;
 
 // --- TAbTarStreamHelper ---------------------------------------------------------------------
 
+// Finds the entry at the position (its headers read as the archive reads
+// them) and stays there; false at the end of the archive.
 bool TAbTarStreamHelper::ScanHeaders() {
   dataSize_ = 0;
   headerBlocks_ = 0;
   const int64_t start = stream_->Position();
-  bool found = false;
-  while (!found) {
-    header_.fill(0);
-    const int64_t got = stream_->Read(header_.data(), kAbTarBlockSize);
-    if (IsZeroBlock(header_)) break;
-    // Part of a header is what is left of an archive cut short, not its end.
-    if (got < kAbTarBlockSize) throw EAbTarInvalid(AbTarCutShortS);
-    const char flag = static_cast<char>(header_[kTypeFlagAt]);
-    ++headerBlocks_;
-    if (IsMetaFlag(flag)) {
-      int64_t dataBlocks = BlocksFor(MetaDataSize(header_));
-      stream_->Seek(dataBlocks * kAbTarBlockSize, soCurrent);
-      headerBlocks_ += static_cast<int>(std::min<int64_t>(dataBlocks, INT32_MAX - headerBlocks_));
-      continue;
-    }
-    if (HasData(flag) && !ParseTarSize(header_.data() + kSizeAt, kNumberWidth, dataSize_))
-      throw EAbTarInvalid("size field is not a number");
-    found = true;
-  }
-  if (found) stream_->Seek(start, soBeginning);
-  return found;
+  if (AtEndOfArchive(*stream_)) return false;
+  TAbTarItem item;
+  item.LoadFromStream(*stream_);
+  if (item.EndsArchive()) return false;
+  if (AnsiString damage = item.HeaderDamage(); !damage.empty()) throw EAbTarInvalid(damage);
+  headerBlocks_ = item.BlockCount();
+  dataSize_ = HasData(item.TypeFlag()) ? item.StoredSize() : 0;
+  stream_->Seek(start, soBeginning);
+  return true;
+}
+
+bool AtEndOfArchive(TStream& stream) {
+  TAbTarBlock block{};
+  const int64_t start = stream.Position();
+  const int64_t got = stream.Read(block.data(), kAbTarBlockSize);
+  stream.Seek(start, soBeginning);
+  if (IsZeroBlock(block)) return true;
+  // Part of a header is what is left of an archive cut short, not its end.
+  if (got < kAbTarBlockSize) throw EAbTarInvalid(AbTarCutShortS);
+  return false;
 }
 
 void TAbTarStreamHelper::CopyItemData(TStream* target) {
@@ -101,18 +102,19 @@ void TAbTarArchive::LoadArchive() {
   TStream* tar = TarStream();
   itemList_.Clear();
   readOnly_ = false;
-  TAbTarStreamHelper helper(tar);
   const int64_t size = tar->Size();
   format_ = tfV7;
   try {
-    bool found = size > 0 && helper.SeekFirstItem();
-    if (found) format_ = tfNone;
-    while (found && tar->Position() < size) {
+    tar->Seek(0, soBeginning);
+    if (size > 0 && !AtEndOfArchive(*tar)) format_ = tfNone;
+    while (tar->Position() < size && !AtEndOfArchive(*tar)) {
       auto item = std::make_unique<TAbTarItem>();
       item->SetStreamPosition(tar->Position());
       item->LoadFromStream(*tar);
+      if (item->EndsArchive()) break;
       CheckEntry(*item, size);
       readOnly_ = readOnly_ || item->ReadOnly();
+      const int64_t next = item->EndPosition();
       if (item->Kind() == tkUnknown) {
         bool confirm = true;
         DoConfirmProcessItem(item.get(), ptUnhandledEntity, confirm);
@@ -127,7 +129,7 @@ void TAbTarArchive::LoadArchive() {
         status_ = arInvalid;
         throw EAbUserAbort();
       }
-      found = helper.SeekNextItem();
+      tar->Seek(next, soBeginning);
     }
   } catch (const EReadError&) {
     throw EAbTarBadOp(AbTarCutShortS);
@@ -151,7 +153,7 @@ void TAbTarArchive::LoadArchive() {
 void TAbTarArchive::CheckEntry(const TAbTarItem& item, int64_t tarSize) {
   if (AnsiString damage = item.HeaderDamage(); !damage.empty())
     throw EAbTarInvalid(::Format("entry at offset %d: ", {item.StreamPosition()}) + damage);
-  const int64_t data = HasData(item.TypeFlag()) ? item.GetUncompressedSize() : 0;
+  const int64_t data = HasData(item.TypeFlag()) ? item.StoredSize() : 0;
   if (item.DataPosition() + data > tarSize)
     throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
 }
@@ -194,16 +196,33 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
   if (index < 0 || index >= Count()) throw EListError(::Format(SListIndexError, {index}));
   TAbTarItem* item = TarItems(index);
   if (item->Kind() == tkUnknown) throw EAbTarBadOp();
-  if (item->NameMayBeCut() || (item->Kind() == tkReadOnly && item->LinkName().size() >= kAbTarNameSize))
-    throw EAbTarBadOp();
+  if (item->NameMayBeCut() || item->LinkMayBeCut()) throw EAbTarBadOp();
   return item;
 }
 
 void TAbTarArchive::ExtractItemToStreamAt(int index, TStream* stream) {
   TAbTarItem* item = CheckedItem(index);
   TStream* tar = TarStream();
+  if (item->IsSparse()) return ExpandSparse(*item, *tar, *stream);
   tar->Seek(item->DataPosition(), soBeginning);
   if (item->GetUncompressedSize() > 0) stream->CopyFrom(tar, item->GetUncompressedSize());
+}
+
+// A sparse file's runs in place, the holes between them as zeros.
+void TAbTarArchive::ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out) {
+  static const TAbTarBlock kZeros{};
+  int64_t written = 0;
+  auto zerosUpTo = [&](int64_t end) {
+    for (; written < end; written += std::min<int64_t>(end - written, kAbTarBlockSize))
+      out.WriteBuffer(kZeros.data(), std::min<int64_t>(end - written, kAbTarBlockSize));
+  };
+  tar.Seek(item.SparseDataPosition(), soBeginning);
+  for (const TAbSparseRun& run : item.SparseMap()) {
+    zerosUpTo(run.offset);
+    if (run.length > 0) out.CopyFrom(&tar, run.length);
+    written += run.length;
+  }
+  zerosUpTo(item.GetUncompressedSize());
 }
 
 void TAbTarArchive::ExtractToNewFile(int index, const AnsiString& newName) {
@@ -258,7 +277,7 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
   old.Seek(item.DataPosition(), soBeginning);
   item.SetStreamPosition(work.Position());
   item.WriteHeaders(work);
-  out.CopyPadded(&old, item.GetUncompressedSize());
+  out.CopyPadded(&old, HasData(item.TypeFlag()) ? item.StoredSize() : 0);
 }
 
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {

@@ -336,9 +336,10 @@ TEST_F(ArctoolPeers, TimesBefore1980AreListedAndExtractedWhole) {
   }
 }
 
-// Members that would meet on one path: the first one is written, every other
-// one is refused by name; nothing lands outside the folder; a second run
-// overwrites nothing unless asked with -f.
+// Members that would meet on one path: in a ZIP the first one is written and
+// every other one is refused by name; in a tar the last one is the file, as
+// appends make it and every tar reader takes it. Nothing lands outside the
+// folder; a second run overwrites nothing unless asked with -f.
 TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
   const std::string names = "['a.txt','./a.txt','../a.txt','sub/../a.txt','/a.txt','" + kNihon + "','" + kZhongguo + "']";
   ASSERT_EQ(Shell(std::string("cd ") + Quote(dir.name()) + " && python3 -c \"import zipfile,tarfile,io\n"
@@ -355,12 +356,15 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
   for (const char* archive : {"m.zip", "m.tar"}) {
     SCOPED_TRACE(archive);
     const std::string out = dir / (std::string("out-") + archive);
+    const bool zip = archive[2] == 'z';
+    const std::string first = zip ? "member 0" : "member 1";
     ShellResult r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out));
     EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* refused : {"./a.txt: another member", "../a.txt: name climbs out", "sub/../a.txt: name climbs out",
-                                "/a.txt: absolute name"})
+    for (const char* refused : {"../a.txt: name climbs out", "sub/../a.txt: name climbs out", "/a.txt: absolute name"})
       EXPECT_NE(r.output.find(refused), std::string::npos) << refused << "\n" << r.output;
-    EXPECT_EQ(FileBytes(out + "/a.txt"), "member 0");
+    EXPECT_NE(r.output.find(zip ? "./a.txt: another member" : "\na.txt: replaced by a later member"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(FileBytes(out + "/a.txt"), first);
     EXPECT_EQ(FileBytes(out + "/" + kNihon), "member 5");
     EXPECT_EQ(FileBytes(out + "/" + kZhongguo), "member 6");
     EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -name a.txt -not -path '*/out-*'").output, "");
@@ -373,7 +377,7 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
     r = Shell(kArctool + " extract -f " + Quote(dir / archive) + " " + Quote(out));
     EXPECT_EQ(r.status, 1);  // the colliding and climbing names are still refused
     EXPECT_EQ(FileBytes(out + "/" + kNihon), "member 5");
-    EXPECT_EQ(FileBytes(out + "/a.txt"), "member 0");
+    EXPECT_EQ(FileBytes(out + "/a.txt"), first);
     EXPECT_EQ(Shell("ls -A " + Quote(out) + " | LC_ALL=C sort").output,
               "a.txt\n" + kZhongguo + "\n" + kNihon + "\n");  // no scratch file left
   }
