@@ -17,6 +17,7 @@
 #include "platform/rtl/text.h"
 #include "tests/archive/ab_zip_test_util.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 
 using namespace ziptest;
 
@@ -267,13 +268,14 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
 
 // Members named "." or "sub/." name a folder, not a file: refused by name, as
 // GNU tar does. A link member, ZIP or tar alike, is made when its target
-// stays inside the folder, also read through a link made before it; any
-// other is refused by name and nothing is written through a made link.
+// stays inside the folder, also read through the archive's other links,
+// whether they come before it or after ("w -> v/.." before "v -> ."); any
+// other is refused by name and nothing is written through a link.
 TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
   ASSERT_EQ(Shell(std::string("cd ") + Quote(dir.name()) + " && python3 -c \"import zipfile,tarfile,io,stat\n"
                   "files=[('.','dot'),('sub/.','subdot'),('sub/f.txt','f'),('a\\\\\\\\b','backslash')]\n"
                   "links=[('in','sub/f.txt'),('sub/up','../sub/f.txt'),('self','.'),('out','../x'),\n"
-                  "       ('abs','/etc/passwd'),('back','self/..'),('deep','sub/../..')]\n"
+                  "       ('abs','/etc/passwd'),('back','self/..'),('deep','sub/../..'),('w','v/..'),('v','.')]\n"
                   "z=zipfile.ZipFile('l.zip','w')\n"
                   "for n,b in files: z.writestr(n,b)\n"
                   "for n,t in links:\n"
@@ -300,9 +302,9 @@ TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
     for (const char* refused :
          {": .: name ends in \".\", which names a folder", "sub/.: name ends in \".\"", "out: link to ../x leads out",
           "abs: link to the absolute path /etc/passwd", "back: link to self/.. leads out", "deep: link to sub/../.. leads out",
-          "self/through.txt: a link from the archive stands where its folder belongs"})
+          "w: link to v/.. leads out", "self/through.txt: a link from the archive stands where its folder belongs"})
       EXPECT_NE(r.output.find(refused), std::string::npos) << refused << "\n" << r.output;
-    EXPECT_EQ(TreeOf(out), "a\\b f \nin l sub/f.txt\nself l .\nsub d \nsub/f.txt f \nsub/up l ../sub/f.txt\n");
+    EXPECT_EQ(TreeOf(out), "a\\b f \nin l sub/f.txt\nself l .\nsub d \nsub/f.txt f \nsub/up l ../sub/f.txt\nv l .\n");
     EXPECT_EQ(FileBytes(out + "/in"), "f");
     EXPECT_EQ(FileBytes(out + "/a\\b"), "backslash");
   }
@@ -518,6 +520,30 @@ TEST_F(ArctoolPeers, AWrongOptionIsAUsageError) {
     EXPECT_NE(r.output.find("usage:"), std::string::npos) << options;
   }
   EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "f.txt\n");
+}
+
+// Reading needs read access only: archives on a read-only file system (a
+// burned backup disc, a read-only share) are listed, tested and extracted.
+TEST_F(ArctoolPeers, ArchivesOnAReadOnlyFileSystemAreRead) {
+  TmpfsFolder disc(4 << 20);
+  ASSERT_TRUE(disc.Mounted()) << "no file system of its own to make read-only";
+  const std::string file = dir.Write("f.txt", "on the disc");
+  const char* archives[] = {"d.zip", "d.tar", "d.tar.gz", "d.tar.bz2", "d.gz"};
+  for (const char* archive : archives)
+    ASSERT_EQ(Shell(kArctool + " add " + Quote(disc / archive) + " " + Quote(file)).status, 0) << archive;
+  ASSERT_EQ(Shell("mount -o remount,ro " + Quote(disc.name())).status, 0);
+  ASSERT_NE(Shell("touch " + Quote(disc / "x")).status, 0);
+  for (const char* archive : archives) {
+    SCOPED_TRACE(archive);
+    for (const std::string& command : {std::string("list "), std::string("test ")}) {
+      ShellResult r = Shell(kArctool + " " + command + Quote(disc / archive));
+      EXPECT_EQ(r.status, 0) << r.output;
+    }
+    const std::string out = dir / (std::string("out-") + archive);
+    ShellResult r = Shell(kArctool + " extract " + Quote(disc / archive) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Shell("cat " + Quote(out) + "/*").output, "on the disc");
+  }
 }
 
 // Whatever makes the add fail, a new archive is not left behind.
