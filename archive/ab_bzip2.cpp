@@ -168,9 +168,7 @@ void TAbBzip2Archive::SavePlain() {
 void TAbBzip2Archive::SaveArchive() {
   if (!TarMode()) return SavePlain();
   TAbTarArchive::SaveArchive();
-  auto work = NewWorkStream();
-  CompressInto(*work, tarStream_.get());
-  ReplaceArchiveStream(*work);
+  WriteWhole([&](TStream& work) { CompressInto(work, tarStream_.get()); });
 }
 
 void TAbBzip2Archive::TestItemAt(int index) {

@@ -22,7 +22,10 @@ void TAbCompressedTarArchive::BeginLoad() {
   tarMode_ = openInnerTar_ && isCompressedTar_;
 }
 
-void TAbCompressedTarArchive::ReplaceTarStream(TStream& work) { RewriteStream(*tarStream_, work); }
+void TAbCompressedTarArchive::ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work) {
+  work->Seek(0, soBeginning);
+  tarStream_ = std::move(work);
+}
 
 void TAbCompressedTarArchive::RefuseSecondFile(TAbArchiveItem& item, TStream& work) {
   // Raised and caught here so that the failure event sees the reason.

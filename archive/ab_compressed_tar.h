@@ -32,7 +32,8 @@ protected:
   // Starts a load: empties the list and the tar stream and takes the mode.
   void BeginLoad();
   TStream* TarStream() override { return tarStream_.get(); }
-  void ReplaceTarStream(TStream& work) override;
+  // The scratch stream the tar was rebuilt in becomes the tar stream.
+  void ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work) override;
   // Reports Item as not added, named, because the plain file already holds
   // one: a second would be lost inside it under the first one's name.
   void RefuseSecondFile(TAbArchiveItem& item, TStream& work);

@@ -372,33 +372,34 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
 }
 
 void TAbGzipArchive::SaveArchive() {
-  auto work = NewWorkStream();
   if (TarMode()) {
-    SaveTarMode(*work);
-    ReplaceArchiveStream(*work);
+    WriteWhole([&](TStream& work) { SaveTarMode(work); });
     return;
   }
-  TAbGzipStreamHelper out(work.get());
+  WriteWhole([&](TStream& work) { SavePlainItems(work); });
+  FinishSave();
+}
+
+void TAbGzipArchive::SavePlainItems(TStream& work) {
+  TAbGzipStreamHelper out(&work);
   bool holdsOne = false;
   for (int i = 0; i < Count(); ++i) {
     TAbGzipItem& item = *GzipItems(i);
     const TAbItemAction action = item.Action();
     if (action == iaFailed || action == iaDelete) continue;
     currentItem_ = &item;
-    const int64_t memberStart = work->Position();
+    const int64_t memberStart = work.Position();
     if (holdsOne && action != iaNone && action != iaMove) {
-      RefuseSecondFile(item, *work);
+      RefuseSecondFile(item, work);
       continue;
     }
     try {
-      SavePlainItem(item, out, *work);
+      SavePlainItem(item, out, work);
       holdsOne = true;
     } catch (...) {
       if (item.Action() == iaNone || item.Action() == iaMove) throw;
-      DropFailedItem(item, *work, memberStart);
+      DropFailedItem(item, work, memberStart);
     }
   }
   currentItem_ = nullptr;
-  ReplaceArchiveStream(*work);
-  FinishSave();
 }

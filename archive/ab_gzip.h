@@ -144,6 +144,7 @@ public:
 private:
   void SaveTarMode(TStream& work);
   void DecodeMemberTo(TStream* target);
+  void SavePlainItems(TStream& work);
   void SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, TStream& work);
 
   std::unique_ptr<TAbGzipItem> member_;

@@ -53,6 +53,8 @@ bool ChecksumHolds(const TAbTarBlock& block);
 // A first header block by its checksum and its magic or type flag alone.
 bool IsTarHeaderBlock(const TAbTarBlock& block);
 
+class TAbVirtualMemoryStream;
+
 class TAbTarItem : public TAbUnixTimeItem {
 public:
   TAbTarItem();
@@ -251,7 +253,9 @@ protected:
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
   // Puts a finished tar stream in place of the old tar data.
-  virtual void ReplaceTarStream(TStream& work);
+  virtual void ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work);
+  // Every entry that stays, copied from Old or added, and the end blocks.
+  void WriteEntries(TStream& old, TStream& work);
   // Creates the file and fills it from the entry; a failure removes the partly
   // written file and passes the error on, a user abort leaving the archive invalid.
   void ExtractToNewFile(int index, const AnsiString& newName);

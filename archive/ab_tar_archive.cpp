@@ -300,11 +300,24 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
   out.CopyPadded(&in, item.GetUncompressedSize());
 }
 
+// A tar file of its own is written once, into the file that replaces it;
+// the tar inside a compressed file is built in a scratch stream that then
+// becomes the tar stream.
 void TAbTarArchive::SaveArchive() {
   if (readOnly_) throw EAbTarBadOp();
   TStream* old = TarStream();
-  TAbVirtualMemoryStream work;
-  work.SetSwapFileDirectory(ScratchFolder());
+  if (old == stream_) {
+    WriteWhole([&](TStream& work) { WriteEntries(*old, work); });
+  } else {
+    auto work = std::make_unique<TAbVirtualMemoryStream>();
+    work->SetSwapFileDirectory(ScratchFolder());
+    WriteEntries(*old, *work);
+    ReplaceTarStream(std::move(work));
+  }
+  FinishSave();
+}
+
+void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
   TAbTarStreamHelper out(&work);
   for (int i = 0; i < Count(); ++i) {
     TAbTarItem& item = *TarItems(i);
@@ -313,7 +326,7 @@ void TAbTarArchive::SaveArchive() {
     try {
       switch (item.Action()) {
         case iaNone:
-        case iaMove: CopyEntry(item, *old, out, work); break;
+        case iaMove: CopyEntry(item, old, out, work); break;
         case iaAdd:
         case iaFreshen:
         case iaReplace: AddFileEntry(item, out, work); break;
@@ -333,8 +346,6 @@ void TAbTarArchive::SaveArchive() {
   }
   currentItem_ = nullptr;
   if (work.Size() > 0) out.WriteTail();
-  ReplaceTarStream(work);
-  FinishSave();
 }
 
 void TAbTarArchive::DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
@@ -356,4 +367,4 @@ void TAbTarArchive::FinishSave() {
   DoArchiveProgress(100, abort);
 }
 
-void TAbTarArchive::ReplaceTarStream(TStream& work) { ReplaceArchiveStream(work); }
+void TAbTarArchive::ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work) { ReplaceArchiveStream(*work); }
