@@ -141,6 +141,9 @@ public:
   // The member header that holds the tar stream in tar mode.
   TAbGzipItem* Member() const { return member_.get(); }
 
+protected:
+  void DecodeTar(TStream& out) override;
+
 private:
   void SaveTarMode(TStream& work);
   void DecodeMemberTo(TStream* target);

@@ -53,8 +53,6 @@ bool ChecksumHolds(const TAbTarBlock& block);
 // A first header block by its checksum and its magic or type flag alone.
 bool IsTarHeaderBlock(const TAbTarBlock& block);
 
-class TAbVirtualMemoryStream;
-
 class TAbTarItem : public TAbUnixTimeItem {
 public:
   TAbTarItem();
@@ -252,8 +250,6 @@ protected:
   // The stream that holds the tar data: the archive's own stream here, the
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
-  // Puts a finished tar stream in place of the old tar data.
-  virtual void ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work);
   // Every entry that stays, copied from Old or added, and the end blocks.
   void WriteEntries(TStream& old, TStream& work);
   // Creates the file and fills it from the entry; a failure removes the partly

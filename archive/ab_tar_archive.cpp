@@ -300,20 +300,10 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
   out.CopyPadded(&in, item.GetUncompressedSize());
 }
 
-// A tar file of its own is written once, into the file that replaces it;
-// the tar inside a compressed file is built in a scratch stream that then
-// becomes the tar stream.
+// The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
   if (readOnly_) throw EAbTarBadOp();
-  TStream* old = TarStream();
-  if (old == stream_) {
-    WriteWhole([&](TStream& work) { WriteEntries(*old, work); });
-  } else {
-    auto work = std::make_unique<TAbVirtualMemoryStream>();
-    work->SetSwapFileDirectory(ScratchFolder());
-    WriteEntries(*old, *work);
-    ReplaceTarStream(std::move(work));
-  }
+  WriteWhole([&](TStream& work) { WriteEntries(*stream_, work); });
   FinishSave();
 }
 
@@ -345,13 +335,16 @@ void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
     }
   }
   currentItem_ = nullptr;
-  if (work.Size() > 0) out.WriteTail();
+  if (work.Position() > 0) out.WriteTail();
 }
 
 void TAbTarArchive::DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
                                    int32_t errorCode) {
-  work.SetSize(start);
-  work.Seek(start, soBeginning);
+  // An encoder's stream takes nothing back; most failures come before a byte.
+  if (work.Position() != start) {
+    work.SetSize(start);
+    work.Seek(start, soBeginning);
+  }
   item.SetAction(iaDelete);
   DoProcessItemFailure(&item, ptAdd, errorClass, errorCode);
 }
@@ -367,4 +360,3 @@ void TAbTarArchive::FinishSave() {
   DoArchiveProgress(100, abort);
 }
 
-void TAbTarArchive::ReplaceTarStream(std::unique_ptr<TAbVirtualMemoryStream> work) { ReplaceArchiveStream(*work); }

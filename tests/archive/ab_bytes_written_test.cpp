@@ -1,9 +1,9 @@
 // Adding to an archive writes its bytes once: what the process writes while
 // a file is added and the archive saved stays within 2 % of the archive's
 // size, for ZIP (also a member whose start compresses but whose whole does
-// not), for tar and for a gzip-compressed tar. The archives are larger than
-// the 8 MiB a scratch stream keeps in memory, where writing them twice
-// would show.
+// not), for tar and for a gzip-compressed tar. The archives (and the tar
+// inside the compressed one) are larger than the 8 MiB a scratch stream
+// keeps in memory, where writing them twice would show.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -61,7 +61,7 @@ TEST(BytesWritten, AnAddWritesTheArchiveOnce) {
   // comes out larger than stored, which the start did not tell.
   dir.Write("mixed.bin", RandomBytes(128 << 10, 250) + RandomBytes(12 * kMiB));
   dir.Write("random.bin", RandomBytes(12 * kMiB, 256, 2));
-  dir.Write("dump.sql", Text(6 * kMiB));
+  dir.Write("dump.sql", Text(24 * kMiB));
   dir.Write("new.sql", Text(kMiB / 2));
   const Case cases[] = {
       {"ZIP, a member that does not compress after its start", "mixed.zip", nullptr, false},
