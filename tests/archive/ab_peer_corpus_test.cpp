@@ -36,6 +36,9 @@ struct Mode {
   unsigned keeps = kAll;
   const char* judge = nullptr;  // the maker's reading when it is not the maker's default
   const char* password = nullptr;
+  // A member extract refuses by name (a link that would lead out, which the
+  // maker makes); the rest is extracted as the maker extracts it.
+  const char* refusedMember = nullptr;
 };
 
 struct Maker {
@@ -123,6 +126,9 @@ const std::vector<Maker>& Makers() {
            {"posix.tar.gz", "tar --format=posix -czf ../posix.tar.gz ."},
            {"posix.tar.bz2", "tar --format=posix -cjf ../posix.tar.bz2 ."},
            {"global.tar", "tar --format=posix --pax-option=comment=0123abcd -cf ../global.tar ."},
+           {"owners.tar", "tar --format=gnu --owner=1234 --group=5678 -cf ../owners.tar ."},
+           // A link that leads out only through one that comes after it.
+           {"link-order.tar", "tar -cf ../link-order.tar -C ../links w s", nullptr, kAll, nullptr, nullptr, "w"},
            {"label.tar", "tar --format=gnu -V 'Záloha 1' -cf ../label.tar ."},
            {"appended.tar", "tar -cf ../appended.tar . && tar -rf ../appended.tar -C ../newer ./a.txt ./složka"},
            {"updated.tar", "tar -cf ../updated.tar . && tar -uf ../updated.tar -C ../newer ./a.txt"},
@@ -165,6 +171,8 @@ const std::vector<Maker>& Makers() {
            {"zip-X.zip", "zip -qrX ../zip-X.zip ."},
            {"zip-stored.zip", "zip -qr0y ../zip-stored.zip ."},
            {"zip-utf8.zip", "zip -qry -UN=UTF8 ../zip-utf8.zip ."},
+           {"zip-un-ignore.zip", "zip -qry -UN=Ignore ../zip-un-ignore.zip ."},
+           {"zip-un-escape.zip", "zip -qry -UN=Escape ../zip-un-escape.zip ."},
            {"zip-tokyo.zip", "TZ=Asia/Tokyo zip -qry ../zip-tokyo.zip ."},
            {"zip-tokyo-X.zip", "TZ=Asia/Tokyo zip -qrXy ../zip-tokyo-X.zip ."},  // local times, read as local
            {"zip-crypt.zip", "zip -qry -P 'heslo Ř' ../zip-crypt.zip .", nullptr, kAll,
@@ -224,7 +232,8 @@ const std::vector<Maker>& Makers() {
 // The tree every maker archives: Czech, long and awkward names, modes, a
 // time with odd seconds, times before 1970 and after 2038, links of both
 // kinds (one with a long target), an empty folder and a sparse file. newer/
-// holds later copies for the appending modes.
+// holds later copies for the appending modes, links/ a link "w -> s/.." that
+// leads out only through "s -> .".
 void MakeSources(const std::string& root) {
   const std::string long150(150, 'l');
   ShellResult r = RunUtf8(
@@ -240,7 +249,7 @@ void MakeSources(const std::string& root) {
       "touch -d '2050-03-04 05:06:07' future.txt && touch -d '2011-06-15 10:20:31' a.txt && "
       "touch -d '2009-02-03 04:05:07' složka/sub 'prázdná' && "
       "cd ../newer && mkdir složka && printf 'newer\\n' >a.txt && printf 'nové' >složka/nové.txt && "
-      "touch -d '2020-01-01 00:00:01' a.txt");
+      "touch -d '2020-01-01 00:00:01' a.txt && mkdir ../links && ln -s s/.. ../links/w && ln -s . ../links/s");
   ASSERT_EQ(r.status, 0) << r.output;
 }
 
@@ -302,11 +311,18 @@ TEST_P(PeerCorpus, EveryArchiveReadsAsItsMakerReadsIt) {
       continue;
     }
     EXPECT_EQ(test.status, 0) << test.output;
-    EXPECT_EQ(extract.status, 0) << extract.output;
+    if (mode.refusedMember) {
+      EXPECT_EQ(extract.status, 1) << extract.output;
+      EXPECT_NE(extract.output.find(std::string(": ") + mode.refusedMember + ": link to "), std::string::npos)
+          << extract.output;
+    } else {
+      EXPECT_EQ(extract.status, 0) << extract.output;
+    }
     ShellResult list = Shell(kArctool + " list " + Quote(archive));
     EXPECT_EQ(list.status, 0) << list.output;
     ASSERT_EQ(Shell("mkdir " + Quote(theirs)).status, 0);
     ShellResult judged = RunUtf8(Fill(mode.judge ? mode.judge : maker.judge, Quote(archive), theirs));
+    if (mode.refusedMember) std::filesystem::remove(theirs + "/" + mode.refusedMember);
     EXPECT_EQ(Tree(ours, mode.keeps), Tree(theirs, mode.keeps)) << "the maker's reading said: " << judged.output;
   }
 }
