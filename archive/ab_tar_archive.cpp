@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_pipe_streams.h"
 #include "archive/ab_tar_format.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
@@ -329,6 +330,8 @@ void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
           break;
         default: break;
       }
+    } catch (const TAbPipe::Closed&) {
+      throw;  // the encoder reading the new tar gave up: the save fails, not this entry
     } catch (...) {
       if (item.Action() == iaNone || item.Action() == iaMove) throw;
       DropFailedItem(item, work, entryStart);
