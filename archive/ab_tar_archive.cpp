@@ -29,7 +29,11 @@ bool TAbTarStreamHelper::ScanHeaders() {
   const int64_t start = stream_->Position();
   if (AtEndOfArchive(*stream_)) return false;
   TAbTarItem item;
-  item.LoadFromStream(*stream_);
+  try {
+    item.LoadFromStream(*stream_);
+  } catch (const EReadError&) {
+    throw EAbTarInvalid(AbTarCutShortS);
+  }
   if (item.EndsArchive()) return false;
   if (AnsiString damage = item.HeaderDamage(); !damage.empty()) throw EAbTarInvalid(damage);
   headerBlocks_ = item.BlockCount();
@@ -209,21 +213,30 @@ void TAbTarArchive::ExtractItemToStreamAt(int index, TStream* stream) {
   if (item->GetUncompressedSize() > 0) stream->CopyFrom(tar, item->GetUncompressedSize());
 }
 
-// A sparse file's runs in place, the holes between them as zeros.
+// A sparse file's runs in place. In a file the holes stay holes, as tar
+// makes them, so a large sparse file takes no more disk than its runs; any
+// other stream gets the zeros.
 void TAbTarArchive::ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out) {
   static const TAbTarBlock kZeros{};
+  const bool file = dynamic_cast<THandleStream*>(&out) != nullptr;
+  const int64_t start = out.Position(), size = item.GetUncompressedSize();
   int64_t written = 0;
-  auto zerosUpTo = [&](int64_t end) {
+  auto holeUpTo = [&](int64_t end) {
+    if (file && end > written) {
+      out.Seek(start + end, soBeginning);
+      written = end;
+    }
     for (; written < end; written += std::min<int64_t>(end - written, kAbTarBlockSize))
       out.WriteBuffer(kZeros.data(), std::min<int64_t>(end - written, kAbTarBlockSize));
   };
   tar.Seek(item.SparseDataPosition(), soBeginning);
   for (const TAbSparseRun& run : item.SparseMap()) {
-    zerosUpTo(run.offset);
+    holeUpTo(run.offset);
     if (run.length > 0) out.CopyFrom(&tar, run.length);
     written += run.length;
   }
-  zerosUpTo(item.GetUncompressedSize());
+  holeUpTo(size);
+  if (file && out.Size() < start + size) out.SetSize(start + size);
 }
 
 void TAbTarArchive::ExtractToNewFile(int index, const AnsiString& newName) {
