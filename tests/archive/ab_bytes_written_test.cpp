@@ -1,6 +1,6 @@
 // Adding to an archive writes its bytes once: what the process writes while
 // a file is added and the archive saved stays within 2 % of the archive's
-// size, for ZIP (also a member whose start compresses but whose whole does
+// size, and the peer extracts every file whole, for ZIP (also a member whose start compresses but whose whole does
 // not), for tar and for a gzip-compressed tar. The archives (and the tar
 // inside the compressed one) are larger than the 8 MiB a scratch stream
 // keeps in memory, where writing them twice would show.
@@ -53,6 +53,7 @@ struct Case {
   const char* archive;
   const char* make;  // shell in the folder: the archive as it was before the add, or none
   bool compressedTar;
+  const char* files;  // what the archive holds after the add
 };
 
 TEST(BytesWritten, AnAddWritesTheArchiveOnce) {
@@ -64,10 +65,10 @@ TEST(BytesWritten, AnAddWritesTheArchiveOnce) {
   dir.Write("dump.sql", Text(24 * kMiB));
   dir.Write("new.sql", Text(kMiB / 2));
   const Case cases[] = {
-      {"ZIP, a member that does not compress after its start", "mixed.zip", nullptr, false},
-      {"ZIP, added to", "dump.zip", "zip -q dump.zip dump.sql random.bin", false},
-      {"tar", "big.tar", "tar -cf big.tar random.bin", false},
-      {"tar in gzip", "dump.tgz", "tar -czf dump.tgz dump.sql", true},
+      {"ZIP, a member that does not compress after its start", "mixed.zip", nullptr, false, "mixed.bin\n"},
+      {"ZIP, added to", "dump.zip", "zip -q dump.zip dump.sql random.bin", false, "dump.sql\nnew.sql\nrandom.bin\n"},
+      {"tar", "big.tar", "tar -cf big.tar random.bin", false, "new.sql\nrandom.bin\n"},
+      {"tar in gzip", "dump.tgz", "tar -czf dump.tgz dump.sql", true, "dump.sql\nnew.sql\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,9 +100,13 @@ TEST(BytesWritten, AnAddWritesTheArchiveOnce) {
     }
     const int64_t written = BytesWrittenSoFar() - before, size = FileSize(path);
     EXPECT_LE(written, size + size / 50) << written << " bytes written for an archive of " << size;
-    const std::string check = c.compressedTar ? "tar -tzf " : tar ? "tar -tf " : "unzip -tq ";
-    ShellResult peer = Shell(check + Quote(path));
+    // What the peer extracts is every file with its bytes.
+    const std::string out = path + ".out";
+    ShellResult peer = Shell("mkdir " + Quote(out) + " && " +
+                             (c.compressedTar || tar ? "tar -xf " + Quote(path) + " -C " : "unzip -q " + Quote(path) + " -d ") +
+                             Quote(out) + " && cd " + Quote(out) + " && for f in *; do cmp \"$f\" ../\"$f\" || exit 1; done && ls");
     EXPECT_EQ(peer.status, 0) << peer.output;
+    EXPECT_EQ(peer.output, c.files);
   }
 }
 
