@@ -54,7 +54,7 @@ FAULTS = [
      "if (leading > 0) {", "if (leading < 0) {", CORPUS, False),
     ("a tar inside gzip told by its first header's type only", "archive/ab_tar.cpp",
      "return std::memcmp(block.data() + kMagicAt, kUstarMagic, kMagicWidth) == 0 ||",
-     "return IsEntryFlag(static_cast<char>(block[kTypeFlagAt])) && std::memcmp(block.data() + kMagicAt, kUstarMagic, kMagicWidth) == 0 &&",
+     "return IsEntryFlag(flag);\n  return std::memcmp(block.data() + kMagicAt, kUstarMagic, kMagicWidth) == 0 ||",
      CORPUS, False),
     ("a hole of a sparse file extracted to a file one byte short", "archive/ab_tar_archive.cpp",
      "out.Seek(start + end, soBeginning);", "out.Seek(start + end - 1, soBeginning);", CORPUS, False),
