@@ -201,11 +201,19 @@ bool HoldsTime(const TAbArchiveItem& item) {
 // The instant a member was last modified, in Unix seconds; false when it
 // holds none. A ZIP entry's time block holds it to the second (and as the
 // instant, wherever it was made); its DOS fields only in local time and in
-// steps of two seconds.
+// steps of two seconds. Neighbouring members mostly share a local stamp, so
+// the last one converted is remembered.
 bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
+  static TDateTime lastStamp = 0;
+  static int64_t lastSeconds = 0;
   if (const auto* zip = dynamic_cast<const TAbZipItem*>(&item); zip && zip->UtcModTime(seconds)) return true;
   if (!HoldsTime(item)) return false;
-  seconds = LocalDateTimeToUnix(item.GetLastModTimeAsDateTime());
+  const TDateTime stamp = item.GetLastModTimeAsDateTime();
+  if (stamp != lastStamp) {
+    lastSeconds = LocalDateTimeToUnix(stamp);
+    lastStamp = stamp;
+  }
+  seconds = lastSeconds;
   return true;
 }
 
