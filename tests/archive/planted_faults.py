@@ -22,7 +22,7 @@ FAULTS = [
     ("sparse map ignored: the stored runs copied as they are", "archive/ab_tar_archive.cpp",
      "if (item->IsSparse()) return ExpandSparse(*item, *tar, *stream);", "", CORPUS, False),
     ("a sparse run one byte early", "archive/ab_tar_archive.cpp",
-     "zerosUpTo(run.offset);", "zerosUpTo(run.offset - 1);", CORPUS, False),
+     "holeUpTo(run.offset);", "holeUpTo(run.offset - 1);", CORPUS, False),
     ("extended header path ignored", "archive/ab_tar.cpp",
      'PaxValue(pax_, "path", path)', 'PaxValue(pax_, "paths", path)', CORPUS, False),
     ("extended header link target ignored", "archive/ab_tar.cpp",
@@ -97,12 +97,14 @@ def main():
         text = open(file, encoding="utf-8").read()
         if text.count(old) != 1:
             results.append("NOT APPLIED (text not found once): " + what)
+            print(results[-1], flush=True)
             continue
         open(file, "w", encoding="utf-8").write(text.replace(old, new))
         try:
             built = run("cmake --build build -j 4", root)
             if built.returncode != 0:
                 results.append("NOT BUILT: " + what + "\n" + built.stdout[-2000:])
+                print(results[-1], flush=True)
                 continue
             ctest = "ctest -R '" + tests + "' -j 4 --timeout 600"
             if display:
