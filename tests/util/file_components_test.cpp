@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -138,9 +140,21 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
   tmp.Write("src/folder/sub/b.bin", b);
   tmp.Write("src/big.bin", b);
   tmp.Write("small/big.bin", old);
-  // An entry no copy can read: a pipe (root reads any file whatever its mode).
+  // An entry no copy can make: a socket (root reads any file whatever its mode).
   tmp.Write("src/odd/a.txt", a);
-  ASSERT_EQ(::mkfifo((tmp / "src/odd/pipe").c_str(), 0600), 0);
+  {
+    // Bound by a name relative to its folder: a socket's whole path must be short.
+    const fs::path back = fs::current_path();
+    fs::current_path(tmp / "src/odd");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    const int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(sock);
+    fs::current_path(back);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+  }
 
   const struct {
     TUtlFileOperationType operation;
@@ -149,7 +163,7 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     const char* why;
   } cases[] = {
       {fotMove, "src/folder", fofNoConfirmation, "No space left on device"},
-      {fotMove, "src/odd", fofNoConfirmation, "Operation not supported"},  // no copy of a pipe
+      {fotMove, "src/odd", fofNoConfirmation, "Operation not supported"},  // no copy of a socket
       {fotCopy, "src/big.bin", fofNoConfirmation, "No space left on device"},  // over the old file
       {fotMove, "src/big.bin", fofNoConfirmation, "No space left on device"},
   };
@@ -166,7 +180,7 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     EXPECT_EQ(FileBytes(tmp / "src/folder/a.txt"), a) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/folder/sub/b.bin"), b) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/odd/a.txt"), a) << c.source;
-    EXPECT_TRUE(fs::is_fifo(tmp / "src/odd/pipe")) << c.source;
+    EXPECT_TRUE(fs::is_socket(tmp / "src/odd/socket")) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/big.bin"), b) << c.source;
     // Nothing half-made is left on the small file system; the old file stays.
     std::vector<std::string> left;
