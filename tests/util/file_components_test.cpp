@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,7 @@ TEST_F(FileComponents, PairedListsTakeTheirTargetsFromMasksAndFolders) {
   op.SetDestFolder(tmp / "base");
   AnsiString sources, targets;
   bool pairs = false;
-  op.BuildLists(sources, targets, pairs);
+  op.BuildLists(fotCopy, sources, targets, pairs);
   EXPECT_TRUE(pairs);
   EXPECT_EQ(sources, a + '\0' + c + '\0');
   EXPECT_EQ(targets, tmp / "base/b.txt" + '\0' + tmp / "out/c.doc" + '\0');
@@ -64,6 +65,54 @@ TEST_F(FileComponents, PairedListsTakeTheirTargetsFromMasksAndFolders) {
   EXPECT_EQ(FileBytes(tmp / "base/b.txt"), "A");
   EXPECT_EQ(FileBytes(tmp / "out/c.doc"), "C");
   EXPECT_TRUE(fs::exists(a));  // copied, not moved
+}
+
+// A line that names an entry is that entry: "?", "*" and "=" in it are
+// characters of its name, and only a line naming nothing is a mask or a pair.
+// A delete has no targets, so its "=" never pairs.
+TEST_F(FileComponents, ALineNamingAnEntryActsOnThatEntryAlone) {
+  const struct {
+    TUtlFileOperationType operation;
+    TUtlFileOperationFlags options;
+    std::vector<const char*> lines;  // in the folder "in"
+    std::vector<const char*> gone;   // from "in" afterwards
+    std::vector<const char*> out;    // in "out" afterwards
+  } cases[] = {
+      {fotDelete, fofNoConfirmation, {"a?b"}, {"a?b"}, {}},
+      {fotDelete, fofNoConfirmation, {"*"}, {"*"}, {}},
+      {fotDelete, fofNoConfirmation | fofAllowUndo, {"z?"}, {"z?"}, {}},
+      {fotDelete, fofNoConfirmation, {"k=v.txt"}, {"k=v.txt"}, {}},
+      {fotDelete, fofNoConfirmation, {"a?c"}, {"abc"}, {}},  // no such name: a mask
+      {fotCopy, fofNoConfirmation, {"k=v.txt", "z1=pair.txt"}, {}, {"k=v.txt", "pair.txt"}},
+      {fotMove, fofNoConfirmation, {"a?b"}, {"a?b"}, {"a?b"}},
+  };
+  const std::vector<const char*> all = {"a?b", "axb", "a_b", "abc", "*", "z?", "z1", "z2", "k", "k=v.txt"};
+  for (const auto& c : cases) {
+    TempFolder t;
+    setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
+    for (const char* name : all) t.Write(std::string("in/") + name, name);
+    fs::create_directories(t / "out");
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(c.operation);
+    op.SetOptions(c.options);
+    for (const char* line : c.lines) op.FileList()->Add(t / "in/" + line);
+    op.SetDestFolder(t / "out");
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_TRUE(op.Execute()) << c.lines[0] << ": " << error;
+    for (const char* name : all) {
+      const bool gone = std::find_if(c.gone.begin(), c.gone.end(), [&](const char* g) { return std::string(g) == name; }) !=
+                        c.gone.end();
+      EXPECT_EQ(fs::exists(t / "in/" + name), !gone) << c.lines[0] << ": " << name;
+      if (!gone) {
+        EXPECT_EQ(FileBytes(t / "in/" + name), name);
+      }
+    }
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(t / "out")) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, std::vector<std::string>(c.out.begin(), c.out.end())) << c.lines[0];
+  }
 }
 
 TEST_F(FileComponents, AnExistingTargetIsKeptRenamedOrReplacedAsTheOptionsSay) {
