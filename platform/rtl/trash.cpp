@@ -218,6 +218,12 @@ bool Trash(const std::string& path, TFailure& failure) {
     failure = SystemFailure(given);
     return false;
   }
+  // An item this user may not take out of its folder goes to no trash: that
+  // is the cause, whatever a trash folder would have said.
+  if (const int error = detail::EntryRemovalError(given)) {
+    failure = Failure(given, error);
+    return false;
+  }
   // The folder holding the item is resolved; the item itself is not, so a
   // link goes as the link.
   char parent[PATH_MAX];

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 #include "util/components/file_association.h"
 #include "util/components/file_operation.h"
 #include "util/components/file_storage.h"
@@ -476,6 +478,93 @@ TEST_F(FileComponents, UndoableDeletesGoToTheTrashAndMissingSourcesReportAnError
   EXPECT_FALSE(op.Execute());
   EXPECT_EQ(error, "Read-only file system");
   EXPECT_EQ(FileBytes(mounted.at + "/kept.txt"), "kept");
+}
+
+// Runs one operation in a child process as the user nobody; its error text
+// ("" when it succeeded), or why the child could not run it.
+std::string AsNobody(TUtlFileOperationType operation, TUtlFileOperationFlags options, const std::string& source,
+                     const std::string& dest) {
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(operation);
+    op.SetOptions(options);
+    op.FileList()->Add(source);
+    op.SetDestFolder(dest);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    if (op.Execute() != error.empty()) error = "result and error disagree";
+    (void)!::write(answer[1], error.data(), error.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  ::close(answer[0]);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+}
+
+// A move across file systems, and a delete, that could not remove the source
+// copy nothing and delete nothing: another user's file in a sticky folder, a
+// source on a read-only file system. The failure names that cause.
+TEST_F(FileComponents, AMoveOrDeleteThatCannotRemoveItsSourceChangesNothing) {
+  TmpfsFolder disk(1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directories(tmp / "out");
+  fs::permissions(tmp / "out", fs::perms::all);
+  const std::string sticky = disk / "sticky";
+  fs::create_directories(sticky + "/tree/sub");
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  const std::map<std::string, std::string> files = {{"root.txt", "root's"}, {"tree/a.txt", "a"}, {"tree/sub/b.txt", "b"}};
+  for (const auto& [name, bytes] : files) std::ofstream(sticky + "/" + name) << bytes;
+
+  const auto unchanged = [&](const std::string& what) {
+    EXPECT_EQ(ReadTree(sticky), files) << what;
+    EXPECT_FALSE(fs::exists(tmp / "out/root.txt") || fs::exists(tmp / "out/tree")) << what;
+  };
+  if (::getuid() == 0) {
+    const struct {
+      TUtlFileOperationType operation;
+      TUtlFileOperationFlags options;
+      const char* entry;
+    } cases[] = {
+        {fotMove, fofNoConfirmation, "root.txt"},
+        {fotMove, fofNoConfirmation, "tree"},
+        {fotDelete, fofNoConfirmation, "root.txt"},
+        {fotDelete, fofNoConfirmation, "tree"},
+        {fotDelete, fofNoConfirmation | fofAllowUndo, "root.txt"},
+    };
+    // The home trash on another file system: the sticky folder's item would
+    // go to its own file system's trash, whose folder nobody may not make.
+    setenv("XDG_DATA_HOME", (tmp / "out/data").c_str(), 1);
+    for (const auto& c : cases) {
+      const std::string what = std::to_string(c.operation) + " " + c.entry + " as nobody";
+      EXPECT_EQ(AsNobody(c.operation, c.options, sticky + "/" + c.entry, tmp / "out"), "Operation not permitted") << what;
+      unchanged(what);
+    }
+  }
+
+  ASSERT_EQ(::mount(nullptr, disk.name().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  for (const TUtlFileOperationType operation : {fotMove, fotDelete}) {
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(operation);
+    op.SetOptions(fofNoConfirmation);
+    op.FileList()->Add(sticky + "/tree");
+    op.SetDestFolder(tmp / "out");
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_FALSE(op.Execute());
+    EXPECT_EQ(error, "Read-only file system") << operation;
+    unchanged("read-only " + std::to_string(operation));
+  }
 }
 
 TEST_F(FileComponents, AnAssociationWrittenReadsBackAndGoesAway) {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/rtl/files.h"
+
 namespace detail {
 namespace {
 
@@ -110,12 +112,6 @@ int FolderNames(const std::string& path, std::vector<std::string>& names) {
 
 namespace {
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
   std::vector<std::string> names;
   if (const int error = FolderNames(from, names)) return error;
@@ -152,13 +148,9 @@ int RemoveTree(const std::string& path) {
 }
 
 int CheckRemovable(const std::string& path) {
-  struct stat st, parent;
-  const std::string folder = ParentOf(path);
-  if (::lstat(path.c_str(), &st) != 0 || ::stat(folder.c_str(), &parent) != 0) return errno;
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
-  // In a sticky folder only the entry's owner, the folder's owner or root may remove it.
-  const uid_t me = ::geteuid();
-  if ((parent.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != parent.st_uid) return EPERM;
+  if (const int error = EntryRemovalError(path)) return error;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return 0;
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) return errno;
   std::vector<std::string> names;
