@@ -217,6 +217,7 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   root->SetHasChildren(true);
   tree->SetSelected(NodeOf(root, currentSelection_));
   root->Expand();
+  form->SetActiveControl(tree);  // the keys walk the tree from the start
   struct Closed {
     HWND& window;
     ~Closed() { window = 0; }
