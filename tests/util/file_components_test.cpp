@@ -79,12 +79,14 @@ TEST_F(FileComponents, ALineNamingAnEntryActsOnThatEntryAlone) {
     std::vector<const char*> lines;  // in the folder "in"
     std::vector<const char*> gone;   // from "in" afterwards
     std::vector<const char*> out;    // in "out" afterwards
+    bool ok = true;
   } cases[] = {
       {fotDelete, fofNoConfirmation, {"a?b"}, {"a?b"}, {}},
       {fotDelete, fofNoConfirmation, {"*"}, {"*"}, {}},
       {fotDelete, fofNoConfirmation | fofAllowUndo, {"z?"}, {"z?"}, {}},
       {fotDelete, fofNoConfirmation, {"k=v.txt"}, {"k=v.txt"}, {}},
-      {fotDelete, fofNoConfirmation, {"a?c"}, {"abc"}, {}},  // no such name: a mask
+      {fotDelete, fofNoConfirmation, {"k=w.txt"}, {}, {}, false},  // names nothing, and is no pair
+      {fotDelete, fofNoConfirmation, {"a?c"}, {"abc"}, {}},       // no such name: a mask
       {fotCopy, fofNoConfirmation, {"k=v.txt", "z1=pair.txt"}, {}, {"k=v.txt", "pair.txt"}},
       {fotMove, fofNoConfirmation, {"a?b"}, {"a?b"}, {"a?b"}},
   };
@@ -101,7 +103,7 @@ TEST_F(FileComponents, ALineNamingAnEntryActsOnThatEntryAlone) {
     op.SetDestFolder(t / "out");
     AnsiString error;
     op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
-    EXPECT_TRUE(op.Execute()) << c.lines[0] << ": " << error;
+    EXPECT_EQ(op.Execute(), c.ok) << c.lines[0] << ": " << error;
     for (const char* name : all) {
       const bool gone = std::find_if(c.gone.begin(), c.gone.end(), [&](const char* g) { return std::string(g) == name; }) !=
                         c.gone.end();

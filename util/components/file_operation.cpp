@@ -50,7 +50,7 @@ void TUtlFileOperation::BuildLists(TUtlFileOperationType operation, AnsiString& 
   pairs = operation != fotDelete && fileList_->Text().find('=') != AnsiString::npos;
   for (int i = 0; i < fileList_->Count(); ++i) {
     const AnsiString& line = fileList_->Strings(i);
-    const size_t eq = EntryExists(line) ? AnsiString::npos : line.find('=');
+    const size_t eq = pairs && !EntryExists(line) ? line.find('=') : AnsiString::npos;
     const AnsiString source = line.substr(0, eq);
     AddEntry(sources, source);
     if (pairs && !source.empty()) {
