@@ -109,7 +109,10 @@ void MakeEntry(const std::string& path, Kind kind, const std::string& side) {
     case kFileLink: Check(::symlink("L-file.txt", path.c_str()), path); break;
     case kFolderLink: Check(::symlink("L-folder", path.c_str()), path); break;
     case kDangling: Check(::symlink(("nowhere-" + side).c_str(), path.c_str()), path); break;
-    case kPipe: Check(::mkfifo(path.c_str(), side == "src" ? 0620 : 0602), path); break;
+    case kPipe:
+      Check(::mkfifo(path.c_str(), 0600), path);
+      Check(::chmod(path.c_str(), side == "src" ? 0620 : 0602), path);
+      break;
     case kNone: return;
   }
   Stamp(path, when);
