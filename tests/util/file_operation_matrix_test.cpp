@@ -262,7 +262,7 @@ protected:
   }
 
   static void Build(const Case& c, const std::string (&roots)[2]) {
-    Check(::mkdir(c.folder.c_str(), 0755) == 0 || errno == EEXIST ? 0 : -1, c.folder);
+    fs::create_directories(c.folder);
     fs::create_directories(fs::path(roots[1]).parent_path());
     if (c.mode == mMerge) {
       Check(::mkdir(roots[0].c_str(), 0755), roots[0]);
