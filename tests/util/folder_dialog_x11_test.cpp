@@ -44,9 +44,9 @@ protected:
     TForm* probe = new TForm(nullptr);
     probe->SetBounds(600, 400, 100, 80);
     bool framed = false;
-    for (int attempt = 0; attempt < 40 && !framed; ++attempt) {
+    for (int attempt = 1; attempt <= 12 && !framed; ++attempt) {  // 20 s in all, longer each time
       probe->Show();
-      framed = PumpUntil([&] { return Framed(GetNativeWindowId(probe->Handle())); }, 500);
+      framed = PumpUntil([&] { return Framed(GetNativeWindowId(probe->Handle())); }, 250 * attempt);
       probe->Hide();
     }
     probe->Free();
