@@ -6,10 +6,11 @@ name rule), the build is brought up to date and the tests that guard that
 path run; every fault must make at least one of them fail. Not run by CI:
 each fault rebuilds. Run it on a copy of the checkout, as it edits sources:
 
-    cp -a /path/to/checkout /tmp/faults && python3 tests/archive/planted_faults.py /tmp/faults
+    mkdir /tmp/faults && git archive HEAD | tar -x -C /tmp/faults && python3 tests/archive/plant_faults.py /tmp/faults
 
-It writes tests/archive/planted_faults.txt in the copy with the last result
-(one line per fault: caught or MISSED, and the tests that failed).
+It writes tests/archive/plant_faults.last in the copy with the result (one
+line per fault: caught or MISSED, and the tests that failed); the last one
+is kept beside this script.
 """
 import os
 import subprocess
@@ -120,7 +121,7 @@ def main():
     run("cmake --build build -j 4", root)
     caught = sum(r.startswith("caught") for r in results)
     summary = "%d of %d planted faults caught" % (caught, len(FAULTS))
-    with open(os.path.join(root, "tests/archive/planted_faults.txt"), "w", encoding="utf-8") as out:
+    with open(os.path.join(root, "tests/archive/plant_faults.last"), "w", encoding="utf-8") as out:
         out.write("\n".join(results + [summary]) + "\n")
     print(summary)
     sys.exit(0 if caught == len(FAULTS) else 1)
