@@ -10,6 +10,7 @@
 
 #include "archive/ab_archive_file.h"
 #include "archive/ab_utils.h"
+#include "archive/ab_vmstream.h"
 #include "archive/deflate/df_exceptions.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
@@ -74,6 +75,28 @@ void TAbArchive::ReplaceArchiveStream(TStream& work) {
 void TAbArchive::ReplaceByRename(TStream& work) {
   ReplaceFileByRename(archiveName_, work);
   OwnStream(std::make_unique<TFileStream>(archiveName_, fmOpenReadWrite | fmShareDenyWrite));
+}
+
+std::unique_ptr<TAbReplacementFile> TAbArchive::NewReplacementFile() {
+  if (!OwnsStream() || dynamic_cast<TFileStream*>(stream_) == nullptr) return nullptr;
+  return std::make_unique<TAbReplacementFile>(archiveName_);
+}
+
+void TAbArchive::CommitReplacement(TAbReplacementFile& replacement) {
+  replacement.Commit();
+  OwnStream(std::make_unique<TFileStream>(archiveName_, fmOpenReadWrite | fmShareDenyWrite));
+}
+
+void TAbArchive::WriteWhole(const std::function<void(TStream&)>& write) {
+  if (auto replacement = NewReplacementFile()) {
+    write(replacement->Stream());
+    CommitReplacement(*replacement);
+    return;
+  }
+  TAbVirtualMemoryStream work;
+  work.SetSwapFileDirectory(ScratchFolder());
+  write(work);
+  ReplaceArchiveStream(work);
 }
 
 // --- Notifications -------------------------------------------------------------

@@ -87,6 +87,8 @@ using TAbProgressEvent = std::function<void(uint8_t progress, bool& abort)>;
 using TAbRequestImageEvent =
     std::function<void(TObject* sender, int32_t imageNumber, AnsiString& imageName, bool& abort)>;
 
+class TAbReplacementFile;
+
 class TAbArchive : public TObject {
 public:
   ~TAbArchive() override;
@@ -217,6 +219,16 @@ protected:
   // Writes work beside the archive file, renames it over the old name and
   // reopens the archive on it; until the rename the old file is untouched.
   void ReplaceByRename(TStream& work);
+  // For a save that writes the new archive only once: the file that will
+  // take the place of the archive's own file, or none when the archive is a
+  // memory or lent stream. CommitReplacement renames it over the archive and
+  // reopens the archive on it.
+  std::unique_ptr<TAbReplacementFile> NewReplacementFile();
+  void CommitReplacement(TAbReplacementFile& replacement);
+  // Write gives the whole new archive, which then takes the archive's place:
+  // written straight into the replacement of the archive's own file, else
+  // into a scratch stream that is put in place after.
+  void WriteWhole(const std::function<void(TStream&)>& write);
 
   // The stream in use: ownedStream_ when the archive opened it itself, else
   // one the caller lent.

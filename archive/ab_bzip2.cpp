@@ -101,7 +101,6 @@ void TAbBzip2Archive::LoadArchive() {
   BeginLoad();
   if (stream_->Size() == 0) return;
   if (TarMode()) {
-    DecompressTo(tarStream_.get());
     TAbTarArchive::LoadArchive();
     return;
   }
@@ -167,11 +166,14 @@ void TAbBzip2Archive::SavePlain() {
 
 void TAbBzip2Archive::SaveArchive() {
   if (!TarMode()) return SavePlain();
-  TAbTarArchive::SaveArchive();
-  auto work = NewWorkStream();
-  CompressInto(*work, tarStream_.get());
-  ReplaceArchiveStream(*work);
+  SaveTar([&](TStream& work) {
+    TBZCompressionStream encoder(bs9, &work);
+    WriteEntries(*tarStream_, encoder);
+    encoder.Finish();
+  });
 }
+
+void TAbBzip2Archive::DecodeTar(TStream& out) { DecompressTo(&out); }
 
 void TAbBzip2Archive::TestItemAt(int index) {
   if (TarMode()) return TAbTarArchive::TestItemAt(index);

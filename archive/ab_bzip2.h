@@ -35,6 +35,9 @@ public:
 
   static constexpr int32_t kDecompressPiece = 61440;
 
+protected:
+  void DecodeTar(TStream& out) override;
+
 private:
   void CompressInto(TStream& work, TStream* source);
   void SavePlain();

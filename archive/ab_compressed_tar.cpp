@@ -2,6 +2,7 @@
 #include "archive/ab_compressed_tar.h"
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_pipe_streams.h"
 #include "archive/ab_utils.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -9,20 +10,38 @@
 #include "platform/rtl/streams.h"
 
 TAbCompressedTarArchive::TAbCompressedTarArchive(const AnsiString& fileName, uint16_t mode)
-    : TAbTarArchive(fileName, mode), tarStream_(std::make_unique<TAbVirtualMemoryStream>()) {}
+    : TAbTarArchive(fileName, mode) {}
 
 TAbCompressedTarArchive::TAbCompressedTarArchive(TStream* stream, const AnsiString& archiveName)
-    : TAbTarArchive(stream, archiveName), tarStream_(std::make_unique<TAbVirtualMemoryStream>()) {}
+    : TAbTarArchive(stream, archiveName) {}
 
 void TAbCompressedTarArchive::DoSpanningMediaRequest(TObject*, int32_t, AnsiString&, bool& abort) { abort = false; }
 
 void TAbCompressedTarArchive::BeginLoad() {
   itemList_.Clear();
-  tarStream_->SetSize(0);
+  tarStream_.reset();
   tarMode_ = openInnerTar_ && isCompressedTar_;
+  if (tarMode_) OpenTarStream();
 }
 
-void TAbCompressedTarArchive::ReplaceTarStream(TStream& work) { RewriteStream(*tarStream_, work); }
+void TAbCompressedTarArchive::OpenTarStream() {
+  tarStream_ = std::make_unique<TAbDecodedStream>([this](TStream& out) { DecodeTar(out); });
+}
+
+void TAbCompressedTarArchive::SaveTar(const std::function<void(TStream& work)>& encode) {
+  if (IsReadOnly()) throw EAbTarBadOp();
+  try {
+    WriteWhole([&](TStream& work) {
+      encode(work);
+      tarStream_.reset();  // it reads the old file, which the new one replaces
+    });
+  } catch (...) {
+    OpenTarStream();
+    throw;
+  }
+  OpenTarStream();
+  FinishSave();
+}
 
 void TAbCompressedTarArchive::RefuseSecondFile(TAbArchiveItem& item, TStream& work) {
   // Raised and caught here so that the failure event sees the reason.

@@ -4,6 +4,7 @@
 // on it; the compressed file is rewritten from it on save.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "archive/ab_tar.h"
@@ -29,17 +30,26 @@ public:
   bool TarMode() const { return tarMode_; }
 
 protected:
-  // Starts a load: empties the list and the tar stream and takes the mode.
+  // Starts a load: empties the list and takes the mode; in tar mode the tar
+  // stream is opened anew.
   void BeginLoad();
+  // The tar inside as a stream decoded as it is read, never written out:
+  // started by OpenTarStream, read by the tar load and extraction.
+  void OpenTarStream();
+  // Decodes the whole file into Out (on a thread of the tar stream's own).
+  virtual void DecodeTar(TStream& out) = 0;
   TStream* TarStream() override { return tarStream_.get(); }
-  void ReplaceTarStream(TStream& work) override;
+  // Writes the new tar through an encoder: the kept entries read from the
+  // old tar stream, the added ones from their files. The tar stream is
+  // reopened on the file once the save is over, whether it was written or not.
+  void SaveTar(const std::function<void(TStream& work)>& encode);
   // Reports Item as not added, named, because the plain file already holds
   // one: a second would be lost inside it under the first one's name.
   void RefuseSecondFile(TAbArchiveItem& item, TStream& work);
   // A fresh scratch stream with its swap file in the archive's temp folder.
   std::unique_ptr<TAbVirtualMemoryStream> NewWorkStream() const;
 
-  std::unique_ptr<TAbVirtualMemoryStream> tarStream_;
+  std::unique_ptr<TStream> tarStream_;
 
 private:
   bool openInnerTar_ = false;

@@ -10,6 +10,7 @@
 
 #include "archive/ab_archive_file.h"
 #include "archive/ab_bitbucket.h"
+#include "archive/ab_pipe_streams.h"
 #include "archive/ab_utils.h"
 #include "archive/deflate/deflate.h"
 #include "platform/rtl/byte_order.h"
@@ -311,7 +312,6 @@ void TAbGzipArchive::LoadArchive() {
     item->SetUncompressedSize(helper.TailSize());
     item->SetAction(iaNone);
     if (TarMode()) {
-      DecodeMemberTo(tarStream_.get());
       member_ = std::move(item);
       TAbTarArchive::LoadArchive();
     } else {
@@ -333,15 +333,18 @@ void TAbGzipArchive::TestItemAt(int index) {
   stream_->Seek(start, soBeginning);
 }
 
+// The new tar is made entry by entry on a thread of its own and deflated
+// here as it comes, so it is never written out whole.
 void TAbGzipArchive::SaveTarMode(TStream& work) {
-  TAbTarArchive::SaveArchive();
   if (!member_) member_ = std::make_unique<TAbGzipItem>();
   member_->SetAction(iaNone);
   member_->SetLastModTimeAsDateTime(Now());
-  tarStream_->Seek(0, soBeginning);
+  TAbDecodedStream tar([this](TStream& out) { WriteEntries(*tarStream_, out); }, false);
   TAbGzipStreamHelper out(&work);
-  out.WriteMember(*member_, tarStream_.get());
+  out.WriteMember(*member_, &tar);
 }
+
+void TAbGzipArchive::DecodeTar(TStream& out) { DecodeMemberTo(&out); }
 
 void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, TStream& work) {
   switch (item.Action()) {
@@ -372,33 +375,34 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
 }
 
 void TAbGzipArchive::SaveArchive() {
-  auto work = NewWorkStream();
   if (TarMode()) {
-    SaveTarMode(*work);
-    ReplaceArchiveStream(*work);
+    SaveTar([&](TStream& work) { SaveTarMode(work); });
     return;
   }
-  TAbGzipStreamHelper out(work.get());
+  WriteWhole([&](TStream& work) { SavePlainItems(work); });
+  FinishSave();
+}
+
+void TAbGzipArchive::SavePlainItems(TStream& work) {
+  TAbGzipStreamHelper out(&work);
   bool holdsOne = false;
   for (int i = 0; i < Count(); ++i) {
     TAbGzipItem& item = *GzipItems(i);
     const TAbItemAction action = item.Action();
     if (action == iaFailed || action == iaDelete) continue;
     currentItem_ = &item;
-    const int64_t memberStart = work->Position();
+    const int64_t memberStart = work.Position();
     if (holdsOne && action != iaNone && action != iaMove) {
-      RefuseSecondFile(item, *work);
+      RefuseSecondFile(item, work);
       continue;
     }
     try {
-      SavePlainItem(item, out, *work);
+      SavePlainItem(item, out, work);
       holdsOne = true;
     } catch (...) {
       if (item.Action() == iaNone || item.Action() == iaMove) throw;
-      DropFailedItem(item, *work, memberStart);
+      DropFailedItem(item, work, memberStart);
     }
   }
   currentItem_ = nullptr;
-  ReplaceArchiveStream(*work);
-  FinishSave();
 }

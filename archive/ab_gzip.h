@@ -141,9 +141,13 @@ public:
   // The member header that holds the tar stream in tar mode.
   TAbGzipItem* Member() const { return member_.get(); }
 
+protected:
+  void DecodeTar(TStream& out) override;
+
 private:
   void SaveTarMode(TStream& work);
   void DecodeMemberTo(TStream* target);
+  void SavePlainItems(TStream& work);
   void SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, TStream& work);
 
   std::unique_ptr<TAbGzipItem> member_;

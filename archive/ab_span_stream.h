@@ -30,6 +30,7 @@ public:
   int64_t Size() override;
   void SetSize(int64_t newSize) override;
 
+  // Whether Name's medium can take the archive; keeps its free space in BytesAvail.
   bool CheckMedia(const AnsiString& name);
   int64_t FreeRoom();
   // The next image's name: the file-name part's extension becomes .z02 ...
@@ -49,6 +50,8 @@ public:
   bool ImageRequested() const { return imageRequested_; }
   void SetArchiveTotalSize(int64_t value) { archiveTotalSize_ = value; }
   int64_t ArchiveTotalWritten() const { return archiveTotalWritten_; }
+  // The free space the last medium check found (-1 when it is not known).
+  int64_t BytesAvail() const { return bytesAvail_; }
 
   TAbSpanImageRequest OnRequestImage;
   TAbSpanWriteProgress OnWriteProgress;
@@ -67,6 +70,7 @@ private:
   AnsiString imageName_;
   bool cancelled_ = false;
   int64_t bytesWritten_ = 0;
+  int64_t bytesAvail_ = 0;
   std::unique_ptr<TFileStream> file_;
   uint16_t fileMode_;
   bool ignoreSpanning_ = false;

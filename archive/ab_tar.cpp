@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_tar_extended.h"
 #include "archive/ab_tar_format.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
@@ -65,8 +66,10 @@ bool ParseTarSize(const uint8_t* field, int width, int64_t& value) {
     }
     return true;
   }
+  // Blanks may lead the digits, blanks or NULs end them; digits after a
+  // leading NUL are no number (readers disagree on what they mean).
   int i = 0;
-  while (i < width && (field[i] == ' ' || field[i] == 0)) ++i;
+  while (i < width && field[i] == ' ') ++i;
   for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
     if (value >> 60) return false;
     value = value * 8 + (field[i] - '0');
@@ -90,6 +93,15 @@ AnsiString PadOctalField(const AnsiString& text, int width) {
 }
 
 int64_t RoundUpToBlock(int64_t size) { return (size + kAbTarBlockSize - 1) / kAbTarBlockSize * kAbTarBlockSize; }
+
+bool ChecksumHolds(const TAbTarBlock& block) {
+  // Some old writers summed the bytes as signed values; that sum counts too.
+  const int64_t stored = ParseOctalField(block.data() + kChecksumAt, kIdWidth);
+  int64_t signedSum = TarBlockChecksum(block);
+  for (int i = 0; i < kAbTarBlockSize; ++i)
+    if (block[i] >= 0x80 && (i < kChecksumAt || i >= kChecksumAt + kIdWidth)) signedSum -= 256;
+  return stored == TarBlockChecksum(block) || stored == signedSum;
+}
 
 uint32_t TarBlockChecksum(const TAbTarBlock& block) {
   uint32_t sum = 0;
@@ -195,6 +207,10 @@ TDateTime TAbTarItem::GetLastModTimeAsDateTime() const { return UnixSecondsToDat
 
 void TAbTarItem::SetLastModTimeAsDateTime(TDateTime value) { SetModTime(DateTimeToUnixSeconds(value)); }
 
+bool TAbTarItem::GetIsDirectory() const {
+  return typeFlag_ == '5' || ((typeFlag_ == 0 || typeFlag_ == '0') && !utf8Name_.empty() && utf8Name_.back() == '/');
+}
+
 uint32_t TAbTarItem::GetNativeFileAttributes() const { return static_cast<uint32_t>(UnixModeToDosAttr(mode_)); }
 
 // --- TAbTarItem: blocks ------------------------------------------------------------------
@@ -219,15 +235,11 @@ int TAbTarItem::FindMetaHeader(char flag) const {
 }
 
 AnsiString TAbTarItem::HeaderDamage() const {
+  if (!damage_.empty()) return damage_;
   for (int i = 0; i < BlockCount(); ++i) {
     if (kinds_[i] == bkMetaData) continue;
     const TAbTarBlock& b = *blocks_[i];
-    // Some old writers summed the bytes as signed values; that sum counts too.
-    const int64_t stored = ParseOctalField(b.data() + kChecksumAt, kIdWidth);
-    int64_t signedSum = TarBlockChecksum(b);
-    for (uint8_t byte : b) signedSum -= byte >= 0x80 ? 256 : 0;
-    for (int at = kChecksumAt; at < kChecksumAt + kIdWidth; ++at) signedSum += b[at] >= 0x80 ? 256 : 0;
-    if (stored != TarBlockChecksum(b) && stored != signedSum) return "header checksum does not match";
+    if (!ChecksumHolds(b)) return "header checksum does not match";
     int64_t size = 0;
     if (!ParseTarSize(b.data() + kSizeAt, kNumberWidth, size)) return "size field is not a number";
   }
@@ -238,8 +250,7 @@ AnsiString TAbTarItem::HeaderDamage() const {
 bool TAbTarItem::VerifyChecksums() const {
   for (int i = 0; i < BlockCount(); ++i) {
     if (kinds_[i] != bkItemHeader && kinds_[i] != bkMetaHeader) continue;
-    const TAbTarBlock& b = *blocks_[i];
-    if (ParseOctalField(b.data() + kChecksumAt, kIdWidth) != TarBlockChecksum(b)) return false;
+    if (!ChecksumHolds(*blocks_[i])) return false;
   }
   return true;
 }
@@ -252,25 +263,35 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   header_ = 0;
   kind_ = tkUnknown;
   format_ = tfNone;
-  bool extended = false;
+  endsArchive_ = false;
+  damage_.clear();
+  pax_.clear();
+  sparse_ = false;
+  realSize_ = sparseMapBytes_ = 0;
+  sparseMap_.clear();
   const int64_t start = stream.Position();
+  bool extended = false, onlyGlobal = true;
+  int longNames = 0, longLinks = 0;
   for (;;) {
     auto block = std::make_unique<TAbTarBlock>();
     stream.ReadBuffer(block->data(), kAbTarBlockSize);
     const char flag = static_cast<char>((*block)[kTypeFlagAt]);
+    // Extended headers before the end of the archive that belong to no
+    // entry: global ones end the archive; any other has lost its entry.
+    if (!blocks_.empty() && IsZeroBlock(*block)) {
+      endsArchive_ = onlyGlobal;
+      if (!onlyGlobal) damage_ = "extended header without its entry";
+      break;
+    }
     if (IsMetaFlag(flag)) {
       const bool ustarMagic = std::memcmp(block->data() + kMagicAt, kUstarMagic, kMagicWidth) == 0;
       if (flag == 'K' || flag == 'L') format_ = tfOldGnu;
       if ((flag == 'g' || flag == 'x') && ustarMagic) format_ = tfPosix;
       extended = extended || IsExtendedFlag(flag);
-      const int64_t dataBlocks = BlocksFor(MetaDataSize(*block));
-      blocks_.push_back(std::move(block));
-      kinds_.push_back(bkMetaHeader);
-      for (int64_t i = 0; i < dataBlocks; ++i) {
-        blocks_.push_back(std::make_unique<TAbTarBlock>());
-        stream.ReadBuffer(blocks_.back()->data(), kAbTarBlockSize);
-        kinds_.push_back(bkMetaData);
-      }
+      onlyGlobal = onlyGlobal && flag == 'g';
+      longNames += flag == 'L';
+      longLinks += flag == 'K';
+      ReadMetaBlocks(stream, block.release());
       continue;
     }
     blocks_.push_back(std::move(block));
@@ -279,26 +300,133 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
     kinds_.push_back(kind_ == tkUnknown ? bkUnknownHeader : bkItemHeader);
     break;
   }
-  header_ = BlockCount() - 1;
-  stream.Seek(start, soBeginning);
+  header_ = endsArchive_ || !damage_.empty() ? 0 : BlockCount() - 1;
+  // Two long names for one entry: readers differ in which one they take.
+  if (longNames > 1 || longLinks > 1) damage_ = "more than one long-name record for one entry";
   readOnly_ = kind_ == tkReadOnly;
-  if (kind_ != tkUnknown) {
+  if (kind_ != tkUnknown && damage_.empty()) {
     ParseHeader();
-    // An extended header's path is the whole name in UTF-8 (its header field
-    // holds a stand-in, often with "?" for every other character).
-    AnsiString path;
-    wholeName_ = ExtendedValue("path", path) || FindMetaHeader('L') >= 0;
-    // A time the header field cannot hold (before 1970, or with a fraction).
-    AnsiString mtime;
-    if (ExtendedValue("mtime", mtime)) ParseExtendedTime(mtime, modTime_);
-    utf8Name_ = path.empty() ? StoredNameToUtf8(ReadLongName('L', kNameAt)) : std::string(path);
-    AnsiString name = Utf8ToSystem(utf8Name_);
-    TAbArchiveItem::SetFileName(name);
-    diskFileName_ = name;
+    ReadExtendedRecords();
+    ApplyExtendedRecords();
+    if (damage_.empty()) ReadSparseMap(stream);
   }
+  stream.Seek(start, soBeginning);
   SetAction(iaNone);
   tagged_ = false;
   changed_ = false;
+}
+
+// A meta header (long name or extended header) and the data blocks it
+// announces.
+void TAbTarItem::ReadMetaBlocks(TStream& stream, TAbTarBlock* first) {
+  std::unique_ptr<TAbTarBlock> header(first);
+  const int64_t dataBlocks = BlocksFor(MetaDataSize(*header));
+  blocks_.push_back(std::move(header));
+  kinds_.push_back(bkMetaHeader);
+  for (int64_t i = 0; i < dataBlocks; ++i) {
+    blocks_.push_back(std::make_unique<TAbTarBlock>());
+    stream.ReadBuffer(blocks_.back()->data(), kAbTarBlockSize);
+    kinds_.push_back(bkMetaData);
+  }
+}
+
+// The data of the meta header at Index, cut to its size.
+AnsiString TAbTarItem::MetaData(int index) const {
+  AnsiString data;
+  const int64_t size = MetaDataSize(*blocks_[index]);
+  for (int d = index + 1; d < BlockCount() && kinds_[d] == bkMetaData && int64_t(data.size()) < size; ++d)
+    data.append(reinterpret_cast<const char*>(blocks_[d]->data()), kAbTarBlockSize);
+  data.resize(std::min<size_t>(data.size(), size));
+  return data;
+}
+
+// The records of the entry's own extended headers; global ones are only
+// checked, as what they set (a comment, a commit id) names no file.
+void TAbTarItem::ReadExtendedRecords() {
+  for (int i = 0; i < BlockCount() && damage_.empty(); ++i) {
+    const char flag = static_cast<char>((*blocks_[i])[kTypeFlagAt]);
+    if (kinds_[i] != bkMetaHeader || !IsExtendedFlag(flag)) continue;
+    TAbPaxRecords global;
+    damage_ = ParsePaxRecords(MetaData(i), flag == 'g' ? global : pax_);
+  }
+}
+
+// What the records say over the header: the whole name and link target in
+// UTF-8 (the header fields hold stand-ins), a size beyond the header's
+// digits, a time before 1970 or with a fraction.
+void TAbTarItem::ApplyExtendedRecords() {
+  std::string value, path;
+  if (PaxValue(pax_, "size", value) && !ParseDecimal(value, size_)) damage_ = "extended header size is not a number";
+  if (PaxValue(pax_, "mtime", value)) ParseExtendedTime(value, modTime_);
+  if (PaxValue(pax_, "linkpath", value)) {
+    linkName_ = value;
+    wholeLink_ = true;
+  } else {
+    wholeLink_ = FindMetaHeader('K') >= 0;
+  }
+  const bool named = PaxValue(pax_, "GNU.sparse.name", path) || PaxValue(pax_, "path", path);
+  wholeName_ = named || FindMetaHeader('L') >= 0;
+  utf8Name_ = named ? path : StoredNameToUtf8(ReadLongName('L', kNameAt));
+  AnsiString name = Utf8ToSystem(utf8Name_);
+  TAbArchiveItem::SetFileName(name);
+  diskFileName_ = name;
+}
+
+// A sparse file's map: in the old GNU header and its extension blocks, in
+// the extended records, or at the start of the data. The extension blocks
+// stand between the header and the data, so they count as header blocks.
+void TAbTarItem::ReadSparseMap(TStream& stream) {
+  std::string value;
+  const TAbTarBlock& h = Header();
+  if (typeFlag_ == 'S') {
+    sparse_ = true;
+    if (!ParseTarSize(h.data() + kSparseRealSizeAt, kNumberWidth, realSize_)) realSize_ = -1;
+    ReadSparseRuns(h.data() + kSparseRunsAt, kSparseHeaderRuns, sparseMap_);
+    for (bool more = h[kSparseExtendedAt] != 0; more;) {
+      blocks_.push_back(std::make_unique<TAbTarBlock>());
+      stream.ReadBuffer(blocks_.back()->data(), kAbTarBlockSize);
+      kinds_.push_back(bkMetaData);
+      ReadSparseRuns(blocks_.back()->data(), kSparseBlockRuns, sparseMap_);
+      more = (*blocks_.back())[kSparseBlockExtendedAt] != 0;
+    }
+  } else if (PaxValue(pax_, "GNU.sparse.major", value)) {
+    sparse_ = true;
+    if (value != "1" || !PaxValue(pax_, "GNU.sparse.minor", value) || value != "0") {
+      damage_ = "sparse file of an unknown format";
+      return;
+    }
+    if (!PaxValue(pax_, "GNU.sparse.realsize", value) || !ParseDecimal(value, realSize_)) realSize_ = -1;
+    ReadDataSparseMap(stream);
+    return;
+  } else if (PaxValue(pax_, "GNU.sparse.size", value)) {
+    sparse_ = true;
+    if (!ParseDecimal(value, realSize_)) realSize_ = -1;
+    damage_ = SparseMapFromPax(pax_, sparseMap_);
+  }
+  if (sparse_ && damage_.empty()) damage_ = SparseMapDamage(sparseMap_, realSize_, size_);
+}
+
+// The map at the start of the data: its first line says how many lines
+// follow, so it is parsed once they have all been read.
+void TAbTarItem::ReadDataSparseMap(TStream& stream) {
+  std::string text;
+  int64_t runs = -1, lines = 0;
+  stream.Seek(DataPosition(), soBeginning);
+  while (int64_t(text.size()) < size_) {
+    char block[kAbTarBlockSize];
+    stream.ReadBuffer(block, kAbTarBlockSize);
+    text.append(block, kAbTarBlockSize);
+    lines += std::count(block, block + kAbTarBlockSize, '\n');
+    const size_t firstLine = text.find('\n');
+    if (runs < 0 && firstLine != std::string::npos && !ParseDecimal(text.substr(0, firstLine), runs)) break;
+    if (runs >= 0 && lines > 2 * runs) break;
+  }
+  damage_ = SparseMapFromData(text, sparseMap_, sparseMapBytes_);
+  if (damage_.empty()) damage_ = SparseMapDamage(sparseMap_, realSize_, size_ - sparseMapBytes_);
+}
+
+int64_t TAbTarItem::EndPosition() const {
+  return DataPosition() + (HasData(typeFlag_) ? RoundUpToBlock(size_) : 0);
 }
 
 void TAbTarItem::DetectFormat() {
@@ -346,33 +474,6 @@ AnsiString TAbTarItem::ReadLongName(char flag, int offset) const {
     if (!prefix.empty()) return prefix + "/" + field;
   }
   return field;
-}
-
-// The value of Key in the entry's own extended header, whose data is records
-// of the form "LENGTH KEY=VALUE\n"; the last record of the key counts.
-bool TAbTarItem::ExtendedValue(const AnsiString& key, AnsiString& value) const {
-  bool found = false;
-  for (int i = 0; i < BlockCount(); ++i) {
-    if (kinds_[i] != bkMetaHeader || (*blocks_[i])[kTypeFlagAt] != 'x') continue;
-    AnsiString data;
-    for (int d = i + 1; d < BlockCount() && kinds_[d] == bkMetaData; ++d)
-      data.append(reinterpret_cast<const char*>(blocks_[d]->data()), kAbTarBlockSize);
-    data.resize(std::min<size_t>(data.size(), MetaDataSize(*blocks_[i])));
-    for (size_t at = 0; at < data.size();) {
-      size_t space = data.find(' ', at);
-      if (space == AnsiString::npos) break;
-      const size_t length = std::strtoul(data.c_str() + at, nullptr, 10);
-      if (length <= space - at || at + length > data.size() || data[at + length - 1] != '\n') break;
-      const AnsiString record = data.substr(space + 1, at + length - 1 - (space + 1));
-      const size_t equals = record.find('=');
-      if (equals != AnsiString::npos && record.compare(0, equals, key) == 0) {
-        value = record.substr(equals + 1);
-        found = true;
-      }
-      at += length;
-    }
-  }
-  return found;
 }
 
 // --- TAbTarItem: names -------------------------------------------------------------------
@@ -485,14 +586,31 @@ void TAbTarItem::WriteHeaders(TStream& stream) {
 
 // --- Detection ------------------------------------------------------------------------------
 
+// A header block on its own: a sum that holds and the magic of a ustar or GNU header, or the type
+// of a known entry in an old header without one.
+bool IsTarHeaderBlock(const TAbTarBlock& block) {
+  if (IsZeroBlock(block) || !ChecksumHolds(block)) return false;
+  const char flag = static_cast<char>(block[kTypeFlagAt]);
+  return std::memcmp(block.data() + kMagicAt, kUstarMagic, kMagicWidth) == 0 ||
+         std::memcmp(block.data() + kMagicAt, kGnuMagic, 8) == 0 || IsEntryFlag(flag) || IsMetaFlag(flag) ||
+         IsReadOnlyFlag(flag);
+}
+
+// The whole entry is read where the stream holds it; where it is cut (the
+// first decoded bytes of a compressed tar), the first header decides.
 TAbArchiveKind DetectTar(TStream& stream) {
   const int64_t start = stream.Position();
   TAbArchiveKind kind = akUnknown;
+  TAbTarBlock first{};
+  const bool whole = stream.Read(first.data(), kAbTarBlockSize) == kAbTarBlockSize;
+  stream.Seek(start, soBeginning);
   try {
     TAbTarItem item;
     item.LoadFromStream(stream);
-    if (item.Kind() != tkUnknown && item.VerifyChecksums()) kind = akTar;
+    if ((item.Kind() != tkUnknown && item.VerifyChecksums()) || (item.EndsArchive() && IsTarHeaderBlock(first)))
+      kind = akTar;
   } catch (const EReadError&) {
+    if (whole && IsTarHeaderBlock(first)) kind = akTar;
   } catch (const EAbTarInvalid&) {
   }
   stream.Seek(start, soBeginning);

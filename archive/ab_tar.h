@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ab_archive.h"
@@ -26,6 +27,13 @@ enum TAbTarBlockKind : uint8_t { bkItemHeader = 0, bkMetaHeader = 1, bkMetaData 
 
 using TAbTarBlock = std::array<uint8_t, kAbTarBlockSize>;
 
+// One run of data in a sparse file: Length bytes stored for Offset; what
+// lies between runs is a hole of zeros.
+struct TAbSparseRun {
+  int64_t offset;
+  int64_t length;
+};
+
 // Octal number fields: leading blanks skipped, digits up to the first other
 // character; an all-blank field is 0.
 int64_t ParseOctalField(const uint8_t* field, int width);
@@ -39,6 +47,11 @@ AnsiString PadOctalField(const AnsiString& text, int width);
 int64_t RoundUpToBlock(int64_t size);
 // Sum of the block's bytes with the checksum field counted as blanks.
 uint32_t TarBlockChecksum(const TAbTarBlock& block);
+// The stored checksum equals the sum, unsigned or as old writers made it
+// with signed bytes.
+bool ChecksumHolds(const TAbTarBlock& block);
+// A first header block by its checksum and its magic or type flag alone.
+bool IsTarHeaderBlock(const TAbTarBlock& block);
 
 class TAbTarItem : public TAbUnixTimeItem {
 public:
@@ -46,10 +59,13 @@ public:
 
   int64_t GetCompressedSize() const override { return size_; }
   uint32_t GetExternalFileAttributes() const override { return mode_; }
-  bool GetIsDirectory() const override { return typeFlag_ == '5'; }
+  // A folder by its type, or, in old archives that have no folder type, by
+  // the "/" that ends the name of a plain entry.
+  bool GetIsDirectory() const override;
   bool GetIsEncrypted() const override { return false; }
   uint32_t GetNativeFileAttributes() const override;
-  int64_t GetUncompressedSize() const override { return size_; }
+  // The file's size; a sparse file's is more than the data stored for it.
+  int64_t GetUncompressedSize() const override { return sparse_ ? realSize_ : size_; }
   void SetCompressedSize(int64_t value) override { SetSize(value); }
   void SetUncompressedSize(int64_t value) override { SetSize(value); }
   void SetExternalFileAttributes(uint32_t value) override;
@@ -96,6 +112,16 @@ public:
   TAbTarBlockKind BlockKind(int index) const { return kinds_[index]; }
   // Where the entry's data starts: after all of its header blocks.
   int64_t DataPosition() const { return streamPosition_ + int64_t(BlockCount()) * kAbTarBlockSize; }
+  // The bytes that follow the headers (a sparse file's map and runs).
+  int64_t StoredSize() const { return size_; }
+  // Where the next entry's headers start.
+  int64_t EndPosition() const;
+  // Only global extended headers stood before the end of the archive.
+  bool EndsArchive() const { return endsArchive_; }
+  bool IsSparse() const { return sparse_; }
+  const std::vector<TAbSparseRun>& SparseMap() const { return sparseMap_; }
+  // Where a sparse file's first run lies: after the map some forms keep in the data.
+  int64_t SparseDataPosition() const { return DataPosition() + sparseMapBytes_; }
 
   char TypeFlag() const { return typeFlag_; }
   const AnsiString& LinkName() const { return linkName_; }
@@ -109,6 +135,7 @@ public:
   // A read-only entry's name taken from its header alone may have been cut
   // at the field's 100 bytes.
   bool NameMayBeCut() const { return kind_ == tkReadOnly && !wholeName_ && utf8Name_.size() >= kAbTarNameSize; }
+  bool LinkMayBeCut() const { return kind_ == tkReadOnly && !wholeLink_ && linkName_.size() >= kAbTarNameSize; }
 
 private:
   TAbTarBlock& Header() { return *blocks_[header_]; }
@@ -122,7 +149,12 @@ private:
   void ParseHeader();
   void DetectFormat();
   AnsiString ReadLongName(char flag, int offset) const;
-  bool ExtendedValue(const AnsiString& key, AnsiString& value) const;
+  void ReadMetaBlocks(TStream& stream, TAbTarBlock* first);
+  void ReadExtendedRecords();
+  void ApplyExtendedRecords();
+  void ReadSparseMap(TStream& stream);
+  void ReadDataSparseMap(TStream& stream);
+  AnsiString MetaData(int index) const;
   void StoreShortName(const AnsiString& name);
   void StoreLongName(const AnsiString& name);
   void SplitUstarName(const AnsiString& name);
@@ -141,6 +173,7 @@ private:
   char typeFlag_ = 0;
   std::string utf8Name_;
   bool wholeName_ = false;  // from a long-name record or an extended header
+  bool wholeLink_ = false;
   AnsiString linkName_;
   AnsiString magic_;
   AnsiString version_;
@@ -153,7 +186,18 @@ private:
   bool readOnly_ = false;
   bool changed_ = true;
   int64_t streamPosition_ = 0;
+  bool endsArchive_ = false;
+  std::string damage_;  // found while reading, reported by HeaderDamage
+  std::vector<std::pair<std::string, std::string>> pax_;  // the entry's extended records
+  bool sparse_ = false;
+  int64_t realSize_ = 0;
+  int64_t sparseMapBytes_ = 0;
+  std::vector<TAbSparseRun> sparseMap_;
 };
+
+// True when the stream's position holds a zero block or nothing (the end of
+// the archive); EAbTarInvalid for part of a block. The position is kept.
+bool AtEndOfArchive(TStream& stream);
 
 // akTar when the entry at the stream's position is one this archive knows and
 // all its header checksums hold; the position is kept.
@@ -206,8 +250,8 @@ protected:
   // The stream that holds the tar data: the archive's own stream here, the
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
-  // Puts a finished tar stream in place of the old tar data.
-  virtual void ReplaceTarStream(TStream& work);
+  // Every entry that stays, copied from Old or added, and the end blocks.
+  void WriteEntries(TStream& old, TStream& work);
   // Creates the file and fills it from the entry; a failure removes the partly
   // written file and passes the error on, a user abort leaving the archive invalid.
   void ExtractToNewFile(int index, const AnsiString& newName);
@@ -222,6 +266,7 @@ private:
   TAbTarItem* CheckedItem(int index) const;
   static void CheckEntry(const TAbTarItem& item, int64_t tarSize);
   static void RefuseSpecialEntry(const TAbTarItem& item);
+  static void ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out);
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_pipe_streams.h"
 #include "archive/ab_tar_format.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
@@ -20,31 +21,36 @@ using namespace detail;
 
 // --- TAbTarStreamHelper ---------------------------------------------------------------------
 
+// Finds the entry at the position (its headers read as the archive reads
+// them) and stays there; false at the end of the archive.
 bool TAbTarStreamHelper::ScanHeaders() {
   dataSize_ = 0;
   headerBlocks_ = 0;
   const int64_t start = stream_->Position();
-  bool found = false;
-  while (!found) {
-    header_.fill(0);
-    const int64_t got = stream_->Read(header_.data(), kAbTarBlockSize);
-    if (IsZeroBlock(header_)) break;
-    // Part of a header is what is left of an archive cut short, not its end.
-    if (got < kAbTarBlockSize) throw EAbTarInvalid(AbTarCutShortS);
-    const char flag = static_cast<char>(header_[kTypeFlagAt]);
-    ++headerBlocks_;
-    if (IsMetaFlag(flag)) {
-      int64_t dataBlocks = BlocksFor(MetaDataSize(header_));
-      stream_->Seek(dataBlocks * kAbTarBlockSize, soCurrent);
-      headerBlocks_ += static_cast<int>(std::min<int64_t>(dataBlocks, INT32_MAX - headerBlocks_));
-      continue;
-    }
-    if (HasData(flag) && !ParseTarSize(header_.data() + kSizeAt, kNumberWidth, dataSize_))
-      throw EAbTarInvalid("size field is not a number");
-    found = true;
+  if (AtEndOfArchive(*stream_)) return false;
+  TAbTarItem item;
+  try {
+    item.LoadFromStream(*stream_);
+  } catch (const EReadError&) {
+    throw EAbTarInvalid(AbTarCutShortS);
   }
-  if (found) stream_->Seek(start, soBeginning);
-  return found;
+  if (item.EndsArchive()) return false;
+  if (AnsiString damage = item.HeaderDamage(); !damage.empty()) throw EAbTarInvalid(damage);
+  headerBlocks_ = item.BlockCount();
+  dataSize_ = HasData(item.TypeFlag()) ? item.StoredSize() : 0;
+  stream_->Seek(start, soBeginning);
+  return true;
+}
+
+bool AtEndOfArchive(TStream& stream) {
+  TAbTarBlock block{};
+  const int64_t start = stream.Position();
+  const int64_t got = stream.Read(block.data(), kAbTarBlockSize);
+  stream.Seek(start, soBeginning);
+  if (IsZeroBlock(block)) return true;
+  // Part of a header is what is left of an archive cut short, not its end.
+  if (got < kAbTarBlockSize) throw EAbTarInvalid(AbTarCutShortS);
+  return false;
 }
 
 void TAbTarStreamHelper::CopyItemData(TStream* target) {
@@ -101,18 +107,19 @@ void TAbTarArchive::LoadArchive() {
   TStream* tar = TarStream();
   itemList_.Clear();
   readOnly_ = false;
-  TAbTarStreamHelper helper(tar);
   const int64_t size = tar->Size();
   format_ = tfV7;
   try {
-    bool found = size > 0 && helper.SeekFirstItem();
-    if (found) format_ = tfNone;
-    while (found && tar->Position() < size) {
+    tar->Seek(0, soBeginning);
+    if (size > 0 && !AtEndOfArchive(*tar)) format_ = tfNone;
+    while (tar->Position() < size && !AtEndOfArchive(*tar)) {
       auto item = std::make_unique<TAbTarItem>();
       item->SetStreamPosition(tar->Position());
       item->LoadFromStream(*tar);
+      if (item->EndsArchive()) break;
       CheckEntry(*item, size);
       readOnly_ = readOnly_ || item->ReadOnly();
+      const int64_t next = item->EndPosition();
       if (item->Kind() == tkUnknown) {
         bool confirm = true;
         DoConfirmProcessItem(item.get(), ptUnhandledEntity, confirm);
@@ -127,7 +134,7 @@ void TAbTarArchive::LoadArchive() {
         status_ = arInvalid;
         throw EAbUserAbort();
       }
-      found = helper.SeekNextItem();
+      tar->Seek(next, soBeginning);
     }
   } catch (const EReadError&) {
     throw EAbTarBadOp(AbTarCutShortS);
@@ -151,7 +158,7 @@ void TAbTarArchive::LoadArchive() {
 void TAbTarArchive::CheckEntry(const TAbTarItem& item, int64_t tarSize) {
   if (AnsiString damage = item.HeaderDamage(); !damage.empty())
     throw EAbTarInvalid(::Format("entry at offset %d: ", {item.StreamPosition()}) + damage);
-  const int64_t data = HasData(item.TypeFlag()) ? item.GetUncompressedSize() : 0;
+  const int64_t data = HasData(item.TypeFlag()) ? item.StoredSize() : 0;
   if (item.DataPosition() + data > tarSize)
     throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
 }
@@ -194,16 +201,42 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
   if (index < 0 || index >= Count()) throw EListError(::Format(SListIndexError, {index}));
   TAbTarItem* item = TarItems(index);
   if (item->Kind() == tkUnknown) throw EAbTarBadOp();
-  if (item->NameMayBeCut() || (item->Kind() == tkReadOnly && item->LinkName().size() >= kAbTarNameSize))
-    throw EAbTarBadOp();
+  if (item->NameMayBeCut() || item->LinkMayBeCut()) throw EAbTarBadOp();
   return item;
 }
 
 void TAbTarArchive::ExtractItemToStreamAt(int index, TStream* stream) {
   TAbTarItem* item = CheckedItem(index);
   TStream* tar = TarStream();
+  if (item->IsSparse()) return ExpandSparse(*item, *tar, *stream);
   tar->Seek(item->DataPosition(), soBeginning);
   if (item->GetUncompressedSize() > 0) stream->CopyFrom(tar, item->GetUncompressedSize());
+}
+
+// A sparse file's runs in place. In a file the holes stay holes, as tar
+// makes them, so a large sparse file takes no more disk than its runs; any
+// other stream gets the zeros.
+void TAbTarArchive::ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out) {
+  static const TAbTarBlock kZeros{};
+  const bool file = dynamic_cast<THandleStream*>(&out) != nullptr;
+  const int64_t start = out.Position(), size = item.GetUncompressedSize();
+  int64_t written = 0;
+  auto holeUpTo = [&](int64_t end) {
+    if (file && end > written) {
+      out.Seek(start + end, soBeginning);
+      written = end;
+    }
+    for (; written < end; written += std::min<int64_t>(end - written, kAbTarBlockSize))
+      out.WriteBuffer(kZeros.data(), std::min<int64_t>(end - written, kAbTarBlockSize));
+  };
+  tar.Seek(item.SparseDataPosition(), soBeginning);
+  for (const TAbSparseRun& run : item.SparseMap()) {
+    holeUpTo(run.offset);
+    if (run.length > 0) out.CopyFrom(&tar, run.length);
+    written += run.length;
+  }
+  holeUpTo(size);
+  if (file && out.Size() < start + size) out.SetSize(start + size);
 }
 
 void TAbTarArchive::ExtractToNewFile(int index, const AnsiString& newName) {
@@ -258,7 +291,7 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
   old.Seek(item.DataPosition(), soBeginning);
   item.SetStreamPosition(work.Position());
   item.WriteHeaders(work);
-  out.CopyPadded(&old, item.GetUncompressedSize());
+  out.CopyPadded(&old, HasData(item.TypeFlag()) ? item.StoredSize() : 0);
 }
 
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {
@@ -281,11 +314,14 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
   out.CopyPadded(&in, item.GetUncompressedSize());
 }
 
+// The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
   if (readOnly_) throw EAbTarBadOp();
-  TStream* old = TarStream();
-  TAbVirtualMemoryStream work;
-  work.SetSwapFileDirectory(ScratchFolder());
+  WriteWhole([&](TStream& work) { WriteEntries(*stream_, work); });
+  FinishSave();
+}
+
+void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
   TAbTarStreamHelper out(&work);
   for (int i = 0; i < Count(); ++i) {
     TAbTarItem& item = *TarItems(i);
@@ -294,7 +330,7 @@ void TAbTarArchive::SaveArchive() {
     try {
       switch (item.Action()) {
         case iaNone:
-        case iaMove: CopyEntry(item, *old, out, work); break;
+        case iaMove: CopyEntry(item, old, out, work); break;
         case iaAdd:
         case iaFreshen:
         case iaReplace: AddFileEntry(item, out, work); break;
@@ -307,21 +343,24 @@ void TAbTarArchive::SaveArchive() {
           break;
         default: break;
       }
+    } catch (const TAbPipe::Closed&) {
+      throw;  // the encoder reading the new tar gave up: the save fails, not this entry
     } catch (...) {
       if (item.Action() == iaNone || item.Action() == iaMove) throw;
       DropFailedItem(item, work, entryStart);
     }
   }
   currentItem_ = nullptr;
-  if (work.Size() > 0) out.WriteTail();
-  ReplaceTarStream(work);
-  FinishSave();
+  if (work.Position() > 0) out.WriteTail();
 }
 
 void TAbTarArchive::DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
                                    int32_t errorCode) {
-  work.SetSize(start);
-  work.Seek(start, soBeginning);
+  // An encoder's stream takes nothing back; most failures come before a byte.
+  if (work.Position() != start) {
+    work.SetSize(start);
+    work.Seek(start, soBeginning);
+  }
   item.SetAction(iaDelete);
   DoProcessItemFailure(&item, ptAdd, errorClass, errorCode);
 }
@@ -337,4 +376,3 @@ void TAbTarArchive::FinishSave() {
   DoArchiveProgress(100, abort);
 }
 
-void TAbTarArchive::ReplaceTarStream(TStream& work) { ReplaceArchiveStream(work); }

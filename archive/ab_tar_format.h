@@ -34,8 +34,18 @@ inline constexpr int kOwnerNameWidth = 32;
 inline constexpr int kMagicWidth = 6;
 // The longest name a ustar prefix and name field hold together, with the "/".
 inline constexpr size_t kUstarMaxName = 256;
-// Long names and extended headers beyond this are no real archive's.
-inline constexpr int64_t kMaxMetaDataBytes = 1 << 20;
+// Long names and extended headers beyond this are no real archive's (an
+// extended header of several megabytes is).
+inline constexpr int64_t kMaxMetaDataBytes = int64_t{64} << 20;
+// The old GNU sparse header: four runs at 386, whether extension blocks
+// follow at 482, the file's real size at 483; an extension block holds 21
+// runs and its own flag at 504.
+inline constexpr int kSparseRunsAt = 386;
+inline constexpr int kSparseHeaderRuns = 4;
+inline constexpr int kSparseExtendedAt = 482;
+inline constexpr int kSparseRealSizeAt = 483;
+inline constexpr int kSparseBlockRuns = 21;
+inline constexpr int kSparseBlockExtendedAt = 504;
 inline constexpr uint32_t kNewItemMode = 0644;
 inline constexpr uint32_t kFolderModeBit = 0x4000;
 

@@ -4,6 +4,7 @@
 #include "archive/ab_zip_archive.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
 #include "archive/ab_zip_directory_check.h"
+#include "platform/rtl/byte_order.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/file_times.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/paths.h"
@@ -30,6 +33,17 @@ constexpr uint16_t kWriteDenyWrite = fmOpenWrite | fmShareDenyWrite;
 constexpr uint16_t kReadWriteDenyWrite = fmOpenReadWrite | fmShareDenyWrite;
 constexpr uint32_t kFolderAttr = 0x10;
 constexpr uint8_t kHostUnix = 3;
+constexpr uint16_t kExtendedTimestampId = 0x5455;
+constexpr uint16_t kNtfsTimesId = 0x000A;
+constexpr uint16_t kOldUnixTimesId = 0x5855;
+constexpr int64_t kNtfsTicksPerSecond = 10000000;
+constexpr int64_t kNtfsEpochOffset = 11644473600;  // seconds from 1601 to 1970
+// How far a local time may lie from the instant in UTC, with room to spare.
+constexpr int64_t kLocalTimeSpread = 26 * 3600;
+
+// Hosts whose file systems separate folders with "\": FAT (0), HPFS (6),
+// NTFS (10 as PKWARE numbers it, 11 as Info-ZIP does) and VFAT (14).
+bool HostSeparatesWithBackslash(uint8_t host) { return host == 0 || host == 6 || host == 10 || host == 11 || host == 14; }
 
 uint32_t Checked32(int64_t value) {
   if (value < 0 || value > kMax32) throw EAbFileTooLarge();
@@ -125,7 +139,40 @@ void TAbZipItem::SetFileName(const AnsiString& value) {
 
 std::string TAbZipItem::GetUtf8FileName() const {
   // Looking a block up walks the extra field without changing it.
-  return AbZipUtf8Name(const_cast<TAbZipDirectoryFileHeader&>(header_));
+  std::string name = AbZipUtf8Name(const_cast<TAbZipDirectoryFileHeader&>(header_));
+  if (HostSeparatesWithBackslash(HostOS())) std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+// The 32-bit time blocks are read as unsigned, as the readers do, so that
+// times after 2038 hold; a time before 1970 written as a negative number then
+// reads as one near 2100, which the DOS fields (local time, so at most a day
+// apart) show to be wrong: such a block is not used.
+bool TAbZipItem::UtcModTime(int64_t& seconds) const {
+  auto& extra = const_cast<TAbExtraField&>(header_.ExtraField);
+  const uint8_t* data = nullptr;
+  uint16_t size = 0;
+  // NTFS: four reserved bytes, then tagged attributes; tag 1 holds the
+  // modification, access and creation times in 100 ns steps since 1601.
+  if (extra.Get(kNtfsTimesId, data, size)) {
+    for (uint16_t at = 4; at + 4 <= size;) {
+      const uint16_t tag = GetLE16(data + at), length = GetLE16(data + at + 2);
+      if (tag == 1 && length >= 8 && at + 4 + 8 <= size) {
+        const int64_t ticks = static_cast<int64_t>(GetLE32(data + at + 4) | uint64_t{GetLE32(data + at + 8)} << 32);
+        seconds = (ticks >= 0 ? ticks / kNtfsTicksPerSecond : (ticks + 1) / kNtfsTicksPerSecond - 1) - kNtfsEpochOffset;
+        return true;
+      }
+      at += 4 + length;
+    }
+  }
+  int64_t unix = -1;
+  if (extra.Get(kExtendedTimestampId, data, size) && size >= 5 && (data[0] & 1)) unix = GetLE32(data + 1);
+  else if (extra.Get(kOldUnixTimesId, data, size) && size >= 8) unix = GetLE32(data + 4);
+  if (unix < 0) return false;
+  const int64_t dos = LocalDateTimeToUnix(GetLastModTimeAsDateTime());
+  if (std::abs(unix - dos) > kLocalTimeSpread) return false;
+  seconds = unix;
+  return true;
 }
 
 void TAbZipItem::UseUtf8NameBesideDescriptor() {
@@ -282,6 +329,11 @@ void TAbZipArchive::ReadDirectory() {
     OpenDirectoryVolume(footer_.StartDiskNumber);
     currentVolume_ = footer_.StartDiskNumber;
   }
+  const int64_t leading = LeadingBytes(endPosition);
+  if (leading > 0) {
+    footer_.DirectoryOffset += static_cast<uint32_t>(leading);
+    isExecutable_ = true;  // the bytes before it are kept as a stub is
+  }
   stream_->Seek(footer_.DirectoryOffset, soBeginning);
   int entries = 0;
   int64_t smallestOffset = std::numeric_limits<int64_t>::max();
@@ -297,6 +349,7 @@ void TAbZipArchive::ReadDirectory() {
     auto item = std::make_unique<TAbZipItem>();
     item->LoadFromStream(*stream_);
     AbZipRefuseZip64Entry(*item);
+    if (leading > 0) item->SetRelativeOffset(item->RelativeOffset() + leading);
     // A header that straddles two volumes moves the stream on by itself.
     if (auto* span = dynamic_cast<TAbSpanStream*>(stream_); span && spanned_)
       currentVolume_ = static_cast<uint16_t>(span->SpanNumber());
@@ -313,6 +366,23 @@ void TAbZipArchive::ReadDirectory() {
   DoArchiveProgress(100, abort);
   if (isExecutable_ && entries > 0) stubSize_ = static_cast<uint32_t>(smallestOffset);
   isDirty_ = false;
+}
+
+// Bytes put before an archive (junk, or a stub added after the archive was
+// made) move every record by the same amount; where the directory really
+// starts, right before the end record, says by how much. 0 when the
+// directory lies where the end record says.
+int64_t TAbZipArchive::LeadingBytes(int64_t endPosition) {
+  const int64_t actual = endPosition - footer_.DirectorySize;
+  if (spanned_ || actual <= footer_.DirectoryOffset || actual - footer_.DirectoryOffset > kMax32 - footer_.DirectoryOffset)
+    return 0;
+  auto centralAt = [&](int64_t at) {
+    uint32_t signature = 0;
+    stream_->Seek(at, soBeginning);
+    return stream_->Read(&signature, 4) == 4 && signature == kAbZipCentralDirectorySignature;
+  };
+  if (footer_.TotalEntries == 0 || centralAt(footer_.DirectoryOffset) || !centralAt(actual)) return 0;
+  return actual - footer_.DirectoryOffset;
 }
 
 // The walk above runs on positions; a directory that ends early, starts late

@@ -34,8 +34,14 @@ public:
   // Applies the stored-name rules and keeps Value as the display name.
   void SetFileName(const AnsiString& value) override;
   // From the stored bytes, the Unicode path block or the code page, so a name
-  // with characters outside the system's code page keeps them.
+  // with characters outside the system's code page keeps them. An entry made
+  // on a FAT, HPFS, NTFS or VFAT host separates its folders with "\".
   std::string GetUtf8FileName() const override;
+  // The modification time in Unix seconds from the central header's time
+  // extra blocks (extended timestamp, NTFS, old Unix), which hold it in UTC
+  // to the second where the DOS fields hold local time in steps of two
+  // seconds; false when the entry has none.
+  bool UtcModTime(int64_t& seconds) const;
   void SetLastModFileDate(uint16_t value) override { header_.LastModFileDate = value; }
   void SetLastModFileTime(uint16_t value) override { header_.LastModFileTime = value; }
   void SetUncompressedSize(int64_t value) override;
@@ -150,6 +156,7 @@ private:
   // Loading.
   bool FindEndRecord(bool spannedMarker);
   void ReadDirectory();
+  int64_t LeadingBytes(int64_t endPosition);
   void CheckDirectory(int entries, int64_t endPosition);
   void OpenReadVolume(int32_t number);
   void OpenDirectoryVolume(int32_t number);

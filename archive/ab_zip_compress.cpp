@@ -31,9 +31,15 @@ constexpr int32_t kFolderAttr = 16;
 // Members up to this size are deflated in memory, so that only the form
 // kept reaches the archive.
 constexpr int64_t kTrialInMemoryBytes = 1 << 20;
-// Of a larger member, this much of its start is deflated first to tell
-// whether the member compresses at all.
+// Of a larger member, its start is deflated first: at least this much, and
+// at least this share of the member.
 constexpr int64_t kSampleBytes = 128 << 10;
+constexpr int64_t kSamplePercent = 2;
+// A start that comes out smaller by this share decides for deflating
+// straight into the archive: what it gains outweighs, many times over, what
+// the rest could add (the encoder stores a block that does not compress, at a
+// few bytes per 64 KiB), so the whole cannot come out larger than stored.
+constexpr int64_t kSampleGainPercent = 2;
 
 std::unique_ptr<TAbVirtualMemoryStream> NewScratch(TAbZipArchive* archive) {
   auto scratch = std::make_unique<TAbVirtualMemoryStream>();
@@ -56,29 +62,30 @@ TAbDeflateHelper DeflateSettings(TAbZipArchive* archive, uint16_t& flags) {
   return settings;
 }
 
-// Whether the start of the source gets smaller by deflating; the source is
-// left where it was.
+// Whether the start of the source gets clearly smaller by deflating; the
+// source is left where it was.
 bool SampleCompresses(TAbZipArchive* archive, TStream* source) {
   const int64_t start = source->Position();
+  const int64_t want = std::max(kSampleBytes, (source->Size() - start) * kSamplePercent / 100);
   TMemoryStream sample;
-  sample.SetSize(kSampleBytes);
-  sample.SetSize(std::max<int64_t>(source->Read(sample.Memory(), kSampleBytes), 0));
+  sample.SetSize(want);
+  sample.SetSize(std::max<int64_t>(source->Read(sample.Memory(), want), 0));
   source->Seek(start, soBeginning);
   uint16_t flags = 0;
   TAbDeflateHelper settings = DeflateSettings(archive, flags);
   TCountingStream deflated;
   Deflate(&sample, &deflated, &settings);
-  return deflated.Size() <= sample.Size();
+  return deflated.Size() * 100 <= sample.Size() * (100 - kSampleGainPercent);
 }
 
 // Deflates, and stores instead when the deflated data came out larger. The
-// choice is made before the archive gets any of the member: a small member
-// is deflated in memory; a larger one whose start does not compress is
-// deflated once without keeping the output, only to learn its size. A
-// larger member whose start compresses is deflated straight into an empty,
-// unencrypted target, which is emptied again in the rare case that the
-// whole came out larger; through the cipher it goes to a scratch stream
-// first, as encrypted bytes cannot be taken back.
+// choice is made before the archive gets any of the member, so its bytes are
+// written once: a small member is deflated in memory; a larger one whose
+// start does not compress clearly is deflated once without keeping the
+// output, only to learn its size. A larger member whose start compresses is
+// deflated straight into an empty, unencrypted target (which would be
+// emptied again should the whole still come out larger); through the cipher
+// it goes to a scratch stream first, as encrypted bytes cannot be taken back.
 void CompressBest(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* out, TStream* source) {
   const int64_t start = source->Position();
   const int64_t size = source->Size();

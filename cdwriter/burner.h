@@ -224,8 +224,9 @@ private:
 
   // What a folder's list holds, so an insert never walks the list: entries by
   // Joliet name, the ISO 9660 names taken and the last entry.
-  // Names of 103 Joliet units or more, by those first units: some readers
-  // keep no more, and two names alike in them would come out as one file.
+  // Names by what bsdtar shows of them, when that is its first 103 units of
+  // the record (";1" included): it keeps no more, and two names it shows
+  // alike would come out of it as one file.
   struct FolderIndex {
     std::unordered_map<WideString, TFEntry*> by_name;
     std::unordered_map<WideString, WideString> by_kept_units;
@@ -238,7 +239,7 @@ private:
   TFEntry* FindFileEntry(const TDEntry* dir, const WideString& joliet_name) const;
   // Whether another entry of the folder has the same first units as the
   // name, as far as the shortest-keeping reader reads.
-  bool SameWhenCut(const TDEntry* dir, const WideString& joliet_name) const;
+  bool SameWhenCut(const TDEntry* dir, const WideString& joliet_name, bool file) const;
   // Appends an entry whose names are set; its ISO 9660 name is made unique first.
   void AppendEntry(TDEntry* dir, TFEntry* entry);
   AnsiString UniqueShortName(const TDEntry* dir, const AnsiString& wanted, bool file) const;

@@ -26,8 +26,6 @@ constexpr char kAltNameFirst = 0x21, kAltNameLast = 0x7A;
 // a character + its pad byte. Files carry ";1" besides.
 constexpr size_t kMaxDirNameChars = 110;
 constexpr size_t kMaxFileNameChars = 108;
-// bsdtar keeps this many UTF-16 units of a Joliet name and drops the rest.
-constexpr size_t kKeptUnits = 103;
 constexpr int64_t kMaxIsoFileBytes = int64_t{1} << 32;  // record sizes are 32-bit
 
 // The image folder a file keeps with KeepSourcePath: its own folder with "\"
@@ -43,6 +41,12 @@ WideString ImageFolderOf(const WideString& file_name) {
 // pair), which some readers drop, so they would read another name.
 bool OutsideUcs2(const WideString& name) {
   return std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
+
+// The name as bsdtar shows it, which keeps no more than the first units of
+// a record: a longer name shows as those units.
+WideString CutReaderName(const WideString& joliet_name, bool file) {
+  return JolietIdentifier(joliet_name, file).substr(0, kJolietKeptUnits);
 }
 
 // Letter case as UpperCase changes it: a-z only.
@@ -167,7 +171,8 @@ void TZIDIzizid::AppendEntry(TDEntry* dir, TFEntry* entry) {
   folder.short_names.insert(entry->ShortName);
   const WideString name = JolietName(*entry);
   folder.by_name.emplace(name, entry);
-  if (name.size() >= kKeptUnits) folder.by_kept_units.emplace(name.substr(0, kKeptUnits), name);
+  const WideString shown = CutReaderName(name, entry->Dir == nullptr);
+  if (shown.size() == kJolietKeptUnits) folder.by_kept_units.emplace(shown, name);
   (folder.last ? folder.last->Next : dir->Files) = entry;
   folder.last = entry;
 }
@@ -179,11 +184,12 @@ TFEntry* TZIDIzizid::FindFileEntry(const TDEntry* dir, const WideString& joliet_
   return found == folder->second.by_name.end() ? nullptr : found->second;
 }
 
-bool TZIDIzizid::SameWhenCut(const TDEntry* dir, const WideString& joliet_name) const {
-  if (joliet_name.size() < kKeptUnits) return false;
+bool TZIDIzizid::SameWhenCut(const TDEntry* dir, const WideString& joliet_name, bool file) const {
+  const WideString shown = CutReaderName(joliet_name, file);
+  if (shown.size() != kJolietKeptUnits) return false;
   const auto folder = folders_.find(dir);
   if (folder == folders_.end()) return false;
-  const auto found = folder->second.by_kept_units.find(joliet_name.substr(0, kKeptUnits));
+  const auto found = folder->second.by_kept_units.find(shown);
   return found != folder->second.by_kept_units.end() && found->second != joliet_name;
 }
 
@@ -232,7 +238,7 @@ TDEntry* TZIDIzizid::AddDirEntry(TDEntry* parent, const TTreeRecord& record) {
   // "." and ".." would read as the folder's own records; a longer name would
   // not fit a directory record.
   if (name == u"." || name == u".." || name.size() > kMaxDirNameChars || OutsideUcs2(name)) return nullptr;
-  if (SameWhenCut(parent, name)) {
+  if (SameWhenCut(parent, name, false)) {
     DebugMessage(SNameSameWhenCut + record.Name, kRefusedMessage);
     return nullptr;
   }
@@ -302,7 +308,7 @@ int TZIDIzizid::AddFileEntry(TDEntry* dir, const TTreeRecord& record, uint8_t ad
     DebugMessage(SFileNameTaken + long_name, kRefusedMessage);
     return 0;
   }
-  if (!existing && SameWhenCut(dir, joliet_name)) {
+  if (!existing && SameWhenCut(dir, joliet_name, true)) {
     DebugMessage(SNameSameWhenCut + long_name, kRefusedMessage);
     return 0;
   }

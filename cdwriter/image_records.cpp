@@ -15,10 +15,7 @@ bool ListStartsWithDot(const TDEntry* dir) { return dir->Files && dir->Files->Lo
 
 AnsiString IsoRecordName(const TFEntry* entry) { return entry->Dir ? entry->ShortName : entry->ShortName + ";1"; }
 
-WideString JolietRecordName(const TFEntry* entry) {
-  const WideString name = JolietName(*entry);
-  return entry->Dir ? name : name + u";1";
-}
+WideString JolietRecordName(const TFEntry* entry) { return JolietIdentifier(JolietName(*entry), !entry->Dir); }
 
 uint8_t RecordLength(const TFEntry* entry, bool joliet) {
   if (IsDotEntry(entry)) return kDotRecordBytes;

@@ -69,6 +69,16 @@ WideString GivenName(const AnsiString& ansi, const WideString& wide);
 // The Joliet name of an entry, as given.
 inline WideString JolietName(const TDEntry& dir) { return GivenName(dir.LongName, dir.WideName); }
 inline WideString JolietName(const TFEntry& entry) { return GivenName(entry.LongName, entry.WideName); }
+// The identifier a Joliet record holds for a name: a file's carries the
+// version ";1", except a file of 102 or 103 units. Readers of long Joliet
+// names keep 103 units of an identifier (bsdtar cuts the rest): with the
+// version, a name of 102 units would read as "name;", the name of another
+// file; without it, it reads whole.
+inline constexpr size_t kJolietKeptUnits = 103;
+inline WideString JolietIdentifier(const WideString& name, bool file) {
+  const bool whole = name.size() + 2 > kJolietKeptUnits && name.size() <= kJolietKeptUnits;
+  return file && !whole ? name + u";1" : name;
+}
 
 // UTC offset of the record dates in 15-minute units, taken from the local
 // time zone whenever the tree is cleared.

@@ -35,11 +35,21 @@ constexpr uint8_t kFlagHidden = 0x01, kFlagDirectory = 0x02;
 constexpr size_t kXaBlockBytes = 14;
 constexpr int kYearBase = 1900;
 
-// UCS-2 big-endian to text, cut at the first ";".
+// A record's name without its version, ";" and digits at its end: a name
+// may hold ";" itself, and a long file name goes without a version.
+WideString WithoutVersion(const WideString& identifier) {
+  const size_t separator = identifier.rfind(u';');
+  if (separator == WideString::npos || separator + 1 == identifier.size()) return identifier;
+  for (size_t i = separator + 1; i < identifier.size(); ++i)
+    if (identifier[i] < u'0' || identifier[i] > u'9') return identifier;
+  return identifier.substr(0, separator);
+}
+
+// UCS-2 big-endian to text, without the version.
 WideString JolietNameToText(const uint8_t* bytes, size_t length) {
   WideString wide;
   for (size_t i = 0; i + 1 < length; i += 2) wide += static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]);
-  return wide.substr(0, wide.find(u';'));
+  return WithoutVersion(wide);
 }
 
 AnsiString IsoNameToText(const uint8_t* bytes, size_t length) {

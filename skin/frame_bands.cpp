@@ -215,16 +215,18 @@ void TFrameBands::PaintBuiltInTitle(TCanvas* canvas, int w, int bw, TsuiTitleBar
   titleBar->GetSectionBitmap(0, left);
   titleBar->GetSectionBitmap(1, right);
   titleBar->GetSectionBitmap(2, middle);
+  // The title's pictures reach the client area of a sizeable frame too.
+  const int ex = SizeableExtra(SysLeftFrame), rows = 3 + SizeableExtra(SysBottomFrame);
   TBitmap piece;
-  if (3 - bw > 0) {
-    piece.SetSize(3 - bw, left->Height());
+  if (3 + ex - bw > 0) {
+    piece.SetSize(3 + ex - bw, left->Height());
     piece.Canvas()->Draw(0, 0, left);
     DrawWithoutKey(canvas, bw, 0, &piece, TransColor, borderColor);
-    if (right->Width() > 2) piece.Canvas()->Draw(2 - right->Width(), 0, right);
+    if (right->Width() > 2 + ex) piece.Canvas()->Draw(2 + ex - right->Width(), 0, right);
     else StretchInto(piece.Canvas(), right, Rect(0, 0, piece.Width(), piece.Height()));
-    DrawWithoutKey(canvas, w - 3, 0, &piece, TransColor, borderColor);
+    DrawWithoutKey(canvas, w - 3 - ex, 0, &piece, TransColor, borderColor);
   }
-  piece.SetSize(std::max(w - 5, 0), 3);
+  piece.SetSize(std::max(w - 5, 0), rows);
   const int pw = piece.Width();
   const int a = dialogFrame ? pw - right->Width() + 2 : pw + SysLeftFrame - right->Width() - 1;
   piece.Canvas()->Draw(-2, 0, left);

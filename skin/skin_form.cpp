@@ -377,25 +377,32 @@ void TsuiForm::PaintFrame() {
   });
 }
 
+// A sizeable frame insets the client one pixel further than a fixed one:
+// the bands reach it (ex, ey), so no pixel is left unpainted between them.
 void TsuiForm::PaintBuiltInFrame(TCanvas* canvas, int w, int h) {
   const int bw = borderWidth_, top = GetTitleBarBandHeight(), mbh = MenuBarHeight();
+  const int ex = TFrameBands::SizeableExtra(bands_.SysLeftFrame), ey = TFrameBands::SizeableExtra(bands_.SysBottomFrame);
   if (TitleBarVisible() && titleBar_->HasFrameSections()) {
     bands_.PaintBuiltInTitle(canvas, w, bw, titleBar_, form_->BorderStyle() == bsDialog, borderColor_,
                              titleBar_->RoundCorner());
   } else if (!TitleBarVisible()) {
     FillNormalized(canvas, Rect(0, 0, w, 1), borderColor_);
-    FillNormalized(canvas, Rect(bw, 1, w - bw, 3), Color());
+    FillNormalized(canvas, Rect(bw, 1, w - bw, 3 + ey), Color());
   }
   FillNormalized(canvas, Rect(0, 0, bw, h), borderColor_);
   FillNormalized(canvas, Rect(0, h - bw, w, h), borderColor_);
   FillNormalized(canvas, Rect(w - bw, 0, w, h), borderColor_);
   if (bw < 4) {
     FillNormalized(canvas, Rect(bw, h - 2, w - bw, h - bw), Color());
-    FillNormalized(canvas, Rect(bw, top + mbh, 3, h - bw), Color());
-    FillNormalized(canvas, Rect(w - 3, top + mbh, w - bw, h - bw), Color());
+    // A sizeable frame's client ends one row higher than that band.
+    const int band = std::min(h - 2, h - bw);
+    if (ey) FillNormalized(canvas, Rect(bw, band - ey, w - bw, band), Color());
+    FillNormalized(canvas, Rect(bw, top + mbh, 3 + ex, h - bw), Color());
+    FillNormalized(canvas, Rect(w - 3 - ex, top + mbh, w - bw, h - bw), Color());
     if (mbh > 0) {
-      FillMenuBarPiece(canvas, Rect(bw, top, 3, top + mbh), menuBarColor_, menuBarColor_, menuBarToColor_);
-      FillMenuBarPiece(canvas, Rect(w - 3, top, w - bw, top + mbh), menuBarColor_, menuBarColor_, menuBarToColor_);
+      FillMenuBarPiece(canvas, Rect(bw, top, 3 + ex, top + mbh), menuBarColor_, menuBarColor_, menuBarToColor_);
+      FillMenuBarPiece(canvas, Rect(w - 3 - ex, top, w - bw, top + mbh), menuBarColor_, menuBarColor_,
+                       menuBarToColor_);
     }
   }
 }

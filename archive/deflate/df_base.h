@@ -123,6 +123,8 @@ private:
 // Running checksums: CRC-32 is started with 0xFFFFFFFF and complemented at the
 // end by the caller; Adler-32 starts with 1.
 void UpdateCrc32(uint32_t& crc, const void* buffer, size_t count);
+// The same over one byte.
+void UpdateCrc32Byte(uint32_t& crc, uint8_t byte);
 void UpdateAdler32(uint32_t& adler, const void* buffer, size_t count);
 // One CRC-32 step, as the ZIP cipher updates its keys.
 uint32_t Crc32Step(uint32_t crc, uint8_t byte);

@@ -141,6 +141,8 @@ uint32_t Crc32Step(uint32_t crc, uint8_t byte) {
   return kCrc[0][(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
+void UpdateCrc32Byte(uint32_t& crc, uint8_t byte) { crc = Crc32Step(crc, byte); }
+
 void UpdateCrc32(uint32_t& crc, const void* buffer, size_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(buffer);
   uint32_t c = crc;

@@ -84,7 +84,7 @@ LRESULT TApplication::AppWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
 AnsiString TApplication::ExeName() const { return ParamStr(0); }
 
 void TApplication::Run() {
-  if (mainForm_) mainForm_->Show();
+  if (mainForm_ && showMainForm_) mainForm_->Show();
   while (!terminated_) HandleMessage();
 }
 

@@ -48,8 +48,10 @@ public:
   }
   TCustomForm* MainForm() const { return mainForm_; }
   void SetMainForm(TCustomForm* form) { mainForm_ = form; }
-  // Shows the main form and handles messages until Terminate.
+  // Shows the main form (when ShowMainForm) and handles messages until Terminate.
   void Run();
+  bool ShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool value) { showMainForm_ = value; }
   void Terminate();
   bool Terminated() const { return terminated_; }
   // Handles one message, waiting for it when none is there.
@@ -118,6 +120,7 @@ private:
   TIcon* icon_ = nullptr;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  bool showMainForm_ = true;
   bool active_ = false;
   AnsiString title_;
   bool showHint_ = true;

@@ -162,6 +162,15 @@ void TButton::WndProc(TMessage& m) {
         m.Result = 1;
       }
       return;
+    case CM_DIALOGCHAR:
+      // The "&" letter with Alt, or alone while a button has the focus: a
+      // text box keeps the letters typed into it.
+      if (const char hot = GetHotkey(Caption()); hot && hot == AnsiUpperChar(char(m.WParam)) && CanFocus() &&
+          ((KeyboardShiftState() & ssAlt) || dynamic_cast<TButtonControl*>(FindControl(GetFocus())))) {
+        Click();
+        m.Result = 1;
+      }
+      return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_MOUSEMOVE:

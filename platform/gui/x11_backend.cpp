@@ -133,7 +133,10 @@ public:
     ev.xclient.message_type = x_.GetAtom(kActivateRequest);
     ev.xclient.format = 32;
     XSendEvent(dpy_, found, False, NoEventMask, &ev);
-    x_.Flush();
+    // Until the server has taken the request: a second copy ends right after
+    // asking, and a server that sees the connection gone first drops it.
+    XSync(dpy_, False);
+    x_.SchedulePump();
     return true;
   }
 

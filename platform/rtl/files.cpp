@@ -150,6 +150,18 @@ int64_t FileSize(const AnsiString& name) {
   return static_cast<int64_t>(st.st_size);
 }
 
+int detail::EntryRemovalError(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st, parent;
+  if (lstat(path.c_str(), &st) != 0 || stat(folder.c_str(), &parent) != 0) return errno;
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  // In a sticky folder only the entry's owner, the folder's owner or root may take it out.
+  const uid_t me = geteuid();
+  if ((parent.st_mode & S_ISVTX) && me != 0 && me != st.st_uid && me != parent.st_uid) return EPERM;
+  return 0;
+}
+
 bool DeleteTree(const AnsiString& path) {
   if (path.empty()) return false;
   AnsiString full = ExcludeTrailingPathDelimiter(ExpandFileName(path));

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/rtl/paths.h"
 #include "platform/rtl/strings.h"
@@ -46,6 +47,14 @@ int64_t FileSize(const AnsiString& name);
 // (and a link given as the tree itself) are removed as links; their targets
 // are never touched. False when anything could not be deleted.
 bool DeleteTree(const AnsiString& path);
+
+namespace detail {
+// 0 when this user may take the entry at path (as the kernel names it) out
+// of its folder, else the errno doing so would meet: EROFS, EACCES for a
+// folder this user may not change, EPERM for another user's entry in a
+// sticky folder.
+int EntryRemovalError(const std::string& path);
+}  // namespace detail
 
 AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& dir);

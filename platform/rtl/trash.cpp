@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kMaxNameAttempts = 10000;
+constexpr char kInfoSuffix[] = ".trashinfo";
 
 // A failed step: its system message, kept for the caller.
 struct TFailure {
@@ -142,8 +143,12 @@ std::string InfoText(const std::string& original) {
   return "[Trash Info]\nPath=" + EscapePath(original) + "\nDeletionDate=" + date + "\n";
 }
 
+// The name in the trash: the item's own, "_2", "_3", ... added on a
+// collision, its start cut (at a character's beginning) where the info
+// file's name would not fit in the file system's limit.
 std::string CandidateName(const std::string& base, int attempt) {
-  return attempt == 0 ? base : base + "_" + std::to_string(attempt + 1);
+  const std::string suffix = attempt == 0 ? "" : "_" + std::to_string(attempt + 1);
+  return detail::CutOsName(base, NAME_MAX - std::strlen(kInfoSuffix) - suffix.size()) + suffix;
 }
 
 // Moves the item into the trash folder, its info file naming infoPath.
@@ -155,7 +160,7 @@ bool MoveInto(const std::string& trash, const std::string& item, const std::stri
   struct stat st;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string name = CandidateName(base, attempt);
-    const std::string info = trash + "/info/" + name + ".trashinfo";
+    const std::string info = trash + "/info/" + name + kInfoSuffix;
     const std::string target = trash + "/files/" + name;
     if (lstat(target.c_str(), &st) == 0) continue;
     const int fd = open(info.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
@@ -193,14 +198,30 @@ bool MoveToTopTrash(const std::string& top, const std::string& item, TFailure& f
   return MoveInto(prefix + ".Trash-" + uid, item, relative, failure);
 }
 
-bool Trash(const AnsiString& path, TFailure& failure) {
+// The path made absolute, without trailing "/".
+std::string Absolute(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
+  }
+  while (full.size() > 1 && full.back() == '/') full.pop_back();
+  return full;
+}
+
+bool Trash(const std::string& path, TFailure& failure) {
   failure = {std::strerror(ENOENT), ENOENT};
   if (path.empty()) return false;
-  const AnsiString full = ExcludeTrailingPathDelimiter(ExpandFileName(path));
-  const std::string given = detail::ToOsName(full);
+  const std::string given = Absolute(path);
   struct stat st;
-  if (full == "/" || lstat(given.c_str(), &st) != 0) {
+  if (given == "/" || lstat(given.c_str(), &st) != 0) {
     failure = SystemFailure(given);
+    return false;
+  }
+  // An item this user may not take out of its folder goes to no trash: that
+  // is the cause, whatever a trash folder would have said.
+  if (const int error = detail::EntryRemovalError(given)) {
+    failure = Failure(given, error);
     return false;
   }
   // The folder holding the item is resolved; the item itself is not, so a
@@ -227,6 +248,11 @@ bool Trash(const AnsiString& path, TFailure& failure) {
 }  // namespace
 
 bool MoveToTrash(const AnsiString& path, AnsiString& reason) {
+  if (path.empty()) return detail::MoveOsPathToTrash("", reason);
+  return detail::MoveOsPathToTrash(detail::ToOsName(ExcludeTrailingPathDelimiter(ExpandFileName(path))), reason);
+}
+
+bool detail::MoveOsPathToTrash(const std::string& path, AnsiString& reason) {
   TFailure failure;
   if (Trash(path, failure)) return true;
   reason = detail::FromOsName(failure.text);

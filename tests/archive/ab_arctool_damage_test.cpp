@@ -49,6 +49,10 @@ save('cut-after-header.tar', good[:second + 512])
 save('garbage-block.tar', good[:second] + b'G' * 512 + good[second:])
 save('long-name-size.tar', put(long, 124, b'0000000z231\0', 0))
 save('long-name-cut.tar', long[:700])
+save('size-after-nul.tar', put(good, 124, b'\x0000000001750', 0))
+record = b'19 path=long/p.txt'  # the newline that ends a record is missing
+x = tarfile.TarInfo('PaxHeader/p'); x.size = len(record); x.type = tarfile.XHDTYPE
+save('pax-record-unended.tar', x.tobuf(tarfile.USTAR_FORMAT) + record.ljust(512, b'\0') + tar([('p.txt', b'P')]))
 g = gzip.compress(b'hello gzip ' * 1000, mtime=0)
 save('crc.gz', flip(g, len(g) - 8))
 save('size.gz', flip(g, len(g) - 4))
@@ -96,7 +100,7 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   std::istringstream listing(Shell("cd " + Quote(dir.name()) + " && ls | grep -v '\\.py$'").output);
   std::vector<std::string> files;
   for (std::string f; std::getline(listing, f);) files.push_back(f);
-  ASSERT_EQ(files.size(), 23u);
+  ASSERT_EQ(files.size(), 25u);
 
   std::string all;
   for (const std::string& f : files) all += " " + f;
@@ -111,7 +115,9 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
     const bool gnuRefuses = Shell("cd " + Quote(dir.name()) + " && (" + gnu + ")").status != 0;
     // A header cut off at the end passes GNU tar and python as the end of the
     // archive, and the entry it began is gone; it is refused here as well.
-    if (f != "cut-in-header.tar") {
+    // Digits after a NUL in a size field: GNU tar reads them, python ends the
+    // archive there, bsdtar calls it damaged; refused here.
+    if (f != "cut-in-header.tar" && f != "size-after-nul.tar") {
       ASSERT_TRUE(gnuRefuses || python[f] == "refuses") << "no peer refuses it";
     }
 
@@ -146,6 +152,27 @@ TEST(ArctoolDamage, ALocalHeaderThatDisagreesWithTheCentralRecordIsWarned) {
         << r.output;
   }
   EXPECT_EQ(FileBytes(dir / "out/a.txt"), "data");
+}
+
+// Two long names for one entry: GNU tar and bsdtar take the last, python the
+// first, so the name it is extracted under depends on the reader; refused.
+TEST(ArctoolDamage, TwoLongNamesForOneEntryAreRefused) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
+                  "def long(name):\n"
+                  "  i=tarfile.TarInfo('././@LongLink'); i.type=tarfile.GNUTYPE_LONGNAME; i.size=len(name)+1\n"
+                  "  return i.tobuf(tarfile.GNU_FORMAT)+(name+b'\\\\0').ljust(512,b'\\\\0')\n"
+                  "i=tarfile.TarInfo('short.txt'); i.size=4\n"
+                  "open('two.tar','wb').write(long(b'first/name.txt')+long(b'second/name.txt')+i.tobuf(tarfile.GNU_FORMAT)"
+                  "+b'data'.ljust(512,b'\\\\0')+bytes(1024))\"")
+                .status,
+            0);
+  EXPECT_EQ(Shell("tar -tf " + Quote(dir / "two.tar")).output, "second/name.txt\n");
+  EXPECT_EQ(Shell("python3 -c \"import tarfile,sys; print(tarfile.open(sys.argv[1]).getnames())\" " + Quote(dir / "two.tar")).output,
+            "['first/name.txt']\n");
+  ShellResult r = Shell(kArctool + " extract " + Quote(dir / "two.tar") + " " + Quote(dir / "out"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("more than one long-name record for one entry"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/rtl/text.h"
 #include "tests/archive/ab_zip_test_util.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 
 using namespace ziptest;
 
@@ -267,13 +268,14 @@ TEST_F(ArctoolPeers, LinuxNamesAreStoredAsTheyAreOrRefusedByName) {
 
 // Members named "." or "sub/." name a folder, not a file: refused by name, as
 // GNU tar does. A link member, ZIP or tar alike, is made when its target
-// stays inside the folder, also read through a link made before it; any
-// other is refused by name and nothing is written through a made link.
+// stays inside the folder, also read through the archive's other links,
+// whether they come before it or after ("w -> v/.." before "v -> ."); any
+// other is refused by name and nothing is written through a link.
 TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
   ASSERT_EQ(Shell(std::string("cd ") + Quote(dir.name()) + " && python3 -c \"import zipfile,tarfile,io,stat\n"
                   "files=[('.','dot'),('sub/.','subdot'),('sub/f.txt','f'),('a\\\\\\\\b','backslash')]\n"
                   "links=[('in','sub/f.txt'),('sub/up','../sub/f.txt'),('self','.'),('out','../x'),\n"
-                  "       ('abs','/etc/passwd'),('back','self/..'),('deep','sub/../..')]\n"
+                  "       ('abs','/etc/passwd'),('back','self/..'),('deep','sub/../..'),('w','v/..'),('v','.')]\n"
                   "z=zipfile.ZipFile('l.zip','w')\n"
                   "for n,b in files: z.writestr(n,b)\n"
                   "for n,t in links:\n"
@@ -300,9 +302,9 @@ TEST_F(ArctoolPeers, DotNamesAndLinksAreExtractedAsTarAndZipAlike) {
     for (const char* refused :
          {": .: name ends in \".\", which names a folder", "sub/.: name ends in \".\"", "out: link to ../x leads out",
           "abs: link to the absolute path /etc/passwd", "back: link to self/.. leads out", "deep: link to sub/../.. leads out",
-          "self/through.txt: a link from the archive stands where its folder belongs"})
+          "w: link to v/.. leads out", "self/through.txt: a link from the archive stands where its folder belongs"})
       EXPECT_NE(r.output.find(refused), std::string::npos) << refused << "\n" << r.output;
-    EXPECT_EQ(TreeOf(out), "a\\b f \nin l sub/f.txt\nself l .\nsub d \nsub/f.txt f \nsub/up l ../sub/f.txt\n");
+    EXPECT_EQ(TreeOf(out), "a\\b f \nin l sub/f.txt\nself l .\nsub d \nsub/f.txt f \nsub/up l ../sub/f.txt\nv l .\n");
     EXPECT_EQ(FileBytes(out + "/in"), "f");
     EXPECT_EQ(FileBytes(out + "/a\\b"), "backslash");
   }
@@ -336,9 +338,10 @@ TEST_F(ArctoolPeers, TimesBefore1980AreListedAndExtractedWhole) {
   }
 }
 
-// Members that would meet on one path: the first one is written, every other
-// one is refused by name; nothing lands outside the folder; a second run
-// overwrites nothing unless asked with -f.
+// Members that would meet on one path: in a ZIP the first one is written and
+// every other one is refused by name; in a tar the last one is the file, as
+// appends make it and every tar reader takes it. Nothing lands outside the
+// folder; a second run overwrites nothing unless asked with -f.
 TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
   const std::string names = "['a.txt','./a.txt','../a.txt','sub/../a.txt','/a.txt','" + kNihon + "','" + kZhongguo + "']";
   ASSERT_EQ(Shell(std::string("cd ") + Quote(dir.name()) + " && python3 -c \"import zipfile,tarfile,io\n"
@@ -355,12 +358,15 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
   for (const char* archive : {"m.zip", "m.tar"}) {
     SCOPED_TRACE(archive);
     const std::string out = dir / (std::string("out-") + archive);
+    const bool zip = archive[2] == 'z';
+    const std::string first = zip ? "member 0" : "member 1";
     ShellResult r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out));
     EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* refused : {"./a.txt: another member", "../a.txt: name climbs out", "sub/../a.txt: name climbs out",
-                                "/a.txt: absolute name"})
+    for (const char* refused : {"../a.txt: name climbs out", "sub/../a.txt: name climbs out", "/a.txt: absolute name"})
       EXPECT_NE(r.output.find(refused), std::string::npos) << refused << "\n" << r.output;
-    EXPECT_EQ(FileBytes(out + "/a.txt"), "member 0");
+    EXPECT_NE(r.output.find(zip ? "./a.txt: another member" : "\na.txt: replaced by a later member"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(FileBytes(out + "/a.txt"), first);
     EXPECT_EQ(FileBytes(out + "/" + kNihon), "member 5");
     EXPECT_EQ(FileBytes(out + "/" + kZhongguo), "member 6");
     EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -name a.txt -not -path '*/out-*'").output, "");
@@ -373,7 +379,7 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
     r = Shell(kArctool + " extract -f " + Quote(dir / archive) + " " + Quote(out));
     EXPECT_EQ(r.status, 1);  // the colliding and climbing names are still refused
     EXPECT_EQ(FileBytes(out + "/" + kNihon), "member 5");
-    EXPECT_EQ(FileBytes(out + "/a.txt"), "member 0");
+    EXPECT_EQ(FileBytes(out + "/a.txt"), first);
     EXPECT_EQ(Shell("ls -A " + Quote(out) + " | LC_ALL=C sort").output,
               "a.txt\n" + kZhongguo + "\n" + kNihon + "\n");  // no scratch file left
   }
@@ -514,6 +520,30 @@ TEST_F(ArctoolPeers, AWrongOptionIsAUsageError) {
     EXPECT_NE(r.output.find("usage:"), std::string::npos) << options;
   }
   EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "f.txt\n");
+}
+
+// Reading needs read access only: archives on a read-only file system (a
+// burned backup disc, a read-only share) are listed, tested and extracted.
+TEST_F(ArctoolPeers, ArchivesOnAReadOnlyFileSystemAreRead) {
+  TmpfsFolder disc(4 << 20);
+  ASSERT_TRUE(disc.Mounted()) << "no file system of its own to make read-only";
+  const std::string file = dir.Write("f.txt", "on the disc");
+  const char* archives[] = {"d.zip", "d.tar", "d.tar.gz", "d.tar.bz2", "d.gz"};
+  for (const char* archive : archives)
+    ASSERT_EQ(Shell(kArctool + " add " + Quote(disc / archive) + " " + Quote(file)).status, 0) << archive;
+  ASSERT_EQ(Shell("mount -o remount,ro " + Quote(disc.name())).status, 0);
+  ASSERT_NE(Shell("touch " + Quote(disc / "x")).status, 0);
+  for (const char* archive : archives) {
+    SCOPED_TRACE(archive);
+    for (const std::string& command : {std::string("list "), std::string("test ")}) {
+      ShellResult r = Shell(kArctool + " " + command + Quote(disc / archive));
+      EXPECT_EQ(r.status, 0) << r.output;
+    }
+    const std::string out = dir / (std::string("out-") + archive);
+    ShellResult r = Shell(kArctool + " extract " + Quote(disc / archive) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Shell("cat " + Quote(out) + "/*").output, "on the disc");
+  }
 }
 
 // Whatever makes the add fail, a new archive is not left behind.

@@ -10,6 +10,7 @@
 #include "archive/ab_utils.h"
 #include "archive/ab_zip_archive.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 #include "tests/archive/ab_zip_test_util.h"
 
 using namespace ziptest;
@@ -54,6 +55,19 @@ TEST(SpanStream, WithoutThresholdItIsOnePlainFile) {
   EXPECT_EQ(s.Seek(0, soBeginning), here);  // seeking while writing never moves
   EXPECT_FALSE(asked);
   EXPECT_EQ(SizeOf(dir / "one.zip"), 300000);
+}
+
+// The medium check keeps the free space it found: a full disk says 0 before
+// anything is written.
+TEST(SpanStream, TheMediumCheckKeepsTheFreeSpace) {
+  TmpfsFolder disk(256 << 10);
+  ASSERT_TRUE(disk.Mounted());
+  TAbSpanStream s(disk / "one.zip", fmCreate, 0, mkImageFiles);
+  EXPECT_EQ(s.BytesAvail(), FreeSpaceOf(disk / "one.zip"));
+  EXPECT_GT(s.BytesAvail(), 200 << 10);
+  ASSERT_TRUE(disk.Fill());
+  EXPECT_TRUE(s.CheckMedia(disk / "one.zip"));
+  EXPECT_EQ(s.BytesAvail(), 0);
 }
 
 TEST(SpanStream, FullVolumeWithoutHandlerOrWithAbort) {

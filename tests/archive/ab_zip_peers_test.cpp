@@ -20,10 +20,24 @@ using namespace ziptest;
 namespace {
 
 // One line per member as python sees it, in the form of "arctool list".
-const char kListScript[] = R"(import sys, zipfile
+// The time is the one a time block holds to the second (the extended
+// timestamp, 0x5455, or NTFS times, 0x000A), else the DOS fields.
+const char kListScript[] = R"(import sys, zipfile, struct, time
+def block_time(extra):
+    at = 0
+    while at + 4 <= len(extra):
+        tag, size = struct.unpack('<HH', extra[at:at + 4])
+        data = extra[at + 4:at + 4 + size]
+        if tag == 0x5455 and size >= 5 and data[0] & 1:
+            return struct.unpack('<I', data[1:5])[0]
+        if tag == 0x000A and size >= 32 and struct.unpack('<HH', data[4:8]) == (1, 24):
+            return struct.unpack('<Q', data[8:16])[0] // 10000000 - 11644473600
+        at += 4 + size
 for i in zipfile.ZipFile(sys.argv[1]).infolist():
     method = {0: 'stored', 8: 'deflated'}.get(i.compress_type, 'other')
-    print("%s\t%d\t%d\t%08x\t%04d-%02d-%02d %02d:%02d:%02d\t" % ((i.filename, i.file_size, i.compress_size, i.CRC) + i.date_time)
+    when = block_time(i.extra)
+    stamp = time.localtime(when)[:6] if when is not None else i.date_time
+    print("%s\t%d\t%d\t%08x\t%04d-%02d-%02d %02d:%02d:%02d\t" % ((i.filename, i.file_size, i.compress_size, i.CRC) + stamp)
           + method + ("\tencrypted" if i.flag_bits & 1 else ""))
 )";
 

@@ -52,7 +52,7 @@ read_back() { # peers...
           if [ -d "src$local" ]; then mkdir -p "$out$local"; else isoinfo_x "$path" >"$out$local"; fi
         done ;;
       pycdlib) /usr/bin/python3 - "$out" <<'EOF'
-import os, sys, pycdlib
+import os, re, sys, pycdlib
 out = sys.argv[1]
 iso = pycdlib.PyCdlib()
 iso.open("out.iso")
@@ -61,7 +61,7 @@ for folder, dirs, files in iso.walk(joliet_path="/"):
     for d in dirs:
         os.makedirs(os.path.join(base, d), exist_ok=True)
     for f in files:
-        iso.get_file_from_iso(os.path.join(base, f.split(";")[0]), joliet_path=folder.rstrip("/") + "/" + f)
+        iso.get_file_from_iso(os.path.join(base, re.sub(r";[0-9]+$", "", f)), joliet_path=folder.rstrip("/") + "/" + f)
 iso.close()
 EOF
         ;;
@@ -143,6 +143,16 @@ echo 3 >"src/${stem}AAB.txt"
 out=$("$tool" image refused.iso src/* 2>&1) && fail "$case: names alike in 103 units accepted"
 echo "$out" | grep -qF "FIRST 103 CHARACTERS: ${stem}AAB.txt" || fail "$case: not named: $out"
 [ ! -e refused.iso ] || fail "$case: a refused burn left an image"
+
+# A file of 102 units and one that adds ";" to it: with the version ";1",
+# which bsdtar cuts to ";", the first would read as the second; they are
+# written without it, and every peer reads two files.
+rm -rf src && mkdir src
+stem=$(printf 'P%.0s' $(seq 1 98)).txt
+echo 1 >"src/$stem"; echo 2 >"src/$stem;"
+case=version_cut
+"$tool" image out.iso src/* || fail "$case: cdtool failed"
+read_back xorriso isoinfo 7zz bsdtar pycdlib
 
 # Two files of one base name: the second is renamed, both are on the disc.
 rm -rf src a b && mkdir -p a b && echo A >a/n.txt && echo B >b/n.txt

@@ -171,7 +171,7 @@ TEST_F(FileTreeTest, ReplaceFileKeepsOrReplacesTheEntry) {
   EXPECT_EQ(burner_->TotalDataSize(), 8192);
 }
 
-// bsdtar keeps the first 103 units of a Joliet name: two names of a folder
+// bsdtar keeps the first 103 units of a Joliet record: two names of a folder
 // alike in them would come out of it as one, so the later is refused by name.
 TEST_F(FileTreeTest, NamesAlikeInTheirFirst103UnitsAreRefused) {
   const std::string stem(103, 'n');
@@ -179,6 +179,11 @@ TEST_F(FileTreeTest, NamesAlikeInTheirFirst103UnitsAreRefused) {
   EXPECT_EQ(burner_->InsertFile("\\", Source(stem + "b.txt", 1), false), 2);
   EXPECT_EQ(burner_->InsertFile("\\", Source(stem, 1), false), 2);  // exactly those units
   EXPECT_EQ(burner_->InsertFile("\\", Source(std::string(102, 'n') + "xa.txt", 1), false), 1);  // apart at 103
+  // 102 units and the same with ";": each record is its name without the
+  // version, which bsdtar would cut to ";", so both read whole and apart.
+  const std::string p102 = std::string(98, 'p') + ".txt";
+  EXPECT_EQ(burner_->InsertFile("\\", Source(p102, 1), false), 1);
+  EXPECT_EQ(burner_->InsertFile("\\", Source(p102 + ";", 1), false), 1);
   const std::string folder(103, 'd');
   EXPECT_NE(burner_->AddDirectory(burner_->Root(), folder + "1", faDirectory), nullptr);
   EXPECT_EQ(burner_->AddDirectory(burner_->Root(), folder + "2", faDirectory), nullptr);

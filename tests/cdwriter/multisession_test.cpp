@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kLongName = std::string(104, 'L') + ".txt";  // 108 characters
+// 102 characters and the same with ";": written without a version, read
+// back apart.
+const std::string kNoVersion = std::string(98, 'V') + ".txt", kNoVersionToo = kNoVersion + ";";
 
 class MultisessionTest : public BurnTest {
 protected:
@@ -53,6 +56,8 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
     Source("a.txt", "old a\n");
     Source("keep/b.bin", std::string(9000, 'b'));
     Source(kLongName, "long\n");
+    Source(kNoVersion, "v\n");
+    Source(kNoVersionToo, "v;\n");
     ASSERT_EQ(BurnSession(), 0u);
     const std::string first = ExtractSession(0);
 
@@ -69,6 +74,8 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
     EXPECT_EQ(ReadAll(second + "/new.txt"), "new\n");
     EXPECT_EQ(ReadAll(second + "/keep/b.bin"), ReadAll(first + "/keep/b.bin"));
     EXPECT_EQ(ReadAll(second + "/" + kLongName), "long\n");
+    EXPECT_EQ(ReadAll(second + "/" + kNoVersion), "v\n");
+    EXPECT_EQ(ReadAll(second + "/" + kNoVersionToo), "v;\n");
     EXPECT_EQ(ReadAll(first + "/a.txt"), "old a\n");
   }
 }

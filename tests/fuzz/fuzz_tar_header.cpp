@@ -8,6 +8,12 @@
 #include "archive/ab_tar.h"
 #include "platform/rtl/streams.h"
 
+namespace {
+
+constexpr int64_t kLargestExtracted = 16 << 20;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream input;
   input.Write(data, static_cast<int64_t>(size));
@@ -33,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < archive.Count(); ++i) {
     try {
+      // A sparse entry may say it is terabytes long, which it rightly is
+      // when it is extracted to a file (holes cost nothing there).
       TMemoryStream out;
-      archive.ExtractItemToStreamAt(i, &out);
+      if (archive.Items(i)->GetUncompressedSize() <= kLargestExtracted) archive.ExtractItemToStreamAt(i, &out);
       archive.TestItemAt(i);
     } catch (const Exception&) {
     }

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 #include "util/components/file_association.h"
 #include "util/components/file_operation.h"
 #include "util/components/file_storage.h"
@@ -53,7 +58,7 @@ TEST_F(FileComponents, PairedListsTakeTheirTargetsFromMasksAndFolders) {
   op.SetDestFolder(tmp / "base");
   AnsiString sources, targets;
   bool pairs = false;
-  op.BuildLists(sources, targets, pairs);
+  op.BuildLists(fotCopy, sources, targets, pairs);
   EXPECT_TRUE(pairs);
   EXPECT_EQ(sources, a + '\0' + c + '\0');
   EXPECT_EQ(targets, tmp / "base/b.txt" + '\0' + tmp / "out/c.doc" + '\0');
@@ -62,6 +67,56 @@ TEST_F(FileComponents, PairedListsTakeTheirTargetsFromMasksAndFolders) {
   EXPECT_EQ(FileBytes(tmp / "base/b.txt"), "A");
   EXPECT_EQ(FileBytes(tmp / "out/c.doc"), "C");
   EXPECT_TRUE(fs::exists(a));  // copied, not moved
+}
+
+// A line that names an entry is that entry: "?", "*" and "=" in it are
+// characters of its name, and only a line naming nothing is a mask or a pair.
+// A delete has no targets, so its "=" never pairs.
+TEST_F(FileComponents, ALineNamingAnEntryActsOnThatEntryAlone) {
+  const struct {
+    TUtlFileOperationType operation;
+    TUtlFileOperationFlags options;
+    std::vector<const char*> lines;  // in the folder "in"
+    std::vector<const char*> gone;   // from "in" afterwards
+    std::vector<const char*> out;    // in "out" afterwards
+    bool ok = true;
+  } cases[] = {
+      {fotDelete, fofNoConfirmation, {"a?b"}, {"a?b"}, {}},
+      {fotDelete, fofNoConfirmation, {"*"}, {"*"}, {}},
+      {fotDelete, fofNoConfirmation | fofAllowUndo, {"z?"}, {"z?"}, {}},
+      {fotDelete, fofNoConfirmation, {"k=v.txt"}, {"k=v.txt"}, {}},
+      {fotDelete, fofNoConfirmation, {"k=w.txt"}, {}, {}, false},  // names nothing, and is no pair
+      {fotDelete, fofNoConfirmation, {"a?c"}, {"abc"}, {}},       // no such name: a mask
+      {fotCopy, fofNoConfirmation, {"k=v.txt", "z1=pair.txt"}, {}, {"k=v.txt", "pair.txt"}},
+      {fotMove, fofNoConfirmation, {"a?b"}, {"a?b"}, {"a?b"}},
+  };
+  const std::vector<const char*> all = {"a?b", "axb", "a_b", "abc", "*", "z?", "z1", "z2", "k", "k=v.txt"};
+  for (const auto& c : cases) {
+    TempFolder t;
+    setenv("XDG_DATA_HOME", (t / "data").c_str(), 1);
+    for (const char* name : all) t.Write(std::string("in/") + name, name);
+    fs::create_directories(t / "out");
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(c.operation);
+    op.SetOptions(c.options);
+    for (const char* line : c.lines) op.FileList()->Add(t / "in/" + line);
+    op.SetDestFolder(t / "out");
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_EQ(op.Execute(), c.ok) << c.lines[0] << ": " << error;
+    for (const char* name : all) {
+      const bool gone = std::find_if(c.gone.begin(), c.gone.end(), [&](const char* g) { return std::string(g) == name; }) !=
+                        c.gone.end();
+      EXPECT_EQ(fs::exists(t / "in/" + name), !gone) << c.lines[0] << ": " << name;
+      if (!gone) {
+        EXPECT_EQ(FileBytes(t / "in/" + name), name);
+      }
+    }
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(t / "out")) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, std::vector<std::string>(c.out.begin(), c.out.end())) << c.lines[0];
+  }
 }
 
 TEST_F(FileComponents, AnExistingTargetIsKeptRenamedOrReplacedAsTheOptionsSay) {
@@ -138,9 +193,21 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
   tmp.Write("src/folder/sub/b.bin", b);
   tmp.Write("src/big.bin", b);
   tmp.Write("small/big.bin", old);
-  // An entry no copy can read: a pipe (root reads any file whatever its mode).
+  // An entry no copy can make: a socket (root reads any file whatever its mode).
   tmp.Write("src/odd/a.txt", a);
-  ASSERT_EQ(::mkfifo((tmp / "src/odd/pipe").c_str(), 0600), 0);
+  {
+    // Bound by a name relative to its folder: a socket's whole path must be short.
+    const fs::path back = fs::current_path();
+    fs::current_path(tmp / "src/odd");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "socket");
+    const int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(sock);
+    fs::current_path(back);
+    ASSERT_EQ(bound, 0) << std::strerror(errno);
+  }
 
   const struct {
     TUtlFileOperationType operation;
@@ -149,7 +216,7 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     const char* why;
   } cases[] = {
       {fotMove, "src/folder", fofNoConfirmation, "No space left on device"},
-      {fotMove, "src/odd", fofNoConfirmation, "Operation not supported"},  // no copy of a pipe
+      {fotMove, "src/odd", fofNoConfirmation, "Operation not supported"},  // no copy of a socket
       {fotCopy, "src/big.bin", fofNoConfirmation, "No space left on device"},  // over the old file
       {fotMove, "src/big.bin", fofNoConfirmation, "No space left on device"},
   };
@@ -166,7 +233,7 @@ TEST_F(FileComponents, AFailedCopyOrMoveKeepsSourcesAndOldTargets) {
     EXPECT_EQ(FileBytes(tmp / "src/folder/a.txt"), a) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/folder/sub/b.bin"), b) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/odd/a.txt"), a) << c.source;
-    EXPECT_TRUE(fs::is_fifo(tmp / "src/odd/pipe")) << c.source;
+    EXPECT_TRUE(fs::is_socket(tmp / "src/odd/socket")) << c.source;
     EXPECT_EQ(FileBytes(tmp / "src/big.bin"), b) << c.source;
     // Nothing half-made is left on the small file system; the old file stays.
     std::vector<std::string> left;
@@ -413,6 +480,93 @@ TEST_F(FileComponents, UndoableDeletesGoToTheTrashAndMissingSourcesReportAnError
   EXPECT_FALSE(op.Execute());
   EXPECT_EQ(error, "Read-only file system");
   EXPECT_EQ(FileBytes(mounted.at + "/kept.txt"), "kept");
+}
+
+// Runs one operation in a child process as the user nobody; its error text
+// ("" when it succeeded), or why the child could not run it.
+std::string AsNobody(TUtlFileOperationType operation, TUtlFileOperationFlags options, const std::string& source,
+                     const std::string& dest) {
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(operation);
+    op.SetOptions(options);
+    op.FileList()->Add(source);
+    op.SetDestFolder(dest);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    if (op.Execute() != error.empty()) error = "result and error disagree";
+    (void)!::write(answer[1], error.data(), error.size());
+    ::_exit(0);
+  }
+  ::close(answer[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+  ::close(answer[0]);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child failed";
+}
+
+// A move across file systems, and a delete, that could not remove the source
+// copy nothing and delete nothing: another user's file in a sticky folder, a
+// source on a read-only file system. The failure names that cause.
+TEST_F(FileComponents, AMoveOrDeleteThatCannotRemoveItsSourceChangesNothing) {
+  TmpfsFolder disk(1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directories(tmp / "out");
+  fs::permissions(tmp / "out", fs::perms::all);
+  const std::string sticky = disk / "sticky";
+  fs::create_directories(sticky + "/tree/sub");
+  fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+  const std::map<std::string, std::string> files = {{"root.txt", "root's"}, {"tree/a.txt", "a"}, {"tree/sub/b.txt", "b"}};
+  for (const auto& [name, bytes] : files) std::ofstream(sticky + "/" + name) << bytes;
+
+  const auto unchanged = [&](const std::string& what) {
+    EXPECT_EQ(ReadTree(sticky), files) << what;
+    EXPECT_FALSE(fs::exists(tmp / "out/root.txt") || fs::exists(tmp / "out/tree")) << what;
+  };
+  if (::getuid() == 0) {
+    const struct {
+      TUtlFileOperationType operation;
+      TUtlFileOperationFlags options;
+      const char* entry;
+    } cases[] = {
+        {fotMove, fofNoConfirmation, "root.txt"},
+        {fotMove, fofNoConfirmation, "tree"},
+        {fotDelete, fofNoConfirmation, "root.txt"},
+        {fotDelete, fofNoConfirmation, "tree"},
+        {fotDelete, fofNoConfirmation | fofAllowUndo, "root.txt"},
+    };
+    // The home trash on another file system: the sticky folder's item would
+    // go to its own file system's trash, whose folder nobody may not make.
+    setenv("XDG_DATA_HOME", (tmp / "out/data").c_str(), 1);
+    for (const auto& c : cases) {
+      const std::string what = std::to_string(c.operation) + " " + c.entry + " as nobody";
+      EXPECT_EQ(AsNobody(c.operation, c.options, sticky + "/" + c.entry, tmp / "out"), "Operation not permitted") << what;
+      unchanged(what);
+    }
+  }
+
+  ASSERT_EQ(::mount(nullptr, disk.name().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  for (const TUtlFileOperationType operation : {fotMove, fotDelete}) {
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(operation);
+    op.SetOptions(fofNoConfirmation);
+    op.FileList()->Add(sticky + "/tree");
+    op.SetDestFolder(tmp / "out");
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_FALSE(op.Execute());
+    EXPECT_EQ(error, "Read-only file system") << operation;
+    unchanged("read-only " + std::to_string(operation));
+  }
 }
 
 TEST_F(FileComponents, AnAssociationWrittenReadsBackAndGoesAway) {

@@ -1,8 +1,16 @@
-// The folder dialog's own window on a real X server: its tree opens down to
-// the folder it starts at, a click on a folder's button reads its
-// subfolders, and the keys choose one of them.
+// The folder dialog's own window on a real X server under a window manager
+// (openbox): its tree opens down to the folder it starts at, however that
+// folder is written, and Enter answers exactly that folder; a click on a
+// folder's button reads its subfolders, linked folders among them, and the
+// keys choose one of them; Alt+H asks for help.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -14,14 +22,82 @@
 #include "platform/gui/window_backend.h"
 #include "platform/rtl/paths.h"
 #include "tests/support/temp_folder.h"
+#include "tests/util/window_manager.h"
 #include "util/components/folder_dialog.h"
 #define Time XlibTime
 #include "tests/platform/gui/x11_test_support.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #undef Time
 
 namespace {
 
-class FolderDialogX11 : public XDisplayTest {};
+class FolderDialogX11 : public XDisplayTest {
+protected:
+  void SetUp() override {
+    XDisplayTest::SetUp();
+    if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+    ASSERT_TRUE(wm_.Start(PumpUntil)) << "openbox did not start";
+    // openbox names itself before it takes windows in: the dialogs come once
+    // it has framed a window (one mapped too early is shown again).
+    TForm* probe = new TForm(nullptr);
+    probe->SetBounds(600, 400, 100, 80);
+    bool framed = false;
+    for (int attempt = 1; attempt <= 12 && !framed; ++attempt) {  // 20 s in all, longer each time
+      probe->Show();
+      framed = PumpUntil([&] { return Framed(GetNativeWindowId(probe->Handle())); }, 250 * attempt);
+      probe->Hide();
+    }
+    probe->Free();
+    ASSERT_TRUE(framed) << "openbox took no window in";
+  }
+  // Whether the window manager has put the window into a frame of its own.
+  bool Framed(Window w) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    return parent != root;
+  }
+  // A key pressed and let go on the X server's keyboard, to the focused window.
+  void Key(KeySym sym, KeySym modifier = NoSymbol) {
+    if (modifier != NoSymbol) XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, modifier), True, 0);
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), True, 0);
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), False, 0);
+    if (modifier != NoSymbol) XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, modifier), False, 0);
+    XFlush(dpy_);
+  }
+  // Waits until the dialog's window is on the screen with the keyboard.
+  bool Focused(TForm* form) { return PumpUntilShown(dpy_, GetNativeWindowId(form->Handle()), true); }
+  static TTreeView* TreeOf(TForm* form) {
+    for (int i = 0; i < form->ControlCount(); ++i)
+      if (auto* tree = dynamic_cast<TTreeView*>(form->Controls(i))) return tree;
+    return nullptr;
+  }
+  WindowManager wm_;
+};
+
+// Root may read every folder: while this lives that power is put aside, so a
+// folder that may be passed but not read is that to this process too.
+class WithoutReadingEveryFolder {
+public:
+  WithoutReadingEveryFolder() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct less[_LINUX_CAPABILITY_U32S_3];
+    std::memcpy(less, saved_, sizeof less);
+    less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = ::syscall(SYS_capset, &header_, less) == 0;
+  }
+  ~WithoutReadingEveryFolder() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+
+private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3] = {};
+  bool active_ = false;
+};
 
 // Runs the dialog with play acting as the user once its window is open (the
 // window is mapped once the dialog's loop runs, so play starts from a
@@ -119,8 +195,8 @@ TEST_F(FolderDialogX11, AStartFolderInsideAHiddenOneIsShownAndChosen) {
 }
 
 // A non-zero help context adds a Help button 12 pixels from the left, level
-// with OK and of its size, whose click asks the application for that topic;
-// without one there is none.
+// with OK and of its size, whose click, and Alt+H, ask the application for
+// that topic; without one there is none.
 TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
   std::vector<std::pair<UINT, LPARAM>> asked;
   Application->OnHelp = [&](UINT command, LPARAM data, bool&) {
@@ -146,13 +222,92 @@ TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
         const TPoint p = help->ClientToScreen(Point(5, 5));
         Click(p.X, p.Y);
         PumpUntil([&] { return !asked.empty(); });
+        // Alt and the caption's letter press it too, wherever the focus is.
+        form->SetActiveControl(TreeOf(form));
+        if (Focused(form)) Key(XK_h, XK_Alt_L);
+        PumpUntil([&] { return asked.size() == 2; });
       }
       return false;  // cancels
     });
     EXPECT_EQ(captions.size(), context ? 3u : 2u) << context;
   }
   Application->OnHelp = nullptr;
-  EXPECT_EQ(asked, (std::vector<std::pair<UINT, LPARAM>>{{HELP_CONTEXT, 42}}));
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, LPARAM>>{{HELP_CONTEXT, 42}, {HELP_CONTEXT, 42}}));
+}
+
+// The folder the program keeps may be written in many ways; the dialog
+// opens at it and Enter answers that folder, never its parent or the root:
+// a folder behind a link (the program's ZIP folder on a mounted disk), one
+// written with "//" or "/./", a relative one, one with "..", and one below
+// a folder that may be passed but not read.
+TEST_F(FolderDialogX11, EnterAnswersTheStartFolderHoweverItIsWritten) {
+  TempFolder tmp;
+  const std::string t = tmp.name();
+  for (const char* sub : {"disk/zalohy/2024", "a/b", "locked/inner"}) std::filesystem::create_directories(tmp.path() / sub);
+  std::filesystem::create_symlink("disk/zalohy", tmp.path() / "zalohy");
+  ASSERT_EQ(::chmod((t + "/locked").c_str(), 0111), 0);
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(tmp.path());
+  const struct {
+    std::string start, answer;
+  } cases[] = {
+      {t + "/zalohy", t + "/zalohy"},
+      {t + "/zalohy/2024/", t + "/zalohy/2024"},
+      {t + "//a//b", t + "/a/b"},
+      {t + "/./a/./b/.", t + "/a/b"},
+      {"a/b", t + "/a/b"},
+      {t + "/a/b/../b", t + "/a/b"},
+      {t + "/zalohy/..", t + "/disk"},  // ".." of a linked folder is its real parent
+      {t + "/locked/inner", t + "/locked/inner"},
+  };
+  for (const auto& c : cases) {
+    const WithoutReadingEveryFolder plainReader;
+    TBrowseFolderDlg dialog(nullptr);
+    dialog.SetFolderName(c.start);
+    AnsiString shown;
+    const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
+      TTreeView* tree = TreeOf(form);
+      if (!tree || !tree->Selected() || !Focused(form)) return false;
+      shown = tree->Selected()->Text();
+      Key(XK_Return);
+      return true;
+    });
+    ASSERT_TRUE(chosen) << c.start;
+    EXPECT_EQ(dialog.FolderName(), c.answer) << c.start;
+    EXPECT_EQ(shown, ExtractFileName(c.answer)) << c.start;
+  }
+  std::filesystem::current_path(cwd);
+  ::chmod((t + "/locked").c_str(), 0755);
+}
+
+// A linked folder is listed among the folders and can be chosen: Right opens
+// the start folder, Down walks to the link, Enter takes it as it is named.
+TEST_F(FolderDialogX11, AFolderBehindALinkIsListedAndCanBeChosen) {
+  TempFolder tmp;
+  std::filesystem::create_directories(tmp.path() / "mnt/disk");
+  std::filesystem::create_directories(tmp.path() / "work");
+  std::filesystem::create_symlink("mnt/disk", tmp.path() / "zalohy");
+  std::filesystem::create_symlink("nowhere", tmp.path() / "broken");  // a link to nothing is no folder
+  TBrowseFolderDlg dialog(nullptr);
+  dialog.SetFolderName(tmp.name());
+  std::vector<AnsiString> listed;
+  ASSERT_TRUE(ExecutePlayed(dialog, [&](TForm* form) {
+    TTreeView* tree = TreeOf(form);
+    if (!tree || !tree->Selected() || !Focused(form)) return false;
+    TTreeNode* start = tree->Selected();
+    Key(XK_Right);
+    if (!PumpUntil([&] { return start->Expanded(); })) return false;
+    for (int i = 0; i < start->Count(); ++i) listed.push_back(start->Item(i)->Text());
+    for (int i = 0; i < start->Count() && tree->Selected()->Text() != "zalohy"; ++i) {
+      TTreeNode* before = tree->Selected();
+      Key(XK_Down);
+      if (!PumpUntil([&] { return tree->Selected() != before; })) return false;
+    }
+    Key(XK_Return);
+    return true;
+  }));
+  EXPECT_EQ(listed, (std::vector<AnsiString>{"mnt", "work", "zalohy"}));
+  EXPECT_EQ(dialog.FolderName(), tmp.name() + "/zalohy");
 }
 
 }  // namespace

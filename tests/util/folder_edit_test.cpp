@@ -19,6 +19,7 @@
 #include "platform/gui/std_controls.h"
 #include "platform/gui/drop_files.h"
 #include "platform/gui/headless_backend.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/message_loop.h"
 #include "tests/platform/gui/comp_test_support.h"
 #include "util/routines/program_routines.h"
@@ -322,12 +323,19 @@ TEST_F(FolderEdit, TheTextStandsWhereItsAlignmentSays) {
 // The long and short forms go entry by entry through the file-edit layer;
 // with several folders an empty entry adds no separator.
 TEST_F(FolderEdit, LongAndShortNamesKeepTheEntriesAndDropEmptyOnes) {
+  TempFolder tmp;
+  std::filesystem::create_directories(tmp.path() / "a");
+  std::filesystem::create_directories(tmp.path() / "b");
+  const AnsiString a = tmp / "a", b = tmp / "b", gone = tmp / "c";
   TFileDirEdit* layer = edit;
-  edit->SetText("/a;;/b;");
-  EXPECT_EQ(layer->LongFolderNames(), "/a;;/b;");  // one name without MultipleDirs
+  edit->SetText(a);
+  EXPECT_EQ(layer->LongFolderNames(), a);
+  edit->SetText(a + ";;" + b + ";" + gone);
+  // One name without MultipleDirs: none of its seven steps after the temp folder exists.
+  EXPECT_EQ(layer->LongFolderNames(), tmp.name() + std::string(7, '/'));
   edit->SetMultipleDirs(true);
-  EXPECT_EQ(layer->LongFolderNames(), "/a;/b");
-  EXPECT_EQ(layer->ShortFolderNames(), "/a;/b");
+  EXPECT_EQ(layer->LongFolderNames(), a + ";" + b + ";" + tmp.name() + "/");
+  EXPECT_EQ(layer->ShortFolderNames(), a + ";" + b + ";" + tmp.name() + "/");
 }
 
 TEST_F(FolderEdit, TheButtonPictureFollowsItsKind) {
@@ -370,8 +378,49 @@ TEST(FolderDialog, AConfirmedFolderGivesItsNameAndTheRootKeepsItsDelimiter) {
     EXPECT_EQ(dialog.ItemDisplayName(), name);
   }
   EXPECT_EQ(dialog.FolderName(), "/");
-  EXPECT_EQ(ShortToLongPath("/usr/no such/x/"), "/usr/no such/x/");
-  EXPECT_EQ(LongToShortPath("/usr/share"), "/usr/share");
+  EXPECT_EQ(dialog.ItemImage(), -1);
+}
+
+// Each step is looked up by the path up to it: one that names nothing gives
+// an empty name, a trailing "/" stays, "?" and "*" are characters of a name.
+TEST(FolderDialog, PathConversionsGiveEachExistingStepItsNameAndAMissingOneNone) {
+  TempFolder tmp;
+  tmp.Write("a?b/c.txt", "");
+  tmp.Write("axb/c.txt", "");
+  const AnsiString base = tmp.name();
+  const struct {
+    AnsiString path, converted;
+  } cases[] = {
+      {"/usr/share", "/usr/share"},
+      {"/usr/no such/x/", "/usr///"},
+      {"/usr/no such/share", "/usr//"},
+      {base + "/a?b/c.txt", base + "/a?b/c.txt"},
+      {base + "/a*/c.txt", base + "//"},
+      {"relative/x", "relative/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortToLongPath(c.path), c.converted) << c.path;
+    EXPECT_EQ(LongToShortPath(c.path), c.converted) << c.path;
+  }
+}
+
+// This system has no network neighbourhood: browsing computers is refused by
+// name, whatever the dialog would otherwise have done.
+TEST(FolderDialog, BrowsingComputersIsRefusedByName) {
+  TBrowseFolderDlg dialog(nullptr);
+  EXPECT_EQ(dialog.BrowseKind(), bfFolders);
+  dialog.SetBrowseKind(bfComputers);
+  dialog.SetFolderName("server");
+  ScriptBrowseFolder([](TBrowseFolderDlg&, AnsiString&) { return true; });
+  try {
+    dialog.Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(AnsiString(e.Message()), "Počítače v síti nelze procházet: systém nemá síťové okolí");
+  }
+  EXPECT_EQ(dialog.FolderName(), "server");
+  dialog.SetBrowseKind(bfFolders);
+  EXPECT_TRUE(dialog.Execute());  // the script waited for a dialog that opens
 }
 
 TEST(FolderDialog, WithoutADisplayOrScriptItIsCancelled) {

@@ -334,35 +334,40 @@ TEST_F(RegistryWriting, AutoRunKeys) {
   EXPECT_FALSE(FileExists(temp / "autostart/false.desktop"));
 }
 
-// Every kind that registers leaves an entry a session starts, and a run-once
-// entry removes itself when the launcher starts it.
+// Every kind that registers leaves an entry a session starts, also for a
+// program in a folder whose name holds "%", and a run-once entry removes
+// itself when the launcher starts it.
 TEST_F(RegistryWriting, AutoStartEntriesOfEveryKindAreValidAndRunOnceGoesAfterItsStart) {
-  const std::string program = temp.Write("bin/mark $1 \"x\"", "#!/bin/sh\necho started >> \"$0.log\"\n");
-  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-  const struct {
-    TUtlAutoExecKind kind;
-    const char* entry;
-  } cases[] = {
-      {aekMachineRun, "machine/autostart/mark $1 \"x\".desktop"},
-      {aekMachineRunOnce, "machine/autostart/mark $1 \"x\"-once.desktop"},
-      {aekUserRun, "autostart/mark $1 \"x\".desktop"},
-      {aekUserRunOnce, "autostart/mark $1 \"x\"-once.desktop"},
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(UtlRegisterAutoRun(c.kind, program)) << c.entry;
-    const std::string entry = temp / c.entry;
-    EXPECT_EQ(AnsiToUtf8(UtlAutoStartFile(program, c.kind)), entry);
-    const ShellResult check = RunShell("desktop-file-validate '" + entry + "' 2>&1; echo rc=$?");
-    EXPECT_EQ(check.output, "rc=0\n") << FileBytes(entry);
-    const bool once = c.kind == aekMachineRunOnce || c.kind == aekUserRunOnce;
-    std::remove((program + ".log").c_str());
-    const ShellResult launched = RunShell("gio launch '" + entry + "' 2>&1; echo rc=$?");
-    for (int i = 0; i < 3000 && FileBytes(program + ".log").empty(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(FileBytes(program + ".log"), "started\n") << launched.output << FileBytes(entry);
-    EXPECT_EQ(FileExists(entry), !once) << c.entry;
-    ASSERT_TRUE(UtlUnregisterAutoRun(c.kind, program));
-    EXPECT_FALSE(FileExists(entry));
+  for (const char* folder : {"bin", "bin 100% %f"}) {
+    const std::string program =
+        temp.Write(folder + std::string("/mark $1 \"x\""), "#!/bin/sh\necho started >> \"$0.log\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    const struct {
+      TUtlAutoExecKind kind;
+      const char* entry;
+    } cases[] = {
+        {aekMachineRun, "machine/autostart/mark $1 \"x\".desktop"},
+        {aekMachineRunOnce, "machine/autostart/mark $1 \"x\"-once.desktop"},
+        {aekUserRun, "autostart/mark $1 \"x\".desktop"},
+        {aekUserRunOnce, "autostart/mark $1 \"x\"-once.desktop"},
+    };
+    for (const auto& c : cases) {
+      ASSERT_TRUE(UtlRegisterAutoRun(c.kind, program)) << c.entry;
+      const std::string entry = temp / c.entry;
+      EXPECT_EQ(AnsiToUtf8(UtlAutoStartFile(program, c.kind)), entry);
+      const ShellResult check = RunShell("desktop-file-validate '" + entry + "' 2>&1; echo rc=$?");
+      EXPECT_EQ(check.output, "rc=0\n") << FileBytes(entry);
+      const bool once = c.kind == aekMachineRunOnce || c.kind == aekUserRunOnce;
+      std::remove((program + ".log").c_str());
+      const ShellResult launched = RunShell("gio launch '" + entry + "' 2>&1; echo rc=$?");
+      for (int i = 0; i < 3000 && FileBytes(program + ".log").empty(); ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(FileBytes(program + ".log"), "started\n") << launched.output << FileBytes(entry);
+      EXPECT_EQ(FileExists(entry), !once) << c.entry;
+      ASSERT_TRUE(UtlUnregisterAutoRun(c.kind, program));
+      EXPECT_FALSE(FileExists(entry));
+    }
   }
+  const std::string program = temp / "bin/mark $1 \"x\"";
   // A machine folder that cannot be written: nothing claimed, nothing stored.
   setenv("XDG_CONFIG_DIRS", temp.Write("plain file", "").c_str(), 1);
   EXPECT_FALSE(UtlRegisterAutoRun(aekMachineRun, program));

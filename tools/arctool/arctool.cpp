@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,7 +167,9 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   bool exists = FileExists(full);
   if (!exists && !create) throw EAbFileNotFound();
   if (exists && !create && FileSize(full) == 0) throw EAbZipInvalid(AbErrorText(AbZipInvalid) + " (empty file)");
-  const uint16_t mode = exists ? fmOpenReadWrite | fmShareDenyWrite : fmCreate;
+  // Reading needs read access only: a burned disc, a read-only share or
+  // another user's archive opens as well as one's own.
+  const uint16_t mode = !exists ? fmCreate : create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
   const AnsiString lower = LowerCase(full);
   TAbArchiveKind kind = DetermineArchiveKind(full, akUnknown);
   if (!exists && (EndsWith(lower, ".tar.gz") || EndsWith(lower, ".tar.bz2")))
@@ -195,15 +198,40 @@ bool HoldsTime(const TAbArchiveItem& item) {
   return item.GetLastModTimeAsDateTime() != 0;
 }
 
-// ZIP keeps the DOS fields, which start in 1980; tar and gzip keep a Unix
-// time, which may lie before that and is shown whole. No time is "-".
-AnsiString DateText(const TAbArchiveItem& item, bool dosFields) {
-  if (!dosFields) return HoldsTime(item) ? FormatDateTime("yyyy-mm-dd hh:nn:ss", item.GetLastModTimeAsDateTime()) : "-";
-  uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
-                (t >> 5) & 63, (t & 31) * 2);
-  return text;
+// The instant a member was last modified, in Unix seconds; false when it
+// holds none. A ZIP entry's time block holds it to the second (and as the
+// instant, wherever it was made); its DOS fields only in local time and in
+// steps of two seconds. Neighbouring members mostly share a local stamp, so
+// the last one converted is remembered.
+bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
+  static TDateTime lastStamp = 0;
+  static int64_t lastSeconds = 0;
+  if (const auto* zip = dynamic_cast<const TAbZipItem*>(&item); zip && zip->UtcModTime(seconds)) return true;
+  if (!HoldsTime(item)) return false;
+  const TDateTime stamp = item.GetLastModTimeAsDateTime();
+  if (stamp != lastStamp) {
+    lastSeconds = LocalDateTimeToUnix(stamp);
+    lastStamp = stamp;
+  }
+  seconds = lastSeconds;
+  return true;
+}
+
+// ZIP's DOS fields start in 1980 and are shown as they stand; tar and gzip
+// keep a Unix time, which may lie before that and is shown whole, as is a
+// ZIP entry's time block. No time is "-".
+AnsiString DateText(const TAbArchiveItem& item) {
+  int64_t seconds = 0;
+  const auto* zip = dynamic_cast<const TAbZipItem*>(&item);
+  if (zip && !zip->UtcModTime(seconds)) {
+    uint16_t d = item.GetLastModFileDate(), t = item.GetLastModFileTime();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
+                  (t >> 5) & 63, (t & 31) * 2);
+    return text;
+  }
+  if (!MemberSeconds(item, seconds)) return "-";
+  return FormatDateTime("yyyy-mm-dd hh:nn:ss", UnixToLocalDateTime(seconds));
 }
 
 const char* MethodName(const TAbZipItem& item) {
@@ -228,7 +256,7 @@ int List(const Options& o) {
     if (zip) {
       const TAbZipItem& z = *zip->ZipItems(i);
       std::snprintf(line, sizeof line, "\t%lld\t%lld\t%08x\t%s\t%s%s", static_cast<long long>(z.GetUncompressedSize()),
-                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z, true).c_str(),
+                    static_cast<long long>(z.GetCompressedSize()), z.GetCRC32(), DateText(z).c_str(),
                     MethodName(z), z.GetIsEncrypted() ? "\tencrypted" : "");
     } else {
       int64_t size = item.GetUncompressedSize();
@@ -237,7 +265,7 @@ int List(const Options& o) {
         archive->ExtractItemToStreamAt(i, &sink);
         size = sink.Count();
       }
-      std::snprintf(line, sizeof line, "\t%lld\t%s", static_cast<long long>(size), DateText(item, false).c_str());
+      std::snprintf(line, sizeof line, "\t%lld\t%s", static_cast<long long>(size), DateText(item).c_str());
     }
     std::printf("%s%s\n", item.GetUtf8FileName().c_str(), AnsiToUtf8(line).c_str());
   }
@@ -363,33 +391,41 @@ int Add(const Options& o) {
   return failed ? kExitFailure : 0;
 }
 
-// The instant a member's local time stamp names, as both access and
-// modification time; false when the member holds no time or no valid one,
-// and the file then keeps the time it was written. Neighbouring members
-// mostly share a stamp, so the last one is remembered.
+// The member's time as both access and modification time; false when it
+// holds none, and the file then keeps the time it was written.
 bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
-  static TDateTime lastStamp = 0;
-  static int64_t lastSeconds = 0;
-  if (!HoldsTime(item)) return false;
-  const TDateTime stamp = item.GetLastModTimeAsDateTime();
-  if (stamp != lastStamp) {
-    lastSeconds = LocalDateTimeToUnix(stamp);
-    lastStamp = stamp;
-  }
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(lastSeconds);
+  int64_t seconds = 0;
+  if (!MemberSeconds(item, seconds)) return false;
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
   times[0].tv_nsec = times[1].tv_nsec = 0;
   return true;
 }
 
-// Folders get their times once all members are in, as writing a member
-// into a folder moves the folder's time.
+// The permission bits the archive keeps for a member: a tar entry's mode,
+// a ZIP entry's when it was made on Unix; false for none.
+bool MemberMode(const TAbArchiveItem& item, uint32_t& mode) {
+  constexpr uint8_t kHostUnix = 3;
+  if (const auto* tar = dynamic_cast<const TAbTarItem*>(&item)) {
+    mode = tar->GetExternalFileAttributes() & 07777;
+    return true;
+  }
+  const auto* zip = dynamic_cast<const TAbZipItem*>(&item);
+  if (!zip || zip->HostOS() != kHostUnix || (zip->GetExternalFileAttributes() >> 16) == 0) return false;
+  mode = (zip->GetExternalFileAttributes() >> 16) & 07777;
+  return true;
+}
+
+// Folders get their times and modes once all members are in, as writing a
+// member into a folder moves the folder's time and a folder without write
+// permission would take no members.
 struct FolderTimes {
   std::vector<std::pair<std::string, TAbArchiveItem*>> folders;
 
-  void Restore() {
+  void Restore(const ExtractTarget* target) {
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
       timespec times[2];
       if (MemberTimes(*it->second, times)) ::utimensat(AT_FDCWD, it->first.c_str(), times, 0);
+      if (uint32_t mode = 0; target && MemberMode(*it->second, mode)) target->ApplyMode(it->first, mode);
     }
   }
 };
@@ -451,6 +487,11 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
       folderTimes.folders.emplace_back(path, archive.Items(index));
     return {};
   }
+  if (auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index)); tar && tar->TypeFlag() == '1') {
+    archive.TestItemAt(index);  // refuses a target its header may have cut
+    target->PlaceHardLink(name, tar->LinkName());
+    return {};
+  }
   std::optional<std::string> link;
   if (AnsiString problem = LinkTarget(archive, index, password, link); !problem.empty()) return problem;
   if (link) {
@@ -482,9 +523,44 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   // cannot hold a tar or gzip time before 1980.
   timespec times[2];
   if (MemberTimes(item, times)) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
+  if (uint32_t mode = 0; MemberMode(item, mode)) target->ApplyMode(AnsiToUtf8(scratch.name), mode);
   target->Commit(scratch.name, path);
   scratch.name.clear();
   return {};
+}
+
+// Of tar members that come to one path, the last one is the file: "tar -r"
+// and "tar -u" append a newer copy rather than replace the old one, and every
+// tar reader gives the newest. True for each member a later one replaces.
+std::vector<bool> ReplacedMembers(TAbArchive& archive, const ExtractTarget& target) {
+  std::vector<bool> replaced(archive.Count());
+  if (dynamic_cast<TAbZipArchive*>(&archive)) return replaced;
+  std::set<std::string> later;
+  for (int i = archive.Count() - 1; i >= 0; --i)
+    replaced[i] = !later.insert(target.KeyOf(archive.Items(i)->GetUtf8FileName())).second;
+  return replaced;
+}
+
+// The symbolic links the extraction will make, so that each one is judged
+// against the finished tree whatever the order of the members.
+std::map<std::string, std::string> ArchiveLinks(TAbArchive& archive, const std::vector<bool>& replaced,
+                                                const AnsiString& password) {
+  std::map<std::string, std::string> links;
+  for (int i = 0; i < archive.Count(); ++i) {
+    std::optional<std::string> link;
+    try {
+      if (!replaced[i] && LinkTarget(archive, i, password, link).empty() && link)
+        links[archive.Items(i)->GetUtf8FileName()] = *link;
+    } catch (const Exception&) {
+      // a link that cannot be read is refused by name when its turn comes
+    }
+  }
+  return links;
+}
+
+bool IsVolumeLabel(const TAbArchiveItem& item) {
+  const auto* tar = dynamic_cast<const TAbTarItem*>(&item);
+  return tar && tar->TypeFlag() == 'V';
 }
 
 // Test and extract share the walk; every member is tried.
@@ -498,11 +574,20 @@ int ReadAll(const Options& o, bool extract) {
     return kExitFailure;
   }
   std::unique_ptr<ExtractTarget> target;
-  if (extract) target = std::make_unique<ExtractTarget>(o.args[1], o.overwrite);
+  std::vector<bool> replaced(archive->Count());
+  if (extract) {
+    target = std::make_unique<ExtractTarget>(o.args[1], o.overwrite);
+    replaced = ReplacedMembers(*archive, *target);
+    target->SetArchiveLinks(ArchiveLinks(*archive, replaced, Flag(o, 'p')));
+  }
   int errors = 0;
   FolderTimes folderTimes;
   for (int i = 0; i < archive->Count(); ++i) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
+    if (IsVolumeLabel(*archive->Items(i)) || replaced[i]) {
+      std::printf("%s: %s\n", name.c_str(), replaced[i] ? "replaced by a later member" : "volume label");
+      continue;
+    }
     AnsiString problem;
     try {
       if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
@@ -519,7 +604,7 @@ int ReadAll(const Options& o, bool extract) {
       ++errors;
     }
   }
-  folderTimes.Restore();
+  folderTimes.Restore(target.get());
   return errors ? kExitFailure : 0;
 }
 

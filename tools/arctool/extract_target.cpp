@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,9 +31,9 @@ bool Exists(const std::string& path) {
 ExtractTarget::ExtractTarget(const AnsiString& folder, bool overwrite)
     : root_(AnsiToUtf8(ExcludeTrailingPathDelimiter(ExpandFileName(folder)))), overwrite_(overwrite) {
   // The permissions a new file gets; asked once, since asking sets it.
-  fileMode_ = ::umask(0);
-  ::umask(fileMode_);
-  fileMode_ = 0666 & ~fileMode_;
+  umask_ = ::umask(0);
+  ::umask(umask_);
+  fileMode_ = 0666 & ~umask_;
   MakeFolders(root_, {});
 }
 
@@ -61,8 +62,9 @@ void ExtractTarget::MakeFolders(const std::string& path, const std::string& name
   for (size_t at = name.empty() ? 1 : root_.size() + 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     std::string folder = path.substr(0, at);
-    // Nothing is written through a link this archive made: it may lead out.
-    if (links_.count(folder)) throw Exception("a link from the archive stands where its folder belongs");
+    // Nothing is written through a link of this archive: it may lead out.
+    if (links_.count(folder) || archiveLinks_.count(folder))
+      throw Exception("a link from the archive stands where its folder belongs");
     if (::mkdir(folder.c_str(), 0777) != 0 && !IsFolder(folder))
       throw Exception(Exists(folder) ? "a file stands where its folder belongs" : "cannot create its folder");
   }
@@ -83,44 +85,114 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
   return path;
 }
 
-// The link's target, read from the link's own folder, must stay inside the
-// extraction folder; a ".." that steps back over a link on disk is refused,
-// as where it leads depends on that link, not on the name.
-void ExtractTarget::PlaceLink(const std::string& name, const std::string& target) {
-  if (target.empty() || target.find('\0') != std::string::npos)
-    throw Exception("link with an empty or unusable target, not extracted");
-  if (target[0] == '/') throw Exception("link to the absolute path " + target + ", not extracted");
-  const std::string path = PlaceFile(name);
+void ExtractTarget::SetArchiveLinks(const std::map<std::string, std::string>& links) {
+  archiveLinks_.clear();
+  for (const auto& [name, target] : links) {
+    try {
+      if (const std::string path = PathOf(name); !path.empty()) archiveLinks_[path] = target;
+    } catch (const Exception&) {
+      // a name that is refused makes no link
+    }
+  }
+}
+
+std::string ExtractTarget::KeyOf(const std::string& name) const {
+  try {
+    return PathOf(name);
+  } catch (const Exception&) {
+    return name;
+  }
+}
+
+// A link at Path, one of the archive (as it will be) or one on disk.
+bool ExtractTarget::LinkAt(const std::string& path, std::string& target) const {
+  if (auto it = archiveLinks_.find(path); it != archiveLinks_.end()) {
+    target = it->second;
+    return true;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  target.resize(PATH_MAX);
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  target.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return true;
+}
+
+// Follows Target from the folder of the link at Path, element by element,
+// through every link it meets (of the archive or on disk) as the system
+// would: false when it leads out of the folder at any step, is absolute, or
+// goes round in circles.
+bool ExtractTarget::StaysInside(const std::string& path, const std::string& target) const {
+  constexpr int kMaxHops = 40;
   std::vector<std::string> at;  // elements below the root
   for (size_t start = root_.size() + 1, end; start < path.size(); start = end + 1) {
     end = path.find('/', start);
     if (end == std::string::npos) break;  // the link's own name
     at.push_back(path.substr(start, end - start));
   }
-  const std::string outside = "link to " + target + " leads out of the folder, not extracted";
-  for (size_t start = 0; start <= target.size();) {
-    size_t end = target.find('/', start);
-    if (end == std::string::npos) end = target.size();
-    const std::string element = target.substr(start, end - start);
-    start = end + 1;
+  std::vector<std::string> rest;  // elements still to walk, the next one last
+  auto push = [&rest](const std::string& text) {
+    if (text.empty() || text[0] == '/') return false;
+    std::vector<std::string> elements;
+    for (size_t start = 0; start <= text.size();) {
+      size_t end = text.find('/', start);
+      if (end == std::string::npos) end = text.size();
+      elements.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    rest.insert(rest.end(), elements.rbegin(), elements.rend());
+    return true;
+  };
+  if (!push(target)) return false;
+  for (int hops = 0; !rest.empty();) {
+    const std::string element = rest.back();
+    rest.pop_back();
     if (element.empty() || element == ".") continue;
-    if (element != "..") {
-      at.push_back(element);
+    if (element == "..") {
+      if (at.empty()) return false;
+      at.pop_back();
       continue;
     }
-    if (at.empty()) throw Exception(outside);
-    std::string stepped = root_;
-    for (const std::string& e : at) stepped += "/" + e;
-    struct stat st {};
-    if (::lstat(stepped.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) throw Exception(outside);
+    at.push_back(element);
+    std::string here = root_, next;
+    for (const std::string& e : at) here += "/" + e;
+    if (!LinkAt(here, next)) continue;
     at.pop_back();
+    if (++hops > kMaxHops || !push(next)) return false;
   }
+  return true;
+}
+
+void ExtractTarget::PlaceLink(const std::string& name, const std::string& target) {
+  if (target.empty() || target.find('\0') != std::string::npos)
+    throw Exception("link with an empty or unusable target, not extracted");
+  if (target[0] == '/') throw Exception("link to the absolute path " + target + ", not extracted");
+  const std::string path = PlaceFile(name);
+  if (!StaysInside(path, target)) throw Exception("link to " + target + " leads out of the folder, not extracted");
   const AnsiString scratch = NewScratchFile();
   const std::string from = AnsiToUtf8(scratch);
   ::unlink(from.c_str());
   if (::symlink(target.c_str(), from.c_str()) != 0) throw Exception("cannot create the link");
   Commit(scratch, path);
   links_.insert(path);
+}
+
+// The file must be one this extraction wrote: anything else at that path
+// may be the user's own file, or lie outside through a link.
+void ExtractTarget::PlaceHardLink(const std::string& name, const std::string& target) {
+  const std::string from = PathOf(target);
+  if (from.empty() || !written_.count(from) || links_.count(from))
+    throw Exception("hard link to " + target + ", which was not extracted as a file, not extracted");
+  const std::string path = PlaceFile(name);
+  const AnsiString scratch = NewScratchFile();
+  const std::string to = AnsiToUtf8(scratch);
+  ::unlink(to.c_str());
+  if (::link(from.c_str(), to.c_str()) != 0) throw Exception("cannot create the hard link");
+  Commit(scratch, path);
+}
+
+void ExtractTarget::ApplyMode(const std::string& path, uint32_t mode) const {
+  ::chmod(path.c_str(), mode & 0777 & ~umask_);
 }
 
 void ExtractTarget::PlaceFolder(const std::string& name) {

@@ -2,13 +2,17 @@
 // file system whole, so names outside the system's code page survive. Each
 // member gets its own file: a name that climbs out of the folder or names a
 // folder where a file belongs is refused, a link is made only when it leads
-// to a place inside the folder, a second member on a path already written is
-// refused, and an existing file is replaced only when the caller asked for it. Data goes to a scratch file
+// to a place inside the folder as the whole extracted tree will have it, a
+// second member on a path already written is refused, and an existing file
+// is replaced only when the caller asked for it. Data goes to a scratch file
 // in the folder first and takes its name only once it is complete.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
+
+#include <map>
 #include <set>
 #include <string>
 
@@ -23,9 +27,21 @@ public:
   // Raises Exception naming why the member cannot be placed.
   std::string PlaceFile(const std::string& name);
   void PlaceFolder(const std::string& name);
+  // The symbolic links the archive will make (member name: target), so each
+  // link is judged against the finished tree whatever the members' order, and
+  // nothing is written into a place where one of them will stand.
+  void SetArchiveLinks(const std::map<std::string, std::string>& links);
   // Makes the symbolic link Name leading to Target, when Target stays inside
   // the folder; raises Exception naming why not otherwise.
   void PlaceLink(const std::string& name, const std::string& target);
+  // Makes Name a second name of the file the member Target was extracted to.
+  void PlaceHardLink(const std::string& name, const std::string& target);
+  // The path a member name comes to, or the name itself when it has none, so
+  // that members of one path can be told apart from others.
+  std::string KeyOf(const std::string& name) const;
+  // The permissions an archive keeps for a file or folder, as a new one gets
+  // them here (without what the umask takes away).
+  void ApplyMode(const std::string& path, uint32_t mode) const;
   // Where PlaceFolder put the folder; empty for the folder itself.
   std::string FolderPath(const std::string& name) const { return PathOf(name); }
   // A new empty scratch file in the folder, in the system's code page as the
@@ -38,6 +54,8 @@ public:
 
 private:
   std::string PathOf(const std::string& name) const;
+  bool StaysInside(const std::string& path, const std::string& target) const;
+  bool LinkAt(const std::string& path, std::string& target) const;
   void MakeFolders(const std::string& path, const std::string& name);
 
   std::string root_;
@@ -45,5 +63,7 @@ private:
   std::set<std::string> written_;
   std::set<std::string> folders_;
   std::set<std::string> links_;
+  std::map<std::string, std::string> archiveLinks_;  // path: target
   mode_t fileMode_ = 0;
+  mode_t umask_ = 0;
 };

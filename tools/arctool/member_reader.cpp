@@ -9,6 +9,7 @@
 #include "archive/ab_zip_archive.h"
 #include "archive/deflate/deflate.h"
 #include "archive/deflate/df_crypt.h"
+#include "platform/rtl/byte_order.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -78,6 +79,18 @@ uint8_t CheckByte(const TAbZipItem& item) {
   return static_cast<uint8_t>(item.GetCRC32() >> 24);
 }
 
+// A local header may keep its sizes in a Zip64 block (uncompressed, then
+// compressed) even when the central record holds them in 32 bits.
+void LocalZip64Sizes(TAbZipLocalFileHeader& local, uint64_t& uncompressed, uint64_t& compressed) {
+  constexpr uint16_t kZip64BlockId = 0x0001;
+  constexpr uint32_t kEscape32 = 0xFFFFFFFF;
+  const uint8_t* data = nullptr;
+  uint16_t size = 0;
+  if (local.UncompressedSize != kEscape32 || !local.ExtraField.Get(kZip64BlockId, data, size) || size < 16) return;
+  uncompressed = GetLE32(data) | uint64_t{GetLE32(data + 4)} << 32;
+  if (local.CompressedSize == kEscape32) compressed = GetLE32(data + 8) | uint64_t{GetLE32(data + 12)} << 32;
+}
+
 }  // namespace
 
 AnsiString UnreadableReason(const TAbZipItem& item, const AnsiString& password) {
@@ -110,8 +123,9 @@ AnsiString LocalHeaderMismatch(TStream& archive, const TAbZipItem& item) {
   if (local.IsEncrypted() != central.IsEncrypted()) fields.push_back("encryption");
   if (!(local.GeneralPurposeBitFlag & kAbZipFlagDataDescriptor)) {
     if (local.CRC32 != central.CRC32) fields.push_back("CRC-32");
-    if (local.CompressedSize != central.CompressedSize || local.UncompressedSize != central.UncompressedSize)
-      fields.push_back("sizes");
+    uint64_t compressed = local.CompressedSize, uncompressed = local.UncompressedSize;
+    LocalZip64Sizes(local, uncompressed, compressed);
+    if (compressed != central.CompressedSize || uncompressed != central.UncompressedSize) fields.push_back("sizes");
   }
   if (fields.empty()) return {};
   AnsiString list;

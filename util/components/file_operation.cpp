@@ -2,9 +2,12 @@
 // and its errors as text.
 #include "util/components/file_operation.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/rtl/lists.h"
+#include "platform/rtl/os_names.h"
 #include "platform/rtl/text.h"
 #include "util/routines/shell_file_operation.h"
 #include "util/routines/text_slicing.h"
@@ -18,6 +21,12 @@ constexpr std::uint16_t kShellFlag[] = {FOF_ALLOWUNDO,   FOF_FILESONLY,        F
 
 void AddEntry(AnsiString& list, const AnsiString& entry) {
   if (!entry.empty()) list += entry + '\0';
+}
+
+// Something of that name is there (a dangling link too).
+bool EntryExists(const AnsiString& name) {
+  struct stat st;
+  return !name.empty() && ::lstat(detail::ToOsName(name).c_str(), &st) == 0;
 }
 }  // namespace
 
@@ -33,13 +42,15 @@ std::uint16_t TUtlFileOperation::ShellFlags(TUtlFileOperationFlags options, bool
   return flags;
 }
 
-void TUtlFileOperation::BuildLists(AnsiString& sources, AnsiString& targets, bool& pairs) const {
+void TUtlFileOperation::BuildLists(TUtlFileOperationType operation, AnsiString& sources, AnsiString& targets,
+                                   bool& pairs) const {
   sources.clear();
   targets.clear();
-  pairs = fileList_->Text().find('=') != AnsiString::npos;
+  // A delete has no targets: its "=" is part of a name.
+  pairs = operation != fotDelete && fileList_->Text().find('=') != AnsiString::npos;
   for (int i = 0; i < fileList_->Count(); ++i) {
     const AnsiString& line = fileList_->Strings(i);
-    const size_t eq = line.find('=');
+    const size_t eq = pairs && !EntryExists(line) ? line.find('=') : AnsiString::npos;
     const AnsiString source = line.substr(0, eq);
     AddEntry(sources, source);
     if (pairs && !source.empty()) {
@@ -54,7 +65,7 @@ bool TUtlFileOperation::ExecuteOperation(TUtlFileOperationType operation) {
   if (fileList_->Count() == 0) return true;
   AnsiString sources, targets;
   bool pairs = false;
-  BuildLists(sources, targets, pairs);
+  BuildLists(operation, sources, targets, pairs);
   auto* control = dynamic_cast<TWinControl*>(Owner());
   SHFILEOPSTRUCTA op{control && control->HandleAllocated() ? control->Handle() : 0,
                      kShellOperation[operation],

@@ -1,7 +1,9 @@
 // File operation component: hands its file list to the shell file operation
-// (copy, delete, move or rename) with the options as the shell's flags. A
-// list with "=" in it pairs each source with its own target, which may be a
-// mask completed from the source's name. Failures reach OnError as text.
+// (copy, delete, move or rename) with the options as the shell's flags. For
+// the operations that have targets, a list with "=" in it pairs each source
+// with its own target, which may be a mask completed from the source's
+// name; a line that names an existing entry as a whole is that entry, "="
+// and all. Failures reach OnError as text.
 #pragma once
 
 #include <functional>
@@ -53,8 +55,8 @@ public:
 
   // The shell's flags for the options; pairs adds the several-targets flag.
   static std::uint16_t ShellFlags(TUtlFileOperationFlags options, bool pairs);
-  // The source and target lists as the shell takes them.
-  void BuildLists(AnsiString& sources, AnsiString& targets, bool& pairs) const;
+  // The source and target lists as the shell takes them for the operation.
+  void BuildLists(TUtlFileOperationType operation, AnsiString& sources, AnsiString& targets, bool& pairs) const;
 
 private:
   std::unique_ptr<TStrings> fileList_;

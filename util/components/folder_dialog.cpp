@@ -2,6 +2,10 @@
 // dialog form (the path, the folder tree read as it is opened, OK and Cancel).
 #include "util/components/folder_dialog.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/gui/application.h"
@@ -15,12 +19,14 @@
 #include "platform/rtl/file_search.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
 
 namespace {
 // The chooser's own texts: the system names none for these.
 constexpr char SFolderCreatePrompt[] = "Složka „%s“ neexistuje. Vytvořit ji?";
 constexpr char SFolderCreateFailed[] = "Složku „%s“ nelze vytvořit";
+constexpr char SNoNetworkNeighbourhood[] = "Počítače v síti nelze procházet: systém nemá síťové okolí";
 
 std::deque<TBrowseFolderScript>& Scripts() {
   static std::deque<TBrowseFolderScript> scripts;
@@ -37,25 +43,65 @@ AnsiString JoinPath(const AnsiString& folder, const AnsiString& name) {
   return (folder.empty() || folder.back() != PathDelim ? folder + PathDelim : folder) + name;
 }
 
+
 // Whether path is the folder the dialog started in or lies on the way to it.
 bool OnTheWay(const AnsiString& path, const AnsiString& start) {
   return start == path || start.rfind(JoinPath(path, ""), 0) == 0;
 }
 
-// A folder's subfolders as nodes of the tree, in name order; each may have
-// subfolders of its own, which are read when it is opened. Hidden folders
-// are left out, except those on the way to the start folder: the dialog
-// shows, and answers, the folder it started in.
+// The name that follows folder on the way to start, or empty.
+AnsiString NextStep(const AnsiString& folder, const AnsiString& start) {
+  const AnsiString prefix = JoinPath(folder, "");
+  if (start.size() <= prefix.size() || start.rfind(prefix, 0) != 0) return AnsiString();
+  return start.substr(prefix.size(), start.find(PathDelim, prefix.size()) - prefix.size());
+}
+
+// A folder or a link to one.
+bool ListedFolder(const TSearchRec& rec, const AnsiString& path) {
+  return (rec.Attr & faDirectory) || ((rec.Attr & faSymLink) && DirectoryExists(path));
+}
+
+// A folder's subfolders as nodes of the tree, in name order, linked folders
+// among them; each may have subfolders of its own, which are read when it
+// is opened. Hidden folders are left out, except those on the way to the
+// start folder; so is nothing on that way, even in a folder that may be
+// passed but not read: the dialog shows, and answers, the folder it started in.
 void AddSubfolders(TTreeView* tree, TTreeNode* node, const AnsiString& folder, const AnsiString& start) {
   TStringList names;
   TSearchRec rec;
-  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory | faHidden, rec); rc == 0; rc = FindNext(rec))
-    if ((rec.Attr & faDirectory) && rec.Name != "." && rec.Name != ".." &&
-        (!(rec.Attr & faHidden) || OnTheWay(JoinPath(folder, rec.Name), start)))
-      names.Add(rec.Name);
+  for (int rc = FindFirst(JoinPath(folder, "*"), faDirectory | faHidden, rec); rc == 0; rc = FindNext(rec)) {
+    const AnsiString path = JoinPath(folder, rec.Name);
+    if (ListedFolder(rec, path) && (!(rec.Attr & faHidden) || OnTheWay(path, start))) names.Add(rec.Name);
+  }
   FindClose(rec);
+  const AnsiString next = NextStep(folder, start);
+  if (!next.empty() && names.IndexOf(next) < 0 && DirectoryExists(JoinPath(folder, next))) names.Add(next);
   names.Sort();
   for (int i = 0; i < names.Count(); ++i) tree->AddChild(node, names.Strings(i))->SetHasChildren(true);
+}
+
+// The folder as the system finds it, links resolved; empty when it cannot be.
+AnsiString RealFolder(const AnsiString& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(detail::ToOsName(path).c_str(), resolved) ? detail::FromOsName(resolved) : AnsiString();
+}
+
+// The start folder as the dialog shows and answers it: absolute, without
+// empty or "." steps, each ".." taken as the system takes it (from the real
+// folder the steps before it lead to); linked folders on the way stay as
+// they were written.
+AnsiString StartFolder(const AnsiString& name) {
+  if (name.empty()) return name;
+  const AnsiString path = name[0] == PathDelim ? name : JoinPath(GetCurrentDir(), name);
+  AnsiString folder;
+  for (std::size_t from = 0; from <= path.size();) {
+    const std::size_t to = std::min(path.find(PathDelim, from), path.size());
+    const AnsiString step = path.substr(from, to - from);
+    from = to + 1;
+    if (step == "..") folder = RealFolder(JoinPath(folder, ".."));
+    else if (!step.empty() && step != ".") folder = JoinPath(folder, step);
+  }
+  return folder.empty() ? AnsiString(1, PathDelim) : folder;
 }
 
 AnsiString NodePath(const TTreeNode* node) {
@@ -88,8 +134,9 @@ void TBrowseFolderDlg::SetCurrentSelection(const AnsiString& value) {
 }
 
 bool TBrowseFolderDlg::Execute() {
+  if (browseKind_ == bfComputers) throw EOSError(SNoNetworkNeighbourhood);
   // A folder that does not exist leaves the tree at its default: the root.
-  currentSelection_ = FolderExists(folderName_) ? WithoutTrailingDelim(folderName_) : AnsiString(1, PathDelim);
+  currentSelection_ = FolderExists(folderName_) ? StartFolder(folderName_) : AnsiString(1, PathDelim);
   AnsiString chosen = currentSelection_;
   bool ok = false;
   if (!Scripts().empty()) {
@@ -170,6 +217,7 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   root->SetHasChildren(true);
   tree->SetSelected(NodeOf(root, currentSelection_));
   root->Expand();
+  form->SetActiveControl(tree);  // the keys walk the tree from the start
   struct Closed {
     HWND& window;
     ~Closed() { window = 0; }
@@ -179,6 +227,23 @@ bool TBrowseFolderDlg::RunForm(AnsiString& chosen) {
   form->Free();
   return confirmed;
 }
+
+// Each step is looked up by the whole path up to it; one that names nothing
+// gives an empty name, so two delimiters meet at its place, and a trailing
+// delimiter stays. No file system here keeps a second, short name beside an
+// entry's own, so both conversions give the entries' one names.
+AnsiString ConvertPathNames(const AnsiString& path) {
+  AnsiString rest = path, result;
+  for (std::size_t delim; (delim = rest.rfind(PathDelim)) != AnsiString::npos; rest.resize(delim)) {
+    struct stat st;
+    const bool found = ::lstat(detail::ToOsName(rest).c_str(), &st) == 0;
+    result = PathDelim + (found ? rest.substr(delim + 1) : AnsiString()) + result;
+  }
+  return rest + result;
+}
+
+AnsiString ShortToLongPath(const AnsiString& path) { return ConvertPathNames(path); }
+AnsiString LongToShortPath(const AnsiString& path) { return ConvertPathNames(path); }
 
 bool SelectDirectory(AnsiString& directory, TSelectDirOpts options, int helpContext) {
   TBrowseFolderDlg dialog(nullptr);

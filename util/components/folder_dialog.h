@@ -14,11 +14,17 @@
 bool FolderExists(const AnsiString& path);
 
 enum TDialogPosition { dpDefault, dpScreenCenter };
+enum TBrowseKind { bfFolders, bfComputers };
 
 class TBrowseFolderDlg : public TComponent {
 public:
   explicit TBrowseFolderDlg(TComponent* owner) : TComponent(owner) {}
 
+  // Folders of the file system, or computers of the network. This system has
+  // no network neighbourhood to browse: Execute with bfComputers raises
+  // EOSError.
+  TBrowseKind BrowseKind() const { return browseKind_; }
+  void SetBrowseKind(TBrowseKind value) { browseKind_ = value; }
   // Where the tree starts: the desktop or the computer's drives. Both are the
   // file system's root here, so the choice changes nothing but is kept.
   bool DesktopRoot() const { return desktopRoot_; }
@@ -27,6 +33,9 @@ public:
   const AnsiString& DialogText() const { return dialogText_; }
   void SetDialogText(const AnsiString& value) { dialogText_ = value; }
   // In: the folder selected first (when it exists); out: the chosen folder.
+  // A start folder is shown and answered as the folder it names: made
+  // absolute, "//" and "/./" steps dropped, ".." taken as the system takes
+  // it, linked folders on the way kept as written.
   const AnsiString& FolderName() const { return folderName_; }
   void SetFolderName(const AnsiString& value) { folderName_ = value; }
   // The folder selected at the moment (the tree's default when the dialog
@@ -50,6 +59,10 @@ public:
   void SetPosition(TDialogPosition value) { position_ = value; }
   // After OK: the chosen folder's name as the dialog showed it ("/" for the root).
   const AnsiString& ItemDisplayName() const { return itemDisplayName_; }
+  // The shell's picture of the chosen item in its system image list. X11
+  // desktops keep no such list (pictures are named in icon themes), so
+  // there is none: -1.
+  int ItemImage() const { return -1; }
   // The dialog's window while it is open, otherwise 0.
   HWND DialogWindow() const { return dialogWindow_; }
 
@@ -68,6 +81,7 @@ private:
   AnsiString itemDisplayName_;
   HWND dialogWindow_ = 0;
   TDialogPosition position_ = dpScreenCenter;
+  TBrowseKind browseKind_ = bfFolders;
   int helpContext_ = 0;
   bool desktopRoot_ = true;
   bool allowNewFolder_ = false;
@@ -85,10 +99,12 @@ void ScriptBrowseFolder(TBrowseFolderScript script);
 bool BrowseDirectory(AnsiString& folderName, const AnsiString& prompt, int helpContext = 0);
 // Exists and is a folder.
 bool FolderExists(const AnsiString& path);
-// Long and short (8.3) forms of a path. No file system here keeps a second,
-// short name for an entry, so both give the path back as it is.
-inline AnsiString ShortToLongPath(const AnsiString& path) { return path; }
-inline AnsiString LongToShortPath(const AnsiString& path) { return path; }
+// Long and short (8.3) forms of a path, step by step: a step that names
+// nothing becomes empty ("/a//c" for "/a/x/c" without x), a trailing "/"
+// stays. No file system here keeps a short name beside an entry's own, so
+// each existing step keeps its one name.
+AnsiString ShortToLongPath(const AnsiString& path);
+AnsiString LongToShortPath(const AnsiString& path);
 
 // The program's own folder chooser: the same dialog, where sdAllowCreate lets
 // the user name a new folder, sdPrompt asks before accepting one (No counts

@@ -9,7 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
@@ -21,32 +26,55 @@
 
 namespace {
 constexpr char SAlreadyRunning[] = "Application \"%s\" is already running.";
+constexpr char SCheckFailed[] = "Application \"%s\" cannot tell whether it is already running: %s.";
+constexpr std::size_t kHashDigits = 16;
 
 int defaultLock = -1;  // held by the first copy until the program ends
 
-// A lock file's name: "/" (and "%", to stay unambiguous) escaped.
-AnsiString LockFile(const AnsiString& name) {
+// FNV-1a over the bytes: a long lock name's stand-in, the same in every copy.
+std::string HashOf(const std::string& text) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3u;
+  char digits[kHashDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+// A lock file's name: "/" (and "%", to stay unambiguous) escaped; one too
+// long for the file system keeps its start and ends in a hash of the whole.
+std::string LockFile(const AnsiString& name) {
   AnsiString escaped;
   for (char c : name) {
     if (c == '/') escaped += "%2F";
     else if (c == '%') escaped += "%25";
     else escaped += c;
   }
-  return OneInstanceLockFolder() + escaped;
+  std::string file = detail::ToOsName(escaped);
+  if (file.size() > NAME_MAX) file = detail::CutOsName(file, NAME_MAX - kHashDigits - 1) + "~" + HashOf(file);
+  return detail::ToOsName(OneInstanceLockFolder()) + file;
 }
 
-// The runtime folder is this user's own and can take files: one left over
-// from another user (as after su without a login) or gone is passed over.
+// The runtime folder is this user's own: one left over from another user
+// (as after su without a login) or gone is passed over. One that has become
+// read-only or full stays the place every copy looks, so a first copy's
+// lock there is still found.
 bool UsableRuntimeFolder(const char* folder) {
   struct stat st;
   return folder && *folder && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         ::access(folder, W_OK | X_OK) == 0;
+         ::access(folder, X_OK) == 0;
 }
 
-// An open descriptor holding the lock, or -1 (errno EWOULDBLOCK when another holds it).
+// An open descriptor holding the lock, or -1 with errno: EWOULDBLOCK when
+// another holds it, else why there is no lock. A lock file made before its
+// folder became read-only or full is still taken.
 int TakeLock(const AnsiString& name) {
-  const int fd = ::open(detail::ToOsName(LockFile(name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  const std::string file = LockFile(name);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const int error = errno;
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno = error, -1;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   const int error = errno;
   ::close(fd);
@@ -87,28 +115,38 @@ AnsiString TUtlOneInstance::LockBase() const {
 }
 
 bool TUtlOneInstance::IsAnotherInstanceRunning() {
+  checkError_.clear();
   if (InState(csDesigning)) return false;
   const AnsiString base = LockBase();
-  // Another copy checking at this moment counts as running. Only a lock
-  // that another holds means another copy: one that cannot be made at all
-  // says nothing about other copies.
+  // Another copy checking at this moment counts as running. A lock that
+  // cannot be made at all counts as one too, and says why.
   const int critical = TakeLock(base + "CriticalSection");
-  if (critical < 0) return errno == EWOULDBLOCK;
+  if (critical < 0) return Failed(errno);
   bool another = false;
   if (defaultLock < 0) {  // else this copy already holds it
     defaultLock = TakeLock(base + "Default");
-    another = defaultLock < 0 && errno == EWOULDBLOCK;
+    another = defaultLock < 0 && Failed(errno);
   }
   ::close(critical);
   return another;
 }
 
+bool TUtlOneInstance::Failed(int error) {
+  if (error != EWOULDBLOCK) checkError_ = Utf8ToAnsi(std::strerror(error));
+  return true;
+}
+
 bool TUtlOneInstance::CheckInstance() {
   if (!IsAnotherInstanceRunning()) return false;
   terminate_ = true;
+  // The main form stays hidden unless this copy is to run after all.
+  const bool showMainForm = Application->ShowMainForm();
+  Application->SetShowMainForm(false);
   if (showMessage_) ShowAlreadyRunning();
-  if (activatePrevInstance_) ActivatePrevious();
+  // Without a check there is no first copy known to bring back.
+  if (activatePrevInstance_ && checkError_.empty()) ActivatePrevious();
   if (terminate_) Application->Terminate();
+  else Application->SetShowMainForm(showMainForm);
   return true;
 }
 
@@ -131,6 +169,8 @@ void TUtlOneInstance::ShowAlreadyRunning() {
     return;
   }
   const AnsiString& title = Application->Title();
-  const AnsiString text = message_.empty() ? Format(SAlreadyRunning, {title}) : message_;
+  const AnsiString text = !checkError_.empty() ? Format(SCheckFailed, {title, checkError_})
+                          : message_.empty()   ? Format(SAlreadyRunning, {title})
+                                               : message_;
   MessageBoxA(Application->Handle(), text.c_str(), title.c_str(), MB_ICONWARNING);
 }

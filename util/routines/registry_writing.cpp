@@ -73,6 +73,11 @@ bool WriteAutoStartFile(TUtlAutoExecKind kind, const AnsiString& fileName) {
   if (RunsOnce(kind))
     exec = "/bin/sh -c " + ExecArgument("rm -f -- \"$0\"; exec \"$@\"") + " " + ExecArgument(AnsiToUtf8(file)) +
            " " + exec;
+  // GLib looks for the Exec line's first word as written, before it turns
+  // "%%" back into "%": a program whose path holds "%" is started by the
+  // shell, its path a later word.
+  else if (fileName.find('%') != AnsiString::npos)
+    exec = "/bin/sh -c " + ExecArgument("exec \"$0\"") + " " + exec;
   return ReplaceFileContent(file, "[Desktop Entry]\nType=Application\nName=" +
                                       OneLine(AnsiToUtf8(UtlExtractName(fileName))) + "\nExec=" + exec + "\n");
 }

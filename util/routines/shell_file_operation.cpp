@@ -1,15 +1,24 @@
-// The shell's file operation over std::filesystem: sources expanded from
-// their wildcards, targets resolved (an existing folder takes the items by
-// name; one source to a new name is copied to that name; several sources
-// make the target folder), collisions settled by the flags, deletions to the
-// trash on request. A copy, and a move across file systems, is built under a
-// name of its own beside the target and renamed into place only when whole;
-// the source of such a move goes only then. A folder onto an existing folder
-// with FOF_NOCONFIRMATION merges into it entry by entry.
+// The shell's file operation over plain system calls, on the names the
+// kernel holds: the lists come in Windows-1250 and become kernel names once;
+// entries found in folders (a mask's matches, a merged folder's entries)
+// keep their own bytes, so a name Windows-1250 cannot write is still that
+// one entry. A source that names an entry is that entry whatever characters
+// it holds; only one that names nothing is read as a mask. Targets: an
+// existing folder takes the items by name; one source to a new name is
+// copied to that name; several sources make the target folder; a rename's
+// target is always the new name. A real folder never replaces, nor is
+// replaced by, anything but a folder (onto which it merges entry by entry).
+// A copy, and a move across file systems, is built under a name of its own
+// beside the target and renamed into place only when whole; a move across
+// file systems, and a delete, first make sure the source may be removed, so
+// it goes whole or stays.
 #include "util/routines/shell_file_operation.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -25,6 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using OsPath = std::string;  // a path as the kernel holds it (UTF-8 bytes)
+
 std::vector<AnsiString> NulList(const char* list) {
   std::vector<AnsiString> out;
   if (!list) return out;
@@ -32,43 +43,107 @@ std::vector<AnsiString> NulList(const char* list) {
   return out;
 }
 
-fs::path Os(const AnsiString& name) { return fs::path(detail::ToOsName(name)); }
-
 bool HasWildcard(const AnsiString& name) { return name.find_first_of("*?") != AnsiString::npos; }
 
-bool Exists(const AnsiString& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(Os(path), ec));
+bool Look(const OsPath& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
+
+bool Exists(const OsPath& path) {
+  struct stat st;
+  return Look(path, st);
 }
 
-// The items a source names: itself, or what its wildcard matches.
-std::vector<AnsiString> Expand(const AnsiString& source, bool filesOnly) {
-  if (!HasWildcard(ExtractFileName(source)))
-    return Exists(source) ? std::vector<AnsiString>{source} : std::vector<AnsiString>{};
-  std::vector<AnsiString> items;
-  const AnsiString folder = ExtractFilePath(source);
-  TSearchRec rec;
-  for (int found = FindFirst(source, faAnyFile, rec); found == 0; found = FindNext(rec))
-    if (!(filesOnly && (rec.Attr & faDirectory))) items.push_back(folder + rec.Name);
-  FindClose(rec);
+// A folder, or a link to one.
+bool IsFolder(const OsPath& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+OsPath NameOf(const OsPath& path) { return path.substr(path.find_last_of('/') + 1); }
+
+OsPath FolderOf(const OsPath& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == OsPath::npos) return OsPath();
+  return slash == 0 ? OsPath("/") : path.substr(0, slash);
+}
+
+OsPath Join(const OsPath& folder, const OsPath& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+OsPath WithoutTrailingSlash(OsPath path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The entries of the source's folder whose names fit its mask, by their kernel names.
+std::vector<OsPath> Matches(const AnsiString& source, bool filesOnly) {
+  const AnsiString mask = ExtractFileName(source);
+  const OsPath folder = detail::ToOsName(ExtractFilePath(source));
+  std::vector<std::string> names;
+  detail::FolderNames(folder.empty() ? "." : folder, names);
+  std::vector<OsPath> items;
+  for (const std::string& name : names) {
+    const OsPath item = folder + name;
+    struct stat st;
+    if (!MatchesMask(detail::FromOsName(name), mask) || !Look(item, st)) continue;
+    if (!(filesOnly && S_ISDIR(st.st_mode))) items.push_back(item);
+  }
   return items;
 }
 
+// The items a source names: the entry of that name, else what its mask matches.
+std::vector<OsPath> Expand(const AnsiString& source, bool filesOnly, bool& masked) {
+  const OsPath literal = WithoutTrailingSlash(detail::ToOsName(source));
+  masked = false;
+  if (Exists(literal)) return {literal};
+  if (!HasWildcard(ExtractFileName(source))) return {};
+  masked = true;
+  return Matches(source, filesOnly);
+}
+
 // "name (2).ext", "name (3).ext", ... : the first that is free.
-AnsiString FreeName(const AnsiString& target) {
-  const AnsiString ext = ExtractFileExt(target);
-  const AnsiString stem = target.substr(0, target.size() - ext.size());
+OsPath FreeName(const OsPath& target) {
+  const std::size_t dot = target.find_last_of('.');
+  const bool hasExt = dot != OsPath::npos && dot > target.find_last_of('/');
+  const OsPath ext = hasExt ? target.substr(dot) : OsPath();
+  const OsPath stem = target.substr(0, target.size() - ext.size());
   for (int n = 2;; ++n) {
-    const AnsiString candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    const OsPath candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    if (!Exists(candidate)) return candidate;
+  }
+}
+
+// A name beside path that nothing holds: ".name.tag", ".name.tag2", ...,
+// the name cut where the whole would pass the file system's limit.
+OsPath FreePath(const OsPath& path, const std::string& tag) {
+  const OsPath name = NameOf(path);
+  for (int n = 1;; ++n) {
+    const std::string suffix = tag + (n > 1 ? std::to_string(n) : "");
+    const OsPath candidate = Join(FolderOf(path), "." + detail::CutOsName(name, NAME_MAX - 1 - suffix.size()) + suffix);
     if (!Exists(candidate)) return candidate;
   }
 }
 
 int ErrorOf(const std::error_code& ec) { return ec.value() ? ec.value() : EIO; }
 
+// Whether path lies below folder, links resolved.
+bool Below(const OsPath& path, const OsPath& folder) {
+  std::error_code ec;
+  const fs::path outer = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) return false;
+  const fs::path inner = fs::weakly_canonical(fs::path(path), ec);
+  if (ec) return false;
+  auto o = outer.begin(), i = inner.begin();
+  for (; o != outer.end() && i != inner.end(); ++o, ++i)
+    if (*o != *i) return false;
+  return o == outer.end() && i != inner.end();
+}
+
 class Operation {
 public:
-  explicit Operation(const SHFILEOPSTRUCTA& op) : op_(op) {}
+  explicit Operation(const SHFILEOPSTRUCTA& op)
+      : op_(op), move_(op.wFunc == FO_MOVE || op.wFunc == FO_RENAME), filesOnly_(op.fFlags & FOF_FILESONLY) {}
 
   int Run() {
     const std::vector<AnsiString> sources = NulList(op_.pFrom);
@@ -78,18 +153,21 @@ public:
       return result_;
     }
     if (op_.wFunc != FO_COPY && op_.wFunc != FO_MOVE && op_.wFunc != FO_RENAME) return EINVAL;
-    const bool paired = (op_.fFlags & FOF_MULTIDESTFILES) || op_.wFunc == FO_RENAME;
+    const bool rename = op_.wFunc == FO_RENAME;
+    const bool paired = (op_.fFlags & FOF_MULTIDESTFILES) || rename;
     for (size_t i = 0; i < sources.size(); ++i) {
       const AnsiString target = paired ? (i < targets.size() ? targets[i] : AnsiString()) : Front(targets);
-      const std::vector<AnsiString> items = Expand(sources[i], op_.fFlags & FOF_FILESONLY);
+      bool masked = false;
+      const std::vector<OsPath> items = Expand(sources[i], filesOnly_, masked);
       if (items.empty()) Fail(ENOENT);
       if (target.empty() && !items.empty()) Fail(EINVAL);
       if (target.empty()) continue;
-      // One item to a name that is no folder becomes that name; otherwise the target is a folder.
-      const bool intoFolder = DirectoryExists(target) || (!paired && (sources.size() > 1 || items.size() > 1 ||
-                                                                      HasWildcard(ExtractFileName(sources[i]))));
-      for (const AnsiString& item : items)
-        Transfer(item, intoFolder ? IncludeTrailingPathDelimiter(target) + ExtractFileName(item) : target);
+      const OsPath to = WithoutTrailingSlash(detail::ToOsName(target));
+      // A rename's target is the new name; otherwise one item to a name that
+      // is no folder becomes that name, and the target is a folder.
+      const bool intoFolder =
+          !rename && (IsFolder(to) || (!paired && (sources.size() > 1 || items.size() > 1 || masked)));
+      for (const OsPath& item : items) Transfer(item, intoFolder ? Join(to, NameOf(item)) : to);
     }
     return result_;
   }
@@ -103,139 +181,88 @@ private:
   }
 
   void DeleteSource(const AnsiString& source) {
-    const std::vector<AnsiString> items = Expand(source, op_.fFlags & FOF_FILESONLY);
-    // A wildcard that matches nothing in an existing folder has nothing to do; any other source that names nothing fails.
+    bool masked = false;
+    const std::vector<OsPath> items = Expand(source, filesOnly_, masked);
+    // A mask that matches nothing in an existing folder has nothing to do; any other source that names nothing fails.
     const AnsiString folder = ExtractFilePath(source);
     if (items.empty() && (!HasWildcard(ExtractFileName(source)) || (!folder.empty() && !DirectoryExists(folder))))
       Fail(ENOENT);
-    for (const AnsiString& item : items) {
+    for (const OsPath& item : items) {
       if (op_.fFlags & FOF_ALLOWUNDO) {
-        if (!MoveToTrash(item)) Fail(errno ? errno : EIO);
+        AnsiString reason;
+        if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
         continue;
       }
-      errno = 0;
-      if (!DeleteTree(item)) Fail(errno ? errno : EACCES);
+      // A tree that cannot go whole is left whole.
+      if (const int error = detail::CheckRemovable(item)) Fail(error);
+      else if (const int error = detail::RemoveTree(item)) Fail(error);
     }
   }
 
-  void Transfer(const AnsiString& item, AnsiString target) {
-    bool replace = false;
-    if (Exists(target)) {
-      std::error_code same;
-      if (fs::equivalent(Os(item), Os(target), same)) return Fail(EEXIST);
+  void Transfer(const OsPath& item, OsPath target) {
+    struct stat from, to;
+    if (!Look(item, from)) return Fail(errno);
+    const bool folder = S_ISDIR(from.st_mode);
+    if (Look(target, to)) {
+      if (from.st_dev == to.st_dev && from.st_ino == to.st_ino) return Fail(EEXIST);  // onto itself
+      // A rename gives a new name: it never fills or replaces a folder.
+      if (op_.wFunc == FO_RENAME && S_ISDIR(to.st_mode)) return Fail(EEXIST);
       if (op_.fFlags & FOF_RENAMEONCOLLISION) {
         target = FreeName(target);
       } else if (!(op_.fFlags & FOF_NOCONFIRMATION)) {
         return Fail(EEXIST);  // nobody to ask: the existing target stays
-      } else if (IsFolder(item) && IsFolder(target)) {
+      } else if (folder != S_ISDIR(to.st_mode)) {
+        // A folder and anything else of one name: both stay, as the shell keeps them even under "yes to all".
+        return Fail(folder ? ENOTDIR : EISDIR);
+      } else if (folder) {
         return Below(target, item) ? Fail(EINVAL) : Merge(item, target);
-      } else {
-        replace = true;
       }
     }
-    if (IsFolder(item) && Below(target, item)) return Fail(EINVAL);  // would copy itself without end
+    if (folder && Below(target, item)) return Fail(EINVAL);  // would copy itself without end
     std::error_code ec;
-    const AnsiString folder = ExtractFileDir(target);
-    if (!folder.empty()) fs::create_directories(Os(folder), ec);
+    const OsPath parent = FolderOf(target);
+    if (!parent.empty()) fs::create_directories(fs::path(parent), ec);
     if (ec) return Fail(ErrorOf(ec));
-    const bool move = op_.wFunc != FO_COPY;
-    if (move && !replace) {
-      fs::rename(Os(item), Os(target), ec);
-      if (ec != std::errc::cross_device_link) return ec ? Fail(ErrorOf(ec)) : void();
+    // On one file system a move is a rename, which replaces an old entry of
+    // the same kind in one step.
+    if (move_) {
+      if (::rename(item.c_str(), target.c_str()) == 0) return;
+      if (errno != EXDEV) return Fail(errno);
+      if (const int error = detail::CheckRemovable(item)) return Fail(error);
     }
     // Everything else is built whole under a name of its own beside the
     // target first: a failed copy leaves the source and any old target as
     // they were.
-    const fs::path staged = FreePath(Os(target), ".partial");
-    bool copied = false;
-    if (move) fs::rename(Os(item), staged, ec);
-    if (!move || ec == std::errc::cross_device_link) {
-      ec.assign(detail::CopyTree(Os(item), staged, move), std::generic_category());
-      copied = true;
+    const OsPath staged = FreePath(target, ".partial");
+    int error = detail::CopyTree(item, staged, move_);
+    if (!error && ::rename(staged.c_str(), target.c_str()) != 0) error = errno;
+    if (error) {
+      detail::RemoveTree(staged);
+      return Fail(error);
     }
-    if (ec) {
-      std::error_code ignored;
-      if (copied) fs::remove_all(staged, ignored);
-      return Fail(ErrorOf(ec));
+    if (move_) {
+      if (const int removal = detail::RemoveTree(item)) Fail(removal);
     }
-    if (!PutInPlace(staged, Os(target), replace, ec)) {
-      std::error_code ignored;
-      if (copied) fs::remove_all(staged, ignored);
-      else fs::rename(staged, Os(item), ignored);  // the source back where it was
-      return Fail(ErrorOf(ec));
-    }
-    errno = 0;
-    if (move && copied && !DeleteTree(item)) Fail(errno ? errno : EIO);
   }
 
   // A folder onto an existing folder of the same name merges entry by entry:
   // entries of the same name are replaced as single items are, all others of
   // the old folder stay. A moved folder goes once all its entries went.
-  void Merge(const AnsiString& item, const AnsiString& target) {
-    std::vector<AnsiString> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(Os(item), ec), end; !ec && it != end; it.increment(ec))
-      names.push_back(detail::FromOsName(it->path().filename().string()));
-    if (ec) return Fail(ErrorOf(ec));
-    std::sort(names.begin(), names.end());
+  void Merge(const OsPath& item, const OsPath& target) {
+    if (move_) {
+      if (const int error = detail::CheckRemovable(item)) return Fail(error);
+    }
+    std::vector<std::string> names;
+    if (const int error = detail::FolderNames(item, names)) return Fail(error);
     const int failedBefore = failures_;
-    for (const AnsiString& name : names)
-      Transfer(IncludeTrailingPathDelimiter(item) + name, IncludeTrailingPathDelimiter(target) + name);
-    if (op_.wFunc == FO_COPY || failures_ != failedBefore) return;
-    fs::remove(Os(item), ec);
-    if (ec) Fail(ErrorOf(ec));
-  }
-
-  static bool IsFolder(const AnsiString& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(Os(path), ec));
-  }
-
-  // Whether path lies below folder, links resolved.
-  static bool Below(const AnsiString& path, const AnsiString& folder) {
-    std::error_code ec;
-    const fs::path outer = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(folder)), ec);
-    if (ec) return false;
-    const fs::path inner = fs::weakly_canonical(Os(ExcludeTrailingPathDelimiter(path)), ec);
-    if (ec) return false;
-    auto o = outer.begin(), i = inner.begin();
-    for (; o != outer.end() && i != inner.end(); ++o, ++i)
-      if (*o != *i) return false;
-    return o == outer.end() && i != inner.end();
-  }
-
-  // Renames staged to target. A file replaces an old file in one step; any
-  // other old target is set aside until the new one is in place.
-  static bool PutInPlace(const fs::path& staged, const fs::path& target, bool replace, std::error_code& ec) {
-    const bool folders = fs::is_directory(fs::symlink_status(staged, ec)) ||
-                         fs::is_directory(fs::symlink_status(target, ec));
-    if (!replace || !folders) {
-      fs::rename(staged, target, ec);
-      return !ec;
-    }
-    const fs::path old = FreePath(target, ".old");
-    fs::rename(target, old, ec);
-    if (ec) return false;
-    fs::rename(staged, target, ec);
-    std::error_code ignored;
-    if (ec) {
-      fs::rename(old, target, ignored);
-      return false;
-    }
-    fs::remove_all(old, ignored);
-    return true;
-  }
-
-  // A name beside path that nothing holds: ".name.tag", ".name.tag2", ...
-  static fs::path FreePath(const fs::path& path, const std::string& tag) {
-    for (int n = 1;; ++n) {
-      fs::path candidate = path.parent_path() / ("." + path.filename().string() + tag + (n > 1 ? std::to_string(n) : ""));
-      std::error_code ec;
-      if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-    }
+    for (const std::string& name : names) Transfer(Join(item, name), Join(target, name));
+    if (!move_ || failures_ != failedBefore) return;
+    if (::rmdir(item.c_str()) != 0) Fail(errno);
   }
 
   const SHFILEOPSTRUCTA& op_;
+  const bool move_;
+  const bool filesOnly_;
   int result_ = 0;
   int failures_ = 0;
 };

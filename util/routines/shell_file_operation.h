@@ -1,10 +1,12 @@
 // The desktop shell's file operation: copy, move, rename or delete lists of
 // files and folders in one call, as the shell's record describes them
-// (NUL-separated lists ending in an extra NUL; the last part of a source may
-// hold wildcards). Nothing here ever asks the user: an existing target is
-// kept (the item fails) unless FOF_NOCONFIRMATION replaces it or
-// FOF_RENAMEONCOLLISION gives the new item a free name; FOF_ALLOWUNDO sends
-// deleted items to the trash.
+// (NUL-separated lists ending in an extra NUL; a source that names no entry
+// may end in a mask with "*" and "?"). Nothing here ever asks the user: an
+// existing target is kept (the item fails) unless FOF_NOCONFIRMATION
+// replaces it or FOF_RENAMEONCOLLISION gives the new item a free name; a
+// folder and an entry of another kind of one name both stay (EISDIR,
+// ENOTDIR) and a rename onto a folder fails (EEXIST) whatever the flags;
+// FOF_ALLOWUNDO sends deleted items to the trash.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +39,7 @@ struct SHFILEOPSTRUCTA {
 
 // 0 when every item succeeded; otherwise the system error number of the
 // first item that failed (the others are still done), such as ENOENT for a
-// source that names nothing or EEXIST for a target that was kept.
+// source that names nothing or EEXIST for a target that was kept. An item
+// that fails is left as it was on both sides, and a move or delete that
+// could not remove its source (EACCES, EPERM, EROFS) copied nothing.
 int SHFileOperationA(SHFILEOPSTRUCTA* operation);

@@ -1,5 +1,6 @@
-// The tree copy of tree_copy.h over plain system calls: the standard
-// library's copy neither keeps times nor reports the cause of a failed write.
+// The tree copy and removal of tree_copy.h over plain system calls: the
+// standard library's copy neither keeps times nor reports the cause of a
+// failed write.
 #include "util/routines/tree_copy.h"
 
 #include <dirent.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "platform/rtl/files.h"
 
 namespace detail {
 namespace {
@@ -84,16 +87,34 @@ int CopyLinkEntry(const std::string& from, const std::string& to, const struct s
   return KeepTimes(to, st, true);
 }
 
-int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
-  DIR* folder = ::opendir(from.c_str());
+int CopyPipeEntry(const std::string& to, const struct stat& st, bool owner) {
+  if (::mkfifo(to.c_str(), 0600) != 0) return errno;
+  if (const int error = KeepOwner(owner, -1, to, st)) return error;
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
+  return KeepTimes(to, st, false);
+}
+
+}  // namespace
+
+int FolderNames(const std::string& path, std::vector<std::string>& names) {
+  DIR* folder = ::opendir(path.c_str());
   if (!folder) return errno;
-  std::vector<std::string> names;
+  errno = 0;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
+  const int error = errno;
   ::closedir(folder);
   std::sort(names.begin(), names.end());
+  return error;
+}
+
+namespace {
+
+int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
+  std::vector<std::string> names;
+  if (const int error = FolderNames(from, names)) return error;
   // Writable until it is full; its own bits and times once nothing changes it any more.
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const std::string& name : names)
@@ -111,7 +132,32 @@ int CopyTree(const std::string& from, const std::string& to, bool owner) {
   if (S_ISREG(st.st_mode)) return CopyFileEntry(from, to, st, owner);
   if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st, owner);
   if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner);
+  if (S_ISFIFO(st.st_mode)) return CopyPipeEntry(to, st, owner);
   return ENOTSUP;
+}
+
+int RemoveTree(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  std::vector<std::string> names;
+  if (const int error = FolderNames(path, names)) return error;
+  for (const std::string& name : names)
+    if (const int error = RemoveTree(path + "/" + name)) return error;
+  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int CheckRemovable(const std::string& path) {
+  if (const int error = EntryRemovalError(path)) return error;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  std::vector<std::string> names;
+  if (const int error = FolderNames(path, names)) return error;
+  for (const std::string& name : names)
+    if (const int error = CheckRemovable(path + "/" + name)) return error;
+  return 0;
 }
 
 }  // namespace detail

@@ -33,6 +33,9 @@ TEST(Checksums, LongBuffersMatchZlibInAnyPieces) {
     UpdateAdler32(adler, data.data() + pos, n);
   }
   EXPECT_EQ(~crc, ZlibCrc32(data));
+  uint32_t byByte = 0xFFFFFFFF;
+  for (uint8_t b : data) UpdateCrc32Byte(byByte, b);
+  EXPECT_EQ(byByte, crc);
   TAbDeflateHelper h;
   h.SetOptions(1 | kDfUseAdler32);
   uint32_t stored = 0;

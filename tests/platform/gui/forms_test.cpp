@@ -255,6 +255,33 @@ TEST_F(ModalFixture, EnterAndEscReachTheDefaultAndCancelButtons) {
             mrRetry);
 }
 
+// A button's "&" letter presses it with Alt, or alone while a button has the
+// focus; alone it stays the focused control's own character.
+TEST_F(ModalFixture, AltAndTheAmpersandLetterPressTheButton) {
+  other->SetCaption("&Help");
+  const auto altH = [] {
+    HeadlessKeyDown(VK_MENU);
+    PressKey('H', "h");
+    HeadlessKeyUp(VK_MENU);
+  };
+  EXPECT_EQ(ShowModalWith(form, altH), mrRetry);
+  form->SetActiveControl(box);
+  EXPECT_EQ(ShowModalWith(form, [] {
+              PressKey('H', "h");
+              PressKey(VK_ESCAPE, "\x1b");
+            }),
+            mrNo);
+  form->SetActiveControl(yes);
+  EXPECT_EQ(ShowModalWith(form, [] { PressKey('H', "h"); }), mrRetry);
+  other->SetEnabled(false);
+  form->SetActiveControl(box);
+  EXPECT_EQ(ShowModalWith(form, [&] {
+              altH();
+              PressKey(VK_ESCAPE, "\x1b");
+            }),
+            mrNo);
+}
+
 TEST(Hints, AppearAfterTheHintPauseOnlyOnControlsThatShowThem) {
   SetVirtualClock(true);
   TForm* form = new TForm(nullptr);

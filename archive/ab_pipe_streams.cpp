@@ -1,0 +1,225 @@
+// Pipes between a coder's thread and the caller's, and the decoded stream
+// read through one.
+#include "archive/ab_pipe_streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/ab_exceptions.h"
+#include "platform/rtl/exceptions.h"
+
+namespace {
+
+constexpr size_t kChunkBytes = 256 << 10;
+constexpr size_t kChunksInPipe = 4;
+// What a decoded stream keeps behind its position, for seeks back.
+constexpr size_t kKeptBehind = 9 << 20;
+constexpr int64_t kPieceBytes = 64 << 10;
+
+}  // namespace
+
+// --- TAbPipe ---------------------------------------------------------------------
+
+void TAbPipe::PushChunk() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return closed_ || chunks_.size() < kChunksInPipe; });
+  if (closed_) throw Closed();
+  chunks_.push_back(std::move(filling_));
+  filling_.clear();
+  changed_.notify_all();
+}
+
+void TAbPipe::Put(const void* buffer, int64_t count) {
+  const char* p = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const size_t n = std::min<size_t>(static_cast<size_t>(count), kChunkBytes - filling_.size());
+    filling_.append(p, n);
+    p += n;
+    count -= static_cast<int64_t>(n);
+    if (filling_.size() == kChunkBytes) PushChunk();
+  }
+  std::lock_guard lock(mutex_);
+  if (closed_) throw Closed();
+}
+
+int64_t TAbPipe::Take(void* buffer, int64_t count) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !chunks_.empty() || finished_; });
+  if (chunks_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    return 0;
+  }
+  std::string& first = chunks_.front();
+  const size_t n = std::min<size_t>(static_cast<size_t>(count), first.size() - taken_);
+  std::memcpy(buffer, first.data() + taken_, n);
+  taken_ += n;
+  if (taken_ == first.size()) {
+    chunks_.pop_front();
+    taken_ = 0;
+    changed_.notify_all();
+  }
+  return static_cast<int64_t>(n);
+}
+
+void TAbPipe::Finish(std::exception_ptr failure) {
+  if (!failure && !filling_.empty()) {
+    try {
+      PushChunk();
+    } catch (const Closed&) {
+    }
+  }
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  failure_ = failure;
+  changed_.notify_all();
+}
+
+void TAbPipe::Close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  chunks_.clear();
+  changed_.notify_all();
+}
+
+// --- Ends of a pipe ----------------------------------------------------------------
+
+int64_t TAbPipeWriter::Write(const void* buffer, int64_t count) {
+  pipe_.Put(buffer, count);
+  written_ += count;
+  return count;
+}
+
+int64_t TAbPipeWriter::Seek(int64_t offset, TSeekOrigin origin) {
+  if (origin == soCurrent && offset == 0) return written_;
+  throw EAbException("Invalid stream operation");
+}
+
+void TAbPipeWriter::SetSize(int64_t size) {
+  if (size != written_) throw EAbException("Invalid stream operation");
+}
+
+int64_t TAbPipeReader::Read(void* buffer, int64_t count) {
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t n = pipe_.Take(static_cast<char*>(buffer) + done, count - done);
+    if (n == 0) break;
+    done += n;
+  }
+  read_ += done;
+  return done;
+}
+
+int64_t TAbPipeReader::Seek(int64_t offset, TSeekOrigin origin) {
+  if (origin == soCurrent && offset == 0) return read_;
+  throw EAbException("Invalid stream operation");
+}
+
+// --- TAbDecodedStream ---------------------------------------------------------------
+
+TAbDecodedStream::TAbDecodedStream(TDecoder decoder, bool restartable)
+    : decoder_(std::move(decoder)), restartable_(restartable) {}
+
+TAbDecodedStream::~TAbDecodedStream() { Stop(); }
+
+// The decoder starts from the beginning, and so does the window.
+void TAbDecodedStream::Start() {
+  if (started_ && !restartable_) throw EAbException("Invalid stream operation");
+  started_ = true;
+  pipe_ = new TAbPipe;
+  window_.clear();
+  windowStart_ = 0;
+  thread_ = std::thread([pipe = pipe_, decoder = decoder_] {
+    TAbPipeWriter out(*pipe);
+    try {
+      decoder(out);
+      pipe->Finish();
+    } catch (const TAbPipe::Closed&) {
+      pipe->Finish();
+    } catch (...) {
+      pipe->Finish(std::current_exception());
+    }
+  });
+}
+
+void TAbDecodedStream::Stop() {
+  if (!pipe_) return;
+  pipe_->Close();
+  thread_.join();
+  delete pipe_;
+  pipe_ = nullptr;
+}
+
+bool TAbDecodedStream::Fill() {
+  if (!pipe_) Start();
+  const size_t at = window_.size();
+  window_.resize(at + kPieceBytes);
+  const int64_t got = pipe_->Take(window_.data() + at, kPieceBytes);
+  window_.resize(at + static_cast<size_t>(got));
+  if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
+  // What lies further behind the position than is kept goes in one step.
+  const int64_t behind = position_ - windowStart_;
+  if (behind > static_cast<int64_t>(2 * kKeptBehind)) {
+    const size_t drop = std::min(static_cast<size_t>(behind) - kKeptBehind, window_.size());
+    window_.erase(0, drop);
+    windowStart_ += static_cast<int64_t>(drop);
+  }
+  return got > 0;
+}
+
+int64_t TAbDecodedStream::Read(void* buffer, int64_t count) {
+  if (position_ < windowStart_) Stop();  // further back than kept: decoded anew
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t end = windowStart_ + static_cast<int64_t>(window_.size());
+    if (pipe_ && position_ < end) {
+      const int64_t n = std::min(count - done, end - position_);
+      std::memcpy(static_cast<char*>(buffer) + done, window_.data() + (position_ - windowStart_), n);
+      done += n;
+      position_ += n;
+      continue;
+    }
+    if (!Fill()) break;
+  }
+  return done;
+}
+
+int64_t TAbDecodedStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case soBeginning: position_ = offset; break;
+    case soCurrent: position_ += offset; break;
+    case soEnd: position_ = Size() + offset; break;
+  }
+  return position_;
+}
+
+// Counted by running the decoder to the end once more; a decoder under way
+// is stopped first, as both would read one source.
+int64_t TAbDecodedStream::Size() {
+  if (size_ >= 0) return size_;
+  if (!restartable_) throw EAbException("Invalid stream operation");
+  Stop();
+  TCountingStream count;
+  decoder_(count);
+  size_ = count.Count();
+  return size_;
+}
+
+// --- TAbBesideThread ----------------------------------------------------------------
+
+TAbBesideThread::TAbBesideThread(std::function<void()> work)
+    : thread_([this, work = std::move(work)] {
+        try {
+          work();
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+      }) {}
+
+TAbBesideThread::~TAbBesideThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TAbBesideThread::Join() {
+  thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+}

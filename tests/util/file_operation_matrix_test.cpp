@@ -1,0 +1,363 @@
+// The shell file operation against its peers, case by case: every kind of
+// entry (file, folder, link to a file, link to a folder, dangling link,
+// pipe) as the source onto every kind, or none, as the target; alone,
+// through a mask and inside a merged folder; by copy, move on one file
+// system and onto another, rename, delete and trash; with names of every
+// awkward kind. Each case is built twice, once for the operation and once
+// for its peer (cp -a, mv, rm, all run by one shell script); afterwards the
+// two trees must hold the same entries with the same kinds, bytes, modes,
+// link targets and times, the operation must fail exactly where the peer
+// does and name the same cause, and a refused item must leave both sides as
+// they were. Trashed entries must be whole in the trash under the path their
+// info file gives.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/rtl/text.h"
+#include "tests/support/file_reader.h"
+#include "tests/support/shell_runner.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
+#include "util/routines/shell_file_operation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Kind { kFile, kFolder, kFileLink, kFolderLink, kDangling, kPipe, kNone };
+constexpr const char* kKindNames[] = {"file", "folder", "file-link", "folder-link", "dangling", "pipe", "none"};
+enum Op { opCopy, opCopyAcross, opMove, opMoveAcross, opRename, opDelete, opTrash };
+constexpr const char* kOpNames[] = {"Copy", "CopyAcross", "Move", "MoveAcross", "Rename", "Delete", "Trash"};
+enum Mode { mAlone, mMask, mMerge };
+constexpr const char* kModeNames[] = {"alone", "mask", "merge"};
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Names as the kernel holds them. Those Windows-1250 cannot write reach the
+// operation only from inside a folder (a mask's match, a merged entry).
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> names = {
+      "a?b",
+      "*",
+      "k=v.txt",
+      "back\\slash",
+      "new\nline",
+      U8(u8"zpráva ěščřžýáíé.txt"),
+      U8(u8"Ωmega 日本 😀"),
+      "-n",
+      std::string(250, 'x'),
+      U8(u8"ž") + std::string(245, 'z') + U8(u8"ý.bin") + std::string(2, 'q'),  // 255 bytes
+  };
+  return names;
+}
+
+bool Writable(const std::string& name) { return AnsiToUtf8(Utf8ToAnsi(name)) == name; }
+bool Masked(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// The name of one case: rotated through the list so that every name meets
+// many kinds, skipping those the way in cannot take.
+std::string NameFor(int index, Mode mode, Op op) {
+  const auto& names = Names();
+  for (int i = 0;; ++i) {
+    const std::string& name = names[(index * 7 + i) % names.size()];
+    if ((mode == mAlone || op == opRename) && !Writable(name)) continue;
+    if (mode == mMask && Masked(name)) continue;
+    return name;
+  }
+}
+
+void Check(int result, const std::string& what) {
+  if (result != 0) throw std::system_error(errno, std::generic_category(), what);
+}
+
+const timespec kSourceTime{1577934245, 123456789};  // 2020-01-02, to the nanosecond
+const timespec kTargetTime{1262311200, 987654321};
+
+void Stamp(const std::string& path, const timespec& when) {
+  const timespec times[2] = {when, when};
+  Check(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), path);
+}
+
+void WriteFile(const std::string& path, const std::string& side, mode_t mode) {
+  std::ofstream(path, std::ios::binary) << side << ":" << path.substr(path.rfind('/') + 1) << std::string("\0\xFF\r\n", 4);
+  Check(::chmod(path.c_str(), mode), path);
+}
+
+// One entry of a kind, with the side's bytes, modes and times.
+void MakeEntry(const std::string& path, Kind kind, const std::string& side) {
+  const timespec& when = side == "src" ? kSourceTime : kTargetTime;
+  switch (kind) {
+    case kFile: WriteFile(path, side, side == "src" ? 0640 : 0604); break;
+    case kFolder:
+      Check(::mkdir(path.c_str(), 0750), path);
+      WriteFile(path + "/inner.txt", side, 0644);
+      WriteFile(path + "/only-" + side + ".txt", side, 0600);
+      Stamp(path + "/inner.txt", when);
+      Stamp(path + "/only-" + side + ".txt", when);
+      return;
+    case kFileLink: Check(::symlink("L-file.txt", path.c_str()), path); break;
+    case kFolderLink: Check(::symlink("L-folder", path.c_str()), path); break;
+    case kDangling: Check(::symlink(("nowhere-" + side).c_str(), path.c_str()), path); break;
+    case kPipe:
+      Check(::mkfifo(path.c_str(), 0600), path);
+      Check(::chmod(path.c_str(), side == "src" ? 0620 : 0602), path);
+      break;
+    case kNone: return;
+  }
+  Stamp(path, when);
+}
+
+// A folder that holds the case's entry: link targets, and bystanders a
+// wrong mask would take ("aqb" beside "a?b", everything beside "*").
+void MakeContainer(const std::string& folder, const std::string& name, Kind kind, const std::string& side) {
+  Check(::mkdir(folder.c_str(), 0755), folder);
+  MakeEntry(folder + "/L-file.txt", kFile, side);
+  Check(::mkdir((folder + "/L-folder").c_str(), 0755), folder);
+  MakeEntry(folder + "/L-folder/in.txt", kFile, side);
+  MakeEntry(folder + (side == "src" ? "/sibling.txt" : "/keep.txt"), kFile, side);
+  std::string neighbour;
+  for (char c : name) neighbour += c == '?' ? std::string("q") : c == '*' ? std::string("st") : std::string(1, c);
+  if (neighbour != name) MakeEntry(folder + "/" + neighbour, kFile, side);
+  MakeEntry(folder + "/" + name, kind, side);
+}
+
+// Every entry below root by its path: kind, mode, bytes, link target, times.
+using Listing = std::map<std::string, std::string>;
+
+void ListInto(const std::string& root, const std::string& prefix, Listing& out) {
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string path = it->path().string();
+    const std::string rel = prefix + it->path().filename().string();
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    const std::string mode = std::to_string(st.st_mode & 07777);
+    const std::string time = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISDIR(st.st_mode)) {
+      out[rel] = "folder " + mode;
+      ListInto(path, rel + "/", out);
+    } else if (S_ISLNK(st.st_mode)) {
+      out[rel] = "link " + fs::read_symlink(it->path(), ec).string() + " " + time;
+    } else if (S_ISFIFO(st.st_mode)) {
+      out[rel] = "pipe " + mode + " " + time;
+    } else {
+      out[rel] = "file " + mode + " " + time + " " + FileBytes(path);
+    }
+  }
+}
+
+Listing List(const std::string& root) {
+  Listing out;
+  ListInto(root, "", out);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// %XX decoded, as a trash info file writes its Path.
+std::string Unescaped(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+struct Case {
+  Kind source, target;
+  Mode mode;
+  std::string name;
+  std::string folder;              // the case's own folder (peer's answers, trash)
+  std::string ours[2], ref[2];     // source and target roots of each side
+  std::string Describe() const {
+    return std::string(kKindNames[source]) + " onto " + kKindNames[target] + ", " + kModeNames[mode] + ", name \"" +
+           name + "\"";
+  }
+};
+
+// The peer's command for one case, run in the reference tree: cp -a
+// replaces like the copy; mv moves entry by entry into folders of one name
+// (mv itself moves no folder onto another); rm -rf deletes.
+std::string PeerCommand(Op op, const Case& c) {
+  const std::string src = Quoted(c.ref[0]), dst = Quoted(c.ref[1]);
+  const std::string item = c.mode == mMerge ? src + "/D" : src + "/" + Quoted(c.name);
+  switch (op) {
+    case opCopy:
+    case opCopyAcross:
+      return c.mode == mMask ? "cp -a --remove-destination -- " + src + "/* " + dst + "/"
+                             : "cp -a --remove-destination -- " + item + " " + dst + "/";
+    case opMove:
+    case opMoveAcross:
+      return c.mode == mMask ? "for e in " + src + "/*; do mergemove \"$e\" " + dst + "; done"
+                             : "mergemove " + item + " " + dst;
+    case opRename: return "mv -fT -- " + item + " " + dst + "/" + Quoted(c.name);
+    case opDelete:
+    case opTrash: return c.mode == mMask ? "rm -rf -- " + src + "/*" : "rm -rf -- " + item;
+  }
+  return "";
+}
+
+constexpr char kPeerFunctions[] =
+    "export LC_ALL=C\n"
+    "rc=0\n"
+    "mergemove() {\n"  // $1 onto $2/<its name>
+    "  local t=\"$2/${1##*/}\"\n"
+    "  if [ -d \"$1\" ] && [ ! -L \"$1\" ] && [ -d \"$t\" ] && [ ! -L \"$t\" ]; then\n"
+    "    for e in \"$1\"/*; do mergemove \"$e\" \"$t\"; done\n"
+    "    rmdir \"$1\" 2>/dev/null\n"
+    "  else\n"
+    "    mv -f -- \"$1\" \"$2/\" || rc=1\n"
+    "  fi\n"
+    "}\n";
+
+// What the operation must name where the peer refused.
+std::string ExpectedCause(Op op, const Case& c, const std::string& peerError) {
+  if (op == opRename && c.target == kFolder) return "File exists";
+  if (peerError.find("cannot overwrite non-directory") != std::string::npos) return "Not a directory";
+  if (peerError.find("cannot overwrite directory") != std::string::npos) return "Is a directory";
+  return "unexpected peer failure: " + peerError;
+}
+
+class FileOperationMatrix : public ::testing::TestWithParam<Op> {
+protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+  std::vector<Case> Cases(Op op) {
+    std::vector<Case> cases;
+    const bool across = op == opCopyAcross || op == opMoveAcross;
+    const bool deletes = op == opDelete || op == opTrash;
+    int index = 0;
+    for (int s = kFile; s < kNone; ++s)
+      for (int t = deletes ? int(kNone) : int(kFile); t <= kNone; ++t)
+        for (int m = mAlone; m <= (op == opRename ? mAlone : mMerge); ++m) {
+          Case c{Kind(s), Kind(t), Mode(m), NameFor(index, Mode(m), op), tmp / std::to_string(index), {}, {}};
+          const std::string far = across ? disk.name() + "/" + std::to_string(index) : c.folder;
+          c.ours[0] = c.folder + "/ours-src", c.ours[1] = far + "/ours-dst";
+          c.ref[0] = c.folder + "/ref-src", c.ref[1] = far + "/ref-dst";
+          cases.push_back(c);
+          ++index;
+        }
+    return cases;
+  }
+
+  static void Build(const Case& c, const std::string (&roots)[2]) {
+    fs::create_directories(c.folder);
+    fs::create_directories(fs::path(roots[1]).parent_path());
+    if (c.mode == mMerge) {
+      Check(::mkdir(roots[0].c_str(), 0755), roots[0]);
+      Check(::mkdir(roots[1].c_str(), 0755), roots[1]);
+      MakeContainer(roots[0] + "/D", c.name, c.source, "src");
+      MakeContainer(roots[1] + "/D", c.name, c.target, "dst");
+    } else {
+      MakeContainer(roots[0], c.name, c.source, "src");
+      MakeContainer(roots[1], c.name, c.target, "dst");
+    }
+  }
+
+  // Runs the operation on our side; the system's text for its result.
+  static std::string Run(Op op, const Case& c) {
+    const std::string src = c.ours[0], dst = c.ours[1];
+    const std::string item = c.mode == mMerge ? src + "/D" : c.mode == mMask ? src + "/*" : src + "/" + c.name;
+    static constexpr UINT kFunc[] = {FO_COPY, FO_COPY, FO_MOVE, FO_MOVE, FO_RENAME, FO_DELETE, FO_DELETE};
+    const AnsiString from = Utf8ToAnsi(item) + '\0', to = Utf8ToAnsi(op == opRename ? dst + "/" + c.name : dst) + '\0';
+    std::uint16_t flags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    if (op == opTrash) flags |= FOF_ALLOWUNDO;
+    SHFILEOPSTRUCTA shell{0, kFunc[op], from.c_str(), to.c_str(), flags, 0, nullptr, nullptr};
+    const int result = SHFileOperationA(&shell);
+    return result ? std::system_category().message(result) : std::string();
+  }
+
+  // Each trashed entry is in the trash whole, under the path its info names.
+  void CheckTrash(const Case& c, const Listing& before, const Listing& after) {
+    const std::string trash = tmp / "data/Trash";
+    const Listing stored = List(trash + "/files");
+    std::set<std::string> trashed;
+    std::error_code ec;
+    for (fs::directory_iterator it(trash + "/info", ec), end; !ec && it != end; it.increment(ec)) {
+      std::ifstream info(it->path());
+      std::string line, path;
+      while (std::getline(info, line))
+        if (line.rfind("Path=", 0) == 0) path = Unescaped(line.substr(5));
+      if (path.rfind(c.ours[0] + "/", 0) != 0) continue;
+      const std::string rel = path.substr(c.ours[0].size() + 1);
+      const std::string key = it->path().stem().string();  // its name in files/
+      trashed.insert(rel);
+      Listing expected, got;
+      for (const auto& [name, what] : before)
+        if (name == rel || name.rfind(rel + "/", 0) == 0) expected[name] = what;
+      for (const auto& [name, what] : stored)
+        if (name == key || name.rfind(key + "/", 0) == 0) got[rel + name.substr(key.size())] = what;
+      EXPECT_EQ(got, expected) << c.Describe();
+    }
+    std::set<std::string> gone;
+    for (const auto& [name, what] : before)
+      if (name.find('/') == std::string::npos && !after.count(name)) gone.insert(name);
+    EXPECT_EQ(trashed, gone) << c.Describe();
+  }
+
+  TempFolder tmp;
+  TmpfsFolder disk{16 << 20};
+};
+
+TEST_P(FileOperationMatrix, EveryKindOntoEveryKindEndsAsItsPeerLeavesIt) {
+  const Op op = GetParam();
+  if ((op == opCopyAcross || op == opMoveAcross) && !disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  const std::vector<Case> cases = Cases(op);
+  std::string script = kPeerFunctions;
+  for (const Case& c : cases) {
+    Build(c, c.ours);
+    Build(c, c.ref);
+    script += "rc=0; { " + PeerCommand(op, c) + " || rc=1; } 2> " + Quoted(c.folder + "/peer.err") + "; echo $rc > " +
+              Quoted(c.folder + "/peer.rc") + "\n";
+  }
+  std::ofstream(tmp / "peer.sh") << script;
+  ASSERT_EQ(RunShell("bash " + tmp / "peer.sh").status, 0);
+
+  int refused = 0;
+  for (const Case& c : cases) {
+    const Listing before = List(c.ours[0]), beforeTarget = List(c.ours[1]);
+    const std::string error = Run(op, c);
+    const bool peerFailed = FileBytes(c.folder + "/peer.rc") != "0\n";
+    const std::string peerError = FileBytes(c.folder + "/peer.err");
+    EXPECT_EQ(error, peerFailed ? ExpectedCause(op, c, peerError) : "") << c.Describe() << "\npeer: " << peerError;
+    const Listing after = List(c.ours[0]);
+    EXPECT_EQ(after, List(c.ref[0])) << c.Describe();
+    EXPECT_EQ(List(c.ours[1]), List(c.ref[1])) << c.Describe();
+    if (!error.empty() && c.mode == mAlone) {
+      EXPECT_EQ(after, before) << c.Describe();
+      EXPECT_EQ(List(c.ours[1]), beforeTarget) << c.Describe();
+    }
+    if (op == opTrash) CheckTrash(c, before, after);
+    refused += !error.empty();
+  }
+  RecordProperty("cases", int(cases.size()));
+  RecordProperty("refused", refused);
+  std::cout << kOpNames[op] << ": " << cases.size() << " cases, " << refused << " refused by name\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FileOperationMatrix,
+                         ::testing::Values(opCopy, opCopyAcross, opMove, opMoveAcross, opRename, opDelete, opTrash),
+                         [](const ::testing::TestParamInfo<Op>& info) { return kOpNames[info.param]; });
+
+}  // namespace
