@@ -6,8 +6,8 @@ source. A fault that no test notices is a hole in the oracle.
 
 Usage, from the source folder with a configured build/ (not run in CI: every
 fault rebuilds the program):
-    python3 tests/app/planted_faults.py [name-part]
-The last result is kept in tests/app/planted_faults.txt.
+    python3 tests/app/plant_faults.py [name-part]
+The last result is kept in tests/app/plant_faults.last.
 """
 import pathlib
 import subprocess
@@ -105,8 +105,8 @@ def main():
     summary = f"{caught} of {len(chosen)} planted faults caught"
     print(summary)
     if not only:
-        (ROOT / "tests/app/planted_faults.txt").write_text(
-            "Last run of tests/app/planted_faults.py (" + time.strftime("%Y-%m-%d") + "):\n" + "\n".join(lines) +
+        (ROOT / "tests/app/plant_faults.last").write_text(
+            "Last run of tests/app/plant_faults.py (" + time.strftime("%Y-%m-%d") + "):\n" + "\n".join(lines) +
             "\n" + summary + "\n")
     return 0 if caught == len(chosen) else 1
 
