@@ -7,6 +7,13 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 
+// Time limits of the talk with the server, in seconds: one that stops
+// answering ends the call with an error instead of holding the run for good.
+// Reads wait long, as a count of a big table may take minutes; a dump that
+// writes nothing for as long is ended too.
+inline constexpr int kConnectTimeoutS = 10;
+inline constexpr int kReadWriteTimeoutS = 300;
+
 struct TAppState {
   bool ScheduledMode = false;  // "/A:" given: tray and timers
   bool OneShotMode = false;    // "/A:" without a readable time: one run, then the end
@@ -19,6 +26,7 @@ struct TAppState {
   bool ZipDumps = false;
   std::int32_t RowsPerPart = 0;  // 0 = no paging
   AnsiString ExtraDumpOptions;   // appended to "--compress"
+  std::uint32_t DumpIdleLimitMs = kReadWriteTimeoutS * 1000;  // a dump silent this long is ended
   bool DeveloperMode = false;    // the project file lies beside the program
   AnsiString DatabaseInEffect;   // the database whose tables are listed
 };

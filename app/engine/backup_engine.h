@@ -42,6 +42,9 @@ public:
   TDateTime CurrentTime() const { return clock_(); }
   // The all-databases backup, started by the scheduler in that mode.
   std::function<void()> OnAllDatabasesBackup;
+  // Whether the last run was refused because another run held its folders;
+  // the scheduler then tries again at its next tick of the same day.
+  std::function<bool()> LastRunRefused;
 
   // Start-up and the table list.
   void FormCreate();

@@ -1,6 +1,8 @@
 // The daily schedule: Timer1 sends the window to the tray, Timer2 ticks every
 // second and starts a backup at the first tick at or after the backup time on
-// a marked weekday, once per date. Also the time edit, closing and the tray menu.
+// a marked weekday, once per date (a run refused by another run's folders is
+// tried again at each tick of that date). Also the time edit, closing and
+// the tray menu.
 #include <cctype>
 #include <cmath>
 
@@ -38,7 +40,8 @@ void TBackupEngine::Timer2Timer() {
   if (AllTablesStored(kTrue)) TickAllTables(true);
   view_.ClickBackupButton();  // an exception leaves Timer2 off and the day open
   view_.ProcessMessages();
-  state_.LastScheduledRunDay = today;
+  // A run that another run's folders refused is tried again until the day ends.
+  if (!LastRunRefused || !LastRunRefused()) state_.LastScheduledRunDay = today;
   view_.SetTimerEnabled(TFormTimer::Timer2, true);
 }
 

@@ -4,7 +4,10 @@
 // window and the tray icon show; without one the same windows run on the
 // headless backend, and a window meant for a person (no "/A:") backs up once
 // and closes, as nobody could press its buttons. SIGTERM and SIGINT end the
-// program as the tray's "Konec programu" does, stopping a dump on the way.
+// program as the tray's "Konec programu" does, stopping a dump on the way;
+// so does SIGHUP (a closed terminal, a dropped session) unless the program
+// was started to ignore it (nohup). Writes to a terminal or pipe that went
+// away fail without ending the program.
 // The exit code is 1 when start-up refused, a message stopped the run, a
 // table, dump, archive or batch command failed, an error was reported, or a
 // signal came during a run or before a one-shot run; else 0 (also for a
@@ -23,6 +26,9 @@
 #include "platform/rtl/paths.h"
 #include "skin/skin_button.h"
 #include "util/routines/utility_units.h"
+#ifdef VX_TEST_BUILD
+#include "app/program/test_build.h"
+#endif
 
 namespace {
 
@@ -50,14 +56,23 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int RunProgram() {
+#ifdef VX_TEST_BUILD
+  ApplyTestBuildClock();
+#endif
   Application->Initialize();
   // The title heads the error reports, as the program's name does.
   Application->SetTitle(ChangeFileExt(ExtractFileName(ParamStr(0)), ""));
   Application->CreateForm(Form1);
   if (Form1->StartupRefused()) return 1;
+#ifdef VX_TEST_BUILD
+  ApplyTestBuildSettings(*Form1);
+#endif
   Application->CreateForm(Form2);
   if (!DisplayPresent() && !Form1->Engine().State().ScheduledMode) {
     Form1->suiButton2->Click();

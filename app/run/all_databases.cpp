@@ -10,6 +10,8 @@
 #include "app/engine/backup_view.h"
 #include "app/engine/query_runs.h"
 #include "app/engine/sql_names.h"
+#include "app/run/archive_reading.h"
+#include "app/run/archive_staging.h"
 #include "app/run/backup_run.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
@@ -18,6 +20,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/trash.h"
 #include "sql/dataset/connection.h"
 #include "sql/dataset/query.h"
 #include "util/routines/program_routines.h"
@@ -25,6 +28,8 @@
 namespace {
 
 constexpr std::array<std::string_view, 3> kSkippedDatabases = {"mysql", "test", "information_schema"};
+// A protocol is read back only as far as this to look for failures.
+constexpr std::int64_t kMaxProtocolBytes = 16 << 20;
 
 bool SkippedDatabase(const AnsiString& name) {
   for (std::string_view skipped : kSkippedDatabases)
@@ -40,6 +45,7 @@ void TBackupRun::BackUpAllDatabases() {
 
   failures_ = 0;
   runFailures_.clear();
+  keptDumps_.clear();
   // The folder names below are built from both texts; without them nothing can be saved.
   if (!FoldersChosen()) {
     view_.TerminateApplication();
@@ -47,13 +53,27 @@ void TBackupRun::BackUpAllDatabases() {
   }
   ClearProtocol();
   TFolderLock lock;
-  if (!LockFolders(lock)) {
+  if (!LockFolders(lock, false)) {
     view_.TerminateApplication();
     return;
   }
+  SweepStaging();
   BackUpEachDatabase();
   PackRunFailures();
   view_.TerminateApplication();
+}
+
+// A database is backed up for the day when its folder is whole: its
+// protocol archive, written last, names no failure, and every archive in
+// it opens. A folder another program or an interrupted older run left
+// otherwise is backed up again (and replaced once the new one is whole).
+bool TBackupRun::DatabaseFolderWhole(const AnsiString& folder) {
+  const AnsiString protocol = AddBackslash(folder) + kProtocolArchive;
+  if (!FileExists(protocol) || FirstMemberStart(protocol, kMaxProtocolBytes).find(kFailureMark) != AnsiString::npos)
+    return false;
+  for (const AnsiString& entry : FindEntries(folder, "*"))
+    if (!ArchiveOpens(entry)) return false;
+  return true;
 }
 
 void TBackupRun::BackUpEachDatabase() {
@@ -82,68 +102,108 @@ void TBackupRun::BackUpEachDatabase() {
     // on the same day finds the same folders.
     const AnsiString folderName = folderNames.Claim(database);
     const AnsiString databaseFolder = AddBackslash(ZipDir()) + Today() + PathDelim + folderName;
-    if (DirectoryExists(databaseFolder)) continue;
-    ClearProtocol();
-    const int failuresBefore = failures_;
-    AddStampedLine("***** " + UpperCase(database) + " *****");
-    AddLine("");
-    if (folderName != database) AddStampedLine(UpperCase(database) + kSavedAsInfix + folderName);
-    try {
-      connection.Disconnect();
-      connection.SetDatabase(database);
-      connection.Connect();
-      view_.ClearTables();
-      for (const AnsiString& table : ColumnValues(tableQuery, "show tables", kTablesColumnPrefix + database)) {
-        view_.AddTable(table);
-        view_.SetTableChecked(view_.TableCount() - 1, true);
-      }
-    } catch (const Exception& e) {
-      // The database gets no folder, so a later start tries it again.
-      NoteRunFailure(UpperCase(database) + kFailedSuffix + e.Message());
-      continue;
-    }
-    unarchived_.clear();
-    ownDumps_.clear();
-    dumpNames_ = TDumpNames();
-    TrashOldDumps();
-
-    dumpCount_ = 0;
-    for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i)
-      if (view_.TableChecked(i)) DumpTable(databaseQuery, view_.TableName(i), 0);
-    ReportOldDumps();
-    if (RunStopRequested()) {
-      NoteStop();
-      return;
-    }
-
-    // No table dumped: the database's protocol goes into no archive of its own.
-    if (dumpCount_ == 0) {
-      KeepUnarchivedProtocol(failuresBefore);
-      continue;
-    }
-    SaveProtocol();
-    if (!engine_.State().ZipDumps) continue;
-    ShowZipStatus();
-    ZipIntoFolder(databaseFolder, 0);
-    HideZipStatus(false);
-    ReportUnarchived();
-    if (RunStopRequested()) {
-      DropStoppedDatabaseFolder(database, databaseFolder);
-      NoteStop();
-      return;
-    }
-    if (!PackProtocol(databaseFolder)) KeepUnarchivedProtocol(failuresBefore);
-    DeleteArchivedDumps();
+    if (DirectoryExists(databaseFolder) && DatabaseFolderWhole(databaseFolder)) continue;
+    if (!BackUpDatabase(databaseQuery, tableQuery, database, folderName, databaseFolder)) return;
   }
 }
 
-// A database folder counts as backed up for the day, so one the stop left
-// without some of its tables or its protocol would be skipped by the next
-// start: the folder, made by this run, goes with the archives in it, and
-// every dump stays in the work folder.
-void TBackupRun::DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder) {
-  for (const AnsiString& entry : Entries(databaseFolder, "*")) DeleteFile(entry);
-  NoteFailure(database, RemoveDir(databaseFolder) ? kDatabaseFolderDroppedText : kDatabaseFolderKeptText);
+// One database into its folder; false when a stop ended the run.
+bool TBackupRun::BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, const AnsiString& database,
+                                const AnsiString& folderName, const AnsiString& databaseFolder) {
+  TZConnection& connection = engine_.Connection();
+  ClearProtocol();
+  const int failuresBefore = failures_;
+  AddStampedLine("***** " + UpperCase(database) + " *****");
+  AddLine("");
+  if (folderName != database) AddStampedLine(UpperCase(database) + kSavedAsInfix + folderName);
+  try {
+    connection.Disconnect();
+    connection.SetDatabase(database);
+    connection.Connect();
+    view_.ClearTables();
+    for (const AnsiString& table : ColumnValues(tableQuery, "show tables", kTablesColumnPrefix + database)) {
+      view_.AddTable(table);
+      view_.SetTableChecked(view_.TableCount() - 1, true);
+    }
+  } catch (const Exception& e) {
+    // The database gets no folder, so a later start tries it again.
+    NoteRunFailure(UpperCase(database) + kFailedSuffix + e.Message());
+    return true;
+  }
+  unarchived_.clear();
+  ownDumps_.clear();
+  // Dumps an earlier database of this run could not archive keep their names.
+  dumpNames_ = TDumpNames(keptDumps_);
+  TrashOldDumps();
+
+  dumpCount_ = 0;
+  for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i)
+    if (view_.TableChecked(i)) DumpTable(databaseQuery, view_.TableName(i), 0);
+  ReportOldDumps();
+  if (RunStopRequested()) {
+    NoteStop();
+    return false;
+  }
+
+  // No table dumped: no folder, and the database's protocol goes into no archive of its own.
+  if (ownDumps_.empty()) {
+    KeepUnarchivedProtocol(failuresBefore);
+    return true;
+  }
+  SaveProtocol();
+  if (!engine_.State().ZipDumps) return true;
+  // The folder is made whole in the staging folder and then takes its name.
+  AnsiString reason;
+  const AnsiString staged = StageArchive(databaseFolder, reason);
+  if (staged.empty() || !CreateFolderChain(staged)) {
+    EndStaging(ExtractFileDir(databaseFolder));
+    NoteFailure(database, reason);
+    KeepUnarchivedProtocol(failuresBefore);
+    KeepUnarchivedDumps();
+    return true;
+  }
+  ShowZipStatus();
+  ZipIntoFolder(staged, 0);
+  HideZipStatus(false);
+  ReportUnarchived();
+  const bool stopped = RunStopRequested();
+  const bool committed =
+      !stopped && PackProtocol(staged) && CommitDatabaseFolder(database, staged, databaseFolder);
+  if (!committed) DropStaged(staged);
+  EndStaging(ExtractFileDir(databaseFolder));
+  if (stopped) {
+    NoteFailure(database, kDatabaseFolderDroppedText);
+    NoteStop();
+    return false;
+  }
+  if (!committed) {
+    KeepUnarchivedProtocol(failuresBefore);
+    KeepUnarchivedDumps();
+    return true;
+  }
+  DeleteArchivedDumps();
+  KeepUnarchivedDumps();
+  return true;
+}
+
+// A folder that was not whole gives way to the new one.
+bool TBackupRun::CommitDatabaseFolder(const AnsiString& database, const AnsiString& staged,
+                                      const AnsiString& databaseFolder) {
+  AnsiString reason;
+  if (DirectoryExists(databaseFolder) && !MoveToTrash(databaseFolder, reason)) {
+    NoteRunFailure(UpperCase(database) + kFailedSuffix + kIncompleteFolderStaysText + reason);
+    return false;
+  }
+  if (CommitStaged(staged, databaseFolder, reason)) return true;
+  NoteRunFailure(UpperCase(database) + kFailedSuffix + reason);
+  return false;
+}
+
+// Dumps this database could not archive stay in the work folder for the
+// rest of the run: the next database neither trashes nor overwrites them.
+void TBackupRun::KeepUnarchivedDumps() {
+  for (const AnsiString& name : ownDumps_)
+    if (FileExists(AddBackslash(WorkDir()) + name)) keptDumps_.insert(name);
 }
 
 // A database's protocol that reaches no archive would be dropped when the next

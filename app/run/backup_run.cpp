@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/engine/backup_engine.h"
 #include "app/engine/backup_texts.h"
 #include "app/engine/backup_view.h"
 #include "app/engine/query_runs.h"
 #include "app/engine/sql_names.h"
+#include "app/run/archive_staging.h"
 #include "app/run/dump_child.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
@@ -49,26 +52,31 @@ void TBackupRun::BackUpTickedTables() {
   if (running_) return;
   TRunScope scope(running_);
 
-  failures_ = 0;
+  // A run tried again after a refusal keeps the refusal in its protocol.
+  const bool retry = refused_;
+  failures_ = retry ? 1 : 0;
+  refused_ = false;
   unarchived_.clear();
   ownDumps_.clear();
+  keptDumps_.clear();
+  archivedTables_ = 0;
   dumpNames_ = TDumpNames();
   const bool allTablesMode = engine_.Settings().ReadString(kAllTablesKey, kFalse) != kFalse;
   if (!FoldersChosen()) return;
   const TSwitch keep = FindSwitch(engine_.Params(), "/P:", kTextValueChars);
   const int keepEntries = keep.found ? StrToIntDef(keep.value, 0) : 0;
   const bool runBatches = FindSwitch(engine_.Params(), "/BAT").found;
-  ClearProtocol();
+  if (!retry) ClearProtocol();
   TFolderLock lock;
-  if (!LockFolders(lock)) {
+  if (!LockFolders(lock, retry)) {
     EndRun();
     return;
   }
-  if (keepEntries > 0) Prune(keepEntries);
+  SweepStaging();
   TrashOldDumps();
 
   dumpCount_ = 0;
-  partNames_.clear();
+  pagedTables_.clear();
   const bool kalmirDatabase = StrLeft(engine_.Connection().Database(), 6) == kDefaultDatabase;
   for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i) {
     const AnsiString table = view_.TableName(i);
@@ -81,6 +89,7 @@ void TBackupRun::BackUpTickedTables() {
     EndRun();
     return;
   }
+  if (dumpCount_ == 0 && failures_ == 0) NoteNothingBackedUp();
 
   // The dated-names layout has no archive for the protocol: it stays.
   const AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
@@ -103,9 +112,17 @@ void TBackupRun::BackUpTickedTables() {
         EndRun();
         return;
       }
-      if (packsProtocol) PackProtocol(dateFolder);
-      DeleteArchivedDumps();
     }
+  }
+  // Old backups go only once this run's archives are in place, and the
+  // protocol packed last names them.
+  if (keepEntries > 0) Prune(keepEntries);
+  if (packsProtocol) PackProtocol(dateFolder);
+  if (dumpCount_ > 0 && engine_.State().ZipDumps) DeleteArchivedDumps();
+  if (RunStopRequested()) {
+    NoteStop();
+    EndRun();
+    return;
   }
   if (runBatches) {
     const int failuresBefore = failures_;
@@ -134,19 +151,34 @@ bool TBackupRun::FoldersChosen() {
 // A second run on the same folders would cut the dumps and archives of the
 // first: it names the run that holds them and does nothing. A ZIP folder
 // that is not there yet is made first, so the run that will make it holds
-// it from the start as well.
-bool TBackupRun::LockFolders(TFolderLock& lock) {
+// it from the start as well. The refusal goes into the work folder's
+// protocol file when only the ZIP folder is held; a run tried again (by the
+// schedule) is refused silently, its first refusal already named.
+bool TBackupRun::LockFolders(TFolderLock& lock, bool retry) {
   if (engine_.State().ZipDumps) CreateFolderChain(ZipDir());
   AnsiString busy, holder;
   if (lock.Take({WorkDir(), ZipDir()}, busy, holder)) return true;
+  refused_ = true;
+  if (retry) return false;
   NoteFailure(busy, kFolderBusyText + holder + ")");
+  if (lock.Take({WorkDir()}, busy, holder)) WriteProtocolFile();
   return false;
 }
 
+// What a killed run left half made goes before anything else.
+void TBackupRun::SweepStaging() {
+  if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
+}
+
 // Dated entries are those whose name starts with eight characters that read
-// as a nonzero number. The oldest go so that keepEntries - 1 remain for this
-// run to add its own. Folders go to the trash whole, each named in the
-// protocol as removed or as a failure; dated files stay, unnamed.
+// as a nonzero number; a dated folder that holds a table's archive is a kept
+// backup. The newest keepEntries kept backups stay, today's among them, and
+// so does every dated entry newer than the oldest of them. Of the older
+// dated folders, each goes to the trash (named in the protocol as removed or
+// as a failure) unless it holds the newest archive of some table: a table
+// whose later runs failed keeps its last backup. A day that archived no
+// table (a failed run leaves its protocol alone) counts for nothing, and
+// while fewer backups are kept than asked for nothing goes. Dated files stay.
 void TBackupRun::Prune(int keepEntries) {
   TStringList entries;
   for (const AnsiString& entry : Entries(ZipDir(), "*")) entries.Add(entry);
@@ -157,9 +189,24 @@ void TBackupRun::Prune(int keepEntries) {
     int date = 0;
     if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
-  const int count = entries.Count();
-  for (int i = 0; count >= keepEntries && i < count - keepEntries + 1; ++i) {
-    if (!DirectoryExists(entries[i])) continue;
+  std::vector<std::set<AnsiString>> archives(entries.Count());
+  int kept = 0, oldestKept = -1;
+  for (int i = entries.Count() - 1; i >= 0; --i) {
+    archives[i] = TableArchivesIn(entries[i], "");
+    if (!archives[i].empty() && kept < keepEntries && ++kept == keepEntries) oldestKept = i;
+  }
+  if (oldestKept < 0) return;
+  std::set<AnsiString> newer;
+  for (int i = entries.Count() - 1; i >= oldestKept; --i) newer.insert(archives[i].begin(), archives[i].end());
+  std::vector<int> gone;
+  for (int i = oldestKept - 1; i >= 0; --i) {
+    const bool holdsNewest = std::any_of(archives[i].begin(), archives[i].end(),
+                                         [&](const AnsiString& archive) { return !newer.count(archive); });
+    newer.insert(archives[i].begin(), archives[i].end());
+    if (!holdsNewest && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
+  }
+  for (int i : gone) {
+    if (RunStopRequested()) return;
     AnsiString reason;
     if (!MoveToTrash(entries[i], reason)) {
       NoteFailure(entries[i], kNotTrashedText + reason);
@@ -170,24 +217,59 @@ void TBackupRun::Prune(int keepEntries) {
   }
 }
 
-// Old dumps may be ones an earlier run could not archive: they go to the
-// trash, not to nowhere. One that cannot go stays and is kept out of this
-// run's archives, unless a dump of this run takes its name; ReportOldDumps
-// says which, once the dumps are done.
+// The tables' archives in the folder and below (a database's folder), by
+// their paths inside it; the protocol's do not count.
+std::set<AnsiString> TBackupRun::TableArchivesIn(const AnsiString& folder, const AnsiString& inside) {
+  std::set<AnsiString> archives;
+  if (!DirectoryExists(folder)) return archives;
+  for (const AnsiString& entry : FindEntries(folder, "*")) {
+    const AnsiString name = inside + ExtractFileName(entry);
+    if (DirectoryExists(entry)) {
+      const std::set<AnsiString> below = TableArchivesIn(entry, name + PathDelim);
+      archives.insert(below.begin(), below.end());
+    } else if (SameText(ExtractFileExt(entry), kArchiveExtension) && !SameText(ExtractFileName(entry), kProtocolArchive)) {
+      archives.insert(name);
+    }
+  }
+  return archives;
+}
+
+// Old dumps may be ones an earlier run could not archive (or one killed
+// before it could say so): they go to the trash, not to nowhere, each named.
+// One that cannot go stays and is kept out of this run's archives, unless a
+// dump of this run takes its name; ReportOldDumps says which, once the dumps
+// are done.
 void TBackupRun::TrashOldDumps() {
   oldDumps_.clear();
   for (const AnsiString& file : Entries(WorkDir(), AnsiString("*") + kDumpExtension)) {
+    if (keptDumps_.count(ExtractFileName(file))) continue;
     AnsiString reason;
-    if (!MoveToTrash(file, reason)) oldDumps_.emplace(ExtractFileName(file), reason);
+    if (MoveToTrash(file, reason))
+      AddStampedLine(UpperCase(ExtractFileName(file)) + kOldDumpTrashedSuffix);
+    else
+      oldDumps_.emplace(ExtractFileName(file), reason);
   }
 }
 
+// The old protocol is replaced by this run's, written at once.
 void TBackupRun::ReportOldDumps() {
+  bool oldProtocol = false;
   for (const auto& [name, reason] : oldDumps_) {
-    const bool stays = !ownDumps_.count(name) && FileExists(AddBackslash(WorkDir()) + name);
+    oldProtocol = oldProtocol || name == kProtocolFile;
+    const bool stays =
+        name != kProtocolFile && !ownDumps_.count(name) && FileExists(AddBackslash(WorkDir()) + name);
     NoteFailure(name, (stays ? kOldDumpStaysText : kOldDumpOverwrittenText) + reason);
   }
   oldDumps_.clear();
+  if (oldProtocol) WriteProtocolFile();
+}
+
+// A run that backs up no table is no backup, whatever else it did.
+void TBackupRun::NoteNothingBackedUp() {
+  AddStampedLine(kNothingBackedUpLine);
+  AddLine(" ");
+  ++failures_;
+  WriteProtocolFile();
 }
 
 void TBackupRun::DeleteArchivedDumps() {
@@ -245,9 +327,13 @@ void TBackupRun::DumpTable(TZQuery& query, const AnsiString& table, std::int64_t
     AddStampedLine(UpperCase(table));
     AddLine(kDumpingLine);
     const std::int64_t parts = rowsPerPart > 0 ? PartCount(CountRows(query, table), rowsPerPart) : 1;
-    for (std::int64_t n = 1; n <= parts && !RunStopRequested(); ++n) DumpPart(query, table, n, rowsPerPart);
+    if (rowsPerPart > 0) pagedTables_.push_back({table, {}, true});
+    bool whole = true;
+    for (std::int64_t n = 1; n <= parts; ++n) whole = !RunStopRequested() && DumpPart(query, table, n, rowsPerPart) && whole;
+    if (rowsPerPart > 0) pagedTables_.back().Whole = whole;
   } catch (const Exception& e) {
     query.Close();
+    if (rowsPerPart > 0 && !pagedTables_.empty() && pagedTables_.back().Table == table) pagedTables_.back().Whole = false;
     NoteFailure(table, e.Message());
   }
 }
@@ -262,7 +348,7 @@ AnsiString TBackupRun::ClaimDumpFile(const AnsiString& partName) {
 // Part n of a table (the whole table when rowsPerPart is 0): its dump, a new
 // session for the count (the dump may have taken long enough for the server
 // to drop the old one) and its protocol line.
-void TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart) {
+bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart) {
   query.Close();
   query.SQL().Clear();
   const bool paged = rowsPerPart > 0;
@@ -275,9 +361,9 @@ void TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t 
   ++dumpCount_;
   // A part that failed is not archived: it has no dump to hold.
   if (dumped) ownDumps_.insert(fileName);
-  if (dumped && paged) partNames_.push_back(fileName);
+  if (dumped && paged) pagedTables_.back().Parts.push_back(fileName);
   // A stopped run asks the server nothing more: it may be what stopped answering.
-  if (RunStopRequested()) return;
+  if (RunStopRequested()) return dumped;
 
   engine_.Connection().Disconnect();
   Pump();
@@ -285,6 +371,7 @@ void TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t 
   if (dumped) LogDumpedPart(query, table, partName, part);
   AddLine(" ");
   query.Close();
+  return dumped;
 }
 
 // A paged part names its rows; a whole table gets its row count. A count the
@@ -304,14 +391,20 @@ void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& table, const An
   }
 }
 
-// A failed dump gets the exit code and the child's first complaint in the
-// protocol instead of a success line; what it left is no backup, so it goes.
+// A failed dump gets the exit code (or the time it stayed silent) and the
+// child's first complaint in the protocol instead of a success line; what it
+// left is no backup, so it goes.
 bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
+  const std::uint32_t idleLimitMs = engine_.State().DumpIdleLimitMs;
   const TDumpOutcome outcome = RunDumpChild(DumpArguments(engine_.Files().Dir + kDumpProgram, Target(), part),
-                                            part.ResultFile, [this] { Pump(); });
+                                            part.ResultFile, [this] { Pump(); }, idleLimitMs);
   if (outcome.Succeeded) return true;
   DeleteFile(part.ResultFile);
-  AddStampedLine(UpperCase(partName) + kDumpFailedSuffix + IntToStr(outcome.ExitCode));
+  if (outcome.Idle)
+    AddStampedLine(UpperCase(partName) + kDumpIdleInfix + IntToStr(static_cast<int>(idleLimitMs / 1000)) +
+                   kDumpIdleSuffix);
+  else
+    AddStampedLine(UpperCase(partName) + kDumpFailedSuffix + IntToStr(outcome.ExitCode));
   AddLine(outcome.FirstError);
   ++failures_;
   return false;

@@ -49,9 +49,14 @@ public:
   void BackUpAllDatabases();
 
   // Tables, dumps, archives and batch commands that failed in the last run,
-  // and a run that could not start or was stopped (whatever a stop cut short
-  // counts here).
+  // and a run that could not start, was refused, was stopped or backed up no
+  // table (whatever a stop cut short counts here).
   int FailureCount() const { return failures_; }
+  // The last run did not start because another run held its folders; a
+  // scheduled program tries again.
+  bool Refused() const { return refused_; }
+  // The pause that shows each new item name is made also without a display.
+  void PauseForItemNamesHeadless(bool pause) { pauseHeadless_ = pause; }
 
 private:
   class TItemMeter;
@@ -65,18 +70,30 @@ private:
     std::atomic<bool>& running_;
   };
 
+  // One table of a paged run: the file names of its parts, and whether every
+  // part was dumped (only then are its parts archived).
+  struct TPagedTable {
+    AnsiString Table;
+    std::vector<AnsiString> Parts;
+    bool Whole = true;
+  };
+
   // Checks, pruning and dumps.
   bool FoldersChosen();
-  bool LockFolders(TFolderLock& lock);
+  bool LockFolders(TFolderLock& lock, bool retry);
+  void SweepStaging();
   void Prune(int keepEntries);
+  static std::set<AnsiString> TableArchivesIn(const AnsiString& folder, const AnsiString& inside);
   void TrashOldDumps();
   void ReportOldDumps();
   void DeleteArchivedDumps();
+  void NoteNothingBackedUp();
   void EnsureConnected();
   // Dumps, counts and logs one table, in parts of rowsPerPart rows when not 0.
   void DumpTable(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   AnsiString ClaimDumpFile(const AnsiString& partName);
-  void DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart);
+  // False when the part was not dumped.
+  bool DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart);
   void LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName, const TDumpPart& part);
   bool RunDump(const TDumpPart& part, const AnsiString& partName);
   bool TableExists(TZQuery& query, const AnsiString& table);
@@ -87,7 +104,11 @@ private:
   void BackUpEachDatabase();
   void NoteRunFailure(const AnsiString& text);
   void KeepUnarchivedProtocol(int failuresBefore);
-  void DropStoppedDatabaseFolder(const AnsiString& database, const AnsiString& databaseFolder);
+  static bool DatabaseFolderWhole(const AnsiString& folder);
+  bool BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, const AnsiString& database,
+                      const AnsiString& folderName, const AnsiString& databaseFolder);
+  bool CommitDatabaseFolder(const AnsiString& database, const AnsiString& staged, const AnsiString& databaseFolder);
+  void KeepUnarchivedDumps();
   void PackRunFailures();
   TDumpTarget Target() const;
   void WriteCommandFile(std::int64_t part, const AnsiString& argumentString);
@@ -102,9 +123,13 @@ private:
   void HideZipStatus(bool keepArchiveMeter);
   void ZipIntoFolder(const AnsiString& folder, int extraSteps);
   void ZipPartsWithDatedNames();
+  void ZipTableParts(const TPagedTable& table);
+  void TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept);
   void ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
+  AnsiString ZipStaged(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   void SetZipping(const AnsiString& file);
   void AddExactFile(const AnsiString& file);
+  void ShowItemName(const AnsiString& name);
   void ReportUnarchived();
   void RunBatches(int keepEntries);
   void EndRun();
@@ -137,13 +162,17 @@ private:
   int failures_ = 0;
   int dumpCount_ = 0;
   TDumpNames dumpNames_;
-  std::vector<AnsiString> partNames_;  // dump file names of the paged parts
+  std::vector<TPagedTable> pagedTables_;  // the paged tables dumped, in order
   AnsiString itemLabel_;             // what Label7 shows
   AnsiString zipping_;               // the dump being archived; read by the stop watch's fallback
   std::map<AnsiString, AnsiString> oldDumps_;  // old dumps the trash refused, with the reason
   std::map<AnsiString, AnsiString> unarchived_;  // dumps the zipper failed on, with the reason
   std::vector<AnsiString> runFailures_;  // all-databases failures outside a database's protocol
   std::set<AnsiString> ownDumps_;  // file names of the dumps this run made: only these are archived
+  std::set<AnsiString> keptDumps_;  // dumps not archived by an earlier database of this run: never trashed
+  int archivedTables_ = 0;  // tables whose dumps all reached their archives (or were dumped, without zipping)
+  bool refused_ = false;
+  bool pauseHeadless_ = false;
   int meterMaximum_ = 0;
   int meterPosition_ = 0;
 };

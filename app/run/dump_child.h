@@ -3,6 +3,7 @@
 // the child runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -10,10 +11,12 @@
 
 struct TDumpOutcome {
   bool Succeeded = false;
+  bool Idle = false;      // ended by the run after writing nothing for the idle limit
   int ExitCode = -1;      // -1 when the child could not be started
   AnsiString FirstError;  // the first line the child wrote to stderr, or why it did not start
 };
 
-// Waits in steps of 100 ms and calls pump between them.
+// Waits in steps of 100 ms and calls pump between them. A child that writes
+// nothing (to its result file or its stderr) for idleLimitMs is ended.
 TDumpOutcome RunDumpChild(const std::vector<AnsiString>& arguments, const AnsiString& resultFile,
-                          const std::function<void()>& pump);
+                          const std::function<void()>& pump, std::uint32_t idleLimitMs);

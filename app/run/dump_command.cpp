@@ -36,6 +36,8 @@ AnsiString OptionText(const TOption& option) { return AnsiString("--") + option.
 // Parts after the first only add rows: a DROP TABLE and CREATE TABLE in them
 // would empty what the parts before loaded when the parts are restored in order.
 constexpr const char* kRowsOnly = "--no-create-info";
+// The client's largest packet, as large as the server's largest.
+constexpr const char* kLargestPacket = "--max-allowed-packet=1G";
 bool RowsOnly(const TDumpPart& part) { return part.Paged && part.Offset > 0; }
 
 }  // namespace
@@ -57,6 +59,9 @@ std::vector<AnsiString> DumpArguments(const AnsiString& program, const TDumpTarg
     if (end > start) args.push_back(target.ExtraOptions.substr(start, end - start));
     start = end + 1;
   }
+  // After the extra options, so it is the one that counts: any row the
+  // server can hold passes, whatever limit the dump program's own settings set.
+  args.push_back(kLargestPacket);
   if (RowsOnly(part)) args.push_back(kRowsOnly);
   for (const TOption& option : Options(target, part)) args.push_back(OptionText(option));
   // Whatever the names look like, they are never read as options.
@@ -66,7 +71,7 @@ std::vector<AnsiString> DumpArguments(const AnsiString& program, const TDumpTarg
   return args;
 }
 
-TDumpNames::TDumpNames() : used_{kProtocolFile} {}
+TDumpNames::TDumpNames(const std::set<AnsiString>& taken) : used_(taken) { used_.insert(kProtocolFile); }
 
 AnsiString SafeFileName(const AnsiString& name) {
   AnsiString safe = name;

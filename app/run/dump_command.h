@@ -49,7 +49,8 @@ AnsiString SafeFileName(const AnsiString& name);
 // name that is taken gets "~2", "~3", ... appended.
 class TDumpNames {
 public:
-  TDumpNames();
+  // Names in taken (besides the protocol's) are never given.
+  explicit TDumpNames(const std::set<AnsiString>& taken = {});
   // The file name (with ".zal") under which this part's dump is saved.
   AnsiString Claim(const AnsiString& partName);
 

@@ -19,6 +19,15 @@
 
 namespace {
 
+// Two copies of the program started alike have one command line: the ini
+// file beside the holder's program tells them apart (when it may be read).
+AnsiString SettingsOf(const std::string& pid) {
+  char program[4096];
+  const ssize_t length = ::readlink(("/proc/" + pid + "/exe").c_str(), program, sizeof program);
+  if (length <= 0) return "";
+  return ", " + Utf8ToAnsi(std::string(program, static_cast<std::size_t>(length))) + ".ini";
+}
+
 // The process that holds a flock on the file with this device and inode.
 AnsiString LockHolder(const struct stat& st) {
   char id[64];
@@ -36,7 +45,7 @@ AnsiString LockHolder(const struct stat& st) {
     while (!command.empty() && command.back() == '\0') command.pop_back();
     for (char& c : command)
       if (c == '\0') c = ' ';
-    return "pid " + pid + (command.empty() ? "" : ": " + Utf8ToAnsi(command));
+    return "pid " + pid + (command.empty() ? "" : ": " + Utf8ToAnsi(command)) + SettingsOf(pid);
   }
   return "?";
 }

@@ -16,7 +16,8 @@ public:
 
   // Locks each of the folders that exists (a folder named twice once). When
   // another process holds one, nothing stays locked, busy names that folder
-  // and holder names the process ("pid 123: /opt/vorbex05 /A:").
+  // and holder names the process and its ini file
+  // ("pid 123: ./vorbex05 /A:, /opt/vorbex05/vorbex05.ini").
   bool Take(const std::vector<AnsiString>& folders, AnsiString& busy, AnsiString& holder);
 
 private:

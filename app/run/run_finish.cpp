@@ -6,7 +6,10 @@
 
 #include "app/engine/backup_engine.h"
 #include "app/engine/backup_view.h"
+#include "app/run/archive_reading.h"
+#include "app/run/archive_staging.h"
 #include "app/run/backup_run.h"
+#include "app/run/dump_command.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
 #include "archive/ab_archive.h"
@@ -16,8 +19,8 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/process.h"
-#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/trash.h"
 #include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
@@ -27,6 +30,8 @@ namespace {
 constexpr std::uint32_t kItemNameShowMs = 1000;
 // How often a batch command's wait looks for a stop of the run.
 constexpr std::uint32_t kBatchPollMs = 100;
+// How long a stopped batch may take to end before it is killed.
+constexpr std::uint32_t kBatchEndGraceMs = 1000;
 
 // A dump's file name without its final ".zal": the archive's name before ".zip".
 AnsiString WithoutDumpExtension(const AnsiString& name) {
@@ -75,18 +80,14 @@ void TBackupRun::MakeZipper() {
   zipper_->SetAutoSave(true);
   zipper_->SetDOSMode(false);
   zipper_->SetTempDirectory(GetCachedTempDir());
-  // Each new item name stays on the status line for a moment before packing
-  // goes on, so a person can read it; without a display nobody can.
-  // A stop of the run ends the packing of the item at once.
+  // The item's name shows on the status line (ShowItemName); a stop of the
+  // run ends the packing of the item at once.
   zipper_->OnArchiveItemProgress = [this](TObject*, TAbArchiveItem* item, uint8_t, bool& abort) {
     if (RunStopRequested()) {
       abort = true;
       return;
     }
-    if (item->GetFileName() == itemLabel_) return;
-    itemLabel_ = item->GetFileName();
-    view_.SetLabelText(TFormLabel::Label7, itemLabel_);
-    if (view_.LabelsSeen()) Delay(kItemNameShowMs);
+    ShowItemName(item->GetFileName());
   };
   zipper_->OnProcessItemFailure = [this](TObject*, TAbArchiveItem*, TAbProcessType, TAbErrorClass, int32_t code) {
     if (!zipping_.empty()) unarchived_.emplace(zipping_, IntToStr(code));
@@ -140,6 +141,7 @@ bool TBackupRun::PackProtocol(const AnsiString& folder) {
   if (!WriteProtocolFile()) return false;
   unarchived_.erase(protocolFile_);
   ZipOne(folder + PathDelim + kProtocolArchive, protocolFile_, {soStripPath, soReplace});
+  EndStaging(folder);
   view_.SetLabelVisible(TFormLabel::Label6, false);
   const auto failed = unarchived_.find(protocolFile_);
   if (failed == unarchived_.end()) {
@@ -191,36 +193,94 @@ void TBackupRun::ZipIntoFolder(const AnsiString& folder, int extraSteps) {
     SetArchiveMeter(meterMaximum_, static_cast<int>(r));
     Pump();
   }
+  EndStaging(folder);
   Pump();
 }
 
 // Paged dumps: one archive per part, named by the date and the part, directly
-// in the ZIP folder; the members keep their folder path.
+// in the ZIP folder; the members keep their folder path. A table's parts
+// reach their names together, and only when every part was dumped and
+// archived, so a restore never mixes the parts of two runs.
 void TBackupRun::ZipPartsWithDatedNames() {
-  for (const AnsiString& entry : partNames_) {
-    if (RunStopRequested()) {
-      unarchived_.emplace(AddBackslash(WorkDir()) + entry, kStoppedText);
+  for (const TPagedTable& table : pagedTables_) ZipTableParts(table);
+  EndStaging(ZipDir());
+}
+
+void TBackupRun::ZipTableParts(const TPagedTable& table) {
+  auto archiveOf = [&](const AnsiString& part) {
+    return AddBackslash(ZipDir()) + Today() + "_" + WithoutDumpExtension(part) + kArchiveExtension;
+  };
+  std::vector<AnsiString> staged;
+  bool whole = table.Whole;
+  for (const AnsiString& part : table.Parts) {
+    const AnsiString file = AddBackslash(WorkDir()) + part;
+    if (!whole || RunStopRequested()) {
+      unarchived_.emplace(file, RunStopRequested() ? kStoppedText : kPartsIncompleteText);
+      whole = false;
       continue;
     }
-    ZipOne(AddBackslash(ZipDir()) + Today() + "_" + WithoutDumpExtension(entry) + kArchiveExtension,
-           AddBackslash(WorkDir()) + entry, {soStripDrive, soRemoveDots, soReplace});
+    const AnsiString made = ZipStaged(archiveOf(part), file, {soStripDrive, soRemoveDots, soReplace});
+    whole = !made.empty();
+    if (whole) staged.push_back(made);
     Pump();
     HideZipStatus(false);
   }
+  std::set<AnsiString> kept;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    AnsiString reason = kPartsDroppedText;
+    if (whole && CommitStaged(staged[i], archiveOf(table.Parts[i]), reason)) {
+      kept.insert(archiveOf(table.Parts[i]));
+      continue;
+    }
+    whole = false;
+    DropStaged(staged[i]);
+    unarchived_.emplace(AddBackslash(WorkDir()) + table.Parts[i], reason);
+  }
+  if (whole) TrashStaleParts(table.Table, kept);
 }
 
-// A save that fails drops the archive: a new one is removed again, an
-// existing one was only ever replaced whole, so it stays as it was. The dump
-// stays in the work folder either way. Until it is whole, a new archive is a
-// scratch file, so a program ended at once leaves no empty or partial one.
+// Parts of the table that an earlier run of the day archived beyond this
+// run's parts (the table had more rows then, or its part names took "~2"
+// beside another table's) would bring old rows back in a restore: they go to
+// the trash. A part is the table's when its dump says so.
+void TBackupRun::TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept) {
+  const AnsiString prefix = Today() + "_" + SafeFileName(table);
+  for (const AnsiString& archive : Entries(ZipDir(), prefix + "*" + kArchiveExtension)) {
+    if (kept.count(archive) || ExtractFileName(archive).compare(0, prefix.size(), prefix) != 0) continue;
+    if (DumpedTableOf(archive) != table) continue;
+    AnsiString reason;
+    if (MoveToTrash(archive, reason))
+      AddStampedLine(UpperCase(ExtractFileName(archive)) + kStalePartTrashedSuffix);
+    else
+      NoteFailure(ExtractFileName(archive), kNotTrashedText + reason);
+  }
+}
+
+// Date-folder layout: the archive is made staged and takes its name once whole.
 void TBackupRun::ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options) {
-  const bool existed = FileExists(archive);
-  if (!existed) ListScratchFile(archive);
+  const AnsiString staged = ZipStaged(archive, file, options);
+  if (staged.empty()) return;
+  AnsiString reason;
+  if (CommitStaged(staged, archive, reason)) return;
+  DropStaged(staged);
+  unarchived_.emplace(file, reason);
+}
+
+// Writes the archive of one dump in its staging folder; the staged name, or
+// empty when it failed (the reason is in unarchived_). A save that fails
+// drops the staged archive; the dump stays in the work folder either way.
+AnsiString TBackupRun::ZipStaged(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options) {
+  AnsiString reason;
+  const AnsiString staged = StageArchive(archive, reason);
+  if (staged.empty()) {
+    unarchived_.emplace(file, reason);
+    return "";
+  }
   SetZipping(file);
   view_.SetLabelText(TFormLabel::Label6, archive);
   view_.SetLabelVisible(TFormLabel::Label6, true);
   try {
-    zipper_->SetFileName(archive);
+    zipper_->SetFileName(staged);
     zipper_->SetStoreOptions(options);
     AddExactFile(file);
     zipper_->CloseArchive();
@@ -228,11 +288,12 @@ void TBackupRun::ZipOne(const AnsiString& archive, const AnsiString& file, TAbSt
     MakeZipper();
     unarchived_.emplace(file, e.Message());
   }
-  const auto failed = unarchived_.find(file);
-  if (failed != unarchived_.end() && RunStopRequested()) failed->second = kStoppedText;
-  if (failed != unarchived_.end() && !existed) DeleteFile(archive);
-  UnlistScratchFile(archive);
   SetZipping("");
+  const auto failed = unarchived_.find(file);
+  if (failed == unarchived_.end()) return staged;
+  if (RunStopRequested()) failed->second = kStoppedText;
+  DropStaged(staged);
+  return "";
 }
 
 void TBackupRun::SetZipping(const AnsiString& file) {
@@ -242,11 +303,23 @@ void TBackupRun::SetZipping(const AnsiString& file) {
 
 // The zipper's AddFiles reads its argument as a list of masks; a dump file
 // name may hold ";", "*" or "\" and has case twins, so the one file goes in
-// as an item of its own.
+// as an item of its own. Its name shows before it is packed (small items
+// report no progress), and a stop during that pause packs nothing.
 void TBackupRun::AddExactFile(const AnsiString& file) {
   TAbArchive* archive = zipper_->Archive();
   if (!archive) throw EAbNoArchive();
+  ShowItemName(archive->FixName(file));
+  if (RunStopRequested()) throw EAbUserAbort();
   archive->Add(archive->CreateItem(file));
+}
+
+// Each new item name stays on the status line for a moment before packing
+// goes on, so a person can read it; without a display nobody can.
+void TBackupRun::ShowItemName(const AnsiString& name) {
+  if (name == itemLabel_) return;
+  itemLabel_ = name;
+  view_.SetLabelText(TFormLabel::Label7, itemLabel_);
+  if (view_.LabelsSeen() || pauseHeadless_) Delay(kItemNameShowMs);
 }
 
 // Dumps that could not be archived stay in the work folder; the protocol
@@ -274,12 +347,13 @@ void TBackupRun::RunBatches(int keepEntries) {
     const AnsiString commandLine = quoted(dir + batch) + " " + arguments;
     commands.Add(commandLine);
     commands.SaveToFile(dir + kBatchListFile);
+    // In a group of its own: a stop, and the end of the program, end the
+    // batch with every command it started.
     TChildProcess child;
-    if (child.Start(commandLine)) {
+    if (child.Start(commandLine, TChildOutput::Discard, TChildGroup::Own)) {
       while (!child.WaitFor(kBatchPollMs)) {
         if (!RunStopRequested()) continue;
-        child.Terminate();
-        child.Wait();
+        child.End(kBatchEndGraceMs);
         break;
       }
     }

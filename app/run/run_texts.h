@@ -12,6 +12,8 @@ inline constexpr const char* kCountErrorSuffix = " - hotovo - ERROR";
 // Every protocol line of a failure holds this word.
 inline constexpr const char* kFailureMark = "CHYBA";
 inline constexpr const char* kDumpFailedSuffix = " - CHYBA: mysqldump skončil s kódem ";
+inline constexpr const char* kDumpIdleInfix = " - CHYBA: mysqldump nic nezapsal ";
+inline constexpr const char* kDumpIdleSuffix = " s, ukončen (server neodpovídá)";
 inline constexpr const char* kNotArchivedSuffix = " - CHYBA: nezabaleno, soubor zůstává v pracovní složce";
 inline constexpr const char* kTableMissingSuffix =
     " - CHYBA: tabulka nenalezena (zmizela, nebo její jméno nemá tvar ve Windows-1250)";
@@ -20,11 +22,17 @@ inline constexpr const char* kSavedAsInfix = " - uloženo jako ";
 inline constexpr const char* kDatabaseListFailedLine = "CHYBA: seznam databází nelze načíst: ";
 inline constexpr const char* kStoppedLine = "CHYBA: záloha přerušena";
 inline constexpr const char* kStoppedText = "záloha přerušena";
+inline constexpr const char* kNothingBackedUpLine = "CHYBA: nebyla zálohována žádná tabulka (žádná zaškrtnutá tabulka)";
+inline constexpr const char* kStagingNotSweptText = "rozpracovanou složku přerušeného běhu nelze odstranit";
+inline constexpr const char* kPartsIncompleteText = "tabulka nezálohována celá, její části se nezabalí";
+inline constexpr const char* kPartsDroppedText = "jiná část tabulky se nezabalila";
+inline constexpr const char* kStalePartTrashedSuffix = " - část z dřívějšího běhu dnes přesunuta do koše";
 inline constexpr const char* kDatabaseFolderDroppedText =
-    "záloha přerušena, složka databáze odstraněna, další spuštění ji zálohuje znovu";
-inline constexpr const char* kDatabaseFolderKeptText = "záloha přerušena, neúplnou složku databáze nelze odstranit";
+    "záloha přerušena, složka databáze nevznikla, další spuštění ji zálohuje znovu";
+inline constexpr const char* kIncompleteFolderStaysText = "neúplnou složku databáze nelze přesunout do koše: ";
 inline constexpr const char* kProtocolNotSavedLine = "CHYBA: protokol nelze uložit: ";
 inline constexpr const char* kNotTrashedText = "nelze přesunout do koše: ";
+inline constexpr const char* kOldDumpTrashedSuffix = " - nezabalený soubor dřívějšího běhu přesunut do koše";
 inline constexpr const char* kOldDumpStaysText = "starý soubor nelze přesunout do koše, zůstává a nezabalí se: ";
 inline constexpr const char* kOldDumpOverwrittenText = "starý soubor nelze přesunout do koše, přepsán novou zálohou: ";
 inline constexpr const char* kFolderBusyText = "složku právě zálohuje jiný běh programu (";

@@ -35,6 +35,7 @@
 TForm1* Form1 = nullptr;
 TProgramFiles TForm1::StartFiles;
 TParamList TForm1::StartParams;
+std::function<TDateTime()> TForm1::StartClock;
 
 namespace {
 
@@ -115,6 +116,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   if (StartFiles.IniFile.empty()) StartFiles = DefaultStartFiles();
   if (StartParams.empty()) StartParams = DefaultStartParams();
   engine_ = std::make_unique<TBackupEngine>(*this, StartFiles, StartParams, this);
+  if (StartClock) engine_->SetClock(StartClock);
   BuildComponents();
   // Nothing runs a backup before the window stands; the run's zipper reports
   // to the window's item meter.
@@ -347,6 +349,7 @@ void TForm1::BindEvents() {
   Timer2->OnTimer = [&e](TObject*) { e.Timer2Timer(); };
   BindUtilEvents();
   e.OnAllDatabasesBackup = [this] { run_->vsechno(); };
+  e.LastRunRefused = [this] { return run_->Refused(); };
   Application->OnException = [this](TObject*, const Exception& ex) { ReportException(ex); };
 }
 

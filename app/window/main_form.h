@@ -48,6 +48,8 @@ public:
   // path and arguments unless a caller (a test) set them before the window is made.
   static TProgramFiles StartFiles;
   static TParamList StartParams;
+  // The wall clock start-up and the runs read, when a caller set one.
+  static std::function<TDateTime()> StartClock;
 
   explicit TForm1(TComponent* owner);
   ~TForm1() override;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/text.h"
 
 namespace {
 
@@ -34,21 +35,28 @@ bool TBufferedFileStream::WriteAt(const char* data, int64_t count, int64_t offse
     ssize_t n = ::pwrite(Handle(), data + done, static_cast<size_t>(std::min(count - done, kMaxIoBytes)),
                          offset + done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : ENOSPC;
+      return false;
+    }
     done += n;
   }
   fileSize_ = std::max(fileSize_, offset + count);
   return true;
 }
 
+AnsiString TBufferedFileStream::WriteFailure() const {
+  return error_ == 0 ? AnsiString(SWriteError) : SWriteError + AnsiString(": ") + Utf8ToAnsi(std::strerror(error_));
+}
+
 void TBufferedFileStream::Flush() {
-  if (failed_) throw EWriteError(SWriteError);
+  if (failed_) throw EWriteError(WriteFailure());
   if (bufferLength_ == 0) return;
   const bool written = WriteAt(buffer_.get(), bufferLength_, bufferStart_);
   bufferLength_ = 0;
   if (!written) {
     failed_ = true;
-    throw EWriteError(SWriteError);
+    throw EWriteError(WriteFailure());
   }
 }
 
@@ -111,7 +119,8 @@ void TBufferedFileStream::SetSize(int64_t size) {
   if (size != std::max(fileSize_, bufferLength_ > 0 ? BufferEnd() : 0) || fileSize_ > size) {
     if (::ftruncate(Handle(), size) != 0) {
       failed_ = true;
-      throw EStreamError(SWriteError);
+      error_ = errno;
+      throw EStreamError(WriteFailure());
     }
     fileSize_ = size;
   }

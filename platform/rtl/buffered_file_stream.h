@@ -35,6 +35,10 @@ public:
   const TFileStream& File() const { return file_; }
   const AnsiString& FileName() const { return file_.FileName(); }
 
+protected:
+  // Names the system's reason for the failed write ("No space left on device").
+  AnsiString WriteFailure() const override;
+
 private:
   int64_t BufferEnd() const { return bufferStart_ + bufferLength_; }
   // Writes count bytes at offset straight to the file.
@@ -47,4 +51,5 @@ private:
   int64_t bufferStart_ = 0;
   int64_t bufferLength_ = 0;  // the buffer stands for [bufferStart_, BufferEnd())
   bool failed_ = false;
+  int error_ = 0;  // the system's error number of the write that failed
 };

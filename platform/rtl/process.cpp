@@ -32,6 +32,8 @@ struct ChildState {
   std::mutex mutex;
   std::condition_variable ended;
   pid_t pid = -1;
+  pid_t group = -1;    // the guardian, leader of the child's own group; -1 without one
+  int lifeline = -1;   // the guardian's pipe, held open until the child has ended
   bool done = false;
   int exit_code = -1;
   AnsiString output;
@@ -46,6 +48,13 @@ using detail::ChildState;
 
 constexpr int kReapPollMs = 100;  // how often a child with open pipes is checked for its end
 constexpr size_t kReadChunk = 65536;
+
+// The guardian of a child's own process group: it reads a pipe nobody writes
+// to, so its read ends only when this program has closed its end, by ending
+// the group or by ending itself, and then ends every process of the group.
+// It runs with the stop signals blocked, so a stop sent to the group ends
+// the others and leaves it on guard.
+constexpr const char* kGuardianScript = "read -r _; kill -KILL 0";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -120,6 +129,23 @@ ReadResult ReadChunk(ChildState& state, int fd, AnsiString ChildState::*target) 
   return ReadResult::Data;
 }
 
+// What the child left running goes with it, the guardian too; the group's
+// number stays safe to signal until the guardian, its leader, is reaped.
+void EndGroup(ChildState& state) {
+  pid_t group = -1;
+  int lifeline = -1;
+  {
+    std::lock_guard lock(state.mutex);  // no stop reaches the group from here on
+    group = std::exchange(state.group, -1);
+    lifeline = std::exchange(state.lifeline, -1);
+  }
+  if (group <= 0) return;
+  kill(-group, SIGKILL);
+  while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(lifeline);
+}
+
 void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
   std::vector<pollfd> fds;
   std::vector<AnsiString ChildState::*> targets;
@@ -152,15 +178,20 @@ void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
     }
     close(fds[i].fd);
   }
+  int exit_code = ExitCodeOf(status);
   while (!reaped) {
     pid_t got = waitpid(state->pid, &status, 0);
-    if (got == state->pid) break;
+    if (got == state->pid) {
+      exit_code = ExitCodeOf(status);
+      break;
+    }
     if (got < 0 && errno != EINTR) {
-      Finish(*state, -1);
-      return;
+      exit_code = -1;
+      break;
     }
   }
-  Finish(*state, ExitCodeOf(status));
+  EndGroup(*state);
+  Finish(*state, exit_code);
 }
 
 bool HasExtension(const AnsiString& name, const char* extension) {
@@ -217,23 +248,39 @@ public:
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
   }
-  // Hands the read end over to a new owner (-1 when the pipe was never opened).
+  // Hands an end over to a new owner (-1 when the pipe was never opened).
   int TakeReadEnd() { return std::exchange(fds_[0], -1); }
+  int TakeWriteEnd() { return std::exchange(fds_[1], -1); }
 
 private:
   int fds_[2] = {-1, -1};
 };
 
-// Starts the child with stdin from /dev/null and stdout/stderr into the given
-// pipes, or /dev/null without them. Returns 0 or the system error.
-int Spawn(std::vector<std::string> args, const Pipe* out, const Pipe* err, pid_t& pid) {
+// How a child is started: its standard input (a descriptor, or /dev/null),
+// its output pipes (/dev/null without them), the process group it joins
+// (0: a new one of its own, -1: ours) and whether it starts with the stop
+// signals blocked.
+struct SpawnSetup {
+  int input = -1;
+  const Pipe* out = nullptr;
+  const Pipe* err = nullptr;
+  pid_t group = -1;
+  bool block_stops = false;
+};
+
+// Starts the child as set up. Returns 0 or the system error.
+int Spawn(std::vector<std::string> args, const SpawnSetup& setup, pid_t& pid) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const Pipe* targets[] = {out, err};
+  if (setup.input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, setup.input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  const Pipe* targets[] = {setup.out, setup.err};
   for (int fd : {1, 2}) {
     if (const Pipe* pipe = targets[fd - 1]) {
       posix_spawn_file_actions_adddup2(&actions, pipe->WriteEnd(), fd);
@@ -241,20 +288,38 @@ int Spawn(std::vector<std::string> args, const Pipe* out, const Pipe* err, pid_t
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
     }
   }
-  // The child starts with no blocked signals and the default SIGPIPE action,
-  // whatever this process has set for itself.
+  // The child starts with no blocked signals (or only the stop signals) and
+  // the default SIGPIPE action, whatever this process has set for itself.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
   sigemptyset(&signals);
+  if (setup.block_stops)
+    for (int stop : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, stop);
   posix_spawnattr_setsigmask(&attributes, &signals);
+  sigemptyset(&signals);
   sigaddset(&signals, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (setup.group >= 0) {
+    posix_spawnattr_setpgroup(&attributes, setup.group);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
   int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return rc;
+}
+
+// The guardian of a new process group, reading the pipe's read end; the
+// caller keeps the write end. Returns 0 or the system error.
+int SpawnGuardian(int read_end, pid_t& pid) {
+  SpawnSetup setup;
+  setup.input = read_end;
+  setup.group = 0;
+  setup.block_stops = true;
+  return Spawn({"/bin/sh", "-c", kGuardianScript}, setup, pid);
 }
 
 }  // namespace
@@ -279,30 +344,51 @@ std::vector<AnsiString> SplitCommandLine(const AnsiString& command_line) {
 TChildProcess::TChildProcess() = default;
 TChildProcess::~TChildProcess() = default;
 
-bool TChildProcess::Start(const AnsiString& command_line, TChildOutput output) {
-  return Start(SplitCommandLine(command_line), output);
+bool TChildProcess::Start(const AnsiString& command_line, TChildOutput output, TChildGroup group) {
+  return Start(SplitCommandLine(command_line), output, group);
 }
 
-bool TChildProcess::Start(const std::vector<AnsiString>& arguments, TChildOutput output) {
+bool TChildProcess::Start(const std::vector<AnsiString>& arguments, TChildOutput output, TChildGroup group) {
   state_.reset();
   start_error_ = 0;
   if (arguments.empty() || arguments[0].empty()) {
     start_error_ = ENOENT;
     return false;
   }
-  Pipe out, err;
+  Pipe out, err, lifeline;
   bool keep = output == TChildOutput::Keep;
   if (keep && (!out.Open() || !err.Open())) {
     start_error_ = errno;
     return false;
   }
+  auto state = std::make_shared<detail::ChildState>();
+  // The guardian first, so the program cannot end between the child's start
+  // and its guard.
+  if (group == TChildGroup::Own) {
+    if (!lifeline.Open()) {
+      start_error_ = errno;
+      return false;
+    }
+    const int read_end = lifeline.TakeReadEnd();
+    start_error_ = SpawnGuardian(read_end, state->group);
+    close(read_end);
+    if (start_error_ != 0) return false;
+    state->lifeline = lifeline.TakeWriteEnd();
+  }
+  SpawnSetup setup;
+  setup.out = keep ? &out : nullptr;
+  setup.err = keep ? &err : nullptr;
+  setup.group = state->group;
   pid_t pid = -1;
-  start_error_ = Spawn(OsArguments(arguments), keep ? &out : nullptr, keep ? &err : nullptr, pid);
+  start_error_ = Spawn(OsArguments(arguments), setup, pid);
   out.CloseWriteEnd();
   err.CloseWriteEnd();
-  if (start_error_ != 0) return false;
-  state_ = std::make_shared<detail::ChildState>();
-  state_->pid = pid;
+  if (start_error_ != 0) {
+    EndGroup(*state);
+    return false;
+  }
+  state->pid = pid;
+  state_ = state;
   std::thread(WatchChild, state_, out.TakeReadEnd(), err.TakeReadEnd()).detach();
   return true;
 }
@@ -316,7 +402,18 @@ bool TChildProcess::Running() const {
 void TChildProcess::Terminate() {
   if (!state_) return;
   std::lock_guard lock(state_->mutex);
-  if (!state_->done && state_->pid > 0) kill(state_->pid, SIGTERM);
+  if (state_->done || state_->pid <= 0) return;
+  kill(state_->group > 0 ? -state_->group : state_->pid, SIGTERM);
+}
+
+void TChildProcess::End(std::uint32_t grace_ms) {
+  Terminate();
+  if (WaitFor(grace_ms)) return;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->done) kill(state_->group > 0 ? -state_->group : state_->pid, SIGKILL);
+  }
+  Wait();
 }
 
 void TChildProcess::Wait() {

@@ -6,6 +6,13 @@
 // when it has the execute bit, through the interpreter of its "#!" line when
 // it has one, else through /bin/sh. A program name without "/" is looked for beside our own program
 // first, then along PATH.
+//
+// A child started in a group of its own (TChildGroup::Own) and everything it
+// starts share one process group: a stop reaches all of them, what the child
+// leaves running when it ends is ended with it, and a guardian in the group
+// (a shell that reads a pipe only this program holds) ends the whole group
+// when this program ends, however it ends (SIGKILL too), so nothing it
+// started runs on alone.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +30,7 @@
 std::vector<AnsiString> SplitCommandLine(const AnsiString& command_line);
 
 enum class TChildOutput { Discard, Keep };
+enum class TChildGroup { Shared, Own };
 
 namespace detail {
 struct ChildState;
@@ -37,8 +45,10 @@ public:
   TChildProcess& operator=(const TChildProcess&) = delete;
 
   // False when the program could not be started (StartError tells why).
-  bool Start(const AnsiString& command_line, TChildOutput output = TChildOutput::Discard);
-  bool Start(const std::vector<AnsiString>& arguments, TChildOutput output = TChildOutput::Discard);
+  bool Start(const AnsiString& command_line, TChildOutput output = TChildOutput::Discard,
+             TChildGroup group = TChildGroup::Shared);
+  bool Start(const std::vector<AnsiString>& arguments, TChildOutput output = TChildOutput::Discard,
+             TChildGroup group = TChildGroup::Shared);
   int StartError() const { return start_error_; }
 
   bool Running() const;
@@ -51,8 +61,12 @@ public:
   // fast as the loop turns until the child ends.
   void WaitPumping();
 
-  // Asks a running child to end (SIGTERM); Wait then reaps it.
+  // Asks a running child (with a group of its own: the whole group) to end
+  // (SIGTERM); Wait then reaps it.
   void Terminate();
+  // Terminate, then SIGKILL for what is still running after grace_ms; returns
+  // once the child has been reaped.
+  void End(std::uint32_t grace_ms);
 
   // The exit code of a child that has ended: its exit status, or 128 + the
   // signal number when a signal ended it; -1 while it runs or when never started.

@@ -37,9 +37,11 @@ void UnlistScratchFile(const AnsiString& fileName) {
   list.names.erase(detail::ToOsName(fileName));
 }
 
+// Last name first, so the files of a listed folder go before the folder.
 void RemoveScratchFiles() {
   TScratchList& list = Scratch();
   const std::lock_guard<std::mutex> hold(list.lock);
-  for (const std::string& name : list.names) ::unlink(name.c_str());
+  for (auto name = list.names.rbegin(); name != list.names.rend(); ++name)
+    if (::unlink(name->c_str()) != 0) ::rmdir(name->c_str());
   list.names.clear();
 }

@@ -55,8 +55,10 @@ void TStream::ReadBuffer(void* buffer, int64_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-  if (count != 0 && Write(buffer, count) != count) throw EWriteError(SWriteError);
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError(WriteFailure());
 }
+
+AnsiString TStream::WriteFailure() const { return SWriteError; }
 
 int64_t TStream::CopyFrom(TStream* source, int64_t count) {
   if (count == 0) {

@@ -29,6 +29,11 @@ public:
   // Copies Count bytes from Source's position; Count 0 copies all of Source
   // from its start. Returns the number of bytes copied.
   int64_t CopyFrom(TStream* source, int64_t count);
+
+protected:
+  // The text of EWriteError when a write fell short; a stream that knows the
+  // cause (a full disk) adds it.
+  virtual AnsiString WriteFailure() const;
 };
 
 // Open modes: one access mode combined with one share mode; fmCreate creates

@@ -215,7 +215,7 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   auto call = [&](const AnsiString& table, int part, int offset) {
     for (const AnsiString& arg :
          {AnsiString("--compress"), AnsiString("--quick"), AnsiString("--max-allowed-packet=64M"),
-          AnsiString("--extended-insert"), AnsiString("--no-create-info"),
+          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--no-create-info"),
           "--where=1 ORDER BY id limit " + IntToStr(offset) + ",500", AnsiString("--host=127.0.0.1"),
           AnsiString("--user=vx"), AnsiString("--password=vxpass"), "--port=" + port,
           "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"), AnsiString(kDatabase),
@@ -332,38 +332,51 @@ TEST_F(BackupRunTest, WithoutZippingTheDumpsStay) {
   EXPECT_FALSE(DirectoryExists(DateFolder()));
 }
 
-// Each new item name waits a second so a person can read it; without a
-// display nobody can, and the run does not wait. Of the two archives only
-// the table's dump is long enough to report progress, which shows the name.
+// Each new item name waits a second so a person can read it, also a small
+// one that reports no progress (the protocol); without a display nobody can,
+// and the run does not wait.
 TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
   for (bool seen : {true, false}) {
     SCOPED_TRACE(seen ? "display" : "headless");
     view.labelsSeen = seen;
     const uint64_t start = GetTickCount64();
-    EXPECT_EQ(Run({}, {"zákazníci"}).FailureCount(), 0);
+    EXPECT_EQ(Run({}, {"objednávky"}).FailureCount(), 0);
     const uint64_t waited = GetTickCount64() - start;
     EXPECT_EQ(Zips(DateFolder()).size(), 2u);
-    if (seen) EXPECT_GE(waited, 1000u);
+    if (seen) EXPECT_GE(waited, 2000u);
     else EXPECT_LT(waited, 1000u);
   }
 }
 
-TEST_F(BackupRunTest, PruningTrashesTheOldestDatedFoldersOnly) {
+// Kept backups are dated folders that hold a table's archive, today's among
+// them: after a run /P:3 leaves the newest three and what is newer than the
+// oldest of them. A day without one (a failed run's protocol alone) does not
+// count, and a run that archives nothing removes nothing while fewer than
+// three backups are kept.
+TEST_F(BackupRunTest, PruningKeepsTheNewestBackupsAndIgnoresFailedDays) {
   for (const char* name : {"20200105", "20200101", "20200103", "20200102", "20200104", "archiv", "0000000x"})
     ForceDirectories(view.zip + "/" + name);
-  WriteFile(view.zip + "/20200104/stará.zip", "x");
-  Run({"/P:3"}, {"nic takového"});
-  for (const char* name : {"20200101", "20200102", "20200103"}) {
+  for (const char* name : {"20200101", "20200102", "20200103", "20200104"})
+    WriteFile(view.zip + "/" + name + "/stará.zip", "x");
+  WriteFile(view.zip + "/20200105/_protokol.zip", "x");  // a failed day
+  Run({"/P:3"}, {"objednávky"});
+  for (const char* name : {"20200101", "20200102"}) {
     EXPECT_FALSE(DirectoryExists(view.zip + "/" + name)) << name;
     EXPECT_TRUE(DirectoryExists(root_ + "/data/Trash/files/" + name)) << name;
   }
-  for (const char* name : {"20200104", "20200105", "archiv", "0000000x"})
+  for (const char* name : {"20200103", "20200104", "20200105", "archiv", "0000000x"})
     EXPECT_TRUE(DirectoryExists(view.zip + "/" + name)) << name;
-  ASSERT_EQ(view.protocol.size(), 6u);
-  EXPECT_TRUE(EndsWith(view.protocol[0], UpperCase(view.zip) + "/20200101 - výmaz souborů")) << view.protocol[0];
-  EXPECT_EQ(view.protocol[1], " ");
-  ASSERT_EQ(view.messages.size(), 1u);  // nothing ticked still ends with the message
-  EXPECT_EQ(view.messages[0].text, "Záloha databáze vytvořena!");
+  EXPECT_TRUE(HasLine(view.protocol, UpperCase(view.zip) + "/20200101 - výmaz souborů"));
+  EXPECT_NE(Shell("unzip -p '" + DateFolder() + "/_protokol.zip'").find("/20200102 - výmaz souborů"),
+            std::string::npos);
+
+  // Nothing ticked: no backup today, so the three kept are the old ones.
+  Run({"/P:3"}, {"nic takového"});
+  for (const char* name : {"20200103", "20200104", "20200105"})
+    EXPECT_TRUE(DirectoryExists(view.zip + "/" + name)) << name;
+  ASSERT_EQ(view.messages.size(), 1u);  // a run that backed up nothing says so
+  EXPECT_EQ(view.messages[0].text, "Záloha databáze skončila s chybami, viz CHYBA v protokolu!");
+  EXPECT_TRUE(HasLine(view.protocol, "CHYBA: nebyla zálohována žádná tabulka"));
 }
 
 TEST_F(BackupRunTest, SecondRunOnTheSameDayReplacesTheArchivedDump) {
@@ -386,9 +399,13 @@ TEST_F(BackupRunTest, EachFailureIsNamedOnceWithWhatBecameOfTheFile) {
   WriteFile(root_ + "/data/Trash", "no folder: the trash takes nothing");
   WriteFile(view.work + "/objednávky.zal", "old");
   WriteFile(view.work + "/zbytek.zal", "old");
+  WriteFile(view.work + "/_protokol.zal", "old");
   Run({}, {"objednávky"});
   EXPECT_TRUE(HasLine(view.protocol, "OBJEDNáVKY.ZAL - CHYBA: starý soubor nelze přesunout do koše, přepsán novou"));
   EXPECT_TRUE(HasLine(view.protocol, "ZBYTEK.ZAL - CHYBA: starý soubor nelze přesunout do koše, zůstává"));
+  // The old protocol gives way to this run's, which is packed.
+  EXPECT_TRUE(HasLine(view.protocol, "_PROTOKOL.ZAL - CHYBA: starý soubor nelze přesunout do koše, přepsán novou"));
+  EXPECT_NE(Shell("unzip -p '" + DateFolder() + "/_protokol.zip'").find("OBJEDNáVKY - hotovo"), std::string::npos);
   EXPECT_TRUE(FileExists(DateFolder() + "/objednávky.zip"));
   EXPECT_TRUE(FileExists(view.work + "/zbytek.zal"));
   EXPECT_FALSE(view.labelsShown[TFormLabel::Label6]);
@@ -440,12 +457,12 @@ TEST_F(BackupRunTest, BatchTransferRunsTheOperatorsCommands) {
   EXPECT_EQ(Utf8ToAnsi(ReadFile(log)), calls);
 
   // A batch that fails, or is missing (the shell then fails), is named and
-  // makes the run a failure.
+  // makes the run a failure (besides the table that none was ticked).
   WriteFile(BinDir() + "bck_uloz.bat", "exit 3\n");
-  EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 1);
+  EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 2);
   EXPECT_TRUE(HasLine(view.protocol, " BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem 3"));
   DeleteFile(BinDir() + "bck_uloz.bat");
-  EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 1);
+  EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 2);
   EXPECT_TRUE(HasLine(view.protocol, " BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem "));
 }
 
@@ -461,7 +478,10 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   // Its one table, "да" in UTF-8, has no Windows-1250 name, so nothing of it is dumped.
   server.Client("drop database if exists vx_all_c; create database vx_all_c;"
                 "create table vx_all_c.`\xD0\xB4\xD0\xB0` (id int)");
-  ForceDirectories(DateFolder() + "/vx_all_b");  // already backed up today
+  // vx_all_b is backed up today already: its protocol archive names no failure.
+  ForceDirectories(DateFolder() + "/vx_all_b");
+  WriteFile(root_ + "/_protokol.zal", "hotovo\r\n");
+  Shell("cd '" + root_ + "' && python3 -m zipfile -c '" + DateFolder() + "/vx_all_b/_protokol.zip' _protokol.zal");
   TBackupRun& run = Start({"/B:*", "/A:"});
   run.vsechno();
   EXPECT_TRUE(view.terminated);
@@ -471,7 +491,7 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   const AnsiString protocol = Shell("unzip -p '" + DateFolder() + "/vx_all_a/_protokol.zip'");
   EXPECT_NE(protocol.find(" ***** VX_ALL_A *****\r\n\r\n"), AnsiString::npos);
   EXPECT_NE(protocol.find(" účTY - hotovo - 1 vět\r\n"), AnsiString::npos);
-  EXPECT_TRUE(FindEntries(DateFolder() + "/vx_all_b", "*").empty());
+  EXPECT_EQ(FindEntries(DateFolder() + "/vx_all_b", "*").size(), 1u);
   for (const char* skipped : {"mysql", "test", "information_schema"})
     EXPECT_FALSE(DirectoryExists(DateFolder() + "/" + skipped)) << skipped;
   // A database without a dump gets no folder, and its failure is in the run's archived protocol.

@@ -25,7 +25,7 @@ TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
             "--result-file=\"/w/zákazníci.zal\" kalmir zákazníci");
   EXPECT_EQ(
       DumpArguments("/p/mysqldump", kTarget, whole),
-      (std::vector<AnsiString>{"/p/mysqldump", "--compress", "--host=127.0.0.1", "--user=vx", "--password=tajné heslo",
+      (std::vector<AnsiString>{"/p/mysqldump", "--compress", "--max-allowed-packet=1G", "--host=127.0.0.1", "--user=vx", "--password=tajné heslo",
                                "--port=3307", "--result-file=/w/zákazníci.zal", "--", "kalmir", "zákazníci"}));
 
   const TDumpPart paged{"t", "/w/t3.zal", true, 6'000'000'000, 3'000'000'000};
@@ -38,7 +38,7 @@ TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
   EXPECT_EQ(
       DumpArguments("m", quick, paged),
       (std::vector<AnsiString>{"m", "--compress", "--quick", "--max-allowed-packet=64M", "--extended-insert",
-                               "--no-create-info", "--where=1 ORDER BY id limit 6000000000,3000000000", "--host=127.0.0.1", "--user=vx",
+                               "--max-allowed-packet=1G", "--no-create-info", "--where=1 ORDER BY id limit 6000000000,3000000000", "--host=127.0.0.1", "--user=vx",
                                "--password=tajné heslo", "--port=3307", "--result-file=/w/t3.zal", "--", "kalmir", "t"}));
   // Only the first part makes the table: the later ones add rows to it.
   const TDumpPart first{"t", "/w/t1.zal", true, 0, 3'000'000'000};

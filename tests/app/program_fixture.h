@@ -118,6 +118,24 @@ protected:
     return line.substr(line.find('\t') + 1);
   }
 
+  // A small whole archive of one member, as an earlier backup left it.
+  static void WriteArchive(const fs::path& zip, const std::string& member, const std::string& text) {
+    fs::create_directories(zip.parent_path());
+    EXPECT_EQ(RunShell("python3 -c 'import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], \"w\") as z: "
+                       "z.writestr(sys.argv[2], sys.argv[3])' '" +
+                       zip.string() + "' '" + member + "' '" + text + "'")
+                  .status,
+              0)
+        << zip;
+  }
+  // A dated folder of an earlier day that backed up a table.
+  static void OldBackup(const fs::path& folder) { WriteArchive(folder / "t.zip", "t.zal", "-- old\n"); }
+  // A database folder of the all-databases backup that is whole: its
+  // protocol archive names no failure.
+  static void WholeDatabaseFolder(const fs::path& folder) {
+    WriteArchive(folder / "_protokol.zip", "_protokol.zal", "hotovo\r\n");
+  }
+
   fs::path Trash() const { return root_ / "data/Trash/files"; }
   fs::path DateFolder(const fs::path& zip) const { return zip / Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
   std::vector<std::string> Names(const fs::path& folder) const {

@@ -103,11 +103,18 @@ protected:
 
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
 
+  // The shared server's process, which a test may stop: it goes on again
+  // whatever the test does.
+  struct TServerProcess {
+    std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+    ~TServerProcess() { RunShell("kill -CONT " + pid); }
+  };
+
   // The server's other databases count as backed up today already, so an
   // all-databases run backs up only these.
   void LeaveOnly(const std::set<std::string>& databases) const {
     for (const std::string& other : Lines(Server().Client("show databases")))
-      if (!databases.count(other)) fs::create_directories(DateFolder(zip_) / other);
+      if (!databases.count(other)) WholeDatabaseFolder(DateFolder(zip_) / other);
   }
 };
 
@@ -117,9 +124,11 @@ protected:
 // the table it dumped.
 TEST_F(HoldsTest, OldDumpsAndPrunedFoldersGoToTheTrashOfTheirOwnFileSystem) {
   fs::create_directories(zip_);
+  OldBackup(root_ / "old");
   const std::string work = Quoted(work_), zip = Quoted(zip_);
   const std::string disks = "mount -t tmpfs -o size=4m tmpfs " + work + "\nmount -t tmpfs -o size=4m tmpfs " + zip +
-                            "\necho old >" + work + "/stara.zal\nmkdir " + zip + "/20000101 " + zip + "/20000102\n";
+                            "\necho old >" + work + "/stara.zal\nmkdir " + zip + "/20000101\ncp -r " +
+                            Quoted(root_ / "old") + " " + zip + "/20000102\n";
   auto copyOut = [&](const std::string& to) {
     return "cp -a " + work + " " + Quoted(root_ / (to + "_work")) + "\ncp -a " + zip + " " +
            Quoted(root_ / (to + "_zip"));
@@ -171,6 +180,8 @@ TEST_F(HoldsTest, ASecondInstanceNamesTheRunThatHoldsTheFolders) {
   EXPECT_TRUE(Contains(second, Utf8("CHYBA: složku právě zálohuje jiný běh programu (pid ") +
                                    firstPid.substr(0, firstPid.size() - 1) + ": " + (root_ / "bin/vorbex05").string()))
       << second;
+  // The holder's settings tell two copies started alike apart.
+  EXPECT_TRUE(Contains(second, ", " + (root_ / "bin/vorbex05.ini").string() + ")")) << second;
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   EXPECT_TRUE(Names(work_).empty());
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
@@ -221,7 +232,9 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
                                      winnerPid.substr(0, winnerPid.size() - 1) + ": " +
                                      ((firstWon ? root_ / "bin" : second) / "vorbex05").string()))
       << loserErr;
-  EXPECT_TRUE(Names(loserWork).empty());
+  // The refusal is in the protocol of the loser's own work folder.
+  EXPECT_EQ(Names(loserWork), std::vector<std::string>{"_protokol.zal"});
+  EXPECT_TRUE(Contains(FileBytes(loserWork / "_protokol.zal"), "CHYBA: složku právě zálohuje jiný běh programu"));
   EXPECT_TRUE(Names(winnerWork).empty());
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   LoadInOrder({DateFolder(zip_) / Utf8("zboží.zip")}, "vx_hold_back");
@@ -236,12 +249,9 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
 // (RUN_SERIAL), so no other test waits on it meanwhile. The connect time
 // limit (10 s) is what the stopped server costs the first run.
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
-  const std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+  const TServerProcess server;
+  const std::string& pid = server.pid;
   ASSERT_FALSE(pid.empty());
-  struct Resume {
-    std::string pid;
-    ~Resume() { RunShell("kill -CONT " + pid); }
-  } resume{pid};
   // The dump itself needs no server: the run's own calls meet the stopped one.
   StandInDump(
       "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
@@ -266,6 +276,62 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
       << err_;
   EXPECT_LT(std::atoi(FileBytes(ms).c_str()), 8000);
   EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
+}
+
+// The shared server stopped with SIGSTOP once the dump program has started:
+// the dump writes nothing, and the program's test build ends it after its
+// read limit (2 s here; 300 s in the program) and names the table; the
+// reconnect then meets the connect limit (10 s) and the run ends by itself,
+// leaving no dump program. The scheduled program goes on waiting for its
+// next run.
+TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheScheduleWaitsOn) {
+  const TServerProcess server;
+  const std::string& pid = server.pid;
+  ASSERT_FALSE(pid.empty());
+  fs::remove(root_ / "bin/vorbex05");
+  fs::copy_file(VX_TEST_PROGRAM, root_ / "bin/vorbex05");
+  StandInDump("echo $$ >\"$(dirname \"$0\")/dump.pid\"\ntouch \"$(dirname \"$0\")/started\"\n"
+              "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\nexec /usr/bin/mysqldump \"$@\"");
+  const fs::path packed = DateFolder(zip_) / "_protokol.zip";
+  const fs::path facts = root_ / "facts";
+  const int rc = Shell(
+      "VX_TEST_TICK_MS=50 VX_TEST_DUMP_IDLE_S=2 " + Program("/A:00:00:00") + " &\np=$!\n" +
+      AfterDumpStarted("kill -STOP " + pid + "\ns=$(date +%s%N)\ntouch " + Quoted(root_ / "bin/go") +
+                       "\nfor i in $(seq 1200); do [ -e " + Quoted(packed) +
+                       " ] && break; sleep 0.05; done\necho $((($(date +%s%N) - s) / 1000000)) >" + Quoted(facts) +
+                       "\nkill -0 $(cat " + Quoted(root_ / "bin/dump.pid") + ") 2>/dev/null && echo dump >>" +
+                       Quoted(facts) + "\nsleep 1\nkill -0 $p && echo waiting >>" + Quoted(facts) + "\nkill -CONT " +
+                       pid + "\nkill -TERM $p\nwait $p"));
+  EXPECT_EQ(rc, 1) << err_;  // the run failed
+  const std::vector<std::string> lines = Lines(FileBytes(facts));
+  ASSERT_EQ(lines.size(), 2u) << FileBytes(facts);
+  EXPECT_LT(std::atoi(lines[0].c_str()), 2000 + 10000 + 15000);
+  EXPECT_EQ(lines[1], "waiting");  // and no dump program running
+  const std::string protocol = PackedProtocol(DateFolder(zip_));
+  EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 2 s, ukončen (server neodpovídá)")) << protocol;
+}
+
+// A row larger than the dump program's own packet limit (16 MB in Debian's
+// mysqldump.cnf) but within the server's: the program lets any row the
+// server holds through, so it is backed up and restores equal.
+TEST_F(HoldsTest, ARowLargerThanTheDumpProgramsPacketLimitIsBackedUp) {
+  Server().Client(
+      "drop database if exists vx_hold_row; create database vx_hold_row;"
+      "create table vx_hold_row.velky (id int primary key, v longblob);"
+      "insert into vx_hold_row.velky values (1, repeat('x', 17000000)), (2, 'y')");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_row; drop database if exists vx_hold_back"); }
+  } drop;
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_row");
+  ASSERT_EQ(Run("/A:"), 0) << err_;
+  const fs::path archive = DateFolder(zip_) / "velky.zip";
+  EXPECT_EQ(RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+                     "' -e 'drop database if exists vx_hold_back; create database vx_hold_back' && unzip -p " +
+                     Quoted(archive) + " | mariadb --no-defaults --max-allowed-packet=64M -uroot --socket='" +
+                     Server().socket + "' vx_hold_back")
+                .status,
+            0);
+  EXPECT_EQ(TableChecksum("vx_hold_back", "velky"), TableChecksum("vx_hold_row", "velky"));
 }
 
 // 150 MB of rows that do not compress, so the archive takes a while: a
@@ -307,8 +373,9 @@ TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
 }
 
 // All databases: a SIGTERM while a database's second archive is written.
-// Its folder would count as backed up for the day, so the run removes it and
-// keeps every dump; the next start backs the database up whole.
+// Its folder is made aside and takes its name only once whole, so none is
+// left for the next start to skip; every dump stays, and the next start
+// backs the database up whole.
 TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStartToSkip) {
   Server().Client(
       "drop database if exists vx_hold_stop; create database vx_hold_stop;"
@@ -322,14 +389,17 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
   StandInDump(
       "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
       "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\nhead -c 80000000 /dev/urandom >\"$out\"");
+  // The database's folder is made in the staging folder and named once whole.
   const fs::path folder = DateFolder(zip_) / "vx_hold_stop";
-  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(folder) +
+  const fs::path staged = DateFolder(zip_) / ".vorbex05.tmp/vx_hold_stop";
+  const std::string secondArchive = "for i in $(seq 1200); do [ $(ls -A " + Quoted(staged) +
                                     " 2>/dev/null | wc -l) -ge 2 ] && break; sleep 0.02; done\n";
   EXPECT_EQ(Shell(Program("/B:* /A:") + " &\np=$!\n" + secondArchive + "kill -TERM $p\nwait $p"), 1) << err_;
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(Names(work_), (std::vector<std::string>{"_protokol.zal", "a.zal", "b.zal"}));
   const std::string protocol = FileBytes(work_ / "_protokol.zal");
-  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze odstraněna")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "VX_HOLD_STOP - CHYBA: záloha přerušena, složka databáze nevznikla")) << protocol;
+  EXPECT_FALSE(fs::exists(staged.parent_path()));
 
   fs::remove(root_ / "bin/mysqldump");
   fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");

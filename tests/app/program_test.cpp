@@ -55,6 +55,7 @@ TEST_F(ProgramTest, AFullZipFolderLeavesNoEmptyArchiveAndKeepsTheDumps) {
   EXPECT_FALSE(Contains(err_, "Aborted")) << err_;
   EXPECT_EQ(FileBytes(root_ / "empty"), "0\n");
   EXPECT_TRUE(Contains(err_, Utf8("ZBOží.ZAL - CHYBA: nezabaleno"))) << err_;
+  EXPECT_TRUE(Contains(err_, "No space left on device")) << err_;  // the cause, not a bare write error
   EXPECT_TRUE(Contains(err_, Utf8("Záloha databáze skončila s chybami"))) << err_;
   EXPECT_EQ(Names(work_), std::vector<std::string>(std::begin(kDumps), std::end(kDumps)));
 
@@ -217,6 +218,10 @@ TEST_P(ProgramRunsTest, LeavesItsArchivesAndExitCode) {
   EXPECT_EQ(Run(c.arguments), c.exitCode) << err_;
   const std::string programErr = err_;
   EXPECT_TRUE(Contains(programErr, c.complaint)) << programErr;
+  // Success is said only of a run that backed something up.
+  if (c.exitCode != 0) {
+    EXPECT_FALSE(Contains(programErr, Utf8("Záloha databáze vytvořena!"))) << programErr;
+  }
   const MariaDbServer& server = MariaDbServer::Get();
   server.Client(Utf8("drop database if exists vx_prog_all; create database vx_prog_all character set utf8mb4;"
                      "create table vx_prog_all.zboží like vx_prog.zboží"));
@@ -256,6 +261,13 @@ const RunCase kRunCases[] = {
      1, Utf8("Chyba připojení k serveru SQL! Program ukončen!"), {}},
     // An error start-up cannot handle is reported under the program's name.
     {"BadRowsSwitch", "/M:abc", nullptr, 1, "vorbex05: 'abc' is not a valid integer value", {}},
+    {"BadRowsSwitchOneShot", "/A: /M:abc", nullptr, 1, Utf8("CHYBA: nebyla zálohována žádná tabulka"), {}},
+    // The ticks name tables the database no longer has: no backup, and it says so.
+    {"NoTickMatchesATable", "/A:",
+     [](ProgramRunsTest& t) {
+       t.WriteIni(t.Folders() + "Vsechny=False\r\n[Checked]\r\nzbozi_stare=True\r\n");
+     },
+     1, Utf8("CHYBA: nebyla zálohována žádná tabulka"), {}},
     {"FailingDump", "", [](ProgramRunsTest& t) { t.FailingDump(); }, 1,
      Utf8("ZBOží - CHYBA: mysqldump skončil s kódem 2"), {{"D/_protokol.zip", -1}}},
     // Unattended, the failed run still ends the program.
@@ -268,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramRunsTest, ::testing::ValuesIn(kRunCases),
 
 TEST_F(ProgramTest, NoZipThenPruningAndTheBatchTransfer) {
   WriteIni(Folders());
-  for (const char* old : {"20000101", "20000102", "20000103"}) fs::create_directories(zip_ / old);
+  for (const char* old : {"20000101", "20000102", "20000103"}) OldBackup(zip_ / old);
   ASSERT_EQ(Run("/Z:NE"), 0) << err_;
   EXPECT_EQ(Names(work_), std::vector<std::string>(std::begin(kDumps), std::end(kDumps)));
   EXPECT_EQ(Names(zip_).size(), 3u);

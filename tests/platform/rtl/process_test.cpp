@@ -1,6 +1,7 @@
 #include "platform/rtl/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,4 +195,95 @@ TEST(ChildProcess, AMissingProgramIsNotStarted) {
   EXPECT_FALSE(child.Running());
   EXPECT_EQ(child.ExitCode(), -1);
   EXPECT_FALSE(child.Start(""));
+}
+
+namespace {
+
+// Whether a process is gone (or only a zombie no one has reaped yet) within the limit.
+bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && line[close + 2] == 'Z') return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+pid_t PidIn(const std::string& file) {
+  for (int i = 0; i < 1500; ++i) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+// A child that leaves a grandchild running in the background and waits for it.
+std::vector<AnsiString> Parent(const std::string& pidFile, const char* traps = "", const char* seconds = "60") {
+  return {"sh", "-c", std::string(traps) + "sleep " + seconds + " & echo $! >'" + pidFile + "'; wait"};
+}
+
+}  // namespace
+
+// A child in a group of its own: a stop reaches what it started, End kills
+// what ignores the stop, and what it leaves running ends with it.
+TEST(ChildProcess, AGroupOfItsOwnEndsWithTheChild) {
+  TempFolder temp;
+  {
+    TChildProcess child;
+    ASSERT_TRUE(child.Start(Parent(temp / "1"), TChildOutput::Discard, TChildGroup::Own));
+    const pid_t grandchild = PidIn(temp / "1");
+    ASSERT_GT(grandchild, 0);
+    child.Terminate();
+    child.Wait();
+    EXPECT_TRUE(GoneWithin(grandchild, std::chrono::seconds(30)));
+  }
+  {
+    TChildProcess child;
+    ASSERT_TRUE(child.Start(Parent(temp / "2", "trap '' TERM; "), TChildOutput::Discard, TChildGroup::Own));
+    const pid_t grandchild = PidIn(temp / "2");
+    ASSERT_GT(grandchild, 0);
+    child.End(200);
+    EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+    EXPECT_TRUE(GoneWithin(grandchild, std::chrono::seconds(30)));
+  }
+  TChildProcess child;
+  ASSERT_TRUE(child.Start({"sh", "-c", "sleep 60 & echo $! >'" + temp / "3" + "'"}, TChildOutput::Discard,
+                          TChildGroup::Own));
+  child.Wait();
+  EXPECT_EQ(child.ExitCode(), 0);
+  EXPECT_TRUE(GoneWithin(PidIn(temp / "3"), std::chrono::seconds(30)));
+  EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(30)));
+}
+
+// Killed outright, the program leaves nothing it started running: the
+// group's guardian ends it. The program is this test program again, running
+// only the helper below.
+TEST(ChildProcess, AGroupOfItsOwnEndsWhenTheProgramIsKilled) {
+  TempFolder temp;
+  const std::string pidFile = temp / "pid";
+  setenv("VX_GROUP_PID_FILE", pidFile.c_str(), 1);
+  TChildProcess program;
+  ASSERT_TRUE(program.Start({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                             "--gtest_filter=ChildProcessHelper.DISABLED_StartsAGroupAndIsKilled"}));
+  program.Wait();
+  unsetenv("VX_GROUP_PID_FILE");
+  EXPECT_EQ(program.ExitCode(), 128 + SIGKILL);
+  const pid_t grandchild = PidIn(pidFile);
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(GoneWithin(grandchild, std::chrono::seconds(30)));
+}
+
+TEST(ChildProcessHelper, DISABLED_StartsAGroupAndIsKilled) {
+  const char* pidFile = getenv("VX_GROUP_PID_FILE");
+  ASSERT_NE(pidFile, nullptr);
+  TChildProcess child;
+  ASSERT_TRUE(child.Start(Parent(pidFile, "", "600"), TChildOutput::Discard, TChildGroup::Own));
+  ASSERT_GT(PidIn(pidFile), 0);
+  raise(SIGKILL);
 }

@@ -1,0 +1,106 @@
+// Reading back archives (see archive_reading.h).
+#include "app/run/archive_reading.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/ab_zip_archive.h"
+#include "archive/ab_zip_records.h"
+#include "archive/deflate/deflate.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// The dump program names the table in these comments, back-quoted with
+// inner back-quotes doubled, in UTF-8.
+constexpr const char* kTableComments[] = {"\n-- Dumping data for table `", "\n-- Table structure for table `"};
+constexpr std::uint16_t kDeflatedMethod = 8;
+// The comments come right after the dump's short header.
+constexpr std::int64_t kDumpHeadBytes = 64 * 1024;
+
+// The stored bytes of one member, read from where they start in the archive.
+class TMemberData : public TStream {
+public:
+  TMemberData(TStream& archive, int64_t size) : archive_(archive), remaining_(size) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = archive_.Read(buffer, std::min(count, remaining_));
+    remaining_ -= std::max<int64_t>(n, 0);
+    return std::max<int64_t>(n, 0);
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+
+private:
+  TStream& archive_;
+  int64_t remaining_;
+};
+
+// Reads a back-quoted name from its first character on.
+AnsiString BackQuotedName(const AnsiString& text, std::size_t at) {
+  AnsiString name;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (text[i] != '`') {
+      name += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '`') {
+      name += '`';
+      ++i;
+    } else {
+      return name;
+    }
+  }
+  return "";  // cut off: no name
+}
+
+}  // namespace
+
+bool ArchiveOpens(const AnsiString& archive) {
+  if (FileSize(archive) <= 0) return false;
+  try {
+    TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
+    zip.Load();
+    return zip.Count() > 0;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// The archive library leaves extraction to its callers: the member is
+// inflated (or copied, when stored) only as far as needed.
+AnsiString FirstMemberStart(const AnsiString& archive, std::int64_t maxBytes) {
+  if (FileSize(archive) <= 0) return "";
+  try {
+    TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
+    zip.Load();
+    if (zip.Count() == 0) return "";
+    const TAbZipItem& item = *zip.ZipItems(0);
+    if (item.GetIsEncrypted()) return "";
+    TStream& stream = *zip.Stream();
+    stream.Seek(item.RelativeOffset(), soBeginning);
+    TAbZipLocalFileHeader local;
+    local.LoadFromStream(stream);
+    TMemberData data(stream, item.GetCompressedSize());
+    TStringStream head;
+    if (item.CompressionMethod() == kDeflatedMethod) {
+      TAbDeflateHelper limit;
+      limit.SetOutputLimit(maxBytes);
+      Inflate(&data, &head, &limit);
+    } else {
+      head.CopyFrom(&data, std::min(item.GetCompressedSize(), maxBytes));
+    }
+    return head.DataString().substr(0, static_cast<std::size_t>(maxBytes));
+  } catch (const Exception&) {
+    return "";
+  }
+}
+
+AnsiString DumpedTableOf(const AnsiString& archive) {
+  const AnsiString head = FirstMemberStart(archive, kDumpHeadBytes);
+  for (const char* comment : kTableComments) {
+    const std::size_t at = head.find(comment);
+    if (at != AnsiString::npos) return Utf8ToAnsi(BackQuotedName(head, at + std::strlen(comment)));
+  }
+  return "";
+}

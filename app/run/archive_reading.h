@@ -1,0 +1,19 @@
+// What the run reads back from the archives it made on an earlier day or an
+// earlier run of the day: whether an archive opens, the text at the start of
+// its first member, and the table a dump in it holds, as the dump itself
+// names it (a part's archive name alone may belong to two tables).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/strings.h"
+
+// True when the file is a ZIP archive whose directory reads and that holds
+// at least one member.
+bool ArchiveOpens(const AnsiString& archive);
+// The first bytes (at most maxBytes) of the archive's first member; empty
+// when it cannot be read.
+AnsiString FirstMemberStart(const AnsiString& archive, std::int64_t maxBytes);
+// The table the dump in the archive holds (from its "Dumping data" or
+// "Table structure" comment), in Windows-1250; empty when it names none.
+AnsiString DumpedTableOf(const AnsiString& archive);

@@ -1,0 +1,237 @@
+// Backups as days go by: generated sequences of runs on virtual dates (a
+// good run, a failing dump, a killed run, a run after rows were deleted, a
+// second run the same day, pruning), against databases changed between the
+// runs, each run checked by the six rules of backup_case.h; and the cases of
+// those sequences that lost backups before, one by one.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "platform/rtl/text.h"
+#include "tests/app/backup_case.h"
+#include "tests/fixtures/mariadb/server.h"
+#include "tests/support/file_reader.h"
+#include "tests/support/shell_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// CHECKSUM TABLE of a table (database.table) of the source.
+std::string SourceChecksum(const std::string& table) { return ChecksumsOf({table}).begin()->second; }
+
+// The date n days after 1 March 2030, as yyyymmdd.
+std::string Day(int n) {
+  std::tm date{};
+  date.tm_year = 130;
+  date.tm_mon = 2;
+  date.tm_mday = 1 + n;
+  date.tm_hour = 12;
+  std::mktime(&date);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &date);
+  return text;
+}
+
+enum class TLayout { DateFolders, Paged, AllDatabases };
+
+struct TSequence {
+  const char* name;
+  TLayout layout;
+  const char* switches;
+  unsigned seed;
+};
+
+// Each sequence is drawn from its seed, so a failure can be run again as it was.
+const TSequence kSequences[] = {
+    {"DateFoldersKeepingTwo", TLayout::DateFolders, "/A: /P:2", 1},
+    {"DateFoldersKeepingThree", TLayout::DateFolders, "/A: /P:3", 2},
+    {"DateFolders", TLayout::DateFolders, "/A:", 3},
+    {"PagedKeepingTwo", TLayout::Paged, "/A: /M:2 /P:2", 4},
+    {"Paged", TLayout::Paged, "/A: /M:1", 5},
+    {"AllDatabases", TLayout::AllDatabases, "/B:* /A:", 6},
+};
+
+constexpr int kRunsPerSequence = 8;
+
+std::vector<TTableSpec> TablesOf(TLayout layout) {
+  if (layout == TLayout::AllDatabases) return {{"a", "alfa", 3}, {"a", "beta", 2}, {"b", "gama", 2}};
+  return {{"", "alfa", 5}, {"", "beta", 2}};
+}
+
+// One sequence; what broke, by step and rule.
+std::vector<std::string> RunSequence(const std::string& id, const TSequence& sequence) {
+  TBackupCase backup(id, TablesOf(sequence.layout), sequence.layout == TLayout::Paged);
+  std::mt19937 draw(sequence.seed);
+  std::vector<std::string> violations;
+  int day = 0;
+  for (int step = 0; step < kRunsPerSequence; ++step) {
+    if (step > 0 && draw() % 3 != 0) day += 1 + static_cast<int>(draw() % 2);  // else the same day again
+    TRunPlan plan = Plan(sequence.switches, TMoment::None, 0, Day(day));
+    std::string what = "good";
+    switch (draw() % 5) {
+      case 0: break;
+      case 1:
+        what = "failing dump";
+        plan.failingTables = {draw() % 2 ? "alfa" : "beta"};
+        if (sequence.layout == TLayout::AllDatabases && draw() % 2) plan.failingTables = {"gama"};
+        // A paged table of which one part fails: its other parts are no backup either.
+        if (sequence.layout == TLayout::Paged && draw() % 2) plan.failingTables = {"alfa_at_2"};
+        break;
+      case 2:
+        what = "killed while zipping";
+        plan.moment = TMoment::Zipping;
+        plan.signal = draw() % 2 ? SIGKILL : SIGTERM;
+        break;
+      case 3:
+        what = "killed while dumping";
+        plan.moment = TMoment::Dumping;
+        plan.signal = SIGKILL;
+        break;
+      case 4: what = "after rows were deleted"; break;
+    }
+    backup.Change(what == "after rows were deleted");
+    backup.Run(plan);
+    for (const std::string& violation : backup.Violations())
+      violations.push_back("step " + std::to_string(step) + " (" + Day(day) + ", " + what + "): " + violation);
+  }
+  return violations;
+}
+
+TEST(DaySequences, EachRunOfEachSequenceKeepsTheRulesOfABackup) {
+  // VX_CASES narrows them to the sequences whose names hold it.
+  const char* only = std::getenv("VX_CASES");
+  std::vector<std::string> failures;
+  std::mutex lock;
+  std::vector<std::thread> sequences;
+  for (std::size_t i = 0; i < std::size(kSequences); ++i)
+    if (!only || std::string(kSequences[i].name).find(only) != std::string::npos) sequences.emplace_back([&, i] {
+      const std::vector<std::string> broken = RunSequence(CaseId("vx_d", i), kSequences[i]);
+      const std::lock_guard<std::mutex> hold(lock);
+      for (const std::string& violation : broken) failures.push_back(std::string(kSequences[i].name) + ": " + violation);
+    });
+  for (std::thread& sequence : sequences) sequence.join();
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  std::printf("%zu sequences of %d runs, %zu violations\n", std::size(kSequences), kRunsPerSequence, failures.size());
+}
+
+void ExpectNoViolations(TBackupCase& backup) {
+  for (const std::string& violation : backup.Violations()) ADD_FAILURE() << violation;
+}
+
+// A day's second paged run after rows were deleted: the ZIP folder holds
+// exactly that run's parts of each table, so the README's loop brings back
+// the table as it is now, not the rows the first run saw.
+TEST(DaySequences, ASecondPagedRunOfTheDayAfterRowsWereDeletedRestoresExactlyTheSource) {
+  TBackupCase backup("vx_e000", {{"", "alfa", 6}, {"", "beta", 3}}, true);
+  backup.Run(Plan("/A: /M:1"));
+  ExpectNoViolations(backup);
+  backup.Change(true);
+  backup.Run(Plan("/A: /M:1"));
+  ExpectNoViolations(backup);
+  for (const std::string table : {"alfa", "beta"})
+    EXPECT_EQ(backup.RestoredChecksum(table), SourceChecksum("vx_e000." + table)) << table;
+  // Two rows each now: parts 1 and 2, and the empty part 3 a multiple gets.
+  std::set<std::string> parts;
+  for (const auto& entry : fs::directory_iterator(backup.ZipFolder())) parts.insert(entry.path().filename().string());
+  std::set<std::string> expected;
+  for (const std::string table : {"alfa", "beta"})
+    for (int n = 1; n <= 3; ++n) expected.insert(Today() + "_" + table + std::to_string(n) + ".zip");
+  EXPECT_EQ(parts, expected);
+  EXPECT_TRUE(Contains(backup.Runs().back().out, AnsiToUtf8(" - část z dřívějšího běhu dnes přesunuta do koše")));
+}
+
+// Two days whose dumps all failed left date folders that hold only their
+// protocols; the third failing day, pruning with /P:3, still keeps the one
+// good backup.
+TEST(DaySequences, PruningAfterTwoFailedDaysKeepsTheLastGoodBackup) {
+  TBackupCase backup("vx_e001", {{"", "alfa", 2}, {"", "beta", 2}}, false);
+  TRunPlan plan = Plan("/A: /P:3", TMoment::None, 0, Day(0));
+  backup.Run(plan);
+  ExpectNoViolations(backup);
+  plan.failingTables = {"alfa", "beta"};
+  for (int day = 1; day <= 3; ++day) {
+    plan.day = Day(day);
+    backup.Change();
+    EXPECT_EQ(backup.Run(plan).exitCode, 1);
+    ExpectNoViolations(backup);
+  }
+  EXPECT_TRUE(fs::exists(backup.ZipFolder() / Day(0) / "alfa.zip"));
+  EXPECT_TRUE(fs::exists(backup.ZipFolder() / Day(3) / "_protokol.zip"));
+}
+
+// SIGKILL while a database of the all-databases backup is being archived: the
+// second start backs that database up whole.
+TEST(DaySequences, ASigkillWhileZippingADatabaseOfAllThenASecondStartBacksItUpWhole) {
+  TBackupCase backup("vx_e002", {{"a", "alfa", 3}, {"a", "beta", 2}, {"b", "gama", 2}}, false);
+  backup.Run(Plan("/B:* /A:", TMoment::Zipping, SIGKILL));
+  ExpectNoViolations(backup);
+  const TRunRecord& next = backup.Run(Plan("/B:* /A:"));
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  ExpectNoViolations(backup);
+  for (const char* database : {"vx_e002a", "vx_e002b"})
+    EXPECT_TRUE(fs::exists(backup.ZipFolder() / Today() / database / "_protokol.zip")) << database;
+  for (const std::string table : {"vx_e002a.alfa", "vx_e002a.beta", "vx_e002b.gama"})
+    EXPECT_EQ(backup.RestoredChecksum(table.substr(9)), SourceChecksum(table)) << table;
+}
+
+// SIGHUP (a terminal closed) during a dump: the run stops as for SIGTERM, its
+// protocol ends with the stop, no dump program is left, exit code 1.
+TEST(DaySequences, ASighupDuringADumpStopsTheRunAndLeavesNoDumpProgram) {
+  TBackupCase backup("vx_e003", {{"", "alfa", 2}}, false);
+  const TRunRecord& run = backup.Run(Plan("/A:", TMoment::Dumping, SIGHUP));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.outliving.empty());
+  const std::string protocol = AnsiToUtf8(FileBytes(backup.WorkFolder() / "_protokol.zal"));
+  EXPECT_TRUE(Contains(protocol, AnsiToUtf8("ALFA - CHYBA: mysqldump skončil s kódem 143"))) << protocol;
+  EXPECT_TRUE(Contains(protocol, AnsiToUtf8("CHYBA: záloha přerušena"))) << protocol;
+  ExpectNoViolations(backup);
+}
+
+// Two programs share one ZIP folder: the scheduled one, held off by the
+// other's run, names the refusal once in its work folder's protocol, tries
+// again at each tick and backs up once the other is done; its archived
+// protocol still names the refusal, so it exits 1 when ended.
+TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
+  TBackupCase first("vx_e004", {{"", "alfa", 2}}, false);
+  TBackupCase second("vx_e005", {{"", "beta", 2}}, false);
+  second.ShareZipFolder(first.ZipFolder());
+  const std::string day = Day(10);
+  auto start = [&](const TBackupCase& backup, const std::string& switches) {
+    const fs::path root = backup.Root();
+    return "XDG_DATA_HOME=" + Quoted(root / "data") + " VX_TEST_TICK_MS=50 VX_TEST_DAY=" + day + " " +
+           Quoted(root / "bin/vorbex05") + " " + switches + " >" + Quoted(root / "out") + " 2>" + Quoted(root / "err") +
+           " &\n";
+  };
+  auto until = [](const std::string& condition) {
+    return "i=0; until " + condition + "; do i=$((i + 1)); [ $i -gt 1200 ] && exit 9; sleep 0.05; done\n";
+  };
+  const fs::path refusal = second.WorkFolder() / "_protokol.zal";
+  const fs::path packed = first.ZipFolder() / day / "_protokol.zip";
+  std::ofstream(first.Root() / "bin/hold") << "";
+  const ShellResult shell = RunShell(
+      "unset DISPLAY\n" + start(first, "/A:") + "p1=$!\n" + until("[ -e " + Quoted(first.Root() / "bin/held") + " ]") +
+      start(second, "/A:00:00:00") + "p2=$!\n" + until("[ -e " + Quoted(refusal) + " ]") +
+      "sleep 0.5\ncp " + Quoted(refusal) + " " + Quoted(second.Root() / "refusal") + "\nrm " +
+      Quoted(first.Root() / "bin/hold") + "\nwait $p1\necho $?\n" +
+      until("unzip -p " + Quoted(packed) + " 2>/dev/null | grep -q BETA") + "kill -TERM $p2\nwait $p2\necho $?\n");
+  ASSERT_EQ(shell.status, 0) << FileBytes(second.Root() / "err");
+  EXPECT_EQ(shell.output, "0\n1\n");
+  const std::string refused = AnsiToUtf8("CHYBA: složku právě zálohuje jiný běh programu");
+  const std::string early = AnsiToUtf8(FileBytes(second.Root() / "refusal"));
+  EXPECT_EQ(early.find(refused), early.rfind(refused)) << early;
+  EXPECT_TRUE(Contains(early, refused)) << early;
+  const std::string protocol = AnsiToUtf8(RunShell("unzip -p " + Quoted(packed)).output);
+  EXPECT_TRUE(Contains(protocol, refused)) << protocol;
+  EXPECT_TRUE(Contains(protocol, "BETA - hotovo - 2")) << protocol;
+  for (const char* archive : {"alfa.zip", "beta.zip"}) EXPECT_TRUE(fs::exists(first.ZipFolder() / day / archive));
+}
+
+}  // namespace
