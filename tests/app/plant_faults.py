@@ -1,21 +1,16 @@
 #!/usr/bin/env python3
 """Plants the faults the backup program's end-to-end oracle must catch, one at
-a time: each puts one known fault back into the program, rebuilds, runs the
-tests that should notice it and expects them to fail, then restores the
-source. A fault that no test notices is a hole in the oracle.
+a time: each puts one known fault back into the program. See
+tests/support/plant_faults.py.
 
-Usage, from the source folder with a configured build/ (not run in CI: every
-fault rebuilds the program):
-    python3 tests/app/plant_faults.py [name-part]
-The last result is kept in tests/app/plant_faults.last.
+    python3 tests/app/plant_faults.py [part of a fault's name]
 """
 import pathlib
-import subprocess
 import sys
-import time
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = ROOT / "build"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import plant_faults  # noqa: E402
+
 TARGETS = ["vorbex05", "vorbex05_test", "test_app_program_cases", "test_app_program_holds",
            "test_app_program", "test_app_backup_run"]
 
@@ -72,44 +67,5 @@ FAULTS = [
 ]
 
 
-def run(command):
-    return subprocess.run(command, cwd=BUILD, shell=True, capture_output=True, text=True)
-
-
-def main():
-    only = sys.argv[1] if len(sys.argv) > 1 else ""
-    lines = []
-    caught = 0
-    chosen = [f for f in FAULTS if only in f[0]]
-    for name, file, text, fault, tests in chosen:
-        path = ROOT / file
-        source = path.read_text()
-        if source.count(text) != 1:
-            lines.append(f"NOT PLANTED  {name}: the text is not in {file} once")
-            continue
-        path.write_text(source.replace(text, fault))
-        try:
-            start = time.time()
-            built = run("cmake --build . -j 4 --target " + " ".join(TARGETS))
-            if built.returncode != 0:
-                lines.append(f"NOT BUILT    {name}\n{built.stdout[-2000:]}")
-                continue
-            result = run(f"ctest -R '{tests}' -j 4")
-            failed = result.returncode != 0
-            caught += failed
-            lines.append(f"{'caught' if failed else 'MISSED':12} {name} ({tests}, {time.time() - start:.0f} s)")
-        finally:
-            path.write_text(source)
-        print(lines[-1], flush=True)
-    run("cmake --build . -j 4 --target " + " ".join(TARGETS))
-    summary = f"{caught} of {len(chosen)} planted faults caught"
-    print(summary)
-    if not only:
-        (ROOT / "tests/app/plant_faults.last").write_text(
-            "Last run of tests/app/plant_faults.py (" + time.strftime("%Y-%m-%d") + "):\n" + "\n".join(lines) +
-            "\n" + summary + "\n")
-    return 0 if caught == len(chosen) else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(plant_faults.main(__file__, FAULTS, TARGETS))

@@ -1,28 +1,24 @@
 #!/usr/bin/env python3
 """Plants faults in the file operations, the trash, the folder dialog, single
-instance, autostart and the buttons one at a time, rebuilds the suite that
-should catch each and runs it: every fault must make it fail. A fault no test
-catches is a hole in the tests. Not run in CI (each fault is a rebuild); its
-last result is kept in plant_faults.last beside it.
+instance, autostart and the buttons one at a time. See
+tests/support/plant_faults.py.
 
-    python3 tests/util/plant_faults.py [BUILD_DIR]   (default: build)
+    python3 tests/util/plant_faults.py [part of a fault's name]
 """
-import os
 import pathlib
-import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import plant_faults  # noqa: E402
 
-ROUTINES = ("test_util_routines", "*FileOperationMatrix*")
-COMPONENTS = ("test_util_components", "FileComponents.*:FolderDialog.*:FolderEdit.*")
-DIALOG = ("test_util_desktop_x11", "FolderDialogX11.*")
-INSTANCE = ("test_util_one_instance", "OneInstance.*")
-AUTOSTART = ("test_util_routines", "RegistryWriting.AutoStart*")
-BUTTONS = ("test_gui_forms", "ModalFixture.*")
+ROUTINES = "FileOperationMatrix"
+COMPONENTS = r"^(FileComponents|FolderDialog|FolderEdit)\."
+DIALOG = r"^FolderDialogX11\."
+INSTANCE = r"^OneInstance\."
+AUTOSTART = r"^RegistryWriting\.AutoStart"
+BUTTONS = r"^ModalFixture\."
 
-# (what, file, text as it is, text with the fault, suite)
+# (what, file, text as it is, text with the fault, ctest regex that must fail)
 FAULTS = [
     ("a copied file loses its last byte", "util/routines/tree_copy.cpp",
      "WriteAll(out, buffer.data(), std::size_t(n))", "WriteAll(out, buffer.data(), std::size_t(n) - (n > 1))", ROUTINES),
@@ -98,50 +94,5 @@ FAULTS = [
 ]
 
 
-def run(command, **kw):
-    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, **kw)
-
-
-def plant(what, file, old, new, suite):
-    path = ROOT / file
-    original = path.read_text()
-    if original.count(old) != 1:
-        return f"NOT PLANTED ({original.count(old)} matches in {file})"
-    path.write_text(original.replace(old, new))
-    try:
-        target, pattern = suite
-        built = run(["cmake", "--build", ".", "-j", "4", "--target", target])
-        if built.returncode != 0:
-            return "does not build"
-        command = [f"tests/{'platform/gui' if target.startswith('test_gui') else 'util'}/{target}",
-                   f"--gtest_filter={pattern}"]
-        if target.endswith("_x11"):
-            command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -dpi 96"] + command
-        result = run(command, env={**os.environ, "GTEST_BRIEF": "1"}, timeout=1800)
-        failed = {line[13:].split(",")[0].split(" (")[0] for line in result.stdout.splitlines()
-                  if line.startswith("[  FAILED  ] ") and "listed below" not in line}
-        if "[==========] 0 tests from" in result.stdout or "[==========]" not in result.stdout:
-            return "no test ran"
-        return f"caught ({len(failed)} failing tests)" if result.returncode != 0 else "MISSED"
-    finally:
-        path.write_text(original)
-
-
-def main():
-    lines = []
-    for number, (what, file, old, new, suite) in enumerate(FAULTS, 1):
-        outcome = plant(what, file, old, new, suite)
-        line = f"{number:2}. {what} ({file}): {outcome}"
-        print(line, flush=True)
-        lines.append(line)
-    # Leave the build as the sources are.
-    run(["cmake", "--build", ".", "-j", "4"])
-    missed = [l for l in lines if "caught" not in l]
-    summary = f"{len(lines) - len(missed)} of {len(lines)} planted faults caught"
-    print(summary)
-    (pathlib.Path(__file__).with_name("plant_faults.last")).write_text("\n".join(lines + [summary]) + "\n")
-    return 1 if missed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(plant_faults.main(__file__, FAULTS))

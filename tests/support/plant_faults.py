@@ -1,0 +1,96 @@
+"""Plants known faults one at a time and checks that the tests notice each.
+
+Every folder's tests/<folder>/plant_faults.py holds a list of faults and calls
+main() here. A fault is (what, file, text as it is, text with the fault, ctest
+regex of the tests that must fail). For each fault the source is changed, the
+build brought up to date, the chosen tests run (display tests under Xvfb) and
+the source restored; a fault that no test notices is a hole in the oracle.
+Not run in CI: every fault rebuilds. It edits the checkout it lives in and
+puts every file back, also when stopped.
+
+    python3 tests/<folder>/plant_faults.py [part of a fault's name]
+
+The result of the last full run is kept in plant_faults.last beside the
+folder's script.
+"""
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+BUILD = ROOT / "build"
+JOBS = "4"
+CONFIGURE = ["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+             "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG", "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG",
+             "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
+XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -dpi 96"]
+
+
+def _run(command, env=None):
+    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, env=env)
+
+
+def _build(targets):
+    return _run(["cmake", "--build", ".", "-j", JOBS] + (["--target"] + targets if targets else []))
+
+
+def _tests(regex):
+    """Runs the tests the regex names; returns (how many ran, names of those that failed)."""
+    plain = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+    runs = [_run(["ctest", "-R", regex, "-LE", "x11", "-j", JOBS, "--timeout", "900"], plain),
+            _run(XVFB + ["ctest", "-R", regex, "-L", "x11", "--timeout", "900"])]
+    ran, failed = 0, []
+    for result in runs:
+        total = re.search(r"tests passed, \d+ tests failed out of (\d+)", result.stdout)
+        ran += int(total.group(1)) if total else 0
+        failed += re.findall(r"^\s*\d+ - (\S+) \(", result.stdout.split("The following tests FAILED:")[-1],
+                             re.M) if "The following tests FAILED:" in result.stdout else []
+    return ran, failed
+
+
+def _plant(fault, targets):
+    what, file, text, planted, regex = fault
+    path = ROOT / file
+    source = path.read_text(encoding="utf-8")
+    if source.count(text) != 1:
+        return f"NOT PLANTED  {what}: the text is {source.count(text)} times in {file}", False
+    start = time.time()
+    path.write_text(source.replace(text, planted), encoding="utf-8")
+    try:
+        built = _build(targets)
+        if built.returncode != 0:
+            return f"NOT BUILT    {what}\n{built.stdout[-2000:]}", False
+        ran, failed = _tests(regex)
+    finally:
+        path.write_text(source, encoding="utf-8")
+    seconds = f"{time.time() - start:.0f} s"
+    if ran == 0:
+        return f"NO TEST RAN  {what} ({regex})", False
+    if not failed:
+        return f"MISSED       {what} ({ran} tests of {regex} passed, {seconds})", False
+    return f"caught       {what} ({len(failed)} of {ran} tests failed, {seconds})", True
+
+
+def main(script, faults, targets=None):
+    """Plants each fault of the list whose name holds the script's argument."""
+    only = sys.argv[1] if len(sys.argv) > 1 else ""
+    if not (BUILD / "build.ninja").exists() and subprocess.run(CONFIGURE, capture_output=True).returncode != 0:
+        sys.exit("plant_faults: the build could not be configured")
+    chosen = [f for f in faults if only in f[0]]
+    lines, caught = [], 0
+    for number, fault in enumerate(chosen, 1):
+        line, noticed = _plant(fault, targets)
+        caught += noticed
+        lines.append(f"{number:2}. {line}")
+        print(lines[-1], flush=True)
+    _build(targets)  # leave the build as the sources are
+    summary = f"{caught} of {len(chosen)} planted faults caught"
+    print(summary)
+    if not only:
+        pathlib.Path(script).with_name("plant_faults.last").write_text(
+            f"Last run of {pathlib.Path(script).resolve().relative_to(ROOT)} ({time.strftime('%Y-%m-%d')}):\n" +
+            "\n".join(lines) + "\n" + summary + "\n", encoding="utf-8")
+    return 0 if caught == len(chosen) else 1
