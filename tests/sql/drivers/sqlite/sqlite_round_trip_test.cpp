@@ -180,6 +180,20 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   connection->Rollback();
   connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5");
+
+  // Without a level, auto-commit off is a transaction all the same: a
+  // rollback undoes its rows.
+  connection->Open();
+  connection->SetTransactIsolationLevel(tiNone);
+  connection->SetAutoCommit(false);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (6)");
+  connection->Rollback();
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (7)");
+  connection->Commit();
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (8)");
+  connection->Rollback();
+  connection->Close();
+  EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5,7");
 }
 
 // A file written by another program may hold any storage class in any
