@@ -216,8 +216,6 @@ AnsiString ComposeString(const TStrings* list, const AnsiString& delimiter) {
 
 // --- SQL numbers ---------------------------------------------------------------
 
-namespace {
-
 bool TrySqlStrToFloat(const AnsiString& str, long double& value) {
   std::string_view text = str;
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);
@@ -230,8 +228,6 @@ bool TrySqlStrToFloat(const AnsiString& str, long double& value) {
   if (whole && std::fabs(parsed) > 9007199254740992.0) value = std::strtold(std::string(text).c_str(), nullptr);
   return true;
 }
-
-}  // namespace
 
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue) {
   long double value = 0;

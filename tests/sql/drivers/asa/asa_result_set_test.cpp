@@ -228,3 +228,23 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
     EXPECT_FALSE(rows->Next());
   }
 }
+
+// An exact number the client hands out as text reads as a number through
+// the cache, and one with decimals is never read as the whole number 0.
+TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE d (x DECIMAL(30,6));"
+      "INSERT INTO d VALUES (12.5);");
+  Ref<IZStatement> statement = Connection(database)->NewStatement(nullptr);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT x FROM d");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetDouble(1), 12.5);
+  for (auto read : {+[](IZResultSet* r) { return std::to_string(r->GetLong(1)); },
+                    +[](IZResultSet* r) { return std::to_string(r->GetInt(1)); }}) {
+    try {
+      ADD_FAILURE() << "read as " << read(rows.get());
+    } catch (const EZSQLException& error) {
+      EXPECT_EQ(std::string(error.what()), "The text '12.500000' is not a whole number");
+    }
+  }
+}
