@@ -56,6 +56,7 @@ const Reader kTime = Get(&TZRowAccessor::GetTime, Real);
 const Reader kTimestamp = Get(&TZRowAccessor::GetTimestamp, Real);
 
 Action Text(AnsiString v) { return [v](TZRowAccessor& a) { a.SetString(1, v); }; }
+Action Wide(WideString v) { return [v](TZRowAccessor& a) { a.SetUnicodeString(1, v); }; }
 Action Int(int v) { return [v](TZRowAccessor& a) { a.SetInt(1, v); }; }
 Action Long(std::int64_t v) { return [v](TZRowAccessor& a) { a.SetLong(1, v); }; }
 Action Double(double v) { return [v](TZRowAccessor& a) { a.SetDouble(1, v); }; }
@@ -126,6 +127,11 @@ const ConversionCase kCases[] = {
     {"text holding a zero byte is refused, not cut", stString, 5, Text(AnsiString("a\0b", 3)), kString,
      "Value for column 1 () holds a zero character, which ends a text"},
     {"text as wide text", stString, 10, Text("p\xF8\xEDli\x9A"), kUnicode, "p\xF8\xEDli\x9A"},
+    {"wide text into a text column", stString, 10, Wide(u"\u0161\u010D\u0159"), kString, "\x9A\xE8\xF8"},
+    {"wide text Windows-1250 lacks is refused by name", stString, 10, Wide(u"\u0416 \u05E9 \u010D"), kString,
+     "The character U+0416 has no Windows-1250 form"},
+    {"a character beyond UCS-2 is named whole", stString, 10, Wide(u"a\U0001F600"), kString,
+     "The character U+1F600 has no Windows-1250 form"},
     {"wide column stores narrowed text", stUnicodeString, 10, Text("\x9Alut\xFD"), kString, "\x9Alut\xFD"},
     {"number into wide column", stUnicodeString, 10, Int(-42), kInt, "-42"},
     {"wide column refuses a zero character", stUnicodeString, 10, Text(AnsiString("a\0b", 3)), kUnicode,
