@@ -62,8 +62,6 @@ inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) ho
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
 // A text read as a number that it is not: the text and what was wanted.
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
-// A character of wide text that a single-byte column cannot hold.
-inline constexpr char SZCharacterHasNoAnsiForm[] = "The character %s has no Windows-1250 form";
 inline constexpr char SZNumberWithoutLiteral[] = "%s is no number this database can store";
 inline constexpr char SZResolverIsNotSpecified[] = "Resolver is not specified for this ResultSet";
 inline constexpr char SZResultsetIsAlreadyOpened[] = "Resultset is already open";

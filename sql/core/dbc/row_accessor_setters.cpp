@@ -4,43 +4,17 @@
 // Fixed-size values are written straight into the slot without allocating.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/dbc/row_accessor_slots.h"
 #include "sql/core/sysutils.h"
 
 using namespace detail::row_slots;
-
-namespace {
-
-// Wide text in a single-byte column: a character Windows-1250 lacks is
-// refused by name, never stored as "?".
-AnsiString NarrowedText(const WideString& value) {
-  AnsiString text;
-  text.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char16_t c = value[i];
-    const char narrow = AnsiCharFromWide(c, '\0');
-    if (narrow == '\0' && c != u'\0') {
-      char32_t code = c;
-      if (c >= 0xD800 && c < 0xDC00 && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] < 0xE000)
-        code = 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00);
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-      throw EZSQLException(Format(SZCharacterHasNoAnsiForm, {AnsiString(name)}));
-    }
-    text += narrow;
-  }
-  return text;
-}
-
-}  // namespace
 
 // --- Storing into the column's own type ----------------------------------------
 
@@ -241,7 +215,8 @@ void TZRowAccessor::SetString(int columnIndex, const AnsiString& value) {
 void TZRowAccessor::SetUnicodeString(int columnIndex, const WideString& value) {
   CheckColumnConversion(columnIndex, stString);
   if (TypeOf(columnIndex) == stUnicodeString) return StoreUnicodeString(columnIndex, value);
-  StoreText(columnIndex, NarrowedText(value));
+  // A character Windows-1250 lacks is refused by name, never stored as "?".
+  StoreText(columnIndex, ExactAnsiText(value));
 }
 
 void TZRowAccessor::SetBytes(int columnIndex, const TByteDynArray& value) {

@@ -79,8 +79,11 @@ FAULTS = [
     ("Oracle: a NUMBER without precision read as a text too short for 38 digits",
      "sql/drivers/oracle/oracle_utils.cpp", "constexpr ub2 kAnyNumberTextSize = 64;",
      "constexpr ub2 kAnyNumberTextSize = 22;", ORACLE_NUMBER),
+    ("ADO: a long text Windows-1250 lacks a character of read with '?'", "sql/drivers/ado/ado_utils.cpp",
+     "  if (VarType(value) == varOleStr) return ExactAnsiText(value.AsWideString());\n", "",
+     (["test_ado_statements"], "TextOutsideTheCodePage")),
     ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
-     "StoreText(columnIndex, NarrowedText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
+     "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
 ]
 
 
