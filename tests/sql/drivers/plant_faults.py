@@ -82,6 +82,9 @@ FAULTS = [
     ("ADO: a long text Windows-1250 lacks a character of read with '?'", "sql/drivers/ado/ado_utils.cpp",
      "  if (VarType(value) == varOleStr) return ExactAnsiText(value.AsWideString());\n", "",
      (["test_ado_statements"], "TextOutsideTheCodePage")),
+    ("Firebird: an exact NUMERIC(18,2) handed out as text read through a double", "sql/core/sysutils.cpp",
+     "if (plain && digits > 15) {", "if (plain && digits > 15 && text.find('.') == std::string_view::npos) {",
+     (["test_interbase"], "AnExactNumericKeeps")),
     ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
      "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
 ]

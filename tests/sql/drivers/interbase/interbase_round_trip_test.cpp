@@ -50,4 +50,18 @@ TEST_F(InterbaseUtf8, TheLastHalfMillisecondOfADayIsShownInItsDay) {
   EXPECT_EQ(rows->GetString(2).substr(0, 10), "2024-02-29");
 }
 
+// An exact NUMERIC(18,2) keeps its digits through the cache: the extended
+// value holds every one of them.
+TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT CAST(92233720368547758.07 AS NUMERIC(18,2)), CAST(-12345678901234.5678 AS NUMERIC(18,4))"
+      " FROM RDB$DATABASE");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(1), "92233720368547758.07");
+  EXPECT_EQ(rows->GetBigDecimal(1), std::strtold("92233720368547758.07", nullptr));
+  EXPECT_EQ(rows->GetString(2), "-12345678901234.5678");
+  EXPECT_EQ(rows->GetBigDecimal(2), std::strtold("-12345678901234.5678", nullptr));
+}
+
 }  // namespace
