@@ -1,6 +1,8 @@
 // Encoding and decoding of day numbers and the local clock. Day numbers are
 // split through TTimeStamp, rounding to whole milliseconds first, so a value a
 // hair below midnight decodes as the next day's 0:00 rather than 23:59:59.999.
+// A moment measurably before midnight (a server's 23:59:59.9996) stays in
+// its day as 23:59:59.999: its texts never show the next day.
 #include "platform/rtl/datetime.h"
 
 #include <algorithm>
@@ -22,14 +24,20 @@ constexpr int kDaysPer4Years = 1461;
 // Far beyond the last representable date (9999-12-31 is about 2.9 million),
 // small enough that the milliseconds fit comfortably into 64 bits.
 constexpr double kMaxDays = 1e9;
+// How far below midnight a value lies when it is a moment of that day and
+// not the rounding noise of a double: a few of its last bits at 9999-12-31,
+// half the 100 microseconds some servers count in.
+constexpr double kBeforeMidnightMs = 0.05;
 
 }  // namespace
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   if (!(std::fabs(value) < kMaxDays)) return {0, 0};
   // The time of day of a negative value counts toward zero: split |value|.
-  int64_t ms = static_cast<int64_t>(std::nearbyint(value * kMSecsPerDay));
-  int64_t magnitude = ms < 0 ? -ms : ms;
+  const double exact = std::fabs(value * kMSecsPerDay);
+  int64_t magnitude = static_cast<int64_t>(std::nearbyint(exact));
+  if (magnitude % kMSecsPerDay == 0 && static_cast<double>(magnitude) - exact > kBeforeMidnightMs) --magnitude;
+  const int64_t ms = value < 0 ? -magnitude : magnitude;
   int32_t days = static_cast<int32_t>(magnitude / kMSecsPerDay);
   int32_t time = static_cast<int32_t>(magnitude % kMSecsPerDay);
   return {time, ms < 0 ? kDateDelta - days : kDateDelta + days};

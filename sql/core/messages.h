@@ -60,6 +60,8 @@ inline constexpr char SZValueTooLongForColumn[] = "Value of %d characters is too
 inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) holds a zero character, which ends a text";
 // A value read as a type that cannot hold it: the number and the type.
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
+// A text read as a number that it is not: the text and what was wanted.
+inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
 inline constexpr char SZNumberWithoutLiteral[] = "%s is no number this database can store";
 inline constexpr char SZResolverIsNotSpecified[] = "Resolver is not specified for this ResultSet";
 inline constexpr char SZResultsetIsAlreadyOpened[] = "Resultset is already open";

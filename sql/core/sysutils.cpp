@@ -4,6 +4,7 @@
 #include "sql/core/sysutils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -216,22 +217,24 @@ AnsiString ComposeString(const TStrings* list, const AnsiString& delimiter) {
 
 // --- SQL numbers ---------------------------------------------------------------
 
-namespace {
-
 bool TrySqlStrToFloat(const AnsiString& str, long double& value) {
   std::string_view text = str;
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);
   double parsed = 0;
   if (text.empty() || !TryStrToFloat(text, parsed, '.')) return false;
   value = parsed;
-  // Whole numbers up to 2^64 keep every digit in the extended value
-  // (unsigned 64-bit columns); a double would round them above 2^53.
-  const bool whole = text.find_first_not_of("+-0123456789") == std::string_view::npos;
-  if (whole && std::fabs(parsed) > 9007199254740992.0) value = std::strtold(std::string(text).c_str(), nullptr);
+  // A number of more digits than a double keeps (an unsigned 64-bit
+  // integer, an exact NUMERIC(18,2) handed out as text) keeps as many as the
+  // extended value holds.
+  const bool plain = text.find_first_not_of("+-0123456789.") == std::string_view::npos;
+  const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (plain && digits > 15) {
+    long double extended = 0;
+    const char* start = text.data() + (text.front() == '+' ? 1 : 0);
+    if (std::from_chars(start, text.data() + text.size(), extended).ec == std::errc()) value = extended;
+  }
   return true;
 }
-
-}  // namespace
 
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue) {
   long double value = 0;

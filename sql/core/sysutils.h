@@ -57,6 +57,7 @@ void PutSplitStringEx(TStrings* list, const AnsiString& str, const AnsiString& d
 AnsiString ComposeString(const TStrings* list, const AnsiString& delimiter);
 
 // --- SQL numbers: "." as decimal separator, a leading "$" ignored --------------
+bool TrySqlStrToFloat(const AnsiString& str, long double& value);
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue);
 // Raises EConvertError for unreadable text.
 long double SqlStrToFloat(const AnsiString& str);

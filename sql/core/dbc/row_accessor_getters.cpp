@@ -42,7 +42,7 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
     case stDouble: return Load<double>(data);
     case stBigDecimal: return LoadExtended(data);
     case stString:
-    case stUnicodeString: return SqlStrToFloatDef(ReadString(columnIndex), 0);
+    case stUnicodeString: return ParseNumber(ReadString(columnIndex));
     default: return static_cast<long double>(ReadInteger(columnIndex, true));
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/dbc/row_accessor_slots.h"
 #include "sql/core/sysutils.h"
@@ -214,7 +215,8 @@ void TZRowAccessor::SetString(int columnIndex, const AnsiString& value) {
 void TZRowAccessor::SetUnicodeString(int columnIndex, const WideString& value) {
   CheckColumnConversion(columnIndex, stString);
   if (TypeOf(columnIndex) == stUnicodeString) return StoreUnicodeString(columnIndex, value);
-  StoreText(columnIndex, WideToAnsi(value));
+  // A character Windows-1250 lacks is refused by name, never stored as "?".
+  StoreText(columnIndex, ExactAnsiText(value));
 }
 
 void TZRowAccessor::SetBytes(int columnIndex, const TByteDynArray& value) {

@@ -11,10 +11,15 @@
 #include <string_view>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/dbc/row_accessor.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 namespace detail::row_slots {
 
@@ -101,11 +106,23 @@ inline bool IsTrueWord(const AnsiString& text) {
   return upper == "Y" || upper == "T" || upper == "YES" || upper == "TRUE";
 }
 
-// Decimal text as a 32- or 64-bit integer; 0 when it does not parse or fit.
+// Decimal text as a 32- or 64-bit integer, an empty text as 0. Servers hand
+// exact numbers out as text: one that is no whole number ("12.5") or that
+// the width cannot hold is refused by name, never read as 0.
 inline std::int64_t ParseInteger(const AnsiString& text, bool wide) {
-  std::int64_t value;
-  if (!TryStrToDecimal(text, value)) return 0;
-  if (!wide && (value < INT32_MIN || value > INT32_MAX)) return 0;
+  if (text.empty()) return 0;
+  std::int64_t value = 0;
+  if (!TryStrToDecimal(text, value)) throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a whole number")}));
+  if (!wide && (value < INT32_MIN || value > INT32_MAX)) RaiseIntegerOutOfRange(value, 32);
+  return value;
+}
+
+// A number's text ("." as decimal separator), an empty text as 0; any
+// other text is refused by name.
+inline long double ParseNumber(const AnsiString& text) {
+  if (text.empty()) return 0;
+  long double value = 0;
+  if (!TrySqlStrToFloat(text, value)) throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a number")}));
   return value;
 }
 

@@ -59,8 +59,11 @@ void TZAdoConnection::Open() {
   StartTransactionIfNeeded();
 }
 
+// With auto-commit off the session always stands in a transaction, under
+// the level set or, with tiNone, the data source's own: a caller who starts
+// a transaction gets one, or the provider's error at its start.
 void TZAdoConnection::StartTransactionIfNeeded() {
-  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone) BeginTransaction();
+  if (!IsClosed() && !GetAutoCommit()) BeginTransaction();
 }
 
 void TZAdoConnection::BeginTransaction() {
@@ -84,15 +87,14 @@ void TZAdoConnection::Rollback() {
 
 void TZAdoConnection::SetAutoCommit(bool value) {
   if (value == GetAutoCommit()) return;
-  if (!IsClosed() && value && ado_->State() == adStateOpen && GetTransactIsolationLevel() != tiNone)
-    CommitForSwitch();
+  if (!IsClosed() && value && ado_->State() == adStateOpen) CommitForSwitch();
   TZAbstractConnection::SetAutoCommit(value);
   StartTransactionIfNeeded();
 }
 
 void TZAdoConnection::SetTransactIsolationLevel(TZTransactIsolationLevel level) {
   if (level == GetTransactIsolationLevel()) return;
-  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone) CommitForSwitch();
+  if (!IsClosed() && !GetAutoCommit()) CommitForSwitch();
   TZAbstractConnection::SetTransactIsolationLevel(level);
   if (!IsClosed()) ado_->SetIsolationLevel(AdoIsolationLevel(level));
   StartTransactionIfNeeded();

@@ -38,7 +38,7 @@ public:
                   const AnsiString& password, TStrings* properties);
 
   // Connects (read-only mode when read-only is set), then begins a
-  // transaction when auto-commit is off and the level is not tiNone. A
+  // transaction when auto-commit is off (under any level, tiNone too). A
   // failed connect is logged under lcConnect and leaves it closed.
   void Open() override;
   // Commits what runs (through SetAutoCommit(true)), then disconnects.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/drivers/ado/ado_objects.h"
 
 namespace {
@@ -125,6 +126,9 @@ int ConvertOleDBToAdoSchema(const TGUID& schema) {
 }
 
 std::string VariantBytes(const Variant& value) {
+  // Wide text the code page lacks a character of is refused by name, never
+  // handed on with "?".
+  if (VarType(value) == varOleStr) return ExactAnsiText(value.AsWideString());
   if (!VarIsArray(value)) return value.AsString();
   Variant array = value;
   const int count = VarArrayHighBound(array, 1) - VarArrayLowBound(array, 1) + 1;

@@ -34,9 +34,11 @@ constexpr TypeEntry kTypes[] = {
     // A TINYINT holds 0 to 255, beyond a signed byte.
     {DT_TINYINT, "DT_TINYINT", stShort},
     {DT_BIGINT, "DT_BIGINT", stLong},
-    {DT_UNSINT, "DT_UNSINT", stInteger},
-    {DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort},
-    {DT_UNSBIGINT, "DT_UNSBIGINT", stLong},
+    // Each unsigned type as the next wider type that holds all its values;
+    // 2^64 - 1 needs the decimal's 64 bits of mantissa.
+    {DT_UNSINT, "DT_UNSINT", stLong},
+    {DT_UNSSMALLINT, "DT_UNSSMALLINT", stInteger},
+    {DT_UNSBIGINT, "DT_UNSBIGINT", stBigDecimal},
     {DT_BIT, "DT_BIT", stBoolean},
 };
 

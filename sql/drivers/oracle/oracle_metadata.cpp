@@ -138,7 +138,9 @@ Ref<IZResultSet> TZOracleDatabaseMetadata::UncachedGetColumns(const AnsiString&,
     result->UpdateString(kSchem, query->GetString(2));
     result->UpdateString(kTable, query->GetString(3));
     result->UpdateString(kName, columnName);
-    result->UpdateInt(kDataType, OracleTypeNameToSQLType(typeName, query->GetInt(9), query->GetInt(10)));
+    // A NUMBER without precision has neither precision nor scale.
+    const int scale = query->IsNull(10) ? kOracleAnyScale : query->GetInt(10);
+    result->UpdateInt(kDataType, OracleTypeNameToSQLType(typeName, query->GetInt(9), scale));
     result->UpdateString(kTypeName, typeName);
     result->UpdateInt(kSize, query->GetInt(7));
     // The scale is the decimal digits; numbers count in base 10.

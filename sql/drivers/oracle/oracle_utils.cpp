@@ -49,8 +49,14 @@ AnsiString ReadServerError(IZOraclePlainDriver* plainDriver, OCIError* errorHand
 // is carried as its text, so that no digit is lost.
 constexpr int kMaxDoubleDigits = 15;
 constexpr int kMaxLongDigits = 18;
+// The text of a NUMBER without precision: 40 digits, a sign, a point and an
+// exponent such as "E-130", with room to spare.
+constexpr ub2 kAnyNumberTextSize = 64;
 
 TZSQLType NumberType(int precision, int scale) {
+  // A NUMBER without precision holds up to 38 digits at any scale: only its
+  // text keeps them all.
+  if (precision == 0 && scale == kOracleAnyScale) return stString;
   if (scale != 0) return precision > kMaxDoubleDigits ? stString : stDouble;
   if (precision == 0) return stLong;
   if (precision > kMaxLongDigits) return stString;
@@ -98,11 +104,14 @@ void DescribeOracleColumnType(TZSQLVar& variable) {
       variable.DataSize = kRowIdDataSize;
       break;
     case 2:
-      // Unlike a catalogue NUMBER, a described one without precision is a
-      // floating-point value.
-      variable.ColType = variable.Precision == 0 ? stDouble : NumberType(variable.Precision, variable.Scale);
+      // A described value without precision and with a scale other than
+      // -127 (a NUMBER without precision) is a floating-point value.
+      variable.ColType = variable.Precision == 0 && variable.Scale != kOracleAnyScale
+                             ? stDouble
+                             : NumberType(variable.Precision, variable.Scale);
       // Read as text: its digits, a sign, a leading zero and a point.
-      if (variable.ColType == stString) variable.DataSize = static_cast<ub2>(variable.Precision + 3);
+      if (variable.ColType == stString)
+        variable.DataSize = variable.Precision == 0 ? kAnyNumberTextSize : static_cast<ub2>(variable.Precision + 3);
       break;
     case 3: case 29:
       variable.ColType = stInteger;

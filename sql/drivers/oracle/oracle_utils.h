@@ -15,6 +15,9 @@ struct TZSQLVar;
 void CheckOracleStatus(IZOraclePlainDriver* plainDriver, OCIError* errorHandle, sword status,
                        TZLoggingCategory logCategory, const AnsiString& logMessage);
 
+// The scale the client gives a NUMBER declared without precision.
+inline constexpr int kOracleAnyScale = -127;
+
 // A catalogue type name (any case) with its precision and scale.
 TZSQLType OracleTypeNameToSQLType(const AnsiString& typeName, int precision, int scale);
 

@@ -25,7 +25,7 @@ constexpr int kTransferUnit = 1024;
 class TLargeObjectBlock {
 public:
   TLargeObjectBlock(IZPostgreSQLConnection& connection, IZPostgreSQLPlainDriver& plainDriver, PGconn* handle)
-      : plainDriver_(plainDriver), handle_(handle), open_(connection.GetTransactIsolationLevel() == tiNone) {
+      : plainDriver_(plainDriver), handle_(handle), open_(!connection.InTransactionBlock()) {
     if (open_) Send("BEGIN");
   }
   ~TLargeObjectBlock() {

@@ -210,8 +210,9 @@ AnsiString TZPostgreSQLConnection::Literal(const AnsiString& value) const {
 
 void TZPostgreSQLConnection::BeginTransactionBlock() {
   const TZTransactIsolationLevel level = GetTransactIsolationLevel();
-  if (level == tiNone) return;
+  if (!InTransactionBlock()) return;
   if (beginRequired_) ExecuteControl("BEGIN");
+  if (level == tiNone) return;
   if (level == tiReadCommitted)
     ExecuteControl("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
   else if (level == tiSerializable)
@@ -229,31 +230,31 @@ void TZPostgreSQLConnection::Close() {
 }
 
 void TZPostgreSQLConnection::Commit() {
-  if (GetTransactIsolationLevel() == tiNone || IsClosed()) return;
+  if (!InTransactionBlock() || IsClosed()) return;
   ExecuteControl("COMMIT");
   BeginTransactionBlock();
 }
 
 void TZPostgreSQLConnection::Rollback() {
-  if (GetTransactIsolationLevel() == tiNone || IsClosed()) return;
+  if (!InTransactionBlock() || IsClosed()) return;
   ExecuteControl("ROLLBACK");
   BeginTransactionBlock();
 }
 
 void TZPostgreSQLConnection::PrepareTransaction(const AnsiString& transactionId) {
-  if (GetTransactIsolationLevel() == tiNone || IsClosed()) return;
+  if (!InTransactionBlock() || IsClosed()) return;
   ExecuteControl("PREPARE TRANSACTION " + Literal(transactionId.substr(0, kMaxTransactionIdLength)));
   BeginTransactionBlock();
 }
 
 void TZPostgreSQLConnection::CommitPrepared(const AnsiString& transactionId) {
-  if (GetTransactIsolationLevel() != tiNone || IsClosed()) return;
+  if (InTransactionBlock() || IsClosed()) return;
   ExecuteControl("COMMIT PREPARED " + Literal(transactionId.substr(0, kMaxTransactionIdLength)));
   BeginTransactionBlock();
 }
 
 void TZPostgreSQLConnection::RollbackPrepared(const AnsiString& transactionId) {
-  if (GetTransactIsolationLevel() != tiNone || IsClosed()) return;
+  if (InTransactionBlock() || IsClosed()) return;
   ExecuteControl("ROLLBACK PREPARED " + Literal(transactionId.substr(0, kMaxTransactionIdLength)));
   BeginTransactionBlock();
 }
@@ -261,9 +262,20 @@ void TZPostgreSQLConnection::RollbackPrepared(const AnsiString& transactionId) {
 void TZPostgreSQLConnection::SetTransactIsolationLevel(TZTransactIsolationLevel level) {
   if (level != tiNone && level != tiReadCommitted && level != tiSerializable)
     throw EZSQLException(SZIsolationIsNotSupported);
-  if (GetTransactIsolationLevel() != tiNone && !IsClosed()) ExecuteControl("END");
+  if (InTransactionBlock() && !IsClosed()) ExecuteControl("END");
   TZAbstractConnection::SetTransactIsolationLevel(level);
   if (!IsClosed()) BeginTransactionBlock();
+}
+
+void TZPostgreSQLConnection::SetAutoCommit(bool value) {
+  if (value == GetAutoCommit()) return;
+  const bool wasInBlock = InTransactionBlock();
+  TZAbstractConnection::SetAutoCommit(value);
+  if (IsClosed() || wasInBlock == InTransactionBlock()) return;
+  if (wasInBlock)
+    ExecuteControl("END");
+  else
+    BeginTransactionBlock();
 }
 
 int TZPostgreSQLConnection::PingServer() {

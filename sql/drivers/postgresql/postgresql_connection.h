@@ -32,6 +32,9 @@ public:
   virtual int GetServerMinorVersion() = 0;
   virtual int GetServerSubVersion() = 0;
   virtual TZPgCharsetCode GetCharactersetCode() = 0;
+  // Whether the session keeps a transaction block open: under an isolation
+  // level, or with auto-commit off (the server's default level then).
+  virtual bool InTransactionBlock() = 0;
 };
 
 class TZPostgreSQLConnection : public TZAbstractConnection, public virtual IZPostgreSQLConnection {
@@ -46,11 +49,11 @@ public:
   // any failure the new handle is finished and the connection stays closed.
   void Open() override;
   void Close() override;
-  // Act only with an isolation level other than tiNone.
+  // Act only inside a transaction block.
   void Commit() override;
   void Rollback() override;
   void PrepareTransaction(const AnsiString& transactionId) override;
-  // Act only under tiNone, as the server refuses them inside a block.
+  // Act only outside a block, as the server refuses them inside one.
   void CommitPrepared(const AnsiString& transactionId) override;
   void RollbackPrepared(const AnsiString& transactionId) override;
   // 0 reachable (after a reset of a lost session, if need be), -1 not, and 1
@@ -60,6 +63,10 @@ public:
   // tiNone, tiReadCommitted and tiSerializable; the others raise before
   // anything changes.
   void SetTransactIsolationLevel(TZTransactIsolationLevel level) override;
+  // Turning auto-commit off under tiNone opens a block; turning it on again
+  // commits the block's work.
+  void SetAutoCommit(bool value) override;
+  bool InTransactionBlock() override { return GetTransactIsolationLevel() != tiNone || !GetAutoCommit(); }
   Ref<IZSequence> CreateSequence(const AnsiString& name, int blockSize) override;
 
   bool IsOidAsBlob() override { return oidAsBlob_; }

@@ -5,6 +5,8 @@
 
 #include "sql/drivers/postgresql/postgresql_resolver.h"
 
+#include "sql/drivers/postgresql/postgresql_connection.h"
+
 bool TZPostgreSQLCachedResolver::CheckKeyColumn(int columnIndex) {
   const TZSQLType type = Metadata->GetColumnType(columnIndex);
   return !Metadata->GetTableName(columnIndex).empty() && !Metadata->GetColumnName(columnIndex).empty() &&
@@ -13,8 +15,8 @@ bool TZPostgreSQLCachedResolver::CheckKeyColumn(int columnIndex) {
 }
 
 TZGenericCachedResolver::TZRowGuard TZPostgreSQLCachedResolver::SingleRowGuard() {
-  // A connection with an isolation level always has a transaction open.
-  if (Connection->GetTransactIsolationLevel() != tiNone)
+  // A connection in a transaction block posts each row under a savepoint.
+  if (Query<IZPostgreSQLConnection>(Connection)->InTransactionBlock())
     return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
   return {"BEGIN", "COMMIT", "ROLLBACK"};
 }

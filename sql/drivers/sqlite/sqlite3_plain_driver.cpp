@@ -296,6 +296,9 @@ void ReadRow(const RowEntries& entries, Psqlite_vm vm, void* lock, int count, TZ
         value.Text = entries.text(column);
         value.Length = entries.bytes(column);
         break;
+      // Its text is made only when asked for, but its length, NUL bytes
+      // included, is known now.
+      case SQLITE_BLOB_STORAGE: value.Length = entries.bytes(column); break;
       default: break;
     }
   }

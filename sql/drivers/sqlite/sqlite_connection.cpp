@@ -69,11 +69,10 @@ void TZSQLiteConnection::ExecuteCommand(const AnsiString& sql) {
 }
 
 // Only a caller that turned auto-commit off runs inside an explicit
-// transaction: in auto-commit every statement must reach the file at once,
-// or closing the connection or changing the level would lose it.
-bool TZSQLiteConnection::InExplicitTransaction() {
-  return GetTransactIsolationLevel() != tiNone && !GetAutoCommit();
-}
+// transaction, under any level (tiNone too: a caller who starts a
+// transaction gets one): in auto-commit every statement must reach the file
+// at once, or closing the connection or changing the level would lose it.
+bool TZSQLiteConnection::InExplicitTransaction() { return !GetAutoCommit(); }
 
 void TZSQLiteConnection::StartTransactionSupport() {
   if (InExplicitTransaction()) ExecuteCommand(kBeginTransaction);

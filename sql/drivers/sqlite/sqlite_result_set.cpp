@@ -5,6 +5,7 @@
 #include "sql/drivers/sqlite/sqlite_result_set.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +198,10 @@ const char* TZSQLiteResultSet::TextOf(int i) {
 std::size_t TZSQLiteResultSet::TextLength(int i) {
   const TZSQLiteValue& value = values_[i];
   if (value.Storage == SQLITE_TEXT_STORAGE) return static_cast<std::size_t>(value.Length);
+  if (texts_[i] == copies_[i].c_str()) return copies_[i].size();
+  // A BLOB in a column that is not binary (written by another program) is
+  // handed out as its bytes, zero bytes and all.
+  if (value.Storage == SQLITE_BLOB_STORAGE && typedRows_) return static_cast<std::size_t>(value.Length);
   return std::strlen(texts_[i]);
 }
 
@@ -311,7 +316,9 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
           TZRowAccessor::StoreOwnType(slots.Slot(i), stamp);
           continue;
         }
-        if (StoreColumnText(text, length, dest, column, type)) continue;
+        // Any other text in a typed column is read by the getters, which
+        // refuse by name what it does not hold.
+        if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
         break;
       }
       default: break;
@@ -356,33 +363,45 @@ bool TZSQLiteResultSet::GetBoolean(int columnIndex) {
   return text && StrToBoolEx(text);
 }
 
-std::int8_t TZSQLiteResultSet::GetByte(int columnIndex) {
-  return ColumnIntegerInRange<std::int8_t>(CheckedText(columnIndex, stByte));
+// A file written by another program may hold a value of any storage class
+// in any column: what a getter cannot read as its type is refused by name,
+// never read as 0 or midnight.
+void TZSQLiteResultSet::RefuseValue(int columnIndex, const char* text, const char* what) {
+  const AnsiString value(text, TextLength(columnIndex - 1));
+  throw EZSQLException(
+      Format(SZSQLiteValueIsNot, {value, Metadata->GetColumnLabel(columnIndex), AnsiString(what)}));
 }
 
-std::int16_t TZSQLiteResultSet::GetShort(int columnIndex) {
-  return ColumnIntegerInRange<std::int16_t>(CheckedText(columnIndex, stShort));
+template <typename T>
+T TZSQLiteResultSet::WholeNumber(int columnIndex, TZSQLType type) {
+  const char* text = CheckedText(columnIndex, type);
+  if (!text) return 0;
+  long long value = 0;
+  if (!ParseColumnInteger(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a whole number");
+  return IntegerInRange<T>(value);
 }
 
-int TZSQLiteResultSet::GetInt(int columnIndex) {
-  return ColumnIntegerInRange<int>(CheckedText(columnIndex, stInteger));
+long double TZSQLiteResultSet::Number(int columnIndex, TZSQLType type) {
+  const char* text = CheckedText(columnIndex, type);
+  if (!text) return 0;
+  long double value = 0;
+  if (!TryReadSQLiteNumber(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a number");
+  return value;
 }
 
-std::int64_t TZSQLiteResultSet::GetLong(int columnIndex) {
-  return ColumnIntegerOrZero<std::int64_t>(CheckedText(columnIndex, stLong));
-}
+std::int8_t TZSQLiteResultSet::GetByte(int columnIndex) { return WholeNumber<std::int8_t>(columnIndex, stByte); }
 
-float TZSQLiteResultSet::GetFloat(int columnIndex) {
-  return static_cast<float>(ColumnFloatOrZero(CheckedText(columnIndex, stFloat)));
-}
+std::int16_t TZSQLiteResultSet::GetShort(int columnIndex) { return WholeNumber<std::int16_t>(columnIndex, stShort); }
 
-double TZSQLiteResultSet::GetDouble(int columnIndex) {
-  return static_cast<double>(ColumnFloatOrZero(CheckedText(columnIndex, stDouble)));
-}
+int TZSQLiteResultSet::GetInt(int columnIndex) { return WholeNumber<int>(columnIndex, stInteger); }
 
-long double TZSQLiteResultSet::GetBigDecimal(int columnIndex) {
-  return ColumnFloatOrZero(CheckedText(columnIndex, stBigDecimal));
-}
+std::int64_t TZSQLiteResultSet::GetLong(int columnIndex) { return WholeNumber<std::int64_t>(columnIndex, stLong); }
+
+float TZSQLiteResultSet::GetFloat(int columnIndex) { return static_cast<float>(Number(columnIndex, stFloat)); }
+
+double TZSQLiteResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
+
+long double TZSQLiteResultSet::GetBigDecimal(int columnIndex) { return Number(columnIndex, stBigDecimal); }
 
 TByteDynArray TZSQLiteResultSet::GetBytes(int columnIndex) {
   CheckColumnConversion(columnIndex, stBytes);
@@ -391,20 +410,26 @@ TByteDynArray TZSQLiteResultSet::GetBytes(int columnIndex) {
   return StrToBytes(value);
 }
 
-TDateTime TZSQLiteResultSet::GetDate(int columnIndex) {
-  const char* text = CheckedText(columnIndex, stDate);
-  return text ? ColumnDate(text, LastWasNull) : 0;
+// A date of zeros is null, as for the other drivers.
+TDateTime TZSQLiteResultSet::Moment(int columnIndex, TZSQLType type) {
+  const char* text = CheckedText(columnIndex, type);
+  if (!text) return 0;
+  const std::size_t length = TextLength(columnIndex - 1);
+  TDateTime value = 0;
+  if (type == stTime ? TryReadSQLiteTime(text, length, value) : TryReadSQLiteMoment(text, length, value))
+    return type == stDate ? std::trunc(value) : value;
+  if (type != stTime && LooksLikeSqlDate(text) && IsZeroSqlDate(std::string_view(text, length))) {
+    LastWasNull = true;
+    return 0;
+  }
+  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");
 }
 
-TDateTime TZSQLiteResultSet::GetTime(int columnIndex) {
-  const char* text = CheckedText(columnIndex, stTime);
-  return text ? ColumnTime(text) : 0;
-}
+TDateTime TZSQLiteResultSet::GetDate(int columnIndex) { return Moment(columnIndex, stDate); }
 
-TDateTime TZSQLiteResultSet::GetTimestamp(int columnIndex) {
-  const char* text = CheckedText(columnIndex, stTimestamp);
-  return text ? ColumnTimestamp(text, LastWasNull) : 0;
-}
+TDateTime TZSQLiteResultSet::GetTime(int columnIndex) { return Moment(columnIndex, stTime); }
+
+TDateTime TZSQLiteResultSet::GetTimestamp(int columnIndex) { return Moment(columnIndex, stTimestamp); }
 
 std::unique_ptr<TStream> TZSQLiteResultSet::GetAsciiStream(int columnIndex) {
   CheckColumnConversion(columnIndex, stAsciiStream);

@@ -91,6 +91,13 @@ private:
   // LastWasNull; "Row data is not available" without a current row.
   const char* ColumnText(int columnIndex);
   const char* CheckedText(int columnIndex, TZSQLType resultType);
+  // The typed getters' readings of a column's text: each refuses by name
+  // (RefuseValue) a text that is no value of its type.
+  [[noreturn]] void RefuseValue(int columnIndex, const char* text, const char* what);
+  template <typename T>
+  T WholeNumber(int columnIndex, TZSQLType type);
+  long double Number(int columnIndex, TZSQLType type);
+  TDateTime Moment(int columnIndex, TZSQLType type);
 
   Ref<IZSQLitePlainDriver> plainDriver_;
   TZSQLiteFirstStep step_;

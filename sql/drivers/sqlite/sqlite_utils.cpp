@@ -3,6 +3,10 @@
 #include "sql/drivers/sqlite/sqlite_utils.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
@@ -133,4 +137,43 @@ AnsiString DecodeSQLiteString(const AnsiString& value) {
     result += (i >= value.size() || value[i] == '0') ? '\0' : value[i];
   }
   return result;
+}
+
+bool TryReadSQLiteNumber(const char* text, std::size_t length, long double& value) {
+  const char* end = text + length;
+  while (text < end && *text == ' ') ++text;
+  if (text < end && *text == '+') ++text;
+  double number = 0;
+  auto [ptr, ec] = std::from_chars(text, end, number);
+  if (ec != std::errc() || ptr != end) return false;
+  value = number;
+  return true;
+}
+
+namespace {
+
+// The text with "T" between day and time made a blank and the seconds a
+// short "hh:nn" lacks added at its end; empty when it holds a zero byte.
+std::string SqlMomentForm(const char* text, std::size_t length, std::size_t timeAt) {
+  if (std::memchr(text, 0, length)) return {};
+  std::string form(text, length);
+  if (timeAt > 0 && form.size() > timeAt && form[timeAt - 1] == 'T') form[timeAt - 1] = ' ';
+  if (form.size() == timeAt + 5 && form[timeAt + 2] == ':') form += ":00";
+  return form;
+}
+
+}  // namespace
+
+bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value) {
+  const std::string form = SqlMomentForm(text, length, 11);
+  return !form.empty() && TryReadPlainSqlMoment(form.c_str(), form.size(), value);
+}
+
+bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value) {
+  const std::string form = SqlMomentForm(text, length, 0);
+  if (form.empty()) return false;
+  if (TryReadSqlTime(form, value)) return true;
+  if (!TryReadSQLiteMoment(text, length, value)) return false;
+  value = std::fabs(value - std::trunc(value));
+  return true;
 }

@@ -3,6 +3,7 @@
 // into exceptions, and the escaping that keeps binary values in text literals.
 #pragma once
 
+#include "platform/rtl/datetime.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/drivers/sqlite/sqlite_plain_driver.h"
 
@@ -37,3 +38,17 @@ AnsiString EncodeSQLiteBlob(const AnsiString& value);
 // The bytes of a binary value in the escaped text form: a BLOB as handed
 // out, or text that earlier versions of the driver stored in that form.
 AnsiString DecodeSQLiteString(const AnsiString& value);
+
+// "The value '%s' of column %s is not %s": a value of another storage class
+// than its column's type that a getter cannot read as that type.
+inline constexpr char SZSQLiteValueIsNot[] = "The value '%s' of column %s is not %s";
+
+// The number of length bytes of text ("." as decimal separator, leading
+// blanks and a "+" allowed); false when they are not one.
+bool TryReadSQLiteNumber(const char* text, std::size_t length, long double& value);
+// A moment in the forms of the library's date functions: "yyyy-mm-dd",
+// "yyyy-mm-dd hh:nn", "yyyy-mm-dd hh:nn:ss[.f...]", with " " or "T" between
+// day and time; false for any other text.
+bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value);
+// A time "hh:nn" or "[-]h...h:nn:ss[.f...]", or a moment's time of day.
+bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value);

@@ -78,6 +78,24 @@ TEST(DayNumbers, MillisecondsRoundSoTheLastInstantOfADayIsMidnight) {
   EXPECT_EQ((std::array{h, n, s, ms}), (std::array{8, 5, 3, 7}));
 }
 
+// A moment in a day's last half millisecond that a server counts in 100
+// microseconds stays in its day, up to 9999-12-31, in value and in text; a
+// negative day's too.
+TEST(DayNumbers, AMomentInTheLastHalfMillisecondStaysInItsDay) {
+  int y, m, d, h, n, s, ms;
+  for (int year : {1, 1899, 2024, 9999})
+    for (int tenths : {5, 4, 1}) {
+      const TDateTime day = EncodeDate(year, 12, 31);
+      const TDateTime time = (86400000.0 - tenths / 10.0) / 86400000.0;
+      const TDateTime moment = day < 0 ? day - time : day + time;
+      SCOPED_TRACE(std::to_string(year) + " " + std::to_string(tenths));
+      DecodeDate(moment, y, m, d);
+      DecodeTime(moment, h, n, s, ms);
+      EXPECT_EQ((std::array{y, m, d, h, n, s, ms}), (std::array{year, 12, 31, 23, 59, 59, 999}));
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", moment), std::to_string(year + 10000).substr(1) + "-12-31 23:59:59");
+    }
+}
+
 TEST(DayNumbers, OutOfRangeValuesDecodeAsZeros) {
   int y, m, d;
   for (double v : {-1e6, 1e300, double(NAN), double(INFINITY)}) {

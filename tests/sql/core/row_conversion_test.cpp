@@ -56,6 +56,7 @@ const Reader kTime = Get(&TZRowAccessor::GetTime, Real);
 const Reader kTimestamp = Get(&TZRowAccessor::GetTimestamp, Real);
 
 Action Text(AnsiString v) { return [v](TZRowAccessor& a) { a.SetString(1, v); }; }
+Action Wide(WideString v) { return [v](TZRowAccessor& a) { a.SetUnicodeString(1, v); }; }
 Action Int(int v) { return [v](TZRowAccessor& a) { a.SetInt(1, v); }; }
 Action Long(std::int64_t v) { return [v](TZRowAccessor& a) { a.SetLong(1, v); }; }
 Action Double(double v) { return [v](TZRowAccessor& a) { a.SetDouble(1, v); }; }
@@ -75,18 +76,21 @@ struct ConversionCase {
 
 const ConversionCase kCases[] = {
     // Integers read and written across widths.
-    {"text above int32 reads 0 as int", stString, 20, Text("2147483648"), kInt, "0"},
+    {"text above int32 is refused as int", stString, 20, Text("2147483648"), kInt,
+     "The number 2147483648 is beyond the range of a 32-bit integer"},
     {"text above int32 reads as long", stString, 20, Text("2147483648"), kLong, "2147483648"},
     {"text -128 reads as byte", stString, 20, Text("-128"), kByte, "-128"},
     {"text 300 does not fit a byte", stString, 20, Text("300"), kByte, "Range check error"},
-    {"text that is no number reads 0", stString, 20, Text("12abc"), kInt, "0"},
+    {"text that is no number is refused", stString, 20, Text("12abc"), kInt, "The text '12abc' is not a whole number"},
+    {"an exact number with decimals is no whole number", stString, 20, Text("12.5"), kInt,
+     "The text '12.5' is not a whole number"},
     {"short 200 does not fit a byte", stShort, 0, Int(200), kByte, "Range check error"},
     {"long text into long column", stLong, 0, Text("2147483648"), kString, "2147483648"},
     {"negative long as text", stLong, 0, Long(-9223372036854775807LL - 1), kString, "-9223372036854775808"},
     {"int column refuses a long beyond it", stInteger, 0, Long(2147483648LL), kInt, "Range check error"},
     {"byte column refuses text 128", stByte, 0, Text("128"), kByte, "Range check error"},
     {"short column takes text -32768", stShort, 0, Text("-32768"), kShort, "-32768"},
-    {"int column takes unparsable text as 0", stInteger, 0, Text("x"), kInt, "0"},
+    {"int column refuses unparsable text", stInteger, 0, Text("x"), kInt, "The text 'x' is not a whole number"},
     {"bytes cannot be read as integer", stBytes, 4, Text("ab"), kInt,
      "Convertion is not possible for column 1 from Bytes to Integer"},
     // Floats.
@@ -99,7 +103,7 @@ const ConversionCase kCases[] = {
     {"double as SQL text", stDouble, 0, Double(2.5), kString, "2.5"},
     {"double read as itself", stDouble, 0, Double(-1e300), kDouble, "-1e+300"},
     {"SQL text as double", stString, 20, Text("-2.5e3"), kDouble, "-2500"},
-    {"unreadable text as double", stString, 20, Text("abc"), kBigDecimal, "0"},
+    {"unreadable text as double is refused", stString, 20, Text("abc"), kBigDecimal, "The text 'abc' is not a number"},
     {"int column stores a truncated double", stInteger, 0, Double(7.99), kInt, "7"},
     {"int column refuses a double beyond it", stInteger, 0, Double(1e10), kInt, "Range check error"},
     {"extended keeps its precision", stBigDecimal, 0, Text("0.1"), kBigDecimal, "0.1"},
@@ -123,6 +127,11 @@ const ConversionCase kCases[] = {
     {"text holding a zero byte is refused, not cut", stString, 5, Text(AnsiString("a\0b", 3)), kString,
      "Value for column 1 () holds a zero character, which ends a text"},
     {"text as wide text", stString, 10, Text("p\xF8\xEDli\x9A"), kUnicode, "p\xF8\xEDli\x9A"},
+    {"wide text into a text column", stString, 10, Wide(u"\u0161\u010D\u0159"), kString, "\x9A\xE8\xF8"},
+    {"wide text Windows-1250 lacks is refused by name", stString, 10, Wide(u"\u0416 \u05E9 \u010D"), kString,
+     "The text holds the character U+0416, which the connection's code page cannot carry"},
+    {"a character beyond UCS-2 is named whole", stString, 10, Wide(u"a\U0001F600"), kString,
+     "The text holds the character U+1F600, which the connection's code page cannot carry"},
     {"wide column stores narrowed text", stUnicodeString, 10, Text("\x9Alut\xFD"), kString, "\x9Alut\xFD"},
     {"number into wide column", stUnicodeString, 10, Int(-42), kInt, "-42"},
     {"wide column refuses a zero character", stUnicodeString, 10, Text(AnsiString("a\0b", 3)), kUnicode,

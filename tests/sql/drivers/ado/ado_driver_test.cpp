@@ -89,15 +89,19 @@ TEST_F(AdoDriver, ChangingTheLevelCommitsTheRunningTransaction) {
   connection->SetTransactIsolationLevel(tiReadCommitted);
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(connection->GetAdoConnection()->IsolationLevel(), adXactReadCommitted);
-  // Under tiNone nothing runs: statements commit at once, and switching
-  // auto-commit on has nothing to commit.
+  // Under tiNone auto-commit off is a transaction all the same, at the data
+  // source's own level: a rollback undoes its work, auto-commit on keeps it.
   connection->SetTransactIsolationLevel(tiNone);
   connection->InternalExecuteStatement("INSERT INTO t VALUES (1)");
-  EXPECT_EQ(Count(), "1");
+  connection->Rollback();
+  connection->InternalExecuteStatement("INSERT INTO t VALUES (2)");
+  EXPECT_EQ(Count(), "0");
   connection->SetAutoCommit(true);
+  EXPECT_EQ(db.Oracle("SELECT group_concat(id) FROM t"), "2");
   EXPECT_EQ(log->Messages(lcExecute),
             (Texts{"BEGIN TRANSACTION", "CREATE TABLE t (id integer)", "COMMIT", "BEGIN TRANSACTION", "COMMIT",
-                   "INSERT INTO t VALUES (1)"}));
+                   "BEGIN TRANSACTION", "INSERT INTO t VALUES (1)", "ROLLBACK", "BEGIN TRANSACTION",
+                   "INSERT INTO t VALUES (2)", "COMMIT"}));
 }
 
 TEST_F(AdoDriver, CommitInAutoCommitRaisesAndIsLoggedUnderExecute) {

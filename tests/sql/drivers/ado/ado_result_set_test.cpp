@@ -252,6 +252,13 @@ TEST_P(AdoResultSet, TextOutsideTheCodePageIsWholeOrRefusedByName) {
   ASSERT_TRUE(rows->Next());
   EXPECT_TRUE(rows->GetUnicodeString(1) == named_refusals::kCyrillic);
   EXPECT_EQ(ErrorOf([&] { rows->GetString(1); }), refused);
+  // A long text too: as a stream it is refused by name, never read with "?".
+  const std::string memo = db.Table("wide_memo");
+  connection->InternalExecuteStatement("CREATE TABLE " + memo + " (memo text)");
+  db.Oracle("INSERT INTO " + memo + " VALUES ('" + WideToUtf8(named_refusals::kCyrillic) + "')");
+  Ref<IZResultSet> memos = connection->CreateStatement()->ExecuteQuery("SELECT memo FROM " + memo);
+  ASSERT_TRUE(memos->Next());
+  EXPECT_EQ(ErrorOf([&] { memos->GetBlob(1); }), refused);
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);
   EXPECT_EQ(ErrorOf([&] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/asa/asa_result_set.h"
 #include "sql/drivers/asa/asa_statement.h"
 #include "tests/sql/core/log_recorder.h"
@@ -187,3 +188,63 @@ TEST_F(ASAResultSet, ACachedBlobIsReadAtOnce) {
 }
 
 }  // namespace
+
+// Unsigned columns read in full, natively and cached: each as a type that
+// holds all its values, 2^64 - 1 as its exact digits, never as -1 or a
+// range error that leaves the row unread.
+TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE u (s UNSIGNED SMALLINT, i UNSIGNED INT, b UNSIGNED BIGINT);"
+      "INSERT INTO u VALUES (65535, 4294967295, CAST('18446744073709551615' AS BLOB));"
+      "INSERT INTO u VALUES (32768, 2147483648, CAST('9223372036854775808' AS BLOB));"
+      "INSERT INTO u VALUES (0, 0, 0);");
+  Ref<TZASAConnection> connection = Connection(database);
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> statement = connection->NewStatement(nullptr);
+    statement->SetResultSetConcurrency(rcReadOnly);
+    statement->SetResultSetType(type);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, i, b FROM u");
+    Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
+    EXPECT_EQ(metadata->GetColumnType(1), stInteger);
+    EXPECT_EQ(metadata->GetColumnType(2), stLong);
+    EXPECT_EQ(metadata->GetColumnType(3), stBigDecimal);
+    const struct {
+      int s;
+      std::int64_t i;
+      const char* b;
+    } expected[] = {{65535, 4294967295, "18446744073709551615"},
+                    {32768, 2147483648, "9223372036854775808"},
+                    {0, 0, "0"}};
+    for (const auto& row : expected) {
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(rows->GetInt(1), row.s);
+      EXPECT_EQ(rows->GetLong(2), row.i);
+      EXPECT_EQ(rows->GetBigDecimal(3), std::strtold(row.b, nullptr));
+      if (type == rtForwardOnly) {
+        EXPECT_EQ(rows->GetString(3), row.b);
+      }
+    }
+    EXPECT_FALSE(rows->Next());
+  }
+}
+
+// An exact number the client hands out as text reads as a number through
+// the cache, and one with decimals is never read as the whole number 0.
+TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE d (x DECIMAL(30,6));"
+      "INSERT INTO d VALUES (12.5);");
+  Ref<IZStatement> statement = Connection(database)->NewStatement(nullptr);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT x FROM d");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetDouble(1), 12.5);
+  for (auto read : {+[](IZResultSet* r) { return std::to_string(r->GetLong(1)); },
+                    +[](IZResultSet* r) { return std::to_string(r->GetInt(1)); }}) {
+    try {
+      ADD_FAILURE() << "read as " << read(rows.get());
+    } catch (const EZSQLException& error) {
+      EXPECT_EQ(std::string(error.what()), "The text '12.500000' is not a whole number");
+    }
+  }
+}

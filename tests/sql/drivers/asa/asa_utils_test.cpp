@@ -24,7 +24,7 @@ TEST(ASATypes, ClientCodes) {
       {453, stString, "DT_FIXCHAR"},        {452, stString, "DT_FIXCHAR"},     {484, stDouble, "DT_DECIMAL"},
       {385, stDate, "DT_DATE"},             {389, stTime, "DT_TIME"},          {390, stTimestamp, "DT_TIMESTAMP_STRUCT"},
       {457, stAsciiStream, "DT_LONGVARCHAR"}, {529, stBinaryStream, "DT_LONGBINARY"},
-      {612, stInteger, "DT_UNSINT"},        {617, stShort, "DT_UNSSMALLINT"},  {621, stLong, "DT_UNSBIGINT"},
+      {612, stLong, "DT_UNSINT"},           {617, stInteger, "DT_UNSSMALLINT"}, {621, stBigDecimal, "DT_UNSBIGINT"},
       {625, stBoolean, "DT_BIT"},           {605, stShort, "DT_TINYINT"},      {600, stString, "DT_VARIABLE"},
       {0, stUnknown, "Unknown"},            {1, stUnknown, "Unknown"},         {486, stUnknown, "Unknown"},
   };

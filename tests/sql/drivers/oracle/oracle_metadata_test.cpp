@@ -41,7 +41,9 @@ constexpr const char* kDictionary[] = {
     "('SCOTT', 'EMP', 'ID', 'NUMBER', 22, 10, 0, 'N', NULL, 1), "
     "('SCOTT', 'EMP', 'SAL', 'NUMBER', 22, 8, 2, 'Y', '0', 2), "
     "('SCOTT', 'EMP', 'NAME', 'VARCHAR2', 30, NULL, NULL, 'Y', NULL, 3), "
-    "('SCOTT', 'EMP', 'HIRED', 'TIMESTAMP(6)', 11, NULL, 6, 'Y', NULL, 4)",
+    "('SCOTT', 'EMP', 'HIRED', 'TIMESTAMP(6)', 11, NULL, 6, 'Y', NULL, 4), "
+    "('SCOTT', 'EMP', 'AMOUNT', 'NUMBER', 22, NULL, NULL, 'Y', NULL, 5), "
+    "('SCOTT', 'EMP', 'QTY', 'NUMBER', 22, NULL, 0, 'Y', NULL, 6)",
     "INSERT INTO SYS.ALL_INDEXES VALUES ('SCOTT', 'SYS_C001', 'SCOTT', 'EMP', 'UNIQUE', 'Y'), "
     "('SCOTT', 'EMP_NAME', 'SCOTT', 'EMP', 'NONUNIQUE', 'N')",
     "INSERT INTO SYS.ALL_IND_COLUMNS VALUES ('SCOTT', 'SYS_C001', 'SCOTT', 'EMP', 'ID', 1, 'ASC'), "
@@ -152,7 +154,11 @@ TEST_F(OracleMetadata, ColumnsMapTypesAndNullability) {
   } expected[] = {{"ID", stLong, 0, 0, "NO"},
                   {"SAL", stDouble, 2, 1, "YES"},
                   {"NAME", stString, 0, 1, "YES"},
-                  {"HIRED", stTimestamp, 6, 1, "YES"}};
+                  {"HIRED", stTimestamp, 6, 1, "YES"},
+                  // A NUMBER without precision keeps its digits as text;
+                  // an INTEGER (no precision, scale 0) is a whole number.
+                  {"AMOUNT", stString, 0, 1, "YES"},
+                  {"QTY", stLong, 0, 1, "YES"}};
   for (const auto& column : expected) {
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetString(4), column.name);

@@ -42,6 +42,30 @@ protected:
   Ref<IZStatement> statement;
 };
 
+// A NUMBER without precision (described with scale -127) is read as its
+// text, natively and cached: every one of its digits, never through a
+// double or as a whole number. The double keeps the texts as written.
+TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
+  ExecuteInSession(connection.get(), "CREATE TABLE n (x NUMBER)");
+  const char* values[] = {"12345678901234567", "1234567890123.4567", "-0.00000000000000000000000000000000000001",
+                          "12345678901234567890123456789012345678"};
+  for (const char* value : values)
+    ExecuteInSession(connection.get(), Format("INSERT INTO n VALUES (CAST('%s' AS BLOB))", {value}));
+  connection->Commit();
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT x FROM n");
+    EXPECT_EQ(rows->GetMetadata()->GetColumnType(1), stString);
+    for (const char* value : values) {
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(rows->GetString(1), value);
+    }
+    EXPECT_FALSE(rows->Next());
+  }
+}
+
 TEST_F(OracleResultSet, TheEndIsRememberedAndMaxRowsHolds) {
   Ref<IZResultSet> empty = statement->ExecuteQuery("SELECT id FROM r WHERE id > 9");
   EXPECT_THROW(empty->GetInt(1), EZSQLException);

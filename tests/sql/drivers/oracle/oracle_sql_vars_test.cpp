@@ -282,7 +282,7 @@ TEST(OracleTypeMaps, CatalogueTypeNames) {
       {"BLOB", 0, 0, stBinaryStream},    {"RAW", 0, 0, stBinaryStream},       {"LONG RAW", 0, 0, stBinaryStream},
       {"CLOB", 0, 0, stAsciiStream},     {"LONG", 0, 0, stAsciiStream},       {"NCLOB", 0, 0, stUnicodeStream},
       {"TIMESTAMP(6)", 0, 0, stTimestamp}, {"timestamp with time zone", 0, 0, stTimestamp},
-      {"NUMBER", 10, 2, stDouble},       {"NUMBER", 0, 0, stLong},            {"NUMBER", 2, 0, stByte},
+      {"NUMBER", 10, 2, stDouble},       {"NUMBER", 0, 0, stLong}, {"NUMBER", 0, -127, stString},            {"NUMBER", 2, 0, stByte},
       {"NUMBER", 4, 0, stShort},         {"NUMBER", 5, 0, stInteger},         {"NUMBER", 9, 0, stInteger},
       {"NUMBER", 10, 0, stLong},         {"XMLTYPE", 0, 0, stUnknown},        {"", 0, 0, stUnknown},
       // Beyond what a double or a 64-bit integer keeps: the text.

@@ -254,6 +254,7 @@ public:
   int GetServerMinorVersion() override { return 2; }
   int GetServerSubVersion() override { return 0; }
   TZPgCharsetCode GetCharactersetCode() override { return csOTHER; }
+  bool InTransactionBlock() override { return false; }
   std::vector<AnsiString> Sent;
   std::vector<std::pair<AnsiString, Ref<IZResultSet>>> Answers;
 

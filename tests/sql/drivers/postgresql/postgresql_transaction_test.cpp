@@ -60,6 +60,27 @@ TEST(PostgreSQLTransactions, WithoutIsolationTheServerCommitsEachStatement) {
 }
 
 // The server takes ids of at most 199 bytes; longer ones are cut to that.
+// Auto-commit off without an isolation level is a transaction at the
+// server's default level: a rollback takes the inserts back, a commit or
+// auto-commit on again keeps them, as another session sees.
+TEST(PostgreSQLTransactions, AutoCommitOffWithoutIsolationIsATransaction) {
+  MakeTable("tx_plain");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  connection->SetAutoCommit(false);
+  QueryRows(connection.get(), "INSERT INTO tx_plain VALUES (1)");
+  EXPECT_EQ(Psql("SELECT count(*) FROM tx_plain"), "0");
+  connection->Rollback();
+  EXPECT_EQ(Psql("SELECT count(*) FROM tx_plain"), "0");
+  QueryRows(connection.get(), "INSERT INTO tx_plain VALUES (2)");
+  connection->Commit();
+  EXPECT_EQ(Psql("SELECT id FROM tx_plain"), "2");
+  QueryRows(connection.get(), "INSERT INTO tx_plain VALUES (3)");
+  connection->SetAutoCommit(true);
+  EXPECT_EQ(Psql("SELECT count(*) FROM tx_plain"), "2");
+  QueryRows(connection.get(), "INSERT INTO tx_plain VALUES (4)");
+  EXPECT_EQ(Psql("SELECT count(*) FROM tx_plain"), "3");
+}
+
 TEST(PostgreSQLTransactions, PreparedTransactionsAreCutToTheServersIdLength) {
   MakeTable("tx_prepared");
   Ref<IZPostgreSQLConnection> preparing = Make();

@@ -77,8 +77,8 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
        " '2024-02-29', '25:30:00', '2024-02-29 23:59:58.125', X'00FF25', X'0102', 'Y', 19.99);"
        "INSERT INTO t VALUES (3, -2147483648, -1, -128, -9223372036854775808, 9e999, 5, 'abcdefgh', 7,"
        " '0000-00-00', '-01:00:00', '0000-00-00 00:00:00', 'plain', '', 1, 3);"
-       "INSERT INTO t VALUES (4, 1.5, 'x', ' 12', '+7', '2.5e3', 'nan', 123456, 2.25,"
-       " 'x', 'x', '1899-12-30', 42, 7, 'no', 'x');"
+       "INSERT INTO t VALUES (4, '7', '-3', ' 12', '+7', '2.5e3', 'nan', 123456, 2.25,"
+       " '2024-02-29T10:11', '10:11', '1899-12-30', 42, 7, 'no', '2.5');"
        "INSERT INTO t VALUES (5, NULL, NULL, NULL, NULL, NULL, NULL, '" + wide + "', NULL, NULL, NULL, NULL,"
        " NULL, NULL, NULL, NULL);"
        "INSERT INTO t VALUES (6, -5, 5, 5, 5, -0.0, 4.9e-324, 'abc', '', '2000-01-01', '00:00:00.5',"
@@ -180,6 +180,83 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   connection->Rollback();
   connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5");
+
+  // Without a level, auto-commit off is a transaction all the same: a
+  // rollback undoes its rows.
+  connection->Open();
+  connection->SetTransactIsolationLevel(tiNone);
+  connection->SetAutoCommit(false);
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (6)");
+  connection->Rollback();
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (7)");
+  connection->Commit();
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (8)");
+  connection->Rollback();
+  connection->Close();
+  EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2,3,4,5,7");
+}
+
+// A file written by another program may hold any storage class in any
+// column. Each value reads as what it is, on the first row (the library's
+// texts) and on later ones (its values), native and cached; what a column's
+// type cannot hold is refused by name, never read as 0 or midnight.
+TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
+  Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, x TEXT, n INTEGER, r DOUBLE, dt DATETIME, d DATE, tm TIME);"
+       "INSERT INTO t VALUES (1, 'first', 1, 1, '2000-01-01', '2000-01-01', '00:00');"
+       "INSERT INTO t (id, x) VALUES (2, X'61006200FF');"
+       "INSERT INTO t (id, n) VALUES (3, 1.5);"
+       "INSERT INTO t (id, n) VALUES (4, 'abc');"
+       "INSERT INTO t (id, dt) VALUES (5, 1700000000);"
+       "INSERT INTO t (id, dt, d, tm) VALUES (6, '2024-02-29 10:11', '2024-02-29T10:11:12', '10:11');"
+       "INSERT INTO t (id, r) VALUES (7, 'abc');"
+       "INSERT INTO t (id, d) VALUES (8, '29.2.2024');"
+       "INSERT INTO t (id, tm) VALUES (9, 'noon');");
+  struct Case {
+    int Id;
+    const char* Column;
+    const char* Expected;  // the value read, or the refusal's text
+  };
+  const Case cases[] = {
+      {2, "x", "61006200FF"},
+      {3, "n", "The value '1.5' of column n is not a whole number"},
+      {4, "n", "The value 'abc' of column n is not a whole number"},
+      {5, "dt", "The value '1700000000' of column dt is not a moment"},
+      {6, "dt", "2024-02-29 10:11:00"},
+      {6, "d", "2024-02-29"},
+      {6, "tm", "10:11:00"},
+      {7, "r", "The value 'abc' of column r is not a number"},
+      {8, "d", "The value '29.2.2024' of column d is not a date"},
+      {9, "tm", "The value 'noon' of column tm is not a time"},
+  };
+  // The reading of the case's value, or the refusal's text: a cached result
+  // may refuse it while it fetches the row.
+  auto reading = [](IZStatement* statement, const AnsiString& sql, int row) -> std::string {
+    try {
+      Ref<IZResultSet> rows = statement->ExecuteQuery(sql);
+      for (int i = 0; i < row; ++i)
+        if (!rows->Next()) return "no row";
+      switch (rows->GetMetadata()->GetColumnType(1)) {
+        case stInteger: case stLong: return std::to_string(rows->GetLong(1));
+        case stDouble: return FloatToSqlStr(rows->GetDouble(1));
+        case stDate: return FormatDateTime("yyyy-mm-dd", rows->GetDate(1));
+        case stTime: return FormatDateTime("hh:nn:ss", rows->GetTime(1));
+        case stTimestamp: return FormatDateTime("yyyy-mm-dd hh:nn:ss", rows->GetTimestamp(1));
+        default: return Hex(rows->GetString(1));
+      }
+    } catch (const EZSQLException& error) {
+      return error.what();
+    }
+  };
+  Ref<IZSQLiteConnection> connection = Connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Id) + " " + c.Column);
+    const AnsiString select = AnsiString("SELECT ") + c.Column + " FROM t WHERE id ";
+    const std::string id = std::to_string(c.Id);
+    // Alone, the value is on the first row; after row 1, on a later one.
+    EXPECT_EQ(reading(connection->CreateStatement().get(), select + "= " + id, 1), c.Expected);
+    EXPECT_EQ(reading(connection->CreateStatement().get(), select + "IN (1, " + id + ") ORDER BY id", 2),
+              c.Expected);
+  }
 }
 
 }  // namespace

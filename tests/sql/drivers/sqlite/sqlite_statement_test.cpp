@@ -292,7 +292,12 @@ TEST_F(SQLiteStatements, ReadersNeedACurrentRow) {
   Tool("INSERT INTO people (id, name) VALUES (1, 'x');");
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, name FROM people");
   ASSERT_TRUE(rows->Next());
-  EXPECT_EQ(rows->GetInt(2), 0) << "a text that is no number reads as 0";
+  // A text that is no number is refused by name, never read as 0.
+  try {
+    ADD_FAILURE() << "read as " << rows->GetInt(2);
+  } catch (const EZSQLException& error) {
+    EXPECT_EQ(error.Message(), "The text 'x' is not a whole number");
+  }
   EXPECT_FALSE(rows->Next());
   EXPECT_THROW(rows->GetString(1), EZSQLException);
 }

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Plants faults in the drivers other than MySQL (and the row cache they share)
+one at a time: each puts one known fault back, rebuilds the tests that should
+notice it, runs them against their peers (sqlite3, psql, the ODBC drivers,
+Firebird, the client doubles) and expects them to fail. A fault that no test
+notices is a hole in the tests. Not run in CI (each fault is a rebuild); the
+last result, with each fault's count of failed tests, is kept in
+plant_faults.last beside this script.
+
+    python3 tests/sql/drivers/plant_faults.py [name-part]
+"""
+import pathlib
+import re
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[3]
+BUILD = ROOT / "build"
+
+SQLITE = (["test_sqlite_statements"], "ValuesOfAnotherStorageClass")
+SQLITE_TX = (["test_sqlite_statements"], "AutoCommitWritesSurvive")
+PG_TX = (["test_postgresql_driver"], "AutoCommitOffWithoutIsolation")
+ADO_TX = (["test_ado_driver"], "ChangingTheLevelCommits")
+ASA_UNSIGNED = (["test_asa"], "ASAUnsigned|ASATypes")
+LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond")
+ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
+TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
+
+# (what, file, text as it is, text with the fault, (targets, tests that must fail))
+FAULTS = [
+    # Reads of values of another storage class (SQLite).
+    ("SQLite: a BLOB in a text column cut at its first zero byte", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  if (value.Storage == SQLITE_BLOB_STORAGE && typedRows_) return static_cast<std::size_t>(value.Length);\n",
+     "", SQLITE),
+    ("SQLite: a text that is no whole number read as 0", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'RefuseValue(columnIndex, text, "a whole number");', "return 0;", SQLITE),
+    ("SQLite: a text that is no number read as 0", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'RefuseValue(columnIndex, text, "a number");', "return 0;", SQLITE),
+    ("SQLite: a moment without seconds read as midnight", "sql/drivers/sqlite/sqlite_utils.cpp",
+     '  if (form.size() == timeAt + 5 && form[timeAt + 2] == \':\') form += ":00";\n', "", SQLITE),
+    ("SQLite: a unix time in a DATETIME read as a day number", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");',
+     "  return ColumnTimestamp(text, LastWasNull);", SQLITE),
+    ("SQLite: a moment with \"T\" refused", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "form[timeAt - 1] == 'T'", "form[timeAt - 1] == 'X'", SQLITE),
+    # Transactions without an isolation level (write paths).
+    ("SQLite: auto-commit off under tiNone commits each statement", "sql/drivers/sqlite/sqlite_connection.cpp",
+     "bool TZSQLiteConnection::InExplicitTransaction() { return !GetAutoCommit(); }",
+     "bool TZSQLiteConnection::InExplicitTransaction() {\n"
+     "  return GetTransactIsolationLevel() != tiNone && !GetAutoCommit();\n}", SQLITE_TX),
+    ("PostgreSQL: auto-commit off under tiNone commits each statement",
+     "sql/drivers/postgresql/postgresql_connection.h",
+     "return GetTransactIsolationLevel() != tiNone || !GetAutoCommit();",
+     "return GetTransactIsolationLevel() != tiNone;", PG_TX),
+    ("ADO: auto-commit off under tiNone begins no transaction", "sql/drivers/ado/ado_connection.cpp",
+     "  if (!IsClosed() && !GetAutoCommit()) BeginTransaction();",
+     "  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone) BeginTransaction();", ADO_TX),
+    # Unsigned reads (ASA).
+    ("ASA: UNSIGNED BIGINT read as signed", "sql/drivers/asa/asa_sqlda.cpp",
+     "case DT_UNSBIGINT: return std::to_string(Read<std::uint64_t>(var));",
+     "case DT_UNSBIGINT: return std::to_string(Read<std::int64_t>(var));", ASA_UNSIGNED),
+    ("ASA: UNSIGNED BIGINT as a 64-bit signed column", "sql/drivers/asa/asa_utils.cpp",
+     '{DT_UNSBIGINT, "DT_UNSBIGINT", stBigDecimal}', '{DT_UNSBIGINT, "DT_UNSBIGINT", stLong}', ASA_UNSIGNED),
+    ("ASA: UNSIGNED SMALLINT as a 16-bit signed column", "sql/drivers/asa/asa_utils.cpp",
+     '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stInteger}', '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort}', ASA_UNSIGNED),
+    # Moments and texts the drivers share.
+    ("the last half millisecond of a day shown as the next day", "platform/rtl/datetime.cpp",
+     "static_cast<double>(magnitude) - exact > kBeforeMidnightMs) --magnitude;",
+     "static_cast<double>(magnitude) - exact > 1e9) --magnitude;", LAST_HALF_MS),
+    ("a number handed out as text with decimals read as the whole number 0", "sql/core/dbc/row_accessor_slots.h",
+     'if (!TryStrToDecimal(text, value)) throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a whole number")}));',
+     "if (!TryStrToDecimal(text, value)) return 0;", TEXT_NUMBERS),
+    # Exact numbers without precision (Oracle, read path and catalogue).
+    ("Oracle: a NUMBER without precision read through a double", "sql/drivers/oracle/oracle_utils.cpp",
+     "variable.Precision == 0 && variable.Scale != kOracleAnyScale", "variable.Precision == 0", ORACLE_NUMBER),
+    ("Oracle: a NUMBER without precision in the catalogue as a whole number", "sql/drivers/oracle/oracle_metadata.cpp",
+     "query->IsNull(10) ? kOracleAnyScale : query->GetInt(10)", "query->GetInt(10)", ORACLE_NUMBER),
+    ("Oracle: a NUMBER without precision read as a text too short for 38 digits",
+     "sql/drivers/oracle/oracle_utils.cpp", "constexpr ub2 kAnyNumberTextSize = 64;",
+     "constexpr ub2 kAnyNumberTextSize = 22;", ORACLE_NUMBER),
+    ("ADO: a long text Windows-1250 lacks a character of read with '?'", "sql/drivers/ado/ado_utils.cpp",
+     "  if (VarType(value) == varOleStr) return ExactAnsiText(value.AsWideString());\n", "",
+     (["test_ado_statements"], "TextOutsideTheCodePage")),
+    ("Firebird: an exact NUMERIC(18,2) handed out as text read through a double", "sql/core/sysutils.cpp",
+     "if (plain && digits > 15) {", "if (plain && digits > 15 && text.find('.') == std::string_view::npos) {",
+     (["test_interbase"], "AnExactNumericKeeps")),
+    ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
+     "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
+]
+
+
+def run(command):
+    return subprocess.run(command, cwd=BUILD, shell=True, capture_output=True, text=True)
+
+
+def failed_counts(output):
+    """The failed tests and the failed checks (GoogleTest's "Failure" lines)
+    of a ctest run with --output-on-failure."""
+    found = re.search(r"(\d+) tests failed out of (\d+)", output)
+    return (int(found.group(1)) if found else 0), len(re.findall(r": Failure$", output, re.M))
+
+
+def main():
+    only = sys.argv[1] if len(sys.argv) > 1 else ""
+    chosen = [f for f in FAULTS if only in f[0]]
+    lines = []
+    caught = 0
+    targets_used = set()
+    for name, file, text, fault, (targets, tests) in chosen:
+        path = ROOT / file
+        source = path.read_text()
+        if source.count(text) != 1:
+            lines.append(f"NOT PLANTED  {name}: the text is not in {file} once")
+            print(lines[-1], flush=True)
+            continue
+        path.write_text(source.replace(text, fault))
+        targets_used.update(targets)
+        try:
+            start = time.time()
+            built = run("ninja -j3 " + " ".join(targets))
+            if built.returncode != 0:
+                lines.append(f"NOT BUILT    {name}\n{built.stdout[-2000:]}")
+                print(lines[-1], flush=True)
+                continue
+            result = run(f"ctest -R '{tests}' -j3 --output-on-failure")
+            tests_failed, checks_failed = failed_counts(result.stdout)
+            failed = result.returncode != 0 and tests_failed > 0
+            caught += failed
+            lines.append(f"{'caught' if failed else 'MISSED':12} {name}: {tests_failed} test(s), "
+                         f"{checks_failed} check(s) failed ({tests}, {time.time() - start:.0f} s)")
+        finally:
+            path.write_text(source)
+        print(lines[-1], flush=True)
+    if targets_used:
+        run("ninja -j3 " + " ".join(sorted(targets_used)))
+    summary = f"{caught} of {len(chosen)} planted faults caught"
+    print(summary)
+    if not only:
+        (pathlib.Path(__file__).parent / "plant_faults.last").write_text(
+            "Last run of tests/sql/drivers/plant_faults.py (" + time.strftime("%Y-%m-%d") + "):\n" +
+            "\n".join(lines) + "\n" + summary + "\n")
+    return 0 if caught == len(chosen) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
