@@ -1,8 +1,9 @@
 """Plants known faults one at a time and checks that the tests notice each.
 
 Every folder's tests/<folder>/plant_faults.py holds a list of faults and calls
-main() here. A fault is (what, file, text as it is, text with the fault, ctest
-regex of the tests that must fail). For each fault the source is changed, the
+main() here. A fault is (what, file, text as it is, text with the fault, tests):
+the tests that must fail are a ctest regex, or (build targets, ctest regex)
+where a fault needs only some programs rebuilt. For each fault the source is changed, the
 build brought up to date, the chosen tests run (display tests under Xvfb) and
 the source restored; a fault that no test notices is a hole in the oracle.
 Not run in CI: every fault rebuilds. It edits the checkout it lives in and
@@ -38,21 +39,25 @@ def _build(targets):
 
 
 def _tests(regex):
-    """Runs the tests the regex names; returns (how many ran, names of those that failed)."""
+    """Runs the tests the regex names; returns (how many ran, names of those that failed,
+    how many of their checks failed)."""
     plain = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    runs = [_run(["ctest", "-R", regex, "-LE", "x11", "-j", JOBS, "--timeout", "900"], plain),
-            _run(XVFB + ["ctest", "-R", regex, "-L", "x11", "--timeout", "900"])]
-    ran, failed = 0, []
+    ctest = ["ctest", "-R", regex, "--timeout", "900", "--output-on-failure"]
+    runs = [_run(ctest + ["-LE", "x11", "-j", JOBS], plain), _run(XVFB + ctest + ["-L", "x11"])]
+    ran, failed, checks = 0, [], 0
     for result in runs:
         total = re.search(r"tests passed, \d+ tests failed out of (\d+)", result.stdout)
         ran += int(total.group(1)) if total else 0
+        checks += len(re.findall(r": Failure$", result.stdout, re.M))
         failed += re.findall(r"^\s*\d+ - (\S+) \(", result.stdout.split("The following tests FAILED:")[-1],
                              re.M) if "The following tests FAILED:" in result.stdout else []
-    return ran, failed
+    return ran, failed, checks
 
 
 def _plant(fault, targets):
     what, file, text, planted, regex = fault
+    if isinstance(regex, tuple):
+        targets, regex = regex
     path = ROOT / file
     source = path.read_text(encoding="utf-8")
     if source.count(text) != 1:
@@ -63,7 +68,7 @@ def _plant(fault, targets):
         built = _build(targets)
         if built.returncode != 0:
             return f"NOT BUILT    {what}\n{built.stdout[-2000:]}", False
-        ran, failed = _tests(regex)
+        ran, failed, checks = _tests(regex)
     finally:
         path.write_text(source, encoding="utf-8")
     seconds = f"{time.time() - start:.0f} s"
@@ -71,7 +76,7 @@ def _plant(fault, targets):
         return f"NO TEST RAN  {what} ({regex})", False
     if not failed:
         return f"MISSED       {what} ({ran} tests of {regex} passed, {seconds})", False
-    return f"caught       {what} ({len(failed)} of {ran} tests failed, {seconds})", True
+    return f"caught       {what} ({len(failed)} of {ran} tests failed, {checks} checks, {seconds})", True
 
 
 def main(script, faults, targets=None):
@@ -86,7 +91,7 @@ def main(script, faults, targets=None):
         caught += noticed
         lines.append(f"{number:2}. {line}")
         print(lines[-1], flush=True)
-    _build(targets)  # leave the build as the sources are
+    _build(None)  # leave the build as the sources are
     summary = f"{caught} of {len(chosen)} planted faults caught"
     print(summary)
     if not only:

@@ -1,22 +1,16 @@
 #!/usr/bin/env python3
 """Plants faults in the drivers other than MySQL (and the row cache they share)
-one at a time: each puts one known fault back, rebuilds the tests that should
-notice it, runs them against their peers (sqlite3, psql, the ODBC drivers,
-Firebird, the client doubles) and expects them to fail. A fault that no test
-notices is a hole in the tests. Not run in CI (each fault is a rebuild); the
-last result, with each fault's count of failed tests, is kept in
-plant_faults.last beside this script.
+one at a time; the tests that must notice each run against their peers
+(sqlite3, psql, the ODBC drivers, Firebird, the client doubles). See
+tests/support/plant_faults.py.
 
-    python3 tests/sql/drivers/plant_faults.py [name-part]
+    python3 tests/sql/drivers/plant_faults.py [part of a fault's name]
 """
 import pathlib
-import re
-import subprocess
 import sys
-import time
 
-ROOT = pathlib.Path(__file__).resolve().parents[3]
-BUILD = ROOT / "build"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+import plant_faults  # noqa: E402
 
 SQLITE = (["test_sqlite_statements"], "ValuesOfAnotherStorageClass")
 SQLITE_TX = (["test_sqlite_statements"], "AutoCommitWritesSurvive")
@@ -27,7 +21,7 @@ LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 
-# (what, file, text as it is, text with the fault, (targets, tests that must fail))
+# (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
     # Reads of values of another storage class (SQLite).
     ("SQLite: a BLOB in a text column cut at its first zero byte", "sql/drivers/sqlite/sqlite_result_set.cpp",
@@ -90,58 +84,5 @@ FAULTS = [
 ]
 
 
-def run(command):
-    return subprocess.run(command, cwd=BUILD, shell=True, capture_output=True, text=True)
-
-
-def failed_counts(output):
-    """The failed tests and the failed checks (GoogleTest's "Failure" lines)
-    of a ctest run with --output-on-failure."""
-    found = re.search(r"(\d+) tests failed out of (\d+)", output)
-    return (int(found.group(1)) if found else 0), len(re.findall(r": Failure$", output, re.M))
-
-
-def main():
-    only = sys.argv[1] if len(sys.argv) > 1 else ""
-    chosen = [f for f in FAULTS if only in f[0]]
-    lines = []
-    caught = 0
-    targets_used = set()
-    for name, file, text, fault, (targets, tests) in chosen:
-        path = ROOT / file
-        source = path.read_text()
-        if source.count(text) != 1:
-            lines.append(f"NOT PLANTED  {name}: the text is not in {file} once")
-            print(lines[-1], flush=True)
-            continue
-        path.write_text(source.replace(text, fault))
-        targets_used.update(targets)
-        try:
-            start = time.time()
-            built = run("ninja -j3 " + " ".join(targets))
-            if built.returncode != 0:
-                lines.append(f"NOT BUILT    {name}\n{built.stdout[-2000:]}")
-                print(lines[-1], flush=True)
-                continue
-            result = run(f"ctest -R '{tests}' -j3 --output-on-failure")
-            tests_failed, checks_failed = failed_counts(result.stdout)
-            failed = result.returncode != 0 and tests_failed > 0
-            caught += failed
-            lines.append(f"{'caught' if failed else 'MISSED':12} {name}: {tests_failed} test(s), "
-                         f"{checks_failed} check(s) failed ({tests}, {time.time() - start:.0f} s)")
-        finally:
-            path.write_text(source)
-        print(lines[-1], flush=True)
-    if targets_used:
-        run("ninja -j3 " + " ".join(sorted(targets_used)))
-    summary = f"{caught} of {len(chosen)} planted faults caught"
-    print(summary)
-    if not only:
-        (pathlib.Path(__file__).parent / "plant_faults.last").write_text(
-            "Last run of tests/sql/drivers/plant_faults.py (" + time.strftime("%Y-%m-%d") + "):\n" +
-            "\n".join(lines) + "\n" + summary + "\n")
-    return 0 if caught == len(chosen) else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(plant_faults.main(__file__, FAULTS))
