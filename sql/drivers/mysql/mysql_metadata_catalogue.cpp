@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
@@ -45,6 +46,18 @@ int DefaultTypeSize(const AnsiString& typeName) {
   for (const auto& [name, size] : kSizes)
     if (typeName == name) return size;
   return 0;
+}
+
+// A plain number, as the column list prints a numeric default.
+bool IsNumberLiteral(const AnsiString& value) {
+  std::size_t i = value[0] == '-' || value[0] == '+';
+  bool digits = false, point = false;
+  for (; i < value.size(); ++i) {
+    if (value[i] >= '0' && value[i] <= '9') digits = true;
+    else if (value[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digits;
 }
 
 // Defaults the server shows as expressions: current_timestamp(),
@@ -225,9 +238,33 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetTableTypes() {
 
 namespace {
 
+// The columns of a table whose default is an expression (uuid(),
+// curdate() + interval 1 day): SHOW COLUMNS prints such a default just as it
+// prints a text, but the server's own column list quotes a text and leaves an
+// expression bare. Empty where the server has no such list.
+std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const AnsiString& database,
+                                        const AnsiString& table) {
+  std::set<AnsiString> result;
+  try {
+    TSilentMySQLErrors silent;
+    TZCatalogueQuery query(names.Connection(),
+                           Format("SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS"
+                                  " WHERE TABLE_SCHEMA = '%s' AND TABLE_NAME = '%s'",
+                                  {names.Text(database), names.Text(table)}));
+    while (query.Next()) {
+      const AnsiString value = query->GetString(2);
+      if (!query->WasNull() && !value.empty() && value[0] != '\'' && value != "NULL" && !IsNumberLiteral(value))
+        result.insert(LowerCase(query->GetString(1)));
+    }
+  } catch (const EZSQLException&) {
+  } catch (const EZMySQLSilentException&) {
+  }
+  return result;
+}
+
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
-                   const AnsiString& typeArguments, TZSQLType type, AnsiString& result) {
+                   const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
   AnsiString value = row.GetString(defaultColumn);
   if (row.WasNull()) return false;
   if (value.empty()) {
@@ -238,7 +275,7 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
   }
   if (typeName == "enum" && type == stBoolean)
     result = (value == "y" || value == "Y") ? "1" : "0";
-  else if (IsQuotedDefaultType(type) && !IsTimestampExpression(value))
+  else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
     result = "'" + names.Text(value) + "'";
   else
     result = value;
@@ -278,6 +315,7 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
     const AnsiString table = tableList->GetString(tables::kName);
     TZCatalogueQuery query(names.Connection(), Format("SHOW COLUMNS FROM %s LIKE '%s'",
                                                      {names.Table(database, table), names.Text(pattern)}));
+    const std::set<AnsiString> expressions = ExpressionDefaults(names, database, table);
     const int fieldColumn = query.Column({"Field"}), typeColumn = query.Column({"Type"}),
               nullColumn = query.Column({"Null"}), extraColumn = query.Column({"Extra"}),
               defaultColumn = query.Column({"Default"});
@@ -303,7 +341,8 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
       result->UpdateString(columns::kIsNullable, nullable ? "YES" : "NO");
       result->UpdateString(columns::kRemarks, extra);
       AnsiString defaultValue;
-      if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type, defaultValue))
+      if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type,
+                        expressions.count(LowerCase(field)) > 0, defaultValue))
         result->UpdateString(columns::kDefault, defaultValue);
       result->UpdateInt(columns::kPosition, position);
       result->UpdateBoolean(columns::kAutoIncrement, LowerCase(Trim(extra)) == "auto_increment");

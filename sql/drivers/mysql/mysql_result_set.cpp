@@ -14,6 +14,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/column_text.h"
+#include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -132,7 +133,10 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
       useResult_(useResult) {
   Ref<IZDatabaseMetadata> databaseMetadata;
   if (statement)
-    if (Ref<IZConnection> connection = statement->GetConnection()) databaseMetadata = connection->GetMetadata();
+    if (Ref<IZConnection> connection = statement->GetConnection()) {
+      databaseMetadata = connection->GetMetadata();
+      if (Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection)) utf8_ = session->IsUtf8Session();
+    }
   SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
   SetConcurrency(rcReadOnly);
   Open();
@@ -279,7 +283,7 @@ AnsiString TZMySQLResultSet::GetString(int columnIndex) {
 
 WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
   CheckColumnConversion(columnIndex, stUnicodeString);
-  return AnsiToWide(GetString(columnIndex));
+  return utf8_ ? Utf8ToWide(GetString(columnIndex)) : AnsiToWide(GetString(columnIndex));
 }
 
 bool TZMySQLResultSet::GetBoolean(int columnIndex) {

@@ -1,11 +1,12 @@
 // Values written through the prepared statement's setters, judged by the
 // mariadb client's own text of what the server stored: generated decimals
-// through SetBigDecimal, times of day through SetTime.
+// through SetBigDecimal, wide texts through SetUnicodeString.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
+#include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/mysql/mysql_test_support.h"
 #include "tests/sql/value_kinds/value_kinds.h"
 
@@ -62,6 +63,43 @@ TEST_F(MySQLSetterWrites, BigDecimalsAreStoredDigitForDigit) {
     if (value_kinds::NormalDecimal(stored[i]) != values[i] && ++wrong < 10)
       ADD_FAILURE() << values[i] << " stored as " << stored[i];
   EXPECT_EQ(wrong, 0) << "of " << values.size();
+}
+
+// A wide text reaches a UTF-8 session whole and reads back whole; on a
+// Windows-1250 session its Czech letters arrive whole, and a text with a
+// letter Windows-1250 lacks is refused by name and stores nothing.
+TEST_F(MySQLSetterWrites, WideTextsKeepEveryLetterOrAreRefused) {
+  const std::string czech = value_kinds::kCzech, beyond = czech + " " + value_kinds::kBeyondCp1250;
+  for (const char* codePage : {"utf8mb4", "cp1250", ""}) {
+    SCOPED_TRACE(codePage);
+    const std::string property = std::string("codepage=") + codePage;
+    Ref<IZMySQLConnection> session = *codePage ? Connect({property.c_str()}) : Connect();
+    const bool utf8 = std::string(codePage) != "cp1250";
+    session->CreateStatement()->ExecuteUpdate("DROP TABLE IF EXISTS sw_wide");
+    session->CreateStatement()->ExecuteUpdate("CREATE TABLE sw_wide (id INT, v VARCHAR(80)) CHARACTER SET utf8mb4");
+    Ref<IZPreparedStatement> insert = session->PrepareStatement("INSERT INTO sw_wide VALUES (?, ?)");
+    int id = 0;
+    for (const std::string& text : {czech, beyond}) {
+      insert->SetInt(1, ++id);
+      insert->SetUnicodeString(2, Utf8ToWide(text));
+      const bool held = utf8 || text == czech;
+      try {
+        insert->ExecuteUpdatePrepared();
+        EXPECT_TRUE(held) << "stored as " << MariaDbServer::Get().Client("SELECT v FROM sw_wide WHERE id = 2", "kalmir");
+      } catch (const EZSQLException& e) {
+        EXPECT_FALSE(held) << e.Message();
+        EXPECT_NE(e.Message().find("U+0434"), std::string::npos) << e.Message();
+      }
+    }
+    const std::string expected = value_kinds::Hex(czech) + "\n" + (utf8 ? value_kinds::Hex(beyond) + "\n" : "");
+    EXPECT_EQ(MariaDbServer::Get().Client("SELECT HEX(v) FROM sw_wide ORDER BY id", "kalmir"), expected);
+    if (!utf8) continue;
+    Ref<IZResultSet> rows = session->CreateStatement()->ExecuteQuery("SELECT v FROM sw_wide ORDER BY id");
+    for (const std::string& text : {czech, beyond}) {
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(1)), text);
+    }
+  }
 }
 
 }  // namespace
