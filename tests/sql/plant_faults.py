@@ -20,6 +20,8 @@ READS = ("test_dataset_mysql_values", "EveryValueOfEveryType.*Cp1250")
 APPENDS = ("test_dataset_mysql_values", "EveryValueAppended")
 SETTERS = ("test_mysql_statements", "MySQLSetterWrites")
 NULLS = ("test_dataset_mysql", "MySQLNullStreams")
+DEFAULTS = ("test_dataset_mysql", "MySQLDefaults")
+WIDE = ("test_mysql_statements", "MySQLSetterWrites.Wide")
 
 # (what, file, text as it is, text with the fault, suite)
 FAULTS = [
@@ -59,6 +61,22 @@ FAULTS = [
     ("a DOUBLE column cannot be read at all", "sql/drivers/mysql/mysql_result_set.cpp",
      "    case MYSQL_TYPE_DOUBLE:\n      return stDouble;",
      "    case MYSQL_TYPE_DOUBLE:\n      throw Exception(SZUnknownMySQLDataType);", READS),
+    ("a moment with a fraction reads the day before on the first of a month", "sql/core/sysutils.cpp",
+     "  value = WithTimeOfDay(date, hour, minute, seconds);",
+     "  value = WithTimeOfDay(date - (day == 1), hour, minute, seconds);", READS),
+    ("a date of the general reader is a day early", "sql/core/sysutils.cpp",
+     "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2));",
+     "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2)) - 1;", READS),
+    ("an expression default goes as text", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", DEFAULTS),
+    ("a wide text's Windows-1250 letter is swapped", "sql/drivers/mysql/mysql_statement.cpp",
+     ": ExactAnsiText(value.VUnicodeString));",
+     ": [&] { WideString w = value.VUnicodeString; for (char16_t& c : w) if (c == 0x017E) c = 0x0161;"
+     " return ExactAnsiText(w); }());", WIDE),
+    ("a wide text goes through Windows-1250 on a UTF-8 session", "sql/drivers/mysql/mysql_statement.cpp",
+     "mysqlConnection_->IsUtf8Session() ? AnsiString(", "false ? AnsiString(", WIDE),
+    ("a wide text reads through Windows-1250 on a UTF-8 session", "sql/drivers/mysql/mysql_result_set.cpp",
+     "return utf8_ ? Utf8ToWide(", "return false ? Utf8ToWide(", WIDE),
 ]
 
 
