@@ -98,7 +98,7 @@ def plant(file, old, new, suite):
         ran = re.search(r"tests passed, (\d+) tests failed out of (\d+)", result.stdout)
         if not ran or int(ran.group(2)) <= 2:  # the server's start and stop alone
             return "no test ran"
-        checks = len(re.findall(r"^\S+:\d+: Failure$", result.stdout, re.M))
+        checks = len(re.findall(r"^(?:\S+:\d+|unknown file): Failure$", result.stdout, re.M))
         return f"caught ({checks} failed checks in {ran.group(1)} tests)" if result.returncode != 0 else "MISSED"
     finally:
         path.write_text(original)

@@ -347,7 +347,9 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
       result->UpdateInt(columns::kPosition, position);
       result->UpdateBoolean(columns::kAutoIncrement, LowerCase(Trim(extra)) == "auto_increment");
       result->UpdateBoolean(columns::kCaseSensitive, convertor->NeedsQuoting(field));
-      UpdateColumnAccess(*result, true);
+      // The server computes a generated column; a statement may not set it.
+      UpdateColumnAccess(*result, UpperCase(extra).find("GENERATED") == AnsiString::npos &&
+                                      UpperCase(extra).find("PERSISTENT") == AnsiString::npos);
       result->InsertRow();
     }
   }

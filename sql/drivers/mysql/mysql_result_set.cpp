@@ -29,9 +29,9 @@ constexpr int kBinaryFlag = 128;
 constexpr int kAutoIncrementFlag = 512;
 constexpr int kTimestampFlag = 1024;
 
-// Widest DECIMAL(n,0) that still fits a 32-bit integer, counted in the
-// field's display length (digits plus sign).
-constexpr int kMaxIntegerDecimalLength = 10;
+// Most digits of a DECIMAL(n,0) that a 32-bit integer always holds: an
+// unsigned DECIMAL(10,0) (no sign in its display length) does not fit.
+constexpr int kMaxIntegerDecimalDigits = 9;
 // Most digits a double and a 64-bit integer always keep; an exact number
 // with more is carried as its text, so that no digit is lost.
 constexpr int kMaxDoubleDigits = 15;
@@ -45,7 +45,7 @@ TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int f
   const int digits = length - (decimals != 0 ? 1 : 0) - ((flags & kUnsignedFlag) ? 0 : 1);
   if (decimals != 0) return digits > kMaxDoubleDigits ? stString : stDouble;
   if (digits > kMaxLongDigits) return stString;
-  return length > kMaxIntegerDecimalLength ? stLong : stInteger;
+  return digits > kMaxIntegerDecimalDigits ? stLong : stInteger;
 }
 
 TZSQLType SignedOrUnsigned(int flags, TZSQLType signedType, TZSQLType unsignedType) {
