@@ -75,13 +75,15 @@ bool IsTimestampExpression(const AnsiString& value) {
 
 bool TypeTakesEmptyDefault(const AnsiString& typeName) {
   return typeName.find("blob") != AnsiString::npos || typeName.find("text") != AnsiString::npos ||
-         typeName.find("char") != AnsiString::npos || typeName == "set";
+         typeName.find("char") != AnsiString::npos || typeName.find("binary") != AnsiString::npos ||
+         typeName == "set";
 }
 
 bool IsQuotedDefaultType(TZSQLType type) {
   switch (type) {
     case stString:
     case stUnicodeString:
+    case stBytes:
     case stAsciiStream:
     case stBinaryStream:
     case stDate:
@@ -262,6 +264,18 @@ std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const Ansi
   return result;
 }
 
+// The columns layout with COLUMN_DEF as a long text: a default may be
+// longer than a catalogue text column, or hold a zero byte (a BINARY(n)
+// default is padded with them).
+const TZMetadataColumnDefs& MySQLColumnsLayout() {
+  static const TZMetadataColumnDefs layout = [] {
+    TZMetadataColumnDefs defs = ColumnsColumnDefs;
+    defs[columns::kDefault - 1] = {"COLUMN_DEF", stAsciiStream, 0};
+    return defs;
+  }();
+  return layout;
+}
+
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
@@ -276,7 +290,8 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
   if (typeName == "enum" && type == stBoolean)
     result = (value == "y" || value == "Y") ? "1" : "0";
   else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
-    result = "'" + names.Text(value) + "'";
+    // No zero byte may stand in a statement's text: such a default goes as hexadecimal.
+    result = value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'") : "'" + names.Text(value) + "'";
   else
     result = value;
   return true;
@@ -308,7 +323,7 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
   const AnsiString database = names.Database(catalog, schemaPattern);
   const AnsiString pattern = PatternOrAll(columnNamePattern);
   Ref<IZIdentifierConvertor> convertor = GetIdentifierConvertor();
-  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
+  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(MySQLColumnsLayout());
 
   Ref<IZResultSet> tableList = GetTables(catalog, schemaPattern, tableNamePattern, {});
   while (tableList->Next()) {

@@ -24,4 +24,20 @@ TEST_F(MySQLDefaultsTest, AppendedRowGetsWhatEachDefaultGives) {
             "1\tab\t1\tuuid()\tit's\t5\t-1.50\n");
 }
 
+// Defaults the catalogue must carry whole: bytes (zero bytes among them),
+// and a text longer than a catalogue text column.
+TEST_F(MySQLDefaultsTest, LongAndBinaryDefaultsKeepTheTableOpen) {
+  Client("DROP TABLE IF EXISTS ds_wide_defaults; CREATE TABLE ds_wide_defaults (id INT PRIMARY KEY,"
+         " b BINARY(2) NOT NULL DEFAULT '', h VARBINARY(4) DEFAULT 'a''b', l VARCHAR(400) DEFAULT '" + std::string(300, 'x') + "z') CHARACTER SET utf8mb4;"
+         "INSERT INTO ds_wide_defaults (id) VALUES (1);");
+  Open("select id, b, h, l from ds_wide_defaults order by id");
+  EXPECT_EQ(query->RecordTotal(), 1);
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(2);
+  query->Post();
+  query->Close();
+  const std::string row = "\t0000\t612762\t" + std::string(300, 'x') + "z\n";
+  EXPECT_EQ(Client("select id, HEX(b), HEX(h), l from ds_wide_defaults order by id"), "1" + row + "2" + row);
+}
+
 }  // namespace
