@@ -77,6 +77,11 @@ FAULTS = [
      "mysqlConnection_->IsUtf8Session() ? AnsiString(", "false ? AnsiString(", WIDE),
     ("a wide text reads through Windows-1250 on a UTF-8 session", "sql/drivers/mysql/mysql_result_set.cpp",
      "return utf8_ ? Utf8ToWide(", "return false ? Utf8ToWide(", WIDE),
+    ("a binary column's default goes unquoted", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "    case stUnicodeString:\n    case stBytes:\n", "    case stUnicodeString:\n", DEFAULTS),
+    ("a generated column is written by posts", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "UpdateColumnAccess(*result, UpperCase(extra)", "UpdateColumnAccess(*result, true || UpperCase(extra)",
+     ("test_dataset_mysql", "MySQLDeadEnds")),
 ]
 
 
