@@ -3,6 +3,7 @@
 #include "sql/core/dbc/emulated_prepared_statement.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
@@ -124,8 +125,10 @@ bool TZEmulatedPreparedStatement::NumberLiteral(TZSQLType type, const TZVariant&
       return true;
     case stFloat:
     case stDouble:
-    case stBigDecimal:
       literal = FiniteNumberLiteral(manager.GetAsFloat(value));
+      return true;
+    case stBigDecimal:
+      literal = DecimalLiteral(manager.GetAsFloat(value));
       return true;
     default:
       return false;
@@ -137,6 +140,29 @@ AnsiString FiniteNumberLiteral(long double value) {
   if (!std::isfinite(value))
     throw EZSQLException(Format(SZNumberWithoutLiteral, {std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity"}));
   return FloatToSqlStr(value);
+}
+
+AnsiString DecimalLiteral(long double value) {
+  AnsiString text = FiniteNumberLiteral(value);
+  const std::size_t e = text.find('E');
+  if (e == AnsiString::npos) return text;
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  // Beyond these no DECIMAL holds the value: the exponent form will do.
+  if (exponent < -kDecimalLiteralDigits || exponent >= kDecimalLiteralDigits) return text;
+  const bool negative = text[0] == '-';
+  AnsiString digits;
+  for (std::size_t i = negative; i < e; ++i)
+    if (text[i] != '.') digits += text[i];
+  // digits is d.ddd times 10^exponent: the point goes exponent + 1 places in.
+  const int point = exponent + 1;
+  AnsiString plain;
+  if (point <= 0)
+    plain = "0." + AnsiString(static_cast<std::size_t>(-point), '0') + digits;
+  else if (point >= static_cast<int>(digits.size()))
+    plain = digits + AnsiString(static_cast<std::size_t>(point) - digits.size(), '0');
+  else
+    plain = digits.substr(0, point) + "." + digits.substr(point);
+  return negative ? "-" + plain : plain;
 }
 
 bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal) {

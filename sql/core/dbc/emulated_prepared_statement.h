@@ -65,3 +65,9 @@ bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& 
 // A number's SQL literal; NaN and the infinities, which have none in the
 // text-composing dialects, are refused by name (SZNumberWithoutLiteral).
 AnsiString FiniteNumberLiteral(long double value);
+
+// A decimal's literal in plain digits, never "1.2E19": a server reads the
+// exponent form as a double and keeps only its 17 digits. Values no DECIMAL
+// can hold (an exponent beyond kDecimalLiteralDigits) keep the exponent form.
+inline constexpr int kDecimalLiteralDigits = 65;
+AnsiString DecimalLiteral(long double value);

@@ -144,7 +144,7 @@ public:
   // isNull true) when the column holds no value.
   std::unique_ptr<TStream> GetAsciiStream(int columnIndex, bool& isNull);
   std::unique_ptr<TStream> GetBinaryStream(int columnIndex, bool& isNull);
-  // A null stream column receives a new empty blob, which is returned.
+  // A null stream column gives a new empty blob that the column does not keep.
   Ref<IZBlob> GetBlob(int columnIndex, bool& isNull);
   TZVariant GetValue(int columnIndex);
 

@@ -238,8 +238,11 @@ Ref<IZBlob> TZRowAccessor::BlobForWriting(int columnIndex) {
 
 Ref<IZBlob> TZRowAccessor::GetBlob(int columnIndex, bool& isNull) {
   CheckColumnIndex(columnIndex);
-  isNull = !GetBlobObject(rowBuffer_, columnIndex);
-  return BlobForWriting(columnIndex);
+  Ref<IZBlob> blob = GetBlobObject(rowBuffer_, columnIndex);
+  isNull = !blob;
+  // A read leaves a null column null: an empty blob stored here would read
+  // as '' on the next visit to the row, and a post would then write it.
+  return blob ? blob : MakeRef<TZAbstractBlob>();
 }
 
 TZVariant TZRowAccessor::GetValue(int columnIndex) {

@@ -247,6 +247,10 @@ int TZMySQLConnection::PingServer() {
   return plainDriver_->Ping(handle_);
 }
 
+bool TZMySQLConnection::IsUtf8Session() {
+  return clientCodePage_.empty() || LowerCase(clientCodePage_).rfind("utf8", 0) == 0;
+}
+
 AnsiString TZMySQLConnection::EscapeString(const AnsiString& value) {
   const auto length = static_cast<unsigned long>(value.size());
   AnsiString buffer(2 * value.size() + 1, '\0');

@@ -12,6 +12,9 @@ public:
   virtual Ref<IZMySQLPlainDriver> GetPlainDriver() = 0;
   // Null while the connection is closed.
   virtual MYSQL* GetConnectionHandle() = 0;
+  // Whether the session's texts are UTF-8: its "codepage" names a UTF-8
+  // character set, or none (the client library's utf8mb4).
+  virtual bool IsUtf8Session() = 0;
 };
 
 class TZMySQLConnection : public TZAbstractConnection, public virtual IZMySQLConnection {
@@ -42,6 +45,7 @@ public:
 
   Ref<IZMySQLPlainDriver> GetPlainDriver() override { return plainDriver_; }
   MYSQL* GetConnectionHandle() override { return handle_; }
+  bool IsUtf8Session() override;
 
 protected:
   // Open the connection first when it is closed.

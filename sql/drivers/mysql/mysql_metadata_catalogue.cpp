@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
@@ -47,6 +48,18 @@ int DefaultTypeSize(const AnsiString& typeName) {
   return 0;
 }
 
+// A plain number, as the column list prints a numeric default.
+bool IsNumberLiteral(const AnsiString& value) {
+  std::size_t i = value[0] == '-' || value[0] == '+';
+  bool digits = false, point = false;
+  for (; i < value.size(); ++i) {
+    if (value[i] >= '0' && value[i] <= '9') digits = true;
+    else if (value[i] == '.' && !point) point = true;
+    else return false;
+  }
+  return digits;
+}
+
 // Defaults the server shows as expressions: current_timestamp(),
 // current_timestamp(n), CURRENT_TIMESTAMP, now(), in any case.
 bool IsTimestampExpression(const AnsiString& value) {
@@ -62,13 +75,15 @@ bool IsTimestampExpression(const AnsiString& value) {
 
 bool TypeTakesEmptyDefault(const AnsiString& typeName) {
   return typeName.find("blob") != AnsiString::npos || typeName.find("text") != AnsiString::npos ||
-         typeName.find("char") != AnsiString::npos || typeName == "set";
+         typeName.find("char") != AnsiString::npos || typeName.find("binary") != AnsiString::npos ||
+         typeName == "set";
 }
 
 bool IsQuotedDefaultType(TZSQLType type) {
   switch (type) {
     case stString:
     case stUnicodeString:
+    case stBytes:
     case stAsciiStream:
     case stBinaryStream:
     case stDate:
@@ -225,9 +240,45 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetTableTypes() {
 
 namespace {
 
+// The columns of a table whose default is an expression (uuid(),
+// curdate() + interval 1 day): SHOW COLUMNS prints such a default just as it
+// prints a text, but the server's own column list quotes a text and leaves an
+// expression bare. Empty where the server has no such list.
+std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const AnsiString& database,
+                                        const AnsiString& table) {
+  std::set<AnsiString> result;
+  try {
+    TSilentMySQLErrors silent;
+    TZCatalogueQuery query(names.Connection(),
+                           Format("SELECT COLUMN_NAME, COLUMN_DEFAULT FROM information_schema.COLUMNS"
+                                  " WHERE TABLE_SCHEMA = '%s' AND TABLE_NAME = '%s'",
+                                  {names.Text(database), names.Text(table)}));
+    while (query.Next()) {
+      const AnsiString value = query->GetString(2);
+      if (!query->WasNull() && !value.empty() && value[0] != '\'' && value != "NULL" && !IsNumberLiteral(value))
+        result.insert(LowerCase(query->GetString(1)));
+    }
+  } catch (const EZSQLException&) {
+  } catch (const EZMySQLSilentException&) {
+  }
+  return result;
+}
+
+// The columns layout with COLUMN_DEF as a long text: a default may be
+// longer than a catalogue text column, or hold a zero byte (a BINARY(n)
+// default is padded with them).
+const TZMetadataColumnDefs& MySQLColumnsLayout() {
+  static const TZMetadataColumnDefs layout = [] {
+    TZMetadataColumnDefs defs = ColumnsColumnDefs;
+    defs[columns::kDefault - 1] = {"COLUMN_DEF", stAsciiStream, 0};
+    return defs;
+  }();
+  return layout;
+}
+
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
-                   const AnsiString& typeArguments, TZSQLType type, AnsiString& result) {
+                   const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
   AnsiString value = row.GetString(defaultColumn);
   if (row.WasNull()) return false;
   if (value.empty()) {
@@ -238,8 +289,9 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
   }
   if (typeName == "enum" && type == stBoolean)
     result = (value == "y" || value == "Y") ? "1" : "0";
-  else if (IsQuotedDefaultType(type) && !IsTimestampExpression(value))
-    result = "'" + names.Text(value) + "'";
+  else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
+    // No zero byte may stand in a statement's text: such a default goes as hexadecimal.
+    result = value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'") : "'" + names.Text(value) + "'";
   else
     result = value;
   return true;
@@ -271,13 +323,14 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
   const AnsiString database = names.Database(catalog, schemaPattern);
   const AnsiString pattern = PatternOrAll(columnNamePattern);
   Ref<IZIdentifierConvertor> convertor = GetIdentifierConvertor();
-  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
+  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(MySQLColumnsLayout());
 
   Ref<IZResultSet> tableList = GetTables(catalog, schemaPattern, tableNamePattern, {});
   while (tableList->Next()) {
     const AnsiString table = tableList->GetString(tables::kName);
     TZCatalogueQuery query(names.Connection(), Format("SHOW COLUMNS FROM %s LIKE '%s'",
                                                      {names.Table(database, table), names.Text(pattern)}));
+    const std::set<AnsiString> expressions = ExpressionDefaults(names, database, table);
     const int fieldColumn = query.Column({"Field"}), typeColumn = query.Column({"Type"}),
               nullColumn = query.Column({"Null"}), extraColumn = query.Column({"Extra"}),
               defaultColumn = query.Column({"Default"});
@@ -303,12 +356,15 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
       result->UpdateString(columns::kIsNullable, nullable ? "YES" : "NO");
       result->UpdateString(columns::kRemarks, extra);
       AnsiString defaultValue;
-      if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type, defaultValue))
+      if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type,
+                        expressions.count(LowerCase(field)) > 0, defaultValue))
         result->UpdateString(columns::kDefault, defaultValue);
       result->UpdateInt(columns::kPosition, position);
       result->UpdateBoolean(columns::kAutoIncrement, LowerCase(Trim(extra)) == "auto_increment");
       result->UpdateBoolean(columns::kCaseSensitive, convertor->NeedsQuoting(field));
-      UpdateColumnAccess(*result, true);
+      // The server computes a generated column; a statement may not set it.
+      UpdateColumnAccess(*result, UpperCase(extra).find("GENERATED") == AnsiString::npos &&
+                                      UpperCase(extra).find("PERSISTENT") == AnsiString::npos);
       result->InsertRow();
     }
   }

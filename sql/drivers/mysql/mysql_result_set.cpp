@@ -14,6 +14,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/column_text.h"
+#include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -28,9 +29,9 @@ constexpr int kBinaryFlag = 128;
 constexpr int kAutoIncrementFlag = 512;
 constexpr int kTimestampFlag = 1024;
 
-// Widest DECIMAL(n,0) that still fits a 32-bit integer, counted in the
-// field's display length (digits plus sign).
-constexpr int kMaxIntegerDecimalLength = 10;
+// Most digits of a DECIMAL(n,0) that a 32-bit integer always holds: an
+// unsigned DECIMAL(10,0) (no sign in its display length) does not fit.
+constexpr int kMaxIntegerDecimalDigits = 9;
 // Most digits a double and a 64-bit integer always keep; an exact number
 // with more is carried as its text, so that no digit is lost.
 constexpr int kMaxDoubleDigits = 15;
@@ -44,7 +45,7 @@ TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int f
   const int digits = length - (decimals != 0 ? 1 : 0) - ((flags & kUnsignedFlag) ? 0 : 1);
   if (decimals != 0) return digits > kMaxDoubleDigits ? stString : stDouble;
   if (digits > kMaxLongDigits) return stString;
-  return length > kMaxIntegerDecimalLength ? stLong : stInteger;
+  return digits > kMaxIntegerDecimalDigits ? stLong : stInteger;
 }
 
 TZSQLType SignedOrUnsigned(int flags, TZSQLType signedType, TZSQLType unsignedType) {
@@ -132,7 +133,10 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
       useResult_(useResult) {
   Ref<IZDatabaseMetadata> databaseMetadata;
   if (statement)
-    if (Ref<IZConnection> connection = statement->GetConnection()) databaseMetadata = connection->GetMetadata();
+    if (Ref<IZConnection> connection = statement->GetConnection()) {
+      databaseMetadata = connection->GetMetadata();
+      if (Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection)) utf8_ = session->IsUtf8Session();
+    }
   SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
   SetConcurrency(rcReadOnly);
   Open();
@@ -279,7 +283,7 @@ AnsiString TZMySQLResultSet::GetString(int columnIndex) {
 
 WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
   CheckColumnConversion(columnIndex, stUnicodeString);
-  return AnsiToWide(GetString(columnIndex));
+  return utf8_ ? Utf8ToWide(GetString(columnIndex)) : AnsiToWide(GetString(columnIndex));
 }
 
 bool TZMySQLResultSet::GetBoolean(int columnIndex) {

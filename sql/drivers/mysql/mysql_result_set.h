@@ -82,6 +82,7 @@ private:
   Ref<IZMySQLPlainDriver> plainDriver_;
   TZMySQLResultHandle queryHandle_;  // after the driver that frees it
   bool useResult_;
+  bool utf8_ = false;  // the session's texts are UTF-8
 };
 
 // The cache of a MySQL result: rows from the cursor's StoreRow.

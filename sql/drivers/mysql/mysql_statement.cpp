@@ -3,7 +3,9 @@
 
 #include "sql/drivers/mysql/mysql_statement.h"
 
+#include "platform/rtl/text.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
@@ -190,7 +192,11 @@ AnsiString TZMySQLPreparedStatement::GetParameterSQL(int paramIndex) {
     case stBytes:
       return HexText(BlobText(value), "X'", "'");  // no session character set converts bytes
     default:
-      // Texts and wide texts (carried in the system's code page).
+      // A wide text goes in the session's own code page, whole or refused by
+      // name; a text is already in it.
+      if (value.VType == vtUnicodeString)
+        return QuotedText(mysqlConnection_->IsUtf8Session() ? AnsiString(WideToUtf8(value.VUnicodeString))
+                                                            : ExactAnsiText(value.VUnicodeString));
       return QuotedText(SoftVarManager()->GetAsString(value));
   }
 }

@@ -182,10 +182,11 @@ TEST_F(BlobRows, EmptyOrAbsentBlobReadsAsNull) {
   EXPECT_TRUE(isNull);
   ASSERT_TRUE(created);
   EXPECT_TRUE(created->IsEmpty());
-  EXPECT_EQ(dest->Columns()[5], 0);
+  // The read leaves the column null: a second read is null again.
+  EXPECT_EQ(dest->Columns()[5], 1);
   EXPECT_TRUE(accessor.IsNull(2));
-  EXPECT_EQ(accessor.GetBlob(2, isNull).get(), created.get());
-  EXPECT_FALSE(isNull);
+  EXPECT_NE(accessor.GetBlob(2, isNull).get(), created.get());
+  EXPECT_TRUE(isNull);
 }
 
 // A text of every length up to its column's width reads back whole, from a

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/value_kinds/append_writer.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace {
@@ -139,6 +140,16 @@ public:
     return Holds(column, value);
   }
 
+  std::string Normal(const Column& column, const std::string& printed) const override {
+    const bool number = column.kind == Kind::kInteger || column.kind == Kind::kExact;
+    return number && printed != "NULL" ? NormalDecimal(printed) : printed;
+  }
+
+  // A strict session stores no invalid ENUM member.
+  bool Writable(const Column& column, const std::string& value) const override {
+    return !(value.empty() && column.type.rfind("ENUM", 0) == 0);
+  }
+
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
   std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
 
@@ -163,6 +174,15 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
+  MySQLPeer peer(connection, GetParam());
+  AppendWriter writer(peer);
+  int number = 0, judged = 0;
+  for (const value_kinds::Column& column : Columns()) judged += writer.Run("vkw" + std::to_string(number++), column);
+  EXPECT_GT(judged, 300);
+  RecordProperty("values_written", judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),

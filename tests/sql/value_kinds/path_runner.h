@@ -84,6 +84,14 @@ public:
     return column.kind == Kind::kBytes ? Hex(*value) : *value;
   }
 
+  // The client's text of a value in the one form both sides compare in:
+  // unchanged by default.
+  virtual std::string Normal(const Column&, const std::string& printed) const { return printed; }
+
+  // Whether the server takes the value in a new row: a strict server
+  // refuses some values its tables can hold (ENUM's invalid member).
+  virtual bool Writable(const Column&, const std::string&) const { return true; }
+
   // The value a read may show: the server may send less than it keeps (a
   // float as a short text); the value itself by default.
   virtual std::string Sent(const Column&, const std::string& value) const { return value; }

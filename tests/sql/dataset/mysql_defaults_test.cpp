@@ -1,0 +1,43 @@
+// A new row posted without a value for a column with a default gets the
+// value the server's default gives, whether the default is a text, a number
+// or an expression; a text that looks like an expression stays a text.
+#include <gtest/gtest.h>
+
+#include "tests/sql/dataset/mysql_fixture.h"
+
+namespace {
+
+class MySQLDefaultsTest : public MySQLDatasetTest {};
+
+TEST_F(MySQLDefaultsTest, AppendedRowGetsWhatEachDefaultGives) {
+  Client("DROP TABLE IF EXISTS ds_defaults; CREATE TABLE ds_defaults (id INT PRIMARY KEY,"
+         " u VARCHAR(36) DEFAULT uuid(), c VARCHAR(10) DEFAULT concat('a','b'),"
+         " d DATE DEFAULT (curdate() + interval 1 day), t VARCHAR(10) DEFAULT 'uuid()',"
+         " q VARCHAR(10) DEFAULT 'it''s', n INT DEFAULT 5, x DECIMAL(5,2) DEFAULT -1.5) CHARACTER SET utf8mb4;");
+  Open("select id, u, c, d, t, q, n, x from ds_defaults");
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  query->Close();
+  EXPECT_EQ(Client("select u REGEXP '^[0-9a-f]{8}-[0-9a-f]{4}-', c, d = curdate() + interval 1 day, t, q, n, x"
+                   " from ds_defaults"),
+            "1\tab\t1\tuuid()\tit's\t5\t-1.50\n");
+}
+
+// Defaults the catalogue must carry whole: bytes (zero bytes among them),
+// and a text longer than a catalogue text column.
+TEST_F(MySQLDefaultsTest, LongAndBinaryDefaultsKeepTheTableOpen) {
+  Client("DROP TABLE IF EXISTS ds_wide_defaults; CREATE TABLE ds_wide_defaults (id INT PRIMARY KEY,"
+         " b BINARY(2) NOT NULL DEFAULT '', h VARBINARY(4) DEFAULT 'a''b', l VARCHAR(400) DEFAULT '" + std::string(300, 'x') + "z') CHARACTER SET utf8mb4;"
+         "INSERT INTO ds_wide_defaults (id) VALUES (1);");
+  Open("select id, b, h, l from ds_wide_defaults order by id");
+  EXPECT_EQ(query->RecordTotal(), 1);
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(2);
+  query->Post();
+  query->Close();
+  const std::string row = "\t0000\t612762\t" + std::string(300, 'x') + "z\n";
+  EXPECT_EQ(Client("select id, HEX(b), HEX(h), l from ds_wide_defaults order by id"), "1" + row + "2" + row);
+}
+
+}  // namespace
