@@ -1,29 +1,24 @@
 #!/usr/bin/env python3
 """Plants faults in the conversions of the SQL core, the MySQL driver and the
-dataset layer one at a time, rebuilds the test that should catch each and runs
-it against the MariaDB fixture: every fault must make it fail. A fault no test
-catches is a hole in the value oracle. Not run in CI (each fault is a
-rebuild); its last result, with each fault's count of failed checks, is kept
-in plant_faults.last beside it.
+dataset layer one at a time; the tests that must notice each run against the
+MariaDB fixture. See tests/support/plant_faults.py.
 
-    python3 tests/sql/plant_faults.py [BUILD_DIR]   (default: build)
+    python3 tests/sql/plant_faults.py [part of a fault's name]
 """
 import pathlib
-import re
-import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import plant_faults  # noqa: E402
 
-READS = ("test_dataset_mysql_values", "EveryValueOfEveryType.*Cp1250")
-APPENDS = ("test_dataset_mysql_values", "EveryValueAppended")
-SETTERS = ("test_mysql_statements", "MySQLSetterWrites")
-NULLS = ("test_dataset_mysql", "MySQLNullStreams")
-DEFAULTS = ("test_dataset_mysql", "MySQLDefaults")
-WIDE = ("test_mysql_statements", "MySQLSetterWrites.Wide")
+READS = (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250")
+APPENDS = (["test_dataset_mysql_values"], "EveryValueAppended")
+SETTERS = (["test_mysql_statements"], "MySQLSetterWrites")
+NULLS = (["test_dataset_mysql"], "MySQLNullStreams")
+DEFAULTS = (["test_dataset_mysql"], "MySQLDefaults")
+WIDE = (["test_mysql_statements"], "MySQLSetterWrites.Wide")
 
-# (what, file, text as it is, text with the fault, suite)
+# (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
     ("a read of a NULL blob stores an empty one", "sql/core/dbc/row_accessor_getters.cpp",
      "return blob ? blob : MakeRef<TZAbstractBlob>();", "return blob ? blob : BlobForWriting(columnIndex);", NULLS),
@@ -85,44 +80,5 @@ FAULTS = [
 ]
 
 
-def run(command, **kw):
-    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, **kw)
-
-
-def plant(file, old, new, suite):
-    path = ROOT / file
-    original = path.read_text()
-    if original.count(old) != 1:
-        return f"NOT PLANTED ({original.count(old)} matches in {file})"
-    path.write_text(original.replace(old, new))
-    try:
-        target, pattern = suite
-        if run(["cmake", "--build", ".", "-j", "3", "--target", target]).returncode != 0:
-            return "does not build"
-        result = run(["ctest", "-R", pattern, "--output-on-failure"], timeout=1800)
-        ran = re.search(r"tests passed, (\d+) tests failed out of (\d+)", result.stdout)
-        if not ran or int(ran.group(2)) <= 2:  # the server's start and stop alone
-            return "no test ran"
-        checks = len(re.findall(r"^(?:\S+:\d+|unknown file): Failure$", result.stdout, re.M))
-        return f"caught ({checks} failed checks in {ran.group(1)} tests)" if result.returncode != 0 else "MISSED"
-    finally:
-        path.write_text(original)
-
-
-def main():
-    lines = []
-    for number, (what, file, old, new, suite) in enumerate(FAULTS, 1):
-        line = f"{number:2}. {what} ({file}): {plant(file, old, new, suite)}"
-        print(line, flush=True)
-        lines.append(line)
-    # Leave the build as the sources are.
-    run(["cmake", "--build", ".", "-j", "3", "--target", *sorted({f[4][0] for f in FAULTS})])
-    missed = [l for l in lines if "caught" not in l]
-    summary = f"{len(lines) - len(missed)} of {len(lines)} planted faults caught"
-    print(summary)
-    (pathlib.Path(__file__).with_name("plant_faults.last")).write_text("\n".join(lines + [summary]) + "\n")
-    return 1 if missed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(plant_faults.main(__file__, FAULTS))
