@@ -56,9 +56,7 @@ TAbArchiveList::TAbArchiveList(bool ownsItems)
 
 TAbArchiveList::~TAbArchiveList() { Clear(); }
 
-int TAbArchiveList::GenerateHash(const AnsiString& name) { return static_cast<int>(NameHash(name) % kBucketCount); }
-
-uint32_t TAbArchiveList::NameHash(const AnsiString& name) {
+int TAbArchiveList::GenerateHash(const AnsiString& name) {
   uint32_t h = 0;
   for (unsigned char c : AnsiUpperCase(name)) {
     h = (h << 4) + c;
@@ -66,7 +64,24 @@ uint32_t TAbArchiveList::NameHash(const AnsiString& name) {
     if (g != 0) h ^= g >> 24;
     h &= ~g;
   }
-  return h;
+  return static_cast<int>(h % kBucketCount);
+}
+
+// Every byte moves every bit of the result, so names that differ anywhere
+// (file_1.txt, file_2.txt) spread over all the buckets, not only over those
+// their last characters pick. Letters count as the names compare: ASCII
+// letters without case.
+uint32_t TAbArchiveList::NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  return h ^ (h >> 16);
 }
 
 // Twice the buckets: a hash's new bucket, taken modulo the new count, lies

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -107,6 +108,9 @@ public:
   // Index of the first item of that name, -1 when none.
   int Find(const AnsiString& name) const;
   static int GenerateHash(const AnsiString& name);
+  // The hash the buckets take, modulo their count.
+  static uint32_t NameHash(std::string_view name);
+  size_t BucketCount() const { return buckets_.size(); }
   int Count() const { return static_cast<int>(items_.size()); }
   TAbArchiveItem* Items(int index) const;
   TAbArchiveItem* operator[](int index) const { return Items(index); }
@@ -116,7 +120,6 @@ public:
 
 private:
   friend class TAbArchiveItem;
-  static uint32_t NameHash(const AnsiString& name);
   size_t BucketOf(const AnsiString& name) const { return NameHash(name) % buckets_.size(); }
   TAbArchiveItem* FindInChain(const AnsiString& name, bool activeOnly) const;
   void Grow();

@@ -29,9 +29,13 @@ constexpr char kQuery[] = "SELECT id, name, amount, stamp FROM bench_fetch";
 
 std::string DatabasePath() { return std::string(VX_BENCH_BINARY_DIR) + "/sqlite_fetch.db"; }
 
+// Opened as the driver opens its files: without the library's own lock,
+// which every step and every value read would otherwise take and leave.
 sqlite3* PlainOpen() {
   sqlite3* db = nullptr;
-  if (sqlite3_open(DatabasePath().c_str(), &db) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(DatabasePath().c_str(), &db, kFlags, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
   return db;
 }
 

@@ -5,7 +5,7 @@
 //   VX_TEST_TICK_MS=n      the tray delay and the scheduler's tick
 //   VX_TEST_DUMP_IDLE_S=n  how long a dump may write nothing
 //   VX_TEST_ITEM_PAUSE=1   the pause for each archived item's name, also
-//                          without a display
+//                          without a display, and one after each pruned folder
 // The program itself never reads them.
 #pragma once
 

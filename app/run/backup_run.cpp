@@ -29,6 +29,13 @@
 #include "util/routines/file_finder.h"
 #include "util/routines/program_routines.h"
 
+namespace {
+
+// The test build's pause after each pruned folder.
+constexpr std::uint32_t kPrunePauseMs = 200;
+
+}  // namespace
+
 std::vector<AnsiString> FindEntries(TFindFile& finder, const AnsiString& folder, const AnsiString& filter) {
   finder.SetDirectory(folder);
   finder.SetFilter(filter);
@@ -214,6 +221,8 @@ void TBackupRun::Prune(int keepEntries) {
     }
     AddStampedLine(UpperCase(entries[i]) + kPrunedSuffix);
     AddLine(" ");
+    // So that a test can stop the run while it prunes.
+    if (pauseHeadless_) Delay(kPrunePauseMs);
   }
 }
 

@@ -55,7 +55,8 @@ public:
   // The last run did not start because another run held its folders; a
   // scheduled program tries again.
   bool Refused() const { return refused_; }
-  // The pause that shows each new item name is made also without a display.
+  // The pause that shows each new item name is made also without a display,
+  // and a short one after each pruned folder (test build).
   void PauseForItemNamesHeadless(bool pause) { pauseHeadless_ = pause; }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/gui/edits.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/gui/application.h"
 #include "platform/gui/clipboard.h"
@@ -198,34 +199,82 @@ AnsiString TCustomEdit::Shown(std::string_view s) const {
 
 int TCustomEdit::TextWidth(std::string_view s) const { return MeasureDC(Font()).Width(Shown(s)); }
 
-std::vector<int> TCustomEdit::LineStarts() const {
-  std::vector<int> starts{0};
-  if (!multiLine_) return starts;
+const std::vector<int>& TCustomEdit::LineStarts() const {
+  LayOut();
+  return layout_.starts;
+}
+
+const std::vector<int>& TCustomEdit::ParagraphStarts() const {
+  LayOut();
+  return layout_.paragraphs;
+}
+
+bool TCustomEdit::AllLineFeedsAfterCr() const {
+  LayOut();
+  return layout_.loneLineFeeds == 0;
+}
+
+void TCustomEdit::LayOut() const {
+  Layout& l = layout_;
   const AnsiString& t = Text();
-  const bool wrap = wordWrap_ && !passwordChar_;
-  const MeasureDC m(Font());
-  const int width = std::max(1, TextArea().Width());
-  size_t paragraph = 0;
-  for (size_t i = 0; i <= t.size(); ++i) {
-    if (i < t.size() && t[i] != '\n') continue;
-    const size_t end = i > paragraph && t[i - 1] == '\r' ? i - 1 : i;
-    if (wrap) AddWrapStarts(m, t, paragraph, end, width, starts);
-    if (i < t.size()) starts.push_back(int(i + 1));
-    paragraph = i + 1;
+  const bool wrap = multiLine_ && wordWrap_ && !passwordChar_;
+  const int width = wrap ? std::max(1, TextArea().Width()) : 0;
+  const HFONT font = Font()->Handle();
+  const bool sameFrame = l.valid && l.width == width && l.wrap == wrap && l.multiLine == multiLine_ &&
+                         l.passwordChar == passwordChar_ && l.font == font;
+  if (sameFrame && l.version == textVersion_ && l.text.size() == t.size()) return;
+  l.version = textVersion_;
+  if (sameFrame && t.size() >= l.text.size() && t.compare(0, l.text.size(), l.text) == 0) {
+    // Only the last line can change: the lines before it stay as they were.
+    const int last = l.paragraphs.back();
+    l.starts.resize(size_t(std::upper_bound(l.starts.begin(), l.starts.end(), last) - l.starts.begin()));
+    const size_t complete = l.starts.size() - 1;
+    if (l.widths.size() > complete) {
+      l.widths.resize(complete);
+      l.widest.resize(complete);
+    }
+    l.text.append(t, l.text.size());
+    LayOutFrom(size_t(last));
+    return;
   }
-  return starts;
+  l = Layout{true, textVersion_, t, width, wrap, multiLine_, passwordChar_, font, {0}, {0}, 0, {}, {}};
+  LayOutFrom(0);
+}
+
+// Adds the display lines that start after the start of a paragraph.
+void TCustomEdit::LayOutFrom(size_t paragraph) const {
+  Layout& l = layout_;
+  if (!l.multiLine) return;
+  const std::string_view t = l.text;
+  std::optional<MeasureDC> m;
+  if (l.wrap) m.emplace(Font());
+  while (true) {
+    const size_t lf = t.find('\n', paragraph);
+    const size_t at = lf == std::string_view::npos ? t.size() : lf;
+    const size_t end = at > paragraph && t[at - 1] == '\r' ? at - 1 : at;
+    if (l.wrap) AddWrapStarts(*m, t, paragraph, end, l.width, l.starts);
+    if (lf == std::string_view::npos) return;
+    l.starts.push_back(int(lf + 1));
+    l.paragraphs.push_back(int(lf + 1));
+    if (lf == 0 || t[lf - 1] != '\r') ++l.loneLineFeeds;
+    paragraph = lf + 1;
+  }
 }
 
 int TCustomEdit::WidestLineWidth() const {
-  const std::vector<int> starts = LineStarts();
-  const std::string_view t = Text();
-  const MeasureDC m(Font());
-  int widest = 0;
-  for (int line = 0; line < int(starts.size()); ++line) {
-    const int start = starts[size_t(line)];
-    widest = std::max(widest, m.Width(Shown(t.substr(size_t(start), size_t(LineEnd(line, starts) - start)))));
+  const std::vector<int>& starts = LineStarts();
+  Layout& l = layout_;
+  if (l.widths.size() < starts.size()) {
+    const std::string_view t = Text();
+    const MeasureDC m(Font());
+    for (size_t line = l.widths.size(); line < starts.size(); ++line) {
+      const int start = starts[line];
+      const int width = m.Width(Shown(t.substr(size_t(start), size_t(LineEnd(int(line), starts) - start))));
+      l.widths.push_back(width);
+      l.widest.push_back(std::max(width, l.widest.empty() ? 0 : l.widest.back()));
+    }
   }
-  return widest;
+  return l.widest.back();
 }
 
 int TCustomEdit::LineOfPos(int pos, const std::vector<int>& starts) const {
@@ -256,7 +305,7 @@ int TCustomEdit::LineLeft(const TRect& area, int lineWidth) const {
 }
 
 TPoint TCustomEdit::PointFromPos(int pos) const {
-  const std::vector<int> starts = LineStarts();
+  const std::vector<int>& starts = LineStarts();
   const int line = LineOfPos(pos, starts);
   const TRect area = TextArea();
   const std::string_view t = Text();
@@ -292,7 +341,7 @@ void TCustomEdit::ScrollCaretIntoView() {
     return;
   }
   const TRect area = TextArea();
-  const std::vector<int> starts = LineStarts();
+  const std::vector<int>& starts = LineStarts();
   const int line = LineOfPos(caret_, starts);
   const int x = TextWidth(std::string_view(Text()).substr(size_t(starts[size_t(line)]), size_t(caret_ - starts[size_t(line)])));
   const int width = std::max(1, area.Width() - 1);
@@ -346,7 +395,7 @@ void TCustomEdit::PaintWindow(HDC dc) {
   IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
   HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
   SetBkMode(dc, OPAQUE);
-  const std::vector<int> starts = LineStarts();
+  const std::vector<int>& starts = LineStarts();
   const int h = LineHeight();
   const std::string_view t = Text();
   const int selFrom = SelStart(), selTo = SelStart() + SelLength();
@@ -497,6 +546,7 @@ void TCustomEdit::Change() {
 void TCustomEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_TEXTCHANGED:
+      ++textVersion_;
       anchor_ = std::min(anchor_, int(Text().size()));
       caret_ = std::min(caret_, int(Text().size()));
       UpdateCaret();
@@ -552,6 +602,7 @@ void TCustomEdit::WndProc(TMessage& m) {
       if (m.Msg == EM_SETRECT) Invalidate();
       return;
     case EM_GETFIRSTVISIBLELINE: m.Result = topLine_; return;
+    case CM_FONTCHANGED: layout_.valid = false; break;
     default: break;
   }
   TWinControl::WndProc(m);

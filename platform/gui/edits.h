@@ -8,7 +8,9 @@
 // the caret and its horizontal scroll bar.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/scroll_strip.h"
@@ -89,7 +91,11 @@ protected:
   virtual void ScrollCaretIntoView();
   int LineHeight() const;
   // Byte offsets of the starts of the display lines (one for an edit).
-  std::vector<int> LineStarts() const;
+  const std::vector<int>& LineStarts() const;
+  // Byte offsets of the starts of the lines a line feed ends (memo).
+  const std::vector<int>& ParagraphStarts() const;
+  // Whether every line feed of the text follows a CR (memo).
+  bool AllLineFeedsAfterCr() const;
   int LineOfPos(int pos, const std::vector<int>& starts) const;
   int LineEnd(int line, const std::vector<int>& starts) const;
   int CaretPos() const { return caret_; }
@@ -101,6 +107,25 @@ protected:
   int scrollX_ = 0;  // pixels of the lines scrolled out at the left
 
 private:
+  // The text's lines as last laid out. A change that only adds text at the
+  // end lays out again from the start of the last line alone, so a memo
+  // that grows line by line costs the same per line however long it is.
+  struct Layout {
+    bool valid = false;
+    std::uint64_t version = 0;  // of the text, see textVersion_
+    AnsiString text;            // what was laid out
+    int width = 0;
+    bool wrap = false, multiLine = false;
+    char passwordChar = 0;
+    HFONT font = nullptr;
+    std::vector<int> starts;      // display lines
+    std::vector<int> paragraphs;  // lines a line feed ends
+    int loneLineFeeds = 0;        // line feeds without a CR before them
+    // Widths of the first widths.size() display lines and their running maximum.
+    std::vector<int> widths, widest;
+  };
+  void LayOut() const;
+  void LayOutFrom(size_t paragraph) const;
   void CutSelection();
   void PasteText();
   struct Snapshot {
@@ -134,6 +159,8 @@ private:
   TRect rect_;
   std::unique_ptr<Snapshot> undo_;
   bool caretCreated_ = false;
+  std::uint64_t textVersion_ = 0;  // counts the changes of the text
+  mutable Layout layout_;
 };
 
 class TEdit : public TCustomEdit {
@@ -177,6 +204,7 @@ protected:
   void ScrollCaretIntoView() override;
 
 private:
+  class TMemoLines;
   bool HasVBar() const { return scrollBars_ == ssVertical || scrollBars_ == ssBoth; }
   bool HasHBar() const { return scrollBars_ == ssHorizontal || scrollBars_ == ssBoth; }
   TScrollStrip Strip() const;

@@ -14,19 +14,24 @@ constexpr int kSidewaysStepPx = 8;
 // Room after the widest line, so that the caret at its end shows.
 constexpr int kCaretRoomPx = 1;
 
+}  // namespace
+
 // The memo's lines: display lines of its text, without the empty one after
 // a final CR LF. Adding a line appends it with its CR LF.
-class TMemoStrings : public TStrings {
+class TCustomMemo::TMemoLines : public TStrings {
 public:
-  explicit TMemoStrings(TCustomMemo* memo) : memo_(memo) {}
+  explicit TMemoLines(TCustomMemo* memo) : memo_(memo) {}
 
-  int Count() const override {
-    const std::vector<AnsiString> lines = Split();
-    return int(lines.size()) - (lines.back().empty() ? 1 : 0);
-  }
+  int Count() const override { return int(memo_->ParagraphStarts().size()) - (EndsEmpty() ? 1 : 0); }
   void Insert(int index, const AnsiString& s) override {
-    std::vector<AnsiString> lines = Split();
     if (index < 0 || index > Count()) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    // Where every line already ends in CR LF, rewriting the lines would give
+    // the text back as it is: adding at the end appends to it.
+    if (index == Count() && memo_->AllLineFeedsAfterCr()) {
+      memo_->SetText(memo_->Text() + (EndsEmpty() ? "" : "\r\n") + s + "\r\n");
+      return;
+    }
+    std::vector<AnsiString> lines = Split();
     if (lines.back().empty()) lines.pop_back();
     lines.insert(lines.begin() + index, s);
     Join(lines, true);
@@ -45,7 +50,15 @@ public:
 protected:
   AnsiString Get(int index) const override {
     CheckIndex(index);
-    return Split()[size_t(index)];
+    const std::vector<int>& starts = memo_->ParagraphStarts();
+    const AnsiString& t = memo_->Text();
+    const size_t start = size_t(starts[size_t(index)]);
+    size_t stop = t.size();
+    if (size_t(index) + 1 < starts.size()) {
+      stop = size_t(starts[size_t(index) + 1]) - 1;  // the line feed
+      if (stop > start && t[stop - 1] == '\r') --stop;
+    }
+    return t.substr(start, stop - start);
   }
   void Put(int index, const AnsiString& s) override {
     std::vector<AnsiString> lines = Split();
@@ -57,6 +70,7 @@ protected:
   }
 
 private:
+  bool EndsEmpty() const { return memo_->Text().empty() || memo_->Text().back() == '\n'; }
   std::vector<AnsiString> Split() const {
     std::vector<AnsiString> lines{""};
     const AnsiString& t = memo_->Text();
@@ -78,9 +92,7 @@ private:
   TCustomMemo* memo_;
 };
 
-}  // namespace
-
-TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), lines_(new TMemoStrings(this)) {
+TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), lines_(new TMemoLines(this)) {
   multiLine_ = true;
   wordWrap_ = true;
   SetAutoSelect(false);
@@ -171,7 +183,7 @@ void TCustomMemo::PublishScrollInfo() {
 void TCustomMemo::ScrollCaretIntoView() {
   const int oldX = scrollX_;
   TCustomEdit::ScrollCaretIntoView();
-  const std::vector<int> starts = LineStarts();
+  const std::vector<int>& starts = LineStarts();
   const int caretLine = LineOfPos(CaretPos(), starts);
   const int page = VisibleLineCount();
   int top = topLine_;

@@ -273,7 +273,7 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
                        "\nrm -f bin/stalled bin/transferring rc outliving missed ended\ntouch start.mark\n"
                        "env VX_TEST_MARK=" + mark + (realTimers ? "" : " VX_TEST_TICK_MS=50") +
                        (plan.day.empty() ? "" : " VX_TEST_DAY=" + plan.day) +
-                       (plan.moment == TMoment::Zipping ? " VX_TEST_ITEM_PAUSE=1" : "") +
+                       (plan.moment == TMoment::Zipping || plan.moment == TMoment::Pruning ? " VX_TEST_ITEM_PAUSE=1" : "") +
                        " VX_TEST_DUMP_IDLE_S=120 bin/vorbex05 " + plan.switches + " >out 2>err &\np=$!\n";
   if (!condition.empty())
     script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 3000 ] && { touch missed; break; }; "

@@ -63,13 +63,17 @@ std::vector<TTableSpec> TablesOf(const TMode& mode) {
   return {{"", "alfa", 3}, {"", "beta", 2}};
 }
 
+// Old empty day folders for a pruning to move to the trash; the test build
+// pauses after each, so the signal sent once the first is gone finds it pruning.
+constexpr int kOldFolders = 100;
+
 // One case: the stopped run and the run after it; what broke, by rule.
 std::vector<std::string> RunCase(const std::string& id, const TMode& mode, const TStepInfo& step, int signal) {
   TBackupCase backup(id, TablesOf(mode), mode.paged);
   std::string switches = mode.switches;
   if (step.step == TStep::Pruning) {
     switches += " /P:2";
-    backup.OldDays(100, {"20000101", "20000102"});
+    backup.OldDays(kOldFolders, {"20000101", "20000102"});
   }
   if (step.step == TStep::Transferring) switches += " /BAT";
   if (step.step == TStep::ZippingReplacement) {
@@ -82,7 +86,7 @@ std::vector<std::string> RunCase(const std::string& id, const TMode& mode, const
   };
   if (backup.Run(Plan(switches, step.moment, signal)).endedEarly) violations.push_back("the program ended before the moment");
   check("stopped run");
-  if (step.step == TStep::Pruning && signal != SIGKILL && !std::filesystem::exists(backup.ZipFolder() / "10000100"))
+  if (step.step == TStep::Pruning && signal != SIGKILL && !std::filesystem::exists(backup.ZipFolder() / std::to_string(10000000 + kOldFolders)))
     violations.push_back("stopped run: pruning went on after the stop");
   backup.Change();
   backup.Run(Plan(switches));

@@ -1,6 +1,7 @@
 // The archive item, the hashed item list and the extra-field block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -35,6 +36,20 @@ TEST(AbArchiveList, NamesCompareWithoutAsciiCase) {
     EXPECT_EQ(list.Find("DATA.zal"), 1) << owning;
     EXPECT_EQ(list.Find("missing"), -1) << owning;
   }
+}
+
+// Names alike but for a number in the middle, as a folder of generated files
+// has them, fill the buckets about as random names would (78 % of them for
+// 50,000 names in 32,672 buckets), and each is found.
+TEST(AbArchiveList, NamesThatDifferInTheMiddleSpreadOverTheBuckets) {
+  EXPECT_EQ(TAbArchiveList::NameHash("Data.ZAL"), TAbArchiveList::NameHash("data.zal"));
+  TAbArchiveList list(true);
+  const int count = 50000;
+  for (int i = 0; i < count; ++i) list.Add(NewItem("dir/file_" + std::to_string(i) + ".txt"));
+  std::vector<bool> used(list.BucketCount());
+  for (int i = 0; i < count; ++i) used[TAbArchiveList::NameHash("dir/file_" + std::to_string(i) + ".txt") % used.size()] = true;
+  EXPECT_GT(std::count(used.begin(), used.end(), true), int(used.size()) * 7 / 10) << used.size() << " buckets";
+  for (int i = 0; i < count; i += 997) EXPECT_EQ(list.Find("DIR/FILE_" + std::to_string(i) + ".TXT"), i);
 }
 
 TEST(AbArchiveList, DeletedItemsAreNoDuplicates) {

@@ -144,6 +144,65 @@ TEST_F(Memos, LinesEndInCrLfAndSaveAsWindows1250) {
   EXPECT_EQ(FileBytes(tmp.path() / "protokol.txt"), "\xF8\r\n");
 }
 
+// A memo keeps its layout between changes and lays out again only what a
+// change at the end touches: one grown line by line (read between the
+// additions, so the kept layout is used) must show exactly what a memo given
+// the whole text at once shows — lines, display lines, widest line.
+TEST_F(Memos, AMemoGrownLineByLineShowsWhatTheWholeTextShows) {
+  struct Case {
+    const char* name;
+    bool wrap;
+    AnsiString start;  // the text before the lines are added
+  };
+  const AnsiString wide = AnsiString(90, 'W') + " ř " + AnsiString(30, 'i');
+  Show();
+  for (const Case& c : {Case{"wrapped", true, wide}, Case{"unwrapped", false, "bez konce"},
+                        Case{"lone line feeds are rewritten", true, "a\nb\r\nc"}, Case{"a last lone CR", false, "x\r"}}) {
+    SCOPED_TRACE(c.name);
+    auto memo = [&](int fontSize) {
+      auto* m = Add<TMemo>(10, 10, 150, 100);
+      m->SetWordWrap(c.wrap);
+      m->SetScrollBars(ssBoth);
+      m->Font()->SetSize(fontSize);
+      return m;
+    };
+    auto* grown = memo(8);
+    // The same text given at once to a new memo shows the same.
+    auto expectSame = [&](const char* when) {
+      auto* whole = memo(grown->Font()->Size());
+      whole->SetText(grown->Text());
+      EXPECT_EQ(grown->Lines()->Count(), whole->Lines()->Count()) << when;
+      for (int i = 0; i < whole->Lines()->Count(); ++i)
+        EXPECT_EQ(grown->Lines()->Strings(i), whole->Lines()->Strings(i)) << when;
+      for (int bar : {SB_VERT, SB_HORZ}) {
+        SCROLLINFO a{}, b{};
+        a.fMask = b.fMask = SIF_ALL;
+        ASSERT_TRUE(GetScrollInfo(grown->Handle(), bar, &a));
+        ASSERT_TRUE(GetScrollInfo(whole->Handle(), bar, &b));
+        EXPECT_EQ(a.nMax, b.nMax) << when << (bar == SB_VERT ? ": display lines" : ": widest line");
+      }
+      whole->Free();
+    };
+    grown->SetText(c.start);
+    for (int i = 0; i < 30; ++i) {
+      const AnsiString line = i % 7 == 3 ? wide : "řádek " + std::to_string(i);
+      grown->Lines()->Add(line);
+      ASSERT_EQ(grown->Lines()->Strings(grown->Lines()->Count() - 1), line);
+    }
+    expectSame("grown");
+    if (c.start == "a\nb\r\nc") {
+      EXPECT_EQ(grown->Text().substr(0, 10), "a\r\nb\r\nc\r\nř") << "added as a rewrite of the lines";
+    }
+    grown->Lines()->Delete(3);
+    grown->Lines()->Add("");
+    expectSame("after a change in the middle");
+    grown->Font()->SetSize(14);
+    grown->Lines()->Add("po změně písma");
+    expectSame("after the font changed");
+    grown->Free();
+  }
+}
+
 TEST_F(Memos, EnterBreaksTheLineAndTheWheelAndScrollMessagesMoveTheView) {
   auto* memo = Add<TMemo>(10, 10, 300, 100);
   memo->SetScrollBars(ssVertical);
