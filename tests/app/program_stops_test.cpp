@@ -117,25 +117,31 @@ std::vector<std::string> RunSideBySide(const std::vector<TCase>& cases, unsigned
   return failures;
 }
 
-TEST(StopMatrix, EverySignalAtEveryMomentOfEveryModeLosesNothingAndTellsTheTruth) {
+// One test a mode, so each has a time limit of its own and CTest may run
+// two side by side.
+class StopMatrix : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(StopMatrix, EverySignalAtEveryMomentLosesNothingAndTellsTheTruth) {
   // VX_CASES narrows the matrix to the cases whose names hold it, for a look at a few.
   const char* only = std::getenv("VX_CASES");
+  const TMode& mode = kModes[GetParam()];
   std::vector<TCase> cases;
-  std::size_t all = 0;
-  for (const TMode& mode : kModes)
-    for (const TStepInfo& step : kSteps) {
-      if (!Applies(mode, step.step)) continue;
-      for (const auto& [signal, signalName] : kSignals) {
-        const std::string id = CaseId("vx_m", all++);
-        const std::string name = std::string(mode.name) + "/" + step.name + "/" + signalName;
-        if (only && name.find(only) == std::string::npos) continue;
-        cases.push_back({name, [id, &mode, &step, signal = signal] { return RunCase(id, mode, step, signal); }});
-      }
+  std::size_t all = GetParam() * std::size(kSteps) * std::size(kSignals);
+  for (const TStepInfo& step : kSteps) {
+    if (!Applies(mode, step.step)) continue;
+    for (const auto& [signal, signalName] : kSignals) {
+      const std::string id = CaseId("vx_m", all++);
+      const std::string name = std::string(mode.name) + "/" + step.name + "/" + signalName;
+      if (only && name.find(only) == std::string::npos) continue;
+      cases.push_back({name, [id, &mode, &step, signal = signal] { return RunCase(id, mode, step, signal); }});
     }
-  EXPECT_EQ(all, 84u);
+  }
   const std::vector<std::string> failures = RunSideBySide(cases, 8);
   for (const std::string& failure : failures) ADD_FAILURE() << failure;
   std::printf("%zu cases, %zu violations\n", cases.size(), failures.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, StopMatrix, testing::Range<std::size_t>(0, std::size(kModes)),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return kModes[info.param].name; });
 
 }  // namespace

@@ -151,11 +151,13 @@ TEST_F(ProgramTest, ASignalEndsTheWaitingScheduleAfterAGoodRunWithCode0) {
     fs::remove(packed);
     const auto start = std::chrono::steady_clock::now();
     // A shell's background job starts with SIGINT ignored: the signal is sent
-    // once the program catches it, as it would be by a person at a terminal.
+    // once the program catches it, as it would be by a person at a terminal,
+    // and once the run is over: its protocol packed and its archived dumps gone.
     const int rc = Shell(Program("/A:00:00:00") +
                          " &\np=$!\nfor i in $(seq 1200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
                          "[ $((0x${m:-0} >> " + std::to_string(number - 1) + " & 1)) = 1 ] && [ -e '" + packed +
-                         "' ] && break; sleep 0.05; done\nkill -" + name + " $p\nwait $p");
+                         "' ] && ! ls '" + work_.string() + "' | grep -v '^_protokol\\.zal$' | grep -q '\\.zal$' "
+                         "&& break; sleep 0.05; done\nkill -" + name + " $p\nwait $p");
     EXPECT_EQ(rc, 0) << err_;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
