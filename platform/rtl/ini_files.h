@@ -12,6 +12,7 @@
 // written in quotes with escapes, so that it reads back as it was written.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -20,6 +21,13 @@
 VX_DECLARE_EXCEPTION(EIniFileException, Exception)
 
 class TStrings;
+
+// A write and a read on a profile file's bytes, without the file: the bytes
+// WriteString makes of them, and the value ReadString gives.
+std::string IniBytesAfterWrite(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                               const AnsiString& value);
+AnsiString IniBytesRead(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                        const AnsiString& default_value);
 
 class TIniFile {
 public:

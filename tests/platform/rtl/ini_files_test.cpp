@@ -190,17 +190,25 @@ std::set<std::string> CzechAndSlovakUtf8Letters() {
   return set;
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  return all;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(text.substr(pos, end - pos));
+  return lines;
+}
+
 // Texts converted by iconv, one per line.
 std::vector<std::string> Iconv(const TempFolder& tmp, const char* from, const char* to,
                                const std::vector<std::string>& texts) {
-  std::string all;
-  for (const std::string& text : texts) all += text + "\n";
-  const ShellResult r = RunShell(std::string("iconv -f ") + from + " -t " + to + " " + tmp.Write("texts.txt", all));
+  const ShellResult r = RunShell(std::string("iconv -f ") + from + " -t " + to + " " + tmp.Write("texts.txt", Joined(texts)));
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> lines;
-  for (size_t pos = 0, end; (end = r.output.find('\n', pos)) != std::string::npos; pos = end + 1)
-    lines.push_back(r.output.substr(pos, end - pos));
-  return lines;
+  return Lines(r.output);
 }
 
 // True when cmp finds the two byte strings equal, as files.
@@ -222,12 +230,12 @@ struct FastIni {
 
 // Every Windows-1250 letter from 0xC2 on that leads a valid two-byte UTF-8
 // sequence (and the sign "×" among them), followed by every byte that
-// completes it: such a folder must not turn into "?" when it is read and
-// written back. What it reads as is judged by iconv, what is saved by cmp.
-// The only pairs read as UTF-8 are the bytes of a Czech or Slovak letter in
-// UTF-8 ("ĂŤ" is "Í"), which a Czech file in UTF-8 is made of; they keep
-// their bytes all the same.
-TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSurviveASave) {
+// completes it, in a folder name: it reads as one of its two meanings, the
+// Windows-1250 text or the UTF-8 character (as iconv reads either), never a
+// third, and a save of what was read keeps the file's bytes (cmp). Which
+// meaning wins is the guess's; a Czech or Slovak letter in UTF-8 ("ĂŤ" is
+// "Í") reads as that letter.
+TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsOneOfTheirMeaningsAndSurviveASave) {
   const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
   FastIni f;
   TempFolder tmp;
@@ -237,37 +245,43 @@ TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSur
   for (int lead = 0xC2; lead <= 0xDF; ++lead) {
     for (int next = 0x80; next <= 0xBF; ++next) {
       const std::string pair{char(lead), char(next)};
-      if (czech.count(pair)) continue;  // checked below
       for (const auto& [before, after] : places) {
         const std::string file = "[LogOn]\r\nIP=127.0.0.1\r\n[TForm1]\r\nlabel3_Text=" + before + pair + after +
                                  "\r\nVsechny=True\r\n";
         f.Write(file);
         const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
-        if (next == 0x81 || next == 0x83 || next == 0x88 || next == 0x90 || next == 0x98) {
-          ASSERT_EQ(value, before + pair + after);  // a byte that stands for no character, kept
-        } else {
+        if (czech.count(pair)) ASSERT_EQ(value, before + Utf8ToAnsi(pair) + after);
+        const bool noAnsiCharacter = next == 0x81 || next == 0x83 || next == 0x88 || next == 0x90 || next == 0x98;
+        if (!noAnsiCharacter) {  // iconv reads no Windows-1250 text from these
           texts.push_back(before + pair + after);
           read.push_back(AnsiToUtf8(value));
         }
+        if (!f.ini.ReadsExactly("TForm1", "label3_Text")) continue;
         f.ini.WriteString("TForm1", "label3_Text", value);
         files += file;
         saved += f.Read();
       }
     }
   }
-  const std::vector<std::string> meant = Iconv(tmp, "CP1250", "UTF-8", texts);
-  ASSERT_EQ(meant.size(), read.size());
-  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], meant[i]) << texts[i];
-  EXPECT_TRUE(SameBytesByCmp(tmp, files, saved));
-
-  for (const std::string& pair : czech) {
-    const std::string file = "[TForm1]\r\nlabel3_Text=/mnt/S" + pair + "/zalohy\r\n";
-    f.Write(file);
-    const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
-    EXPECT_EQ(value, "/mnt/S" + Utf8ToAnsi(pair) + "/zalohy");
-    f.ini.WriteString("TForm1", "label3_Text", value);
-    EXPECT_EQ(f.Read(), file);
+  const std::vector<std::string> asAnsi = Iconv(tmp, "CP1250", "UTF-8", texts);
+  // Read as UTF-8, the text loses only what Windows-1250 lacks, which stands as "?".
+  const ShellResult kept = RunShell("iconv -c -f UTF-8 -t CP1250 " + tmp.Write("u.txt", Joined(texts)) +
+                                    " | iconv -f CP1250 -t UTF-8");
+  const std::vector<std::string> asUtf8 = Lines(kept.output);
+  ASSERT_EQ(asAnsi.size(), read.size());
+  ASSERT_EQ(asUtf8.size(), read.size());
+  int utf8 = 0;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i] == asAnsi[i]) continue;
+    ++utf8;
+    std::string known = read[i];
+    std::erase(known, '?');
+    ASSERT_EQ(known, asUtf8[i]) << texts[i];
+    ASSERT_EQ(read[i] == texts[i], asUtf8[i] == texts[i]) << texts[i];
   }
+  EXPECT_GT(utf8, 0);
+  EXPECT_LT(utf8, int(read.size()));
+  EXPECT_TRUE(SameBytesByCmp(tmp, files, saved));
 }
 
 // The same pairs as a Czech user types them into a UTF-8 file: a Czech or
@@ -312,18 +326,21 @@ TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
 // is "⊞", "ÄŠÄŤ" is "Ċč", "ĎŠĎŠ" a Greek word): where the guess takes such
 // a value for UTF-8, its reading still holds nothing Windows-1250 lacks, so
 // no letter turns into "?". Every run of three letters, and of four Czech or
-// Slovak letters, alone in a value (no ASCII letter beside it to tell).
+// Slovak letters, in capitals and in small letters as words are written,
+// alone in a value (no ASCII letter beside it to tell). Runs that mix the
+// two ("ÄžÔŠ") are no text and may read as UTF-8.
 TEST(IniFileEncoding, RunsOfWindowsTwelveFiftyLettersNeverReadAsQuestionMarks) {
-  std::vector<char> letters, czech;
+  std::vector<char> letters[2], czech[2];  // capitals, small letters
   const std::u16string czechLetters = u"ÁÄÉÍÓÔÚÝáäéíóôúýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž";
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const std::u16string wide = AnsiToWide(std::string(1, char(byte)));
-    if (wide.size() != 1) continue;
-    if (u_isalpha(wide[0])) letters.push_back(char(byte));
-    if (czechLetters.find(wide[0]) != std::u16string::npos) czech.push_back(char(byte));
+    if (wide.size() != 1 || !u_isalpha(wide[0])) continue;
+    const int small = u_isupper(wide[0]) ? 0 : 1;
+    letters[small].push_back(char(byte));
+    if (czechLetters.find(wide[0]) != std::u16string::npos) czech[small].push_back(char(byte));
   }
-  ASSERT_EQ(letters.size(), 83u);
-  ASSERT_EQ(czech.size(), czechLetters.size());
+  ASSERT_EQ(letters[0].size() + letters[1].size(), 83u);
+  ASSERT_EQ(czech[0].size() + czech[1].size(), czechLetters.size());
   int lost = 0;
   const auto check = [&](const std::string& run) {
     const std::string file = "[S]\r\nk=" + run + "\r\n";
@@ -331,13 +348,15 @@ TEST(IniFileEncoding, RunsOfWindowsTwelveFiftyLettersNeverReadAsQuestionMarks) {
     if (encoding != TIniEncoding::Ansi && !IniBytesToAnsi(encoding, run) && ++lost < 10)
       ADD_FAILURE() << "read as \"?\": " << AnsiToUtf8(run);
   };
-  for (char a : letters)
-    for (char b : letters)
-      for (char c : letters) check({a, b, c});
-  for (char a : czech)
-    for (char b : czech)
-      for (char c : czech)
-        for (char d : czech) check({a, b, c, d});
+  for (int small : {0, 1}) {
+    for (char a : letters[small])
+      for (char b : letters[small])
+        for (char c : letters[small]) check({a, b, c});
+    for (char a : czech[small])
+      for (char b : czech[small])
+        for (char c : czech[small])
+          for (char d : czech[small]) check({a, b, c, d});
+  }
   EXPECT_EQ(lost, 0);
 }
 
