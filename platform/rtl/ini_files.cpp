@@ -1,5 +1,5 @@
 // TIniFile over a profile file (see ini_files.h). Each call reads the file;
-// each write locks the file's folder, reads the file again and replaces it
+// each write locks the file, reads it again and replaces it
 // whole (file_replace.h), the target of a symbolic link in its place, so a
 // failed write leaves the old file as it was.
 
@@ -64,17 +64,16 @@ void Save(const AnsiString& file_name, const std::string& target, const TIniFile
 }
 
 // Reads the file, lets change edit it and writes it back when it says so, all
-// under a lock on the file's folder: two processes writing one file each see
-// the other's keys, and their temporary files never meet.
+// under a lock on the file: two processes writing one file each see the
+// other's keys, and their temporary copies never meet.
 template <class Change>
 void Modify(const AnsiString& file_name, Change change) {
   const std::filesystem::path target = WriteTarget(detail::ToOsName(file_name));
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  // A folder that cannot be opened has no lock to give; the write itself then
-  // tells whether the file can be written.
-  const TExclusiveLock lock(folder.string(), TIniFile::LockTimeoutMs);
+  // A file that cannot be opened at all has no lock to give; the write itself
+  // then tells why it cannot be written.
+  const TFileWriteLock lock(target.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
-    throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
+    throw EIniFileException("Unable to write to " + file_name + ": another process holds the file's lock");
   TIniFileText text = LoadForChange(file_name);
   if (!text.whole) throw EIniFileException("Unable to write to " + file_name + ": its UTF-16 text is damaged");
   if (!change(text)) return;

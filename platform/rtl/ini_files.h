@@ -71,8 +71,8 @@ public:
   // Writes are never buffered, so there is nothing to flush.
   void UpdateFile() {}
 
-  // How long a write waits for another process's lock on the file's folder
-  // before it raises EIniFileException.
+  // How long a write waits for another process's lock on the file before it
+  // raises EIniFileException.
   static inline int LockTimeoutMs = 10000;
 
 private:
