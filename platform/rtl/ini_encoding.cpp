@@ -100,9 +100,9 @@ bool OneLanguage(char16_t a, char16_t b) {
 
 // Whether the two bytes of a UTF-8 character at pos, read as Windows-1250
 // between the bytes around them, make text: a capital letter after a small
-// one ("mĂĽller", "cĚŚ" of a decomposed "č"), a sign inside a word
-// ("GĂ¶teborg", "TimiČ™oara"), a small letter inside capitals or letters of
-// two languages ("ĂĽ") do not.
+// one ("mĂĽller", "cĚŚ" of a decomposed "č"), a sign beside a letter
+// ("GĂ¶teborg", "TimiČ™oara"), "Ě" after a vowel, a small letter inside capitals or letters of two languages ("ĂĽ") do
+// not.
 bool AnsiPairIsText(std::string_view bytes, size_t pos) {
   const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (NoAnsiCharacter(at(pos + 1))) return false;
@@ -111,7 +111,12 @@ bool AnsiPairIsText(std::string_view bytes, size_t pos) {
   const char16_t after = pos + 2 < bytes.size() ? AnsiCharacter(at(pos + 2)) : u' ';
   if (!u_isalpha(a)) return true;
   if (u_islower(before) && u_isupper(a)) return false;
-  if (!u_isalpha(b)) return !u_isalpha(after);
+  // Czech writes "ě" after a consonant only ("UĚŠ" is a decomposed "Ů").
+  if ((a == u'Ě' || a == u'ě') && std::u16string_view(u"aeiouyáéíóúůýäôAEIOUYÁÉÍÓÚŮÝÄÔ").find(before) != std::u16string_view::npos)
+    return false;
+  // A capital before a sign, beside a letter: the bytes of a Latin-1 letter
+  // ("MALMĂ–" is "MALMÖ") or of a decomposed one ("DEĚ€" is "DÈ").
+  if (!u_isalpha(b)) return !u_isalpha(after) && !u_isalpha(before);
   if (u_isupper(a) && u_islower(b) && u_isupper(after)) return false;
   return OneLanguage(a, b);
 }
@@ -162,7 +167,10 @@ TVerdict Judge(const std::vector<UChar32>& chars, size_t i, std::string_view byt
   // A character Windows-1250 lacks right beside another character of more
   // than one byte (a Latin one, or one of another script) is the Windows-1250
   // bytes of a run of letters ("ÄŠÄŤ" is "Ċč", "ÄŤÍľ" is "č;"), not text.
-  const auto apart = [&](UChar32 n) { return n >= 0x80 && (script == USCRIPT_LATIN || ScriptOf(n) != script); };
+  // (A mark on the letter is part of it: "ї" decomposed is "і" and a mark.)
+  const auto apart = [&](UChar32 n) {
+    return n >= 0x80 && (script == USCRIPT_LATIN || (ScriptOf(n) != script && ScriptOf(n) != USCRIPT_INHERITED));
+  };
   if (!ansi && (apart(before) || apart(after))) return TVerdict::Against;
   if (script == USCRIPT_LATIN) return TVerdict::Neutral;
   // Punctuation of three bytes that Windows-1250 has („“–…€) is what Czech

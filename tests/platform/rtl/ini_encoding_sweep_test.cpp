@@ -12,7 +12,9 @@
 // German word, every 7th run);
 // VX_FULL_SWEEP=1 takes them all and prints the counts.
 #include <gtest/gtest.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +88,15 @@ std::ostream& operator<<(std::ostream& out, const Tally& t) {
   return out;
 }
 
+// A text's decomposed form (NFD), as a folder made on another system has it.
+std::string Decomposed(const std::string& utf8) {
+  UErrorCode error = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(error);
+  std::string out;
+  nfd->normalize(icu::UnicodeString::fromUTF8(utf8), error).toUTF8String(out);
+  return U_SUCCESS(error) ? out : utf8;
+}
+
 const std::string kS = "TForm1";
 
 // The three rules for one value.
@@ -94,6 +105,7 @@ struct Sweep {
   Tally others{"rule 2, another key's reading changed by a write"};
   Tally utf8{"rule 3 residue, hand-written UTF-8 read otherwise"};
   Tally ansi{"rule 3 residue, hand-written Windows-1250 read otherwise"};
+  Tally nfd{"rule 3 residue, hand-written decomposed UTF-8 read otherwise"};
 
   void Value(const AnsiString& v) {
     // 1: the window saves the ZIP folder into a new file, and into a file
@@ -122,8 +134,18 @@ struct Sweep {
     ansi.Check(IniBytesRead(handAnsi, kS, "suiedit2_Text", "") == "/home/" + v, v);
   }
 
+  // 3 for UTF-8 text Windows-1250 may not hold (decomposed letters, other
+  // languages and scripts): the file reads as UTF-8, so a value beside it
+  // reads right.
+  void Utf8Only(Tally& tally, const std::string& text) {
+    const std::string file = "[TForm1]\nsuiedit2_Text=/home/" + text + "\nPassword=Gr\xC3\xBC\xC3\x9F" "e\n";
+    tally.Check(IniBytesRead(file, kS, "Password", "") == "Gr\xFC\xDF" "e", Utf8ToAnsi(text));
+  }
+
   void Expect(const char* source, long residueUtf8, long residueAnsi) {
-    std::cout << source << "\n  " << written << "\n  " << others << "\n  " << utf8 << "\n  " << ansi << "\n";
+    std::cout << source << "\n  " << written << "\n  " << others << "\n  " << utf8 << "\n  " << ansi << "\n  "
+              << nfd << "\n";
+    EXPECT_EQ(nfd.failed, 0) << nfd;
     EXPECT_EQ(written.failed, 0) << written;
     EXPECT_EQ(others.failed, 0) << others;
     EXPECT_LE(utf8.failed, residueUtf8) << utf8;
@@ -136,8 +158,12 @@ void SweepDictionary(const char* source, bool aspell, size_t stride, size_t mini
   const std::vector<std::string> forms = WordForms(source, aspell, FullSweep() ? 1 : stride);
   ASSERT_GE(forms.size(), minimum) << "the word list " << source << " is missing: bash scripts/setup";
   Sweep sweep;
-  for (const std::string& form : forms)
-    for (const AnsiString& v : Spellings(form)) sweep.Value(v);
+  for (const std::string& form : forms) {
+    for (const AnsiString& v : Spellings(form)) {
+      sweep.Value(v);
+      sweep.Utf8Only(sweep.nfd, Decomposed(AnsiToUtf8(v)));
+    }
+  }
   sweep.Expect(source, sweep.utf8.tried * residueUtf8Per1000 / 1000, sweep.ansi.tried * residueAnsiPer1000 / 1000);
 }
 
@@ -146,6 +172,31 @@ void SweepDictionary(const char* source, bool aspell, size_t stride, size_t mini
 TEST(IniEncodingSweep, CzechWordForms) { SweepDictionary("cs", true, 256, 5000, 0, 0); }
 TEST(IniEncodingSweep, SlovakWordForms) { SweepDictionary("sk", true, 256, 5000, 0, 0); }
 TEST(IniEncodingSweep, GermanWordForms) { SweepDictionary("/usr/share/dict/ngerman", false, 32, 2000, 0, 0); }
+
+// Words of other languages, some with letters Windows-1250 lacks, and of
+// other scripts, in small letters and in capitals, composed and decomposed.
+TEST(IniEncodingSweep, OtherLanguagesAndScripts) {
+  const char8_t* words[] = {
+      u8"Timișoara", u8"București", u8"Brașov", u8"Constanța", u8"Iași", u8"țară", u8"școală", u8"Timişoara",
+      u8"Târgu", u8"învăţământ", u8"Kraków", u8"Łódź", u8"Gdańsk", u8"źródło", u8"może", u8"żółw", u8"Wrocław",
+      u8"Poznań", u8"Győr", u8"Pécs", u8"Székesfehérvár", u8"fenêtre", u8"garçon", u8"déjà", u8"naïve", u8"Zürich",
+      u8"Göteborg", u8"Malmö", u8"Århus", u8"Øresund", u8"señor", u8"São", u8"Šibenik", u8"Đakovo", u8"Čačak",
+      u8"Šiauliai", u8"Rīga", u8"Αθήνα", u8"Москва", u8"Київ", u8"Беларусь", u8"Ελλάδα", u8"東京", u8"שלום", u8"مرحبا"};
+  Sweep sweep;
+  Tally composed{"hand-written UTF-8 of other languages read otherwise"};
+  for (const char8_t* word : words) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(reinterpret_cast<const char*>(word));
+    for (icu::UnicodeString spelling : {text, icu::UnicodeString(text).toUpper()}) {
+      std::string utf8;
+      spelling.toUTF8String(utf8);
+      sweep.Utf8Only(composed, utf8);
+      sweep.Utf8Only(sweep.nfd, Decomposed(utf8));
+    }
+  }
+  std::cout << composed << "\n" << sweep.nfd << "\n";
+  EXPECT_EQ(composed.failed, 0) << composed;
+  EXPECT_EQ(sweep.nfd.failed, 0) << sweep.nfd;
+}
 
 // Every pair of Windows-1250 characters above ASCII, and runs of three
 // letters of one case.

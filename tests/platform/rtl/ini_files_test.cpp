@@ -712,7 +712,9 @@ TEST(IniFileShared, AGroupSharedFileStaysSharedAfterAMembersSave) {
               }),
               0);
     EXPECT_EQ(AsMember(kMemberB, write("/srv/b")), 0);
-    EXPECT_EQ(TIniFile(name).ReadString("TForm1", "label3_Text", ""), "/srv/b");
+    std::string expected = kSettings;
+    expected.replace(expected.find("/srv/zalohy"), 11, "/srv/b");
+    EXPECT_EQ(FileBytes(name), expected);
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_gid, kUsers);

@@ -30,7 +30,9 @@ FAULTS = [
     ("a capital after a small letter is Windows-1250 text", "platform/rtl/ini_encoding.cpp",
      "  if (u_islower(before) && u_isupper(a)) return false;", "", SWEEP),
     ("a sign inside a word is Windows-1250 text", "platform/rtl/ini_encoding.cpp",
-     "  if (!u_isalpha(b)) return !u_isalpha(after);", "  if (!u_isalpha(b)) return true;", SWEEP),
+     "  if (!u_isalpha(b)) return !u_isalpha(after) && !u_isalpha(before);", "  if (!u_isalpha(b)) return true;", SWEEP),
+    ("\"Ě\" after a vowel is Czech text", "platform/rtl/ini_encoding.cpp",
+     ".find(before) != std::u16string_view::npos)\n    return false;", ".find(before) != std::u16string_view::npos)\n    return true;", SWEEP),
     ("a small letter among capitals is UTF-8 text", "platform/rtl/ini_encoding.cpp",
      "  if (SmallAmongCapitals(chars, i)) return TVerdict::Against;", "", SWEEP),
     ("a lone CR ends no line", "platform/rtl/ini_encoding.cpp",
@@ -57,7 +59,7 @@ FAULTS = [
 
 
 def run(command, **kw):
-    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, **kw)
+    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, errors="replace", **kw)
 
 
 def plant(what, file, old, new, suite):
