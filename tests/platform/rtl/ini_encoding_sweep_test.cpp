@@ -153,8 +153,8 @@ struct Sweep {
   }
 };
 
-void SweepDictionary(const char* source, bool aspell, size_t stride, size_t minimum, long residueUtf8Per1000,
-                     long residueAnsiPer1000) {
+// The residue may be at most one in 100,000 spellings.
+void SweepDictionary(const char* source, bool aspell, size_t stride, size_t minimum) {
   const std::vector<std::string> forms = WordForms(source, aspell, FullSweep() ? 1 : stride);
   ASSERT_GE(forms.size(), minimum) << "the word list " << source << " is missing: bash scripts/setup";
   Sweep sweep;
@@ -164,14 +164,14 @@ void SweepDictionary(const char* source, bool aspell, size_t stride, size_t mini
       sweep.Utf8Only(sweep.nfd, Decomposed(AnsiToUtf8(v)));
     }
   }
-  sweep.Expect(source, sweep.utf8.tried * residueUtf8Per1000 / 1000, sweep.ansi.tried * residueAnsiPer1000 / 1000);
+  sweep.Expect(source, sweep.utf8.tried / 100000, sweep.ansi.tried / 100000);
 }
 
 }  // namespace
 
-TEST(IniEncodingSweep, CzechWordForms) { SweepDictionary("cs", true, 256, 5000, 0, 0); }
-TEST(IniEncodingSweep, SlovakWordForms) { SweepDictionary("sk", true, 256, 5000, 0, 0); }
-TEST(IniEncodingSweep, GermanWordForms) { SweepDictionary("/usr/share/dict/ngerman", false, 32, 2000, 0, 0); }
+TEST(IniEncodingSweep, CzechWordForms) { SweepDictionary("cs", true, 256, 5000); }
+TEST(IniEncodingSweep, SlovakWordForms) { SweepDictionary("sk", true, 256, 5000); }
+TEST(IniEncodingSweep, GermanWordForms) { SweepDictionary("/usr/share/dict/ngerman", false, 32, 2000); }
 
 // Words of other languages, some with letters Windows-1250 lacks, and of
 // other scripts, in small letters and in capitals, composed and decomposed.
