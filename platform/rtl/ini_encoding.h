@@ -1,6 +1,6 @@
 // How a profile file's bytes are held: Windows-1250, UTF-8 (with or without
 // a byte-order mark) or UTF-16 with its byte-order mark (what a Windows
-// editor saves as "Unicode"), and CR LF or LF line ends. A file is written
+// editor saves as "Unicode"), and CR LF, LF or CR line ends. A file is written
 // back the way it was read, and lines the program never touched keep their
 // bytes, so a UTF-8 or UTF-16 file keeps characters that Windows-1250 has no
 // byte for.
