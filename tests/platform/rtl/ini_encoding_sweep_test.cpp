@@ -20,9 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/ini_files.h"
 #include "platform/rtl/text.h"
 
@@ -219,4 +221,55 @@ TEST(IniEncodingSweep, PairsAndRunsOfWindowsTwelveFiftyLetters) {
         for (char c : set)
           if (n++ % stride == 0) sweep.Value({a, b, c});
   sweep.Expect("pairs and runs", sweep.utf8.tried, sweep.ansi.tried);
+}
+
+// Rule 2 over files of any content: generated files of sections, keys,
+// comments and stray lines, whose texts are random bytes, words of either
+// encoding, signs and encoding lines, with any line ends and byte-order
+// marks. After a write of one key, every other key of every section reads as
+// before, and the written one as written.
+TEST(IniEncodingSweep, AWriteKeepsTheReadingOfEveryOtherKeyOfAnyFile) {
+  std::mt19937 random(91);
+  const auto pick = [&](size_t n) { return size_t(random() % n); };
+  const std::string pieces[] = {"z\xC3\xA1lohy", "z\xE1lohy", "DEV\xC4\x8D", "P\xC4\x8D", "Gr\xC3\xBC\xC3\x9F" "e",
+                                "25\xC2\xB0", "\xCE\xA9", "u\xCC\x8A", ";encoding=utf-8", ";encoding=windows-1250",
+                                "=", "[", "]", "\"", " ", "x", "\xEF\xBB\xBF"};
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  const auto text = [&] {
+    std::string t;
+    for (size_t n = pick(4); n > 0; --n)
+      t += pick(3) ? pieces[pick(std::size(pieces))] : std::string(1, char(0x80 + pick(0x80)));
+    return t;
+  };
+  const int files = FullSweep() ? 200000 : 20000;
+  long keysCompared = 0, changed = 0;
+  for (int f = 0; f < files; ++f) {
+    std::string file = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
+    const char* end = ends[pick(3)];
+    std::vector<std::string> sections = {"S", "TForm1", "s"};
+    for (size_t n = 1 + pick(8); n > 0; --n) {
+      switch (pick(4)) {
+        case 0: file += "[" + (pick(2) ? sections[pick(3)] : text()) + "]"; break;
+        case 1: file += ";" + text(); break;
+        default: file += (pick(2) ? "k" + std::to_string(pick(4)) : text()) + "=" + text();
+      }
+      file += end;
+    }
+    const TIniFileText before = SplitIniFile(file);
+    if (!before.whole) continue;
+    const AnsiString section = sections[pick(3)], key = "k" + std::to_string(pick(4));
+    const AnsiString value = pick(2) ? AnsiString(text()) : Utf8ToAnsi(text());
+    const std::string after = IniBytesAfterWrite(file, section, key, value);
+    if (Trim(value) == value && !value.empty() && value.front() != '"' && value.front() != '\'')
+      changed += IniBytesRead(after, section, key, "") != value;
+    for (const std::string& s : sections)
+      for (int k = 0; k < 4; ++k) {
+        const AnsiString other = "k" + std::to_string(k);
+        if (AnsiSameText(s, section) && AnsiSameText(other, key)) continue;
+        ++keysCompared;
+        changed += IniBytesRead(file, s, other, "-") != IniBytesRead(after, s, other, "-");
+      }
+  }
+  std::cout << files << " files, " << keysCompared << " other keys compared, " << changed << " read otherwise\n";
+  EXPECT_EQ(changed, 0);
 }
