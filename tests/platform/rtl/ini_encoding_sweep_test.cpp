@@ -140,8 +140,11 @@ struct Sweep {
   // languages and scripts): the file reads as UTF-8, so a value beside it
   // reads right.
   void Utf8Only(Tally& tally, const std::string& text) {
-    const std::string file = "[TForm1]\nsuiedit2_Text=/home/" + text + "\nPassword=Gr\xC3\xBC\xC3\x9F" "e\n";
-    tally.Check(IniBytesRead(file, kS, "Password", "") == "Gr\xFC\xDF" "e", Utf8ToAnsi(text));
+    const std::string file = "[TForm1]\nsuiedit2_Text=/home/" + text + "\n";
+    const std::string beside = file + "Password=Gr\xC3\xBC\xC3\x9F" "e\n";
+    tally.Check(GuessIniEncoding(file) == TIniEncoding::Utf8 &&
+                    IniBytesRead(beside, kS, "Password", "") == "Gr\xFC\xDF" "e",
+                Utf8ToAnsi(text));
   }
 
   void Expect(const char* source, long residueUtf8, long residueAnsi) {

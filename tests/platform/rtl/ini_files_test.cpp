@@ -775,11 +775,13 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     // Once the writer is under way (its long value written): every other
     // round the moment its copy is seen, else a moment that differs each round.
-    while (std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
+    const auto writing = [&] { return ::waitpid(writer, nullptr, WNOHANG) == 0; };
+    while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
     if (round % 2)
       ::usleep(useconds_t(round * 397 % 5000));
     else
-      while (!std::filesystem::exists(name + ".~new")) {}
+      while (writing() && !std::filesystem::exists(name + ".~new")) {}
+    ASSERT_TRUE(writing()) << "the writer ended by itself";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
     ::close(ready[0]);
