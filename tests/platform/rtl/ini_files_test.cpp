@@ -455,12 +455,13 @@ TEST_F(IniFile, AWriterGivesUpOnAnotherProcesssLockByName) {
   ASSERT_EQ(::pipe(stop), 0);
   const pid_t holder = Start([&] {
     const TFileWriteLock lock(name, 0);
-    char byte = 'x';
-    if (lock.Error() || ::write(ready[1], &byte, 1) != 1) return 1;
+    char byte = lock.Error() ? 'e' : 'x';  // said either way, so that the test never waits in vain
+    if (::write(ready[1], &byte, 1) != 1 || lock.Error()) return 1;
     return ::read(stop[0], &byte, 1) == 1 ? 0 : 1;
   });
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'x') << "the holder could not lock the file";
   const int saved = TIniFile::LockTimeoutMs;
   TIniFile::LockTimeoutMs = 200;
   try {
