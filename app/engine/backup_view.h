@@ -56,6 +56,10 @@ public:
   // The folders chosen in the window (kept by the window's own storage).
   virtual AnsiString WorkFolder() const = 0;
   virtual AnsiString ZipFolder() const = 0;
+  // The settings key of a folder whose stored name holds a character the
+  // program's text cannot hold (shown as "?"), while the window still shows
+  // it so; empty when both folders are as stored.
+  virtual AnsiString UnreadableFolderKey() const { return AnsiString(); }
 
   // Time edit: setting the value raises its change event like any change of
   // its text. ShowScheduleControls paints it white and shows it together with

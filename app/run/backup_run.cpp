@@ -147,9 +147,13 @@ void TBackupRun::BackUpTickedTables() {
 }
 
 // A one-shot run that cannot start leaves nothing to wait for: the program ends.
+// A folder whose stored name could not be read exactly would send the
+// backup to a folder of another name: the run names it and does not start.
 bool TBackupRun::FoldersChosen() {
-  if (!view_.WorkFolder().empty() && !view_.ZipFolder().empty()) return true;
-  view_.ShowMessage(kChooseFoldersMessage, TMessageIcon::Stop);
+  const AnsiString unreadable = view_.UnreadableFolderKey();
+  if (!view_.WorkFolder().empty() && !view_.ZipFolder().empty() && unreadable.empty()) return true;
+  view_.ShowMessage(unreadable.empty() ? AnsiString(kChooseFoldersMessage) : kUnreadableFolderMessage + unreadable,
+                    TMessageIcon::Stop);
   ++failures_;
   if (engine_.State().OneShotMode) view_.TerminateApplication();
   return false;

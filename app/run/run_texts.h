@@ -3,6 +3,9 @@
 #pragma once
 
 inline constexpr const char* kChooseFoldersMessage = "Vyberte složky pro zálohování!";
+// Followed by the settings key of the folder.
+inline constexpr const char* kUnreadableFolderMessage =
+    "Název složky v nastavení obsahuje znak, který program neumí přečíst. Vyberte složku znovu: ";
 inline constexpr const char* kBackupDoneMessage = "Záloha databáze vytvořena!";
 inline constexpr const char* kDumpingLine = "Zálohování...";
 inline constexpr const char* kPrunedSuffix = " - výmaz souborů";

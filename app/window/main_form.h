@@ -111,6 +111,7 @@ public:
   bool LabelsSeen() const override { return DisplayPresent(); }
   AnsiString WorkFolder() const override;
   AnsiString ZipFolder() const override;
+  AnsiString UnreadableFolderKey() const override;
   void SetTimeEditValue(TDateTime time) override;
   void ShowScheduleControls() override;
   void SetCloseButtonCaption(const AnsiString& caption) override;

@@ -67,6 +67,13 @@ void TForm1::BindUtilEvents() {
 AnsiString TForm1::WorkFolder() const { return suiedit2->Text(); }
 AnsiString TForm1::ZipFolder() const { return label3->Text(); }
 
+AnsiString TForm1::UnreadableFolderKey() const {
+  const std::pair<const char*, AnsiString> folders[] = {{"suiedit2_Text", WorkFolder()}, {"label3_Text", ZipFolder()}};
+  for (const auto& [key, text] : folders)
+    if (FormStorage1->ReadInexactly(FormStorage1->IniSection(), key, text)) return key;
+  return AnsiString();
+}
+
 void TForm1::SetTimeEditValue(TDateTime time) { rmTimeSpinEdit1->SetValue(time); }
 
 int TextWidthIn(const TFont* font, const AnsiString& text) {

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -35,8 +39,10 @@ mode_t DefaultMode() {
   return 0666 & ~mask;
 }
 
-// The folder may not hold a temporary file: write in place, growing the file
-// first so that a full disk stops the write before any old byte is touched.
+// The file is rewritten where it is, growing it first so that a full disk
+// stops the write before any old byte is touched. A shorter text is padded
+// with blanks to the old length within the one write, so that a writer
+// killed before the cut leaves only blanks after the last line.
 int RewriteInPlace(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -47,11 +53,36 @@ int RewriteInPlace(const std::string& path, const std::string& bytes) {
     // A reservation that failed halfway gives its room back; no old byte was touched.
     if (error && ::ftruncate(fd, st.st_size) != 0) {}
   }
-  if (!error) error = WriteAll(fd, bytes, 0);
+  std::string padded = bytes;
+  if (!error && off_t(padded.size()) < st.st_size) padded.resize(size_t(st.st_size), ' ');
+  if (!error) error = WriteAll(fd, padded, 0);
   if (!error && ::ftruncate(fd, off_t(bytes.size())) != 0) error = errno;
   const int closed = CloseChecked(fd);
   return error ? error : closed;
 }
+
+// The temporary copy of a write, one name per file: writers hold the lock.
+std::string TemporaryCopy(const std::string& path) { return path + ".~new"; }
+
+// Copies that writers killed mid-write left beside the file: this writer's
+// name, and those of an earlier version (the name and ".~" and six letters),
+// where the folder can be listed.
+void SweepTemporaryCopies(const std::string& path) {
+  ::unlink(TemporaryCopy(path).c_str());
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".~";
+  std::error_code error;
+  for (fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : ".", error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+        std::all_of(name.begin() + long(prefix.size()), name.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
+      ::unlink(it->path().c_str());
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -66,13 +97,41 @@ int LockExclusive(int fd, int timeoutMs) {
   return 0;
 }
 
-TExclusiveLock::TExclusiveLock(const std::string& path, int timeoutMs)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-  error_ = fd_ < 0 ? errno : LockExclusive(fd_, timeoutMs);
+TFileWriteLock::TFileWriteLock(const std::string& path, int timeoutMs) : path_(path) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    created_ = false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file the writer may write but not read still takes the lock; the write then says why it stops.
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      created_ = fd_ >= 0;
+      if (fd_ < 0 && errno == EEXIST) continue;  // another writer made it meanwhile
+    }
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    error_ = LockExclusive(fd_, int(std::max<long long>(left, 0)));
+    struct stat locked {}, now {};
+    if (!error_ && ::fstat(fd_, &locked) == 0 && ::stat(path.c_str(), &now) == 0 && SameFile(locked, now)) return;
+    ::close(fd_);
+    fd_ = -1;
+    if (error_) return;
+    // Replaced (or removed) by the writer before: lock what is there now.
+  }
 }
 
-TExclusiveLock::~TExclusiveLock() {
-  if (fd_ >= 0) ::close(fd_);  // releases the lock
+TFileWriteLock::~TFileWriteLock() {
+  if (fd_ < 0) return;
+  struct stat locked {}, now {};
+  if (created_ && ::fstat(fd_, &locked) == 0 && ::stat(path_.c_str(), &now) == 0 && SameFile(locked, now) &&
+      now.st_size == 0)
+    ::unlink(path_.c_str());
+  ::close(fd_);  // releases the lock
 }
 
 bool ReadOnlyFile(const std::string& path) {
@@ -87,8 +146,9 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   // A file this user may not write (another user's) is not replaced through
   // the folder's rights either.
   if (existed && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  std::string temp = path + ".~XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  SweepTemporaryCopies(path);
+  const std::string temp = TemporaryCopy(path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;
     const bool folderClosed = error == EACCES || error == EPERM;
@@ -96,7 +156,14 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   }
   int error = 0;
   if (existed) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {}  // another owner stays out of reach
+    // A writer who is not the owner cannot give the copy the old owner, nor
+    // one outside the group the old group: the file is then rewritten in
+    // place, so that who may read and write it stays as it was.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return RewriteInPlace(path, bytes);
+    }
     if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
   } else if (::fchmod(fd, DefaultMode()) != 0) {
     error = errno;
@@ -105,6 +172,6 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   const int closed = CloseChecked(fd);
   if (!error) error = closed;
   if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error) std::remove(temp.c_str());
+  if (error) ::unlink(temp.c_str());
   return error;
 }

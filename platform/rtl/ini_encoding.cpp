@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::string_view kAnsiMark = ";encoding=windows-1250";
+constexpr std::string_view kUtf8Mark = ";encoding=utf-8";
 
 bool Utf16(TIniEncoding encoding) { return encoding == TIniEncoding::Utf16Le || encoding == TIniEncoding::Utf16Be; }
 
@@ -74,22 +76,85 @@ UScriptCode ScriptOf(UChar32 c) {
 
 bool LatinLetter(UChar32 c) { return u_isalpha(c) && ScriptOf(c) == USCRIPT_LATIN; }
 
-// One character of more than one byte, between its neighbours. Against: a
-// character that Windows-1250 bytes read as UTF-8 give and text hardly holds
-// (C1 controls, marks, unassigned or private characters, Latin Extended-B,
-// phonetic letters, a letter of another script against a Latin letter).
-// For: what only a UTF-8 file holds (a Czech or Slovak letter, a word of
-// another script, punctuation and symbols of three or four bytes). The rest
-// (other Latin letters, Latin-1 signs, a lone letter of another script) is
-// as likely the Windows-1250 bytes of two characters.
-TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
+// The five bytes Windows-1250 gives no character: no text written in it holds them.
+bool NoAnsiCharacter(unsigned char byte) {
+  return byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98;
+}
+
+char16_t AnsiCharacter(unsigned char byte) { return AnsiToWide(std::string(1, char(byte)))[0]; }
+
+// Two letters that stand side by side in words of one language written in
+// Windows-1250 (only pairs whose second letter is also a UTF-8 continuation
+// byte matter here).
+bool OneLanguage(char16_t a, char16_t b) {
+  static constexpr std::u16string_view kAlphabets[] = {
+      u"ÁÄČĎÉĚÍĹĽŇÓÔŔŘŠŤÚŮÝŽáäčďéěíĺľňóôŕřšťúůýž",  // Czech and Slovak
+      u"ĄĆĘŁŃÓŚŹŻąćęłńóśźż",                   // Polish
+      u"ČĆĐŠŽčćđšž",                           // Croatian, Slovenian
+      u"ĂÂÎŞŢăâîşţ",                           // Romanian
+  };
+  for (std::u16string_view alphabet : kAlphabets)
+    if (alphabet.find(a) != alphabet.npos && alphabet.find(b) != alphabet.npos) return true;
+  return false;
+}
+
+// Whether the two bytes of a UTF-8 character at pos, read as Windows-1250
+// between the bytes around them, make text: a capital letter after a small
+// one ("mĂĽller", "cĚŚ" of a decomposed "č"), a sign beside a letter
+// ("GĂ¶teborg", "TimiČ™oara"), "Ě" after a vowel, a small letter inside capitals or letters of two languages ("ĂĽ") do
+// not.
+bool AnsiPairIsText(std::string_view bytes, size_t pos) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (NoAnsiCharacter(at(pos + 1))) return false;
+  const char16_t a = AnsiCharacter(at(pos)), b = AnsiCharacter(at(pos + 1));
+  const char16_t before = pos > 0 ? AnsiCharacter(at(pos - 1)) : u' ';
+  const char16_t after = pos + 2 < bytes.size() ? AnsiCharacter(at(pos + 2)) : u' ';
+  if (!u_isalpha(a)) return true;
+  if (u_islower(before) && u_isupper(a)) return false;
+  // Czech writes "ě" after a consonant only ("UĚŠ" is a decomposed "Ů").
+  if ((a == u'Ě' || a == u'ě') && std::u16string_view(u"aeiouyáéíóúůýäôAEIOUYÁÉÍÓÚŮÝÄÔ").find(before) != std::u16string_view::npos)
+    return false;
+  // A capital before a sign, beside a letter: the bytes of a Latin-1 letter
+  // ("MALMĂ–" is "MALMÖ") or of a decomposed one ("DEĚ€" is "DÈ").
+  if (!u_isalpha(b)) return !u_isalpha(after) && !u_isalpha(before);
+  if (u_isupper(a) && u_islower(b) && u_isupper(after)) return false;
+  return OneLanguage(a, b);
+}
+
+// A small letter inside a word of capitals ("DEVč", "PčDESIAT"): the
+// Windows-1250 bytes of two capitals ("ÄŤ") read as UTF-8, not text.
+bool SmallAmongCapitals(const std::vector<UChar32>& chars, size_t i) {
+  const auto capital = [&](size_t k) { return k < chars.size() && u_isupper(chars[k]); };
+  return u_islower(chars[i]) && i > 0 && capital(i - 1) && ((i > 1 && capital(i - 2)) || capital(i + 1));
+}
+
+// One character of more than one byte (starting at byte pos), between its
+// neighbours. Against: a character that Windows-1250 bytes read as UTF-8
+// give and text hardly holds (C1 controls, marks, unassigned or private
+// characters, Latin Extended-B, phonetic letters, a letter of another script
+// against a Latin letter, a small letter among capitals). For: what only a
+// UTF-8 file holds (bytes that are no Windows-1250 text, a Czech or Slovak
+// letter, a word of another script, punctuation and symbols of three or
+// four bytes). The rest (a lone letter of another script, a Latin letter or
+// sign whose bytes are Windows-1250 text too) is neither.
+TVerdict Judge(const std::vector<UChar32>& chars, size_t i, std::string_view bytes, size_t pos) {
+  const UChar32 c = chars[i], before = i > 0 ? chars[i - 1] : 0, after = i + 1 < chars.size() ? chars[i + 1] : 0;
   if (c <= 0x9F) return TVerdict::Against;
+  switch (u_charType(c)) {
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+      return TVerdict::Against;
+    default:
+      break;
+  }
+  for (size_t k = pos + 1; k < pos + U8_LENGTH(c); ++k)
+    if (NoAnsiCharacter(static_cast<unsigned char>(bytes[k]))) return TVerdict::For;
+  if (c < 0x800 && !AnsiPairIsText(bytes, pos)) return TVerdict::For;
+  if (SmallAmongCapitals(chars, i)) return TVerdict::Against;
   switch (u_charType(c)) {
     case U_NON_SPACING_MARK:
     case U_ENCLOSING_MARK:
     case U_COMBINING_SPACING_MARK:
-    case U_UNASSIGNED:
-    case U_PRIVATE_USE_CHAR:
       return TVerdict::Against;
     default:
       break;
@@ -102,7 +167,10 @@ TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
   // A character Windows-1250 lacks right beside another character of more
   // than one byte (a Latin one, or one of another script) is the Windows-1250
   // bytes of a run of letters ("ÄŠÄŤ" is "Ċč", "ÄŤÍľ" is "č;"), not text.
-  const auto apart = [&](UChar32 n) { return n >= 0x80 && (script == USCRIPT_LATIN || ScriptOf(n) != script); };
+  // (A mark on the letter is part of it: "ї" decomposed is "і" and a mark.)
+  const auto apart = [&](UChar32 n) {
+    return n >= 0x80 && (script == USCRIPT_LATIN || (ScriptOf(n) != script && ScriptOf(n) != USCRIPT_INHERITED));
+  };
   if (!ansi && (apart(before) || apart(after))) return TVerdict::Against;
   if (script == USCRIPT_LATIN) return TVerdict::Neutral;
   // Punctuation of three bytes that Windows-1250 has („“–…€) is what Czech
@@ -116,21 +184,32 @@ TVerdict Judge(UChar32 c, UChar32 before, UChar32 after) {
 
 }  // namespace
 
+std::optional<TIniEncoding> IniEncodingMark(std::string_view line) {
+  const AnsiString text = Trim(AnsiString(line));
+  if (AnsiSameText(text, AnsiString(kAnsiMark))) return TIniEncoding::Ansi;
+  if (AnsiSameText(text, AnsiString(kUtf8Mark))) return TIniEncoding::Utf8;
+  return std::nullopt;
+}
+
 TIniEncoding GuessIniEncoding(std::string_view bytes) {
   if (bytes.starts_with(kBom)) return TIniEncoding::Utf8Bom;
   if (bytes.starts_with(kUtf16LeBom)) return TIniEncoding::Utf16Le;
   if (bytes.starts_with(kUtf16BeBom)) return TIniEncoding::Utf16Be;
   std::vector<UChar32> chars;
+  std::vector<size_t> starts;
   for (int32_t i = 0, n = static_cast<int32_t>(bytes.size()); i < n;) {
+    starts.push_back(size_t(i));
     UChar32 c;
     U8_NEXT(bytes.data(), i, n, c);
     if (c < 0) return TIniEncoding::Ansi;
     chars.push_back(c);
   }
+  const std::optional<TIniEncoding> mark = IniEncodingMark(bytes.substr(0, bytes.find_first_of("\r\n")));
+  if (mark) return *mark;
   bool utf8 = false;
   for (size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] < 0x80) continue;
-    switch (Judge(chars[i], i > 0 ? chars[i - 1] : 0, i + 1 < chars.size() ? chars[i + 1] : 0)) {
+    switch (Judge(chars, i, bytes, starts[i])) {
       case TVerdict::Against: return TIniEncoding::Ansi;
       case TVerdict::For: utf8 = true; break;
       case TVerdict::Neutral: break;
@@ -149,29 +228,39 @@ TIniFileText SplitIniFile(const std::string& bytes) {
     decoded = FromUtf16(body.substr(kUtf16LeBom.size()), text.encoding == TIniEncoding::Utf16Be, text.whole);
     body = decoded;
   }
-  const size_t firstEnd = body.find('\n');
-  text.crlf = firstEnd == std::string_view::npos || (firstEnd > 0 && body[firstEnd - 1] == '\r');
+  // The first line end tells the file's; a line ends at CR LF, LF or a lone CR.
+  const size_t firstEnd = body.find_first_of("\r\n");
+  if (firstEnd != std::string_view::npos)
+    text.eol = body.substr(firstEnd, body.substr(firstEnd, 2) == "\r\n" ? 2 : 1);
   size_t pos = 0;
   while (pos < body.size()) {
-    size_t end = body.find('\n', pos);
+    size_t end = body.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = body.size();
-    std::string_view line = body.substr(pos, end - pos);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    text.lines.emplace_back(line);
-    pos = end + 1;
+    text.lines.emplace_back(body.substr(pos, end - pos));
+    pos = end + (body.substr(end, 2) == "\r\n" ? 2 : 1);
   }
   return text;
 }
 
 std::string JoinIniFile(const TIniFileText& text) {
   std::string body;
-  for (const std::string& line : text.lines) body += line + (text.crlf ? "\r\n" : "\n");
+  for (const std::string& line : text.lines) body += line + text.eol;
   switch (text.encoding) {
     case TIniEncoding::Utf8Bom: return std::string(kBom) + body;
     case TIniEncoding::Utf16Le: return std::string(kUtf16LeBom) + ToUtf16(body, false);
     case TIniEncoding::Utf16Be: return std::string(kUtf16BeBom) + ToUtf16(body, true);
     default: return body;
   }
+}
+
+void KeepIniEncoding(TIniFileText& text) {
+  if (text.encoding != TIniEncoding::Ansi && text.encoding != TIniEncoding::Utf8) return;
+  if (GuessIniEncoding(JoinIniFile(text)) == text.encoding) return;
+  const std::string mark(text.encoding == TIniEncoding::Ansi ? kAnsiMark : kUtf8Mark);
+  if (!text.lines.empty() && IniEncodingMark(text.lines.front()))
+    text.lines.front() = mark;
+  else
+    text.lines.insert(text.lines.begin(), mark);
 }
 
 std::optional<AnsiString> IniBytesToAnsi(TIniEncoding encoding, const std::string& bytes) {

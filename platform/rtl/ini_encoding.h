@@ -1,6 +1,6 @@
 // How a profile file's bytes are held: Windows-1250, UTF-8 (with or without
 // a byte-order mark) or UTF-16 with its byte-order mark (what a Windows
-// editor saves as "Unicode"), and CR LF or LF line ends. A file is written
+// editor saves as "Unicode"), and CR LF, LF or CR line ends. A file is written
 // back the way it was read, and lines the program never touched keep their
 // bytes, so a UTF-8 or UTF-16 file keeps characters that Windows-1250 has no
 // byte for.
@@ -17,7 +17,7 @@ enum class TIniEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
 struct TIniFileText {
   TIniEncoding encoding = TIniEncoding::Ansi;
-  bool crlf = true;
+  std::string eol = "\r\n";  // CR LF, LF or CR, as the file's first line ends
   // The file's bytes (of a UTF-16 file its text in UTF-8), without line ends and byte-order mark.
   std::vector<std::string> lines;
   // False for a UTF-16 file that does not come back from its lines (an odd
@@ -25,19 +25,30 @@ struct TIniFileText {
   bool whole = true;
 };
 
-// The encoding of a file's bytes. Windows-1250 text is often valid UTF-8 too
-// ("SÍŤ" is "S" and a combining mark), so valid UTF-8 is taken for UTF-8
-// only when its reading holds something only a UTF-8 file holds (a Czech or
-// Slovak letter, a word of another script, punctuation of three bytes that
-// Windows-1250 has) and nothing that Windows-1250 bytes read as UTF-8 give
-// (C1 controls, marks, Latin Extended-B, a letter of another script against
-// a Latin letter, a character Windows-1250 lacks beside another character
-// of more than one byte or made of the bytes of two Czech letters). A
-// reading that is neither stays Windows-1250, which keeps every byte.
+// The encoding of a file's bytes, decided on the whole file. A first line
+// ";encoding=windows-1250" or ";encoding=utf-8" (a comment to every profile
+// reader) says it; so does a byte-order mark. Otherwise it is guessed:
+// Windows-1250 text is often valid UTF-8 too ("DEVÄŤ" is "DEVč"), so valid
+// UTF-8 is taken for UTF-8 only when its reading holds something only a
+// UTF-8 file holds (bytes whose Windows-1250 reading is no text, as "Ăź" of
+// "ü" after a small letter or a sign inside a word; a Czech or Slovak letter;
+// a word of another script; punctuation of three bytes that Windows-1250
+// has) and nothing that Windows-1250 bytes read as UTF-8 give (C1 controls,
+// marks after capitals, Latin Extended-B, a small letter among capitals, a
+// letter of another script against a Latin letter, a character
+// Windows-1250 lacks beside another character of more than one byte or made
+// of the bytes of two Czech letters). A reading that is neither stays
+// Windows-1250, which keeps every byte.
 TIniEncoding GuessIniEncoding(std::string_view bytes);
+// The encoding a line says it is in, when it is the first line's mark.
+std::optional<TIniEncoding> IniEncodingMark(std::string_view line);
 
 TIniFileText SplitIniFile(const std::string& bytes);
 std::string JoinIniFile(const TIniFileText& text);
+// Before a write: where the text's bytes alone would be guessed another
+// encoding than the one the file was read in, the first line says it, so
+// that a write never changes how any key reads.
+void KeepIniEncoding(TIniFileText& text);
 
 // File bytes to Windows-1250; nothing when a character has no Windows-1250 byte.
 std::optional<AnsiString> IniBytesToAnsi(TIniEncoding encoding, const std::string& bytes);

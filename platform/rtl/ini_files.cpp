@@ -1,10 +1,11 @@
 // TIniFile over a profile file (see ini_files.h). Each call reads the file;
-// each write locks the file's folder, reads the file again and replaces it
+// each write locks the file, reads it again and replaces it
 // whole (file_replace.h), the target of a symbolic link in its place, so a
 // failed write leaves the old file as it was.
 
 #include "platform/rtl/ini_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,20 +64,21 @@ void Save(const AnsiString& file_name, const std::string& target, const TIniFile
 }
 
 // Reads the file, lets change edit it and writes it back when it says so, all
-// under a lock on the file's folder: two processes writing one file each see
-// the other's keys, and their temporary files never meet.
+// under a lock on the file: two processes writing one file each see the
+// other's keys, and their temporary copies never meet.
 template <class Change>
 void Modify(const AnsiString& file_name, Change change) {
   const std::filesystem::path target = WriteTarget(detail::ToOsName(file_name));
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  // A folder that cannot be opened has no lock to give; the write itself then
-  // tells whether the file can be written.
-  const TExclusiveLock lock(folder.string(), TIniFile::LockTimeoutMs);
+  // A file that cannot be opened at all has no lock to give; the write itself
+  // then tells why it cannot be written.
+  const TFileWriteLock lock(target.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
-    throw EIniFileException("Unable to write to " + file_name + ": another process holds its folder's lock");
+    throw EIniFileException("Unable to write to " + file_name + ": another process holds the file's lock");
   TIniFileText text = LoadForChange(file_name);
   if (!text.whole) throw EIniFileException("Unable to write to " + file_name + ": its UTF-16 text is damaged");
-  if (change(text)) Save(file_name, target.string(), text);
+  if (!change(text)) return;
+  KeepIniEncoding(text);
+  Save(file_name, target.string(), text);
 }
 
 // --- Line syntax ---------------------------------------------------------------
@@ -199,28 +201,27 @@ struct Section {
   size_t end = kNone;
 };
 
-Section FindSection(const TIniFileText& text, const AnsiString& section) {
-  Section found;
+// Every copy of a section, in file order: a hand-edited file may name one twice.
+std::vector<Section> FindSections(const TIniFileText& text, const AnsiString& section) {
+  std::vector<Section> found;
   for (size_t i = 0; i < text.lines.size(); ++i) {
     std::optional<std::string> name = ParseSection(text.lines[i]);
     if (!name) continue;
-    if (found.header != kNone) {
-      found.end = i;
-      return found;
-    }
+    if (!found.empty() && found.back().end == kNone) found.back().end = i;
     std::optional<AnsiString> ansi = IniBytesToAnsi(text.encoding, *name);
-    if (ansi && AnsiSameText(*ansi, section)) found.header = i;
+    if (ansi && AnsiSameText(*ansi, section)) found.push_back({i, kNone});
   }
-  if (found.header != kNone) found.end = text.lines.size();
+  if (!found.empty() && found.back().end == kNone) found.back().end = text.lines.size();
   return found;
 }
 
-size_t FindKey(const TIniFileText& text, const Section& section, const AnsiString& ident) {
-  if (section.header == kNone) return kNone;
-  for (size_t i = section.header + 1; i < section.end; ++i) {
-    std::optional<AnsiString> key = KeyName(text, i);
-    if (key && AnsiSameText(*key, ident)) return i;
-  }
+// The key's line, the first in any copy of the section.
+size_t FindKey(const TIniFileText& text, const std::vector<Section>& sections, const AnsiString& ident) {
+  for (const Section& section : sections)
+    for (size_t i = section.header + 1; i < section.end; ++i) {
+      std::optional<AnsiString> key = KeyName(text, i);
+      if (key && AnsiSameText(*key, ident)) return i;
+    }
   return kNone;
 }
 
@@ -231,20 +232,52 @@ size_t AppendPosition(const TIniFileText& text, const Section& section) {
   return pos;
 }
 
+void SetValue(TIniFileText& text, const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
+  std::vector<std::string>& lines = text.lines;
+  const std::vector<Section> found = FindSections(text, section);
+  const size_t key = FindKey(text, found, ident);
+  if (key != kNone) {
+    lines[key] = MakeLine(text.encoding, *KeyName(text, key), value);  // the key's spelling kept
+  } else if (!found.empty()) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(AppendPosition(text, found.front())),
+                 MakeLine(text.encoding, ident, value));
+  } else {
+    lines.push_back(AnsiToIniBytes(text.encoding, "[" + section + "]"));
+    lines.push_back(MakeLine(text.encoding, ident, value));
+  }
+}
+
+AnsiString GetValue(const TIniFileText& text, const AnsiString& section, const AnsiString& ident,
+                    const AnsiString& default_value) {
+  const size_t key = FindKey(text, FindSections(text, section), ident);
+  return key == kNone ? default_value : ValueText(text.encoding, *ParseEntry(text.lines[key]));
+}
+
 }  // namespace
 
 TIniFile::TIniFile(AnsiString file_name) : file_name_(std::move(file_name)) {}
 
+std::string IniBytesAfterWrite(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                               const AnsiString& value) {
+  TIniFileText text = SplitIniFile(bytes);
+  SetValue(text, section, ident, value);
+  KeepIniEncoding(text);
+  return JoinIniFile(text);
+}
+
+AnsiString IniBytesRead(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                        const AnsiString& default_value) {
+  return GetValue(SplitIniFile(bytes), section, ident, default_value);
+}
+
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ident,
                                 const AnsiString& default_value) const {
-  TIniFileText text = Load(file_name_);
-  size_t key = FindKey(text, FindSection(text, section), ident);
-  return key == kNone ? default_value : ValueText(text.encoding, *ParseEntry(text.lines[key]));
+  return GetValue(Load(file_name_), section, ident, default_value);
 }
 
 bool TIniFile::ReadsExactly(const AnsiString& section, const AnsiString& ident) const {
   TIniFileText text = Load(file_name_);
-  size_t key = FindKey(text, FindSection(text, section), ident);
+  size_t key = FindKey(text, FindSections(text, section), ident);
   return key == kNone || IniBytesToAnsi(text.encoding, ParseEntry(text.lines[key])->value).has_value();
 }
 
@@ -261,18 +294,7 @@ bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& ident,
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident,
                            const AnsiString& value) {
   Modify(file_name_, [&](TIniFileText& text) {
-    std::vector<std::string>& lines = text.lines;
-    Section found = FindSection(text, section);
-    size_t key = FindKey(text, found, ident);
-    if (key != kNone) {
-      lines[key] = MakeLine(text.encoding, *KeyName(text, key), value);  // the key's spelling kept
-    } else if (found.header != kNone) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(AppendPosition(text, found)),
-                   MakeLine(text.encoding, ident, value));
-    } else {
-      lines.push_back(AnsiToIniBytes(text.encoding, "[" + section + "]"));
-      lines.push_back(MakeLine(text.encoding, ident, value));
-    }
+    SetValue(text, section, ident, value);
     return true;
   });
 }
@@ -288,11 +310,12 @@ void TIniFile::WriteBool(const AnsiString& section, const AnsiString& ident, boo
 std::vector<AnsiString> TIniFile::SectionKeys(const AnsiString& section) const {
   std::vector<AnsiString> keys;
   TIniFileText text = Load(file_name_);
-  Section found = FindSection(text, section);
-  if (found.header == kNone) return keys;
-  for (size_t i = found.header + 1; i < found.end; ++i) {
-    if (std::optional<AnsiString> key = KeyName(text, i)) keys.push_back(*key);
-  }
+  for (const Section& found : FindSections(text, section))
+    for (size_t i = found.header + 1; i < found.end; ++i) {
+      std::optional<AnsiString> key = KeyName(text, i);
+      const auto same = [&](const AnsiString& k) { return AnsiSameText(k, *key); };
+      if (key && std::none_of(keys.begin(), keys.end(), same)) keys.push_back(*key);
+    }
   return keys;
 }
 
@@ -313,12 +336,12 @@ bool TIniFile::SectionExists(const AnsiString& section) const {
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) const {
   TIniFileText text = Load(file_name_);
-  return FindKey(text, FindSection(text, section), ident) != kNone;
+  return FindKey(text, FindSections(text, section), ident) != kNone;
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
   Modify(file_name_, [&](TIniFileText& text) {
-    size_t key = FindKey(text, FindSection(text, section), ident);
+    size_t key = FindKey(text, FindSections(text, section), ident);
     if (key == kNone) return false;
     text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(key));
     return true;
@@ -327,11 +350,11 @@ void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
 
 void TIniFile::EraseSection(const AnsiString& section) {
   Modify(file_name_, [&](TIniFileText& text) {
-    Section found = FindSection(text, section);
-    if (found.header == kNone) return false;
-    text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(found.header),
-                     text.lines.begin() + static_cast<std::ptrdiff_t>(found.end));
-    return true;
+    const std::vector<Section> found = FindSections(text, section);
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+      text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(it->header),
+                       text.lines.begin() + static_cast<std::ptrdiff_t>(it->end));
+    return !found.empty();
   });
 }
 

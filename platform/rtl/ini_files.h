@@ -12,6 +12,7 @@
 // written in quotes with escapes, so that it reads back as it was written.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -20,6 +21,13 @@
 VX_DECLARE_EXCEPTION(EIniFileException, Exception)
 
 class TStrings;
+
+// A write and a read on a profile file's bytes, without the file: the bytes
+// WriteString makes of them, and the value ReadString gives.
+std::string IniBytesAfterWrite(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                               const AnsiString& value);
+AnsiString IniBytesRead(const std::string& bytes, const AnsiString& section, const AnsiString& ident,
+                        const AnsiString& default_value);
 
 class TIniFile {
 public:
@@ -63,8 +71,8 @@ public:
   // Writes are never buffered, so there is nothing to flush.
   void UpdateFile() {}
 
-  // How long a write waits for another process's lock on the file's folder
-  // before it raises EIniFileException.
+  // How long a write waits for another process's lock on the file before it
+  // raises EIniFileException.
   static inline int LockTimeoutMs = 10000;
 
 private:

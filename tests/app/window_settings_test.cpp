@@ -2,15 +2,20 @@
 // the program's ini file, made in this process as the program makes it (no
 // display needed) against the throwaway MariaDB server: what the window shows
 // is what the file says, and closing it gives the file back byte for byte,
-// also where a value holds characters the window cannot show.
+// also where a value holds characters the window cannot show. Then the real
+// program's one-shot run over what the window saved, or over a hand-written
+// UTF-8 file: its archives land in the folders the file names.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "app/window/main_form.h"
 #include "platform/gui/application.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/support/file_reader.h"
@@ -26,7 +31,8 @@ class WindowSettings : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     unsetenv("DISPLAY");  // the window without a screen, as a scheduled run may have it
-    MariaDbServer::Get().Client("drop database if exists vx_winset; create database vx_winset");
+    MariaDbServer::Get().Client(
+        "drop database if exists vx_winset; create database vx_winset; create table vx_winset.t (i int)");
   }
   static void TearDownTestSuite() { MariaDbServer::Get().Client("drop database vx_winset"); }
 
@@ -50,6 +56,24 @@ protected:
   }
   std::string Ini() const { return (root_ / "bin/vorbex05.ini").string(); }
 
+  // The real program's one-shot run beside the ini file, headless; its exit code.
+  int RunProgram() {
+    fs::copy_file(VX_PROGRAM, root_ / "bin/vorbex05", fs::copy_options::overwrite_existing);
+    const ShellResult r = RunShell("unset DISPLAY; XDG_DATA_HOME='" + (root_ / "data").string() + "' '" +
+                                   (root_ / "bin/vorbex05").string() + "' /A: 2>&1");
+    output_ = r.output;
+    return r.status;
+  }
+  // The archives of today's backup in a ZIP folder (UTF-8 path).
+  static std::vector<std::string> Archives(const fs::path& zip) {
+    std::vector<std::string> names;
+    const fs::path dated = zip / AnsiToUtf8(FormatDateTime("yyyymmdd", Now()));
+    if (fs::exists(dated))
+      for (const auto& entry : fs::directory_iterator(dated)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   // Opens the window over the file, and closes it again.
   TForm1& Open(const std::string& file) {
     std::ofstream(Ini(), std::ios::binary) << file;
@@ -62,6 +86,7 @@ protected:
 
   TempFolder temp_;
   fs::path root_ = temp_.path();
+  std::string output_;
 };
 
 // A Windows-1250 file whose folders are valid UTF-8 as well ("SÍŤ" is "S"
@@ -96,6 +121,52 @@ TEST_F(WindowSettings, AFolderTheWindowCannotShowIsNotWrittenBackUnlessChanged) 
   EXPECT_NE(saved.find(work), std::string::npos) << saved;
   EXPECT_EQ(RunShell("iconv -f UTF-8 -t UTF-8 " + temp_.Write("saved.ini", saved) + " | grep ^label3_Text").output,
             AnsiToUtf8("label3_Text=/srv/nový\n"));
+}
+
+// A ZIP folder in Slovak capitals chosen in the window ("DEVÄŤ", whose
+// Windows-1250 bytes are also the UTF-8 of "DEVč"), saved as the only text
+// of the file outside ASCII: the next start reads it as chosen, and the
+// one-shot run puts its archives there and nowhere else.
+TEST_F(WindowSettings, AFolderChosenInTheWindowIsWhereTheNextRunBacksUp) {
+  const fs::path zip = root_ / "zalohy";
+  fs::create_directories(root_ / "work");
+  TForm1& form = Open(LogOn("\r\n"));
+  form.suiedit2->SetText(Utf8ToAnsi((root_ / "work").string()));
+  form.label3->SetText(Utf8ToAnsi(zip.string()) + "/DEV\xC4\x8D");  // "DEVÄŤ"
+  form.Close();
+  form.Free();
+  Application->SetMainForm(nullptr);
+  ASSERT_NE(FileBytes(Ini()).find("/zalohy/DEV\xC4\x8D\r\n"), std::string::npos) << FileBytes(Ini());
+
+  ASSERT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip / "DEV\xC3\x84\xC5\xA4"), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(zip)) folders.push_back(entry.path().filename().string());
+  EXPECT_EQ(folders, std::vector<std::string>{"DEV\xC3\x84\xC5\xA4"});
+}
+
+// A hand-written UTF-8 file whose only letters outside ASCII are German or
+// Romanian: the run backs up into the folders it names. A Romanian "ș"
+// (with a comma) is a letter the program's text cannot hold: the run names
+// the folder and backs up nowhere rather than into a folder of another name.
+TEST_F(WindowSettings, AHandWrittenUtf8FileNamesTheFoldersOfTheRun) {
+  const std::string work = (root_ / "home/m\xC3\xBCller").string();  // "müller"
+  const std::string zip = (root_ / "Timi\xC5\x9Foara").string();     // "Timişoara", with a cedilla
+  fs::create_directories(work);
+  std::ofstream(Ini(), std::ios::binary) << LogOn("\n") + "[TForm1]\nsuiedit2_Text=" + work + "\nlabel3_Text=" + zip + "\n";
+  ASSERT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+  for (const auto& entry : fs::directory_iterator(root_))  // no folder of a misread name beside them
+    EXPECT_TRUE(entry.path() == zip || entry.path() == root_ / "home" || entry.path() == root_ / "bin" ||
+                entry.path() == root_ / "data")
+        << entry.path();
+
+  const std::string comma = (root_ / "Timi\xC8\x99oara").string();  // "Timișoara"
+  std::ofstream(Ini(), std::ios::binary) << LogOn("\n") + "[TForm1]\nsuiedit2_Text=" + work + "\nlabel3_Text=" + comma + "\n";
+  EXPECT_EQ(RunProgram(), 1) << output_;
+  EXPECT_NE(output_.find("label3_Text"), std::string::npos) << output_;
+  EXPECT_FALSE(fs::exists(root_ / "Timi?oara"));
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "t.zip"}));
 }
 
 }  // namespace

@@ -307,6 +307,11 @@ AnsiString TFormPlacement::IniReadString(const AnsiString& section, const AnsiSt
   });
 }
 
+bool TFormPlacement::ReadInexactly(const AnsiString& section, const AnsiString& ident, const AnsiString& text) const {
+  const auto inexact = inexact_.find(ValueKey(section, ident));
+  return inexact != inexact_.end() && inexact->second == text;
+}
+
 std::vector<AnsiString> TFormPlacement::InexactKeys(const AnsiString& section) const {
   std::vector<AnsiString> keys;
   for (const auto& [key, text] : inexact_)

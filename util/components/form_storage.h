@@ -106,6 +106,8 @@ public:
   // is not written back as long as it is the text it was read as.
   virtual AnsiString IniReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def);
   virtual void IniWriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
+  // True while text is what such a value of the key was read as.
+  bool ReadInexactly(const AnsiString& section, const AnsiString& ident, const AnsiString& text) const;
 
   // Called when the size limits change.
   void MinMaxChanged();

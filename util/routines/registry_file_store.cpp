@@ -154,6 +154,11 @@ bool Modify(TRegistryRoot root, Change change) {
   if (!ForceDirectories(TFileRegistryStore::Folder())) return false;
   const TRegistryLock lock(root, true);
   if (!lock.Held()) return false;
+  // The lock every writer of a settings file takes, for the one temporary copy beside it.
+  const TFileWriteLock fileLock(AnsiToUtf8(TFileRegistryStore::FileOf(root)), TFileRegistryStore::LockTimeoutMs);
+  if (fileLock.Error() == EWOULDBLOCK)
+    throw EUtlRegistryLocked(Format("The registry file %s is locked by another process",
+                                    {TFileRegistryStore::FileOf(root)}));
   bool readable = false;
   RootData data = Load(root, &readable);
   // A store that is there but cannot be read would be replaced by the change alone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,17 +191,25 @@ std::set<std::string> CzechAndSlovakUtf8Letters() {
   return set;
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text + "\n";
+  return all;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(text.substr(pos, end - pos));
+  return lines;
+}
+
 // Texts converted by iconv, one per line.
 std::vector<std::string> Iconv(const TempFolder& tmp, const char* from, const char* to,
                                const std::vector<std::string>& texts) {
-  std::string all;
-  for (const std::string& text : texts) all += text + "\n";
-  const ShellResult r = RunShell(std::string("iconv -f ") + from + " -t " + to + " " + tmp.Write("texts.txt", all));
+  const ShellResult r = RunShell(std::string("iconv -f ") + from + " -t " + to + " " + tmp.Write("texts.txt", Joined(texts)));
   EXPECT_EQ(r.status, 0);
-  std::vector<std::string> lines;
-  for (size_t pos = 0, end; (end = r.output.find('\n', pos)) != std::string::npos; pos = end + 1)
-    lines.push_back(r.output.substr(pos, end - pos));
-  return lines;
+  return Lines(r.output);
 }
 
 // True when cmp finds the two byte strings equal, as files.
@@ -222,12 +231,12 @@ struct FastIni {
 
 // Every Windows-1250 letter from 0xC2 on that leads a valid two-byte UTF-8
 // sequence (and the sign "×" among them), followed by every byte that
-// completes it: such a folder must not turn into "?" when it is read and
-// written back. What it reads as is judged by iconv, what is saved by cmp.
-// The only pairs read as UTF-8 are the bytes of a Czech or Slovak letter in
-// UTF-8 ("ĂŤ" is "Í"), which a Czech file in UTF-8 is made of; they keep
-// their bytes all the same.
-TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSurviveASave) {
+// completes it, in a folder name: it reads as one of its two meanings, the
+// Windows-1250 text or the UTF-8 character (as iconv reads either), never a
+// third, and a save of what was read keeps the file's bytes (cmp). Which
+// meaning wins is the guess's; a Czech or Slovak letter in UTF-8 ("ĂŤ" is
+// "Í") reads as that letter.
+TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsOneOfTheirMeaningsAndSurviveASave) {
   const std::set<std::string> czech = CzechAndSlovakUtf8Letters();
   FastIni f;
   TempFolder tmp;
@@ -237,37 +246,45 @@ TEST(IniFileEncoding, WindowsTwelveFiftyPairsThatAreValidUtf8ReadAsWrittenAndSur
   for (int lead = 0xC2; lead <= 0xDF; ++lead) {
     for (int next = 0x80; next <= 0xBF; ++next) {
       const std::string pair{char(lead), char(next)};
-      if (czech.count(pair)) continue;  // checked below
       for (const auto& [before, after] : places) {
         const std::string file = "[LogOn]\r\nIP=127.0.0.1\r\n[TForm1]\r\nlabel3_Text=" + before + pair + after +
                                  "\r\nVsechny=True\r\n";
         f.Write(file);
         const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
-        if (next == 0x81 || next == 0x83 || next == 0x88 || next == 0x90 || next == 0x98) {
-          ASSERT_EQ(value, before + pair + after);  // a byte that stands for no character, kept
-        } else {
+        if (czech.count(pair)) {
+          ASSERT_EQ(value, before + Utf8ToAnsi(pair) + after);
+        }
+        const bool noAnsiCharacter = next == 0x81 || next == 0x83 || next == 0x88 || next == 0x90 || next == 0x98;
+        if (!noAnsiCharacter) {  // iconv reads no Windows-1250 text from these
           texts.push_back(before + pair + after);
           read.push_back(AnsiToUtf8(value));
         }
+        if (!f.ini.ReadsExactly("TForm1", "label3_Text")) continue;
         f.ini.WriteString("TForm1", "label3_Text", value);
         files += file;
         saved += f.Read();
       }
     }
   }
-  const std::vector<std::string> meant = Iconv(tmp, "CP1250", "UTF-8", texts);
-  ASSERT_EQ(meant.size(), read.size());
-  for (size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], meant[i]) << texts[i];
-  EXPECT_TRUE(SameBytesByCmp(tmp, files, saved));
-
-  for (const std::string& pair : czech) {
-    const std::string file = "[TForm1]\r\nlabel3_Text=/mnt/S" + pair + "/zalohy\r\n";
-    f.Write(file);
-    const AnsiString value = f.ini.ReadString("TForm1", "label3_Text", "");
-    EXPECT_EQ(value, "/mnt/S" + Utf8ToAnsi(pair) + "/zalohy");
-    f.ini.WriteString("TForm1", "label3_Text", value);
-    EXPECT_EQ(f.Read(), file);
+  const std::vector<std::string> asAnsi = Iconv(tmp, "CP1250", "UTF-8", texts);
+  // Read as UTF-8, the text loses only what Windows-1250 lacks, which stands as "?".
+  const ShellResult kept = RunShell("iconv -c -f UTF-8 -t CP1250 " + tmp.Write("u.txt", Joined(texts)) +
+                                    " | iconv -f CP1250 -t UTF-8");
+  const std::vector<std::string> asUtf8 = Lines(kept.output);
+  ASSERT_EQ(asAnsi.size(), read.size());
+  ASSERT_EQ(asUtf8.size(), read.size());
+  int utf8 = 0;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i] == asAnsi[i]) continue;
+    ++utf8;
+    std::string known = read[i];
+    std::erase(known, '?');
+    ASSERT_EQ(known, asUtf8[i]) << texts[i];
+    ASSERT_EQ(read[i] == texts[i], asUtf8[i] == texts[i]) << texts[i];
   }
+  EXPECT_GT(utf8, 0);
+  EXPECT_LT(utf8, int(read.size()));
+  EXPECT_TRUE(SameBytesByCmp(tmp, files, saved));
 }
 
 // The same pairs as a Czech user types them into a UTF-8 file: a Czech or
@@ -312,18 +329,21 @@ TEST(IniFileEncoding, CzechPairsInUtf8StayUtf8) {
 // is "⊞", "ÄŠÄŤ" is "Ċč", "ĎŠĎŠ" a Greek word): where the guess takes such
 // a value for UTF-8, its reading still holds nothing Windows-1250 lacks, so
 // no letter turns into "?". Every run of three letters, and of four Czech or
-// Slovak letters, alone in a value (no ASCII letter beside it to tell).
+// Slovak letters, in capitals and in small letters as words are written,
+// alone in a value (no ASCII letter beside it to tell). Runs that mix the
+// two ("ÄžÔŠ") are no text and may read as UTF-8.
 TEST(IniFileEncoding, RunsOfWindowsTwelveFiftyLettersNeverReadAsQuestionMarks) {
-  std::vector<char> letters, czech;
+  std::vector<char> letters[2], czech[2];  // capitals, small letters
   const std::u16string czechLetters = u"ÁÄÉÍÓÔÚÝáäéíóôúýČčĎďĚěĹĺĽľŇňŔŕŘřŠšŤťŮůŽž";
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
     const std::u16string wide = AnsiToWide(std::string(1, char(byte)));
-    if (wide.size() != 1) continue;
-    if (u_isalpha(wide[0])) letters.push_back(char(byte));
-    if (czechLetters.find(wide[0]) != std::u16string::npos) czech.push_back(char(byte));
+    if (wide.size() != 1 || !u_isalpha(wide[0])) continue;
+    const int small = u_isupper(wide[0]) ? 0 : 1;
+    letters[small].push_back(char(byte));
+    if (czechLetters.find(wide[0]) != std::u16string::npos) czech[small].push_back(char(byte));
   }
-  ASSERT_EQ(letters.size(), 83u);
-  ASSERT_EQ(czech.size(), czechLetters.size());
+  ASSERT_EQ(letters[0].size() + letters[1].size(), 83u);
+  ASSERT_EQ(czech[0].size() + czech[1].size(), czechLetters.size());
   int lost = 0;
   const auto check = [&](const std::string& run) {
     const std::string file = "[S]\r\nk=" + run + "\r\n";
@@ -331,13 +351,15 @@ TEST(IniFileEncoding, RunsOfWindowsTwelveFiftyLettersNeverReadAsQuestionMarks) {
     if (encoding != TIniEncoding::Ansi && !IniBytesToAnsi(encoding, run) && ++lost < 10)
       ADD_FAILURE() << "read as \"?\": " << AnsiToUtf8(run);
   };
-  for (char a : letters)
-    for (char b : letters)
-      for (char c : letters) check({a, b, c});
-  for (char a : czech)
-    for (char b : czech)
-      for (char c : czech)
-        for (char d : czech) check({a, b, c, d});
+  for (int small : {0, 1}) {
+    for (char a : letters[small])
+      for (char b : letters[small])
+        for (char c : letters[small]) check({a, b, c});
+    for (char a : czech[small])
+      for (char b : czech[small])
+        for (char c : czech[small])
+          for (char d : czech[small]) check({a, b, c, d});
+  }
   EXPECT_EQ(lost, 0);
 }
 
@@ -432,20 +454,21 @@ TEST_F(IniFile, AWriterGivesUpOnAnotherProcesssLockByName) {
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(stop), 0);
   const pid_t holder = Start([&] {
-    const TExclusiveLock lock(tmp.name(), 0);
-    char byte = 'x';
-    if (lock.Error() || ::write(ready[1], &byte, 1) != 1) return 1;
+    const TFileWriteLock lock(name, 0);
+    char byte = lock.Error() ? 'e' : 'x';  // said either way, so that the test never waits in vain
+    if (::write(ready[1], &byte, 1) != 1 || lock.Error()) return 1;
     return ::read(stop[0], &byte, 1) == 1 ? 0 : 1;
   });
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'x') << "the holder could not lock the file";
   const int saved = TIniFile::LockTimeoutMs;
   TIniFile::LockTimeoutMs = 200;
   try {
     ini.WriteString("LogOn", "User", "root");
     ADD_FAILURE() << "the write did not wait for the lock";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(AnsiString(e.what()), "Unable to write to " + name + ": another process holds its folder's lock");
+    EXPECT_EQ(AnsiString(e.what()), "Unable to write to " + name + ": another process holds the file's lock");
   }
   TIniFile::LockTimeoutMs = saved;
   EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\n");
@@ -576,4 +599,203 @@ TEST(IniFileUnreadable, AFileThatCannotBeReadIsNotWritten) {
   }));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(FileBytes(name), kSettings);
+}
+
+// Line ends of a lone CR (an old Mac editor's) are line ends, kept by a
+// write; a key that stands only in a second copy of its section is found,
+// and erasing the section erases both copies.
+TEST_F(IniFile, CarriageReturnLinesAndASectionNamedTwice) {
+  Write("[LogOn]\rIP=10.0.0.1\r[TForm1]\rlabel3_Text=/srv/zalohy\r");
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/srv/zalohy");
+  ini.WriteString("LogOn", "User", "zaloha");
+  EXPECT_EQ(Read(), "[LogOn]\rIP=10.0.0.1\rUser=zaloha\r[TForm1]\rlabel3_Text=/srv/zalohy\r");
+
+  Write("[TForm1]\r\nsuiedit2_Text=/srv/prace\r\n[LogOn]\r\nIP=10.0.0.1\r\n[tform1]\r\nlabel3_Text=/srv/zalohy\r\n");
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/srv/zalohy");
+  EXPECT_EQ(ini.SectionKeys("TForm1"), (std::vector<AnsiString>{"suiedit2_Text", "label3_Text"}));
+  ini.WriteString("TForm1", "label3_Text", "/z");
+  ini.WriteString("TForm1", "Vsechny", "True");
+  EXPECT_EQ(Read(), "[TForm1]\r\nsuiedit2_Text=/srv/prace\r\nVsechny=True\r\n[LogOn]\r\nIP=10.0.0.1\r\n[tform1]\r\n"
+                    "label3_Text=/z\r\n");
+  ini.EraseSection("TForm1");
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\r\n");
+}
+
+// The program's own writes in the examples of the two faults: a Slovak word
+// in capitals whose Windows-1250 bytes are UTF-8 too, as the only text of
+// the file outside ASCII, and a write of one key beside a value of each
+// encoding. The file says its encoding on a first comment line only where
+// its bytes alone would be read the other way.
+TEST_F(IniFile, TheProgramsWritesNeverChangeHowAKeyReads) {
+  ini.WriteString("TForm1", "label3_Text", "/zalohy/DEV\xC4\x8D");  // "DEVÄŤ"
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/zalohy/DEV\xC4\x8D");
+  EXPECT_EQ(Read(), "[TForm1]\r\nlabel3_Text=/zalohy/DEV\xC4\x8D\r\n");
+  ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");  // "PÄŤ", alone as the UTF-8 of "Pč"
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/zalohy/P\xC4\x8D");
+  EXPECT_EQ(Read(), ";encoding=windows-1250\r\n[TForm1]\r\nlabel3_Text=/zalohy/P\xC4\x8D\r\n");
+  ini.WriteString("TForm1", "label3_Text", "/zalohy");  // the file keeps saying it
+  EXPECT_EQ(Read(), ";encoding=windows-1250\r\n[TForm1]\r\nlabel3_Text=/zalohy\r\n");
+
+  Write("[TForm1]\r\nsuiedit2_Text=/home/\xBEubo\r\nlabel3_Text=/zalohy/DEV\xC4\x8D\r\n");  // "ľubo"
+  ini.WriteString("TForm1", "suiedit2_Text", "/data");
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/zalohy/DEV\xC4\x8D");
+
+  Write("[LogOn]\nPassword=Gr\xC3\xBC\xC3\x9F" "e\n[TForm1]\nlabel3_Text=/srv/z\xC3\xA1lohy\n");
+  ini.WriteString("TForm1", "label3_Text", "/srv/backup");
+  EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "Gr\xFC\xDF" "e");  // "Grüße"
+  EXPECT_EQ(Read(), "[LogOn]\nPassword=Gr\xC3\xBC\xC3\x9F" "e\n[TForm1]\nlabel3_Text=/srv/backup\n");
+
+  // "25°" alone would read as Windows-1250 "25Â°".
+  const std::string handWritten = "[LogOn]\nPassword=25\xC2\xB0\n[TForm1]\nlabel3_Text=/srv/z\xC3\xA1lohy\n";
+  Write(handWritten);
+  ini.WriteString("TForm1", "label3_Text", "/srv/backup");
+  EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "25\xB0");
+  EXPECT_EQ(Read(), ";encoding=utf-8\n[LogOn]\nPassword=25\xC2\xB0\n[TForm1]\nlabel3_Text=/srv/backup\n");
+  ini.WriteString("TForm1", "label3_Text", "/srv/z\xE1lohy");
+  EXPECT_EQ(Read(), ";encoding=utf-8\n" + handWritten);
+}
+
+namespace {
+
+constexpr uid_t kMemberA = 60001, kMemberB = 60002, kUsers = 100;
+
+// Runs f as a plain user of the group users (a second uid in the group, as
+// setpriv --reuid --regid --groups gives it).
+int AsMember(uid_t uid, const std::function<int()>& f) {
+  return Wait(Start([&] {
+    const gid_t groups[] = {kUsers};
+    if (::setgroups(1, groups) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) return 2;
+    return f();
+  }));
+}
+
+}  // namespace
+
+// A settings file shared by a group (root:users, 660 or 664, in a folder the
+// group may write): a member's save keeps its owner, group and mode, and
+// another member still reads every key and can save.
+TEST(IniFileShared, AGroupSharedFileStaysSharedAfterAMembersSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as members of a group";
+  TempFolder tmp;
+  const std::string folder = tmp.name() + "/shared", name = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 0, kUsers), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+  ASSERT_EQ(::chmod(tmp.name().c_str(), 0755), 0);
+  for (mode_t mode : {0660, 0664}) {
+    SCOPED_TRACE(mode);
+    std::ofstream(name, std::ios::binary) << kSettings;
+    ASSERT_EQ(::chown(name.c_str(), 0, kUsers), 0);
+    ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+    const auto write = [&](const char* value) {
+      return [=] {
+        try {
+          TIniFile(name).WriteString("TForm1", "label3_Text", value);
+          return 0;
+        } catch (const EIniFileException&) {
+          return 1;
+        }
+      };
+    };
+    ASSERT_EQ(AsMember(kMemberA, write("/srv/a")), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, kUsers);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(AsMember(kMemberB, [&] {
+                TIniFile ini(name);
+                return ini.ReadString("LogOn", "Password", "") == "tajne" &&
+                               ini.ReadString("TForm1", "label3_Text", "") == "/srv/a" &&
+                               ini.ReadString("TForm1", "suiInputDialog1_ValueText", "") == "tmp_*"
+                           ? 0
+                           : 3;
+              }),
+              0);
+    EXPECT_EQ(AsMember(kMemberB, write("/srv/b")), 0);
+    std::string expected = kSettings;
+    expected.replace(expected.find("/srv/zalohy"), 11, "/srv/b");
+    EXPECT_EQ(FileBytes(name), expected);
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, kUsers);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
+}
+
+// Two writers in a folder they may write in but not list (mode 0300): the
+// lock holds there too, and neither loses a key of the other.
+TEST(IniFileClosedFolder, TwoWritersInAFolderTheyCannotListLoseNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a plain user";
+  TempFolder tmp;
+  const std::string folder = tmp.name() + "/closed", name = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  std::ofstream(name, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chown(name.c_str(), kMemberA, kMemberA), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kMemberA, kMemberA), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+  ASSERT_EQ(::chmod(tmp.name().c_str(), 0755), 0);
+  const auto writer = [&](const char* prefix) {
+    return [=] {
+      return AsMember(kMemberA, [=] {
+        TIniFile own(name);
+        for (int i = 0; i < kWrites; ++i) own.WriteString("TForm1", prefix + std::to_string(i), std::to_string(i));
+        return 0;
+      });
+    };
+  };
+  const pid_t a = Start(writer("a")), b = Start(writer("b"));
+  ASSERT_EQ(Wait(a), 0);
+  ASSERT_EQ(Wait(b), 0);
+  TIniFile ini(name);
+  int lost = 0;
+  for (int i = 0; i < kWrites; ++i)
+    for (const char* prefix : {"a", "b"}) lost += ini.ReadString("TForm1", prefix + std::to_string(i), "") != std::to_string(i);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
+}
+
+// A writer killed at 30 moments of its writes: the file is whole each time
+// (every key it had, each value the old or the new one), and the next write
+// leaves no temporary copy beside it (which would hold the password).
+TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNextWrite) {
+  TempFolder tmp;
+  const std::string name = tmp.name() + "/vorbex05.ini";
+  std::ofstream(name, std::ios::binary) << kSettings;
+  const std::string longValue(100000, 'x');  // a write long enough to be caught in
+  int killedMidWrite = 0;
+  for (int round = 0; round < 30; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = Start([&] {
+      TIniFile own(name);
+      if (::write(ready[1], "x", 1) != 1) return 1;
+      for (int i = 0;; ++i) own.WriteString("TForm1", "label3_Text", i % 2 ? longValue : "/srv/zalohy");
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    // Once the writer is under way (its long value written): every other
+    // round the moment its copy is seen, else a moment that differs each round.
+    const auto writing = [&] { return ::waitpid(writer, nullptr, WNOHANG) == 0; };
+    while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
+    if (round % 2)
+      ::usleep(useconds_t(round * 397 % 5000));
+    else
+      while (writing() && !std::filesystem::exists(name + ".~new")) {}
+    ASSERT_TRUE(writing()) << "the writer ended by itself";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    killedMidWrite += std::filesystem::exists(name + ".~new");
+    TIniFile ini(name);
+    ASSERT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne") << round;
+    ASSERT_EQ(ini.ReadString("TForm1", "suiInputDialog1_ValueText", ""), "tmp_*") << round;
+    const AnsiString zip = ini.ReadString("TForm1", "label3_Text", "");
+    ASSERT_TRUE(zip == "/srv/zalohy" || zip == longValue) << round;
+    ini.WriteString("TForm1", "suiedit2_Text", "/srv/prace");
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1)
+        << round;
+  }
+  EXPECT_GT(killedMidWrite, 0);  // some kills did come while a copy was being written
 }
