@@ -1,26 +1,20 @@
 #!/usr/bin/env python3
 """Plants faults in the settings files (their encoding, writes, lock, shared
-rights and killed writers) one at a time, rebuilds the suite that should
-catch each and runs it: every fault must make it fail. A fault no test
-catches is a hole in the tests. Not run in CI (each fault is a rebuild); its
-last result is kept in plant_faults.last beside it.
+rights and killed writers) one at a time. See tests/support/plant_faults.py.
 
-    python3 tests/platform/rtl/plant_faults.py [BUILD_DIR]   (default: build)
+    python3 tests/platform/rtl/plant_faults.py [part of a fault's name]
 """
-import os
 import pathlib
-import subprocess
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parents[3]
-BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+import plant_faults  # noqa: E402
 
-INI = ("test_rtl_ini", "tests/platform/rtl/test_rtl_ini", "*")
-SWEEP = ("test_rtl_ini_sweep", "tests/platform/rtl/test_rtl_ini_sweep", "*")
-# Needs the throwaway MariaDB server: run through ctest, which starts it.
-WINDOW = ("test_app_window_settings", None, "WindowSettings")
+INI = (["test_rtl_ini"], r"^IniFile")
+SWEEP = (["test_rtl_ini_sweep"], r"^IniEncodingSweep\.")
+WINDOW = (["test_app_window_settings"], "WindowSettings")
 
-# (what, file, text as it is, text with the fault, suite)
+# (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
     ("a write does not say the encoding its bytes alone would lose", "platform/rtl/ini_encoding.cpp",
      "  if (GuessIniEncoding(JoinIniFile(text)) == text.encoding) return;",
@@ -58,50 +52,5 @@ FAULTS = [
 ]
 
 
-def run(command, **kw):
-    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, errors="replace", **kw)
-
-
-def plant(what, file, old, new, suite):
-    path = ROOT / file
-    original = path.read_text()
-    if original.count(old) != 1:
-        return f"NOT PLANTED ({original.count(old)} matches in {file})"
-    path.write_text(original.replace(old, new))
-    try:
-        target, program, pattern = suite
-        built = run(["ninja", "-j", "3", target])
-        if built.returncode != 0:
-            return "does not build"
-        if program is None:
-            result = run(["ctest", "-R", pattern], timeout=1800)
-            failed = sum(1 for line in result.stdout.splitlines() if "***Failed" in line)
-            return f"caught ({failed} failing tests)" if result.returncode != 0 else "MISSED"
-        result = run([program, f"--gtest_filter={pattern}"], env={**os.environ, "GTEST_BRIEF": "1"}, timeout=1800)
-        failed = {line[13:].split(",")[0].split(" (")[0] for line in result.stdout.splitlines()
-                  if line.startswith("[  FAILED  ] ") and "listed below" not in line}
-        if "[==========]" not in result.stdout:
-            return "no test ran"
-        return f"caught ({len(failed)} failing tests)" if result.returncode != 0 else "MISSED"
-    finally:
-        path.write_text(original)
-
-
-def main():
-    lines = []
-    for number, (what, file, old, new, suite) in enumerate(FAULTS, 1):
-        outcome = plant(what, file, old, new, suite)
-        line = f"{number:2}. {what} ({file}): {outcome}"
-        print(line, flush=True)
-        lines.append(line)
-    # Leave the build as the sources are.
-    run(["ninja", "-j", "3", "test_rtl_ini", "test_rtl_ini_sweep", "test_app_window_settings"])
-    missed = [l for l in lines if "caught" not in l]
-    summary = f"{len(lines) - len(missed)} of {len(lines)} planted faults caught"
-    print(summary)
-    (pathlib.Path(__file__).with_name("plant_faults.last")).write_text("\n".join(lines + [summary]) + "\n")
-    return 1 if missed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(plant_faults.main(__file__, FAULTS))
