@@ -78,6 +78,25 @@ def measure_here(command):
           (after_io["wchar"] - before_io["wchar"]) / mb, (after_io["write_bytes"] - before_io["write_bytes"]) / mb)
 
 
+def install_program(build, root, env, database):
+    """A program folder of its own under root (the program, mysqldump beside
+    it, an ini naming the fixture's server), a ZIP folder and a folder for the
+    peer; returns (ZIP folder, program folder, peer folder, the program's
+    environment: no display, a trash of its own)."""
+    work, zips, bindir, peer = (os.path.join(root, d) for d in ("work", "zip", "bin", "peer"))
+    for d in (work, zips, bindir, peer):
+        os.makedirs(d)
+    shutil.copy(os.path.join(build, "app", "vorbex05"), bindir)
+    os.symlink(shutil.which("mysqldump"), os.path.join(bindir, "mysqldump"))
+    with open(os.path.join(bindir, "vorbex05.ini"), "w", newline="") as f:
+        f.write(f"[LogOn]\r\nIP=127.0.0.1\r\nUser={env['VX_MARIADB_USER']}\r\n"
+                f"Password={env['VX_MARIADB_PASSWORD']}\r\nSqlport={env['VX_MARIADB_PORT']}\r\n"
+                f"Database={database}\r\n[TForm1]\r\nsuiedit2_Text={work}\r\nlabel3_Text={zips}\r\n")
+    program_env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, "data"))
+    program_env.pop("DISPLAY", None)
+    return zips, bindir, peer, program_env
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 2000000
@@ -88,17 +107,7 @@ def main():
 
     root = os.path.join(build, "bench", "backup-run")
     shutil.rmtree(root, ignore_errors=True)
-    work, zips, bindir, peer = (os.path.join(root, d) for d in ("work", "zip", "bin", "peer"))
-    for d in (work, zips, bindir, peer):
-        os.makedirs(d)
-    shutil.copy(os.path.join(build, "app", "vorbex05"), bindir)
-    os.symlink(shutil.which("mysqldump"), os.path.join(bindir, "mysqldump"))
-    with open(os.path.join(bindir, "vorbex05.ini"), "w", newline="") as f:
-        f.write(f"[LogOn]\r\nIP=127.0.0.1\r\nUser={env['VX_MARIADB_USER']}\r\n"
-                f"Password={env['VX_MARIADB_PASSWORD']}\r\nSqlport={env['VX_MARIADB_PORT']}\r\n"
-                f"Database={DATABASE}\r\n[TForm1]\r\nsuiedit2_Text={work}\r\nlabel3_Text={zips}\r\n")
-    program_env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, "data"))
-    program_env.pop("DISPLAY", None)
+    zips, bindir, peer, program_env = install_program(build, root, env, DATABASE)
 
     dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
             f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {DATABASE} '{table}'")

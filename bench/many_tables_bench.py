@@ -52,17 +52,8 @@ def main():
     cases = {}
     for n in counts:
         database = make_database(env, n)
-        work, zips, bindir, peer = (os.path.join(root, str(n), d) for d in ("work", "zip", "bin", "peer"))
-        for d in (work, zips, bindir, peer):
-            os.makedirs(d)
-        shutil.copy(os.path.join(build, "app", "vorbex05"), bindir)
-        os.symlink(shutil.which("mysqldump"), os.path.join(bindir, "mysqldump"))
-        with open(os.path.join(bindir, "vorbex05.ini"), "w", newline="") as f:
-            f.write(f"[LogOn]\r\nIP=127.0.0.1\r\nUser={env['VX_MARIADB_USER']}\r\n"
-                    f"Password={env['VX_MARIADB_PASSWORD']}\r\nSqlport={env['VX_MARIADB_PORT']}\r\n"
-                    f"Database={database}\r\n[TForm1]\r\nsuiedit2_Text={work}\r\nlabel3_Text={zips}\r\n")
-        program_env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, str(n), "data"))
-        program_env.pop("DISPLAY", None)
+        zips, bindir, peer, program_env = backup_bench.install_program(build, os.path.join(root, str(n)), env,
+                                                                       database)
         dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
                 f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {database}")
         loop = (f"rm -f *.sql *.zip && for t in $(seq -f 't%04g' 0 {n - 1}); do "
