@@ -141,17 +141,17 @@ TRunPlan Plan(const std::string& switches, TMoment moment, int signal, const std
   return plan;
 }
 
-TBackupCase::TBackupCase(const std::string& id, const std::vector<TTableSpec>& tables, bool paged)
+TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& tables, bool paged)
     : id_(id), tables_(tables), paged_(paged) {
   std::set<std::string> databases;
-  for (const TTableSpec& spec : tables_) databases.insert(id_ + spec.database);
+  for (const TCaseTable& source : tables_) databases.insert(id_ + source.database);
   std::string sql = "drop user if exists " + id_ + "; create user " + id_ + " identified by 'p';";
   for (const std::string& database : databases)
     sql += "drop database if exists " + database + "; create database " + database + ";";
-  for (const TTableSpec& spec : tables_)
-    sql += "create table " + id_ + spec.database + "." + spec.table + " (id int primary key, v varchar(40));"
-           "insert into " + id_ + spec.database + "." + spec.table + " select seq, concat('" + spec.table +
-           "-', seq) from " + id_ + spec.database + ".seq_1_to_" + std::to_string(spec.rows) + ";";
+  for (const TCaseTable& source : tables_)
+    sql += "create table " + id_ + source.database + "." + source.table + " (id int primary key, v varchar(40));"
+           "insert into " + id_ + source.database + "." + source.table + " select seq, concat('" + source.table +
+           "-', seq) from " + id_ + source.database + ".seq_1_to_" + std::to_string(source.rows) + ";";
   // The login sees only the case's databases (an underscore is a wildcard in the pattern).
   std::string pattern = id_;
   for (std::size_t at = pattern.find('_'); at != std::string::npos; at = pattern.find('_', at + 2))
@@ -198,23 +198,23 @@ void TBackupCase::ShareZipFolder(const std::filesystem::path& folder) {
 
 TBackupCase::~TBackupCase() {
   std::set<std::string> databases;
-  for (const TTableSpec& spec : tables_) databases.insert(id_ + spec.database);
+  for (const TCaseTable& source : tables_) databases.insert(id_ + source.database);
   std::string sql = "drop user if exists " + id_ + "; drop database if exists vxr" + id_ + ";";
   for (const std::string& database : databases) sql += "drop database if exists " + database + ";";
   Server().Client(sql);
 }
 
 std::string TBackupCase::TableDatabase(const std::string& table) const {
-  for (const TTableSpec& spec : tables_)
-    if (spec.table == table) return id_ + spec.database;
+  for (const TCaseTable& source : tables_)
+    if (source.table == table) return id_ + source.database;
   return "";
 }
 
 void TBackupCase::Change(bool deleteRows) {
   ++changes_;
   std::string sql;
-  for (const TTableSpec& spec : tables_) {
-    const std::string name = id_ + spec.database + "." + spec.table;
+  for (const TCaseTable& source : tables_) {
+    const std::string name = id_ + source.database + "." + source.table;
     sql += "insert into " + name + " values (" + std::to_string(1000 + changes_) + ", 'change " +
            std::to_string(changes_) + "');";
     if (deleteRows) sql += "delete from " + name + " where id > 1 and id < 1000;";
@@ -290,7 +290,7 @@ const TRunRecord& TBackupCase::Run(const TRunPlan& plan) {
   TRunRecord run;
   run.plan = plan;
   std::vector<std::string> sources;
-  for (const TTableSpec& spec : tables_) sources.push_back(id_ + spec.database + "." + spec.table);
+  for (const TCaseTable& source : tables_) sources.push_back(id_ + source.database + "." + source.table);
   run.snapshot = ChecksumsOf(sources);
   newestBackupBefore_ = NewestBackup();
   const fs::path bin = root_ / "bin";
@@ -325,16 +325,16 @@ std::set<std::string> TBackupCase::ArchivedTables(const std::string& protocol) c
   const std::vector<std::string> lines = Lines(protocol);
   if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return Contains(l, kNothingLine); }))
     return archived;
-  for (const TTableSpec& spec : tables_) {
-    const std::string upper = Upper(spec.table);
-    const std::string database = Upper(id_ + spec.database);
+  for (const TCaseTable& source : tables_) {
+    const std::string upper = Upper(source.table);
+    const std::string database = Upper(id_ + source.database);
     bool done = false, failed = false;
     for (const std::string& line : lines) {
       if (!NamesTable(line, upper) && !Contains(line, " " + database + " - CHYBA")) continue;
       done = done || Contains(line, " - hotovo - ");
       failed = failed || Contains(line, "CHYBA");
     }
-    if (done && !failed) archived.insert(spec.table);
+    if (done && !failed) archived.insert(source.table);
   }
   return archived;
 }
@@ -374,12 +374,12 @@ std::map<std::string, std::string> TBackupCase::RestoredChecksums() const {
                        target + "'\n";
   std::map<std::string, std::string> sums;
   std::vector<std::string> restored;
-  for (const TTableSpec& spec : tables_) {
-    const std::string load = RestoreCommands(spec.table, target);
-    sums[spec.table] = "none";
+  for (const TCaseTable& source : tables_) {
+    const std::string load = RestoreCommands(source.table, target);
+    sums[source.table] = "none";
     if (load.empty()) continue;
-    script += "(" + load + ") >/dev/null 2>&1 || echo 'restore failed: " + spec.table + "'\n";
-    restored.push_back(target + "." + spec.table);
+    script += "(" + load + ") >/dev/null 2>&1 || echo 'restore failed: " + source.table + "'\n";
+    restored.push_back(target + "." + source.table);
   }
   if (restored.empty()) return sums;
   const ShellResult shell = RunShell(script);
@@ -393,19 +393,19 @@ std::string TBackupCase::RestoredChecksum(const std::string& table) const { retu
 
 void TBackupCase::CheckRestores(std::vector<std::string>& violations) const {
   const std::map<std::string, std::string> restored = RestoredChecksums();
-  for (const TTableSpec& spec : tables_) {
+  for (const TCaseTable& source : tables_) {
     std::set<std::string> accepted;
     bool archivedOnce = false;
     for (auto run = runs_.rbegin(); run != runs_.rend() && !archivedOnce; ++run) {
-      if (run->killed) accepted.insert(run->snapshot.at(spec.table));
-      if (run->archived.count(spec.table)) {
-        accepted.insert(run->snapshot.at(spec.table));
+      if (run->killed) accepted.insert(run->snapshot.at(source.table));
+      if (run->archived.count(source.table)) {
+        accepted.insert(run->snapshot.at(source.table));
         archivedOnce = true;
       }
     }
-    const std::string& sum = restored.at(spec.table);
+    const std::string& sum = restored.at(source.table);
     if (sum == "none" ? archivedOnce : !accepted.count(sum))
-      violations.push_back("1: " + spec.table + " restores as " + sum);
+      violations.push_back("1: " + source.table + " restores as " + sum);
   }
 }
 
@@ -434,9 +434,9 @@ void TBackupCase::CheckExitCode(const TRunRecord& run, std::vector<std::string>&
   }
   const bool allDatabases = Contains(run.plan.switches, "/B:*");
   bool allArchived = true;
-  for (const TTableSpec& spec : tables_) {
-    const bool inRun = !allDatabases || Contains(run.out, "***** " + Upper(id_ + spec.database) + " *****");
-    allArchived = allArchived && (!inRun || run.archived.count(spec.table));
+  for (const TCaseTable& source : tables_) {
+    const bool inRun = !allDatabases || Contains(run.out, "***** " + Upper(id_ + source.database) + " *****");
+    allArchived = allArchived && (!inRun || run.archived.count(source.table));
   }
   const bool signalled = run.plan.signal && !run.endedEarly;
   const bool inRun = run.plan.moment != TMoment::None && run.plan.moment != TMoment::Waiting;
@@ -456,14 +456,14 @@ void TBackupCase::CheckExitCode(const TRunRecord& run, std::vector<std::string>&
 
 void TBackupCase::CheckLeftDumps(const TRunRecord& run, std::vector<std::string>& violations) const {
   if (run.killed) return;
-  for (const TTableSpec& spec : tables_) {
-    const std::string upper = Upper(spec.table);
+  for (const TCaseTable& source : tables_) {
+    const std::string upper = Upper(source.table);
     bool dumped = false;
     for (const std::string& line : Lines(run.out)) dumped = dumped || (NamesTable(line, upper) && Contains(line, " - hotovo - "));
-    if (!dumped || run.archived.count(spec.table)) continue;
+    if (!dumped || run.archived.count(source.table)) continue;
     const bool kept = std::any_of(run.leftDumps.begin(), run.leftDumps.end(),
-                                  [&](const std::string& dump) { return dump.rfind(spec.table, 0) == 0; });
-    if (!kept) violations.push_back("6: the dump of " + spec.table + " was not archived and is gone");
+                                  [&](const std::string& dump) { return dump.rfind(source.table, 0) == 0; });
+    if (!kept) violations.push_back("6: the dump of " + source.table + " was not archived and is gone");
   }
   // What a killed run left is named by the next.
   if (runs_.size() < 2 || !runs_[runs_.size() - 2].killed) return;

@@ -73,7 +73,7 @@ struct TRunRecord {
   std::vector<std::string> outliving;              // processes of the program still there after it
 };
 
-struct TTableSpec {
+struct TCaseTable {
   std::string database;  // a suffix of the case's name; the case's own database when empty
   std::string table;     // unique within the case, never a prefix of another
   int rows;
@@ -82,7 +82,7 @@ struct TTableSpec {
 class TBackupCase {
 public:
   // paged: the case's runs use /M: (the restore then follows the README's loop).
-  TBackupCase(const std::string& id, const std::vector<TTableSpec>& tables, bool paged);
+  TBackupCase(const std::string& id, const std::vector<TCaseTable>& tables, bool paged);
   ~TBackupCase();
   TBackupCase(const TBackupCase&) = delete;
   TBackupCase& operator=(const TBackupCase&) = delete;
@@ -123,7 +123,7 @@ private:
   void WriteIni() const;
 
   std::string id_;
-  std::vector<TTableSpec> tables_;
+  std::vector<TCaseTable> tables_;
   bool paged_;
   TempFolder temp_;
   std::filesystem::path root_ = temp_.path();

@@ -61,7 +61,7 @@ const TSequence kSequences[] = {
 
 constexpr int kRunsPerSequence = 8;
 
-std::vector<TTableSpec> TablesOf(TLayout layout) {
+std::vector<TCaseTable> TablesOf(TLayout layout) {
   if (layout == TLayout::AllDatabases) return {{"a", "alfa", 3}, {"a", "beta", 2}, {"b", "gama", 2}};
   return {{"", "alfa", 5}, {"", "beta", 2}};
 }

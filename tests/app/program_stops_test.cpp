@@ -58,7 +58,7 @@ bool Applies(const TMode& mode, TStep step) {
   return !mode.allDatabases || step == TStep::Waiting || step == TStep::Dumping || step == TStep::ZippingNew;
 }
 
-std::vector<TTableSpec> TablesOf(const TMode& mode) {
+std::vector<TCaseTable> TablesOf(const TMode& mode) {
   if (mode.allDatabases) return {{"a", "alfa", 3}, {"a", "beta", 2}, {"b", "gama", 2}};
   return {{"", "alfa", 3}, {"", "beta", 2}};
 }
