@@ -97,7 +97,7 @@ FAULTS = [
      "  if (!IsWholeMicrosecond(value)) return std::fabs(value - std::trunc(value));",
      "  return std::fabs(value - std::trunc(value));", DATES),
     ("an ENUM flag's invalid member reads as false", "sql/drivers/mysql/mysql_result_set.cpp",
-     "    if (type == stBoolean) CheckFlag(column, text);\n", "", DEAD_ENDS),
+     "  if (Metadata->GetColumnType(columnIndex) == stBoolean) CheckFlag(columnIndex, text);\n", "", DEAD_ENDS),
     ("ENUM('y','n') becomes a flag", "sql/drivers/mysql/mysql_metadata.cpp",
      "return typeText.substr(4) == \"('Y','N')\"", "return UpperCase(typeText.substr(4)) == \"('Y','N')\"",
      (["test_mysql_parse", "test_dataset_mysql"], "MySQLMetadata|MySQLDeadEnds")),

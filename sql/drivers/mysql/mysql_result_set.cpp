@@ -237,7 +237,6 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     // The fresh row is null already.
     if (!text) continue;
     const TZSQLType type = columns[column - 1].ColumnType;
-    if (type == stBoolean) CheckFlag(column, text);
     const std::size_t length = lengths ? lengths[column - 1] : std::strlen(text);
     if (!StoreColumnText(text, length, dest, column, type)) CopyResultSetColumn(*this, column, dest, column, type);
   }
