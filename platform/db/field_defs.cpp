@@ -20,7 +20,10 @@ TField* TFieldDef::CreateField(TComponent* owner, TDataSet* dataSet) const {
   if (!field) return nullptr;
   try {
     field->SetFieldName(name_);
-    if (size_ > 0) field->SetSize(size_);
+    // A bytes field takes its definition's size even when it is 0 (a
+    // BINARY(0) column): opening compares the two.
+    const bool sizedBytes = dataType_ == ftBytes || dataType_ == ftVarBytes;
+    if (size_ > 0 || sizedBytes) field->SetSize(size_);
     field->SetRequired(Required());
     field->SetReadOnly((attributes_ & faReadonly) != 0);
     field->SetDataSet(dataSet);

@@ -62,6 +62,9 @@ inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) ho
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
 // A text read as a number that it is not: the text and what was wanted.
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
+// A column's value that no value of the column's type holds as it is: the
+// text, the column and what was wanted.
+inline constexpr char SZColumnValueNotHeld[] = "The value '%s' of column %s is not %s that a field can hold";
 inline constexpr char SZNumberWithoutLiteral[] = "%s is no number this database can store";
 inline constexpr char SZResolverIsNotSpecified[] = "Resolver is not specified for this ResultSet";
 inline constexpr char SZResultsetIsAlreadyOpened[] = "Resultset is already open";

@@ -656,11 +656,21 @@ AnsiString SqlDateText(TDateTime value) {
   return buffer;
 }
 
+TDateTime SqlTimeOfDay(TDateTime value) {
+  // The bare difference from the day keeps the moment's rounding, which a
+  // time alone, with its finer steps, shows as a fraction below a microsecond.
+  if (!IsWholeMicrosecond(value)) return std::fabs(value - std::trunc(value));
+  TDateTime day;
+  std::int64_t micros;
+  SplitMoment(value, day, micros);
+  return static_cast<double>(micros) / kMicrosPerDay;
+}
+
 TDateTime SqlTimeValue(TDateTime value) {
   // A TIME column holds spans up to 838:59:59 either way; a value beyond
   // that is a moment, and its time of day is what is meant.
   constexpr double kLongestSpan = 35;
-  return std::fabs(value) < kLongestSpan ? value : std::fabs(value - std::trunc(value));
+  return std::fabs(value) < kLongestSpan ? value : SqlTimeOfDay(value);
 }
 
 AnsiString SqlTimeText(TDateTime value) {

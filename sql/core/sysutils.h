@@ -114,6 +114,9 @@ bool IsZeroSqlDate(std::string_view value);
 // A time below 35 days is a span ("838:59:59", "-01:00:00.5"); a larger
 // value is a moment and gives its time of day.
 AnsiString SqlDateText(TDateTime value);
+// A moment's time of day; to the microsecond when the moment is a whole
+// number of them (Now() is), else its bare fraction.
+TDateTime SqlTimeOfDay(TDateTime value);
 // A time as TIME columns keep it: a span below 35 days whole, the time of
 // day of a later moment.
 TDateTime SqlTimeValue(TDateTime value);

@@ -21,6 +21,13 @@ void TZAbstractDataset::SetCachedUpdates(bool value) {
   cachedUpdates_ = value;
 }
 
+void TZAbstractDataset::CancelUpdates() {
+  Cancel();
+  if (!Active() || !cachedResultSet_) return;
+  cachedResultSet_->CancelUpdates();
+  RebuildRowList();
+}
+
 void TZAbstractDataset::SetUpdateMode(TZUpdateMode value) {
   if (value == updateMode_) return;
   if (Active()) Close();

@@ -34,7 +34,12 @@ public:
   void SetSequenceField(const AnsiString& value) { sequenceField_ = value; }
 
   bool CachedUpdates() const { return cachedUpdates_; }
+  // Off sends the pending changes; when one fails they stay pending.
   void SetCachedUpdates(bool value);
+  // Gives every row back its state before the pending cached changes (an
+  // undone insert leaves the view): the way out after a failed send, as
+  // closing and refreshing refuse to drop the changes.
+  void CancelUpdates();
   TZUpdateMode UpdateMode() const { return updateMode_; }
   // A change closes the dataset, so the next open prepares with the new mode.
   void SetUpdateMode(TZUpdateMode value);
@@ -60,7 +65,7 @@ protected:
   Ref<IZPreparedStatement> CreateStatement(const AnsiString& sql, TStrings* properties) override;
   Ref<IZResultSet> CreateResultSet(const AnsiString& sql, int maxRows) override;
   // Refuses while cached updates are pending: apply them (CachedUpdates off)
-  // or cancel them on the cached result set first.
+  // or cancel them (CancelUpdates) first.
   void CheckCanClose() override;
   void CloseCursorData() override;
   void CancelRecordData() override;

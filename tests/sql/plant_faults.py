@@ -17,6 +17,12 @@ SETTERS = (["test_mysql_statements"], "MySQLSetterWrites")
 NULLS = (["test_dataset_mysql"], "MySQLNullStreams")
 DEFAULTS = (["test_dataset_mysql"], "MySQLDefaults")
 WIDE = (["test_mysql_statements"], "MySQLSetterWrites.Wide")
+# Dates no date value holds, read by the driver and by the core's column readers.
+DATES = (["test_sqlcore_base", "test_mysql_statements", "test_dataset_mysql"],
+         "ColumnText|MySQLResultSet.Dates|MySQLDatesTest")
+# The general reader of date texts, which conversions of texts to dates use.
+TEXT_DATES = (["test_sqlcore_base"], "SqlDates|TextHelpers")
+DEAD_ENDS = (["test_dataset_mysql"], "MySQLDeadEnds")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -61,7 +67,7 @@ FAULTS = [
      "  value = WithTimeOfDay(date - (day == 1), hour, minute, seconds);", READS),
     ("a date of the general reader is a day early", "sql/core/sysutils.cpp",
      "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2));",
-     "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2)) - 1;", READS),
+     "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2)) - 1;", TEXT_DATES),
     ("an expression default goes as text", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", DEFAULTS),
     ("a wide text's Windows-1250 letter is swapped", "sql/drivers/mysql/mysql_statement.cpp",
@@ -77,6 +83,38 @@ FAULTS = [
     ("a generated column is written by posts", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "UpdateColumnAccess(*result, UpperCase(extra)", "UpdateColumnAccess(*result, true || UpperCase(extra)",
      ("test_dataset_mysql", "MySQLDeadEnds")),
+    ("a zero date reads as day 0", "sql/core/dbc/column_text.cpp",
+     "  if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;",
+     "  if (IsZeroSqlDate(std::string_view(text, length))) return value = 0, true;\n"
+     "  if (!IsCompactMoment(text, length)) return false;", DATES),
+    ("a moment far from day 0 reads with another fraction", "sql/core/dbc/column_text.cpp",
+     "return length <= 19 || KeepsFraction(text, length, value);", "return true;", DATES),
+    ("a moment's time of day is taken from its day number", "sql/core/dbc/column_text.cpp",
+     "  if (moment) return std::strlen(text) > 11 ? AnsiSqlDateToDateTime(text + 11) : 0;",
+     "  if (moment) { TDateTime v = 0; TryColumnTimestamp(text, std::strlen(text), v);"
+     " return std::fabs(v - std::trunc(v)); }", READS),
+    ("a moment set into a TIME column keeps its rounding", "sql/core/sysutils.cpp",
+     "  if (!IsWholeMicrosecond(value)) return std::fabs(value - std::trunc(value));",
+     "  return std::fabs(value - std::trunc(value));", DATES),
+    ("an ENUM flag's invalid member reads as false", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (Metadata->GetColumnType(columnIndex) == stBoolean) CheckFlag(columnIndex, text);\n", "", DEAD_ENDS),
+    ("ENUM('y','n') becomes a flag", "sql/drivers/mysql/mysql_metadata.cpp",
+     "return typeText.substr(4) == \"('Y','N')\"", "return UpperCase(typeText.substr(4)) == \"('Y','N')\"",
+     (["test_mysql_parse", "test_dataset_mysql"], "MySQLMetadata|MySQLDeadEnds")),
+    ("a SERIAL key of a new row is not read back", "sql/drivers/mysql/mysql_resolver.cpp",
+     "type == stLong || type == stString) return i;", "type == stLong) return i;", DEAD_ENDS),
+    ("a column listing of a table made again is kept", "sql/core/dbc/result_set_metadata.cpp",
+     "if (!LoadColumnsOnce() || !ListingsAreStale(described)) return;", "if (LoadColumnsOnce() || true) return;",
+     DEAD_ENDS),
+    ("a row ends at 32 KiB", "sql/core/dbc/row_accessor.h",
+     "    return const_cast<std::uint8_t*>(buffer->Columns()) + offset;",
+     "    if (offset > 32767) throw std::out_of_range(\"Range check error\");\n"
+     "    return const_cast<std::uint8_t*>(buffer->Columns()) + offset;",
+     (["test_sqlcore_rows", "test_dataset_mysql"], "RowChecks|MySQLDeadEnds")),
+    ("a row of more than 256 columns is refused", "sql/drivers/mysql/mysql_plain_driver.cpp",
+     "constexpr int kMaxRowColumns = 4096;", "constexpr int kMaxRowColumns = 256;", DEAD_ENDS),
+    ("a bytes field of no width keeps its own size", "platform/db/field_defs.cpp",
+     "if (size_ > 0 || sizedBytes) field->SetSize(size_);", "if (size_ > 0) field->SetSize(size_);", DEAD_ENDS),
 ]
 
 

@@ -40,7 +40,7 @@ void CopyResultSetColumn(IZResultSet& src, int srcIndex, TZRowAccessor& dest, in
 }
 
 bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, int destIndex, TZSQLType type) {
-  bool isNull = false;
+  TDateTime moment = 0;
   switch (type) {
     case stByte: dest.SetByte(destIndex, ColumnIntegerInRange<std::int8_t>(text, length)); return true;
     case stShort: dest.SetShort(destIndex, ColumnIntegerInRange<std::int16_t>(text, length)); return true;
@@ -50,17 +50,17 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
       dest.StoreOwnType(destIndex, static_cast<double>(ColumnFloatOrZero(text, length)));
       return true;
     case stString: dest.SetPChar(destIndex, text, length); return true;
-    case stDate: {
-      const TDateTime date = ColumnDate(text, isNull);
-      if (!isNull) dest.SetDate(destIndex, date);
+    case stDate:
+      if (!TryColumnDate(text, length, moment))
+        RaiseColumnValueNotHeld(text, length, dest.ColumnNames()[destIndex - 1], "a date");
+      dest.SetDate(destIndex, moment);
       return true;
-    }
     case stTime: dest.SetTime(destIndex, ColumnTime(text)); return true;
-    case stTimestamp: {
-      const TDateTime stamp = ColumnTimestamp(text, length, isNull);
-      if (!isNull) dest.StoreOwnType(destIndex, stamp);
+    case stTimestamp:
+      if (!TryColumnTimestamp(text, length, moment))
+        RaiseColumnValueNotHeld(text, length, dest.ColumnNames()[destIndex - 1], "a moment");
+      dest.StoreOwnType(destIndex, moment);
       return true;
-    }
     default: return false;
   }
 }

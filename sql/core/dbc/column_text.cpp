@@ -38,37 +38,61 @@ TDateTime ColumnDateTime(const char* text, bool sqlForm) {
   return sqlForm ? AnsiSqlDateToDateTime(text) : TimestampStrToDateTime(text);
 }
 
-TDateTime ColumnDate(const char* text, bool& isNull) { return std::trunc(ColumnTimestamp(text, isNull)); }
-
-TDateTime ColumnTime(const char* text) {
-  const TDateTime value = ColumnDateTime(text, LooksLikeSqlTime(text));
-  return LooksLikeSqlDate(text) ? std::fabs(value - std::trunc(value)) : value;
-}
-
 namespace {
 
-// A time stamp text that is no plain moment: zeros, or another form.
-TDateTime OtherTimestamp(const char* text, bool& isNull) {
-  isNull = IsZeroSqlDate(text);
-  return isNull ? 0 : ColumnDateTime(text, LooksLikeSqlDate(text));
+// Below this many days from day 0 a step of the double is under half a
+// microsecond, so every moment of microseconds keeps its digits.
+constexpr double kDaysExactToTheMicrosecond = 65536;
+
+// Whether value gives back the moment of text ("yyyy-mm-dd hh:nn:ss.f...")
+// to the microsecond: far from day 0 the double may be a few microseconds
+// off, or round into the next day.
+bool KeepsFraction(const char* text, std::size_t length, TDateTime value) {
+  if (std::fabs(value) < kDaysExactToTheMicrosecond) return true;
+  const TSqlMomentParts parts = SqlMomentParts(value);
+  char expected[40];
+  std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d.%06d", parts.year, parts.month, parts.day,
+                parts.hour, parts.minute, parts.second, parts.microsecond);
+  constexpr std::size_t kFractionStart = 20, kFractionDigits = 6;
+  if (std::memcmp(expected, text, kFractionStart - 1) != 0) return false;
+  for (std::size_t i = 0; i < kFractionDigits; ++i) {
+    const char digit = kFractionStart + i < length ? text[kFractionStart + i] : '0';
+    if (digit != expected[kFractionStart + i]) return false;
+  }
+  return true;
+}
+
+// "yyyymmdd[hhnnss]", as servers before 4.1 send a TIMESTAMP.
+bool IsCompactMoment(const char* text, std::size_t length) {
+  if (length != 8 && length != 14) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
 }
 
 }  // namespace
 
-TDateTime ColumnTimestamp(const char* text, bool& isNull) {
-  TDateTime value;
-  if (TryReadPlainSqlMoment(text, value)) {
-    isNull = false;
-    return value;
-  }
-  return OtherTimestamp(text, isNull);
+bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value) {
+  if (TryReadPlainSqlMoment(text, length, value)) return length <= 19 || KeepsFraction(text, length, value);
+  if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;
+  value = TimestampStrToDateTime(std::string_view(text, length));
+  return value != 0 || std::memcmp(text, "18991230", 8) == 0;
 }
 
-TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull) {
-  TDateTime value;
-  if (TryReadPlainSqlMoment(text, length, value)) {
-    isNull = false;
-    return value;
-  }
-  return OtherTimestamp(text, isNull);
+bool TryColumnDate(const char* text, std::size_t length, TDateTime& value) {
+  if (!TryColumnTimestamp(text, length, value)) return false;
+  value = std::trunc(value);
+  return true;
+}
+
+TDateTime ColumnTime(const char* text) {
+  const bool moment = LooksLikeSqlDate(text);
+  // The time of a moment is its text after the date: the day number's last
+  // bits are coarser than a microsecond far from day 0.
+  if (moment) return std::strlen(text) > 11 ? AnsiSqlDateToDateTime(text + 11) : 0;
+  return ColumnDateTime(text, LooksLikeSqlTime(text));
+}
+
+void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {
+  throw EZSQLException(Format(SZColumnValueNotHeld, {AnsiString(text, length), column, AnsiString(what)}));
 }

@@ -75,12 +75,20 @@ bool LooksLikeSqlTime(const char* text);
 // does not read.
 TDateTime ColumnDateTime(const char* text, bool sqlForm);
 
-// The values of date and time columns. Only a date of zeros ("0000-00-00",
-// with or without a zero time) is null: 1899-12-30 is day 0 and a date. A
-// time keeps its span (hours beyond 24, a sign) and fraction; a moment read
-// as a time gives its time of day.
-TDateTime ColumnDate(const char* text, bool& isNull);
+// The values of date and time columns, exact to the microsecond. False for a
+// text that no date value holds as it is: a zero date or one with a zero part
+// ("0000-00-00", "2024-02-00"), year 0, a day the calendar lacks
+// ("2024-02-30"), or a moment whose fraction the double cannot keep so far
+// from day 0 (a step of it is 40 microseconds in 9999). 1899-12-30 is day 0
+// and a date like any other. The compact form of old servers
+// ("yyyymmddhhnnss") is read too.
+bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value);
+bool TryColumnDate(const char* text, std::size_t length, TDateTime& value);
+// A time keeps its span (hours beyond 24, a sign) and fraction; a moment read
+// as a time gives its time of day, taken from the text, not from the day
+// number, whose last bits far from day 0 are coarser than a microsecond.
 TDateTime ColumnTime(const char* text);
-TDateTime ColumnTimestamp(const char* text, bool& isNull);
-// The same for a text of length bytes, a zero after them.
-TDateTime ColumnTimestamp(const char* text, std::size_t length, bool& isNull);
+// Refuses by name a value that the readers above do not take: the text,
+// its column and what the column's type wanted ("a date", "a moment").
+[[noreturn]] void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column,
+                                          const char* what);

@@ -28,6 +28,17 @@ int FindListingRow(IZResultSet& listing, const AnsiString& fieldName, bool exact
   return 0;
 }
 
+// An argument of a catalogue cache key, as the cache writes it ("\\" and ":"
+// escaped).
+AnsiString CacheKeyPart(const AnsiString& part) {
+  AnsiString result;
+  for (char c : part) {
+    if (c == '\\' || c == ':') result += '\\';
+    result += c;
+  }
+  return result;
+}
+
 void ReadBoolean(IZResultSet& listing, int column, bool& target) {
   bool value = listing.GetBoolean(column);
   if (!listing.WasNull()) target = value;
@@ -47,17 +58,43 @@ TZAbstractResultSetMetadata::TZAbstractResultSetMetadata(Ref<IZDatabaseMetadata>
 
 void TZAbstractResultSetMetadata::LoadColumns() {
   Loaded = true;
+  TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
+  TZColumnInfoList described;
+  CopyColumnInfoList(columns, described);
+  if (!LoadColumnsOnce() || !ListingsAreStale(described)) return;
+  // A table made again or altered since the catalogue listed it: the
+  // listings are asked afresh, once.
+  for (const AnsiString& key : listingKeys_) metadata_->ClearCacheEntry(key);
+  listingKeys_.clear();
+  tableColumns_.clear();
+  for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+  LoadColumnsOnce();
+}
+
+bool TZAbstractResultSetMetadata::LoadColumnsOnce() {
   Ref<IZConnection> connection = metadata_->GetConnection();
   Ref<IZDriver> driver = connection->GetDriver();
   Ref<IZTokenizer> tokenizer = connection->GetTokenizer();
   Ref<IZSelectSchema> schema = driver->GetStatementAnalyser()->DefineSelectSchemaFromQuery(tokenizer.get(), sql_);
   // Not a SELECT the analyser understands: the driver's descriptions stand.
-  if (!schema) return;
+  if (!schema) return false;
   schema->LinkReferences(identifierConvertor_.get());
   ReplaceStarColumns(schema.get());
   TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
   bool byPosition = schema->GetFieldCount() == columns.Count();
   for (int i = 0; i < columns.Count(); ++i) LoadColumn(byPosition ? i + 1 : -1, columns[i], schema.get());
+  return true;
+}
+
+bool TZAbstractResultSetMetadata::ListingsAreStale(const TZColumnInfoList& described) {
+  const TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
+  for (int i = 0; i < columns.Count(); ++i) {
+    // A column of a table that its listing lacks, or lists with another
+    // type than the one the driver describes.
+    if (described[i].TableName.empty()) continue;
+    if (columns[i].ColumnName.empty() || columns[i].ColumnType != described[i].ColumnType) return true;
+  }
+  return false;
 }
 
 void TZAbstractResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& columnInfo,
@@ -93,9 +130,11 @@ Ref<IZResultSet> TZAbstractResultSetMetadata::GetTableColumns(TZTableRef* tableR
   if (found != tableColumns_.end()) return found->second;
   // The table name is a pattern to the catalogue: escape its wildcards so
   // "a_b" never lists the columns of "aXb".
-  Ref<IZResultSet> listing = metadata_->GetColumns(tableRef->Catalog, tableRef->Schema,
-                                                   metadata_->AddEscapeCharToWildcards(tableRef->Table), "");
+  const AnsiString pattern = metadata_->AddEscapeCharToWildcards(tableRef->Table);
+  Ref<IZResultSet> listing = metadata_->GetColumns(tableRef->Catalog, tableRef->Schema, pattern, "");
   tableColumns_[key] = listing;
+  listingKeys_.push_back("get-columns:" + CacheKeyPart(tableRef->Catalog) + ":" + CacheKeyPart(tableRef->Schema) +
+                         ":" + CacheKeyPart(pattern) + ":");
   return listing;
 }
 

@@ -59,6 +59,12 @@ protected:
   // database metadata there is nothing to load. Whatever happens inside, it is
   // not tried again.
   void LoadColumns();
+  // One reading of the catalogue's listings into the descriptions; false
+  // for a statement the analyser does not understand.
+  bool LoadColumnsOnce();
+  // Whether a listing read lacks a column the driver described with a table,
+  // or gives it another type: the table changed since it was listed.
+  bool ListingsAreStale(const TZColumnInfoList& described);
   // The table's column listing, asked of the catalogue once per result set.
   Ref<IZResultSet> GetTableColumns(TZTableRef* tableRef);
   // Makes a description read-only and without table or column name.
@@ -87,5 +93,7 @@ private:
   std::vector<AnsiString> columnsLabels_;
   // Column listings by the table's full name.
   std::map<AnsiString, Ref<IZResultSet>> tableColumns_;
+  // The catalogue cache's keys of those listings.
+  std::vector<AnsiString> listingKeys_;
   Ref<IZIdentifierConvertor> identifierConvertor_;
 };

@@ -233,13 +233,9 @@ void TZRowAccessor::CheckConvertible(int columnIndex, TZSQLType resultType) cons
         Format(SZConvertionIsNotPossible, {columnIndex, GetSQLTypeName(type), GetSQLTypeName(resultType)}));
 }
 
-void TZRowAccessor::RaiseColumnAreaError() { RaiseRangeError(); }
-
 int TZRowAccessor::StoredByteCount(const TZRowBuffer* buffer, int columnIndex) const {
   const std::uint8_t* data = Data(buffer, columnIndex);
-  int count = std::clamp<int>(Load<std::int16_t>(data), 0, columnLengths_[columnIndex - 1] - 2);
-  CheckBytesLimit(columnIndex, count);
-  return count;
+  return std::clamp<int>(Load<std::int16_t>(data), 0, columnLengths_[columnIndex - 1] - 2);
 }
 
 void TZRowAccessor::CheckFits(int columnIndex, std::size_t length, std::size_t precision) const {
@@ -253,9 +249,6 @@ void TZRowAccessor::RaiseHoldsZero(int columnIndex) const {
   throw EZSQLException(Format(SZValueHoldsZeroForColumn, {columnIndex, columnNames_[columnIndex - 1]}));
 }
 
-void TZRowAccessor::CheckBytesLimit(int columnIndex, int count) const {
-  if (count > 0 && columnOffsets_[columnIndex - 1] + 1 + 2 + (count - 1) > kColumnAreaLimit) RaiseRangeError();
-}
 
 // --- Null flags and raw data ---------------------------------------------------
 

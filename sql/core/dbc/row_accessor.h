@@ -203,16 +203,12 @@ public:
   // The same for a filler that stores a whole row through the slots of
   // RowBuffer (0-based, each its null byte and the value after it), read
   // once: each write would make a look-up through the accessor read the
-  // layout again. A slot is checked against the area limit as NullByte
-  // checks it.
+  // layout again.
   struct TZRowSlots {
     std::uint8_t* Area;
     const int* Offsets;
     const int* Lengths;
-    std::uint8_t* Slot(int i) const {
-      if (Offsets[i] > kColumnAreaLimit) RaiseColumnAreaError();
-      return Area + Offsets[i];
-    }
+    std::uint8_t* Slot(int i) const { return Area + Offsets[i]; }
   };
   TZRowSlots Slots() const { return {rowBuffer_->Columns(), columnOffsets_.data(), columnLengths_.data()}; }
   template <class T>
@@ -270,10 +266,9 @@ private:
   void CheckStreamColumn(int columnIndex) const;
   // Two-buffer operations refuse an absent buffer.
   static void CheckBuffers(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2);
-  // Null byte and first data byte of a column in a buffer, with the column
-  // area's index limit checked.
-  // Inline for the getters and setters; the offset check fails only for
-  // columns laid out beyond the area limit.
+  // Null byte and first data byte of a column in a buffer. A row is as wide
+  // as its columns: a table of 4,096 columns or of rows beyond 64 KiB is laid
+  // out whole.
   std::uint8_t* NullByte(const TZRowBuffer* buffer, int columnIndex) const {
     return ColumnByte(buffer, columnOffsets_[columnIndex - 1]);
   }
@@ -281,10 +276,8 @@ private:
     return ColumnByte(buffer, columnOffsets_[columnIndex - 1] + 1);
   }
   static std::uint8_t* ColumnByte(const TZRowBuffer* buffer, int offset) {
-    if (offset > kColumnAreaLimit) RaiseColumnAreaError();
     return const_cast<std::uint8_t*>(buffer->Columns()) + offset;
   }
-  [[noreturn]] static void RaiseColumnAreaError();
   // length bytes, from sizeof(Word) to twice that, as a word at each end.
   template <class Word>
   static void CopyAsTwoWords(std::uint8_t* to, const char* from, std::size_t length) {
@@ -294,9 +287,8 @@ private:
     std::memcpy(to, &head, sizeof head);
     std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
   }
-  // The byte count of a stBytes value, within the slot and the area limit.
+  // The byte count of a stBytes value, within the slot.
   int StoredByteCount(const TZRowBuffer* buffer, int columnIndex) const;
-  void CheckBytesLimit(int columnIndex, int count) const;
   // A value longer than the column's slot is refused by name, never cut.
   void CheckFits(int columnIndex, std::size_t length, std::size_t precision) const;
   [[noreturn]] void RaiseHoldsZero(int columnIndex) const;

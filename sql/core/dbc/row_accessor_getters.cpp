@@ -201,7 +201,7 @@ TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
   const TZSQLType type = TypeOf(columnIndex);
   const bool moment = type == stTimestamp ||
                       ((type == stString || type == stUnicodeString) && LooksLikeSqlDate(ReadString(columnIndex).c_str()));
-  return moment ? std::fabs(value - std::trunc(value)) : SqlTimeValue(value);
+  return moment ? SqlTimeOfDay(value) : SqlTimeValue(value);
 }
 
 TDateTime TZRowAccessor::GetTimestamp(int columnIndex, bool& isNull) {

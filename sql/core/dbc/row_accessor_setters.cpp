@@ -94,7 +94,6 @@ void TZRowAccessor::StoreBytes(int columnIndex, const TByteDynArray& value) {
   std::size_t count = value.size();
   CheckFits(columnIndex, count, precision);
   if (count > INT16_MAX) RaiseRangeError();
-  CheckBytesLimit(columnIndex, static_cast<int>(count));
   std::uint8_t* data = Data(rowBuffer_, columnIndex);
   Store(data, static_cast<std::int16_t>(count));
   if (count > 0) std::memcpy(data + 2, value.data(), count);  // an empty array has no data

@@ -35,8 +35,6 @@ struct TZRowBuffer {
 #pragma pack(pop)
 
 inline constexpr int kRowHeaderSize = 6;
-// Highest index of the column area that a column access may reach.
-inline constexpr int kColumnAreaLimit = 32767;
 // A column's first byte: anything but 0 marks it null.
 inline constexpr std::uint8_t kNullByte = 1;
 static_assert(sizeof(TZRowBuffer) == kRowHeaderSize);

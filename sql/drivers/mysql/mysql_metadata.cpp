@@ -190,7 +190,10 @@ TZSQLType ConvertMySQLTypeNameToSQLType(const AnsiString& typeName, const AnsiSt
 
   // The attributes after the digits (UNSIGNED, ZEROFILL) do not change them.
   if (name == "DECIMAL") return DecimalType(text.substr(0, blank));
-  if (name == "ENUM") return text == "ENUM('Y','N')" || text == "ENUM('N','Y')" ? stBoolean : stString;
+  // A flag is written back as 'Y' or 'N': only members of exactly these
+  // letters take them in every collation (ENUM('y','n') stays a text).
+  if (name == "ENUM")
+    return typeText.substr(4) == "('Y','N')" || typeText.substr(4) == "('N','Y')" ? stBoolean : stString;
   for (const TTypeNameMapping& mapping : kTypeNameMappings)
     if (name == mapping.Name) return isUnsigned ? mapping.UnsignedType : mapping.Type;
   return stString;

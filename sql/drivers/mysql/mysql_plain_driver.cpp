@@ -24,7 +24,9 @@ static_assert(MYSQL_OPT_CONNECT_TIMEOUT == static_cast<int>(TZMySQLOption::MYSQL
 
 namespace {
 
-constexpr int kMaxRowColumns = 256;
+// The most columns a row of the library may have: a MariaDB table holds up
+// to 4,096 (the result set checks an index against its own count).
+constexpr int kMaxRowColumns = 4096;
 constexpr char kRangeCheckError[] = "Range check error";
 constexpr char kDefaultDataDirArgument[] = "--datadir=./data/";
 constexpr char kServerArgumentPrefix[] = "ServerArgument";

@@ -3,13 +3,25 @@
 
 #include "sql/drivers/mysql/mysql_resolver.h"
 
+#include <string>
+
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 
 TZMySQLCachedResolver::TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata), plainDriver_(std::move(plainDriver)),
-      autoColumnIndex_(FirstAutoIncrementIntegerColumn(*metadata)) {}
+      autoColumnIndex_(AutoIncrementColumn(*metadata)) {}
+
+int TZMySQLCachedResolver::AutoIncrementColumn(IZResultSetMetadata& metadata) {
+  for (int i = 1; i <= metadata.GetColumnCount(); ++i) {
+    if (!metadata.IsAutoIncrement(i)) continue;
+    // An unsigned BIGINT (SERIAL) keeps its digits as a text column.
+    const TZSQLType type = metadata.GetColumnType(i);
+    if (type == stByte || type == stShort || type == stInteger || type == stLong || type == stString) return i;
+  }
+  return 0;
+}
 
 void TZMySQLCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
                                         TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor) {
@@ -25,9 +37,11 @@ void TZMySQLCachedResolver::UpdateAutoIncrementFields(IZCachedResultSet* sender,
   if (autoColumnIndex_ <= 0) return;
   // Only a value the caller left empty is the server's to give.
   bool isNull = false;
-  std::int64_t given = newRowAccessor->GetLong(autoColumnIndex_, isNull);
-  if (!isNull && given != 0) return;
+  const AnsiString given = newRowAccessor->GetString(autoColumnIndex_, isNull);
+  if (!isNull && !given.empty() && given != "0") return;
   Ref<IZMySQLConnection> connection = Query<IZMySQLConnection>(Connection);
   if (!connection || !connection->GetConnectionHandle()) return;
-  newRowAccessor->SetLong(autoColumnIndex_, plainDriver_->GetLastInsertID(connection->GetConnectionHandle()));
+  // The library's id is unsigned: an id beyond 2^63 keeps its digits.
+  const auto id = static_cast<std::uint64_t>(plainDriver_->GetLastInsertID(connection->GetConnectionHandle()));
+  newRowAccessor->SetString(autoColumnIndex_, std::to_string(id));
 }

@@ -1,6 +1,6 @@
 // The MySQL resolver of cached result sets: the generic INSERT, UPDATE and
 // DELETE statements, plus the server's auto-increment value copied into an
-// inserted row whose integer auto-increment column was left empty.
+// inserted row whose auto-increment column was left empty.
 #pragma once
 
 #include "sql/core/dbc/generic_resolver.h"
@@ -9,7 +9,7 @@
 class TZMySQLCachedResolver : public TZGenericCachedResolver {
 public:
   // The auto-increment column is the first integer column the metadata marks
-  // auto-increment. The session's handle is taken from the statement's
+  // auto-increment (an unsigned BIGINT is a text column of digits). The session's handle is taken from the statement's
   // connection when needed, so a reconnect never leaves a stale one here.
   TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                         const Ref<IZResultSetMetadata>& metadata);
@@ -28,6 +28,8 @@ protected:
   AnsiString SingleRowClause() override { return " LIMIT 1"; }
 
 private:
+  static int AutoIncrementColumn(IZResultSetMetadata& metadata);
+
   Ref<IZMySQLPlainDriver> plainDriver_;
   int autoColumnIndex_ = 0;
 };

@@ -246,7 +246,7 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
 
 const char* TZMySQLResultSet::ColumnText(int columnIndex) {
   if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
-  if (columnIndex < 1) throw ERangeError(SRangeError);
+  if (columnIndex < 1 || columnIndex > ColumnsInfo.Count()) throw ERangeError(SRangeError);
   const char* text = plainDriver_->GetFieldData(rowHandle_, columnIndex - 1);
   LastWasNull = text == nullptr;
   return text;
@@ -259,12 +259,7 @@ const char* TZMySQLResultSet::CheckedText(int columnIndex, TZSQLType resultType)
 
 bool TZMySQLResultSet::IsNull(int columnIndex) {
   CheckClosed();
-  const char* text = ColumnText(columnIndex);
-  if (!text) return true;
-  TZSQLType type = Metadata->GetColumnType(columnIndex);
-  if (type != stDate && type != stTimestamp) return false;
-  // Zero dates, with or without a zero time, stand for "no date".
-  return IsZeroSqlDate(text);
+  return ColumnText(columnIndex) == nullptr;
 }
 
 const char* TZMySQLResultSet::GetPChar(int columnIndex) {
@@ -288,7 +283,14 @@ WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
 
 bool TZMySQLResultSet::GetBoolean(int columnIndex) {
   const char* text = CheckedText(columnIndex, stBoolean);
-  return text && StrToBoolEx(text);
+  if (!text) return false;
+  if (Metadata->GetColumnType(columnIndex) == stBoolean) CheckFlag(columnIndex, text);
+  return StrToBoolEx(text);
+}
+
+void TZMySQLResultSet::CheckFlag(int columnIndex, const char* text) {
+  // A flag column is an ENUM('Y','N'): its invalid member '' is neither.
+  if (std::strcmp(text, "Y") != 0 && std::strcmp(text, "N") != 0) RaiseNotHeld(columnIndex, text, "a flag");
 }
 
 std::int8_t TZMySQLResultSet::GetByte(int columnIndex) {
@@ -325,8 +327,9 @@ TByteDynArray TZMySQLResultSet::GetBytes(int columnIndex) {
 
 TDateTime TZMySQLResultSet::GetDate(int columnIndex) {
   const char* text = CheckedText(columnIndex, stDate);
-  if (!text) return 0;
-  return ColumnDate(text, LastWasNull);
+  TDateTime value = 0;
+  if (text && !TryColumnDate(text, std::strlen(text), value)) RaiseNotHeld(columnIndex, text, "a date");
+  return value;
 }
 
 TDateTime TZMySQLResultSet::GetTime(int columnIndex) {
@@ -337,8 +340,13 @@ TDateTime TZMySQLResultSet::GetTime(int columnIndex) {
 
 TDateTime TZMySQLResultSet::GetTimestamp(int columnIndex) {
   const char* text = CheckedText(columnIndex, stTimestamp);
-  if (!text) return 0;
-  return ColumnTimestamp(text, LastWasNull);
+  TDateTime value = 0;
+  if (text && !TryColumnTimestamp(text, std::strlen(text), value)) RaiseNotHeld(columnIndex, text, "a moment");
+  return value;
+}
+
+void TZMySQLResultSet::RaiseNotHeld(int columnIndex, const char* text, const char* what) {
+  RaiseColumnValueNotHeld(text, std::strlen(text), Metadata->GetColumnLabel(columnIndex), what);
 }
 
 std::unique_ptr<TStream> TZMySQLResultSet::GetAsciiStream(int columnIndex) {

@@ -75,6 +75,10 @@ private:
   const char* ColumnText(int columnIndex);
   // ColumnText after the conversion check for resultType.
   const char* CheckedText(int columnIndex, TZSQLType resultType);
+  // Refuses by name a text that the column's type does not hold (a date
+  // no date value holds, a flag neither 'Y' nor 'N').
+  [[noreturn]] void RaiseNotHeld(int columnIndex, const char* text, const char* what);
+  void CheckFlag(int columnIndex, const char* text);
   void AddColumn(MYSQL_FIELD* field);
 
   MYSQL* handle_;

@@ -230,8 +230,9 @@ TDateTime TZPostgreSQLResultSet::GetTime(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stTime, length);
   if (!text) return 0;
-  const TDateTime value = ParseServerDateTime(text, length, LooksLikeTime(text, length));
-  return std::fabs(value - std::trunc(value));
+  // The time of day to the microsecond: the bare difference from the day
+  // keeps the rounding of the day number, tens of microseconds in 9999.
+  return SqlTimeOfDay(ParseServerDateTime(text, length, LooksLikeTime(text, length)));
 }
 
 TDateTime TZPostgreSQLResultSet::GetTimestamp(int columnIndex) {

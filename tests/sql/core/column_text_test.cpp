@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include "sql/core/sysutils.h"
 
 namespace {
 
@@ -33,18 +37,54 @@ TEST(ColumnText, NumbersReadTheSameWithTheLengthKnown) {
   EXPECT_EQ(ColumnIntegerOrZero<int>("2147483648", 10), 0);
 }
 
-TEST(ColumnText, MomentsAndDatesOfServerTexts) {
-  bool isNull = true;
-  EXPECT_EQ(ColumnTimestamp("1899-12-31 12:00:00", isNull), 1.5);
-  EXPECT_FALSE(isNull);
-  EXPECT_EQ(ColumnDate("1899-12-29 06:00:00", isNull), -1);  // before day 0 the time counts toward zero
-  EXPECT_FALSE(isNull);
-  EXPECT_EQ(ColumnTimestamp("0000-00-00 00:00:00", isNull), 0);
-  EXPECT_TRUE(isNull);
-  EXPECT_EQ(ColumnDate("0000-00-00", isNull), 0);
-  EXPECT_TRUE(isNull);
-  EXPECT_EQ(ColumnTimestamp("1899-12-30", isNull), 0);  // day 0 is a date, not a null
-  EXPECT_FALSE(isNull);
+// A moment or date text reads as the value it names, to the microsecond, or
+// not at all: never as null, a neighbouring day or a rounded fraction.
+TEST(ColumnText, MomentsReadExactlyOrNotAtAll) {
+  const struct {
+    const char* text;
+    const char* moment;  // as SqlTimestampText writes the value read; nullptr: not held
+  } cases[] = {
+      {"1899-12-31 12:00:00", "1899-12-31 12:00:00"},
+      {"1899-12-29 06:00:00", "1899-12-29 06:00:00"},  // before day 0 the time counts toward zero
+      {"1899-12-30", "1899-12-30 00:00:00"},          // day 0 is a date like any other
+      {"2024-03-01 10:11:12.123456", "2024-03-01 10:11:12.123456"},
+      {"9999-12-31 23:00:00", "9999-12-31 23:00:00"},
+      {"9999-12-31 23:59:59.5", "9999-12-31 23:59:59.5"},
+      {"0001-01-01 00:00:00.5", "0001-01-01 00:00:00.5"},
+      {"20070305123015", "2007-03-05 12:30:15"},  // the compact form of old servers
+      {"0000-00-00", nullptr},
+      {"0000-00-00 00:00:00", nullptr},
+      {"00000000000000", nullptr},
+      {"2024-02-00", nullptr},
+      {"2024-00-10 10:00:00", nullptr},
+      {"0000-05-05", nullptr},
+      {"2024-02-30", nullptr},
+      {"0001-12-31 23:59:59.999999", nullptr},  // the double rounds it to midnight
+      {"9999-12-31 23:59:59.999999", nullptr},  // and this one into year 10000
+      {"9999-12-31 23:59:59.000005", nullptr},  // a step of the double is 40 microseconds here
+      {"0001-01-01 00:00:00.000001", nullptr},  // and 10 here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TDateTime value = 0;
+    const bool held = TryColumnTimestamp(c.text, std::strlen(c.text), value);
+    ASSERT_EQ(held, c.moment != nullptr);
+    if (held) {
+      EXPECT_EQ(SqlTimestampText(value), c.moment);
+    }
+    TDateTime day = 0;
+    EXPECT_EQ(TryColumnDate(c.text, std::strlen(c.text), day), held);
+    if (held) {
+      EXPECT_EQ(day, std::trunc(value));
+    }
+  }
+}
+
+TEST(ColumnText, TimeOfAMomentIsTheTimeItsTextNames) {
+  EXPECT_EQ(ColumnTime("9999-12-31 23:00:00"), 23 / 24.0);
+  EXPECT_EQ(SqlTimeText(ColumnTime("9999-12-31 23:59:59.000005")), "23:59:59.000005");
+  EXPECT_EQ(ColumnTime("1899-12-29 06:00:00"), 0.25);
+  EXPECT_EQ(ColumnTime("-838:59:59"), -(838 * 3600 + 59 * 60 + 59) / 86400.0);
 }
 
 }  // namespace

@@ -248,35 +248,26 @@ TEST(RowChecks, ColumnIndexAndBufferAreChecked) {
   EXPECT_EQ(message([&] { accessor.CompareBuffers(nullptr, nullptr, {1}, {}); }), "Row buffer is not assigned");
 }
 
-TEST(RowChecks, ColumnAreaEndsAtIndex32767) {
-  // The first column fills indexes 0..32766, so the Integer's null byte is at 32767.
-  TZRowAccessor accessor(Columns({{stString, 32765}, {stInteger, 0}, {stBytes, 10}}));
+TEST(RowChecks, RowsWiderThan32KiBHoldEveryColumn) {
+  // The Integer's null byte is at 32767 and the Bytes column's data crosses
+  // 32768, as in a legal table of wide texts.
+  TZRowAccessor accessor(Columns({{stString, 32765}, {stInteger, 0}, {stBytes, 10}, {stString, 40000}}));
   EXPECT_EQ(accessor.ColumnOffsets()[1], 32767);
   TZRowBuffer* buffer = accessor.AllocBuffer();
   accessor.SetRowBuffer(buffer);
   bool isNull;
   EXPECT_TRUE(accessor.IsNull(2));
-  EXPECT_THROW(accessor.SetInt(2, 1), ERangeError);
-  accessor.SetNotNull(2);
-  EXPECT_THROW(accessor.GetInt(2, isNull), ERangeError);
-  EXPECT_THROW(accessor.IsNull(3), ERangeError);
-  accessor.SetString(1, "still usable");
+  accessor.SetInt(2, 7);
+  accessor.SetBytes(3, {1, 0, 3});
+  accessor.SetString(4, AnsiString(40000, 'x'));
   TZRowBuffer* copy = accessor.AllocBuffer();
   accessor.CopyBuffer(buffer, copy);
   accessor.SetRowBuffer(copy);
-  EXPECT_EQ(accessor.GetString(1, isNull), "still usable");
+  EXPECT_EQ(accessor.GetInt(2, isNull), 7);
+  EXPECT_EQ(accessor.GetBytes(3, isNull), (TByteDynArray{1, 0, 3}));
+  EXPECT_EQ(accessor.GetString(4, isNull), AnsiString(40000, 'x'));
   accessor.DisposeBuffer(buffer);
   accessor.DisposeBuffer(copy);
-}
-
-TEST(RowChecks, BytesCrossingTheAreaEndStoreNothing) {
-  // The Bytes column's data starts at 32766: the count fits, the bytes do not.
-  TZRowAccessor accessor(Columns({{stString, 32763}, {stBytes, 10}}));
-  TZRowBuffer* buffer = accessor.AllocBuffer();
-  accessor.SetRowBuffer(buffer);
-  EXPECT_THROW(accessor.SetBytes(2, {1, 2, 3}), ERangeError);
-  EXPECT_EQ(buffer->Columns()[accessor.ColumnOffsets()[1]], 1);
-  accessor.DisposeBuffer(buffer);
 }
 
 class RowOrder : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Legal tables and results that must open and post: a generated column
 // (every-column posts leave it to the server), an unsigned DECIMAL(10,0)
-// whose MAX() needs 64 bits.
+// whose MAX() needs 64 bits, wide tables and rows, empty columns, a SERIAL
+// key, ENUM flags, a failed send of cached changes.
 #include <gtest/gtest.h>
 
 #include "tests/sql/dataset/mysql_fixture.h"
@@ -38,6 +39,123 @@ TEST_F(MySQLDeadEndsTest, MaxOfAnUnsignedTenDigitDecimalKeepsEveryDigit) {
       connection->DbcConnection()->CreateStatement()->ExecuteQuery("select max(v) from ds_wide_max");
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetLong(1), 9999999999LL);
+}
+
+// Each table opens, takes an edit of its last column and a new row, and the
+// client sees both: more columns than 256, rows wider than 32 and 64 KiB,
+// texts and bytes wider than 32 KB, columns of no width.
+TEST_F(MySQLDeadEndsTest, WideTablesAndEmptyColumnsOpenAndPost) {
+  const auto columns = [](int count, const std::string& type) {
+    std::string list;
+    for (int i = 1; i <= count; ++i) list += ", c" + std::to_string(i) + " " + type;
+    return list;
+  };
+  const struct {
+    const char* what;
+    std::string columns;  // after the key
+    const char* last;     // the column edited
+    const char* value;    // set on row 1
+    const char* stored;   // HEX() of the column in rows 1 and 2, as the client prints them
+  } cases[] = {
+      {"1,000 columns", columns(1000, "INT DEFAULT 1"), "c1000", "7", "1\t7\n2\t1\n"},
+      {"a row of 60 KB", columns(30, "VARCHAR(2000) DEFAULT 'q'"), "c30", "x", "1\t78\n2\t71\n"},
+      {"a text of 65,520 bytes", ", v VARCHAR(65520)", "v", "x", "1\t78\n2\tNULL\n"},
+      {"a text of 8,192 UTF-8 characters", ", v VARCHAR(8192) CHARACTER SET utf8mb4", "v", "x", "1\t78\n2\tNULL\n"},
+      {"bytes of 40,000", ", v VARBINARY(40000)", "v", "x", "1\t78\n2\tNULL\n"},
+      {"no width", ", b BINARY(0) NOT NULL DEFAULT '', v CHAR(0)", "v", "", "1\t\n2\tNULL\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Client("DROP TABLE IF EXISTS ds_wide; CREATE TABLE ds_wide (id INT PRIMARY KEY" + c.columns +
+           ") CHARACTER SET latin1; INSERT INTO ds_wide (id) VALUES (1);");
+    query->Close();
+    Open("select * from ds_wide order by id");
+    query->Edit();
+    query->FieldNamed(c.last)->SetValueAsString(c.value);
+    query->Post();
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(2);
+    query->Post();
+    EXPECT_EQ(Client(std::string("select id, hex(") + c.last + ") from ds_wide order by id"), c.stored);
+  }
+}
+
+// A SERIAL key (BIGINT UNSIGNED AUTO_INCREMENT) the server gives a new row
+// is read back, so the row can be edited at once.
+TEST_F(MySQLDeadEndsTest, SerialKeyOfANewRowIsReadBack) {
+  Client("DROP TABLE IF EXISTS ds_serial; CREATE TABLE ds_serial (id SERIAL, v INT);"
+         " INSERT INTO ds_serial (id, v) VALUES (18446744073709551610, 1);");
+  Open("select id, v from ds_serial order by id");
+  query->Append();
+  query->FieldNamed("v")->SetValueAsInteger(2);
+  query->Post();
+  EXPECT_EQ(query->FieldNamed("id")->ValueAsString(), "18446744073709551611");
+  query->Edit();
+  query->FieldNamed("v")->SetValueAsInteger(3);
+  query->Post();
+  EXPECT_EQ(Client("select id, v from ds_serial order by id"), "18446744073709551610\t1\n18446744073709551611\t3\n");
+}
+
+// ENUM('Y','N') is a flag, written back as its own member; its invalid
+// member '' is no flag and is refused by name. Members of other letters
+// (ENUM('y','n')) are texts and come back as themselves.
+TEST_F(MySQLDeadEndsTest, EnumFlagsComeBackAsThemselves) {
+  Client("DROP TABLE IF EXISTS ds_flags; CREATE TABLE ds_flags (id INT PRIMARY KEY, f ENUM('Y','N'),"
+         " t ENUM('y','n') COLLATE latin1_bin, o INT) CHARACTER SET latin1;"
+         " INSERT INTO ds_flags VALUES (1, 'Y', 'y', 0), (2, 'N', 'n', 0), (3, NULL, NULL, 0);");
+  Open("select id, f, t, o from ds_flags order by id");
+  EXPECT_EQ(query->FieldNamed("f")->DataType(), ftBoolean);
+  EXPECT_EQ(query->FieldNamed("t")->DataType(), ftString);
+  EXPECT_EQ(Column(query, "t"), (std::vector<AnsiString>{"y", "n", ""}));
+  for (query->First(); !query->Eof(); query->Next()) {
+    query->Edit();
+    query->FieldNamed("o")->SetValueAsInteger(1);
+    query->Post();
+  }
+  query->First();
+  EXPECT_TRUE(query->FieldNamed("f")->ValueAsBoolean());
+  query->Edit();
+  query->FieldNamed("f")->SetValueAsBoolean(false);
+  query->Post();
+  query->Close();
+  EXPECT_EQ(Client("select id, f, t, o from ds_flags order by id"), "1\tN\ty\t1\n2\tN\tn\t1\n3\tNULL\tNULL\t1\n");
+  Client("SET SESSION sql_mode = ''; INSERT INTO ds_flags VALUES (4, '', 'y', 0);");
+  EXPECT_EQ(Client("select id, f from ds_flags where id = 4"), "4\t\n");
+  EXPECT_EQ(ErrorOf<Exception>([&] {
+              Open("select id, f from ds_flags order by id");
+              query->Last();
+            }),
+            "The value '' of column f is not a flag that a field can hold");
+}
+
+// Cached changes whose send fails stay pending, named by the server's error;
+// cancelling them gives the rows back as they were, and the query can be
+// refreshed and closed again.
+TEST_F(MySQLDeadEndsTest, FailedSendOfCachedChangesCanBeCancelled) {
+  Client("DROP TABLE IF EXISTS ds_cached; CREATE TABLE ds_cached (id INT PRIMARY KEY, v INT);"
+         " INSERT INTO ds_cached VALUES (1, 1), (2, 2);");
+  Open("select id, v from ds_cached order by id");
+  query->SetCachedUpdates(true);
+  query->Edit();
+  query->FieldNamed("v")->SetValueAsInteger(10);
+  query->Post();
+  query->Next();
+  query->Edit();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(3);
+  query->Post();
+  EXPECT_NE(ErrorOf<Exception>([&] { query->SetCachedUpdates(false); }).find("Duplicate entry '1'"),
+            AnsiString::npos);
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->Close(); }),
+            "Dataset has cached updates not applied: apply or cancel them before closing");
+  query->CancelUpdates();
+  EXPECT_EQ(Column(query, "id"), (std::vector<AnsiString>{"1", "2"}));
+  EXPECT_EQ(Column(query, "v"), (std::vector<AnsiString>{"10", "2"}));
+  query->Refresh();
+  query->Close();
+  EXPECT_EQ(Client("select id, v from ds_cached order by id"), "1\t10\n2\t2\n");
 }
 
 }  // namespace

@@ -173,8 +173,9 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
     case Kind::kStamp: {
       const double expected = Serial(column.kind, value);
       if (!SameMoment(moment, expected)) return "reads serial " + Shortest(moment);
-      const double day = std::trunc(expected);
-      if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, std::abs(expected - day)))
+      // The time of day is the time the text names: the serial's last bits
+      // far from day 0 are coarser than a microsecond.
+      if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, Serial(Kind::kTime, value.substr(11))))
         return "time of day reads " + Shortest(timeOfDay);
       return "";
     }

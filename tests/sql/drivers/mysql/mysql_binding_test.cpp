@@ -138,7 +138,7 @@ TEST(MySQLBinding, FieldDescriptorsAndRowsAreReadThroughThePlainDriver) {
   ASSERT_NE(row, nullptr);
   EXPECT_STREQ(plain->GetFieldData(row, 1), "x");
   EXPECT_EQ(plain->GetFieldData(row, 2), nullptr);
-  EXPECT_THROW(plain->GetFieldData(row, 256), ERangeError);
+  EXPECT_THROW(plain->GetFieldData(row, 4096), ERangeError);
   EXPECT_THROW(plain->GetFieldData(row, -1), ERangeError);
   plain->FreeResult(result);
   EXPECT_EQ(plain->GetNumRows(nullptr), 0);

@@ -34,7 +34,10 @@ TEST(MySQLTypeMapping, MapsTypeNamesAndTextsToSQLTypes) {
       {"decimal", "decimal(19,0) unsigned", stString},
       {"decimal", "decimal(16,2) unsigned", stString},
       {"enum", "ENUM('Y','N')", stBoolean},
-      {"enum", "enum('n','y')", stBoolean},
+      {"enum", "enum('N','Y')", stBoolean},
+      // A flag is written as 'Y' or 'N', which other members may not take.
+      {"enum", "enum('n','y')", stString},
+      {"enum", "ENUM('Y','n')", stString},
       {"enum", "ENUM('A','B')", stString},
       {"varchar", "varchar(20)", stString},
       {"varbinary", "varbinary(8)", stBytes},

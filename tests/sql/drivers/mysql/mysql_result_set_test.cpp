@@ -1,5 +1,5 @@
 // MySQL result sets against the throwaway server: the column types the
-// library's field descriptors map to, zero dates and midnight, values with NUL
+// library's field descriptors map to, dates no field holds and midnight, values with NUL
 // bytes, scrolling stored results and the forward-only streamed ones, and
 // cached rows that read as the native cursor's getters do.
 
@@ -10,7 +10,9 @@
 
 #include "platform/rtl/exceptions.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
+#include "tests/sql/dataset/error_of.h"
 #include "tests/sql/drivers/mysql/mysql_test_support.h"
 #include "tests/sql/drivers/round_trip.h"
 
@@ -119,33 +121,45 @@ TEST(MySQLResultSet, TypeMappingBoundariesAndUnknownCodes) {
   }
 }
 
-TEST(MySQLResultSet, ZeroDatesAreNullButMidnightIsATime) {
+// A date or moment that no date value holds is no NULL: each read of it,
+// by the cursor and by the cache, is refused naming the value and column.
+// Midnight is a time and day 0 a date.
+TEST(MySQLResultSet, DatesNoValueHoldsAreRefusedByName) {
   Ref<IZMySQLConnection> connection = Connect();
-  Exec(connection.get(), "SET SESSION sql_mode = ''");
+  Exec(connection.get(), "SET SESSION sql_mode = 'ALLOW_INVALID_DATES'");
   Exec(connection.get(), "DROP TABLE IF EXISTS rs_dates");
-  Exec(connection.get(), "CREATE TABLE rs_dates (d date, t time, dt datetime)");
-  Exec(connection.get(), "INSERT INTO rs_dates VALUES ('0000-00-00', '00:00:00', '0000-00-00 00:00:00'), "
-                         "('2007-03-05', '12:30:15', '2007-03-05 12:30:15')");
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT d, t, dt FROM rs_dates");
-
-  ASSERT_TRUE(rows->Next());
-  EXPECT_TRUE(rows->IsNull(1));
-  EXPECT_EQ(rows->GetDate(1), 0);
-  EXPECT_TRUE(rows->WasNull());
-  EXPECT_FALSE(rows->IsNull(2));
-  EXPECT_EQ(rows->GetTime(2), 0);
-  EXPECT_FALSE(rows->WasNull());
-  EXPECT_TRUE(rows->IsNull(3));
-  EXPECT_EQ(rows->GetTimestamp(3), 0);
-  EXPECT_TRUE(rows->WasNull());
-
-  ASSERT_TRUE(rows->Next());
-  const TDateTime day = EncodeDate(2007, 3, 5);
-  const TDateTime time = (12 * 3600 + 30 * 60 + 15) / 86400.0;
-  EXPECT_EQ(rows->GetDate(1), day);
-  EXPECT_NEAR(rows->GetTime(2), time, 1e-9);
-  EXPECT_NEAR(rows->GetTimestamp(3), day + time, 1e-9);
-  EXPECT_FALSE(rows->WasNull());
+  Exec(connection.get(), "CREATE TABLE rs_dates (id int, d date NOT NULL, t time, dt datetime(6))");
+  const struct {
+    const char* date;
+    const char* moment;
+    const char* refused;  // the value refused, in the date column (d) or the moment column (dt)
+  } cases[] = {
+      {"0000-00-00", "2007-03-05 12:30:15", "'0000-00-00' of column d is not a date"},
+      {"2024-02-00", "2007-03-05 12:30:15", "'2024-02-00' of column d is not a date"},
+      {"2024-00-01", "2007-03-05 12:30:15", "'2024-00-01' of column d is not a date"},
+      {"0000-05-05", "2007-03-05 12:30:15", "'0000-05-05' of column d is not a date"},
+      {"2024-02-30", "2007-03-05 12:30:15", "'2024-02-30' of column d is not a date"},
+      {"1899-12-30", "0000-00-00 00:00:00", "'0000-00-00 00:00:00.000000' of column dt is not a moment"},
+      {"1899-12-30", "0001-12-31 23:59:59.999999", "'0001-12-31 23:59:59.999999' of column dt is not a moment"},
+      {"1899-12-30", "9999-12-31 23:59:59.999999", "'9999-12-31 23:59:59.999999' of column dt is not a moment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    Exec(connection.get(), "DELETE FROM rs_dates");
+    Exec(connection.get(), AnsiString("INSERT INTO rs_dates VALUES (1, '") + c.date + "', '00:00:00', '" + c.moment + "')");
+    const int column = AnsiString(c.refused).find("column d ") != AnsiString::npos ? 2 : 4;
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, d, t, dt FROM rs_dates");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_FALSE(rows->IsNull(column));
+    EXPECT_FALSE(rows->IsNull(3));
+    EXPECT_EQ(rows->GetTime(3), 0);
+    const AnsiString expected = AnsiString("The value ") + c.refused + " that a field can hold";
+    EXPECT_EQ(ErrorOf<EZSQLException>([&] { column == 2 ? rows->GetDate(2) : rows->GetTimestamp(4); }), expected);
+    Ref<IZStatement> cachedStatement = connection->CreateStatement();
+    cachedStatement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> cached = cachedStatement->ExecuteQuery("SELECT id, d, t, dt FROM rs_dates");
+    EXPECT_EQ(ErrorOf<EZSQLException>([&] { cached->Next(); }), expected);
+  }
 }
 
 TEST(MySQLResultSet, ReadsTypedValuesAndKeepsNulBytes) {
@@ -204,8 +218,7 @@ TEST(MySQLResultSet, TextsHoldingNulAreReadWholeOrRefused) {
 }
 
 // The cache takes each row straight from the library's texts: every value
-// reads as the native cursor's getters read it, edge values and zero dates
-// included.
+// reads as the native cursor's getters read it, edge values included.
 TEST(MySQLResultSet, CachedRowsReadAsTheCursorDoes) {
   Ref<IZMySQLConnection> connection = Connect();
   Exec(connection.get(), "SET SESSION sql_mode = ''");
@@ -222,7 +235,7 @@ TEST(MySQLResultSet, CachedRowsReadAsTheCursorDoes) {
        " -1234567890123456789012345.12345, -99999999999, -1.7976931348623157e308, -3.4e38, 'abc', 'text',"
        " '2024-02-29', '-838:59:59', '2024-02-29 23:59:58.125', X'00FF0061', X'000102', b'101', 2155, 'b'),"
        " (3, 2147483647, 0, 127, 32767, 9223372036854775807, 9007199254740993, 0.01, 0.00001, 0,"
-       " 0.1, 0.1, '', '', '0000-00-00', '25:30:00.5', '0000-00-00 00:00:00', X'', X'', b'0', 0, ''),"
+       " 0.1, 0.1, '', '', '1000-01-01', '25:30:00.5', '9999-12-31 23:59:59.999', X'', X'', b'0', 0, ''),"
        " (4, 0, 1, 0, 0, 0, 0, 0, 0, 1, 4.9e-324, 1e-30, 'x y', REPEAT('t', 300), '1899-12-30', '00:00:00',"
        " '1000-01-01 00:00:00.999', X'0A', X'FF', b'111', 1901, 'a')");
   const char* kSelect = "SELECT * FROM rs_cached ORDER BY id";
@@ -274,8 +287,8 @@ TEST(MySQLResultSet, CachedRowsReadAsTheCursorDoes) {
   EXPECT_EQ(cached->GetLong(6), INT64_MAX);
   EXPECT_EQ(cached->GetDouble(11), 0.1);
   EXPECT_NEAR(cached->GetTime(16), (25.5 + 0.5 / 3600) / 24, 1e-9);
-  EXPECT_TRUE(cached->IsNull(15));
-  EXPECT_TRUE(cached->IsNull(17));
+  EXPECT_EQ(SqlDateText(cached->GetDate(15)), "1000-01-01");
+  EXPECT_EQ(SqlTimestampText(cached->GetTimestamp(17)), "9999-12-31 23:59:59.999");
 }
 
 class MySQLFiveRows : public ::testing::Test {
