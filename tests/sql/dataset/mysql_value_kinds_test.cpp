@@ -7,8 +7,8 @@
 
 #include "platform/rtl/text.h"
 #include "tests/sql/dataset/mysql_fixture.h"
-#include "tests/sql/value_kinds/append_writer.h"
 #include "tests/sql/value_kinds/path_runner.h"
+#include "tests/sql/value_kinds/value_writer.h"
 
 namespace {
 
@@ -176,13 +176,31 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
 }
 
-TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
-  MySQLPeer peer(connection, GetParam());
-  AppendWriter writer(peer);
+// Every value written by one path, judged by the client; the number judged
+// goes to the test's record.
+void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix) {
+  MySQLPeer peer(connection, cp1250);
+  ValueWriter writer(peer, path);
   int number = 0, judged = 0;
-  for (const value_kinds::Column& column : Columns()) judged += writer.Run("vkw" + std::to_string(number++), column);
+  for (const value_kinds::Column& column : Columns()) judged += writer.Run(prefix + std::to_string(number++), column);
   EXPECT_GT(judged, 300);
-  RecordProperty("values_written", judged);
+  ::testing::Test::RecordProperty("values_written", judged);
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kAppend, "vkw");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vke");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kParameter, "vkp");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),
