@@ -3,6 +3,7 @@
 // judged by the mariadb client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/rtl/text.h"
@@ -80,23 +81,23 @@ public:
   }
 
   std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
-    // Texts and bytes print as hexadecimal: the client escapes some bytes.
-    const bool hex = column.kind == Kind::kText || column.kind == Kind::kBytes;
-    const std::string value = hex ? "IF(v IS NULL, 'NULL', HEX(v))"
-                              : column.kind == Kind::kSingle ? "CAST(v AS DOUBLE)" : "v";
-    std::vector<ClientRow> rows;
-    std::istringstream lines(Client("SELECT id, " + value + ", other FROM " + table + " ORDER BY id;"));
-    for (std::string line; std::getline(lines, line);) {
-      ClientRow row;
-      std::istringstream fields(line);
-      std::getline(fields, row.id, '\t');
-      std::getline(fields, row.value, '\t');
-      std::getline(fields, row.other, '\t');
-      if (column.kind == Kind::kSingle || column.kind == Kind::kDouble)
-        row.value = row.value == "NULL" ? row.value : Shortest(std::strtod(row.value.c_str(), nullptr));
-      rows.push_back(row);
-    }
+    std::vector<ClientRow> rows = SplitClientRows(
+        Client("SELECT id, " + ClientValue(column, "v") + ", other FROM " + table + " ORDER BY id;"), '\t');
+    for (ClientRow& row : rows) row.value = FromClient(column, row.value);
     return rows;
+  }
+
+  // What the client prints of column `name`: texts and bytes as hexadecimal
+  // (the client escapes some bytes), a FLOAT as the double it is.
+  static std::string ClientValue(const Column& column, const std::string& name) {
+    if (column.kind == Kind::kText || column.kind == Kind::kBytes)
+      return "IF(" + name + " IS NULL, 'NULL', HEX(" + name + "))";
+    return column.kind == Kind::kSingle ? "CAST(" + name + " AS DOUBLE)" : name;
+  }
+
+  static std::string FromClient(const Column& column, const std::string& printed) {
+    const bool floating = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return floating && printed != "NULL" ? Shortest(std::strtod(printed.c_str(), nullptr)) : printed;
   }
 
   std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
@@ -123,6 +124,7 @@ public:
 
   // No field holds a date with zero parts, nor a FLOAT of more digits than
   // the text the server sends.
+  using Peer::Holds;
   bool Holds(const Column& column, const std::string& value) const override {
     const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
     if (moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00"))
@@ -201,6 +203,59 @@ TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {
 
 TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
+}
+
+// Each value as the default of a column of its own: a row appended with only
+// its key set must get every default exactly. A default reaches the program
+// through the session like any read, so one the session cannot hold (a
+// moment no serial date keeps, a letter beyond Windows-1250) is not tried;
+// nor is a byte above 0x7F in a BINARY or VARBINARY default, which the
+// server's column list shows as "?".
+TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
+  MySQLPeer peer(connection, GetParam());
+  int number = 0, judged = 0;
+  for (const value_kinds::Column& column : Columns()) {
+    SCOPED_TRACE(column.type);
+    const std::string table = "vkd" + std::to_string(number++);
+    std::vector<const Value*> values;
+    std::string columns, printed;
+    for (const Value& v : column.values) {
+      if (!peer.Holds(column, v) || (v.text && !peer.Writable(column, *v.text))) continue;
+      const bool binary = column.type.find("BINARY") != std::string::npos;
+      if (binary && v.text && std::any_of(v.text->begin(), v.text->end(), [](char c) { return c & 0x80; })) continue;
+      const std::string name = "d" + std::to_string(values.size());
+      columns += ", " + name + " " + column.type + " DEFAULT " + (v.text ? peer.Literal(column, *v.text) : "NULL");
+      printed += ", " + MySQLPeer::ClientValue(column, name);
+      values.push_back(&v);
+    }
+    peer.Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY" + columns +
+                ") CHARACTER SET utf8mb4;");
+    TZQuery* query = NewQuery();
+    try {
+      Open(query, ("SELECT * FROM " + table).c_str());
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(1);
+      query->Post();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "refused: " << e.Message();
+      continue;
+    }
+    query->Close();
+    std::istringstream stored(peer.Client("SELECT id" + printed + " FROM " + table + ";"));
+    std::string field;
+    std::getline(stored, field, '\t');
+    ASSERT_EQ(field, "1") << "no row was added";
+    for (const Value* v : values) {
+      std::getline(stored, field, '\t');
+      if (!field.empty() && field.back() == '\n') field.pop_back();
+      EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, field)),
+                peer.Normal(column, peer.Printed(column, v->text)))
+          << v->label << ": the default reached the row otherwise";
+      ++judged;
+    }
+  }
+  EXPECT_GT(judged, 300);
+  RecordProperty("defaults_judged", judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),
