@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/rtl/text.h"
@@ -14,6 +15,91 @@
 namespace {
 
 using namespace value_kinds;
+
+// Keeps `count` of each column's drawn values: the suite's run tries every
+// type and edge, VX_FULL_SWEEP=1 every value.
+void KeepSamples(std::vector<Column>& columns, int count) {
+  for (Column& column : columns) {
+    int kept = 0;
+    std::erase_if(column.values, [&](const Value& v) { return v.label == "sample" && ++kept > count; });
+  }
+}
+
+// The column without its negative values, for an UNSIGNED floating type.
+Column WithoutNegatives(Column column) {
+  std::erase_if(column.values, [](const Value& v) { return v.text && v.text->front() == '-'; });
+  return column;
+}
+
+// The column with only the moments of years first..last, for TIMESTAMP.
+Column Years(Column column, int first, int last) {
+  std::erase_if(column.values, [&](const Value& v) {
+    const int year = v.text ? std::atoi(v.text->c_str()) : first;
+    return year < first || year > last;
+  });
+  return column;
+}
+
+// A POINT as the server keeps it: SRID 0, then little-endian WKB.
+std::string Point(double x, double y) {
+  std::string bytes(4, '\0');
+  bytes += std::string("\x01\x01\x00\x00\x00", 5);
+  for (double coordinate : {x, y}) bytes.append(reinterpret_cast<const char*>(&coordinate), sizeof coordinate);
+  return bytes;
+}
+
+// The rest of MariaDB's types: the other widths and signs, the fractions of
+// a second, the long texts and blobs, and the types of their own (SET, JSON,
+// BIT, INET6, UUID, spatial).
+std::vector<Column> MoreTypes() {
+  const Day first{1000, 1, 1}, last{9999, 12, 31};
+  std::vector<Column> columns = {
+      Integers("SMALLINT", 16, false),
+      Integers("TINYINT UNSIGNED", 8, true),
+      Integers("MEDIUMINT UNSIGNED", 24, true),
+      Integers("INT(6) UNSIGNED ZEROFILL", 32, true),
+      Make("BOOLEAN", Kind::kInteger, 0, {{"false", "0"}, {"true", "1"}}),
+      Decimals("DECIMAL(10,0)", 10, 0, false),
+      Decimals("DECIMAL(4,0) UNSIGNED", 4, 0, true),
+      Decimals("DECIMAL(15,3)", 15, 3, false),
+      Decimals("DECIMAL(16,2)", 16, 2, false),
+      Decimals("DECIMAL(17,8) UNSIGNED", 17, 8, true),
+      WithoutNegatives(Floats<float>("FLOAT UNSIGNED")),
+      WithoutNegatives(Floats<double>("DOUBLE UNSIGNED")),
+      Years(Stamps("TIMESTAMP(6) NULL", {1971, 1, 1}, {2037, 12, 31}, 6), 1971, 2037),
+      Stamps("DATETIME(1)", first, last, 1),
+      Stamps("DATETIME(2)", first, last, 2),
+      Stamps("DATETIME(4)", first, last, 4),
+      Stamps("DATETIME(5)", first, last, 5),
+      Times("TIME(1)", 1),
+      Times("TIME(2)", 2),
+      Times("TIME(3)", 3),
+      Times("TIME(4)", 4),
+      Times("TIME(5)", 5),
+      Texts("TINYTEXT", 60, TextLength::kLong),
+      Texts("MEDIUMTEXT", 60, TextLength::kLong),
+      Texts("LONGTEXT", 60, TextLength::kLong),
+      Bytes("TINYBLOB", 255),
+      Bytes("MEDIUMBLOB", 0),
+      Bytes("LONGBLOB", 0),
+      Make("SET('a','b','c d')", Kind::kText, 0, {{"none", ""}, {"one", "a"}, {"two", "a,b"}, {"all", "a,b,c d"}}),
+      Make("JSON", Kind::kText, 0,
+           {{"object", "{\"a\": [1, 2.5, null]}"}, {"array", "[]"}, {"Czech", Utf8(u8"\"Příliš\"")}}),
+      // A BIT value is its bits as big-endian bytes.
+      Make("BIT(8)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}, {"all", "\xFF"}}),
+      Make("BIT(64)", Kind::kBytes, 0, {{"high bit", std::string("\x80", 1) + std::string(7, '\0')},
+                                        {"all", std::string(8, '\xFF')}}),
+      Make("INET6", Kind::kText, 0, {{"loopback", "::1"}, {"full", "2001:db8::ff00:42:8329"}, {"zero", "::"}}),
+      Make("UUID", Kind::kText, 0, {{"sample", "123e4567-e89b-12d3-a456-426655440000"},
+                                    {"zero", "00000000-0000-0000-0000-000000000000"}}),
+      Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
+  };
+  Column& time = columns[19];
+  time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
+                                             {"a step before zero", "-00:00:00.001"},
+                                             {"beyond four days", "100:00:00.000"}});
+  return columns;
+}
 
 // The types with the values only MariaDB has: zero dates, spans of TIME,
 // ENUM's invalid empty member.
@@ -57,10 +143,12 @@ std::vector<Column> Columns() {
                                                {"zero day", "2024-02-00 10:11:12.500000"}});
   Column& time = columns[19];
   time.values.insert(time.values.end() - 1, {{"longest span", "838:59:59"}, {"shortest span", "-838:59:59"},
-                                             {"a day and more", "25:00:00"}});
+                                             {"a day and more", "25:00:00"}, {"under an hour before", "-00:00:01"}});
   columns.push_back(Make("ENUM('a','b c','\xC5\xBD')", Kind::kText, 0,
                          {{"first", "a"}, {"blank inside", "b c"}, {"Czech", Utf8(u8"Ž")}, {"invalid", ""}}));
   columns.push_back(Make("YEAR", Kind::kInteger, 0, {{"first", "1901"}, {"last", "2155"}, {"zero", "0000"}}));
+  for (Column& more : MoreTypes()) columns.push_back(std::move(more));
+  if (!std::getenv("VX_FULL_SWEEP")) KeepSamples(columns, 2);
   return columns;
 }
 
@@ -88,10 +176,18 @@ public:
   }
 
   // What the client prints of column `name`: texts and bytes as hexadecimal
-  // (the client escapes some bytes), a FLOAT as the double it is.
+  // (the client escapes some bytes; bits as the hexadecimal of their
+  // number), an address or UUID as its text, a FLOAT as the double it is,
+  // zero-filled numbers as plain numbers.
   static std::string ClientValue(const Column& column, const std::string& name) {
+    if (column.type.find("ZEROFILL") != std::string::npos) return name + "+0";
+    if (column.type.rfind("BIT(", 0) == 0) {
+      const int digits = (std::atoi(column.type.c_str() + 4) + 7) / 8 * 2;
+      return "IF(" + name + " IS NULL, 'NULL', LPAD(HEX(" + name + "), " + std::to_string(digits) + ", '0'))";
+    }
+    const bool asText = column.type == "INET6" || column.type == "UUID";
     if (column.kind == Kind::kText || column.kind == Kind::kBytes)
-      return "IF(" + name + " IS NULL, 'NULL', HEX(" + name + "))";
+      return "IF(" + name + " IS NULL, 'NULL', HEX(" + (asText ? "CAST(" + name + " AS CHAR)" : name) + "))";
     return column.kind == Kind::kSingle ? "CAST(" + name + " AS DOUBLE)" : name;
   }
 
