@@ -1,11 +1,35 @@
 // BindParamValue: the one table from parameter data types to statement setters.
 #include "sql/dataset/param_binding.h"
 
+#include <algorithm>
+#include <regex>
+
 #include "platform/db/params.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_utils.h"
+
+namespace {
+
+// A decimal kept as text goes as that text, so the server converts every
+// digit itself (no float between holds more than about 18); the locale's
+// decimal separator becomes a point. Text that is no number is refused.
+void BindDecimal(IZPreparedStatement* statement, int index, const TParam& param) {
+  const TVarType type = VarType(param.ValueAsVariant());
+  if (type != varString && type != varOleStr) {
+    statement->SetBigDecimal(index, param.ValueAsFloat());
+    return;
+  }
+  AnsiString text = param.ValueAsString();
+  std::replace(text.begin(), text.end(), FormatSettings().DecimalSeparator, '.');
+  static const std::regex kDecimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+  if (!std::regex_match(text, kDecimal)) param.ValueAsFloat();  // raises the conversion error
+  statement->SetString(index, text);
+}
+
+}  // namespace
 
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param) {
   if (param.IsNull()) {
@@ -13,9 +37,13 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     return;
   }
   switch (param.DataType()) {
-    case ftString: case ftFixedChar: case ftWideString:
+    case ftString: case ftFixedChar: case ftGuid:
       statement->SetString(index, param.ValueAsString());
       break;
+    // A wide text keeps the letters the ANSI code page lacks: the driver
+    // sends it whole or refuses it.
+    case ftWideString: statement->SetUnicodeString(index, param.ValueAsVariant().AsWideString()); break;
+    case ftBCD: case ftFMTBcd: BindDecimal(statement, index, param); break;
     // Bytes are no text: the driver sends them so that no character set applies.
     case ftBytes: case ftVarBytes:
       statement->SetBytes(index, StrToBytes(param.ValueAsString()));
@@ -34,7 +62,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftDate: statement->SetDate(index, param.ValueAsDateTime()); break;
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
     case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, param.ValueAsDateTime()); break;
-    case ftMemo: {
+    case ftMemo: case ftFmtMemo: {
       TStringStream stream(param.ValueAsMemo());
       statement->SetAsciiStream(index, &stream);
       break;

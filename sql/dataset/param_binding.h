@@ -9,6 +9,8 @@ class TParam;
 
 // A null parameter binds SQL NULL of its type. Integers keep their width
 // (ftLargeint all 64 bits), floats stay double, currency binds a decimal and
-// every text type binds its text; ftSmallint outside -32768..32767 raises the
-// range error. A type without a value form (ftUnknown, ftBCD ...) binds nothing.
+// every text type binds its text (a wide one as wide text); a decimal (ftBCD,
+// ftFMTBcd) held as text binds that text, every digit kept; ftSmallint
+// outside -32768..32767 raises the range error. A type without a value form
+// (ftUnknown, ftCursor ...) binds nothing.
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param);

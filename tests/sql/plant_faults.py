@@ -23,6 +23,10 @@ DATES = (["test_sqlcore_base", "test_mysql_statements", "test_dataset_mysql"],
 # The general reader of date texts, which conversions of texts to dates use.
 TEXT_DATES = (["test_sqlcore_base"], "SqlDates|TextHelpers")
 DEAD_ENDS = (["test_dataset_mysql"], "MySQLDeadEnds")
+PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
+EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
+CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
+VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -115,6 +119,40 @@ FAULTS = [
      "constexpr int kMaxRowColumns = 4096;", "constexpr int kMaxRowColumns = 256;", DEAD_ENDS),
     ("a bytes field of no width keeps its own size", "platform/db/field_defs.cpp",
      "if (size_ > 0 || sizedBytes) field->SetSize(size_);", "if (size_ > 0) field->SetSize(size_);", DEAD_ENDS),
+    ("a decimal parameter held as text goes through a double", "sql/dataset/param_binding.cpp",
+     "  statement->SetString(index, text);\n}", "  statement->SetBigDecimal(index, param.ValueAsFloat());\n}",
+     PARAMETERS),
+    ("a wide text parameter goes through the ANSI code page", "sql/dataset/param_binding.cpp",
+     "statement->SetUnicodeString(index, param.ValueAsVariant().AsWideString());",
+     "statement->SetString(index, param.ValueAsString());", PARAMETERS),
+    ("a formatted memo parameter is not bound", "sql/dataset/param_binding.cpp",
+     "case ftMemo: case ftFmtMemo: {", "case ftMemo: {", PARAMETERS),
+    ("a date parameter is a day early", "sql/dataset/param_binding.cpp",
+     "statement->SetDate(index, param.ValueAsDateTime());", "statement->SetDate(index, param.ValueAsDateTime() - 1);",
+     PARAMETERS),
+    ("a moment parameter loses its fraction of a second", "sql/dataset/param_binding.cpp",
+     "statement->SetTimestamp(index, param.ValueAsDateTime());",
+     "statement->SetTimestamp(index, static_cast<long long>(param.ValueAsDateTime() * 86400) / 86400.0);",
+     PARAMETERS),
+    ("an edit that clears a value posts nothing", "sql/core/dbc/generic_resolver.cpp",
+     "if (oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), {i}, {true}) == 0)",
+     "if (newRowAccessor->IsNull(i) || oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(),"
+     " newRowAccessor->RowBuffer(), {i}, {true}) == 0)", EDITS),
+    ("a wide text updated in a UTF-8 session's cache goes through the ANSI code page",
+     "sql/drivers/mysql/mysql_result_set.cpp", "return utf8_ && (type == stString", "return false && (type == stString",
+     CACHED),
+    ("bytes updated in a cache lose their last byte", "sql/core/dbc/row_accessor_setters.cpp",
+     "if (TypeOf(columnIndex) == stBytes) return StoreBytes(columnIndex, value);",
+     "if (TypeOf(columnIndex) == stBytes) return StoreBytes(columnIndex, TByteDynArray(value.begin(),"
+     " value.end() - (value.empty() ? 0 : 1)));", CACHED),
+    ("a time updated in a cache loses its fraction of a second", "sql/core/dbc/row_accessor_setters.cpp",
+     "  StoreDateTime(columnIndex, value, stTime);", "  StoreDateTime(columnIndex, std::round(value * 86400) / 86400, stTime);",
+     CACHED),
+    ("a TEXT default keeps the server's quotes", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "    value = LiteralText(value);", "    value = AnsiString(value);", VALUE_DEFAULTS),
+    ("a number default loses its last digit", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "  else\n    result = value;", "  else\n    result = value.size() > 3 ? value.substr(0, value.size() - 1) : value;",
+     VALUE_DEFAULTS),
 ]
 
 

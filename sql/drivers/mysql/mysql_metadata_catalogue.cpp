@@ -79,6 +79,34 @@ bool TypeTakesEmptyDefault(const AnsiString& typeName) {
          typeName == "set";
 }
 
+// The server shows the default of a TEXT or BLOB column as the literal it
+// keeps, quoted and backslash-escaped ('it\'s'); the value itself is inside.
+AnsiString LiteralText(const AnsiString& literal) {
+  AnsiString value;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    char c = literal[i];
+    if (c == '\\' && i + 2 < literal.size()) {
+      switch (c = literal[++i]) {
+        case '0': c = '\0'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'b': c = '\b'; break;
+        case 'Z': c = '\x1A'; break;
+        default: break;
+      }
+    } else if (c == '\'' && literal[i + 1] == '\'') {
+      ++i;
+    }
+    value += c;
+  }
+  return value;
+}
+
+bool IsLongTextType(const AnsiString& typeName) {
+  return typeName.find("blob") != AnsiString::npos || typeName.find("text") != AnsiString::npos;
+}
+
 bool IsQuotedDefaultType(TZSQLType type) {
   switch (type) {
     case stString:
@@ -281,6 +309,8 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
   AnsiString value = row.GetString(defaultColumn);
   if (row.WasNull()) return false;
+  if (IsLongTextType(typeName) && value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+    value = LiteralText(value);
   if (value.empty()) {
     if (typeName == "enum")
       value = FirstEnumValue(typeArguments);

@@ -370,3 +370,20 @@ Ref<IZBlob> TZMySQLResultSet::GetBlob(int columnIndex) {
   AnsiString value = GetString(columnIndex);
   return TZAbstractBlob::CreateWithData(value.data(), static_cast<int>(value.size()));
 }
+
+// --- TZMySQLCachedResultSet
+
+bool TZMySQLCachedResultSet::Utf8Text(int columnIndex) {
+  const TZSQLType type = GetMetadata()->GetColumnType(columnIndex);
+  return utf8_ && (type == stString || type == stAsciiStream);
+}
+
+WideString TZMySQLCachedResultSet::GetUnicodeString(int columnIndex) {
+  if (!Utf8Text(columnIndex)) return TZNativeCachedResultSet::GetUnicodeString(columnIndex);
+  return Utf8ToWide(GetString(columnIndex));
+}
+
+void TZMySQLCachedResultSet::UpdateUnicodeString(int columnIndex, const WideString& value) {
+  if (!Utf8Text(columnIndex)) return TZNativeCachedResultSet::UpdateUnicodeString(columnIndex, value);
+  UpdateString(columnIndex, WideToUtf8(value));
+}

@@ -41,8 +41,9 @@ public:
   bool IsNull(int columnIndex) override;
   const char* GetPChar(int columnIndex) override;
   AnsiString GetString(int columnIndex) override;
-  // The text in the system's code page, widened.
+  // The text in the session's code page, widened.
   WideString GetUnicodeString(int columnIndex) override;
+  bool Utf8Session() const { return utf8_; }
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;
   std::int16_t GetShort(int columnIndex) override;
@@ -89,5 +90,20 @@ private:
   bool utf8_ = false;  // the session's texts are UTF-8
 };
 
-// The cache of a MySQL result: rows from the cursor's StoreRow.
-using TZMySQLCachedResultSet = TZNativeCachedResultSet<TZMySQLResultSet>;
+// The cache of a MySQL result: rows from the cursor's StoreRow. On a UTF-8
+// session the cache keeps a text column as the server sent it, in UTF-8, so a
+// wide text goes in and comes out through UTF-8 rather than the ANSI code page.
+class TZMySQLCachedResultSet final : public TZNativeCachedResultSet<TZMySQLResultSet> {
+public:
+  TZMySQLCachedResultSet(const Ref<TZMySQLResultSet>& resultSet, const AnsiString& sql,
+                         const Ref<IZCachedResolver>& resolver)
+      : TZNativeCachedResultSet(resultSet, sql, resolver), utf8_(resultSet->Utf8Session()) {}
+
+  WideString GetUnicodeString(int columnIndex) override;
+  void UpdateUnicodeString(int columnIndex, const WideString& value) override;
+
+private:
+  bool Utf8Text(int columnIndex);
+
+  bool utf8_;
+};

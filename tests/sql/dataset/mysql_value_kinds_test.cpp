@@ -3,16 +3,103 @@
 // judged by the mariadb client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/rtl/text.h"
 #include "tests/sql/dataset/mysql_fixture.h"
-#include "tests/sql/value_kinds/append_writer.h"
 #include "tests/sql/value_kinds/path_runner.h"
+#include "tests/sql/value_kinds/value_writer.h"
 
 namespace {
 
 using namespace value_kinds;
+
+// Keeps `count` of each column's drawn values: the suite's run tries every
+// type and edge, VX_FULL_SWEEP=1 every value.
+void KeepSamples(std::vector<Column>& columns, int count) {
+  for (Column& column : columns) {
+    int kept = 0;
+    std::erase_if(column.values, [&](const Value& v) { return v.label == "sample" && ++kept > count; });
+  }
+}
+
+// The column without its negative values, for an UNSIGNED floating type.
+Column WithoutNegatives(Column column) {
+  std::erase_if(column.values, [](const Value& v) { return v.text && v.text->front() == '-'; });
+  return column;
+}
+
+// The column with only the moments of years first..last, for TIMESTAMP.
+Column Years(Column column, int first, int last) {
+  std::erase_if(column.values, [&](const Value& v) {
+    const int year = v.text ? std::atoi(v.text->c_str()) : first;
+    return year < first || year > last;
+  });
+  return column;
+}
+
+// A POINT as the server keeps it: SRID 0, then little-endian WKB.
+std::string Point(double x, double y) {
+  std::string bytes(4, '\0');
+  bytes += std::string("\x01\x01\x00\x00\x00", 5);
+  for (double coordinate : {x, y}) bytes.append(reinterpret_cast<const char*>(&coordinate), sizeof coordinate);
+  return bytes;
+}
+
+// The rest of MariaDB's types: the other widths and signs, the fractions of
+// a second, the long texts and blobs, and the types of their own (SET, JSON,
+// BIT, INET6, UUID, spatial).
+std::vector<Column> MoreTypes() {
+  const Day first{1000, 1, 1}, last{9999, 12, 31};
+  std::vector<Column> columns = {
+      Integers("SMALLINT", 16, false),
+      Integers("TINYINT UNSIGNED", 8, true),
+      Integers("MEDIUMINT UNSIGNED", 24, true),
+      Integers("INT(6) UNSIGNED ZEROFILL", 32, true),
+      Make("BOOLEAN", Kind::kInteger, 0, {{"false", "0"}, {"true", "1"}}),
+      Decimals("DECIMAL(10,0)", 10, 0, false),
+      Decimals("DECIMAL(4,0) UNSIGNED", 4, 0, true),
+      Decimals("DECIMAL(15,3)", 15, 3, false),
+      Decimals("DECIMAL(16,2)", 16, 2, false),
+      Decimals("DECIMAL(17,8) UNSIGNED", 17, 8, true),
+      WithoutNegatives(Floats<float>("FLOAT UNSIGNED")),
+      WithoutNegatives(Floats<double>("DOUBLE UNSIGNED")),
+      Years(Stamps("TIMESTAMP(6) NULL", {1971, 1, 1}, {2037, 12, 31}, 6), 1971, 2037),
+      Stamps("DATETIME(1)", first, last, 1),
+      Stamps("DATETIME(2)", first, last, 2),
+      Stamps("DATETIME(4)", first, last, 4),
+      Stamps("DATETIME(5)", first, last, 5),
+      Times("TIME(1)", 1),
+      Times("TIME(2)", 2),
+      Times("TIME(3)", 3),
+      Times("TIME(4)", 4),
+      Times("TIME(5)", 5),
+      Texts("TINYTEXT", 60, TextLength::kLong),
+      Texts("MEDIUMTEXT", 60, TextLength::kLong),
+      Texts("LONGTEXT", 60, TextLength::kLong),
+      Bytes("TINYBLOB", 255),
+      Bytes("MEDIUMBLOB", 0),
+      Bytes("LONGBLOB", 0),
+      Make("SET('a','b','c d')", Kind::kText, 0, {{"none", ""}, {"one", "a"}, {"two", "a,b"}, {"all", "a,b,c d"}}),
+      Make("JSON", Kind::kText, 0,
+           {{"object", "{\"a\": [1, 2.5, null]}"}, {"array", "[]"}, {"Czech", Utf8(u8"\"Příliš\"")}}),
+      // A BIT value is its bits as big-endian bytes.
+      Make("BIT(8)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}, {"all", "\xFF"}}),
+      Make("BIT(64)", Kind::kBytes, 0, {{"high bit", std::string("\x80", 1) + std::string(7, '\0')},
+                                        {"all", std::string(8, '\xFF')}}),
+      Make("INET6", Kind::kText, 0, {{"loopback", "::1"}, {"full", "2001:db8::ff00:42:8329"}, {"zero", "::"}}),
+      Make("UUID", Kind::kText, 0, {{"sample", "123e4567-e89b-12d3-a456-426655440000"},
+                                    {"zero", "00000000-0000-0000-0000-000000000000"}}),
+      Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
+  };
+  Column& time = columns[19];
+  time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
+                                             {"a step before zero", "-00:00:00.001"},
+                                             {"beyond four days", "100:00:00.000"}});
+  return columns;
+}
 
 // The types with the values only MariaDB has: zero dates, spans of TIME,
 // ENUM's invalid empty member.
@@ -56,10 +143,12 @@ std::vector<Column> Columns() {
                                                {"zero day", "2024-02-00 10:11:12.500000"}});
   Column& time = columns[19];
   time.values.insert(time.values.end() - 1, {{"longest span", "838:59:59"}, {"shortest span", "-838:59:59"},
-                                             {"a day and more", "25:00:00"}});
+                                             {"a day and more", "25:00:00"}, {"under an hour before", "-00:00:01"}});
   columns.push_back(Make("ENUM('a','b c','\xC5\xBD')", Kind::kText, 0,
                          {{"first", "a"}, {"blank inside", "b c"}, {"Czech", Utf8(u8"Ž")}, {"invalid", ""}}));
   columns.push_back(Make("YEAR", Kind::kInteger, 0, {{"first", "1901"}, {"last", "2155"}, {"zero", "0000"}}));
+  for (Column& more : MoreTypes()) columns.push_back(std::move(more));
+  if (!std::getenv("VX_FULL_SWEEP")) KeepSamples(columns, 2);
   return columns;
 }
 
@@ -80,23 +169,31 @@ public:
   }
 
   std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
-    // Texts and bytes print as hexadecimal: the client escapes some bytes.
-    const bool hex = column.kind == Kind::kText || column.kind == Kind::kBytes;
-    const std::string value = hex ? "IF(v IS NULL, 'NULL', HEX(v))"
-                              : column.kind == Kind::kSingle ? "CAST(v AS DOUBLE)" : "v";
-    std::vector<ClientRow> rows;
-    std::istringstream lines(Client("SELECT id, " + value + ", other FROM " + table + " ORDER BY id;"));
-    for (std::string line; std::getline(lines, line);) {
-      ClientRow row;
-      std::istringstream fields(line);
-      std::getline(fields, row.id, '\t');
-      std::getline(fields, row.value, '\t');
-      std::getline(fields, row.other, '\t');
-      if (column.kind == Kind::kSingle || column.kind == Kind::kDouble)
-        row.value = row.value == "NULL" ? row.value : Shortest(std::strtod(row.value.c_str(), nullptr));
-      rows.push_back(row);
-    }
+    std::vector<ClientRow> rows = SplitClientRows(
+        Client("SELECT id, " + ClientValue(column, "v") + ", other FROM " + table + " ORDER BY id;"), '\t');
+    for (ClientRow& row : rows) row.value = FromClient(column, row.value);
     return rows;
+  }
+
+  // What the client prints of column `name`: texts and bytes as hexadecimal
+  // (the client escapes some bytes; bits as the hexadecimal of their
+  // number), an address or UUID as its text, a FLOAT as the double it is,
+  // zero-filled numbers as plain numbers.
+  static std::string ClientValue(const Column& column, const std::string& name) {
+    if (column.type.find("ZEROFILL") != std::string::npos) return name + "+0";
+    if (column.type.rfind("BIT(", 0) == 0) {
+      const int digits = (std::atoi(column.type.c_str() + 4) + 7) / 8 * 2;
+      return "IF(" + name + " IS NULL, 'NULL', LPAD(HEX(" + name + "), " + std::to_string(digits) + ", '0'))";
+    }
+    const bool asText = column.type == "INET6" || column.type == "UUID";
+    if (column.kind == Kind::kText || column.kind == Kind::kBytes)
+      return "IF(" + name + " IS NULL, 'NULL', HEX(" + (asText ? "CAST(" + name + " AS CHAR)" : name) + "))";
+    return column.kind == Kind::kSingle ? "CAST(" + name + " AS DOUBLE)" : name;
+  }
+
+  static std::string FromClient(const Column& column, const std::string& printed) {
+    const bool floating = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return floating && printed != "NULL" ? Shortest(std::strtod(printed.c_str(), nullptr)) : printed;
   }
 
   std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
@@ -123,6 +220,7 @@ public:
 
   // No field holds a date with zero parts, nor a FLOAT of more digits than
   // the text the server sends.
+  using Peer::Holds;
   bool Holds(const Column& column, const std::string& value) const override {
     const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
     if (moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00"))
@@ -176,13 +274,84 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
 }
 
-TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
-  MySQLPeer peer(connection, GetParam());
-  AppendWriter writer(peer);
+// Every value written by one path, judged by the client; the number judged
+// goes to the test's record.
+void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix) {
+  MySQLPeer peer(connection, cp1250);
+  ValueWriter writer(peer, path);
   int number = 0, judged = 0;
-  for (const value_kinds::Column& column : Columns()) judged += writer.Run("vkw" + std::to_string(number++), column);
+  for (const value_kinds::Column& column : Columns()) judged += writer.Run(prefix + std::to_string(number++), column);
   EXPECT_GT(judged, 300);
-  RecordProperty("values_written", judged);
+  ::testing::Test::RecordProperty("values_written", judged);
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kAppend, "vkw");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vke");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kParameter, "vkp");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
+}
+
+// Each value as the default of a column of its own: a row appended with only
+// its key set must get every default exactly. A default reaches the program
+// through the session like any read, so one the session cannot hold (a
+// moment no serial date keeps, a letter beyond Windows-1250) is not tried;
+// nor is a byte above 0x7F in a BINARY or VARBINARY default, which the
+// server's column list shows as "?".
+TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
+  MySQLPeer peer(connection, GetParam());
+  int number = 0, judged = 0;
+  for (const value_kinds::Column& column : Columns()) {
+    SCOPED_TRACE(column.type);
+    const std::string table = "vkd" + std::to_string(number++);
+    std::vector<const Value*> values;
+    std::string columns, printed;
+    for (const Value& v : column.values) {
+      if (!peer.Holds(column, v) || (v.text && !peer.Writable(column, *v.text))) continue;
+      const bool binary = column.type.find("BINARY") != std::string::npos;
+      if (binary && v.text && std::any_of(v.text->begin(), v.text->end(), [](char c) { return c & 0x80; })) continue;
+      const std::string name = "d" + std::to_string(values.size());
+      columns += ", " + name + " " + column.type + " DEFAULT " + (v.text ? peer.Literal(column, *v.text) : "NULL");
+      printed += ", " + MySQLPeer::ClientValue(column, name);
+      values.push_back(&v);
+    }
+    peer.Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY" + columns +
+                ") CHARACTER SET utf8mb4;");
+    TZQuery* query = NewQuery();
+    try {
+      Open(query, ("SELECT * FROM " + table).c_str());
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(1);
+      query->Post();
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "refused: " << e.Message();
+      continue;
+    }
+    query->Close();
+    std::istringstream stored(peer.Client("SELECT id" + printed + " FROM " + table + ";"));
+    std::string field;
+    std::getline(stored, field, '\t');
+    ASSERT_EQ(field, "1") << "no row was added";
+    for (const Value* v : values) {
+      std::getline(stored, field, '\t');
+      if (!field.empty() && field.back() == '\n') field.pop_back();
+      EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, field)),
+                peer.Normal(column, peer.Printed(column, v->text)))
+          << v->label << ": the default reached the row otherwise";
+      ++judged;
+    }
+  }
+  EXPECT_GT(judged, 300);
+  RecordProperty("defaults_judged", judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),
