@@ -87,10 +87,6 @@ public:
     if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 6, value));
     return SQLiteDoublePeer::Literal(column, value);
   }
-
-  // The catalogue marks no column searchable: a row without a key cannot be
-  // found by its values, and its post is refused by name.
-  bool Searchable(const Column&) const override { return false; }
 };
 
 class ASAValueKindsTest : public ::testing::Test {
