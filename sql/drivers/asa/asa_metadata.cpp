@@ -162,7 +162,9 @@ Ref<IZResultSet> TZASADatabaseMetadata::UncachedGetColumns(const AnsiString& cat
       EmptyColumns({"TABLE_CAT"}, [](IZResultSet& source, IZVirtualResultSet& result) {
         result.UpdateBooleanByName("AUTO_INCREMENT",
                                    AnsiSameText(Trim(source.GetStringByName("COLUMN_DEF")), "autoincrement"));
-        result.UpdateBooleanByName("SEARCHABLE", false);
+        // The server compares a value of every type it stores, so a row of
+        // a table without a key can be found by its values.
+        result.UpdateBooleanByName("SEARCHABLE", true);
         result.UpdateBooleanByName("WRITABLE", true);
         result.UpdateBooleanByName("DEFINITELYWRITABLE", true);
         result.UpdateBooleanByName("READONLY", false);

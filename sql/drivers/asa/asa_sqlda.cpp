@@ -346,9 +346,20 @@ void TZASASQLDA::UpdateDate(int index, TDateTime value) {
   UpdateDateTime(index, value);
   declaredTypes_[index].sqlType = DT_DATE;
 }
+// A time of day travels as the client's time text: a timestamp record
+// carries a day, which a TIME column does not keep, so a row found by its
+// time would never match.
 void TZASASQLDA::UpdateTime(int index, TDateTime value) {
-  UpdateDateTime(index, value);
-  declaredTypes_[index].sqlType = DT_TIME;
+  constexpr long long kMicrosPerDay = 86400LL * 1000000;
+  const TDateTime whole = std::trunc(value);
+  const long long micros = std::min(std::llround(std::fabs(value - whole) * kMicrosPerDay), kMicrosPerDay - 1);
+  char text[24];
+  const int length = std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%06lld", micros / 3600000000LL,
+                                   micros / 60000000 % 60, micros / 1000000 % 60, micros % 1000000);
+  SetFieldType(index, DT_TIME + 1, length + 1, true);
+  SQLVAR& var = area_->sqlvar[index];
+  std::memcpy(var.sqldata, text, static_cast<std::size_t>(length) + 1);
+  if (var.sqlind) *var.sqlind = 0;
 }
 
 void TZASASQLDA::UpdateValue(int index, const Variant& value) {
@@ -494,6 +505,10 @@ AnsiString TZASASQLDA::GetString(int index) {
     case DT_VARCHAR: return VarText(var);
     case DT_LONGVARCHAR: return ReadBlobToString(index);
     case DT_TIMESTAMP_STRUCT: return MomentText(index, Read<DT_TIMESTAMP_STRUCT_REC>(var));
+    case DT_TIME: {
+      const char* text = static_cast<const char*>(var.sqldata);
+      return AnsiString(text, strnlen(text, var.sqllen));
+    }
     default: ConversionError(index);
   }
 }

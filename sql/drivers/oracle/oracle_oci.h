@@ -90,7 +90,7 @@ inline constexpr ub1 OCI_TEMP_BLOB = 1;
 inline constexpr ub1 OCI_TEMP_CLOB = 2;
 inline constexpr ub1 SQLCS_IMPLICIT = 1;
 inline constexpr ub1 OCI_ONE_PIECE = 0;
-inline constexpr ub2 OCI_DURATION_SESSION = 8;
+inline constexpr ub2 OCI_DURATION_SESSION = 10;
 
 // External data type codes of defines and binds.
 inline constexpr ub2 SQLT_INT = 3;

@@ -81,6 +81,10 @@ TZSQLType BufferedParameterType(TZSQLType type) {
       return stInteger;
     case stUnicodeString:
       return stString;
+    case stBytes:
+      // Bytes travel whole as a binary LOB, which the server takes for a
+      // RAW as well.
+      return stBinaryStream;
     default:
       return type;
   }

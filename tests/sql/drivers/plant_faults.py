@@ -20,6 +20,11 @@ ASA_UNSIGNED = (["test_asa"], "ASAUnsigned|ASATypes")
 LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
+# The round-trip and write oracles over the client doubles: every value read
+# by each path, and written by parameters, edits, edits that find the row by
+# every column, cached-result updates and inserts, and appends.
+ORACLE_VALUES = (["test_oracle_values"], "OracleValueKindsTest")
+ASA_VALUES = (["test_asa_values"], "ASAValueKindsTest")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -81,6 +86,109 @@ FAULTS = [
      (["test_interbase"], "AnExactNumericKeeps")),
     ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
      "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
+    # Oracle reads, one per value class.
+    ("Oracle read: a 64-bit integer read as its low 32 bits", "sql/drivers/oracle/oracle_result_set.cpp",
+     "variable->Length == 8 ? ReadBuffer<std::int64_t>(*variable)",
+     "variable->Length == 8 ? ReadBuffer<std::int32_t>(*variable)", ORACLE_VALUES),
+    ("Oracle read: a NUMBER with decimals read as a whole number", "sql/drivers/oracle/oracle_utils.cpp",
+     "if (scale != 0) return precision > kMaxDoubleDigits ? stString : stDouble;",
+     "if (scale != 0 && precision > 12) return precision > kMaxDoubleDigits ? stString : stDouble;",
+     ORACLE_VALUES),
+    ("Oracle read: a number with decimals read through a float", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      return FloatToSqlStr(ReadBuffer<double>(*variable));",
+     "      return FloatToSqlStr(static_cast<float>(ReadBuffer<double>(*variable)));", ORACLE_VALUES),
+    ("Oracle read: a moment's microseconds cut to milliseconds", "sql/drivers/oracle/oracle_result_set.cpp",
+     "const double micros = std::round(fraction / kNanosecondsPerMicrosecond);",
+     "const double micros = std::round(fraction / kNanosecondsPerMicrosecond / 1000) * 1000;", ORACLE_VALUES),
+    ("Oracle read: a long value read in its first piece only", "sql/drivers/oracle/oracle_result_set.cpp",
+     "    } while (amount >= kLobPieceSize);", "    } while (false);", ORACLE_VALUES),
+    ("Oracle read: bytes cut at their first zero byte", "sql/drivers/oracle/oracle_result_set.cpp",
+     "return BufferToStr(variable->Data + 4, static_cast<int>(length));",
+     "return BufferToStr(variable->Data + 4, static_cast<int>(strnlen(variable->Data + 4, length)));",
+     ORACLE_VALUES),
+    ("Oracle read: a text cut at its first blank", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      return AnsiString(variable->Data, strnlen(variable->Data, static_cast<std::size_t>(variable->Length)));",
+     "      return AnsiString(variable->Data, std::strcspn(variable->Data, \" \"));", ORACLE_VALUES),
+    # Oracle writes: every write path binds through the parameter loader.
+    ("Oracle write: a 64-bit integer written as its low 32 bits", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "  if (variable.Length == kLongIntegerSize) {\n    std::memcpy(variable.Data, &value, sizeof value);",
+     "  if (variable.Length == kLongIntegerSize) {\n    value = static_cast<std::int32_t>(value);\n"
+     "    std::memcpy(variable.Data, &value, sizeof value);", ORACLE_VALUES),
+    ("Oracle write: a number with decimals written through a float", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "  auto wide = static_cast<double>(value);", "  auto wide = static_cast<double>(static_cast<float>(value));",
+     ORACLE_VALUES),
+    ("Oracle write: a text written without its trailing blank", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "  std::memcpy(variable.Data, text.c_str(), needed);",
+     "  std::memcpy(variable.Data, text.c_str(), needed);\n"
+     "  if (needed > 1 && variable.Data[needed - 2] == ' ') variable.Data[needed - 2] = 0;", ORACLE_VALUES),
+    ("Oracle write: a moment written without its seconds", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "static_cast<ub1>(parts.minute), static_cast<ub1>(parts.second),",
+     "static_cast<ub1>(parts.minute), static_cast<ub1>(0),", ORACLE_VALUES),
+    ("Oracle write: a moment's microseconds cut to milliseconds", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "static_cast<ub4>(parts.microsecond) * kNanosecondsPerMicrosecond",
+     "static_cast<ub4>(parts.microsecond / 1000 * 1000) * kNanosecondsPerMicrosecond", ORACLE_VALUES),
+    ("Oracle write: a long value written in its first piece only", "sql/drivers/oracle/oracle_result_set.cpp",
+     "    auto amount = static_cast<ub4>(BlobSize);",
+     "    auto amount = static_cast<ub4>(BlobSize > 1024 ? 1024 : BlobSize);", ORACLE_VALUES),
+    ("Oracle write: bytes as a parameter refused again", "sql/drivers/oracle/oracle_statement.cpp",
+     "    case stBytes:\n", "    case stUnknown:\n", ORACLE_VALUES),
+    # ASA reads, one per value class.
+    ("ASA read: a BIGINT read as its low 32 bits", "sql/drivers/asa/asa_sqlda.cpp",
+     "    case DT_BIGINT: return Read<std::int64_t>(var);", "    case DT_BIGINT: return Read<std::int32_t>(var);",
+     ASA_VALUES),
+    ("ASA read: a decimal of more than 15 digits read through a double", "sql/drivers/asa/asa_sqlda.cpp",
+     "        } else if (precision <= kMaxDoubleDigits) {", "        } else if (precision <= 30) {", ASA_VALUES),
+    ("ASA read: a DOUBLE read through a float", "sql/drivers/asa/asa_sqlda.cpp",
+     "    case DT_DOUBLE: return Read<double>(var);", "    case DT_DOUBLE: return static_cast<float>(Read<double>(var));",
+     ASA_VALUES),
+    ("ASA read: a moment's microseconds cut to milliseconds", "sql/drivers/asa/asa_sqlda.cpp",
+     "((stamp.hour * 60 + stamp.minute) * 60 + stamp.second + stamp.microsecond / 1e6) / 86400;",
+     "((stamp.hour * 60 + stamp.minute) * 60 + stamp.second + stamp.microsecond / 1000 / 1e3) / 86400;",
+     ASA_VALUES),
+    ("ASA read: a long value read in its first piece only", "sql/drivers/asa/asa_sqlda.cpp",
+     "      if ((piece.sqlind && *piece.sqlind == 0) || received >= length) break;",
+     "      break;", ASA_VALUES),
+    ("ASA read: a short text without its last byte", "sql/drivers/asa/asa_sqlda.cpp",
+     "  return AnsiString(static_cast<const char*>(var.sqldata) + 2, length);",
+     "  return AnsiString(static_cast<const char*>(var.sqldata) + 2, length > 8 ? length - 1 : length);",
+     ASA_VALUES),
+    # ASA writes: parameters, the resolver's statements and the cached rows
+    # all fill the descriptor area through its setters.
+    ("ASA write: a BIGINT written as its low 32 bits", "sql/drivers/asa/asa_sqlda.cpp",
+     "  SetFieldType(index, DT_BIGINT + 1, 8, true);\n  Write(area_->sqlvar[index], value);",
+     "  SetFieldType(index, DT_BIGINT + 1, 8, true);\n"
+     "  Write(area_->sqlvar[index], static_cast<std::int64_t>(static_cast<std::int32_t>(value)));", ASA_VALUES),
+    ("ASA write: a DOUBLE written through a float", "sql/drivers/asa/asa_sqlda.cpp",
+     "  SetFieldType(index, DT_DOUBLE + 1, 8, true);\n  Write(area_->sqlvar[index], value);",
+     "  SetFieldType(index, DT_DOUBLE + 1, 8, true);\n"
+     "  Write(area_->sqlvar[index], static_cast<double>(static_cast<float>(value)));", ASA_VALUES),
+    ("ASA write: a decimal written through a double", "sql/drivers/asa/asa_statement.cpp",
+     "    case stString: area->UpdateString(i, soft.GetAsString(value)); break;",
+     "    case stString: area->UpdateString(i, soft.GetAsString(value).find('.') == std::string::npos ? "
+     "soft.GetAsString(value) : FloatToSqlStr(static_cast<double>(soft.GetAsFloat(value)))); break;", ASA_VALUES),
+    ("ASA write: a moment's microseconds cut to milliseconds", "sql/drivers/asa/asa_sqlda.cpp",
+     "static_cast<int>(seconds % 60), static_cast<std::uint32_t>(micros % 1000000)));",
+     "static_cast<int>(seconds % 60), static_cast<std::uint32_t>(micros % 1000000 / 1000 * 1000)));", ASA_VALUES),
+    ("ASA write: a time of day's microseconds cut to milliseconds", "sql/drivers/asa/asa_sqlda.cpp",
+     "micros / 60000000 % 60, micros / 1000000 % 60, micros % 1000000);",
+     "micros / 60000000 % 60, micros / 1000000 % 60, micros % 1000000 / 1000 * 1000);", ASA_VALUES),
+    ("ASA write: a time of day sent as a timestamp record", "sql/drivers/asa/asa_statement.cpp",
+     "    case stTime: area->UpdateTime(i, soft.GetAsDateTime(value)); break;",
+     "    case stTime: area->UpdateTimestamp(i, soft.GetAsDateTime(value)); break;", ASA_VALUES),
+    ("ASA write: a short text without its trailing blank", "sql/drivers/asa/asa_sqlda.cpp",
+     "    Write(var, static_cast<std::uint16_t>(size));",
+     "    Write(var, static_cast<std::uint16_t>(size && static_cast<const char*>(data)[size - 1] == ' ' ? "
+     "size - 1 : size));", ASA_VALUES),
+    ("ASA write: a long value written in its first piece only", "sql/drivers/asa/asa_sqlda.cpp",
+     "  header->stored_len = header->untrunc_len = static_cast<std::uint32_t>(size);\n  if (var.sqlind) *var.sqlind = 0;\n}\n\nvoid TZASASQLDA::UpdatePChar",
+     "  header->stored_len = header->untrunc_len = static_cast<std::uint32_t>(std::min<std::size_t>(size, 32700));\n"
+     "  if (var.sqlind) *var.sqlind = 0;\n}\n\nvoid TZASASQLDA::UpdatePChar", ASA_VALUES),
+    ("ASA write: bytes sent as text", "sql/drivers/asa/asa_sqlda.cpp",
+     "  StoreBytes(index, value.data(), value.size(), DT_BINARY, DT_LONGBINARY);",
+     "  StoreBytes(index, value.data(), value.size(), DT_VARCHAR, DT_LONGVARCHAR);", ASA_VALUES),
+    ("ASA write: columns not searchable, a keyless row never found", "sql/drivers/asa/asa_metadata.cpp",
+     'result.UpdateBooleanByName("SEARCHABLE", true);', 'result.UpdateBooleanByName("SEARCHABLE", false);',
+     ASA_VALUES),
 ]
 
 

@@ -171,7 +171,7 @@ TEST_F(ASAMetadata, ComputedColumnsAreFoundByOwnerTableAndPosition) {
     EXPECT_EQ(columns->GetIntByName("NULLABLE"), row.nullable);
     EXPECT_EQ(columns->GetStringByName("IS_NULLABLE"), row.isNullable);
     EXPECT_EQ(columns->GetBooleanByName("AUTO_INCREMENT"), row.autoIncrement);
-    EXPECT_FALSE(columns->GetBooleanByName("SEARCHABLE"));
+    EXPECT_TRUE(columns->GetBooleanByName("SEARCHABLE"));
   }
   EXPECT_FALSE(columns->Next());
   const std::vector<std::string> calls = Calls();

@@ -8,14 +8,23 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
 #include "tests/sql/value_kinds/double_forms.h"
+#include "tests/sql/value_kinds/write_paths.h"
 
 namespace {
 
 using namespace value_kinds;
 
+// A value longer than the client's piece of 32,700 bytes, so that a long
+// value is read and written in more than one.
+void AddBeyondPiece(Column& column) {
+  std::string long_value;
+  for (int i = 0; i < 40000; ++i) long_value += static_cast<char>(column.kind == Kind::kBytes ? 255 - i % 256 : 'a' + i % 26);
+  column.values.insert(column.values.end() - 1, {"beyond the client's piece", long_value});
+}
+
 std::vector<Column> Columns() {
   const Day first{1, 1, 1}, last{9999, 12, 31};
-  return ForDouble({
+  std::vector<Column> columns = ForDouble({
       Integers("TINYINT", 8, true),
       Integers("SMALLINT", 16, false),
       Integers("INTEGER", 32, false),
@@ -35,6 +44,9 @@ std::vector<Column> Columns() {
       Bytes("VARBINARY(40)", 40),
       Bytes("LONG BINARY", 0),
   });
+  for (Column& column : columns)
+    if (column.type == "LONG VARCHAR" || column.type == "LONG BINARY") AddBeyondPiece(column);
+  return columns;
 }
 
 // The server's catalogue procedures, answered by the double from tables of
@@ -87,10 +99,6 @@ public:
     if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 6, value));
     return SQLiteDoublePeer::Literal(column, value);
   }
-
-  // The catalogue marks no column searchable: a row without a key cannot be
-  // found by its values, and its post is refused by name.
-  bool Searchable(const Column&) const override { return false; }
 };
 
 class ASAValueKindsTest : public ::testing::Test {
@@ -114,6 +122,17 @@ TEST_F(ASAValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+// Every value through every write path, judged by the sqlite3 tool on the
+// double's file; the counts of values judged per path are printed.
+TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  WritePaths writer(peer);
+  WriteCounts counts;
+  int number = 0;
+  for (const Column& column : Columns()) writer.Run("wk" + std::to_string(number++), column, counts);
+  for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
 }  // namespace

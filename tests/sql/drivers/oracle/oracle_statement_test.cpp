@@ -180,7 +180,7 @@ TEST_F(OracleStatement, AFailedLoadLeavesNothingBehindAtClose) {
   auto insert = connection->PrepareStatement("INSERT INTO t (id, notes, name) VALUES (?, ?, ?)");
   insert->SetInt(1, 20);
   insert->SetBlob(2, stAsciiStream, TZAbstractBlob::CreateWithData("text", 4));
-  insert->SetBytes(3, TByteDynArray{1});
+  insert->SetBlob(3, stUnicodeStream, TZAbstractBlob::CreateWithData("w", 1));
   EXPECT_THROW(insert->ExecuteUpdatePrepared(), EZSQLException);
   insert->Close();
   EXPECT_EQ(Probe().calls["OCILobFreeTemporary"], 1);
@@ -202,12 +202,19 @@ TEST_F(OracleStatement, ParametersWithoutABufferTravelAsTheirNearestType) {
   EXPECT_EQ(decimal->ExecuteUpdatePrepared(), 1);
   EXPECT_EQ(Outside("SELECT name FROM t WHERE id = 1"), std::vector<std::string>{"1234567890123456.78"});
 
+  // Bytes leave whole, a zero byte included, as a binary LOB.
   auto bytes = connection->PrepareStatement("UPDATE t SET name = ? WHERE id = 1");
-  bytes->SetBytes(1, TByteDynArray{1, 2});
+  bytes->SetBytes(1, TByteDynArray{1, 0, 255});
+  EXPECT_EQ(bytes->ExecuteUpdatePrepared(), 1);
+  EXPECT_EQ(Outside("SELECT hex(name) FROM t WHERE id = 1"), std::vector<std::string>{"0100FF"});
+
+  // A wide text stream has no buffer at all: refused by name, never sent.
+  auto wide = connection->PrepareStatement("UPDATE t SET name = ? WHERE id = 1");
+  wide->SetBlob(1, stUnicodeStream, TZAbstractBlob::CreateWithData("w", 1));
   const int executes = Probe().calls["OCIStmtExecute"];
   try {
-    bytes->ExecuteUpdatePrepared();
-    ADD_FAILURE() << "bytes sent";
+    wide->ExecuteUpdatePrepared();
+    ADD_FAILURE() << "a wide stream sent";
   } catch (const EZSQLException& e) {
     EXPECT_EQ(e.Message(), "Unsupported parameter type");
   }

@@ -8,14 +8,23 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 #include "tests/sql/value_kinds/double_forms.h"
+#include "tests/sql/value_kinds/write_paths.h"
 
 namespace {
 
 using namespace value_kinds;
 
+// A value longer than the client's piece of 1,024 bytes, so that a long
+// value is read and written in more than one.
+void AddBeyondPiece(Column& column) {
+  std::string long_value;
+  for (int i = 0; i < 3000; ++i) long_value += static_cast<char>(column.kind == Kind::kBytes ? 255 - i % 256 : 'a' + i % 26);
+  column.values.insert(column.values.end() - 1, {"beyond the client's piece", long_value});
+}
+
 std::vector<Column> Columns() {
   const Day first{1, 1, 1}, last{9999, 12, 31};
-  return ForDouble({
+  std::vector<Column> columns = ForDouble({
       Decimals("NUMBER(4,0)", 4, 0, false),
       Decimals("NUMBER(9,0)", 9, 0, false),
       Decimals("NUMBER(18,0)", 18, 0, false),
@@ -32,6 +41,9 @@ std::vector<Column> Columns() {
       Bytes("RAW(40)", 40),
       Bytes("BLOB", 0),
   });
+  for (Column& column : columns)
+    if (column.type == "CLOB" || column.type == "LONG" || column.type == "BLOB") AddBeyondPiece(column);
+  return columns;
 }
 
 // The data dictionary views the catalogue reads, which the double keeps in
@@ -109,6 +121,17 @@ TEST_F(OracleValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+// Every value through every write path, judged by the sqlite3 tool on the
+// double's file; the counts of values judged per path are printed.
+TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
+  OraclePeer peer(connection, DatabasePath());
+  WritePaths writer(peer);
+  WriteCounts counts;
+  int number = 0;
+  for (const Column& column : Columns()) writer.Run("wk" + std::to_string(number++), column, counts);
+  for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
 }  // namespace
