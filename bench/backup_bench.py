@@ -9,7 +9,7 @@ to storage) from the io counters of the reaped processes; the load average
 beside each pair.
 
 With a second program (OLD_PROGRAM, the program as built before a change),
-both programs back up the same dump once more, through a dump program that
+it runs in the rounds too, and both programs back up the same dump once more, through a dump program that
 leaves out the dump's date and gives the finished dump a fixed time, and the
 table's archives are compared byte for byte (cmp).
 
@@ -170,6 +170,11 @@ def main():
         "vorbex05": (f"rm -rf '{zips}'/* && taskset -c {cpus} '{bindir}/vorbex05'", root, program_env),
         "mysqldump | zip -6": (f"rm -f p.zip && taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None),
     }
+    if old_program:
+        old_zips, old_bindir, _ = install_program(build, os.path.join(root, "before"), env, DATABASE,
+                                                  os.path.abspath(old_program), shutil.which("mysqldump"))
+        cases["vorbex05 before"] = (f"rm -rf '{old_zips}'/* && taskset -c {cpus} '{old_bindir}/vorbex05'", root,
+                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")))
     names = list(cases)
     print(f"{rows} rows, {rounds} rounds on cores {cpus}, load average {os.getloadavg()[0]:.1f} "
           f"on {os.cpu_count()} cores (a shared machine)")
@@ -190,10 +195,21 @@ def main():
         print(f"median {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f}")
     ours, pipe = medians["vorbex05"], medians["mysqldump | zip -6"]
     print(f"ours / pipe: wall {ours[0] / pipe[0]:.2f}x, CPU {ours[1] / pipe[1]:.2f}x")
+    if old_program:
+        before = medians["vorbex05 before"]
+        print(f"before / pipe: wall {before[0] / pipe[0]:.2f}x, CPU {before[1] / pipe[1]:.2f}x")
     sizes = {"zip -6": os.path.getsize(os.path.join(peer, "p.zip"))}
     for rel, path in archives(zips).items():
         sizes["ours: " + rel] = os.path.getsize(path)
     print("sizes MB: " + ", ".join(f"{k} {v / 1024 / 1024:.1f}" for k, v in sizes.items()))
+    # The run counts the table's rows after its dump, as the pipe does not.
+    counts = []
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run(["mariadb", "--no-defaults", "-uroot", "--socket=" + env["VX_MARIADB_SOCKET"], "-N", "-e",
+                        f"select count(*) from {DATABASE}.`{table}`"], check=True, capture_output=True)
+        counts.append(time.monotonic() - start)
+    print(f"the row count after the dump: {statistics.median(counts):.2f} s (median of 3, client included)")
     print(f"load average after: {os.getloadavg()[0]:.1f}")
     if old_program:
         compare_with(build, os.path.abspath(old_program), env)
