@@ -439,10 +439,11 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
 }
 
 // In the work folder's staging folder, which a killed run leaves to the next
-// run's sweep.
+// run's sweep. A work folder that is not there is not made for it: the dump
+// fails, and the protocol names the folder.
 AnsiString TBackupRun::DeflateDataFile(const AnsiString& dumpFile) {
   const AnsiString folder = StagingFolderOf(WorkDir());
-  if (!DirectoryExists(folder) && !CreateFolderChain(folder)) return "";
+  if (!DirectoryExists(folder) && !CreateDir(folder)) return "";
   ListScratchFile(folder);
   return AddBackslash(folder) + ExtractFileName(dumpFile) + kDeflatedSuffix;
 }
