@@ -49,7 +49,7 @@ def _tests(regex):
         total = re.search(r"tests passed, \d+ tests failed out of (\d+)", result.stdout)
         ran += int(total.group(1)) if total else 0
         checks += len(re.findall(r": Failure$", result.stdout, re.M))
-        failed += re.findall(r"^\s*\d+ - (\S+) \(", result.stdout.split("The following tests FAILED:")[-1],
+        failed += re.findall(r"^\s*\d+ - (\S+)", result.stdout.split("The following tests FAILED:")[-1],
                              re.M) if "The following tests FAILED:" in result.stdout else []
     return ran, failed, checks
 
