@@ -313,6 +313,7 @@ void TBackupRun::AddExactFile(const AnsiString& file) {
   if (!archive) throw EAbNoArchive();
   ShowItemName(archive->FixName(file));
   if (RunStopRequested()) throw EAbUserAbort();
+  // A dump deflated beside its dump goes in as those data, once they are done.
   const auto ahead = deflater_.Finished(file, [this] { Pump(); }, RunStopRequested);
   if (RunStopRequested()) throw EAbUserAbort();
   auto* zip = dynamic_cast<TAbZipArchive*>(archive);
