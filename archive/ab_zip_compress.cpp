@@ -47,12 +47,12 @@ std::unique_ptr<TAbVirtualMemoryStream> NewScratch(TAbZipArchive* archive) {
   return scratch;
 }
 
-// The deflate settings of the archive's option; Flags gets the bits that
-// name the option in the entry's header.
-TAbDeflateHelper DeflateSettings(TAbZipArchive* archive, uint16_t& flags) {
+// The deflate settings of a deflation option; Flags gets the bits that name
+// the option in the entry's header.
+TAbDeflateHelper DeflateSettings(uint8_t option, uint16_t& flags) {
   TAbDeflateHelper settings;
   settings.SetPreset('0');
-  switch (archive->DeflationOption()) {
+  switch (static_cast<TAbZipDeflationOption>(option)) {
     case doNormal: settings.SetPreset('n'); break;
     case doMaximum: settings.SetPreset('x'); flags |= kFlagMaximum; break;
     case doFast: settings.SetPreset('f'); flags |= kFlagFast; break;
@@ -72,7 +72,7 @@ bool SampleCompresses(TAbZipArchive* archive, TStream* source) {
   sample.SetSize(std::max<int64_t>(source->Read(sample.Memory(), want), 0));
   source->Seek(start, soBeginning);
   uint16_t flags = 0;
-  TAbDeflateHelper settings = DeflateSettings(archive, flags);
+  TAbDeflateHelper settings = DeflateSettings(archive->DeflationOption(), flags);
   TCountingStream deflated;
   Deflate(&sample, &deflated, &settings);
   return deflated.Size() * 100 <= sample.Size() * (100 - kSampleGainPercent);
@@ -128,9 +128,81 @@ void CompressBest(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TSt
   out->CopyFrom(scratch.get(), 0);
 }
 
-}  // namespace
+// Whether the deflated data made ahead are what deflating the opened source
+// now would give.
+bool AheadFits(TAbZipArchive* archive, const TBufferedFileStream& source, const TAbDeflatedAhead& ahead) {
+  return archive->Password().empty() && archive->CompressionMethodToUse() != smStored &&
+         archive->DeflationOption() == ahead.DeflationOption && ahead.Source.Size > 0 &&
+         FileIdentityOf(source.Handle()) == ahead.Source && FileSize(ahead.DataFile) == ahead.DataSize;
+}
 
-void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target) {
+// The member from the data made ahead, chosen as CompressBest chooses: the
+// deflated data unless they came out larger than the source.
+void TakeAhead(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source,
+               const TAbDeflatedAhead& ahead) {
+  if (archive->CompressionMethodToUse() == smBestMethod && ahead.DataSize > source->Size()) {
+    StoreItem(archive, item, target, source);
+    return;
+  }
+  item->SetCompressionMethod(8);
+  uint16_t flags = item->GeneralPurposeBitFlag();
+  DeflateSettings(archive->DeflationOption(), flags);
+  item->SetGeneralPurposeBitFlag(flags);
+  TBufferedFileStream data(ahead.DataFile, fmOpenRead | fmShareDenyWrite);
+  std::unique_ptr<char[]> buffer(new char[kCopyBufferSize]);
+  int64_t done = 0;
+  int last = 0;
+  while (done < ahead.DataSize) {
+    const int64_t n = data.Read(buffer.get(), std::min(kCopyBufferSize, ahead.DataSize - done));
+    if (n <= 0) throw EReadError("Stream read error");
+    target->WriteBuffer(buffer.get(), n);
+    done += n;
+    const int percent = static_cast<int>(done * 100 / ahead.DataSize);
+    if (percent != last) archive->DoDeflateProgress(percent);
+    last = percent;
+  }
+  item->SetCRC32(ahead.Crc32);
+}
+
+// The member's header fields and data; data made ahead (unencrypted, see
+// AheadFits) stand in for deflating.
+void CompressWith(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source,
+                  const TAbDeflatedAhead* ahead) {
+  item->SetUncompressedSize(source->Size());
+  item->SetGeneralPurposeBitFlag(item->GeneralPurposeBitFlag() & kAbZipFlagUtf8);
+  item->SetCompressedSize(0);
+  item->SetVersionMadeBy(static_cast<uint16_t>((item->VersionMadeBy() & 0xFF00) | kVersionDeflated));
+
+  std::unique_ptr<TAbDfEncryptStream> encrypt;
+  TStream* out = target;
+  if (!archive->Password().empty()) {
+    uint32_t checkValue = static_cast<uint32_t>(item->GetLastModFileTime()) << 16;
+    encrypt = std::make_unique<TAbDfEncryptStream>(target, archive->Password(), checkValue);
+    out = encrypt.get();
+  }
+  if (source->Size() > 0 && ahead) {
+    TakeAhead(archive, item, target, source, *ahead);
+  } else if (source->Size() > 0) {
+    switch (archive->CompressionMethodToUse()) {
+      case smStored: StoreItem(archive, item, out, source); break;
+      case smDeflated: DeflateItem(archive, item, out, source); break;
+      case smBestMethod: CompressBest(archive, item, target, out, source); break;
+    }
+  } else {
+    item->SetCRC32(0);
+    StoreItem(archive, item, out, source);
+  }
+  item->SetVersionNeededToExtract(item->CompressionMethod() == 8 ? kVersionDeflated : kVersionStored);
+  if (encrypt) {
+    item->SetGeneralPurposeBitFlag(item->GeneralPurposeBitFlag() | kFlagEncryptedWithDescriptor);
+    item->UseUtf8NameBesideDescriptor();
+  }
+  encrypt.reset();
+  item->SetCompressedSize(target->Size());
+  item->SetInternalFileAttributes(0);
+}
+
+void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target, const TAbDeflatedAhead* ahead) {
   AnsiString name = item->DiskFileName();
   if (PathKindOf(name) != 2 && !archive->BaseDirectory().empty())
     name = WithTrailingBackslash(archive->BaseDirectory()) + name;
@@ -149,7 +221,32 @@ void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* tar
   }
   item->SetExternalFileAttributes(static_cast<uint32_t>(info.Attr));
   item->SetLastModTimeAsDateTime(info.DateTime);
-  CompressItem(archive, item, target, source.get());
+  auto* file = dynamic_cast<TBufferedFileStream*>(source.get());
+  if (ahead && !(file && AheadFits(archive, *file, *ahead))) ahead = nullptr;
+  CompressWith(archive, item, target, source.get(), ahead);
+}
+
+}  // namespace
+
+void CompressItemFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target) {
+  CompressFromFile(archive, item, target, nullptr);
+}
+
+void CompressItemAhead(TAbZipArchive* archive, TAbZipItem* item, TStream* target, const TAbDeflatedAhead& ahead) {
+  CompressFromFile(archive, item, target, &ahead);
+}
+
+TAbDeflatedAhead DeflateAhead(TAbGrowingFileStream& source, TStream& target, uint8_t deflationOption) {
+  uint16_t flags = 0;
+  TAbDeflateHelper settings = DeflateSettings(deflationOption, flags);
+  if (settings.Preset() == '0') throw EAbException("No deflation option");
+  TAbDeflatedAhead ahead;
+  ahead.DeflationOption = deflationOption;
+  const int64_t start = target.Position();
+  ahead.Crc32 = Deflate(&source, &target, &settings);
+  ahead.DataSize = target.Position() - start;
+  ahead.Source = source.Identity();
+  return ahead;
 }
 
 void CompressItemFromStream(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {
@@ -159,36 +256,7 @@ void CompressItemFromStream(TAbZipArchive* archive, TAbZipItem* item, TStream* t
 }
 
 void CompressItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {
-  item->SetUncompressedSize(source->Size());
-  item->SetGeneralPurposeBitFlag(item->GeneralPurposeBitFlag() & kAbZipFlagUtf8);
-  item->SetCompressedSize(0);
-  item->SetVersionMadeBy(static_cast<uint16_t>((item->VersionMadeBy() & 0xFF00) | kVersionDeflated));
-
-  std::unique_ptr<TAbDfEncryptStream> encrypt;
-  TStream* out = target;
-  if (!archive->Password().empty()) {
-    uint32_t checkValue = static_cast<uint32_t>(item->GetLastModFileTime()) << 16;
-    encrypt = std::make_unique<TAbDfEncryptStream>(target, archive->Password(), checkValue);
-    out = encrypt.get();
-  }
-  if (source->Size() > 0) {
-    switch (archive->CompressionMethodToUse()) {
-      case smStored: StoreItem(archive, item, out, source); break;
-      case smDeflated: DeflateItem(archive, item, out, source); break;
-      case smBestMethod: CompressBest(archive, item, target, out, source); break;
-    }
-  } else {
-    item->SetCRC32(0);
-    StoreItem(archive, item, out, source);
-  }
-  item->SetVersionNeededToExtract(item->CompressionMethod() == 8 ? kVersionDeflated : kVersionStored);
-  if (encrypt) {
-    item->SetGeneralPurposeBitFlag(item->GeneralPurposeBitFlag() | kFlagEncryptedWithDescriptor);
-    item->UseUtf8NameBesideDescriptor();
-  }
-  encrypt.reset();
-  item->SetCompressedSize(target->Size());
-  item->SetInternalFileAttributes(0);
+  CompressWith(archive, item, target, source, nullptr);
 }
 
 void StoreItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {
@@ -217,7 +285,7 @@ void StoreItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStrea
 void DeflateItem(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {
   item->SetCompressionMethod(8);
   uint16_t flags = item->GeneralPurposeBitFlag();
-  TAbDeflateHelper settings = DeflateSettings(archive, flags);
+  TAbDeflateHelper settings = DeflateSettings(archive->DeflationOption(), flags);
   settings.SetSourceSize(source->Size());
   item->SetGeneralPurposeBitFlag(flags);
   settings.SetProgressCallback([archive](int32_t percent) { archive->DoDeflateProgress(percent); });

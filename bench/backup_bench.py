@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """Whole-backup benchmark: vorbex05 backing up one generated table with Czech
-text, against its peers on the same dump - mysqldump to a file then zip -6,
-and mysqldump | zip -6. For each, the median of the runs of wall time, CPU
-time (user + system of every process), the peak RSS of the largest single
-process, and the bytes written (wchar: all write calls, pipes included;
-write_bytes: what went to storage) from the io counters of the reaped
-processes.
+text, against the pipe a user would write, mysqldump | zip -6, both pinned to
+the same two cores with taskset, in interleaved pairs (the order turned each
+round). For each, the median of the rounds of wall time, CPU time (user +
+system of every process), the peak RSS of the largest single process, and the
+bytes written (wchar: all write calls, pipes included; write_bytes: what went
+to storage) from the io counters of the reaped processes; the load average
+beside each pair.
 
-Usage: bench/backup_bench.py BUILD_DIR [ROWS] [RUNS]
+With a second program (OLD_PROGRAM, the program as built before a change),
+it runs in the rounds too, and both programs back up the same dump once more, through a dump program that
+leaves out the dump's date and gives the finished dump a fixed time, and the
+table's archives are compared byte for byte (cmp).
+
+Usage: bench/backup_bench.py BUILD_DIR [ROWS] [ROUNDS] [CPUS] [OLD_PROGRAM]
 The server is the test fixture's throwaway MariaDB, started on demand in
 BUILD_DIR/bench/mariadb (stop it with tests/fixtures/mariadb/stop.sh
 BUILD_DIR/bench/mariadb); the table is made once per row count.
@@ -78,58 +84,135 @@ def measure_here(command):
           (after_io["wchar"] - before_io["wchar"]) / mb, (after_io["write_bytes"] - before_io["write_bytes"]) / mb)
 
 
-def install_program(build, root, env, database):
-    """A program folder of its own under root (the program, mysqldump beside
-    it, an ini naming the fixture's server), a ZIP folder and a folder for the
-    peer; returns (ZIP folder, program folder, peer folder, the program's
-    environment: no display, a trash of its own)."""
-    work, zips, bindir, peer = (os.path.join(root, d) for d in ("work", "zip", "bin", "peer"))
-    for d in (work, zips, bindir, peer):
+def install_program(build, root, env, database, program, dump_program):
+    """A program folder of its own under root (the program, the dump program
+    beside it, an ini naming the fixture's server) and a ZIP folder; returns
+    (ZIP folder, program folder, the program's environment: no display, a
+    trash of its own)."""
+    work, zips, bindir = (os.path.join(root, d) for d in ("work", "zip", "bin"))
+    for d in (work, zips, bindir):
         os.makedirs(d)
-    shutil.copy(os.path.join(build, "app", "vorbex05"), bindir)
-    os.symlink(shutil.which("mysqldump"), os.path.join(bindir, "mysqldump"))
+    shutil.copy(program, os.path.join(bindir, "vorbex05"))
+    os.symlink(dump_program, os.path.join(bindir, "mysqldump"))
     with open(os.path.join(bindir, "vorbex05.ini"), "w", newline="") as f:
         f.write(f"[LogOn]\r\nIP=127.0.0.1\r\nUser={env['VX_MARIADB_USER']}\r\n"
                 f"Password={env['VX_MARIADB_PASSWORD']}\r\nSqlport={env['VX_MARIADB_PORT']}\r\n"
                 f"Database={database}\r\n[TForm1]\r\nsuiedit2_Text={work}\r\nlabel3_Text={zips}\r\n")
     program_env = dict(os.environ, XDG_DATA_HOME=os.path.join(root, "data"))
     program_env.pop("DISPLAY", None)
-    return zips, bindir, peer, program_env
+    return zips, bindir, program_env
+
+
+# The dump program of the compared runs: the real one without the dump's date
+# (its last line), and the finished dump dated at a fixed time, so that two
+# runs of the same table give the same member.
+FIXED_DUMP = """#!/bin/sh
+for a; do case "$a" in --result-file=*) r=${a#*=};; esac; done
+%s --skip-dump-date "$@" || exit $?
+touch -d '2026-01-02 03:04:06' "$r"
+"""
+
+
+def archives(zips):
+    found = {}
+    for dirpath, _, files in os.walk(zips):
+        for name in files:
+            found[os.path.relpath(os.path.join(dirpath, name), zips)] = os.path.join(dirpath, name)
+    return found
+
+
+def compare_with(build, old_program, env):
+    """Runs each program once through the fixed dump program; cmp of every
+    table archive (the protocol's holds the run's times)."""
+    root = os.path.join(build, "bench", "backup-compare")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    fixed = os.path.join(root, "fixed-mysqldump")
+    with open(fixed, "w") as f:
+        f.write(FIXED_DUMP % shutil.which("mysqldump"))
+    os.chmod(fixed, 0o755)
+    made = {}
+    for name, program in (("before", old_program), ("now", os.path.join(build, "app", "vorbex05"))):
+        zips, bindir, program_env = install_program(build, os.path.join(root, name), env, DATABASE, program, fixed)
+        subprocess.run([os.path.join(bindir, "vorbex05")], cwd=os.path.join(root, name), env=program_env,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        made[name] = archives(zips)
+    for rel in sorted(set(made["before"]) | set(made["now"])):
+        before, now = made["before"].get(rel), made["now"].get(rel)
+        if rel.endswith("_protokol.zip"):
+            print(f"cmp {rel}: not compared (the protocol's lines hold the run's times)")
+        elif not before or not now:
+            print(f"cmp {rel}: only {'now' if now else 'before'}")
+        else:
+            same = subprocess.run(["cmp", before, now], capture_output=True).returncode == 0
+            print(f"cmp {rel}: {'identical' if same else 'DIFFERENT'} ({os.path.getsize(now)} bytes)")
 
 
 def main():
     build = os.path.abspath(sys.argv[1])
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 2000000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    cpus = sys.argv[4] if len(sys.argv) > 4 else "6,7"
+    old_program = sys.argv[5] if len(sys.argv) > 5 else None
     env = server(build)
     table = "zákazníci"
     make_table(env, table, rows)
 
     root = os.path.join(build, "bench", "backup-run")
     shutil.rmtree(root, ignore_errors=True)
-    zips, bindir, peer, program_env = install_program(build, root, env, DATABASE)
-
+    peer = os.path.join(root, "peer")
+    zips, bindir, program_env = install_program(build, os.path.join(root, "program"), env, DATABASE,
+                                                os.path.join(build, "app", "vorbex05"), shutil.which("mysqldump"))
+    os.makedirs(peer)
     dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
             f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {DATABASE} '{table}'")
     cases = {
-        "vorbex05": (f"rm -rf '{zips}'/* && '{bindir}/vorbex05'", root, program_env),
-        "dump to file, then zip -6": (f"rm -f d.sql d.zip && {dump} --result-file=d.sql && zip -6 -q d.zip d.sql",
-                                      peer, None),
-        "mysqldump | zip -6": (f"rm -f p.zip && {dump} | zip -6 -q p.zip -", peer, None),
+        "vorbex05": (f"rm -rf '{zips}'/* && taskset -c {cpus} '{bindir}/vorbex05'", root, program_env),
+        "mysqldump | zip -6": (f"rm -f p.zip && taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None),
     }
-    print(f"{rows} rows, {runs} runs, load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-    print(f"{'':28} {'wall s':>8} {'CPU s':>8} {'peak RSS MB':>12} {'wchar MB':>10} {'written MB':>11}")
-    for name, (command, cwd, cmd_env) in cases.items():
-        results = [measure(command, cwd, cmd_env) for _ in range(runs)]
-        medians = [statistics.median(r[i] for r in results) for i in range(5)]
-        print(f"{name:28} {medians[0]:8.2f} {medians[1]:8.2f} {medians[2]:12.1f} {medians[3]:10.1f} {medians[4]:11.1f}")
-    sizes = {"dump": os.path.getsize(os.path.join(peer, "d.sql")),
-             "zip -6": os.path.getsize(os.path.join(peer, "d.zip"))}
-    for dirpath, _, files in os.walk(zips):
-        for name in files:
-            sizes["ours: " + name] = os.path.getsize(os.path.join(dirpath, name))
+    if old_program:
+        old_zips, old_bindir, _ = install_program(build, os.path.join(root, "before"), env, DATABASE,
+                                                  os.path.abspath(old_program), shutil.which("mysqldump"))
+        cases["vorbex05 before"] = (f"rm -rf '{old_zips}'/* && taskset -c {cpus} '{old_bindir}/vorbex05'", root,
+                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")))
+    names = list(cases)
+    print(f"{rows} rows, {rounds} rounds on cores {cpus}, load average {os.getloadavg()[0]:.1f} "
+          f"on {os.cpu_count()} cores (a shared machine)")
+    print(f"{'round':6} {'':20} {'wall s':>8} {'CPU s':>8} {'peak RSS MB':>12} {'wchar MB':>10} {'written MB':>11} "
+          f"{'load':>5}")
+    results = {name: [] for name in names}
+    for r in range(rounds):
+        for name in names if r % 2 == 0 else reversed(names):
+            command, cwd, cmd_env = cases[name]
+            load = os.getloadavg()[0]
+            m = measure(command, cwd, cmd_env)
+            results[name].append(m)
+            print(f"{r + 1:<6} {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f} {load:5.1f}",
+                  flush=True)
+    medians = {name: [statistics.median(m[i] for m in results[name]) for i in range(5)] for name in names}
+    for name in names:
+        m = medians[name]
+        print(f"median {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f}")
+    ours, pipe = medians["vorbex05"], medians["mysqldump | zip -6"]
+    print(f"ours / pipe: wall {ours[0] / pipe[0]:.2f}x, CPU {ours[1] / pipe[1]:.2f}x")
+    if old_program:
+        before = medians["vorbex05 before"]
+        print(f"before / pipe: wall {before[0] / pipe[0]:.2f}x, CPU {before[1] / pipe[1]:.2f}x")
+    sizes = {"zip -6": os.path.getsize(os.path.join(peer, "p.zip"))}
+    for rel, path in archives(zips).items():
+        sizes["ours: " + rel] = os.path.getsize(path)
     print("sizes MB: " + ", ".join(f"{k} {v / 1024 / 1024:.1f}" for k, v in sizes.items()))
+    # The run counts the table's rows after its dump, as the pipe does not.
+    counts = []
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run(["mariadb", "--no-defaults", "-uroot", "--socket=" + env["VX_MARIADB_SOCKET"], "-N", "-e",
+                        f"select count(*) from {DATABASE}.`{table}`"], check=True, capture_output=True)
+        counts.append(time.monotonic() - start)
+    print(f"the row count after the dump: {statistics.median(counts):.2f} s (median of 3, client included)")
     print(f"load average after: {os.getloadavg()[0]:.1f}")
+    if old_program:
+        compare_with(build, os.path.abspath(old_program), env)
 
 
 if __name__ == "__main__":

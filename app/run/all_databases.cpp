@@ -60,6 +60,7 @@ void TBackupRun::BackUpAllDatabases() {
   SweepStaging();
   BackUpEachDatabase();
   PackRunFailures();
+  DropDeflated();
   view_.TerminateApplication();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/trash.h"
 #include "sql/dataset/connection.h"
@@ -33,6 +34,8 @@ namespace {
 
 // The test build's pause after each pruned folder.
 constexpr std::uint32_t kPrunePauseMs = 200;
+// A dump's member deflated beside it: the dump's name with this added.
+constexpr const char* kDeflatedSuffix = ".deflate";
 
 }  // namespace
 
@@ -179,6 +182,8 @@ bool TBackupRun::LockFolders(TFolderLock& lock, bool retry) {
 // What a killed run left half made goes before anything else.
 void TBackupRun::SweepStaging() {
   if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
+  const AnsiString workStaging = StagingFolderOf(WorkDir());
+  if (DirectoryExists(workStaging) && !DeleteTree(workStaging)) NoteFailure(workStaging, kStagingNotSweptText);
 }
 
 // Dated entries are those whose name starts with eight characters that read
@@ -409,8 +414,18 @@ void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& table, const An
 // left is no backup, so it goes.
 bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
   const std::uint32_t idleLimitMs = engine_.State().DumpIdleLimitMs;
-  const TDumpOutcome outcome = RunDumpChild(DumpArguments(engine_.Files().Dir + kDumpProgram, Target(), part),
-                                            part.ResultFile, [this] { Pump(); }, idleLimitMs);
+  const std::vector<AnsiString> arguments = DumpArguments(engine_.Files().Dir + kDumpProgram, Target(), part);
+  // The wait for the child is the time to deflate what it writes.
+  const AnsiString dataFile = engine_.State().ZipDumps ? DeflateDataFile(part.ResultFile) : AnsiString();
+  const bool beside = !dataFile.empty() && deflater_.Follow(part.ResultFile, dataFile, zipper_->DeflationOption());
+  TDumpOutcome outcome;
+  try {
+    outcome = RunDumpChild(arguments, part.ResultFile, [this] { Pump(); }, idleLimitMs);
+  } catch (...) {
+    if (beside) deflater_.DumpEnded(part.ResultFile, false);
+    throw;
+  }
+  if (beside) deflater_.DumpEnded(part.ResultFile, outcome.Succeeded);
   if (outcome.Succeeded) return true;
   DeleteFile(part.ResultFile);
   if (outcome.Idle)
@@ -421,6 +436,16 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
   AddLine(outcome.FirstError);
   ++failures_;
   return false;
+}
+
+// In the work folder's staging folder, which a killed run leaves to the next
+// run's sweep. A work folder that is not there is not made for it: the dump
+// fails, and the protocol names the folder.
+AnsiString TBackupRun::DeflateDataFile(const AnsiString& dumpFile) {
+  const AnsiString folder = StagingFolderOf(WorkDir());
+  if (!DirectoryExists(folder) && !CreateDir(folder)) return "";
+  ListScratchFile(folder);
+  return AddBackslash(folder) + ExtractFileName(dumpFile) + kDeflatedSuffix;
 }
 
 TDumpTarget TBackupRun::Target() const {

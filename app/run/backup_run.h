@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/run/dump_command.h"
+#include "app/run/dump_deflate.h"
 #include "archive/ab_zipper.h"
 #include "platform/rtl/lists.h"
 
@@ -97,6 +98,8 @@ private:
   bool DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart);
   void LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName, const TDumpPart& part);
   bool RunDump(const TDumpPart& part, const AnsiString& partName);
+  // Where a dump's member is deflated beside it; empty when nowhere.
+  AnsiString DeflateDataFile(const AnsiString& dumpFile);
   bool TableExists(TZQuery& query, const AnsiString& table);
   std::int64_t CountRows(TZQuery& query, const AnsiString& table);
   void NoteFailure(const AnsiString& name, const AnsiString& why);
@@ -133,6 +136,7 @@ private:
   void ShowItemName(const AnsiString& name);
   void ReportUnarchived();
   void RunBatches(int keepEntries);
+  void DropDeflated();
   void EndRun();
 
   void ClearProtocol();
@@ -163,6 +167,7 @@ private:
   int failures_ = 0;
   int dumpCount_ = 0;
   TDumpNames dumpNames_;
+  TDumpDeflater deflater_;  // the archive members of the dumps, deflated while they are dumped
   std::vector<TPagedTable> pagedTables_;  // the paged tables dumped, in order
   AnsiString itemLabel_;             // what Label7 shows
   AnsiString zipping_;               // the dump being archived; read by the stop watch's fallback

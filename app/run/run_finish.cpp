@@ -15,6 +15,8 @@
 #include "archive/ab_archive.h"
 #include "archive/ab_exceptions.h"
 #include "archive/ab_item.h"
+#include "archive/ab_zip_archive.h"
+#include "archive/ab_zip_compress.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
@@ -289,6 +291,7 @@ AnsiString TBackupRun::ZipStaged(const AnsiString& archive, const AnsiString& fi
     unarchived_.emplace(file, e.Message());
   }
   SetZipping("");
+  deflater_.Drop(file);
   const auto failed = unarchived_.find(file);
   if (failed == unarchived_.end()) return staged;
   if (RunStopRequested()) failed->second = kStoppedText;
@@ -310,6 +313,14 @@ void TBackupRun::AddExactFile(const AnsiString& file) {
   if (!archive) throw EAbNoArchive();
   ShowItemName(archive->FixName(file));
   if (RunStopRequested()) throw EAbUserAbort();
+  // A dump deflated beside its dump goes in as those data, once they are done.
+  const auto ahead = deflater_.Finished(file, [this] { Pump(); }, RunStopRequested);
+  if (RunStopRequested()) throw EAbUserAbort();
+  auto* zip = dynamic_cast<TAbZipArchive*>(archive);
+  if (ahead && zip)
+    zip->InsertHelper = [ahead = *ahead](TAbZipArchive* a, TAbZipItem* item, TStream* target) {
+      CompressItemAhead(a, item, target, ahead);
+    };
   archive->Add(archive->CreateItem(file));
 }
 
@@ -373,7 +384,15 @@ void TBackupRun::RunBatches(int keepEntries) {
   view_.SetMeterVisible(TFormMeter::Archives, false);
 }
 
+// Members deflated beside dumps that were not archived (a stopped run, a
+// failed zipping) go with the run.
+void TBackupRun::DropDeflated() {
+  deflater_.DropAll();
+  EndStaging(WorkDir());
+}
+
 void TBackupRun::EndRun() {
+  DropDeflated();
   const TAppState& state = engine_.State();
   if (!state.ScheduledMode) {
     if (failures_ > 0)

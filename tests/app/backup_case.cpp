@@ -125,6 +125,7 @@ const char* MomentName(TMoment moment) {
     case TMoment::None: return "None";
     case TMoment::Waiting: return "Waiting";
     case TMoment::Dumping: return "Dumping";
+    case TMoment::Deflating: return "Deflating";
     case TMoment::Zipping: return "Zipping";
     case TMoment::Pruning: return "Pruning";
     case TMoment::Transferring: return "Transferring";
@@ -170,10 +171,11 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& t
   // table, or one part of it: fail_<table>_at_<offset>).
   Write(bin / "mysqldump",
         "#!/bin/sh\nd=$(dirname \"$0\")\n"
-        "for a; do t=$a; case \"$a\" in --where=*) o=${a##* limit }; o=${o%%,*};; esac; done\n"
+        "for a; do t=$a; case \"$a\" in --where=*) o=${a##* limit }; o=${o%%,*};; --result-file=*) r=${a#*=};; esac; done\n"
         "if [ -e \"$d/fail_$t\" ] || [ -e \"$d/fail_${t}_at_$o\" ]; then\n"
         "  echo \"mysqldump: Got error: 1146: Table '$t' is held back\" >&2; exit 2\nfi\n"
         "[ -e \"$d/stall\" ] && { touch \"$d/stalled\"; exec sleep 1000; }\n"
+        "[ -e \"$d/stall_midway\" ] && { printf -- '-- begun\\n' >\"$r\"; touch \"$d/stalled\"; exec sleep 1000; }\n"
         "[ -e \"$d/hold\" ] && { touch \"$d/held\"; while [ -e \"$d/hold\" ]; do sleep 0.05; done; }\n"
         "exec /usr/bin/mysqldump \"$@\"\n");
   fs::permissions(bin / "mysqldump", fs::perms::owner_all);
@@ -258,6 +260,10 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
                             : "m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); [ $((0x${m:-0} >> 14 & 1)) = 1 ]";
       break;
     case TMoment::Dumping: condition = "[ -e bin/stalled ]"; break;
+    // The beside deflate's data file stands for its deflate under way.
+    case TMoment::Deflating:
+      condition = "[ -e bin/stalled ] && ls work/.vorbex05.tmp/*.deflate >/dev/null 2>&1";
+      break;
     case TMoment::Zipping:
       // An archive this run stages (a killed run's may still be there); a
       // replacement is a link to the old archive, made now.
@@ -295,6 +301,7 @@ const TRunRecord& TBackupCase::Run(const TRunPlan& plan) {
   newestBackupBefore_ = NewestBackup();
   const fs::path bin = root_ / "bin";
   if (plan.moment == TMoment::Dumping) Write(bin / "stall", "");
+  if (plan.moment == TMoment::Deflating) Write(bin / "stall_midway", "");
   if (plan.moment == TMoment::Transferring) Write(bin / "stall_transfer", "");
   for (const std::string& table : plan.failingTables) Write(bin / ("fail_" + table), "");
 
@@ -314,7 +321,7 @@ const TRunRecord& TBackupCase::Run(const TRunPlan& plan) {
     if (entry.path().extension() == ".zal") run.leftDumps.push_back(entry.path().filename().string());
   if (!run.killed) run.archived = ArchivedTables(run.out);
 
-  for (const char* flag : {"stall", "stall_transfer"}) fs::remove(bin / flag);
+  for (const char* flag : {"stall", "stall_midway", "stall_transfer"}) fs::remove(bin / flag);
   for (const std::string& table : plan.failingTables) fs::remove(bin / ("fail_" + table));
   runs_.push_back(std::move(run));
   return runs_.back();
@@ -478,6 +485,8 @@ std::vector<std::string> TBackupCase::Violations() {
   if (!newestBackupBefore_.empty() && !(fs::exists(newestBackupBefore_) && HoldsTableArchive(newestBackupBefore_)))
     violations.push_back("2: the newest backup " + newestBackupBefore_ + " is gone");
   if (!run.killed) CheckZipFolder(violations);
+  if (!run.killed && fs::exists(WorkFolder() / ".vorbex05.tmp"))
+    violations.push_back("3: the work folder keeps " + RunShell("ls -A " + Quoted(WorkFolder() / ".vorbex05.tmp")).output);
   CheckExitCode(run, violations);
   for (const std::string& process : run.outliving) violations.push_back("5: outlives the program: " + process);
   CheckLeftDumps(run, violations);

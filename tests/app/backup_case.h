@@ -12,7 +12,8 @@
 //   2. the newest backup (a date folder holding a table's archive) is never
 //      pruned;
 //   3. the ZIP folder holds only whole archives (unzip -t), no scratch file,
-//      no empty archive, no hidden entry;
+//      no empty archive, no hidden entry; the work folder keeps nothing of a
+//      member deflated beside its dump (a killed run's goes with the next run);
 //   4. the exit code is 0 only when every table of the run was archived;
 //   5. nothing the program started outlives it;
 //   6. a dump not archived stays in the work folder and is named in the
@@ -32,6 +33,7 @@ enum class TMoment {
   None,          // the run goes its way (a scheduled program is ended once its run is done)
   Waiting,       // waiting for the schedule: a one-shot program before its run, a scheduled one after it
   Dumping,       // the dump program runs
+  Deflating,     // the dump program has written part of its file, which is being deflated beside it
   Zipping,       // an archive is being written (a new one, or a replacement when the day has one)
   Pruning,       // old dated folders go to the trash
   Transferring,  // the upload batch runs

@@ -22,6 +22,8 @@ FAULTS = [
      "  SetZipping(file);\n  view_.SetLabelText(TFormLabel::Label6, archive);",
      "  if (!FileExists(archive)) TFileStream(archive, fmCreate);\n  SetZipping(file);\n"
      "  view_.SetLabelText(TFormLabel::Label6, archive);", "StopMatrix"),
+    ("a dump's member deflated beside it left in the work folder", "app/run/dump_deflate.cpp",
+     "  DeleteFile(job.DataFile);\n", "", "StopMatrix"),
     ("SIGHUP left to its default", "app/program/main.cpp",
      "hangUp.sa_handler != SIG_IGN", "hangUp.sa_handler == SIG_IGN", "StopMatrix|ASighup"),
     ("the dump in the program's own process group", "app/run/dump_child.cpp",

@@ -32,7 +32,7 @@ const TMode kModes[] = {
 };
 
 // Zipping a replacement is zipping on a day that has the archives already.
-enum class TStep { Waiting, Dumping, ZippingNew, ZippingReplacement, Pruning, Transferring };
+enum class TStep { Waiting, Dumping, Deflating, ZippingNew, ZippingReplacement, Pruning, Transferring };
 
 struct TStepInfo {
   TStep step;
@@ -43,6 +43,7 @@ struct TStepInfo {
 const TStepInfo kSteps[] = {
     {TStep::Waiting, "Waiting", TMoment::Waiting},
     {TStep::Dumping, "Dumping", TMoment::Dumping},
+    {TStep::Deflating, "Deflating", TMoment::Deflating},
     {TStep::ZippingNew, "ZippingNew", TMoment::Zipping},
     {TStep::ZippingReplacement, "ZippingReplacement", TMoment::Zipping},
     {TStep::Pruning, "Pruning", TMoment::Pruning},
@@ -55,7 +56,8 @@ const std::pair<int, const char*> kSignals[] = {
 // The all-databases backup has no pruning, no transfer, and never replaces
 // an archive: a database's folder is made whole or not at all.
 bool Applies(const TMode& mode, TStep step) {
-  return !mode.allDatabases || step == TStep::Waiting || step == TStep::Dumping || step == TStep::ZippingNew;
+  return !mode.allDatabases || step == TStep::Waiting || step == TStep::Dumping || step == TStep::Deflating ||
+         step == TStep::ZippingNew;
 }
 
 std::vector<TCaseTable> TablesOf(const TMode& mode) {

@@ -12,6 +12,7 @@ import plant_faults  # noqa: E402
 
 CORPUS = "PeerCorpus"
 LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
+AHEAD = (["test_archive_zip"], "DeflateAhead")
 FAULTS = [
     # (what, file, text as it is, text with the fault, ctest regex that must fail)
     ("sparse map ignored: the stored runs copied as they are", "archive/ab_tar_archive.cpp",
@@ -65,6 +66,14 @@ FAULTS = [
     ("an archive written twice: built in scratch, then copied", "archive/ab_archive.cpp",
      "if (auto replacement = NewReplacementFile()) {", "if (auto replacement = NewReplacementFile(); false) {",
      "BytesWritten"),
+    ("a growing file's present end taken for its end", "archive/ab_growing_file.cpp",
+     "    if (ended) {\n      if (fd_ >= 0)", "    if (true) {\n      if (fd_ >= 0)", AHEAD),
+    ("a file cut back below what was read read on", "archive/ab_growing_file.cpp",
+     "FileIdentityOf(fd_).Size < position_) throw", "FileIdentityOf(fd_).Size < 0) throw", AHEAD),
+    ("a member deflated ahead taken for a file written again", "archive/ab_zip_compress.cpp",
+     "FileIdentityOf(source.Handle()) == ahead.Source &&", "", AHEAD),
+    ("a member deflated ahead taken where storing is smaller", "archive/ab_zip_compress.cpp",
+     "smBestMethod && ahead.DataSize > source->Size()", "smBestMethod && false", AHEAD),
     ("a CD file name of 102 units keeps its version", "cdwriter/iso_entries.h",
      "const bool whole = name.size() + 2 > kJolietKeptUnits", "const bool whole = false && name.size() + 2 > kJolietKeptUnits",
      "cdtool_peers"),

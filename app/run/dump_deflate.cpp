@@ -1,0 +1,158 @@
+// The deflate beside the dumps (see dump_deflate.h).
+#include "app/run/dump_deflate.h"
+
+#include <chrono>
+
+#include "archive/ab_growing_file.h"
+#include "platform/rtl/buffered_file_stream.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/scratch_files.h"
+
+namespace {
+
+// How often a wait for finished data lets the window repaint.
+constexpr std::chrono::milliseconds kFinishPoll{100};
+
+}  // namespace
+
+struct TDumpDeflater::TJob {
+  enum class TState { Queued, Running, Done, Failed };
+  AnsiString DumpFile;
+  AnsiString DataFile;
+  uint8_t DeflationOption = 0;
+  TAbGrowingFileStream Source;
+  std::unique_ptr<TBufferedFileStream> Data;  // made by Follow, so a file that cannot be made is known at once
+  TState State = TState::Queued;
+  TAbDeflatedAhead Result;
+
+  TJob(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t option)
+      : DumpFile(dumpFile), DataFile(dataFile), DeflationOption(option), Source(dumpFile) {}
+};
+
+TDumpDeflater::~TDumpDeflater() {
+  DropAll();
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    quit_ = true;
+    changed_.notify_all();
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+bool TDumpDeflater::Follow(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t deflationOption) {
+  Drop(dumpFile);
+  if (FileExists(dumpFile)) return false;
+  auto job = std::make_shared<TJob>(dumpFile, dataFile, deflationOption);
+  ListScratchFile(dataFile);
+  try {
+    job->Data = std::make_unique<TBufferedFileStream>(dataFile, fmCreate);
+  } catch (const Exception&) {
+    UnlistScratchFile(dataFile);
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(mutex_);
+  jobs_.push_back(job);
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+  changed_.notify_all();
+  return true;
+}
+
+void TDumpDeflater::DumpEnded(const AnsiString& dumpFile, bool whole) {
+  if (!whole) {
+    Drop(dumpFile);
+    return;
+  }
+  if (const auto job = Find(dumpFile)) job->Source.WriterEnded();
+}
+
+std::optional<TAbDeflatedAhead> TDumpDeflater::Finished(const AnsiString& dumpFile,
+                                                         const std::function<void()>& pump,
+                                                         const std::function<bool()>& stop) {
+  const auto job = Find(dumpFile);
+  if (!job) return std::nullopt;
+  std::unique_lock<std::mutex> hold(mutex_);
+  while (job->State == TJob::TState::Queued || job->State == TJob::TState::Running) {
+    if (stop()) return std::nullopt;
+    changed_.wait_for(hold, kFinishPoll);
+    hold.unlock();
+    pump();
+    hold.lock();
+  }
+  if (job->State != TJob::TState::Done) return std::nullopt;
+  return job->Result;
+}
+
+// A job the worker holds is cancelled and waited for; the worker removes
+// its data file when the deflate fails.
+void TDumpDeflater::Drop(const AnsiString& dumpFile) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    const std::shared_ptr<TJob> job = *it;
+    if (job->DumpFile != dumpFile) continue;
+    job->Source.Cancel();
+    changed_.wait(hold, [&] { return job->State != TJob::TState::Running; });
+    jobs_.erase(std::find(jobs_.begin(), jobs_.end(), job));
+    Discard(*job);
+    return;
+  }
+}
+
+void TDumpDeflater::DropAll() {
+  std::vector<AnsiString> dumps;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const auto& job : jobs_) dumps.push_back(job->DumpFile);
+  }
+  for (const AnsiString& dump : dumps) Drop(dump);
+}
+
+std::shared_ptr<TDumpDeflater::TJob> TDumpDeflater::Find(const AnsiString& dumpFile) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  for (const auto& job : jobs_)
+    if (job->DumpFile == dumpFile) return job;
+  return nullptr;
+}
+
+void TDumpDeflater::Discard(TJob& job) {
+  job.Data.reset();
+  DeleteFile(job.DataFile);
+  UnlistScratchFile(job.DataFile);
+}
+
+// One dump at a time, in the order they were dumped: the next one's file is
+// already complete or growing by then.
+void TDumpDeflater::Work() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  for (;;) {
+    std::shared_ptr<TJob> job;
+    changed_.wait(hold, [&] {
+      for (const auto& queued : jobs_)
+        if (queued->State == TJob::TState::Queued) {
+          job = queued;
+          return true;
+        }
+      return quit_;
+    });
+    if (!job) return;
+    job->State = TJob::TState::Running;
+    hold.unlock();
+    bool done = false;
+    TAbDeflatedAhead result;
+    try {
+      result = DeflateAhead(job->Source, *job->Data, job->DeflationOption);
+      result.DataFile = job->DataFile;
+      job->Data->Flush();
+      job->Data.reset();
+      done = true;
+    } catch (...) {
+      // Cancelled, or the file could not be read or written: the zipping
+      // step deflates the dump itself.
+      job->Data.reset();
+    }
+    hold.lock();
+    job->Result = result;
+    job->State = done ? TJob::TState::Done : TJob::TState::Failed;
+    changed_.notify_all();
+  }
+}

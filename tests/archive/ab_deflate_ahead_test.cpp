@@ -1,0 +1,175 @@
+// A member deflated while its file is still being written: the same bytes as
+// deflating the finished file, used only for that very file, and a deflate
+// that stops at once when the file is given up.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "archive/ab_exceptions.h"
+#include "archive/ab_growing_file.h"
+#include "archive/ab_zip_archive.h"
+#include "archive/ab_zip_compress.h"
+#include "platform/rtl/buffered_file_stream.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeflateAheadTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vx_ahead_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Writes content in uneven pieces with pauses, as a dump program does,
+  // while the data are deflated ahead; the writer ends only after its last piece.
+  TAbDeflatedAhead DeflateWhileWritten(const AnsiString& content) {
+    fs::remove(Path("dump.zal"));
+    TAbGrowingFileStream source(Path("dump.zal"));
+    std::thread writer([&] {
+      std::ofstream out(Path("dump.zal"), std::ios::binary);
+      std::mt19937 rng(3);
+      for (size_t at = 0; at < content.size();) {
+        const size_t n = std::min<size_t>(content.size() - at, 1 + rng() % 70000);
+        out.write(content.data() + at, static_cast<std::streamsize>(n));
+        out.flush();
+        at += n;
+        if (rng() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      out.close();
+      source.WriterEnded();
+    });
+    TBufferedFileStream data(Path("dump.deflate"), fmCreate);
+    TAbDeflatedAhead ahead = DeflateAhead(source, data, doNormal);
+    writer.join();
+    data.Flush();
+    ahead.DataFile = Path("dump.deflate");
+    return ahead;
+  }
+
+  // The member of the dump file as a fresh archive writes it (with the data
+  // made ahead when given): its data and header fields.
+  AnsiString Member(const TAbDeflatedAhead* ahead, TAbZipItem& item) {
+    TMemoryStream file, target;
+    TAbZipArchive archive(&file, Path("x.zip"));
+    item.SetDiskFileName(Path("dump.zal"));
+    if (ahead) CompressItemAhead(&archive, &item, &target, *ahead);
+    else CompressItemFromFile(&archive, &item, &target);
+    return AnsiString(static_cast<const char*>(target.Memory()), static_cast<size_t>(target.Size()));
+  }
+
+  AnsiString Path(const char* name) const { return (dir / name).string(); }
+  fs::path dir;
+};
+
+AnsiString DumpLines(size_t lines) {
+  AnsiString text;
+  for (size_t i = 0; i < lines; ++i)
+    text += "INSERT INTO `zakaznici` VALUES (" + std::to_string(i) + ",'Zlutoucky kun " +
+            std::to_string(i * 7919 % 100003) + "','Caslav',12.50);\n";
+  return text;
+}
+
+AnsiString Noise(size_t n) {
+  std::mt19937 rng(11);
+  AnsiString s(n, '\0');
+  for (char& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+// Small and large (past the in-memory trial), text that deflates and noise
+// that is stored: each comes out as the finished file's member would.
+TEST_F(DeflateAheadTest, MemberIsTheFinishedFilesMember) {
+  const struct {
+    const char* name;
+    AnsiString content;
+  } cases[] = {
+      {"short text", DumpLines(40)},
+      {"text past the in-memory trial", DumpLines(60000)},
+      {"noise, stored", Noise(300000)},
+      {"noise past the in-memory trial, stored", Noise(1500000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TAbDeflatedAhead ahead = DeflateWhileWritten(c.content);
+    TAbZipItem fresh, taken;
+    const AnsiString expected = Member(nullptr, fresh);
+    EXPECT_EQ(Member(&ahead, taken), expected);
+    EXPECT_EQ(taken.CompressionMethod(), fresh.CompressionMethod());
+    EXPECT_EQ(taken.GetCRC32(), fresh.GetCRC32());
+    EXPECT_EQ(taken.GeneralPurposeBitFlag(), fresh.GeneralPurposeBitFlag());
+    EXPECT_EQ(taken.GetUncompressedSize(), static_cast<int64_t>(c.content.size()));
+    EXPECT_EQ(taken.GetCompressedSize(), fresh.GetCompressedSize());
+    EXPECT_EQ(taken.VersionNeededToExtract(), fresh.VersionNeededToExtract());
+  }
+}
+
+// The data are taken only for the file they were made from: a byte marked
+// in them shows they were taken, and a file written again after them (its
+// size or time changed) is deflated afresh.
+TEST_F(DeflateAheadTest, DataServeOnlyTheFileTheyWereMadeFrom) {
+  const AnsiString text = DumpLines(5000);
+  TAbDeflatedAhead ahead = DeflateWhileWritten(text);
+  {
+    std::fstream data(Path("dump.deflate"), std::ios::in | std::ios::out | std::ios::binary);
+    data.seekp(ahead.DataSize / 2);
+    data.put('\x5A');
+  }
+  TAbZipItem fresh, marked;
+  const AnsiString expected = Member(nullptr, fresh);
+  const AnsiString taken = Member(&ahead, marked);
+  ASSERT_EQ(taken.size(), expected.size());
+  EXPECT_EQ(taken[ahead.DataSize / 2], '\x5A');
+
+  std::ofstream(Path("dump.zal"), std::ios::binary | std::ios::app) << ";\n";
+  TAbZipItem again, changed;
+  EXPECT_EQ(Member(&ahead, changed), Member(nullptr, again));
+  EXPECT_EQ(changed.GetUncompressedSize(), static_cast<int64_t>(text.size()) + 2);
+}
+
+// A file given up (its writer failed or was stopped) ends the deflate at
+// once, also while it waits for bytes that never come; a file cut back below
+// what was read (written anew) fails it rather than mixing two contents.
+TEST_F(DeflateAheadTest, FileGivenUpOrWrittenAnewEndsTheDeflate) {
+  const struct {
+    const char* name;
+    std::function<void(TAbGrowingFileStream&)> then;
+    bool cancelled;
+  } cases[] = {
+      {"given up", [](TAbGrowingFileStream& source) { source.Cancel(); }, true},
+      {"written anew", [&](TAbGrowingFileStream&) { fs::resize_file(Path("dump.zal"), 10); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("dump.zal"));
+    std::ofstream(Path("dump.zal"), std::ios::binary) << DumpLines(100);
+    TAbGrowingFileStream source(Path("dump.zal"));
+    std::atomic<bool> ended{false};
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      c.then(source);
+      // A deflate that missed the change must not hang the test.
+      for (int i = 0; i < 500 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      source.Cancel();
+    });
+    TMemoryStream data;
+    if (c.cancelled) EXPECT_THROW(DeflateAhead(source, data, doNormal), EAbUserAbort);
+    else EXPECT_THROW(DeflateAhead(source, data, doNormal), EReadError);
+    ended = true;
+    other.join();
+  }
+}
+
+}  // namespace
