@@ -514,8 +514,9 @@ int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8
 bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
 
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
-  if (length != 19) return TryReadPlainSqlMoment(text, value);
-  // "yyyy-mm-dd hh:nn:ss", the form servers send most, a word at a time.
+  // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
+  // nineteen characters a word at a time.
+  if (length < 19 || (length > 19 && text[19] != '.')) return TryReadPlainSqlMoment(text, value);
   std::uint64_t date = 0, time = 0;
   const bool plain = ReadDigitWord(WordAt(text), 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
                      ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
@@ -523,6 +524,17 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   const int second = plain ? TwoDigits(text + 17) : -1;
   const int hour = PairAt(time, 3), minute = PairAt(time, 6);
   if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
+  // The fraction is added up digit by digit as the general reader does, so
+  // that both give the same bits.
+  double seconds = second;
+  if (length > 19) {
+    double scale = 0.1;
+    for (std::size_t i = 20; i < length; ++i, scale /= 10) {
+      if (!IsDigit(text[i])) return TryReadPlainSqlMoment(text, value);
+      seconds += (text[i] - '0') * scale;
+    }
+    if (!(seconds < 60)) return TryReadPlainSqlMoment(text, value);
+  }
   const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
   // One key per text of the date; never 0, which a fresh memo holds.
   const int key = (year * 100 + month) * 100 + dayOfMonth + 1;
@@ -533,7 +545,7 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
     if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);
     if (memo) *memo = {key, day};
   }
-  value = WithTimeOfDay(day, hour, minute, second);
+  value = WithTimeOfDay(day, hour, minute, seconds);
   return true;
 }
 
