@@ -4,6 +4,7 @@
 #include "sql/core/sysutils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <bit>
 #include <cmath>
@@ -427,12 +428,30 @@ constexpr double kMicrosPerDay = 86400e6;
 
 // Seconds with an optional fraction ("05" or "05.123456") from the start of
 // text; false when they are not there or not below 60.
+// The weight of each digit after the point: a tenth, then each a tenth of
+// the one before, as a running division makes them. The first sixteen come
+// from this table, made by the same divisions, so that reading a fraction
+// does not wait for a division per digit.
+constexpr std::array<double, 16> kFractionWeights = [] {
+  std::array<double, 16> weights{};
+  double weight = 0.1;
+  for (double& w : weights) w = weight, weight /= 10;
+  return weights;
+}();
+
+// Adds the weight of digit k after the point to seconds; weight is the
+// weight of digit k - 1.
+inline void AddFractionDigit(double& seconds, double& weight, std::size_t k, char digit) {
+  weight = k < kFractionWeights.size() ? kFractionWeights[k] : weight / 10;
+  seconds += (digit - '0') * weight;
+}
+
 bool ReadSeconds(std::string_view text, double& seconds) {
   if (text.size() < 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
   seconds = (text[0] - '0') * 10 + (text[1] - '0');
   if (text.size() > 2 && text[2] == '.') {
-    double scale = 0.1;
-    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) seconds += (text[i] - '0') * scale;
+    double weight = 0;
+    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i) AddFractionDigit(seconds, weight, i - 3, text[i]);
   }
   return seconds < 60;
 }
@@ -526,12 +545,11 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
   // The fraction is added up digit by digit as the general reader does, so
   // that both give the same bits.
-  double seconds = second;
+  double seconds = second, weight = 0;
   if (length > 19) {
-    double scale = 0.1;
-    for (std::size_t i = 20; i < length; ++i, scale /= 10) {
+    for (std::size_t i = 20; i < length; ++i) {
       if (!IsDigit(text[i])) return TryReadPlainSqlMoment(text, value);
-      seconds += (text[i] - '0') * scale;
+      AddFractionDigit(seconds, weight, i - 20, text[i]);
     }
     if (!(seconds < 60)) return TryReadPlainSqlMoment(text, value);
   }

@@ -17,6 +17,7 @@ SETTERS = (["test_mysql_statements"], "MySQLSetterWrites")
 NULLS = (["test_dataset_mysql"], "MySQLNullStreams")
 DEFAULTS = (["test_dataset_mysql"], "MySQLDefaults")
 WIDE = (["test_mysql_statements"], "MySQLSetterWrites.Wide")
+DATES = (["test_sqlcore_base"], "SqlDates")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -48,9 +49,13 @@ FAULTS = [
      "return HexText(BlobText(value), \"X'\", \"'\");",
      "{ AnsiString b = BlobText(value); if (!b.empty() && b.back() == '\\0') b.pop_back(); return HexText(b, \"X'\", \"'\"); }",
      APPENDS),
-    ("a whole-second moment reads the day before on the first of a month", "sql/core/sysutils.cpp",
-     "value = WithTimeOfDay(day, hour, minute, second);",
-     "value = WithTimeOfDay(day - (dayOfMonth == 1), hour, minute, second);", READS),
+    ("a moment read in one pass reads the day before on the first of a month", "sql/core/sysutils.cpp",
+     "value = WithTimeOfDay(day, hour, minute, seconds);",
+     "value = WithTimeOfDay(day - (dayOfMonth == 1), hour, minute, seconds);", READS),
+    ("a fraction's digit weights are made by multiplying", "sql/core/sysutils.cpp",
+     "w = weight, weight /= 10;", "w = weight, weight *= 0.1;", DATES),
+    ("a moment read in one pass drops its fraction's last digit", "sql/core/sysutils.cpp",
+     "for (std::size_t i = 20; i < length; ++i) {", "for (std::size_t i = 20; i + 1 < length; ++i) {", DATES),
     ("a date reads the day before on the first of a month", "sql/core/sysutils.cpp",
      "  if (text[10] == '\\0') {\n    value = date;", "  if (text[10] == '\\0') {\n    value = date - (day == 1);", READS),
     ("a DOUBLE column cannot be read at all", "sql/drivers/mysql/mysql_result_set.cpp",

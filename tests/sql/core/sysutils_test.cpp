@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -222,6 +223,26 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
   const char cutFraction[] = "2004-01-31 10:00:00.5\0" "7";
   ASSERT_TRUE(TryReadPlainSqlMoment(cutFraction, 23, value));
   EXPECT_EQ(value, AnsiSqlDateToDateTime("2004-01-31 10:00:00.5"));
+}
+
+// A fraction's digits are weighed a tenth, a hundredth, ... each weight the
+// one before divided by ten, and added up in order: the bits every reader
+// gave before, also past the sixteenth digit.
+TEST(SqlDates, FractionsKeepTheirBits) {
+  const char* fractions[] = {"5", "123", "999999", "1234567", "0000000000000001", "12345678901234567891",
+                             "00000000000000000007"};
+  for (const char* fraction : fractions) {
+    // At day 0 and second 0 the value is the fraction alone, to its last bit.
+    double seconds = 0, weight = 0.1;
+    for (const char* digit = fraction; *digit; ++digit, weight /= 10) seconds += (*digit - '0') * weight;
+    const TDateTime expected = seconds / 86400;
+    const std::string text = std::string("1899-12-30 00:00:00.") + fraction;
+    TDateTime plain = -1;
+    ASSERT_TRUE(TryReadPlainSqlMoment(text.c_str(), text.size(), plain)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(expected)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)), std::bit_cast<std::uint64_t>(expected))
+        << text;
+  }
 }
 
 // Every seventh second of a few days around the year's and the calendar's
