@@ -30,7 +30,8 @@ inline TDateTime PlainTimestamp(const char* text) {
   double seconds = number(17, 2);
   if (text[19] == '.') {
     int fraction = 0, scale = 1;
-    for (const char* digit = text + 20; *digit >= '0' && *digit <= '9'; ++digit) fraction = fraction * 10 + (*digit - '0'), scale *= 10;
+    for (const char* digit = text + 20; *digit >= '0' && *digit <= '9'; ++digit)
+      fraction = fraction * 10 + (*digit - '0'), scale *= 10;
     seconds += static_cast<double>(fraction) / scale;
   }
   return EncodeDate(number(0, 4), number(5, 2), number(8, 2)) +

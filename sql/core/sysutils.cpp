@@ -426,8 +426,6 @@ TDateTime EncodedDate(int year, int month, int day) {
 
 constexpr double kMicrosPerDay = 86400e6;
 
-// Seconds with an optional fraction ("05" or "05.123456") from the start of
-// text; false when they are not there or not below 60.
 // The weight of each digit after the point: a tenth, then each a tenth of
 // the one before, as a running division makes them. The first sixteen come
 // from this table, made by the same divisions, so that reading a fraction
@@ -446,12 +444,15 @@ inline void AddFractionDigit(double& seconds, double& weight, std::size_t k, cha
   seconds += (digit - '0') * weight;
 }
 
+// Seconds with an optional fraction ("05" or "05.123456") from the start of
+// text; false when they are not there or not below 60.
 bool ReadSeconds(std::string_view text, double& seconds) {
   if (text.size() < 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
   seconds = (text[0] - '0') * 10 + (text[1] - '0');
   if (text.size() > 2 && text[2] == '.') {
     double weight = 0;
-    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i) AddFractionDigit(seconds, weight, i - 3, text[i]);
+    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i)
+      AddFractionDigit(seconds, weight, i - 3, text[i]);
   }
   return seconds < 60;
 }

@@ -258,9 +258,8 @@ TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
       char text[40];
       const int n = std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", day, second / 3600, second / 60 % 60,
                                   second % 60);
-      const int digits = second % 7 + 1;
-      if (second % 3 == 1)
-        std::snprintf(text + n, sizeof text - n, ".%0*d", digits, second * 7919 % static_cast<int>(std::pow(10, digits)));
+      const int digits = second / 7 % 7 + 1, fraction = second * 7919 % static_cast<int>(std::pow(10, digits));
+      if (second % 3 == 1) std::snprintf(text + n, sizeof text - n, ".%0*d", digits, fraction);
       TDateTime value = -1, remembered = -1;
       ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), value)) << text;
       ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), remembered, &memo)) << text;
