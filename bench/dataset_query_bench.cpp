@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "bench/fixture_connection.h"
 #include "bench/plain_mysql_fetch.h"
@@ -53,13 +54,14 @@ void BM_QueryReadEveryField(benchmark::State& state) {
 void BM_PlainFetch(benchmark::State& state) {
   const MariaDbServer& server = MariaDbServer::Get();
   EnsureTable(server);
-  MYSQL* mysql = mysql_init(nullptr);
-  if (!mysql_real_connect(mysql, "127.0.0.1", server.user.c_str(), server.password.c_str(), "kalmir",
-                          static_cast<unsigned int>(server.port), nullptr, 0)) {
-    state.SkipWithError(mysql_error(mysql));
-  } else {
-    PlainMysqlFetch(state, mysql, kSelect);
+  // Opened as ConnectToFixture opens the query's connection.
+  std::string error;
+  MYSQL* mysql = PlainMysqlConnect("127.0.0.1", server.user, server.password, "kalmir", server.port, "cp1250", error);
+  if (!mysql) {
+    state.SkipWithError(error.c_str());
+    return;
   }
+  PlainMysqlFetch(state, mysql, kSelect);
   mysql_close(mysql);
 }
 

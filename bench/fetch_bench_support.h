@@ -20,15 +20,22 @@ inline std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
   return values;
 }
 
-// "yyyy-mm-dd hh:nn:ss" by fixed positions.
+// "yyyy-mm-dd hh:nn:ss[.f...]" by fixed positions.
 inline TDateTime PlainTimestamp(const char* text) {
   auto number = [text](int from, int count) {
     int value = 0;
     for (int i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
     return value;
   };
+  double seconds = number(17, 2);
+  if (text[19] == '.') {
+    int fraction = 0, scale = 1;
+    for (const char* digit = text + 20; *digit >= '0' && *digit <= '9'; ++digit)
+      fraction = fraction * 10 + (*digit - '0'), scale *= 10;
+    seconds += static_cast<double>(fraction) / scale;
+  }
   return EncodeDate(number(0, 4), number(5, 2), number(8, 2)) +
-         (number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2)) / 86400.0;
+         (number(11, 2) * 3600 + number(14, 2) * 60 + seconds) / 86400.0;
 }
 
 // ExecuteQuery + Next + the typed getters on statement, once per benchmark

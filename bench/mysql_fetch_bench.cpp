@@ -57,12 +57,12 @@ const Server& GetServer() {
   return server;
 }
 
+// Opened as the library's connection below opens its session.
 MYSQL* PlainConnect() {
   const Server& server = GetServer();
-  MYSQL* mysql = mysql_init(nullptr);
-  if (!mysql_real_connect(mysql, "127.0.0.1", server.user.c_str(), server.password.c_str(), kDatabase,
-                          static_cast<unsigned int>(server.port), nullptr, 0))
-    throw std::runtime_error(mysql_error(mysql));
+  std::string error;
+  MYSQL* mysql = PlainMysqlConnect("127.0.0.1", server.user, server.password, kDatabase, server.port, nullptr, error);
+  if (!mysql) throw std::runtime_error(error);
   return mysql;
 }
 

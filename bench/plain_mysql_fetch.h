@@ -12,6 +12,27 @@
 
 #include "bench/fetch_bench_support.h"
 
+// A session opened as the MySQL driver opens its own: a connect timeout of
+// 0, the client code page (when given) announced in the handshake and set
+// with SET CHARACTER SET, the database named in the handshake and UPDATE
+// counting the rows it matched. Null, with the library's message in error,
+// when it cannot connect.
+inline MYSQL* PlainMysqlConnect(const char* host, const std::string& user, const std::string& password,
+                                const char* database, int port, const char* codePage, std::string& error) {
+  MYSQL* mysql = mysql_init(nullptr);
+  unsigned int timeout = 0;
+  mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (codePage) mysql_options(mysql, MYSQL_SET_CHARSET_NAME, codePage);
+  if (!mysql_real_connect(mysql, host, user.c_str(), password.c_str(), database, static_cast<unsigned int>(port),
+                          nullptr, CLIENT_CONNECT_WITH_DB | CLIENT_FOUND_ROWS) ||
+      (codePage && mysql_query(mysql, (std::string("SET CHARACTER SET ") + codePage).c_str()) != 0)) {
+    error = mysql_error(mysql);
+    mysql_close(mysql);
+    return nullptr;
+  }
+  return mysql;
+}
+
 // Runs query once per iteration on the connection and reads every value.
 inline void PlainMysqlFetch(benchmark::State& state, MYSQL* mysql, const char* query) {
   std::int64_t rows = 0;

@@ -4,7 +4,10 @@
 // by the loop a user writes with the library's typed calls (sqlite3_column_int,
 // _text, _double; the time stamp's text parsed by fixed positions), and by the
 // older plain loop that reads every value through sqlite3_column_text and
-// converts it itself. Counter: items_per_second (rows).
+// converts it itself. Each kind of value is also a case of its own, one
+// column of 1,000,000 rows read both ways: whole numbers, doubles, short
+// texts (up to 16 bytes), long texts, time stamps with and without a
+// fraction of a second. Counter: items_per_second (rows).
 //
 // Run: cmake -S . -B build-bench -G Ninja -DBUILD_BENCH=ON &&
 //      cmake --build build-bench --target sqlite_fetch_bench &&
@@ -14,7 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -48,17 +51,34 @@ void PlainExec(sqlite3* db, const char* sql) {
   }
 }
 
-// The file is made once per build folder.
+bool HasTable(sqlite3* db, const char* name) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &statement, nullptr);
+  sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+  const bool found = sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  return found;
+}
+
+// The tables are made once per build folder.
 void EnsureDatabase() {
   static const bool done = [] {
-    if (std::filesystem::exists(DatabasePath())) return true;
     sqlite3* db = PlainOpen();
-    PlainExec(db, "CREATE TABLE bench_fetch (id INTEGER PRIMARY KEY, name VARCHAR(20), amount REAL, stamp DATETIME)");
-    const std::string fill =
-        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + std::to_string(kRows) +
-        ") INSERT INTO bench_fetch SELECT n, 'name ' || n, n / 7.0, datetime('2000-01-01', '+' || n || ' seconds')"
-        " FROM seq";
-    PlainExec(db, fill.c_str());
+    const std::string rows = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
+                             std::to_string(kRows) + ") ";
+    if (!HasTable(db, "bench_fetch")) {
+      PlainExec(db, "CREATE TABLE bench_fetch (id INTEGER PRIMARY KEY, name VARCHAR(20), amount REAL, stamp DATETIME)");
+      PlainExec(db, (rows + "INSERT INTO bench_fetch SELECT n, 'name ' || n, n / 7.0,"
+                            " datetime('2000-01-01', '+' || n || ' seconds') FROM seq").c_str());
+    }
+    if (!HasTable(db, "bench_kinds")) {
+      PlainExec(db, "CREATE TABLE bench_kinds (id INTEGER PRIMARY KEY, short_text VARCHAR(16), long_text VARCHAR(60),"
+                    " amount REAL, stamp DATETIME, stamp_ms DATETIME)");
+      PlainExec(db, (rows + "INSERT INTO bench_kinds SELECT n, 'name ' || n, 'a longer name for row ' || n || ' of the"
+                            " table', n / 7.0, datetime('2000-01-01', '+' || n || ' seconds'),"
+                            " strftime('%Y-%m-%d %H:%M:%f', '2000-01-01', '+' || (n * 1.013) || ' seconds') FROM seq")
+                               .c_str());
+    }
     sqlite3_close(db);
     return true;
   }();
@@ -111,9 +131,85 @@ void BM_PlainFetch(benchmark::State& state) {
   });
 }
 
+// One kind of value, one column: the typed call a user makes for it, and the
+// library's getter.
+struct Kind {
+  const char* name;
+  const char* query;
+  double (*typed)(sqlite3_stmt*);
+  double (*library)(IZResultSet&);
+};
+
+const Kind kKinds[] = {
+    {"integer", "SELECT id FROM bench_kinds", [](sqlite3_stmt* s) { return double(sqlite3_column_int(s, 0)); },
+     [](IZResultSet& r) { return double(r.GetInt(1)); }},
+    {"double", "SELECT amount FROM bench_kinds", [](sqlite3_stmt* s) { return sqlite3_column_double(s, 0); },
+     [](IZResultSet& r) { return r.GetDouble(1); }},
+    {"short_text", "SELECT short_text FROM bench_kinds",
+     [](sqlite3_stmt* s) { return double(std::string(Text(s, 0)).size()); },
+     [](IZResultSet& r) { return double(r.GetString(1).size()); }},
+    {"long_text", "SELECT long_text FROM bench_kinds",
+     [](sqlite3_stmt* s) { return double(std::string(Text(s, 0)).size()); },
+     [](IZResultSet& r) { return double(r.GetString(1).size()); }},
+    {"stamp", "SELECT stamp FROM bench_kinds", [](sqlite3_stmt* s) { return PlainTimestamp(Text(s, 0)); },
+     [](IZResultSet& r) { return r.GetTimestamp(1); }},
+    {"stamp_ms", "SELECT stamp_ms FROM bench_kinds", [](sqlite3_stmt* s) { return PlainTimestamp(Text(s, 0)); },
+     [](IZResultSet& r) { return r.GetTimestamp(1); }},
+};
+
+void BM_TypedKind(benchmark::State& state, const Kind& kind) {
+  EnsureDatabase();
+  sqlite3* db = PlainOpen();
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, kind.query, -1, &statement, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
+    double sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      sum += kind.typed(statement);
+      ++rows;
+    }
+    sqlite3_finalize(statement);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(rows);
+}
+
+void BM_LibraryKind(benchmark::State& state, const Kind& kind) {
+  EnsureDatabase();
+  RegisterSQLiteDriver();
+  Ref<IZStatement> statement = DriverManager()->GetConnection("zdbc:sqlite-3:" + DatabasePath())->CreateStatement();
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    Ref<IZResultSet> resultSet = statement->ExecuteQuery(kind.query);
+    double sum = 0;
+    while (resultSet->Next()) {
+      sum += kind.library(*resultSet);
+      ++rows;
+    }
+    resultSet->Close();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(rows);
+}
+
 BENCHMARK(BM_TypedFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LibraryFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+const bool kKindsRegistered = [] {
+  using Loop = void (*)(benchmark::State&, const Kind&);
+  const std::pair<const char*, Loop> loops[] = {{"BM_TypedKind/", BM_TypedKind}, {"BM_LibraryKind/", BM_LibraryKind}};
+  for (const Kind& kind : kKinds)
+    for (const auto& [prefix, loop] : loops)
+      benchmark::RegisterBenchmark((std::string(prefix) + kind.name).c_str(), loop, kind)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5)
+          ->UseRealTime();
+  return true;
+}();
 
 }  // namespace
 

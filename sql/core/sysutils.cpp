@@ -4,6 +4,7 @@
 #include "sql/core/sysutils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <bit>
 #include <cmath>
@@ -425,14 +426,33 @@ TDateTime EncodedDate(int year, int month, int day) {
 
 constexpr double kMicrosPerDay = 86400e6;
 
+// The weight of each digit after the point: a tenth, then each a tenth of
+// the one before, as a running division makes them. The first sixteen come
+// from this table, made by the same divisions, so that reading a fraction
+// does not wait for a division per digit.
+constexpr std::array<double, 16> kFractionWeights = [] {
+  std::array<double, 16> weights{};
+  double weight = 0.1;
+  for (double& w : weights) w = weight, weight /= 10;
+  return weights;
+}();
+
+// Adds the weight of digit k after the point to seconds; weight is the
+// weight of digit k - 1.
+inline void AddFractionDigit(double& seconds, double& weight, std::size_t k, char digit) {
+  weight = k < kFractionWeights.size() ? kFractionWeights[k] : weight / 10;
+  seconds += (digit - '0') * weight;
+}
+
 // Seconds with an optional fraction ("05" or "05.123456") from the start of
 // text; false when they are not there or not below 60.
 bool ReadSeconds(std::string_view text, double& seconds) {
   if (text.size() < 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
   seconds = (text[0] - '0') * 10 + (text[1] - '0');
   if (text.size() > 2 && text[2] == '.') {
-    double scale = 0.1;
-    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) seconds += (text[i] - '0') * scale;
+    double weight = 0;
+    for (std::size_t i = 3; i < text.size() && IsDigit(text[i]); ++i)
+      AddFractionDigit(seconds, weight, i - 3, text[i]);
   }
   return seconds < 60;
 }
@@ -514,8 +534,9 @@ int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8
 bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
 
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
-  if (length != 19) return TryReadPlainSqlMoment(text, value);
-  // "yyyy-mm-dd hh:nn:ss", the form servers send most, a word at a time.
+  // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
+  // nineteen characters a word at a time.
+  if (length < 19 || (length > 19 && text[19] != '.')) return TryReadPlainSqlMoment(text, value);
   std::uint64_t date = 0, time = 0;
   const bool plain = ReadDigitWord(WordAt(text), 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
                      ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
@@ -523,6 +544,16 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   const int second = plain ? TwoDigits(text + 17) : -1;
   const int hour = PairAt(time, 3), minute = PairAt(time, 6);
   if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
+  // The fraction is added up digit by digit as the general reader does, so
+  // that both give the same bits.
+  double seconds = second, weight = 0;
+  if (length > 19) {
+    for (std::size_t i = 20; i < length; ++i) {
+      if (!IsDigit(text[i])) return TryReadPlainSqlMoment(text, value);
+      AddFractionDigit(seconds, weight, i - 20, text[i]);
+    }
+    if (!(seconds < 60)) return TryReadPlainSqlMoment(text, value);
+  }
   const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
   // One key per text of the date; never 0, which a fresh memo holds.
   const int key = (year * 100 + month) * 100 + dayOfMonth + 1;
@@ -533,7 +564,7 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
     if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);
     if (memo) *memo = {key, day};
   }
-  value = WithTimeOfDay(day, hour, minute, second);
+  value = WithTimeOfDay(day, hour, minute, seconds);
   return true;
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -170,6 +172,7 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
       {"9999-12-31 23:59:59.999999", true},
       {"2024-01-02 23:59:59.9999999", true},
       {"2004-01-31 10:00:00.", true},
+      {"2004-01-31 10:00:59.99999999999999999999", false},  // adds up to 60 seconds
       {"0000-00-00 00:00:00", false},
       {"0000-00-00", false},
       {"2004-02-30 10:00:00", false},
@@ -217,19 +220,46 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
   TDateTime value = -1;
   ASSERT_TRUE(TryReadPlainSqlMoment(cut, 19, value));
   EXPECT_EQ(value, AnsiSqlDateToDateTime("2004-01-31"));
+  const char cutFraction[] = "2004-01-31 10:00:00.5\0" "7";
+  ASSERT_TRUE(TryReadPlainSqlMoment(cutFraction, 23, value));
+  EXPECT_EQ(value, AnsiSqlDateToDateTime("2004-01-31 10:00:00.5"));
 }
 
-// Every second of a few days around the year's and the calendar's edges,
-// written as servers write it, reads as the general reader reads it, with
-// or without the last day remembered; an impossible day after a possible
-// one is still refused.
+// A fraction's digits are weighed a tenth, a hundredth, ... each weight the
+// one before divided by ten, and added up in order: the bits every reader
+// gave before, also past the sixteenth digit.
+TEST(SqlDates, FractionsKeepTheirBits) {
+  const char* fractions[] = {"5", "123", "999999", "1234567", "0000000000000001", "12345678901234567891",
+                             "00000000000000000007"};
+  for (const char* fraction : fractions) {
+    // At day 0 and second 0 the value is the fraction alone, to its last bit.
+    double seconds = 0, weight = 0.1;
+    for (const char* digit = fraction; *digit; ++digit, weight /= 10) seconds += (*digit - '0') * weight;
+    const TDateTime expected = seconds / 86400;
+    const std::string text = std::string("1899-12-30 00:00:00.") + fraction;
+    TDateTime plain = -1;
+    ASSERT_TRUE(TryReadPlainSqlMoment(text.c_str(), text.size(), plain)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(expected)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)), std::bit_cast<std::uint64_t>(expected))
+        << text;
+  }
+}
+
+// Every seventh second of a few days around the year's and the calendar's
+// edges, written as servers write it (some with a fraction), reads as the
+// general reader reads it, with or without the last day remembered; an
+// impossible day after a possible one is still refused.
 TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
   const char* days[] = {"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29", "2024-12-31", "9999-12-31"};
   TZSqlDayMemo memo;
   for (const char* day : days)
     for (int second = 0; second < 86400; second += 7) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", day, second / 3600, second / 60 % 60, second % 60);
+      // Every third second with a fraction of one to seven digits.
+      char text[40];
+      const int n = std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", day, second / 3600, second / 60 % 60,
+                                  second % 60);
+      const int digits = second / 7 % 7 + 1, fraction = second * 7919 % static_cast<int>(std::pow(10, digits));
+      if (second % 3 == 1) std::snprintf(text + n, sizeof text - n, ".%0*d", digits, fraction);
       TDateTime value = -1, remembered = -1;
       ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), value)) << text;
       ASSERT_TRUE(TryReadPlainSqlMoment(text, std::strlen(text), remembered, &memo)) << text;
