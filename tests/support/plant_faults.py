@@ -9,7 +9,7 @@ the source restored; a fault that no test notices is a hole in the oracle.
 Not run in CI: every fault rebuilds. It edits the checkout it lives in and
 puts every file back, also when stopped.
 
-    python3 tests/<folder>/plant_faults.py [part of a fault's name]
+    [PLANT_JOBS=n] python3 tests/<folder>/plant_faults.py [part of a fault's name]
 
 The result of the last full run is kept in plant_faults.last beside the
 folder's script.
@@ -23,7 +23,7 @@ import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = ROOT / "build"
-JOBS = "4"
+JOBS = os.environ.get("PLANT_JOBS", "4")  # a shared machine runs them with fewer
 CONFIGURE = ["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG", "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG",
              "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
