@@ -248,7 +248,7 @@ TDateTime TZAdoResultSet::GetDate(int columnIndex) { return GetDouble(columnInde
 TDateTime TZAdoResultSet::GetTime(int columnIndex) {
   const TDateTime value = GetDouble(columnIndex);
   if (GetMetadata()->GetColumnType(columnIndex) == stTime) return value;
-  return std::fabs(value - std::trunc(value));
+  return SqlTimeOfDay(value);
 }
 TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) { return GetDouble(columnIndex); }
 

@@ -570,7 +570,7 @@ Variant TZASASQLDA::GetValue(int index) {
 TDateTime TZASASQLDA::GetDate(int index) { return std::trunc(GetTimestamp(index)); }
 TDateTime TZASASQLDA::GetTime(int index) {
   const TDateTime value = GetTimestamp(index);
-  return std::fabs(value - std::trunc(value));
+  return SqlTimeOfDay(value);
 }
 
 // --- long values ---

@@ -198,7 +198,7 @@ TDateTime TZDBLibResultSet::GetDate(int columnIndex) { return std::trunc(GetTime
 
 TDateTime TZDBLibResultSet::GetTime(int columnIndex) {
   const TDateTime value = GetTimestamp(columnIndex);
-  return std::fabs(value - std::trunc(value));
+  return SqlTimeOfDay(value);
 }
 
 TByteDynArray TZDBLibResultSet::GetBytes(int columnIndex) {

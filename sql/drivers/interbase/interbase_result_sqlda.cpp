@@ -260,7 +260,7 @@ TDateTime TZResultSQLDA::GetDate(int index) { return std::trunc(GetTimestamp(ind
 
 TDateTime TZResultSQLDA::GetTime(int index) {
   const TDateTime value = GetTimestamp(index);
-  return std::fabs(value - std::trunc(value));
+  return SqlTimeOfDay(value);
 }
 
 Variant TZResultSQLDA::GetValue(int index) {

@@ -296,7 +296,7 @@ TDateTime TZOracleResultSet::GetTime(int columnIndex) {
   CheckColumnConversion(columnIndex, stTime);
   // Before day 0 the time of day counts toward zero as well.
   TDateTime value = GetColumnAsDateTime(columnIndex);
-  return std::fabs(value - std::trunc(value));
+  return SqlTimeOfDay(value);
 }
 
 TDateTime TZOracleResultSet::GetTimestamp(int columnIndex) {

@@ -174,6 +174,6 @@ bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value) {
   if (form.empty()) return false;
   if (TryReadSqlTime(form, value)) return true;
   if (!TryReadSQLiteMoment(text, length, value)) return false;
-  value = std::fabs(value - std::trunc(value));
+  value = SqlTimeOfDay(value);
   return true;
 }
