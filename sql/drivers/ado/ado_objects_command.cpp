@@ -4,6 +4,7 @@
 // once the results are read.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ SQLSMALLINT OdbcIo(int direction) {
   }
 }
 
-enum class BindKind { Integer, Boolean, Float, Date, Time, Timestamp, Text, Binary };
+enum class BindKind { Integer, Boolean, Float, Exact, Date, Time, Timestamp, Text, Binary };
 
 struct BindType {
   BindKind kind;
@@ -81,11 +82,12 @@ BindType BindTypeOf(int adoType) {
     case adUnsignedBigInt: return {BindKind::Integer, SQL_C_SBIGINT, SQL_BIGINT};
     case adBoolean: return {BindKind::Boolean, SQL_C_BIT, SQL_BIT};
     case adSingle:
-    case adDouble:
+    case adDouble: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};
+    // As their decimal text: a double holds only 15 of their digits.
     case adCurrency:
     case adDecimal:
     case adNumeric:
-    case adVarNumeric: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};
+    case adVarNumeric: return {BindKind::Exact, SQL_C_CHAR, SQL_NUMERIC};
     case adDBDate: return {BindKind::Date, SQL_C_TYPE_DATE, SQL_TYPE_DATE};
     // As text: ODBC's time structure has no fraction of a second.
     case adDBTime: return {BindKind::Time, SQL_C_CHAR, SQL_TYPE_TIME};
@@ -113,6 +115,25 @@ T Load(const std::string& buffer) {
   T value{};
   std::memcpy(&value, buffer.data(), std::min(sizeof value, buffer.size()));
   return value;
+}
+
+// The bytes of a variable-length output value; one longer than the room
+// bound for it is refused by the parameter's name rather than cut.
+std::string_view OutputBytes(const _Parameter& parameter, const std::string& buffer, SQLLEN indicator,
+                             SQLSMALLINT cType) {
+  const std::size_t room = buffer.size() - (cType == SQL_C_CHAR ? 1 : 0);
+  if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room)
+    throw EAdoError(kAdoStateTruncated, Format(kAdoOutputTooLong, {parameter.Name(), IntToStr(int(room))}));
+  return std::string_view(buffer.data(), static_cast<std::size_t>(std::max<SQLLEN>(indicator, 0)));
+}
+
+// An exact number's decimal text: a text as it is, a double in the fewest
+// digits that read back as it.
+std::string ExactNumberText(const Variant& value) {
+  if (VarType(value) == varString || VarType(value) == varOleStr) return value.AsString();
+  const double number = value.AsFloat();
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, number).ptr);
 }
 
 }  // namespace
@@ -310,6 +331,10 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Integer: Store<SQLBIGINT>(binding.buffer, null ? 0 : value.AsInteger()); break;
       case BindKind::Boolean: Store<SQLCHAR>(binding.buffer, !null && value.AsBoolean()); break;
       case BindKind::Float: Store<double>(binding.buffer, null ? 0 : value.AsFloat()); break;
+      case BindKind::Exact:
+        if (!null) binding.buffer = ExactNumberText(value);
+        columnSize = std::max<SQLULEN>(binding.buffer.size(), 1);
+        break;
       case BindKind::Time:
         if (!null) binding.buffer = TimeParameterText(value.AsDateTime());
         columnSize = kTimeTextLength;
@@ -377,40 +402,30 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       continue;
     }
     const std::string& buffer = binding.buffer;
+    auto bytes = [&] { return OutputBytes(*items[i], buffer, binding.indicator, binding.type.cType); };
     switch (binding.type.kind) {
       case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>(Load<SQLBIGINT>(buffer)))); break;
       case BindKind::Boolean: items[i]->SetValue(Variant(Load<SQLCHAR>(buffer) != 0)); break;
       case BindKind::Float: items[i]->SetValue(Variant(Load<double>(buffer))); break;
+      // An exact number as its text, which keeps every digit.
+      case BindKind::Exact: items[i]->SetValue(Variant(AnsiString(bytes()))); break;
       case BindKind::Date: {
         const auto date = Load<SQL_DATE_STRUCT>(buffer);
         items[i]->SetValue(Variant::OfFloat(varDate, EncodeDate(date.year, date.month, date.day)));
         break;
       }
       case BindKind::Time: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
         TDateTime time = 0;
-        if (!TryReadSqlTime(std::string_view(buffer.data(), length), time))
+        if (!TryReadSqlTime(bytes(), time))
           throw EAdoError(kAdoStateDateOverflow, kAdoDateOverflow);
         items[i]->SetValue(Variant::OfFloat(varDate, time));
         break;
       }
-      case BindKind::Timestamp: {
-        const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(buffer);
-        items[i]->SetValue(Variant::OfFloat(
-            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) + EncodeTime(stamp.hour, stamp.minute, stamp.second, 0) +
-                         stamp.fraction / (86400.0 * kNanosecondsPerSecond)));
+      case BindKind::Timestamp:
+        items[i]->SetValue(Variant::OfFloat(varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer))));
         break;
-      }
-      case BindKind::Text: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
-        items[i]->SetValue(Variant(ado_odbc::FromOdbc(std::string_view(buffer.data(), length))));
-        break;
-      }
-      case BindKind::Binary: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
-        items[i]->SetValue(ByteArrayVariant(std::string_view(buffer.data(), length)));
-        break;
-      }
+      case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;
+      case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }
   }
 }
