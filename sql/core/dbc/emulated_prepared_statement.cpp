@@ -124,9 +124,12 @@ bool TZEmulatedPreparedStatement::NumberLiteral(TZSQLType type, const TZVariant&
       literal = IntToStr(manager.GetAsInteger(value));
       return true;
     case stFloat:
-    case stDouble:
-      literal = FiniteNumberLiteral(manager.GetAsFloat(value));
+    case stDouble: {
+      const long double number = manager.GetAsFloat(value);
+      const bool single = type == stFloat && static_cast<long double>(static_cast<float>(number)) == number;
+      literal = FiniteNumberLiteral(single ? FloatAsDecimal(static_cast<float>(number)) : number);
       return true;
+    }
     case stBigDecimal:
       literal = DecimalLiteral(manager.GetAsFloat(value));
       return true;

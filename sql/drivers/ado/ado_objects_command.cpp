@@ -357,6 +357,13 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         }
         if (binding.type.kind == BindKind::Date) {
           Store(binding.buffer, SQL_DATE_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)});
+        } else if (input && binding.io == SQL_PARAM_INPUT) {
+          // As text, to the microsecond: a driver may write the structure's
+          // fraction to the millisecond only.
+          binding.type.cType = SQL_C_CHAR;
+          if (!null) binding.buffer = SqlTimestampText(value.AsDateTime());
+          columnSize = kTimestampTextLength;
+          digits = kTimeDigits;
         } else {
           Store(binding.buffer, SQL_TIMESTAMP_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day),
                                                      SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second),

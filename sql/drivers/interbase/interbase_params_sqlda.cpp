@@ -83,14 +83,11 @@ void TZParamsSQLDA::RefuseRounding(int index, const AnsiString& value) {
 
 void TZParamsSQLDA::CheckNumberFits(int index, long double value) {
   if ((Var(index).sqltype & ~1) != SQL_FLOAT || NullState(index) || !std::isfinite(value)) return;
-  // A float keeps the value when it is the value or reads back as the same
+  // A float keeps the value when it is the value or stands for the same
   // decimal: 0.1 does, 2^24 + 1 does not.
-  const std::string text = DecimalText(value);
   const float single = static_cast<float>(value);
-  char floatText[32];
-  if (static_cast<long double>(single) != value &&
-      std::string(floatText, std::to_chars(floatText, floatText + sizeof floatText, single).ptr) != text)
-    RefuseRounding(index, text);
+  if (static_cast<long double>(single) != value && static_cast<long double>(FloatAsDecimal(single)) != value)
+    RefuseRounding(index, DecimalText(value));
 }
 
 TZParamsSQLDA::TZParamsSQLDA(Ref<IZInterbasePlainDriver> plainDriver, isc_db_handle* dbHandle,

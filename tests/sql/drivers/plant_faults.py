@@ -21,6 +21,9 @@ LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 
+ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
+FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
+
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
     # Reads of values of another storage class (SQLite).
@@ -81,6 +84,34 @@ FAULTS = [
      (["test_interbase"], "AnExactNumericKeeps")),
     ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
      "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
+    # Output parameters (ADO) and what a Firebird column would round (write paths).
+    ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;",
+     "case BindKind::Text: items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); break;", ADO_OUT),
+    ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
+     "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
+     "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
+    ("ADO: a moment before 1899-12-30 with its time of day added", "sql/drivers/ado/ado_columns.cpp",
+     "return date < 0 ? date - time : date + time;", "return date + time;", ADO_OUT),
+    ("ADO: an exact output number through a double", "sql/drivers/ado/ado_objects_command.cpp",
+     "case adVarNumeric: return {BindKind::Exact, SQL_C_CHAR, SQL_NUMERIC};",
+     "case adVarNumeric: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};", ADO_OUT),
+    ("ADO: an output value longer than its room cut to it", "sql/drivers/ado/ado_objects_command.cpp",
+     "  if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room)\n"
+     "    throw EAdoError(kAdoStateTruncated, Format(kAdoOutputTooLong, {parameter.Name(), IntToStr(int(room))}));\n",
+     "  indicator = std::min<SQLLEN>(indicator, SQLLEN(room));\n", ADO_OUT),
+    ("Firebird: a number a FLOAT rounds stored rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "if ((Var(index).sqltype & ~1) != SQL_FLOAT || NullState(index)", "if (true || NullState(index)",
+     FIREBIRD_ROUNDING),
+    ("Firebird: a fraction of a tick rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "SqlMomentParts(value).microsecond % kMicrosPerTick != 0", "SqlMomentParts(value).microsecond % 1 != 0",
+     FIREBIRD_ROUNDING),
+    ("Firebird: a decimal text beyond the scale rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "if (exact && FractionDigits(Trim(value)) > -var.sqlscale)", "if (exact && FractionDigits(Trim(value)) > 18)",
+     FIREBIRD_ROUNDING),
+    ("Firebird: a decimal text's exponent not counted", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "return std::max(static_cast<int>(fraction.size()) - exponent, 0);",
+     "return static_cast<int>(fraction.size());", FIREBIRD_ROUNDING),
 ]
 
 

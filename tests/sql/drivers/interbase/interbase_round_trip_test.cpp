@@ -91,6 +91,7 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       {"F", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 3.14159265358979L); }, nullptr},
       {"F", [](IZPreparedStatement& s) { s.SetDouble(2, 1 << 24); }, "16777216."},
       {"F", [](IZPreparedStatement& s) { s.SetDouble(2, 0.1); }, "0.10000000"},
+      {"F", [](IZPreparedStatement& s) { s.SetDouble(2, -47266505000.0); }, "-4.7266505e+10"},
       {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick / 2); }, nullptr},
       {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick); }, "12:00:00.0001"},
       {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 1.5 * tick); }, nullptr},
