@@ -22,6 +22,11 @@ ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 
 ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
+# The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
+SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
+PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Cp1250")
+PG_UTF8_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
+ADO_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*SQLite")
 FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
@@ -109,6 +114,25 @@ FAULTS = [
     ("Firebird: a decimal text beyond the scale rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
      "if (exact && FractionDigits(Trim(value)) > -var.sqlscale)", "if (exact && FractionDigits(Trim(value)) > 18)",
      FIREBIRD_ROUNDING),
+    # Writes judged by each peer's client (the write sweeps).
+    ("a float given to a cached double column stored as its binary expansion",
+     "sql/core/dbc/row_accessor_setters.cpp",
+     "StoreFloat(columnIndex, TypeOf(columnIndex) == stDouble ? FloatAsDecimal(value) : value);",
+     "StoreFloat(columnIndex, value);", SQLITE_WRITES),
+    ("a float parameter written as its binary expansion", "sql/core/dbc/emulated_prepared_statement.cpp",
+     "const bool single = type == stFloat && static_cast<long double>(static_cast<float>(number)) == number;",
+     "const bool single = false;", SQLITE_WRITES),
+    ("the largest float's text refused as an overflow", "sql/core/dbc/row_accessor_slots.h",
+     "if (std::isfinite(value) && std::isinf(narrowed)) throw EOverflow(SOverflow);",
+     "if (std::isfinite(value) && std::fabs(value) > static_cast<long double>(std::numeric_limits<T>::max()))\n"
+     "    throw EOverflow(SOverflow);", PG_WRITES),
+    ("PostgreSQL: a varchar(n) field of n bytes on a UTF-8 session", "sql/drivers/postgresql/postgresql_types.cpp",
+     "case csJOHAB: case csUTF8: case csMULE_INTERNAL:", "case csJOHAB: case csMULE_INTERNAL:", PG_UTF8_WRITES),
+    ("ADO: a timestamp parameter sent as ODBC's structure (milliseconds over SQLite ODBC)",
+     "sql/drivers/ado/ado_objects_command.cpp", "} else if (input && binding.io == SQL_PARAM_INPUT) {",
+     "} else if (false) {", ADO_WRITES),
+    ("ADO: a float parameter sent as its binary expansion", "sql/drivers/ado/ado_statement.cpp",
+     "if (type == stFloat && plain.VType == vtFloat &&", "if (false && plain.VType == vtFloat &&", ADO_WRITES),
     ("Firebird: a decimal text's exponent not counted", "sql/drivers/interbase/interbase_params_sqlda.cpp",
      "return std::max(static_cast<int>(fraction.size()) - exponent, 0);",
      "return static_cast<int>(fraction.size());", FIREBIRD_ROUNDING),
