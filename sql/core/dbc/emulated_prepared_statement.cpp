@@ -124,12 +124,9 @@ bool TZEmulatedPreparedStatement::NumberLiteral(TZSQLType type, const TZVariant&
       literal = IntToStr(manager.GetAsInteger(value));
       return true;
     case stFloat:
-    case stDouble: {
-      const long double number = manager.GetAsFloat(value);
-      const bool single = type == stFloat && static_cast<long double>(static_cast<float>(number)) == number;
-      literal = FiniteNumberLiteral(single ? FloatAsDecimal(static_cast<float>(number)) : number);
+    case stDouble:
+      literal = FiniteNumberLiteral(manager.GetAsFloat(value));
       return true;
-    }
     case stBigDecimal:
       literal = DecimalLiteral(manager.GetAsFloat(value));
       return true;

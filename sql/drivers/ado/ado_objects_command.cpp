@@ -31,15 +31,17 @@ constexpr SQLULEN kTimeTextLength = 15;
 constexpr SQLULEN kTimestampTextLength = 26;
 constexpr SQLSMALLINT kTimeDigits = 6;
 
-// A time as "hh:mm:ss.fff", with microseconds when it has any: the form a
-// data source keeping text holds a time in, as it does a timestamp's.
-std::string TimeParameterText(TDateTime value) {
-  std::string text = SqlTimeText(value);
+// A time of day as "hh:mm:ss.fff", with microseconds when it has any: the
+// form a data source keeping text holds times and moments in, which a
+// lookup by the value must match.
+std::string WithMilliseconds(std::string text) {
   std::size_t point = text.find('.');
   if (point == std::string::npos) point = text.size(), text += '.';
   text.append(std::max<std::size_t>(point + 4, text.size()) - text.size(), '0');
   return text;
 }
+
+std::string TimeParameterText(TDateTime value) { return WithMilliseconds(SqlTimeText(value)); }
 
 // ODBC's COLUMN_TYPE of SQLProcedureColumns as a parameter direction; 0 for
 // result columns, which are no parameters.
@@ -343,11 +345,14 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Date:
       case BindKind::Timestamp: {
         int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, microsecond = 0;
+        std::string stampText;
         if (!null) {
           // The day and the time of day to the microsecond, as a moment's
           // literal gives them.
           AnsiString timeOfDay;
-          DecodeDate(SqlMomentDay(value.AsDateTime(), timeOfDay), year, month, day);
+          const TDateTime dayOf = SqlMomentDay(value.AsDateTime(), timeOfDay);
+          DecodeDate(dayOf, year, month, day);
+          if (binding.io == SQL_PARAM_INPUT) stampText = SqlDateText(dayOf) + " " + WithMilliseconds(timeOfDay);
           std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
           if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)
             microsecond = std::atoi((timeOfDay.substr(point + 1) + "00000").substr(0, 6).c_str());
@@ -361,7 +366,7 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
           // As text, to the microsecond: a driver may write the structure's
           // fraction to the millisecond only.
           binding.type.cType = SQL_C_CHAR;
-          if (!null) binding.buffer = SqlTimestampText(value.AsDateTime());
+          binding.buffer = stampText;
           columnSize = kTimestampTextLength;
           digits = kTimeDigits;
         } else {

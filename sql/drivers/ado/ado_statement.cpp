@@ -15,7 +15,6 @@
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
-#include "sql/core/sysutils.h"
 #include "sql/core/variant.h"
 #include "sql/drivers/ado/ado_messages.h"
 #include "sql/drivers/ado/ado_odbc.h"
@@ -200,10 +199,6 @@ void TZAdoPreparedStatement::SetInParam(int parameterIndex, TZSQLType sqlType, c
     if (blob && blob->IsEmpty()) DefaultVarManager()->SetNull(plain);
   }
 
-  // A float goes as the decimal it stands for: the column may be wider.
-  if (type == stFloat && plain.VType == vtFloat &&
-      static_cast<long double>(static_cast<float>(plain.VFloat)) == plain.VFloat)
-    plain.VFloat = FloatAsDecimal(static_cast<float>(plain.VFloat));
   Variant com = ComValue(plain);
   // An exact number travels as its decimal text: the drivers print a double
   // with fewer digits than it holds.

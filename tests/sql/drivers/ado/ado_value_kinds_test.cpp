@@ -68,9 +68,14 @@ public:
     return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
   }
 
+  // Open too: a float parameter goes as its binary expansion, which a FLOAT
+  // of SQLite (eight bytes) keeps; a lookup of a four-byte real elsewhere
+  // needs that very expansion.
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
     const std::string fault = AdoOpenWriteFault(column, value);
-    return !fault.empty() || !value ? fault : BeyondDeclaredLength(column, ToSession(*value));
+    if (!fault.empty() || !value) return fault;
+    if (column.kind == Kind::kSingle) return "a float parameter is written as its binary expansion";
+    return BeyondDeclaredLength(column, ToSession(*value));
   }
 
 protected:
