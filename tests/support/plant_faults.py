@@ -49,7 +49,8 @@ def _tests(regex):
         total = re.search(r"tests passed, \d+ tests failed out of (\d+)", result.stdout)
         ran += int(total.group(1)) if total else 0
         checks += len(re.findall(r": Failure$", result.stdout, re.M))
-        failed += re.findall(r"^\s*\d+ - (\S+) \(", result.stdout.split("The following tests FAILED:")[-1],
+        # A parametrized test's line carries its parameter ("  # GetParam() = ...") before the "(".
+        failed += re.findall(r"^\s*\d+ - (\S+)[^\n]* \(", result.stdout.split("The following tests FAILED:")[-1],
                              re.M) if "The following tests FAILED:" in result.stdout else []
     return ran, failed, checks
 
