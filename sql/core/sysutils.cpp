@@ -258,6 +258,16 @@ AnsiString HexText(const AnsiString& bytes, const char* prefix, const char* suff
   return text;
 }
 
+double FloatAsDecimal(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[32];
+  // Scientific: the shortest text may spell out every digit of a large one.
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  double result = 0;
+  std::from_chars(text, end, result);
+  return result;
+}
+
 AnsiString FloatToSqlStr(long double value) {
   // The fewest digits that read back as the same value: 15 where they do,
   // up to 17 for any double, more for an extended value a double cannot

@@ -64,6 +64,10 @@ long double SqlStrToFloat(const AnsiString& str);
 // General form with the fewest digits that read back as the same value
 // (15 where they do, 17 for any double), exponent when needed.
 AnsiString FloatToSqlStr(long double value);
+// A float as the decimal it stands for, in a double: 0.1f is 0.1, not
+// 0.100000001490116. A wider column keeps what the caller meant, and the
+// float reads back from it unchanged.
+double FloatAsDecimal(float value);
 
 // --- Bytes as hexadecimal ----------------------------------------------------------
 // prefix, the bytes as upper-case hexadecimal digits, then suffix: the form the

@@ -174,7 +174,7 @@ void TZRowAccessor::SetLong(int columnIndex, std::int64_t value) {
 
 void TZRowAccessor::SetFloat(int columnIndex, float value) {
   CheckColumnConversion(columnIndex, stFloat);
-  StoreFloat(columnIndex, value);
+  StoreFloat(columnIndex, TypeOf(columnIndex) == stDouble ? FloatAsDecimal(value) : value);
 }
 
 void TZRowAccessor::SetDouble(int columnIndex, double value) {

@@ -86,12 +86,14 @@ T NarrowInteger(std::int64_t value) {
   return static_cast<T>(value);
 }
 
-// Rounds to the target's precision; a finite value too large for it overflows.
+// Rounds to the target's precision; a finite value that rounds beyond it
+// overflows. The largest float's shortest text, 3.4028235e38, lies a hair
+// above it and still rounds to it.
 template <class T>
 T NarrowFloat(long double value) {
-  if (std::isfinite(value) && std::fabs(value) > static_cast<long double>(std::numeric_limits<T>::max()))
-    throw EOverflow(SOverflow);
-  return static_cast<T>(value);
+  const T narrowed = static_cast<T>(value);
+  if (std::isfinite(value) && std::isinf(narrowed)) throw EOverflow(SOverflow);
+  return narrowed;
 }
 
 inline double Frac(double value) { return value - std::trunc(value); }

@@ -206,6 +206,22 @@ bool IsLongType(int adoType) {
   return adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adLongVarBinary;
 }
 
+Variant TextValue(std::string_view utf8) {
+  // Text the system's code page cannot hold stays wide, whole; only a
+  // reader that asks for it in the code page meets the refusal.
+  AnsiString text = FromOdbc(utf8);
+  if (text.size() != utf8.size() && AnsiToUtf8(text) != utf8) return Variant(Utf8ToWide(utf8));
+  return Variant(std::move(text));
+}
+
+TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value) {
+  // The whole fraction, which may hold microseconds, in one division so
+  // that the time of day stays as near as a double comes.
+  TimeOf(value.hour, value.minute, value.second, 0);  // refuses an impossible time
+  const double seconds = value.hour * 3600.0 + value.minute * 60 + value.second + value.fraction / kNanosecondsPerSecond;
+  return Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay);
+}
+
 Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& column, std::string& buffer) {
   switch (column.kind) {
     case AdoValueKind::Integer: {
@@ -236,11 +252,7 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::Timestamp: {
       SQL_TIMESTAMP_STRUCT value{};
       if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, value)) return Null();
-      // The whole fraction, which may hold microseconds, in one division so
-      // that the time of day stays as near as a double comes.
-      TimeOf(value.hour, value.minute, value.second, 0);  // refuses an impossible time
-      const double seconds = value.hour * 3600.0 + value.minute * 60 + value.second + value.fraction / kNanosecondsPerSecond;
-      return Variant::OfFloat(varDate, Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay));
+      return Variant::OfFloat(varDate, MomentOf(value));
     }
     case AdoValueKind::Binary: {
       std::size_t length = 0;
@@ -262,15 +274,12 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::Text: {
       std::size_t length = 0;
       if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
-      const std::string_view utf8(buffer.data(), length);
-      // Text the system's code page cannot hold stays wide, whole; only a
-      // reader that asks for it in the code page meets the refusal.
-      AnsiString text = FromOdbc(utf8);
-      if (text.size() != utf8.size() && AnsiToUtf8(text) != utf8) {
-        WideString wide = Utf8ToWide(utf8);
-        Widen(column, wide.size());
-        return Variant(std::move(wide));
+      Variant value = TextValue(std::string_view(buffer.data(), length));
+      if (VarType(value) == varOleStr) {
+        Widen(column, value.AsWideString().size());
+        return value;
       }
+      AnsiString text = value.AsString();
       // A GUID reads in braces, as the platform writes one.
       if (column.kind == AdoValueKind::Guid) {
         if (text.size() == kGuidTextLength) text = "{" + text + "}";

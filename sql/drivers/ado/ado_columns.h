@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "sql/drivers/ado/ado_objects.h"
 #include "sql/drivers/ado/ado_odbc.h"
@@ -35,6 +36,13 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number);
 Ref<Properties> FieldProperties(Variant baseColumnName, Variant baseTableName, bool autoIncrement);
 // Whether values of the type are long (DBCOLUMNFLAGS_ISLONG).
 bool IsLongType(int adoType);
+
+// A UTF-8 text from the data source: in the code page when it holds every
+// character, wide otherwise.
+Variant TextValue(std::string_view utf8);
+// A moment ODBC gives as a structure, to its microsecond; the
+// documented error for an impossible one.
+TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value);
 
 // The value of column number in the current row (Null for SQL NULL); text and
 // binary values widen the column's defined size when longer. buffer is

@@ -22,3 +22,5 @@ inline constexpr char kAdoDateOverflow[] = "Datetime field overflow";
 inline constexpr char kAdoDateBeforeYearOne[] = "A date before year 1 cannot be passed to the data source.";
 inline constexpr char kAdoStateNotSupported[] = "HYC00";
 inline constexpr char kAdoSchemaNotSupported[] = "Object or provider is not capable of performing requested operation.";
+inline constexpr char kAdoStateTruncated[] = "22001";
+inline constexpr char kAdoOutputTooLong[] = "The value of output parameter %s is longer than the %s bytes bound for it.";

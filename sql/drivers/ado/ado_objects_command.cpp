@@ -4,6 +4,7 @@
 // once the results are read.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +31,17 @@ constexpr SQLULEN kTimeTextLength = 15;
 constexpr SQLULEN kTimestampTextLength = 26;
 constexpr SQLSMALLINT kTimeDigits = 6;
 
-// A time as "hh:mm:ss.fff", with microseconds when it has any: the form a
-// data source keeping text holds a time in, as it does a timestamp's.
-std::string TimeParameterText(TDateTime value) {
-  std::string text = SqlTimeText(value);
+// A time of day as "hh:mm:ss.fff", with microseconds when it has any: the
+// form a data source keeping text holds times and moments in, which a
+// lookup by the value must match.
+std::string WithMilliseconds(std::string text) {
   std::size_t point = text.find('.');
   if (point == std::string::npos) point = text.size(), text += '.';
   text.append(std::max<std::size_t>(point + 4, text.size()) - text.size(), '0');
   return text;
 }
+
+std::string TimeParameterText(TDateTime value) { return WithMilliseconds(SqlTimeText(value)); }
 
 // ODBC's COLUMN_TYPE of SQLProcedureColumns as a parameter direction; 0 for
 // result columns, which are no parameters.
@@ -61,7 +64,7 @@ SQLSMALLINT OdbcIo(int direction) {
   }
 }
 
-enum class BindKind { Integer, Boolean, Float, Date, Time, Timestamp, Text, Binary };
+enum class BindKind { Integer, Boolean, Float, Exact, Date, Time, Timestamp, Text, Binary };
 
 struct BindType {
   BindKind kind;
@@ -81,11 +84,12 @@ BindType BindTypeOf(int adoType) {
     case adUnsignedBigInt: return {BindKind::Integer, SQL_C_SBIGINT, SQL_BIGINT};
     case adBoolean: return {BindKind::Boolean, SQL_C_BIT, SQL_BIT};
     case adSingle:
-    case adDouble:
+    case adDouble: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};
+    // As their decimal text: a double holds only 15 of their digits.
     case adCurrency:
     case adDecimal:
     case adNumeric:
-    case adVarNumeric: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};
+    case adVarNumeric: return {BindKind::Exact, SQL_C_CHAR, SQL_NUMERIC};
     case adDBDate: return {BindKind::Date, SQL_C_TYPE_DATE, SQL_TYPE_DATE};
     // As text: ODBC's time structure has no fraction of a second.
     case adDBTime: return {BindKind::Time, SQL_C_CHAR, SQL_TYPE_TIME};
@@ -113,6 +117,25 @@ T Load(const std::string& buffer) {
   T value{};
   std::memcpy(&value, buffer.data(), std::min(sizeof value, buffer.size()));
   return value;
+}
+
+// The bytes of a variable-length output value; one longer than the room
+// bound for it is refused by the parameter's name rather than cut.
+std::string_view OutputBytes(const _Parameter& parameter, const std::string& buffer, SQLLEN indicator,
+                             SQLSMALLINT cType) {
+  const std::size_t room = buffer.size() - (cType == SQL_C_CHAR ? 1 : 0);
+  if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room)
+    throw EAdoError(kAdoStateTruncated, Format(kAdoOutputTooLong, {parameter.Name(), IntToStr(int(room))}));
+  return std::string_view(buffer.data(), static_cast<std::size_t>(std::max<SQLLEN>(indicator, 0)));
+}
+
+// An exact number's decimal text: a text as it is, a double in the fewest
+// digits that read back as it.
+std::string ExactNumberText(const Variant& value) {
+  if (VarType(value) == varString || VarType(value) == varOleStr) return value.AsString();
+  const double number = value.AsFloat();
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, number).ptr);
 }
 
 }  // namespace
@@ -310,6 +333,10 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Integer: Store<SQLBIGINT>(binding.buffer, null ? 0 : value.AsInteger()); break;
       case BindKind::Boolean: Store<SQLCHAR>(binding.buffer, !null && value.AsBoolean()); break;
       case BindKind::Float: Store<double>(binding.buffer, null ? 0 : value.AsFloat()); break;
+      case BindKind::Exact:
+        if (!null) binding.buffer = ExactNumberText(value);
+        columnSize = std::max<SQLULEN>(binding.buffer.size(), 1);
+        break;
       case BindKind::Time:
         if (!null) binding.buffer = TimeParameterText(value.AsDateTime());
         columnSize = kTimeTextLength;
@@ -318,11 +345,14 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Date:
       case BindKind::Timestamp: {
         int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, microsecond = 0;
+        std::string stampText;
         if (!null) {
           // The day and the time of day to the microsecond, as a moment's
           // literal gives them.
           AnsiString timeOfDay;
-          DecodeDate(SqlMomentDay(value.AsDateTime(), timeOfDay), year, month, day);
+          const TDateTime dayOf = SqlMomentDay(value.AsDateTime(), timeOfDay);
+          DecodeDate(dayOf, year, month, day);
+          if (binding.io == SQL_PARAM_INPUT) stampText = SqlDateText(dayOf) + " " + WithMilliseconds(timeOfDay);
           std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
           if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)
             microsecond = std::atoi((timeOfDay.substr(point + 1) + "00000").substr(0, 6).c_str());
@@ -332,6 +362,13 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         }
         if (binding.type.kind == BindKind::Date) {
           Store(binding.buffer, SQL_DATE_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)});
+        } else if (input && binding.io == SQL_PARAM_INPUT) {
+          // As text, to the microsecond: a driver may write the structure's
+          // fraction to the millisecond only.
+          binding.type.cType = SQL_C_CHAR;
+          binding.buffer = stampText;
+          columnSize = kTimestampTextLength;
+          digits = kTimeDigits;
         } else {
           Store(binding.buffer, SQL_TIMESTAMP_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day),
                                                      SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second),
@@ -377,40 +414,30 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       continue;
     }
     const std::string& buffer = binding.buffer;
+    auto bytes = [&] { return OutputBytes(*items[i], buffer, binding.indicator, binding.type.cType); };
     switch (binding.type.kind) {
       case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>(Load<SQLBIGINT>(buffer)))); break;
       case BindKind::Boolean: items[i]->SetValue(Variant(Load<SQLCHAR>(buffer) != 0)); break;
       case BindKind::Float: items[i]->SetValue(Variant(Load<double>(buffer))); break;
+      // An exact number as its text, which keeps every digit.
+      case BindKind::Exact: items[i]->SetValue(Variant(AnsiString(bytes()))); break;
       case BindKind::Date: {
         const auto date = Load<SQL_DATE_STRUCT>(buffer);
         items[i]->SetValue(Variant::OfFloat(varDate, EncodeDate(date.year, date.month, date.day)));
         break;
       }
       case BindKind::Time: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
         TDateTime time = 0;
-        if (!TryReadSqlTime(std::string_view(buffer.data(), length), time))
+        if (!TryReadSqlTime(bytes(), time))
           throw EAdoError(kAdoStateDateOverflow, kAdoDateOverflow);
         items[i]->SetValue(Variant::OfFloat(varDate, time));
         break;
       }
-      case BindKind::Timestamp: {
-        const auto stamp = Load<SQL_TIMESTAMP_STRUCT>(buffer);
-        items[i]->SetValue(Variant::OfFloat(
-            varDate, EncodeDate(stamp.year, stamp.month, stamp.day) + EncodeTime(stamp.hour, stamp.minute, stamp.second, 0) +
-                         stamp.fraction / (86400.0 * kNanosecondsPerSecond)));
+      case BindKind::Timestamp:
+        items[i]->SetValue(Variant::OfFloat(varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer))));
         break;
-      }
-      case BindKind::Text: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
-        items[i]->SetValue(Variant(ado_odbc::FromOdbc(std::string_view(buffer.data(), length))));
-        break;
-      }
-      case BindKind::Binary: {
-        const std::size_t length = std::min<std::size_t>(std::max<SQLLEN>(binding.indicator, 0), buffer.size() - 1);
-        items[i]->SetValue(ByteArrayVariant(std::string_view(buffer.data(), length)));
-        break;
-      }
+      case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;
+      case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }
   }
 }

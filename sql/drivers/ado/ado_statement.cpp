@@ -292,7 +292,8 @@ TZVariant TZAdoCallableStatement::GetOutParam(int parameterIndex) {
       case varCurrency: DefaultVarManager()->SetAsFloat(result, value.AsFloat()); break;
       case varBoolean: DefaultVarManager()->SetAsBoolean(result, value.AsBoolean()); break;
       case varDate: DefaultVarManager()->SetAsDateTime(result, value.AsDateTime()); break;
-      case varOleStr:
+      // Wide text stays wide: the code page may lack its characters.
+      case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;
       case varString: DefaultVarManager()->SetAsString(result, value.AsString()); break;
       default: break;
     }

@@ -2,16 +2,21 @@
 
 #include "sql/drivers/interbase/interbase_params_sqlda.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <ibase.h>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/messages.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/interbase/interbase_execution.h"
 
 namespace {
@@ -25,7 +30,65 @@ void Put(char* data, T value) {
   std::memcpy(data, &value, sizeof value);
 }
 
+// The server converts a value into its column's type without a word, rounding
+// what the type cannot hold: such a value is refused before it goes.
+constexpr char kRoundedValue[] = "The value %s of parameter %d would be rounded by its column (%s)";
+constexpr int kMicrosPerTick = 100;
+
+// The fewest decimal digits that read back as the number; a long double
+// that is a double takes the double's, which is what its caller meant.
+std::string DecimalText(long double value) {
+  char text[64];
+  const double asDouble = static_cast<double>(value);
+  const auto end = static_cast<long double>(asDouble) == value ? std::to_chars(text, text + sizeof text, asDouble)
+                                                               : std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
+}
+
+// The digits a decimal text ("-12.50", "1.5e-3") has below the unit once
+// its trailing zeros are gone; 0 for a text that is no such number.
+int FractionDigits(std::string_view text) {
+  const std::size_t exponentAt = text.find_first_of("eE");
+  int exponent = 0;
+  if (exponentAt != std::string_view::npos) {
+    const std::string_view digits = text.substr(exponentAt + 1 + (text.substr(exponentAt + 1, 1) == "+"));
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ptr != digits.data() + digits.size())
+      return 0;
+    text = text.substr(0, exponentAt);
+  }
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return std::max(-exponent, 0);
+  std::string_view fraction = text.substr(point + 1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  for (char c : fraction)
+    if (c < '0' || c > '9') return 0;
+  return std::max(static_cast<int>(fraction.size()) - exponent, 0);
+}
+
 }  // namespace
+
+AnsiString TZParamsSQLDA::DescribedTypeName(int index) {
+  const TZIbXSQLVar& var = Var(index);
+  switch (var.sqltype & ~1) {
+    case SQL_FLOAT: return "FLOAT";
+    case SQL_TYPE_TIME: return "TIME";
+    case SQL_TIMESTAMP: return "TIMESTAMP";
+    default: return Format("scale %d", {int(-var.sqlscale)});
+  }
+}
+
+void TZParamsSQLDA::RefuseRounding(int index, const AnsiString& value) {
+  throw EZIBConvertError(Format(kRoundedValue, {value, index + 1, DescribedTypeName(index)}));
+}
+
+void TZParamsSQLDA::CheckNumberFits(int index, long double value) {
+  if ((Var(index).sqltype & ~1) != SQL_FLOAT || NullState(index) || !std::isfinite(value)) return;
+  // A float keeps the value when it is the value or stands for the same
+  // decimal: 0.1 does, 2^24 + 1 does not.
+  const float single = static_cast<float>(value);
+  if (static_cast<long double>(single) != value && static_cast<long double>(FloatAsDecimal(single)) != value)
+    RefuseRounding(index, DecimalText(value));
+}
 
 TZParamsSQLDA::TZParamsSQLDA(Ref<IZInterbasePlainDriver> plainDriver, isc_db_handle* dbHandle,
                              isc_tr_handle* trHandle)
@@ -109,22 +172,26 @@ void TZParamsSQLDA::UpdateShort(int index, std::int16_t value) {
 }
 
 void TZParamsSQLDA::UpdateInt(int index, std::int32_t value) {
+  CheckNumberFits(index, value);
   SetFieldType(index, sizeof(std::int32_t), 0, SQL_LONG + 1);
   StoreNumber(index, value, TNumberKind::Integer, SZUnsupportedDataType);
 }
 
 void TZParamsSQLDA::UpdateLong(int index, std::int64_t value) {
+  CheckNumberFits(index, static_cast<long double>(value));
   SetFieldType(index, sizeof(std::int64_t), 0, SQL_INT64 + 1);
   StoreNumber(index, static_cast<long double>(value), TNumberKind::Integer, SZUnsupportedDataType);
 }
 
 void TZParamsSQLDA::UpdateFloat(int index, float value) {
+  CheckNumberFits(index, static_cast<long double>(value));
   // A positive scale keeps the described one.
   SetFieldType(index, sizeof(float), 1, SQL_FLOAT + 1);
   StoreNumber(index, value, TNumberKind::FloatSetter, SZUnsupportedDataType);
 }
 
 void TZParamsSQLDA::UpdateDouble(int index, double value) {
+  CheckNumberFits(index, static_cast<long double>(value));
   SetFieldType(index, sizeof(double), 0, SQL_DOUBLE + 1);
   StoreNumber(index, value, TNumberKind::Float, SZUnsupportedDataType);
 }
@@ -134,6 +201,7 @@ void TZParamsSQLDA::UpdateDouble(int index, double value) {
 // unit as a scaled one is; anything else takes it as a double, so no
 // decimals are cut on the way.
 void TZParamsSQLDA::UpdateBigDecimal(int index, long double value) {
+  CheckNumberFits(index, value);
   const int type = Var(index).sqltype & ~1;
   const bool scaled = Var(index).sqlscale < 0;
   if (scaled || type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) {
@@ -157,6 +225,8 @@ void TZParamsSQLDA::UpdateString(int index, const AnsiString& value) {
   const bool serverReads = type == SQL_TYPE_DATE || (exact && (var.sqlscale < 0 || type == SQL_INT64));
   if (serverReads) {
     if (value.size() > kMaxTextLength) throw EZIBConvertError(SZConvertionError);
+    // A number rounds to the scale; a decimal text is what the caller typed.
+    if (exact && FractionDigits(Trim(value)) > -var.sqlscale) RefuseRounding(index, value);
     SetFieldType(index, 1, 0, SQL_TEXT + 1);
     // A text's sub type is its character set: none, not the numeric marker.
     Var(index).sqlsubtype = 0;
@@ -232,7 +302,12 @@ void TZParamsSQLDA::UpdateDateTime(int index, TDateTime value) {
   tm.tm_mon = month - 1;
   tm.tm_year = year - 1900;
   if (NullState(index)) return;
-  switch (Var(index).sqltype & ~1) {
+  const int type = Var(index).sqltype & ~1;
+  // The server's times count whole ticks: a finer fraction would be rounded.
+  if ((type == SQL_TIMESTAMP || type == SQL_TYPE_TIME) &&
+      (!IsWholeMicrosecond(value) || SqlMomentParts(value).microsecond % kMicrosPerTick != 0))
+    RefuseRounding(index, type == SQL_TIMESTAMP ? SqlTimestampText(value) : SqlTimeText(value));
+  switch (type) {
     case SQL_TIMESTAMP: {
       auto* stamp = reinterpret_cast<ISC_TIMESTAMP*>(Data(index, sizeof(ISC_TIMESTAMP)));
       PlainDriver()->isc_encode_date(&tm, reinterpret_cast<ISC_QUAD*>(stamp));

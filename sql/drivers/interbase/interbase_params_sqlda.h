@@ -29,7 +29,8 @@ public:
   void UpdatePChar(int index, const char* value) override;
   // Integers read as 32-bit, texts and blobs as they are, a DATE (and a
   // scaled INTEGER) as a text the server converts; any other type raises
-  // "Convertion error".
+  // "Convertion error", a text with more decimals than the scale a refusal
+  // by name.
   void UpdateString(int index, const AnsiString& value) override;
   // Texts and blobs; any other type raises "Unsupported parameter type".
   void UpdateBytes(int index, const TByteDynArray& value) override;
@@ -53,6 +54,11 @@ private:
   // Stores value by the variable's type and scale; errorText is the failure
   // for a type it cannot take.
   void StoreNumber(int index, long double value, TNumberKind kind, const char* errorText);
+  // EZIBConvertError naming the value, the parameter and its described type
+  // for a number a described FLOAT would round.
+  void CheckNumberFits(int index, long double value);
+  [[noreturn]] void RefuseRounding(int index, const AnsiString& value);
+  AnsiString DescribedTypeName(int index);
   void Stored(int index);
 
   isc_db_handle* dbHandle_;

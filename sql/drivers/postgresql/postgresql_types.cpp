@@ -89,6 +89,19 @@ void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnIn
   }
 }
 
+namespace {
+
+// The most bytes a character of the session's encoding takes.
+int MaxBytesPerCharacter(TZPgCharsetCode code) {
+  switch (code) {
+    case csEUC_JP: case csEUC_CN: case csEUC_KR: case csEUC_TW: case csJOHAB: case csUTF8: case csMULE_INTERNAL:
+    case csSJIS: case csBIG5: case csGBK: case csUHC: case csGB18030: case csUNICODE: return 4;
+    default: return 1;
+  }
+}
+
+}  // namespace
+
 int NumericTextDigits(int typeModifier) {
   constexpr int kMaxDoubleDigits = 15;
   // Without a precision (every SUM of integers) a numeric has as many
@@ -115,9 +128,15 @@ void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver
     // A varchar without a length is text of any length, like a text column:
     // no field size may refuse a longer value than the rows show.
     if (type == kVarcharOid && plainDriver->PQfmod(result, i) < 0) column.ColumnType = stAsciiStream;
-    // A varchar(n) carries n + 4 as its type modifier.
-    if (column.Precision == 0)
-      column.Precision = std::max({plainDriver->PQfmod(result, i) - 4, plainDriver->PQfsize(result, i), 0});
+    // A varchar(n) carries n + 4 as its type modifier: n characters, which a
+    // multibyte session's field holds as up to four bytes each.
+    if (column.Precision == 0) {
+      const int characters = plainDriver->PQfmod(result, i) - 4;
+      const bool text = column.ColumnType == stString || column.ColumnType == stUnicodeString;
+      column.Precision = std::max({text && characters > 0 ? characters * MaxBytesPerCharacter(connection->GetCharactersetCode())
+                                                         : characters,
+                                   plainDriver->PQfsize(result, i), 0});
+    }
     if (column.ColumnType == stString || column.ColumnType == stUnicodeString) {
       if (column.Precision == 0 || column.ColumnLabel == "expr") column.Precision = 255;
     }

@@ -169,6 +169,11 @@ AnsiString TZSQLitePreparedStatement::GetParameterSQL(int paramIndex) {
 
   const TZSQLType type = InParamTypes[paramIndex];
   AnsiString literal;
+  // SQLite keeps every real number in 8 bytes: a float goes as the decimal
+  // it stands for, which is what the row then holds and is found by.
+  const long double number = type == stFloat ? SoftVarManager()->GetAsFloat(value) : 0;
+  if (type == stFloat && static_cast<long double>(static_cast<float>(number)) == number)
+    return FiniteNumberLiteral(FloatAsDecimal(static_cast<float>(number)));
   if (ScalarParameterLiteral(type, value, literal)) return literal;
   switch (type) {
     case stAsciiStream:

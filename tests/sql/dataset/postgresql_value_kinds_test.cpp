@@ -5,6 +5,7 @@
 #include "platform/rtl/text.h"
 #include "tests/fixtures/postgresql/server.h"
 #include "tests/sql/dataset/postgresql_session.h"
+#include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/postgresql_peer.h"
 
 namespace {
@@ -46,6 +47,17 @@ TEST_P(PostgreSQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   std::string drop;
   for (int n = 0; n < number; ++n) drop += "DROP TABLE " + prefix + std::to_string(n) + ", " + prefix + std::to_string(n) + "_k; ";
   peer.Client(drop);
+}
+
+// Every value written over another by parameter, cached-result updater and
+// field edit, and appended as a new row, judged by psql.
+TEST_P(PostgreSQLValueKindsTest, EveryValueWrittenIsStoredExactly) {
+  PostgreSQLPeer peer(connection, GetParam());
+  WriteSweep sweep(peer);
+  int number = 0, judged = 0;
+  const std::string prefix = GetParam() ? "wk_w" : "wk_u";
+  for (const Column& column : Columns(GetParam())) judged += sweep.Run(prefix + std::to_string(number++), column);
+  EXPECT_GT(judged, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PostgreSQLValueKindsTest, ::testing::Values(true, false),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/sql/dataset/sqlite_session.h"
+#include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
 
 namespace {
@@ -11,6 +12,14 @@ namespace {
 using namespace value_kinds;
 
 using SQLiteValueKindsTest = SQLiteSessionTest;
+
+class SQLiteWritePeer : public SQLiteFilePeer {
+public:
+  using SQLiteFilePeer::SQLiteFilePeer;
+  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
+    return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
+  }
+};
 
 TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   SQLiteFilePeer peer(connection, DatabasePath());
@@ -20,6 +29,16 @@ TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   // Whole seconds, as the library's own datetime() writes them: the driver
   // reads these a word at a time.
   runner.Run("vk" + std::to_string(number++), Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
+}
+
+// Every value written over another by parameter, cached-result updater and
+// field edit, and appended as a new row.
+TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
+  SQLiteWritePeer peer(connection, DatabasePath());
+  WriteSweep sweep(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : SQLiteColumns()) judged += sweep.Run("w" + std::to_string(number++), column);
+  EXPECT_GT(judged, 0);
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalTex
 ORACLE_VALUES = (["test_oracle_values"], "OracleValueKindsTest")
 ASA_VALUES = (["test_asa_values"], "ASAValueKindsTest")
 
+ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
+# The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
+SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
+PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Cp1250")
+PG_UTF8_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
+ADO_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*SQLite")
+FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
+
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
     # Reads of values of another storage class (SQLite).
@@ -189,6 +197,51 @@ FAULTS = [
     ("ASA write: columns not searchable, a keyless row never found", "sql/drivers/asa/asa_metadata.cpp",
      'result.UpdateBooleanByName("SEARCHABLE", true);', 'result.UpdateBooleanByName("SEARCHABLE", false);',
      ASA_VALUES),
+    # Output parameters (ADO) and what a Firebird column would round (write paths).
+    ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;",
+     "case BindKind::Text: items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); break;", ADO_OUT),
+    ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
+     "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
+     "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
+    ("ADO: a moment before 1899-12-30 with its time of day added", "sql/drivers/ado/ado_columns.cpp",
+     "return date < 0 ? date - time : date + time;", "return date + time;", ADO_OUT),
+    ("ADO: an exact output number through a double", "sql/drivers/ado/ado_objects_command.cpp",
+     "case adVarNumeric: return {BindKind::Exact, SQL_C_CHAR, SQL_NUMERIC};",
+     "case adVarNumeric: return {BindKind::Float, SQL_C_DOUBLE, SQL_DOUBLE};", ADO_OUT),
+    ("ADO: an output value longer than its room cut to it", "sql/drivers/ado/ado_objects_command.cpp",
+     "  if (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room)\n"
+     "    throw EAdoError(kAdoStateTruncated, Format(kAdoOutputTooLong, {parameter.Name(), IntToStr(int(room))}));\n",
+     "  indicator = std::min<SQLLEN>(indicator, SQLLEN(room));\n", ADO_OUT),
+    ("Firebird: a number a FLOAT rounds stored rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "if ((Var(index).sqltype & ~1) != SQL_FLOAT || NullState(index)", "if (true || NullState(index)",
+     FIREBIRD_ROUNDING),
+    ("Firebird: a fraction of a tick rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "SqlMomentParts(value).microsecond % kMicrosPerTick != 0", "SqlMomentParts(value).microsecond % 1 != 0",
+     FIREBIRD_ROUNDING),
+    ("Firebird: a decimal text beyond the scale rounded", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "if (exact && FractionDigits(Trim(value)) > -var.sqlscale)", "if (exact && FractionDigits(Trim(value)) > 18)",
+     FIREBIRD_ROUNDING),
+    # Writes judged by each peer's client (the write sweeps).
+    ("a float given to a cached double column stored as its binary expansion",
+     "sql/core/dbc/row_accessor_setters.cpp",
+     "StoreFloat(columnIndex, TypeOf(columnIndex) == stDouble ? FloatAsDecimal(value) : value);",
+     "StoreFloat(columnIndex, value);", SQLITE_WRITES),
+    ("SQLite: a float parameter written as its binary expansion", "sql/drivers/sqlite/sqlite_statement.cpp",
+     "if (type == stFloat && static_cast<long double>(static_cast<float>(number)) == number)",
+     "if (false)", SQLITE_WRITES),
+    ("the largest float's text refused as an overflow", "sql/core/dbc/row_accessor_slots.h",
+     "if (std::isfinite(value) && std::isinf(narrowed)) throw EOverflow(SOverflow);",
+     "if (std::isfinite(value) && std::fabs(value) > static_cast<long double>(std::numeric_limits<T>::max()))\n"
+     "    throw EOverflow(SOverflow);", PG_WRITES),
+    ("PostgreSQL: a varchar(n) field of n bytes on a UTF-8 session", "sql/drivers/postgresql/postgresql_types.cpp",
+     "case csJOHAB: case csUTF8: case csMULE_INTERNAL:", "case csJOHAB: case csMULE_INTERNAL:", PG_UTF8_WRITES),
+    ("ADO: a timestamp parameter sent as ODBC's structure (milliseconds over SQLite ODBC)",
+     "sql/drivers/ado/ado_objects_command.cpp", "} else if (input && binding.io == SQL_PARAM_INPUT) {",
+     "} else if (false) {", ADO_WRITES),
+    ("Firebird: a decimal text's exponent not counted", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "return std::max(static_cast<int>(fraction.size()) - exponent, 0);",
+     "return static_cast<int>(fraction.size());", FIREBIRD_ROUNDING),
 ]
 
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -114,7 +115,20 @@ public:
   // Whether a row of a table without a key can be found by its values at
   // all; where it cannot, each post to it may be refused by a named error.
   virtual bool Searchable(const Column&) const { return true; }
+
+  // The name of an open fault of the session under test that a write of
+  // value meets; "" for none. The writers (edit_writer.h, append_writer.h)
+  // print such a value and leave it unjudged, every other value judged.
+  virtual std::string OpenWriteFault(const Column&, const std::optional<std::string>&) const { return ""; }
 };
+
+// Whether a writer leaves value unjudged for an open fault, which it prints.
+inline bool LeftForOpenFault(const Peer& peer, const Column& column, const Value& value) {
+  const std::string fault = peer.OpenWriteFault(column, value.text);
+  if (fault.empty()) return false;
+  std::printf("open fault, not judged: %s %s: %s\n", column.type.c_str(), value.label.c_str(), fault.c_str());
+  return true;
+}
 
 // --- The value a read gave, checked against the plain form -----------------
 

@@ -43,6 +43,20 @@ inline std::vector<Column> SQLiteColumns() {
   return columns;
 }
 
+// The length a text column declares ("VARCHAR(20)"); 0 for none.
+inline std::size_t DeclaredLength(const Column& column) {
+  const std::size_t open = column.type.find('(');
+  return column.kind == Kind::kText && open != std::string::npos ? std::strtoul(column.type.c_str() + open + 1, nullptr, 10)
+                                                                 : 0;
+}
+
+// Open: a text field is as long as its column's declared length, which
+// SQLite holds no value to; a longer valid value is refused by the field.
+inline std::string BeyondDeclaredLength(const Column& column, const AnsiString& session) {
+  const std::size_t declared = DeclaredLength(column);
+  return declared && session.size() > declared ? "a text longer than the declared length is refused by the field" : "";
+}
+
 class SQLitePeer : public Peer {
 public:
   // tool runs a script by the sqlite3 tool on the session's file; a
@@ -83,6 +97,18 @@ public:
   std::string Literal(const Column& column, const std::string& value) const override {
     const bool number = column.kind == Kind::kInteger || column.kind == Kind::kSingle || column.kind == Kind::kDouble;
     return number ? value : Peer::Literal(column, value);
+  }
+
+  // SQLite has no type for a moment: "00:00:00" and "00:00:00.000" are one
+  // time to its date functions and to every reader, so a fraction compares
+  // without its trailing zeros.
+  std::string Normal(const Column& column, const std::string& printed) const override {
+    if ((column.kind != Kind::kTime && column.kind != Kind::kStamp) || printed.find('.') == std::string::npos)
+      return printed;
+    std::string text = printed;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
   }
 
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
+#include "sql/core/sysutils.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/drivers/ado/ado_plain_driver.h"
 #include "sql/drivers/ado/ado_statement.h"
@@ -198,6 +200,52 @@ TEST_P(AdoStatement, StoredFunctionReturnsItsBoolean) {
   EXPECT_FALSE(call->GetBoolean(1));
   EXPECT_TRUE(call->IsNull(2));  // not registered as output
   call->Close();
+}
+
+// A function's value comes back as the server holds it: text the code page
+// lacks stays wide, a moment before 1899-12-30 keeps its time of day, an
+// exact number keeps all its digits; one longer than its room is refused by
+// name.
+TEST_P(AdoStatement, OutputParametersComeBackWhole) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite has no stored functions";
+  struct Case {
+    const char* type;
+    std::string value;
+    TZSQLType registered;
+  };
+  const Case cases[] = {
+      {"text", reinterpret_cast<const char*>(u8"Ďábel жук"), stUnicodeString},
+      {"varchar(40)", reinterpret_cast<const char*>(u8"Žluťoučký kůň"), stString},
+      {"timestamp", "1850-03-04 05:06:07.5", stTimestamp},
+      {"timestamp", "1899-12-29 23:59:59.999999", stTimestamp},
+      {"timestamp", "0001-01-01 12:00:00.5", stTimestamp},
+      {"numeric(38,10)", "1234567890123456789012345678.0123456789", stBigDecimal},
+      {"numeric", "-0.00000000000000000001", stBigDecimal},
+  };
+  auto read = [](IZCallableStatement& call, TZSQLType type) -> std::string {
+    if (type == stTimestamp) return SqlTimestampText(call.GetTimestamp(1));
+    if (type == stBigDecimal) return call.GetString(1);
+    return WideToUtf8(call.GetUnicodeString(1));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.value);
+    db.Oracle(std::string("DROP FUNCTION IF EXISTS ado_out_value(integer); CREATE FUNCTION ado_out_value(x integer) RETURNS ") + c.type +
+              " AS $$SELECT '" + c.value + "'::" + c.type + "$$ LANGUAGE SQL");
+    Ref<IZCallableStatement> call = connection->PrepareCall("ado_out_value");
+    call->RegisterOutParameter(1, c.registered);
+    call->SetInt(2, 1);
+    call->ExecuteUpdatePrepared();
+    EXPECT_EQ(read(*call, c.registered), c.value);
+    call->Close();
+  }
+  db.Oracle("CREATE OR REPLACE FUNCTION ado_out_long(x integer) RETURNS text AS $$SELECT repeat('x', 9000)$$ "
+            "LANGUAGE SQL");
+  Ref<IZCallableStatement> call = connection->PrepareCall("ado_out_long");
+  call->RegisterOutParameter(1, stString);
+  call->SetInt(2, 1);
+  EXPECT_EQ(ErrorOf([&] { call->ExecuteUpdatePrepared(); }).substr(0, 7), "[22001]");
+  call->Close();
+  db.Oracle("DROP FUNCTION ado_out_value(integer); DROP FUNCTION ado_out_long(integer)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoStatement, testing::Values(Peer::SQLite, Peer::PostgreSQL), PeerName);

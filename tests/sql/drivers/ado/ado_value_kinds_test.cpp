@@ -10,6 +10,7 @@
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
+#include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/postgresql_peer.h"
 #include "tests/sql/value_kinds/sqlite_peer.h"
 
@@ -20,6 +21,12 @@ using ado_test::PeerDatabase;
 
 std::vector<Column> Columns(ado_test::Peer peer) {
   return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
+}
+
+// Open faults of the driver's writes over either ODBC driver.
+std::string AdoOpenWriteFault(const Column& column, const std::optional<std::string>& value) {
+  if (column.kind == Kind::kBytes && value && value->empty()) return "an empty byte value is sent as NULL";
+  return "";
 }
 
 // Whether a peer's reads of the judge go to isql instead of the store's tool.
@@ -61,6 +68,16 @@ public:
     return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
   }
 
+  // Open too: a float parameter goes as its binary expansion, which a FLOAT
+  // of SQLite (eight bytes) keeps; a lookup of a four-byte real elsewhere
+  // needs that very expansion.
+  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
+    const std::string fault = AdoOpenWriteFault(column, value);
+    if (!fault.empty() || !value) return fault;
+    if (column.kind == Kind::kSingle) return "a float parameter is written as its binary expansion";
+    return BeyondDeclaredLength(column, ToSession(*value));
+  }
+
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
@@ -81,6 +98,17 @@ public:
 
   std::string Client(const std::string& script) override {
     return route_.on ? route_.db.Isql(script) : PostgreSQLPeer::Client(script);
+  }
+
+  // Open: psqlODBC describes an unbounded numeric as 28 digits and a varchar
+  // without a length as 255 characters, and the field refuses a longer
+  // valid value.
+  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
+    const std::string fault = AdoOpenWriteFault(column, value);
+    if (!fault.empty() || !value) return fault;
+    if (column.type == "numeric" && value->size() > 30) return "an unbounded numeric longer than 30 characters";
+    if (column.type == "varchar" && value->size() > 255) return "a varchar without length longer than 255";
+    return "";
   }
 
 private:
@@ -140,6 +168,26 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
     runner.Run(table, column);
     for (const std::string& judged : {table, keyless}) ExpectIsqlReadsTheSame(*peer, route, judged, column);
   }
+}
+
+// Every value written over another by parameter, cached-result updater and
+// field edit, and appended as a new row, judged by the peer's own tool.
+TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
+  IsqlRoute route{db};
+  std::unique_ptr<Peer> peer;
+  if (GetParam() == ado_test::Peer::PostgreSQL)
+    peer = std::make_unique<OdbcPostgreSQLPeer>(connection, route);
+  else
+    peer = std::make_unique<OdbcSQLitePeer>(connection, route);
+  WriteSweep sweep(*peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns(GetParam())) {
+    // The sweep's tables, dropped when the test ends.
+    const std::string name = "w" + std::to_string(number++);
+    for (const char* suffix : {"e0", "e1", "e2", "a"}) db.Table(name + suffix);
+    judged += sweep.Run(db.Table(name), column);
+  }
+  EXPECT_GT(judged, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),

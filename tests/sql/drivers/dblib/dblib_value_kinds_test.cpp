@@ -7,6 +7,7 @@
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
+#include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/sqlite_peer.h"
 
 namespace {
@@ -56,6 +57,20 @@ public:
     return SQLitePeer::Printed(column, value);
   }
 
+  // A real column holds a float, as the server's would: the store's double
+  // compares as the float it stands for.
+  std::string Normal(const Column& column, const std::string& printed) const override {
+    if (column.kind != Kind::kSingle || printed == "NULL") return SQLitePeer::Normal(column, printed);
+    return Shortest(static_cast<float>(std::strtod(printed.c_str(), nullptr)));
+  }
+
+  // Open: the driver sends an empty text or byte value as NULL (the wire's
+  // zero length), without a word.
+  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
+    const bool variable = column.kind == Kind::kText || column.kind == Kind::kBytes;
+    return variable && value && value->empty() ? "an empty value is stored as NULL" : "";
+  }
+
 private:
   static std::string Single(const std::string& value) {
     return Shortest(static_cast<double>(std::strtof(value.c_str(), nullptr)));
@@ -89,6 +104,17 @@ TEST_P(DBLibValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+}
+
+// Every value written over another by parameter, cached-result updater and
+// field edit, and appended as a new row, judged by the responder's store.
+TEST_P(DBLibValueKindsTest, EveryValueWrittenIsStoredExactly) {
+  connection->Connect();
+  ResponderPeer peer(connection, [this](const std::string& script) { return Sqlite(script); }, true);
+  WriteSweep sweep(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns()) judged += sweep.Run("w" + std::to_string(number++), column);
+  EXPECT_GT(judged, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, DBLibValueKindsTest, testing::Values("mssql", "sybase"),

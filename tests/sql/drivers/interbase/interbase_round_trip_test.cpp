@@ -3,6 +3,10 @@
 
 #include "tests/sql/drivers/interbase/interbase_round_trip.h"
 
+#include <functional>
+#include <iterator>
+#include <vector>
+
 #include "platform/rtl/datetime.h"
 #include "sql/core/sysutils.h"
 
@@ -62,6 +66,64 @@ TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
   EXPECT_EQ(rows->GetBigDecimal(1), std::strtold("92233720368547758.07", nullptr));
   EXPECT_EQ(rows->GetString(2), "-12345678901234.5678");
   EXPECT_EQ(rows->GetBigDecimal(2), std::strtold("-12345678901234.5678", nullptr));
+}
+
+// The engine converts a parameter into its column without a word: a value
+// the column would round (a FLOAT beyond 24 bits, a fraction of a tick, a
+// decimal text beyond the scale) is refused by name and stores nothing, one
+// it holds is stored exactly. Numbers still go to the nearest unit of a
+// scale, as the setters promise.
+TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
+  Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2))");
+  connection->Commit();
+  const TDateTime tick = 1.0 / 86400 / 10000;
+  const TDateTime noon = EncodeTime(12, 0, 0, 0), day = EncodeDate(2024, 2, 29);
+  struct Case {
+    const char* column;
+    std::function<void(IZPreparedStatement&)> set;
+    const char* stored;  // as isql-fb shows it (a FLOAT to eight digits); nullptr for a refusal
+  };
+  const Case cases[] = {
+      {"F", [](IZPreparedStatement& s) { s.SetInt(2, (1 << 24) + 1); }, nullptr},
+      {"F", [](IZPreparedStatement& s) { s.SetLong(2, (1 << 24) + 1); }, nullptr},
+      {"F", [](IZPreparedStatement& s) { s.SetDouble(2, (1 << 24) + 1); }, nullptr},
+      {"F", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 3.14159265358979L); }, nullptr},
+      {"F", [](IZPreparedStatement& s) { s.SetDouble(2, 1 << 24); }, "16777216."},
+      {"F", [](IZPreparedStatement& s) { s.SetDouble(2, 0.1); }, "0.10000000"},
+      {"F", [](IZPreparedStatement& s) { s.SetDouble(2, -47266505000.0); }, "-4.7266505e+10"},
+      {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick / 2); }, nullptr},
+      {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick); }, "12:00:00.0001"},
+      {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 1.5 * tick); }, nullptr},
+      {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 3 * tick); }, "2024-02-29 12:00:00.0003"},
+      {"N", [](IZPreparedStatement& s) { s.SetString(2, "1.005"); }, nullptr},
+      {"N", [](IZPreparedStatement& s) { s.SetString(2, "2.5e-3"); }, nullptr},
+      {"N", [](IZPreparedStatement& s) { s.SetString(2, "-12345678.50"); }, "-12345678.50"},
+      {"N", [](IZPreparedStatement& s) { s.SetDouble(2, 19.99); }, "19.99"},
+      {"N", [](IZPreparedStatement& s) { s.SetString(2, "1.5e2"); }, "150.00"},
+  };
+  std::vector<std::string> expected;
+  for (int id = 0; id < static_cast<int>(std::size(cases)); ++id) {
+    const Case& c = cases[id];
+    SCOPED_TRACE(std::string(c.column) + " case " + std::to_string(id));
+    Ref<IZPreparedStatement> insert =
+        connection->PrepareStatement(std::string("INSERT INTO W (ID, ") + c.column + ") VALUES (?, ?)");
+    insert->SetInt(1, id);
+    c.set(*insert);
+    try {
+      insert->ExecuteUpdatePrepared();
+      EXPECT_TRUE(c.stored) << "stored a value its column rounds";
+    } catch (const Exception& e) {
+      EXPECT_FALSE(c.stored) << e.Message();
+      EXPECT_NE(e.Message().find("would be rounded by its column"), std::string::npos) << e.Message();
+    }
+    if (c.stored) expected.push_back(std::to_string(id) + "|" + c.stored);
+  }
+  connection->Commit();
+  connection->Close();
+  EXPECT_EQ(IsqlRows("SELECT 'r:' || ID || '|' || COALESCE(CAST(F AS VARCHAR(30)), CAST(T AS VARCHAR(30)),"
+                     " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
+            expected);
 }
 
 }  // namespace

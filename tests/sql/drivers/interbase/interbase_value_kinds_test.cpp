@@ -10,6 +10,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/fixtures/firebird/server.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
+#include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace {
@@ -189,6 +190,30 @@ TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
     // Tables of each session's own: the sessions may run side by side.
     for (const Column& column : Columns())
       runner.Run(std::string(GetParam() ? "VKW" : "VKU") + std::to_string(number++), column);
+  }
+  connection->Free();
+}
+
+// Every value written over another by parameter, cached-result updater and
+// field edit, and appended as a new row, judged by isql-fb.
+TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
+  const FirebirdServer& server = FirebirdServer::Get();
+  auto* connection = new TZConnection(nullptr);
+  connection->SetProtocol("firebird-2.1");
+  connection->SetHostName("127.0.0.1");
+  connection->SetPort(server.port);
+  connection->SetDatabase(server.database.c_str());
+  connection->SetUser(server.user.c_str());
+  connection->SetPassword(server.password.c_str());
+  connection->Properties()->Add(GetParam() ? "codepage=WIN1250" : "codepage=UTF8");
+  connection->SetTransactIsolationLevel(tiReadCommitted);
+  {
+    FirebirdPeer peer(connection);
+    WriteSweep sweep(peer);
+    int number = 0, judged = 0;
+    for (const Column& column : Columns())
+      judged += sweep.Run(std::string(GetParam() ? "WKW" : "WKU") + std::to_string(number++), column);
+    EXPECT_GT(judged, 0);
   }
   connection->Free();
 }

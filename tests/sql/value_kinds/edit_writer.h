@@ -1,0 +1,231 @@
+// Writes every value of a column (value_kinds.h) over a row that holds
+// another of its values, by a path a program changes a stored value with: an UPDATE whose parameter carries it, the cached result's updater,
+// and TZQuery's Edit/Post of the field. Each value is set the way a program
+// sets it (numbers as numbers, moments as serial dates, texts as text) and
+// the peer's client is the judge: every row must show its new value exactly,
+// or the write must fail by a named error and leave the row as it was.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "tests/sql/value_kinds/append_writer.h"
+
+namespace value_kinds {
+
+enum class EditPath { kParameter, kCachedResult, kField };
+
+inline const char* EditPathName(EditPath path) {
+  switch (path) {
+    case EditPath::kParameter: return "UPDATE with a parameter";
+    case EditPath::kCachedResult: return "cached result updated";
+    case EditPath::kField: return "TZQuery field edited";
+  }
+  return "";
+}
+
+class EditWriter {
+public:
+  explicit EditWriter(Peer& peer) : peer_(peer) {}
+
+  // The path on its own table (table + the path's digit); the number of
+  // values written and judged.
+  int Run(const std::string& table, const Column& column, EditPath path) {
+    peer_.Connection()->Connect();
+    return Write(table + std::to_string(static_cast<int>(path)), column, path);
+  }
+
+private:
+  // Row i + 1 first holds value i + 1 (the last row the first value), then
+  // is given value i.
+  int Write(const std::string& table, const Column& column, EditPath path) {
+    SCOPED_TRACE(column.type + ": " + EditPathName(path));
+    const std::size_t count = column.values.size();
+    if (count < 2) return 0;
+    peer_.CreateTable(table, column, true);
+    std::string script;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Value& old = column.values[(i + 1) % count];
+      script += "INSERT INTO " + table + " (id, v, other) VALUES (" + std::to_string(i + 1) + ", " +
+                (old.text ? peer_.Literal(column, *old.text) : "NULL") + ", 0);\n";
+    }
+    peer_.Client(script);
+    std::vector<ClientRow> expected = peer_.ClientRows(table, column);
+    if (expected.size() != count) {
+      ADD_FAILURE() << "the client did not store the rows to edit";
+      return 0;
+    }
+    int judged = 0;
+    Ref<IZResultSet> cached;
+    std::unique_ptr<TZQuery, void (*)(TZQuery*)> query(nullptr, [](TZQuery* q) { q->Free(); });
+    try {
+      const std::string select = "SELECT id, v, other FROM " + table + " ORDER BY id";
+      if (path == EditPath::kCachedResult) {
+        Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
+        statement->SetResultSetConcurrency(rcUpdatable);
+        cached = statement->ExecuteQuery(select);
+      } else if (path == EditPath::kField) {
+        query.reset(new TZQuery(nullptr));
+        query->SetConnection(peer_.Connection());
+        query->SQL().Add(select);
+        query->Open();
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        const Value& v = column.values[i];
+        if (cached && !cached->Next()) break;
+        // A value the session cannot take cannot be set at all; one left for
+        // an open fault is not set either.
+        const bool settable = peer_.Holds(column, v) && !LeftForOpenFault(peer_, column, v);
+        SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+        try {
+          if (settable) {
+            WriteOne(path, table, column, v, static_cast<int>(i) + 1, cached.get(), query.get());
+            expected[i].value = peer_.Printed(column, v.text);
+            ++judged;
+          }
+        } catch (const Exception& e) {
+          if (cached) cached->CancelRowUpdates();
+          if (query) query->Cancel();
+          EXPECT_FALSE(e.Message().empty());
+          if (!v.text || peer_.Writable(column, *v.text)) ADD_FAILURE() << "refused: " << e.Message();
+        }
+        if (query) query->Next();
+      }
+    } catch (const Exception& e) {
+      // Opening or moving onto a row the session cannot hold may be refused
+      // by name; the rows not reached stay as they were.
+      bool heldWhole = true;
+      for (const Value& v : column.values) heldWhole = heldWhole && peer_.Holds(column, v);
+      if (heldWhole || e.Message().empty()) ADD_FAILURE() << "the table cannot be edited: " << e.Message();
+    }
+    query.reset();
+    if (cached) cached->Close();
+    std::vector<ClientRow> rows = peer_.ClientRows(table, column);
+    for (ClientRow& row : rows) row.value = peer_.Normal(column, row.value);
+    for (ClientRow& row : expected) row.value = peer_.Normal(column, row.value);
+    EXPECT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
+      EXPECT_EQ(rows[i], expected[i]) << column.values[i].label << ": stored otherwise than written";
+    return judged;
+  }
+
+  void WriteOne(EditPath path, const std::string& table, const Column& column, const Value& v, int id,
+                IZResultSet* cached, TZQuery* query) {
+    if (path == EditPath::kField) {
+      query->Edit();
+      TField* field = query->FieldNamed("v");
+      if (v.text) SetFieldValue(peer_, column, *v.text, field);
+      else field->Clear();
+      query->Post();
+      return;
+    }
+    if (path == EditPath::kCachedResult) {
+      if (v.text) Update(column, *v.text, cached);
+      else cached->UpdateNull(2);
+      cached->UpdateRow();
+      return;
+    }
+    Ref<IZPreparedStatement> update = peer_.Connection()->DbcConnection()->PrepareStatement(
+        "UPDATE " + table + " SET v = ? WHERE id = ?");
+    if (v.text) SetParameter(column, *v.text, update.get());
+    else update->SetNull(1, TypeOf(column));
+    update->SetInt(2, id);
+    update->ExecuteUpdatePrepared();
+    update->Close();
+  }
+
+  static TZSQLType TypeOf(const Column& column) {
+    switch (column.kind) {
+      case Kind::kInteger: return stLong;
+      case Kind::kExact: return stBigDecimal;
+      case Kind::kSingle: return stFloat;
+      case Kind::kDouble: return stDouble;
+      case Kind::kDate: return stDate;
+      case Kind::kTime: return stTime;
+      case Kind::kStamp: return stTimestamp;
+      case Kind::kText: return stString;
+      case Kind::kBytes: return stBytes;
+    }
+    return stString;
+  }
+
+  // A whole number a 64-bit integer holds, as a program would hand it.
+  static bool AsLong(const std::string& text, std::int64_t& value) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+  }
+
+  static TByteDynArray Bytes(const std::string& value) { return TByteDynArray(value.begin(), value.end()); }
+
+  void SetParameter(const Column& column, const std::string& value, IZPreparedStatement* statement) const {
+    std::int64_t whole = 0;
+    switch (column.kind) {
+      case Kind::kInteger:
+        if (AsLong(value, whole)) statement->SetLong(1, whole);
+        else statement->SetString(1, value);
+        break;
+      case Kind::kSingle: statement->SetFloat(1, std::strtof(value.c_str(), nullptr)); break;
+      case Kind::kDouble: statement->SetDouble(1, std::strtod(value.c_str(), nullptr)); break;
+      case Kind::kDate: statement->SetDate(1, Serial(column.kind, value)); break;
+      case Kind::kTime: statement->SetTime(1, Serial(column.kind, value)); break;
+      case Kind::kStamp: statement->SetTimestamp(1, Serial(column.kind, value)); break;
+      case Kind::kText: statement->SetString(1, peer_.ToSession(value)); break;
+      case Kind::kBytes: statement->SetBytes(1, Bytes(value)); break;
+      case Kind::kExact: statement->SetString(1, value); break;
+    }
+  }
+
+  void Update(const Column& column, const std::string& value, IZResultSet* rows) const {
+    std::int64_t whole = 0;
+    switch (column.kind) {
+      case Kind::kInteger:
+        if (AsLong(value, whole)) rows->UpdateLong(2, whole);
+        else rows->UpdateString(2, value);
+        break;
+      case Kind::kSingle: rows->UpdateFloat(2, std::strtof(value.c_str(), nullptr)); break;
+      case Kind::kDouble: rows->UpdateDouble(2, std::strtod(value.c_str(), nullptr)); break;
+      case Kind::kDate: rows->UpdateDate(2, Serial(column.kind, value)); break;
+      case Kind::kTime: rows->UpdateTime(2, Serial(column.kind, value)); break;
+      case Kind::kStamp: rows->UpdateTimestamp(2, Serial(column.kind, value)); break;
+      case Kind::kText: rows->UpdateString(2, peer_.ToSession(value)); break;
+      case Kind::kBytes: rows->UpdateBytes(2, Bytes(value)); break;
+      case Kind::kExact: rows->UpdateString(2, value); break;
+    }
+  }
+
+  Peer& peer_;
+};
+
+// Every write path over a peer's columns: the three edits and the append.
+// In a test run each column takes one path, the paths in turn, so that each
+// path meets a quarter of the columns; VX_FULL_WRITE_SWEEP=1 takes every
+// path for every column.
+class WriteSweep {
+public:
+  explicit WriteSweep(Peer& peer) : editor_(peer), appender_(peer) {}
+
+  // The number of values written and judged; the tables are table + "e" +
+  // a digit and table + "a".
+  int Run(const std::string& table, const Column& column) {
+    static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
+    const int turn = columns_++ % 4;
+    int judged = 0;
+    for (EditPath path : {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField})
+      if (full || static_cast<int>(path) == turn) judged += editor_.Run(table + "e", column, path);
+    if (full || turn == 3) judged += appender_.Run(table + "a", column);
+    return judged;
+  }
+
+private:
+  EditWriter editor_;
+  AppendWriter appender_;
+  int columns_ = 0;
+};
+
+}  // namespace value_kinds
