@@ -11,25 +11,6 @@
 
 namespace value_kinds {
 
-// Sets a field to value the way a program does: numbers as numbers, moments
-// as serial dates, texts in the session's code page.
-inline void SetFieldValue(const Peer& peer, const Column& column, const std::string& value, TField* field) {
-  switch (column.kind) {
-    case Kind::kSingle:
-    case Kind::kDouble: field->SetValueAsFloat(std::strtod(value.c_str(), nullptr)); break;
-    case Kind::kDate:
-    case Kind::kTime:
-    case Kind::kStamp: field->SetValueAsDateTime(Serial(column.kind, value)); break;
-    case Kind::kText: field->SetValueAsString(peer.ToSession(value)); break;
-    case Kind::kExact:
-      // A field that keeps a decimal as a double takes it as a number.
-      if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
-      else field->SetValueAsString(value);
-      break;
-    default: field->SetValueAsString(value); break;
-  }
-}
-
 class AppendWriter {
 public:
   explicit AppendWriter(Peer& peer) : peer_(peer) {}

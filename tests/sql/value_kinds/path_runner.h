@@ -237,6 +237,25 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
   EXPECT_EQ(failure, "");
 }
 
+// Sets a field to value the way a program does: numbers as numbers, moments
+// as serial dates, texts in the session's code page.
+inline void SetFieldValue(const Peer& peer, const Column& column, const std::string& value, TField* field) {
+  switch (column.kind) {
+    case Kind::kSingle:
+    case Kind::kDouble: field->SetValueAsFloat(std::strtod(value.c_str(), nullptr)); break;
+    case Kind::kDate:
+    case Kind::kTime:
+    case Kind::kStamp: field->SetValueAsDateTime(Serial(column.kind, value)); break;
+    case Kind::kText: field->SetValueAsString(peer.ToSession(value)); break;
+    case Kind::kExact:
+      // A field that keeps a decimal as a double takes it as a number.
+      if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
+      else field->SetValueAsString(value);
+      break;
+    default: field->SetValueAsString(value); break;
+  }
+}
+
 inline void ExpectRead(const Peer& peer, const Column& column, const Value& value, TField* field) {
   if (!value.text) {
     EXPECT_TRUE(field->IsNull()) << "reads " << field->ValueAsString();

@@ -175,26 +175,9 @@ private:
     }
     query_->FieldNamed("other")->SetValueAsInteger(7);
     TField* field = query_->FieldNamed("v");
-    if (v.text) SetField(column, *v.text, field);
+    if (v.text) SetFieldValue(peer_, column, *v.text, field);
     else field->Clear();
     query_->Post();
-  }
-
-  void SetField(const Column& column, const std::string& value, TField* field) {
-    switch (column.kind) {
-      case Kind::kSingle:
-      case Kind::kDouble: field->SetValueAsFloat(std::strtod(value.c_str(), nullptr)); break;
-      case Kind::kDate:
-      case Kind::kTime:
-      case Kind::kStamp: field->SetValueAsDateTime(Serial(column.kind, value)); break;
-      case Kind::kText: field->SetValueAsString(peer_.ToSession(value)); break;
-      case Kind::kExact:
-        // A field that keeps a decimal as a double takes it as a number.
-        if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
-        else field->SetValueAsString(value);
-        break;
-      default: field->SetValueAsString(value); break;
-    }
   }
 
   // The parameter types a program binds a value of each kind by, taken in
