@@ -148,17 +148,19 @@ protected:
   }
   void TearDown() override { connection->Free(); }
 
+  // The judge of the data source under test: its own tool, or isql.
+  std::unique_ptr<Peer> MakePeer(IsqlRoute& route) {
+    if (GetParam() == ado_test::Peer::PostgreSQL) return std::make_unique<OdbcPostgreSQLPeer>(connection, route);
+    return std::make_unique<OdbcSQLitePeer>(connection, route);
+  }
+
   PeerDatabase db{GetParam()};
   TZConnection* connection = new TZConnection(nullptr);
 };
 
 TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   IsqlRoute route{db};
-  std::unique_ptr<Peer> peer;
-  if (GetParam() == ado_test::Peer::PostgreSQL)
-    peer = std::make_unique<OdbcPostgreSQLPeer>(connection, route);
-  else
-    peer = std::make_unique<OdbcSQLitePeer>(connection, route);
+  std::unique_ptr<Peer> peer = MakePeer(route);
   PathRunner runner(*peer);
   int number = 0;
   for (const Column& column : Columns(GetParam())) {
@@ -174,11 +176,7 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 // field edit, and appended as a new row, judged by the peer's own tool.
 TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   IsqlRoute route{db};
-  std::unique_ptr<Peer> peer;
-  if (GetParam() == ado_test::Peer::PostgreSQL)
-    peer = std::make_unique<OdbcPostgreSQLPeer>(connection, route);
-  else
-    peer = std::make_unique<OdbcSQLitePeer>(connection, route);
+  std::unique_ptr<Peer> peer = MakePeer(route);
   WriteSweep sweep(*peer);
   int number = 0, judged = 0;
   for (const Column& column : Columns(GetParam())) {

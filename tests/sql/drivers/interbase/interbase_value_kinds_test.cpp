@@ -169,9 +169,9 @@ private:
   std::map<std::string, std::string> printed_;
 };
 
-class FirebirdValueKindsTest : public ::testing::TestWithParam<bool> {};
-
-TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+// A session of the test's code page in which each statement sees the tables
+// the client has just made.
+TZConnection* OpenSession(bool win1250) {
   const FirebirdServer& server = FirebirdServer::Get();
   auto* connection = new TZConnection(nullptr);
   connection->SetProtocol("firebird-2.1");
@@ -180,9 +180,15 @@ TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   connection->SetDatabase(server.database.c_str());
   connection->SetUser(server.user.c_str());
   connection->SetPassword(server.password.c_str());
-  connection->Properties()->Add(GetParam() ? "codepage=WIN1250" : "codepage=UTF8");
-  // Each statement sees the tables the client has just made.
+  connection->Properties()->Add(win1250 ? "codepage=WIN1250" : "codepage=UTF8");
   connection->SetTransactIsolationLevel(tiReadCommitted);
+  return connection;
+}
+
+class FirebirdValueKindsTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
+  TZConnection* connection = OpenSession(GetParam());
   {
     FirebirdPeer peer(connection);
     PathRunner runner(peer);
@@ -197,16 +203,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 // Every value written over another by parameter, cached-result updater and
 // field edit, and appended as a new row, judged by isql-fb.
 TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
-  const FirebirdServer& server = FirebirdServer::Get();
-  auto* connection = new TZConnection(nullptr);
-  connection->SetProtocol("firebird-2.1");
-  connection->SetHostName("127.0.0.1");
-  connection->SetPort(server.port);
-  connection->SetDatabase(server.database.c_str());
-  connection->SetUser(server.user.c_str());
-  connection->SetPassword(server.password.c_str());
-  connection->Properties()->Add(GetParam() ? "codepage=WIN1250" : "codepage=UTF8");
-  connection->SetTransactIsolationLevel(tiReadCommitted);
+  TZConnection* connection = OpenSession(GetParam());
   {
     FirebirdPeer peer(connection);
     WriteSweep sweep(peer);
