@@ -2,6 +2,7 @@
 // range checks and the factory that picks a class for a field type.
 #include "platform/db/typed_fields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,11 @@ namespace {
 char DecimalSeparator() { return FormatSettings().DecimalSeparator; }
 
 AnsiString FloatText(double value) { return FloatToStrGeneral(value, 15, DecimalSeparator()); }
+
+// The longest shortest fixed-notation text of a double: a sign, the largest's
+// 309 whole digits, a point and the at most 340 fraction digits that a
+// subnormal's 17 significant digits reach.
+constexpr int kMaxFixedDoubleText = 1 + 309 + 1 + 340;
 
 // The integer a text of `field` holds; "'%s' is not a valid integer value ..." otherwise.
 int64_t IntegerOf(const TField* field, const AnsiString& text, int64_t min = INT64_MIN,
@@ -103,12 +109,19 @@ void TStringField::SetValueAsLargeInt(int64_t value) { SetValueAsString(IntToStr
 double TStringField::ValueAsFloat() const {
   AnsiString text = ValueAsString();
   double value;
-  if (!TryStrToFloat(text, value, DecimalSeparator()))
+  if (!TryStrToFloat(text, value, decimalText_ ? '.' : DecimalSeparator()))
     DatabaseErrorFmt(SNotFloat, {text, DisplayName()});
   return value;
 }
 
-void TStringField::SetValueAsFloat(double value) { SetValueAsString(FloatText(value)); }
+void TStringField::SetValueAsFloat(double value) {
+  if (!decimalText_) return SetValueAsString(FloatText(value));
+  // Fixed notation: a server reads an exponent into an exact number only now and then.
+  char text[kMaxFixedDoubleText];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (!std::isfinite(value) || ec != std::errc()) DatabaseErrorFmt(SNotFloat, {FloatText(value), DisplayName()});
+  SetValueAsString(AnsiString(text, end - text));
+}
 
 bool TStringField::ValueAsBoolean() const {
   AnsiString text = ValueAsString();

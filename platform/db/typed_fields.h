@@ -19,6 +19,14 @@ public:
   void SetValueAsFloat(double value) override;
   bool ValueAsBoolean() const override;
   void SetValueAsBoolean(bool value) override;
+  // A field whose text is an exact number ("-12.50", the form a server hands
+  // out what a double cannot hold): floats read and write with "." whatever
+  // the locale, a float written as the shortest decimal that reads back as it.
+  bool DecimalText() const { return decimalText_; }
+  void SetDecimalText(bool value) { decimalText_ = value; }
+
+private:
+  bool decimalText_ = false;
 };
 
 // Wide text; its native buffer is a WideString object. The narrow forms are

@@ -237,6 +237,65 @@ bool TrySqlStrToFloat(const AnsiString& str, long double& value) {
   return true;
 }
 
+namespace {
+
+// A decimal as 0.digits times ten to the exponent, the digits without zeros
+// at either end; zero has no digits and is never negative.
+struct DecimalParts {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+};
+
+bool TryDecimalParts(std::string_view text, DecimalParts& parts) {
+  constexpr long kMaxExponentDigits = 6;
+  std::size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::string digits;
+  long pointAt = -1, seen = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && pointAt < 0) pointAt = static_cast<long>(digits.size());
+    else if (c >= '0' && c <= '9') digits += c, ++seen;
+    else break;
+  }
+  if (seen == 0) return false;
+  long exponent = pointAt < 0 ? static_cast<long>(digits.size()) : pointAt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    const std::string_view rest = text.substr(i + 1 + (i + 1 < text.size() && text[i + 1] == '+'));
+    long shift = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), shift);
+    if (ec != std::errc() || end != rest.data() + rest.size() || end - rest.data() > kMaxExponentDigits) return false;
+    exponent += shift;
+    i = text.size();
+  }
+  if (i != text.size()) return false;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return parts = DecimalParts(), true;
+  parts.negative = negative;
+  parts.exponent = exponent - static_cast<long>(first);
+  parts.digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+  return true;
+}
+
+int CompareMagnitudes(const DecimalParts& a, const DecimalParts& b) {
+  if (a.digits.empty() || b.digits.empty()) return a.digits.empty() == b.digits.empty() ? 0 : (a.digits.empty() ? -1 : 1);
+  if (a.exponent != b.exponent) return a.exponent < b.exponent ? -1 : 1;
+  const int digits = a.digits.compare(b.digits);
+  return digits < 0 ? -1 : (digits > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+bool TryCompareDecimalTexts(std::string_view a, std::string_view b, int& result) {
+  DecimalParts first, second;
+  if (!TryDecimalParts(a, first) || !TryDecimalParts(b, second)) return false;
+  if (first.negative != second.negative) result = first.negative ? -1 : 1;
+  else result = first.negative ? -CompareMagnitudes(first, second) : CompareMagnitudes(first, second);
+  return true;
+}
+
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue) {
   long double value = 0;
   return TrySqlStrToFloat(str, value) ? value : defaultValue;

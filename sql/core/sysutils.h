@@ -61,6 +61,10 @@ bool TrySqlStrToFloat(const AnsiString& str, long double& value);
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue);
 // Raises EConvertError for unreadable text.
 long double SqlStrToFloat(const AnsiString& str);
+// Compares two decimal texts ("-12.50", ".5", "1.5E+3") by their exact
+// values, every digit counted: -1, 0 or 1 in result. False, and result
+// untouched, when either text is no number.
+bool TryCompareDecimalTexts(std::string_view a, std::string_view b, int& result);
 // General form with the fewest digits that read back as the same value
 // (15 where they do, 17 for any double), exponent when needed.
 AnsiString FloatToSqlStr(long double value);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/db/dataset.h"
+#include "platform/db/typed_fields.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
@@ -167,8 +168,19 @@ std::unique_ptr<TZColumnInfoList> FieldsToColumnInfos(const TFields& fields) {
     info.Precision = field->Size();
     info.Scale = 0;
     info.ColumnLabel = field->DisplayName();
+    const auto* text = dynamic_cast<const TStringField*>(field);
+    info.DecimalText = text && text->DecimalText();
   }
   return list;
+}
+
+void MarkDecimalTextFields(const TFields& fields, IZResultSetMetadata& metadata) {
+  for (TField* field : fields) {
+    auto* text = dynamic_cast<TStringField*>(field);
+    if (!text || field->FieldKind() != fkData) continue;
+    const int column = field->FieldNo();
+    text->SetDecimalText(column >= 1 && column <= metadata.GetColumnCount() && metadata.IsDecimalText(column));
+  }
 }
 
 TZFieldLookupTable BuildFieldLookupTable(const TFields& fields) {

@@ -530,6 +530,7 @@ void TZCachedResultSet::Open() {
     column.Precision = metadata->GetPrecision(i);
     column.Scale = metadata->GetScale(i);
     column.ColumnType = metadata->GetColumnType(i);
+    column.DecimalText = metadata->IsDecimalText(i);
   }
   TZAbstractCachedResultSet::Open();
 }

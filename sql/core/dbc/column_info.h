@@ -27,6 +27,9 @@ struct TZColumnInfo {
   AnsiString TableName;
   AnsiString CatalogName;
   TZSQLType ColumnType = stUnknown;
+  // An exact number the client hands out as its decimal text (more digits
+  // than a double holds): it sorts and converts as the number it is.
+  bool DecimalText = false;
   bool ReadOnly = true;
   bool Writable = false;
   bool DefinitelyWritable = false;

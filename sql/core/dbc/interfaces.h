@@ -393,6 +393,8 @@ public:
   virtual AnsiString GetTableName(int column) = 0;
   virtual AnsiString GetCatalogName(int column) = 0;
   virtual TZSQLType GetColumnType(int column) = 0;
+  // A text column that holds an exact number's decimal text.
+  virtual bool IsDecimalText(int column) = 0;
   virtual AnsiString GetColumnTypeName(int column) = 0;
   virtual bool IsReadOnly(int column) = 0;
   virtual bool IsWritable(int column) = 0;

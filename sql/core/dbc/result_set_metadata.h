@@ -43,6 +43,7 @@ public:
   AnsiString GetTableName(int column) override;
   AnsiString GetCatalogName(int column) override;
   TZSQLType GetColumnType(int column) override;
+  bool IsDecimalText(int column) override;
   AnsiString GetColumnTypeName(int column) override;
   bool IsReadOnly(int column) override;
   bool IsWritable(int column) override;

@@ -15,6 +15,7 @@
 #include "sql/core/dbc/row_accessor_slots.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 using namespace detail::row_slots;
 
@@ -47,6 +48,7 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
   columnNames_.resize(count);
   columnCases_.resize(count);
   columnTypes_.resize(count);
+  columnDecimals_.resize(count);
   columnLengths_.resize(count);
   columnOffsets_.resize(count);
   for (int i = 0; i < count; i++) {
@@ -55,6 +57,7 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
     columnNames_[i] = info.ColumnName.empty() ? info.ColumnLabel : info.ColumnName;
     columnCases_[i] = info.CaseSensitive;
     columnTypes_[i] = info.ColumnType;
+    columnDecimals_[i] = info.DecimalText;
     int length = GetColumnSize(info);
     columnLengths_[i] = length;
     columnOffsets_[i] = columnsSize_;
@@ -300,6 +303,13 @@ int TZRowAccessor::CompareBuffers(const TZRowBuffer* buffer1, const TZRowBuffer*
   return 0;
 }
 
+// An exact number's decimal text sorts by its value: -3, 0.5, 2, 10.5.
+int TZRowAccessor::CompareTexts(int column, std::string_view a, std::string_view b) const {
+  int result = 0;
+  if (columnDecimals_[column - 1] && TryCompareDecimalTexts(a, b, result)) return result;
+  return AnsiCompareStr(a, b);
+}
+
 // Both values present, except for stream columns where a null counts as empty.
 int TZRowAccessor::CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2, int column) const {
   TZSQLType type = TypeOf(column);
@@ -322,7 +332,7 @@ int TZRowAccessor::CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* 
     case stTime:
     case stTimestamp: return Sign<long double>(Load<double>(a), Load<double>(b));
     case stBigDecimal: return Sign(LoadExtended(a), LoadExtended(b));
-    case stString: return AnsiCompareStr(LoadText(a, length - 1), LoadText(b, length - 1));
+    case stString: return CompareTexts(column, LoadText(a, length - 1), LoadText(b, length - 1));
     case stUnicodeString: return WideCompareStr(LoadWideText(a, length), LoadWideText(b, length));
     case stBytes: {
       int count1 = StoredByteCount(buffer1, column);

@@ -296,6 +296,7 @@ private:
   void ReleaseBlobs(TZRowBuffer* buffer);
   void CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest);
   int CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2, int columnIndex) const;
+  int CompareTexts(int columnIndex, std::string_view a, std::string_view b) const;
 
   // The getters' check; true when the column is null.
   bool BeginGet(int columnIndex, TZSQLType resultType, bool& isNull) const;
@@ -325,6 +326,7 @@ private:
   int columnsSize_ = 0;
   std::vector<AnsiString> columnNames_;
   std::vector<bool> columnCases_;
+  std::vector<bool> columnDecimals_;
   TZSQLTypeArray columnTypes_;
   std::vector<int> columnLengths_;
   std::vector<int> columnOffsets_;

@@ -46,6 +46,7 @@ void TZASAResultSet::Open() {
     info.ColumnName = sqlData_->GetFieldName(i);
     info.ColumnLabel = info.ColumnName;
     info.ColumnType = sqlData_->GetFieldSqlType(i);
+    info.DecimalText = sqlData_->IsDecimalText(i);
     if (info.ColumnType == stString || info.ColumnType == stUnicodeString || info.ColumnType == stBytes)
       info.Precision = sqlData_->GetFieldLength(i);
     info.ReadOnly = false;

@@ -223,6 +223,11 @@ TZSQLType TZASASQLDA::GetFieldSqlType(int index) {
   return ConvertASATypeToSQLType(var.sqltype);
 }
 
+bool TZASASQLDA::IsDecimalText(int index) {
+  const SQLVAR& var = CheckIndex(index);
+  return BaseType(declaredTypes_[index].sqlType) == DT_DECIMAL && BaseType(var.sqltype) == DT_VARCHAR;
+}
+
 // A described decimal keeps its precision and scale in the declared length,
 // though its buffer has become a number or a text; as a text it is as wide
 // as its digits, sign and point.

@@ -43,6 +43,8 @@ public:
   // Dates and times report their declared type, not the timestamp record.
   virtual TZSQLType GetFieldSqlType(int index) = 0;
   virtual int GetFieldLength(int index) = 0;
+  // A decimal too wide for a double, fetched as its text.
+  virtual bool IsDecimalText(int index) = 0;
 
   // Setters give the variable the value's own client type, then store it;
   // ERangeError when a length does not fit the record's 16 bits.
@@ -120,6 +122,7 @@ public:
   int GetFieldScale(int index) override;
   TZSQLType GetFieldSqlType(int index) override;
   int GetFieldLength(int index) override;
+  bool IsDecimalText(int index) override;
 
   void UpdateNull(int index, bool isNull) override;
   void UpdateBoolean(int index, bool value) override;

@@ -59,8 +59,9 @@ void TZInterbase6ResultSet::Open() {
     info.ColumnName = sqlData_->GetFieldSqlName(i);
     info.TableName = sqlData_->GetFieldRelationName(i);
     info.ColumnLabel = sqlData_->GetFieldAliasName(i);
+    info.DecimalText = info.ColumnType == stString && sqlData_->GetIbSqlType(i) == SQL_INT64;
     if (info.ColumnType == stString || info.ColumnType == stUnicodeString)
-      info.Precision = sqlData_->GetIbSqlType(i) == SQL_INT64 ? kInt64DecimalWidth : sqlData_->GetFieldLength(i);
+      info.Precision = info.DecimalText ? kInt64DecimalWidth : sqlData_->GetFieldLength(i);
     info.ReadOnly = info.TableName.empty() || info.ColumnName.empty() || info.ColumnName == "RDB$DB_KEY" ||
                     info.ColumnType == stUnknown;
     info.Nullable = sqlData_->IsNullable(i) ? ntNullable : ntNoNulls;

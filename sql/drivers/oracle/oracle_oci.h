@@ -93,6 +93,7 @@ inline constexpr ub1 OCI_ONE_PIECE = 0;
 inline constexpr ub2 OCI_DURATION_SESSION = 10;
 
 // External data type codes of defines and binds.
+inline constexpr ub2 SQLT_NUM = 2;
 inline constexpr ub2 SQLT_INT = 3;
 inline constexpr ub2 SQLT_FLT = 4;
 inline constexpr ub2 SQLT_STR = 5;

@@ -99,6 +99,7 @@ void TZOracleResultSet::Open() {
     column.Signed = true;
     column.Nullable = ntNullable;
     column.ColumnType = variable.ColType;
+    column.DecimalText = variable.ColType == stString && variable.DataType == SQLT_NUM;
     column.Scale = variable.Scale;
     column.Precision = variable.ColType == stString || variable.ColType == stUnicodeString ? variable.DataSize
                                                                                            : variable.Precision;

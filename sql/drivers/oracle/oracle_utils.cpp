@@ -103,7 +103,7 @@ void DescribeOracleColumnType(TZSQLVar& variable) {
       variable.ColType = stString;
       variable.DataSize = kRowIdDataSize;
       break;
-    case 2:
+    case SQLT_NUM:
       // A described value without precision and with a scale other than
       // -127 (a NUMBER without precision) is a floating-point value.
       variable.ColType = variable.Precision == 0 && variable.Scale != kOracleAnyScale

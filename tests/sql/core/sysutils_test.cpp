@@ -316,6 +316,41 @@ TEST(SqlNumbers, StrictReadingRaisesForUnreadableText) {
   EXPECT_THROW(SqlStrToFloat("12,5"), EConvertError);
 }
 
+// Exact numbers handed out as text compare by value with every digit: no
+// double in between, the forms a server prints (".5", "1.0E+3") included.
+TEST(SqlNumbers, DecimalTextsCompareByTheirExactValues) {
+  const struct {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {
+      {"2", "10.5", -1},
+      {"-3", "0.5", -1},
+      {"-10.5", "-2", -1},
+      {"9.25", "9.250", 0},
+      {"-0.00", "0", 0},
+      {".5", "0.50", 0},
+      {"-.5", "-0.5", 0},
+      {"1.0E+3", "999.99", 1},
+      {"12345678901234567890123456789012345678", "12345678901234567890123456789012345677", 1},
+      {"0.00000000000000000000000000000000000001", "0", 1},
+      {"92233720368547758.07", "92233720368547758.06", 1},
+      {"+7", "7.000", 0},
+  };
+  for (const auto& c : cases) {
+    int result = 99;
+    ASSERT_TRUE(TryCompareDecimalTexts(c.a, c.b, result)) << c.a << " " << c.b;
+    EXPECT_EQ(result, c.expected) << c.a << " " << c.b;
+    ASSERT_TRUE(TryCompareDecimalTexts(c.b, c.a, result));
+    EXPECT_EQ(result, -c.expected) << c.b << " " << c.a;
+  }
+  for (const char* text : {"", "abc", "1.2.3", "12,5", "1e", "--1", "."}) {
+    int result = 99;
+    EXPECT_FALSE(TryCompareDecimalTexts(text, "1", result)) << text;
+    EXPECT_EQ(result, 99);
+  }
+}
+
 TEST(CEscapes, EscapesCutShortAtTheEndStayInsideTheText) {
   // Long enough to live on the heap, so a read past the end shows under the sanitizer.
   for (const char* text : {"\\", "ab\\", "\\1", "\\12", "x\\7"}) {

@@ -33,6 +33,10 @@ PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.Every
 PG_UTF8_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
 ADO_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*SQLite")
 FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
+# Exact numbers handed out as text, in a query and in the cache, on Firebird and the doubles.
+DECIMAL_TEXT = (["test_interbase_values", "test_oracle_values", "test_asa_values"],
+                "FirebirdDecimalText|ADecimalTextSortsAndConverts|ANumberAsTextSortsAndConverts")
+DECIMAL_COMPARE = (["test_sqlcore_base"] + DECIMAL_TEXT[0], "DecimalTextsCompare|" + DECIMAL_TEXT[1])
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -242,6 +246,33 @@ FAULTS = [
     ("Firebird: a decimal text's exponent not counted", "sql/drivers/interbase/interbase_params_sqlda.cpp",
      "return std::max(static_cast<int>(fraction.size()) - exponent, 0);",
      "return static_cast<int>(fraction.size());", FIREBIRD_ROUNDING),
+    # Exact numbers handed out as text.
+    ("numeric text sorted as text", "sql/core/dbc/row_accessor.cpp",
+     "if (columnDecimals_[column - 1] && TryCompareDecimalTexts(a, b, result)) return result;", "", DECIMAL_TEXT),
+    ("the cache forgets that a column holds numeric text", "sql/core/dbc/cached_result_set.cpp",
+     "column.DecimalText = metadata->IsDecimalText(i);", "", DECIMAL_TEXT),
+    ("numeric text compared without its exponent", "sql/core/sysutils.cpp", "exponent += shift;", "(void)shift;",
+     DECIMAL_COMPARE),
+    ("AsFloat of numeric text refused", "platform/db/typed_fields.cpp",
+     "decimalText_ ? '.' : DecimalSeparator()", "DecimalSeparator()", DECIMAL_TEXT),
+    ("float sent to numeric text with a decimal comma", "platform/db/typed_fields.cpp",
+     "if (!decimalText_) return SetValueAsString(FloatText(value));", "return SetValueAsString(FloatText(value));",
+     DECIMAL_TEXT),
+    ("a query's fields not told which columns hold numeric text", "sql/dataset/ro_dataset.cpp",
+     "    MarkDecimalTextFields(Fields(), *resultSet_->GetMetadata());\n", "", DECIMAL_TEXT),
+    ("Firebird: NUMERIC(18,s) not marked as numeric text", "sql/drivers/interbase/interbase_result_set.cpp",
+     "info.DecimalText = info.ColumnType == stString && sqlData_->GetIbSqlType(i) == SQL_INT64;",
+     "info.DecimalText = false;", DECIMAL_TEXT),
+    ("Oracle: NUMBER as text not marked as numeric text", "sql/drivers/oracle/oracle_result_set.cpp",
+     "column.DecimalText = variable.ColType == stString && variable.DataType == SQLT_NUM;",
+     "column.DecimalText = false;", DECIMAL_TEXT),
+    ("ASA: DECIMAL as text not marked as numeric text", "sql/drivers/asa/asa_result_set.cpp",
+     "info.DecimalText = sqlData_->IsDecimalText(i);", "info.DecimalText = false;", DECIMAL_TEXT),
+    ("Firebird cached BigDecimal of numeric text through a double", "sql/core/sysutils.cpp", "if (plain && digits > 15) {",
+     "if (false) {", DECIMAL_TEXT),
+    ("cached GetLong of numeric text 12.5 read as 0", "sql/core/dbc/row_accessor_slots.h",
+     "if (!TryStrToDecimal(text, value)) throw", "if (!TryStrToDecimal(text, value)) return 0; if (false) throw",
+     DECIMAL_TEXT),
 ]
 
 

@@ -34,6 +34,7 @@ public:
   AnsiString GetTableName(int) override { return AnsiString(); }
   AnsiString GetCatalogName(int) override { return AnsiString(); }
   TZSQLType GetColumnType(int column) override { return Column(column).Type; }
+  bool IsDecimalText(int) override { return false; }
   AnsiString GetColumnTypeName(int column) override { return GetSQLTypeName(Column(column).Type); }
   bool IsReadOnly(int) override { return true; }
   bool IsWritable(int) override { return false; }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "sql/dataset/connection.h"
+#include "tests/sql/drivers/decimal_text_checks.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
 #include "tests/sql/value_kinds/double_forms.h"
 #include "tests/sql/value_kinds/write_paths.h"
@@ -133,6 +134,25 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   int number = 0;
   for (const Column& column : Columns()) writer.Run("wk" + std::to_string(number++), column, counts);
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
+}
+
+// A DECIMAL(30,6) reaches a program as its text: in a query it sorts, reads
+// and takes floats as the number it is, judged in the double's file.
+TEST_F(ASAValueKindsTest, ADecimalTextSortsAndConvertsAsTheNumberItIs) {
+  ASSERT_EQ(FormatSettings().DecimalSeparator, ',');
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  peer.CreateTable("dt", Decimals("DECIMAL(30,6)", 30, 6, false), true);
+  std::string rows;
+  for (std::size_t i = 0; i < decimal_text::kStored.size(); ++i)
+    rows += "INSERT INTO dt VALUES (" + std::to_string(i + 1) + ", " + decimal_text::kStored[i] + ", 0);";
+  peer.Client(rows);
+  decimal_text::ExpectSortedAndReadAsNumbers(connection, "SELECT id, v FROM dt");
+  decimal_text::ExpectFractionRefusedAsInteger(connection, "SELECT id, v FROM dt WHERE id = 1");
+  for (const auto& write : decimal_text::kFloatWrites) {
+    decimal_text::WriteFloat(connection, "SELECT id, v FROM dt WHERE id = 2", write.value);
+    const std::string stored = peer.Client("SELECT typeof(v) || '|' || v FROM dt WHERE id = 2;");
+    EXPECT_EQ(decimal_text::StoredInDouble(stored), write.value) << stored;
+  }
 }
 
 }  // namespace

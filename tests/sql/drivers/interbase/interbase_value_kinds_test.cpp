@@ -8,15 +8,14 @@
 
 #include "platform/rtl/text.h"
 #include "sql/dataset/connection.h"
-#include "tests/fixtures/firebird/server.h"
-#include "tests/sql/drivers/interbase/interbase_test_support.h"
+#include "tests/sql/drivers/interbase/firebird_session.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace {
 
 using namespace value_kinds;
-using interbase_test::Isql;
+using interbase_test::OpenSession;
 
 std::vector<Column> Columns() {
   const Day first{1, 1, 1}, last{9999, 12, 31};
@@ -64,12 +63,7 @@ public:
 
   TZConnection* Connection() override { return connection_; }
 
-  std::string Client(const std::string& script) override {
-    const FirebirdServer& server = FirebirdServer::Get();
-    return Isql("", "SET NAMES UTF8;\nCONNECT '127.0.0.1/" + std::to_string(server.port) + ":" + server.database +
-                        "' USER '" + server.user + "' PASSWORD '" + server.password + "';\nSET HEADING OFF;\n" + script +
-                        "COMMIT;\n");
-  }
+  std::string Client(const std::string& script) override { return interbase_test::ServerIsql(script); }
 
   // Also asks the client how it prints each value of the column, so that
   // ClientRows and Printed agree on the client's own forms.
@@ -168,22 +162,6 @@ private:
   TZConnection* connection_;
   std::map<std::string, std::string> printed_;
 };
-
-// A session of the test's code page in which each statement sees the tables
-// the client has just made.
-TZConnection* OpenSession(bool win1250) {
-  const FirebirdServer& server = FirebirdServer::Get();
-  auto* connection = new TZConnection(nullptr);
-  connection->SetProtocol("firebird-2.1");
-  connection->SetHostName("127.0.0.1");
-  connection->SetPort(server.port);
-  connection->SetDatabase(server.database.c_str());
-  connection->SetUser(server.user.c_str());
-  connection->SetPassword(server.password.c_str());
-  connection->Properties()->Add(win1250 ? "codepage=WIN1250" : "codepage=UTF8");
-  connection->SetTransactIsolationLevel(tiReadCommitted);
-  return connection;
-}
 
 class FirebirdValueKindsTest : public ::testing::TestWithParam<bool> {};
 

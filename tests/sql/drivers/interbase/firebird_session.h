@@ -1,0 +1,37 @@
+// A component connection to the fixture's Firebird server on a session of
+// the program's Windows-1250 or of UTF8, and isql-fb on the same database as
+// the outside view of what it wrote.
+#pragma once
+
+#include <string>
+
+#include "sql/dataset/connection.h"
+#include "tests/fixtures/firebird/server.h"
+#include "tests/sql/drivers/interbase/interbase_test_support.h"
+
+namespace interbase_test {
+
+// Each statement sees the tables the client has just made.
+inline TZConnection* OpenSession(bool win1250) {
+  const FirebirdServer& server = FirebirdServer::Get();
+  auto* connection = new TZConnection(nullptr);
+  connection->SetProtocol("firebird-2.1");
+  connection->SetHostName("127.0.0.1");
+  connection->SetPort(server.port);
+  connection->SetDatabase(server.database.c_str());
+  connection->SetUser(server.user.c_str());
+  connection->SetPassword(server.password.c_str());
+  connection->Properties()->Add(win1250 ? "codepage=WIN1250" : "codepage=UTF8");
+  connection->SetTransactIsolationLevel(tiReadCommitted);
+  return connection;
+}
+
+// isql-fb connected to the fixture's server, the script run and committed.
+inline std::string ServerIsql(const std::string& script) {
+  const FirebirdServer& server = FirebirdServer::Get();
+  return Isql("", "SET NAMES UTF8;\nCONNECT '127.0.0.1/" + std::to_string(server.port) + ":" + server.database +
+                      "' USER '" + server.user + "' PASSWORD '" + server.password + "';\nSET HEADING OFF;\n" + script +
+                      "COMMIT;\n");
+}
+
+}  // namespace interbase_test
