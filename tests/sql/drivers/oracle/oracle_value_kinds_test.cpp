@@ -69,9 +69,11 @@ public:
     std::string name = table;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const TypeParts v = PartsOf(column.type);
+    // A type without numbers (a NUMBER without precision) has neither precision nor scale.
     auto row = [&name](int position, const std::string& column, const TypeParts& type) {
-      return "('', '" + name + "', '" + column + "', '" + type.name + "', 22, " + std::to_string(type.size) +
-             ", " + std::to_string(type.scale) + ", 'Y', NULL, " + std::to_string(position) + ")";
+      const std::string numbers = type.size ? std::to_string(type.size) + ", " + std::to_string(type.scale) : "NULL, NULL";
+      return "('', '" + name + "', '" + column + "', '" + type.name + "', 22, " + numbers + ", 'Y', NULL, " +
+             std::to_string(position) + ")";
     };
     const std::string index = "'SYS_" + name + "'";
     Client("ATTACH '" + file_ + "-sys' AS SYS;" + kDictionary + "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " +
@@ -135,22 +137,29 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
-// A NUMBER(20,2) reaches a program as its text: in a query it sorts, reads
-// and takes floats as the number it is, judged in the double's file.
+// A NUMBER(20,2) and a NUMBER without precision reach a program as their
+// text: in a query they sort, read and take floats as the numbers they are,
+// judged in the double's file.
 TEST_F(OracleValueKindsTest, ANumberAsTextSortsAndConvertsAsTheNumberItIs) {
   ASSERT_EQ(FormatSettings().DecimalSeparator, ',');
   OraclePeer peer(connection, DatabasePath());
-  peer.CreateTable("dt", Decimals("NUMBER(20,2)", 20, 2, false), true);
-  std::string rows;
-  for (std::size_t i = 0; i < decimal_text::kStored.size(); ++i)
-    rows += "INSERT INTO dt VALUES (" + std::to_string(i + 1) + ", " + decimal_text::kStored[i] + ", 0);";
-  peer.Client(rows);
-  decimal_text::ExpectSortedAndReadAsNumbers(connection, "SELECT id, v FROM dt");
-  decimal_text::ExpectFractionRefusedAsInteger(connection, "SELECT id, v FROM dt WHERE id = 1");
-  for (const auto& write : decimal_text::kFloatWrites) {
-    decimal_text::WriteFloat(connection, "SELECT id, v FROM dt WHERE id = 2", write.value);
-    const std::string stored = peer.Client("SELECT typeof(v) || '|' || v FROM dt WHERE id = 2;");
-    EXPECT_EQ(decimal_text::StoredInDouble(stored), write.value) << stored;
+  int number = 0;
+  for (const char* type : {"NUMBER(20,2)", "NUMBER"}) {
+    SCOPED_TRACE(type);
+    const std::string table = "dt" + std::to_string(number++);
+    peer.CreateTable(table, Decimals(type, 20, 2, false), true);
+    std::string rows;
+    for (std::size_t i = 0; i < decimal_text::kStored.size(); ++i)
+      rows += "INSERT INTO " + table + " VALUES (" + std::to_string(i + 1) + ", " + decimal_text::kStored[i] + ", 0);";
+    peer.Client(rows);
+    const std::string select = "SELECT id, v FROM " + table;
+    decimal_text::ExpectSortedAndReadAsNumbers(connection, select);
+    decimal_text::ExpectFractionRefusedAsInteger(connection, select + " WHERE id = 1");
+    for (const auto& write : decimal_text::kFloatWrites) {
+      decimal_text::WriteFloat(connection, select + " WHERE id = 2", write.value);
+      const std::string stored = peer.Client("SELECT typeof(v) || '|' || v FROM " + table + " WHERE id = 2;");
+      EXPECT_EQ(decimal_text::StoredInDouble(stored), write.value) << stored;
+    }
   }
 }
 
