@@ -116,7 +116,7 @@ double TStringField::ValueAsFloat() const {
 
 void TStringField::SetValueAsFloat(double value) {
   if (!decimalText_) return SetValueAsString(FloatText(value));
-  // Fixed notation: a server reads an exponent into an exact number only now and then.
+  // Fixed notation: the server gets the number's digits, never an exponent.
   char text[kMaxFixedDoubleText];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
   if (!std::isfinite(value) || ec != std::errc()) DatabaseErrorFmt(SNotFloat, {FloatText(value), DisplayName()});

@@ -196,7 +196,6 @@ bool TZAbstractResultSetMetadata::IsAutoIncrement(int column) { return LoadedCol
 bool TZAbstractResultSetMetadata::IsCaseSensitive(int column) { return LoadedColumn(column).CaseSensitive; }
 bool TZAbstractResultSetMetadata::IsSearchable(int column) { return LoadedColumn(column).Searchable; }
 bool TZAbstractResultSetMetadata::IsCurrency(int column) { return Column(column).Currency; }
-
 bool TZAbstractResultSetMetadata::IsDecimalText(int column) { return Column(column).DecimalText; }
 TZColumnNullableType TZAbstractResultSetMetadata::IsNullable(int column) { return LoadedColumn(column).Nullable; }
 bool TZAbstractResultSetMetadata::IsSigned(int column) { return Column(column).Signed; }
