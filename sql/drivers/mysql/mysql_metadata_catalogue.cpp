@@ -32,6 +32,19 @@ constexpr int kIndexTypeOther = 3;
 
 constexpr int kColumnBufferLength = 65535;
 
+// A describing text of the catalogue (a column's type, its extra, a
+// table's comment) in the session's code page. A character the code page
+// lacks is refused in a value, but here it may only become "?": such a text
+// is read, never written back, and a type like ENUM('проба') keeps its
+// length and shape.
+AnsiString DescribingText(IZResultSet& row, int column) {
+  try {
+    return row.GetString(column);
+  } catch (const EZSQLException&) {
+    return WideToAnsi(row.GetUnicodeString(column));
+  }
+}
+
 // The size a type has when its text gives none.
 int DefaultTypeSize(const AnsiString& typeName) {
   static const std::pair<const char*, int> kSizes[] = {
@@ -282,7 +295,7 @@ std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const Ansi
                                   " WHERE TABLE_SCHEMA = '%s' AND TABLE_NAME = '%s'",
                                   {names.Text(database), names.Text(table)}));
     while (query.Next()) {
-      const AnsiString value = query->GetString(2);
+      const AnsiString value = DescribingText(*query, 2);
       if (!query->WasNull() && !value.empty() && value[0] != '\'' && value != "NULL" && !IsNumberLiteral(value))
         result.insert(LowerCase(query->GetString(1)));
     }
@@ -307,7 +320,16 @@ const TZMetadataColumnDefs& MySQLColumnsLayout() {
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
-  AnsiString value = row.GetString(defaultColumn);
+  AnsiString value;
+  // A default holding a character the session's code page lacks is kept in
+  // UTF-8 and sent as such, never as "?".
+  bool utf8 = false;
+  try {
+    value = row.GetString(defaultColumn);
+  } catch (const EZSQLException&) {
+    value = WideToUtf8(row.GetUnicodeString(defaultColumn));
+    utf8 = true;
+  }
   if (row.WasNull()) return false;
   if (IsLongTextType(typeName) && value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = LiteralText(value);
@@ -320,10 +342,13 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
   if (typeName == "enum" && type == stBoolean)
     result = (value == "y" || value == "Y") ? "1" : "0";
   else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
-    // No zero byte may stand in a statement's text: such a default goes as hexadecimal.
-    result = value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'") : "'" + names.Text(value) + "'";
+    // No zero byte may stand in a statement's text: such a default goes as
+    // hexadecimal, as does one in UTF-8 on a session in another code page.
+    result = utf8                                    ? HexText(value, "_utf8mb4 X'", "'")
+             : value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'")
+                                                    : "'" + names.Text(value) + "'";
   else
-    result = value;
+    result = utf8 ? Utf8ToAnsi(value) : value;
   return true;
 }
 
@@ -366,8 +391,8 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
               defaultColumn = query.Column({"Default"});
     for (int position = 1; query.Next(); ++position) {
       const AnsiString field = query->GetString(fieldColumn);
-      const AnsiString typeText = query->GetString(typeColumn);
-      const AnsiString extra = query->GetString(extraColumn);
+      const AnsiString typeText = DescribingText(*query, typeColumn);
+      const AnsiString extra = DescribingText(*query, extraColumn);
       AnsiString typeName, typeArguments;
       SplitTypeText(typeText, typeName, typeArguments);
       const TZSQLType type = ConvertMySQLTypeNameToSQLType(typeName, typeText);
@@ -541,7 +566,7 @@ Ref<IZResultSet> CommentKeys(const TCatalogueNames& names, const AnsiString& sql
     if (LowerCase(query->GetString(typeColumn)) != "innodb") continue;
     const AnsiString name = query->GetString(nameColumn);
     int keySeq = 0;
-    for (const TCommentKey& key : ParseCommentKeys(query->GetString(commentColumn)))
+    for (const TCommentKey& key : ParseCommentKeys(DescribingText(*query, commentColumn)))
       if (std::optional<TKeyRow> row = makeRow(name, key, keySeq++)) AddKeyRow(*result, *row);
   }
   result->BeforeFirst();
