@@ -18,6 +18,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+#include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/drivers/mysql/mysql_metadata.h"
 #include "sql/drivers/mysql/mysql_utils.h"
 
@@ -215,6 +216,12 @@ public:
     return Text(metadata_.AddEscapeCharToWildcards(value));
   }
   IZConnection& Connection() const { return *connection_; }
+  // A session in the ANSI code page, whose SHOW lists read "?" for a
+  // character the page lacks.
+  bool CodePageSession() const {
+    Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection_);
+    return session && !session->IsUtf8Session();
+  }
 
 private:
   TZMySQLDatabaseMetadata& metadata_;
@@ -320,17 +327,18 @@ const TZMetadataColumnDefs& MySQLColumnsLayout() {
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
-  AnsiString value;
+  AnsiString value = row.GetString(defaultColumn);
+  if (row.WasNull()) return false;
   // A default holding a character the session's code page lacks is kept in
   // UTF-8 and sent as such, never as "?".
   bool utf8 = false;
-  try {
-    value = row.GetString(defaultColumn);
-  } catch (const EZSQLException&) {
-    value = WideToUtf8(row.GetUnicodeString(defaultColumn));
-    utf8 = true;
+  if (names.CodePageSession()) {
+    const WideString wide = row.GetUnicodeString(defaultColumn);
+    if (AnsiToWide(value) != wide) {
+      value = WideToUtf8(wide);
+      utf8 = true;
+    }
   }
-  if (row.WasNull()) return false;
   if (IsLongTextType(typeName) && value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = LiteralText(value);
   if (value.empty()) {

@@ -5,6 +5,7 @@
 #include "sql/drivers/mysql/mysql_result_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -145,6 +146,12 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
         utf8_ = session->IsUtf8Session();
         utf8Results_ = !utf8_;
       }
+  // What a SHOW statement lists are names and descriptions, not values:
+  // a character the code page lacks reads there as "?", as the server
+  // itself would give it, so that a program can still name what it lists
+  // (a table no statement of the session can name fails by that "?").
+  const AnsiString start = UpperCase(TrimLeft(sql).substr(0, 5));
+  describing_ = utf8Results_ && start.rfind("SHOW", 0) == 0 && (start.size() == 4 || !std::isalpha(static_cast<unsigned char>(start[4])));
     }
   SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
   SetConcurrency(rcReadOnly);
@@ -277,9 +284,15 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
   if (!convertText_[columnIndex - 1] || !HoldsNonAscii({text, length})) return text;
   AnsiString& result = converted_[columnIndex - 1];
   std::uint32_t missing = 0;
-  if (!Utf8ToExactAnsi({text, length}, result, missing))
+  if (!Utf8ToExactAnsi({text, length}, result, missing)) {
+    if (describing_) {
+      result = Utf8ToAnsi({text, length});
+      length = result.size();
+      return result.c_str();
+    }
     throw EZSQLException(Format(SZColumnCharacterOutsideCodePage,
                                 {Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo), IntToHex(missing, 4)}));
+  }
   length = result.size();
   return result.c_str();
 }

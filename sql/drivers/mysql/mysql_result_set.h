@@ -107,6 +107,7 @@ private:
   bool utf8_ = false;  // the session's texts are UTF-8
   // The server sends texts in UTF-8 to a session in the ANSI code page.
   bool utf8Results_ = false;
+  bool describing_ = false;  // a SHOW statement's list: what the page lacks reads as "?"
   std::vector<bool> convertText_;       // per column: a text to convert
   std::vector<AnsiString> converted_;  // per column: its converted text in this row
 };

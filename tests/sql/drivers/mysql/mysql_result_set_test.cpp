@@ -412,7 +412,8 @@ std::string ClientLine(std::u8string_view sql) {
 // A session in Windows-1250 reads every text exactly or refuses it by its
 // column, row and character, never as "?": texts, ENUM and SET members,
 // JSON, names of columns and tables and the server's errors; bytes stay
-// bytes, and a wide read keeps what the code page lacks.
+// bytes, and a wide read keeps what the code page lacks. Only what a SHOW
+// statement lists (names, types) reads with "?" for it.
 TEST(MySQLResultSet, ACodePageSessionReadsTextsExactlyOrRefusesThemByName) {
   ClientLine(
       u8"DROP TABLE IF EXISTS `rs_žluťoučký`; CREATE TABLE `rs_žluťoučký` (id INT PRIMARY KEY, `kůň` VARCHAR(10),"
@@ -462,6 +463,10 @@ TEST(MySQLResultSet, ACodePageSessionReadsTextsExactlyOrRefusesThemByName) {
     EXPECT_NE(e.Message().find("žádná_tabulka"), AnsiString::npos) << e.Message();
   }
   EXPECT_EQ(ClientLine(u8"SELECT HEX(`kůň`) FROM `rs_žluťoučký` WHERE id = 2"), "E4BDA0E58091E5A5BDE5978E");
+  // A SHOW statement lists names and types: there the code page's "?" stands in.
+  Ref<IZResultSet> listed = connection->CreateStatement()->ExecuteQuery("SHOW COLUMNS FROM `rs_žluťoučký` LIKE 'e'");
+  ASSERT_TRUE(listed->Next());
+  EXPECT_EQ(listed->GetString(2), "enum('Plzeň','" + AnsiString(5, '?') + "')");
 }
 
 // The cache fills its rows from the same texts: the refused row names its
