@@ -27,6 +27,9 @@ PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
 VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
+CODE_PAGE_READS = (["test_mysql_statements"], "MySQLResultSet.ACodePage")
+CODE_PAGE_DEFAULTS = (["test_dataset_mysql"], "MySQLDefaultsTest.ADefaultBeyondTheCodePage")
+ROWS = (["test_sqlcore_rows"], "RowConversion")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -158,6 +161,19 @@ FAULTS = [
     ("a number default loses its last digit", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "  else\n    result = value;", "  else\n    result = value.size() > 3 ? value.substr(0, value.size() - 1) : value;",
      VALUE_DEFAULTS),
+    ("a character outside Windows-1250 read as ?", "sql/drivers/mysql/mysql_result_text.cpp",
+     "AnsiCharFromWide(static_cast<char16_t>(point), '\\0') : '\\0';",
+     "AnsiCharFromWide(static_cast<char16_t>(point), '?') : '?';", CODE_PAGE_READS),
+    ("the server converts a Windows-1250 session's results itself", "sql/drivers/mysql/mysql_connection.cpp",
+     "if (!IsUtf8Session()) ExecuteSessionStatement", "if (false) ExecuteSessionStatement", CODE_PAGE_READS),
+    ("a wide read of a Windows-1250 session goes through the code page", "sql/drivers/mysql/mysql_result_set.cpp",
+     "if (utf8_ || convertText_[columnIndex - 1]) {", "if (utf8_) {", CODE_PAGE_READS),
+    ("a default beyond Windows-1250 is sent as ?", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "result = utf8                                    ? HexText(value, \"_utf8mb4 X'\", \"'\")",
+     "result = utf8                                    ? \"'\" + Utf8ToAnsi(value) + \"'\"", CODE_PAGE_DEFAULTS),
+    ("a refused wide text names no column", "sql/core/dbc/row_accessor_setters.cpp",
+     "ExactAnsiText(value, IntToStr(columnIndex) + \" (\" + columnNames_[columnIndex - 1] + \")\")",
+     "ExactAnsiText(value)", ROWS),
 ]
 
 

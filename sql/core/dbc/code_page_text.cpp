@@ -8,7 +8,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/variant.h"
 
-AnsiString ExactAnsiText(std::u16string_view text) {
+AnsiString ExactAnsiText(std::u16string_view text, const AnsiString& column) {
   AnsiString result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -19,7 +19,8 @@ AnsiString ExactAnsiText(std::u16string_view text) {
       std::uint32_t point = c;
       if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
         point = 0x10000 + ((c - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
-      throw EZSQLException(Format(SZCharacterOutsideCodePage, {IntToHex(point, 4)}));
+      if (column.empty()) throw EZSQLException(Format(SZCharacterOutsideCodePage, {IntToHex(point, 4)}));
+      throw EZSQLException(Format(SZColumnTextOutsideCodePage, {column, IntToHex(point, 4)}));
     }
     result += byte;
   }

@@ -13,9 +13,12 @@ struct TZVariant;
 inline constexpr char SZCharacterOutsideCodePage[] =
     "The text holds the character U+%s, which the connection's code page cannot carry";
 
+inline constexpr char SZColumnTextOutsideCodePage[] =
+    "Value for column %s holds the character U+%s, which the connection's code page cannot carry";
+
 // text in the system's code page; raises at the first character it has no
-// byte for.
-AnsiString ExactAnsiText(std::u16string_view text);
+// byte for, naming the column (as "2 (name)") when one is given.
+AnsiString ExactAnsiText(std::u16string_view text, const AnsiString& column = AnsiString());
 
 // A value's text in the system's code page: a wide text through
 // ExactAnsiText, any other value as the variant manager gives it.

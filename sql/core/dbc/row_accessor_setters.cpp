@@ -215,7 +215,7 @@ void TZRowAccessor::SetUnicodeString(int columnIndex, const WideString& value) {
   CheckColumnConversion(columnIndex, stString);
   if (TypeOf(columnIndex) == stUnicodeString) return StoreUnicodeString(columnIndex, value);
   // A character Windows-1250 lacks is refused by name, never stored as "?".
-  StoreText(columnIndex, ExactAnsiText(value));
+  StoreText(columnIndex, ExactAnsiText(value, IntToStr(columnIndex) + " (" + columnNames_[columnIndex - 1] + ")"));
 }
 
 void TZRowAccessor::SetBytes(int columnIndex, const TByteDynArray& value) {

@@ -106,6 +106,11 @@ void TZMySQLConnection::Connect() {
   DriverManager()->LogMessage(lcConnect, protocol, logText);
 
   if (!clientCodePage_.empty()) ExecuteSessionStatement(Format("SET CHARACTER SET %s", {clientCodePage_}));
+  // The server would put "?" for each character the code page lacks, with
+  // no error: results come in UTF-8, and the driver converts them, refusing
+  // by name what the code page cannot hold. What the program sends stays in
+  // its code page.
+  if (!IsUtf8Session()) ExecuteSessionStatement("SET character_set_results = utf8mb4");
   RestoreSessionSettings();
 }
 
@@ -247,9 +252,7 @@ int TZMySQLConnection::PingServer() {
   return plainDriver_->Ping(handle_);
 }
 
-bool TZMySQLConnection::IsUtf8Session() {
-  return clientCodePage_.empty() || LowerCase(clientCodePage_).rfind("utf8", 0) == 0;
-}
+bool TZMySQLConnection::IsUtf8Session() { return IsUtf8CharacterSet(clientCodePage_.c_str()); }
 
 AnsiString TZMySQLConnection::EscapeString(const AnsiString& value) {
   const auto length = static_cast<unsigned long>(value.size());

@@ -18,6 +18,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+#include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/drivers/mysql/mysql_metadata.h"
 #include "sql/drivers/mysql/mysql_utils.h"
 
@@ -31,6 +32,19 @@ constexpr int kUnknownKeyRule = 4;
 constexpr int kIndexTypeOther = 3;
 
 constexpr int kColumnBufferLength = 65535;
+
+// A describing text of the catalogue (a column's type, its extra, a
+// table's comment) in the session's code page. A character the code page
+// lacks is refused in a value, but here it may only become "?": such a text
+// is read, never written back, and a type like ENUM('проба') keeps its
+// length and shape.
+AnsiString DescribingText(IZResultSet& row, int column) {
+  try {
+    return row.GetString(column);
+  } catch (const EZSQLException&) {
+    return WideToAnsi(row.GetUnicodeString(column));
+  }
+}
 
 // The size a type has when its text gives none.
 int DefaultTypeSize(const AnsiString& typeName) {
@@ -202,6 +216,12 @@ public:
     return Text(metadata_.AddEscapeCharToWildcards(value));
   }
   IZConnection& Connection() const { return *connection_; }
+  // A session in the ANSI code page, whose SHOW lists read "?" for a
+  // character the page lacks.
+  bool CodePageSession() const {
+    Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection_);
+    return session && !session->IsUtf8Session();
+  }
 
 private:
   TZMySQLDatabaseMetadata& metadata_;
@@ -282,7 +302,7 @@ std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const Ansi
                                   " WHERE TABLE_SCHEMA = '%s' AND TABLE_NAME = '%s'",
                                   {names.Text(database), names.Text(table)}));
     while (query.Next()) {
-      const AnsiString value = query->GetString(2);
+      const AnsiString value = DescribingText(*query, 2);
       if (!query->WasNull() && !value.empty() && value[0] != '\'' && value != "NULL" && !IsNumberLiteral(value))
         result.insert(LowerCase(query->GetString(1)));
     }
@@ -309,6 +329,16 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
   AnsiString value = row.GetString(defaultColumn);
   if (row.WasNull()) return false;
+  // A default holding a character the session's code page lacks is kept in
+  // UTF-8 and sent as such, never as "?".
+  bool utf8 = false;
+  if (names.CodePageSession()) {
+    const WideString wide = row.GetUnicodeString(defaultColumn);
+    if (AnsiToWide(value) != wide) {
+      value = WideToUtf8(wide);
+      utf8 = true;
+    }
+  }
   if (IsLongTextType(typeName) && value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
     value = LiteralText(value);
   if (value.empty()) {
@@ -320,10 +350,13 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
   if (typeName == "enum" && type == stBoolean)
     result = (value == "y" || value == "Y") ? "1" : "0";
   else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
-    // No zero byte may stand in a statement's text: such a default goes as hexadecimal.
-    result = value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'") : "'" + names.Text(value) + "'";
+    // No zero byte may stand in a statement's text: such a default goes as
+    // hexadecimal, as does one in UTF-8 on a session in another code page.
+    result = utf8                                    ? HexText(value, "_utf8mb4 X'", "'")
+             : value.find('\0') != AnsiString::npos ? HexText(value, "X'", "'")
+                                                    : "'" + names.Text(value) + "'";
   else
-    result = value;
+    result = utf8 ? Utf8ToAnsi(value) : value;
   return true;
 }
 
@@ -366,8 +399,8 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
               defaultColumn = query.Column({"Default"});
     for (int position = 1; query.Next(); ++position) {
       const AnsiString field = query->GetString(fieldColumn);
-      const AnsiString typeText = query->GetString(typeColumn);
-      const AnsiString extra = query->GetString(extraColumn);
+      const AnsiString typeText = DescribingText(*query, typeColumn);
+      const AnsiString extra = DescribingText(*query, extraColumn);
       AnsiString typeName, typeArguments;
       SplitTypeText(typeText, typeName, typeArguments);
       const TZSQLType type = ConvertMySQLTypeNameToSQLType(typeName, typeText);
@@ -541,7 +574,7 @@ Ref<IZResultSet> CommentKeys(const TCatalogueNames& names, const AnsiString& sql
     if (LowerCase(query->GetString(typeColumn)) != "innodb") continue;
     const AnsiString name = query->GetString(nameColumn);
     int keySeq = 0;
-    for (const TCommentKey& key : ParseCommentKeys(query->GetString(commentColumn)))
+    for (const TCommentKey& key : ParseCommentKeys(DescribingText(*query, commentColumn)))
       if (std::optional<TKeyRow> row = makeRow(name, key, keySeq++)) AddKeyRow(*result, *row);
   }
   result->BeforeFirst();

@@ -159,6 +159,9 @@ int TZMySQLBasePlainDriver::DropDatabase(MYSQL* handle, const char* database) {
 int TZMySQLBasePlainDriver::DumpDebugInfo(MYSQL* handle) { return VX_MYSQL(mysql_dump_debug_info)(handle); }
 int TZMySQLBasePlainDriver::GetLastErrorCode(MYSQL* handle) { return CheckedInt(VX_MYSQL(mysql_errno)(handle)); }
 const char* TZMySQLBasePlainDriver::GetLastError(MYSQL* handle) { return VX_MYSQL(mysql_error)(handle); }
+const char* TZMySQLBasePlainDriver::GetCharacterSetName(MYSQL* handle) {
+  return VX_MYSQL(mysql_character_set_name)(handle);
+}
 unsigned long TZMySQLBasePlainDriver::EscapeString(char* to, const char* from, unsigned long length) {
   return VX_MYSQL(mysql_escape_string)(to, from, length);
 }

@@ -50,6 +50,8 @@ public:
   virtual int DumpDebugInfo(MYSQL* handle) = 0;
   virtual int GetLastErrorCode(MYSQL* handle) = 0;
   virtual const char* GetLastError(MYSQL* handle) = 0;
+  // The session's client character set ("cp1250", "utf8mb4").
+  virtual const char* GetCharacterSetName(MYSQL* handle) = 0;
   // Returns the length written to to (not counting its NUL).
   virtual unsigned long EscapeString(char* to, const char* from, unsigned long length) = 0;
   virtual MYSQL_FIELD* FetchField(MYSQL_RES* res) = 0;
@@ -166,6 +168,7 @@ public:
   int DumpDebugInfo(MYSQL* handle) override;
   int GetLastErrorCode(MYSQL* handle) override;
   const char* GetLastError(MYSQL* handle) override;
+  const char* GetCharacterSetName(MYSQL* handle) override;
   unsigned long EscapeString(char* to, const char* from, unsigned long length) override;
   MYSQL_FIELD* FetchField(MYSQL_RES* res) override;
   unsigned long* FetchLengths(MYSQL_RES* res) override;

@@ -5,16 +5,20 @@
 #include "sql/drivers/mysql/mysql_result_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <mariadb/mysql.h>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/drivers/mysql/mysql_connection.h"
+#include "sql/drivers/mysql/mysql_result_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -38,6 +42,8 @@ constexpr int kMaxDoubleDigits = 15;
 constexpr int kMaxLongDigits = 18;
 // The character set of binary strings: their bytes are no text.
 constexpr int kBinaryCharset = 63;
+// The most bytes of a UTF-8 (utf8mb4) character.
+constexpr int kUtf8BytesPerCharacter = 4;
 
 TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const int length = plainDriver->GetFieldLength(field);
@@ -103,9 +109,10 @@ TZSQLType FieldTypeByCode(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, i
 
 }  // namespace
 
-TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
+TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags,
+                                     int bytesPerCharacter) {
   TZSQLType type = FieldTypeByCode(plainDriver, field, flags);
-  if (plainDriver->GetFieldLength(field) <= kMaxStringColumnLength) return type;
+  if (plainDriver->GetFieldLength(field) / bytesPerCharacter <= kMaxStringColumnLength) return type;
   if (type == stString) return stAsciiStream;
   return type == stBytes ? stBinaryStream : type;
 }
@@ -135,7 +142,16 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
   if (statement)
     if (Ref<IZConnection> connection = statement->GetConnection()) {
       databaseMetadata = connection->GetMetadata();
-      if (Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection)) utf8_ = session->IsUtf8Session();
+      if (Ref<IZMySQLConnection> session = Query<IZMySQLConnection>(connection)) {
+        utf8_ = session->IsUtf8Session();
+        utf8Results_ = !utf8_;
+      }
+  // What a SHOW statement lists are names and descriptions, not values:
+  // a character the code page lacks reads there as "?", as the server
+  // itself would give it, so that a program can still name what it lists
+  // (a table no statement of the session can name fails by that "?").
+  const AnsiString start = UpperCase(TrimLeft(sql).substr(0, 5));
+  describing_ = utf8Results_ && start.rfind("SHOW", 0) == 0 && (start.size() == 4 || !std::isalpha(static_cast<unsigned char>(start[4])));
     }
   SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
   SetConcurrency(rcReadOnly);
@@ -159,6 +175,8 @@ void TZMySQLResultSet::Open() {
 
   try {
     ColumnsInfo.Clear();
+    convertText_.clear();
+    converted_.clear();
     const int fieldCount = plainDriver_->GetFieldCount(queryHandle_.get());
     for (int i = 0; i < fieldCount; ++i) {
       plainDriver_->SeekField(queryHandle_.get(), static_cast<MYSQL_FIELD_OFFSET>(i));
@@ -173,18 +191,35 @@ void TZMySQLResultSet::Open() {
   TZAbstractResultSet::Open();
 }
 
+AnsiString TZMySQLResultSet::ResultName(const char* name) {
+  if (!name) return AnsiString();
+  if (!utf8Results_ || !HoldsNonAscii(name)) return name;
+  AnsiString result;
+  std::uint32_t missing = 0;
+  if (!Utf8ToExactAnsi(name, result, missing))
+    throw EZSQLException(Format(SZNameCharacterOutsideCodePage, {IntToStr(ColumnsInfo.Count()), IntToHex(missing, 4)}));
+  return result;
+}
+
 void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   const int flags = plainDriver_->GetFieldFlags(field);
+  // A text of a session that gets UTF-8 in the program's code page: the
+  // server declares room for 4 bytes a character, the code page needs one.
+  const bool text = plainDriver_->GetFieldCharsetNr(field) != kBinaryCharset;
+  const int bytesPerCharacter = utf8Results_ && text ? kUtf8BytesPerCharacter : 1;
+  convertText_.push_back(utf8Results_ && text);
+  converted_.emplace_back();
   TZColumnInfo& column = ColumnsInfo.Add();
-  const char* name = plainDriver_->GetFieldName(field);
   const char* table = plainDriver_->GetFieldTable(field);
-  column.ColumnLabel = name ? name : "";
-  column.TableName = table ? table : "";
+  column.ColumnLabel = ResultName(plainDriver_->GetFieldName(field));
+  column.TableName = ResultName(table);
   // Computed columns come with an empty table name from newer libraries.
   column.ReadOnly = table == nullptr || *table == '\0';
-  column.ColumnType = ConvertMySQLFieldToSQLType(plainDriver_.get(), field, flags);
-  column.ColumnDisplaySize = plainDriver_->GetFieldLength(field);
-  column.Precision = std::max(plainDriver_->GetFieldMaxLength(field), column.ColumnDisplaySize);
+  column.ColumnType = ConvertMySQLFieldToSQLType(plainDriver_.get(), field, flags, bytesPerCharacter);
+  column.ColumnDisplaySize = plainDriver_->GetFieldLength(field) / bytesPerCharacter;
+  // The longest value's bytes in UTF-8 are no measure of its characters.
+  const int longest = bytesPerCharacter > 1 ? 0 : plainDriver_->GetFieldMaxLength(field);
+  column.Precision = std::max(longest, column.ColumnDisplaySize);
   column.Scale = plainDriver_->GetFieldDecimals(field);
   column.AutoIncrement = (flags & (kAutoIncrementFlag | kTimestampFlag)) != 0;
   column.Signed = (flags & kUnsignedFlag) == 0;
@@ -237,19 +272,49 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     // The fresh row is null already.
     if (!text) continue;
     const TZSQLType type = columns[column - 1].ColumnType;
-    const std::size_t length = lengths ? lengths[column - 1] : std::strlen(text);
+    std::size_t length = lengths ? lengths[column - 1] : std::strlen(text);
+    text = SessionText(column, text, length);
     if (!StoreColumnText(text, length, dest, column, type)) CopyResultSetColumn(*this, column, dest, column, type);
   }
 }
 
 // --- values
 
-const char* TZMySQLResultSet::ColumnText(int columnIndex) {
+const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std::size_t& length) {
+  if (!convertText_[columnIndex - 1] || !HoldsNonAscii({text, length})) return text;
+  AnsiString& result = converted_[columnIndex - 1];
+  std::uint32_t missing = 0;
+  if (!Utf8ToExactAnsi({text, length}, result, missing)) {
+    if (describing_) {
+      result = Utf8ToAnsi({text, length});
+      length = result.size();
+      return result.c_str();
+    }
+    throw EZSQLException(Format(SZColumnCharacterOutsideCodePage,
+                                {Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo), IntToHex(missing, 4)}));
+  }
+  length = result.size();
+  return result.c_str();
+}
+
+std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
   if (columnIndex < 1 || columnIndex > ColumnsInfo.Count()) throw ERangeError(SRangeError);
   const char* text = plainDriver_->GetFieldData(rowHandle_, columnIndex - 1);
   LastWasNull = text == nullptr;
-  return text;
+  if (!text) return {};
+  // Binary values may hold NUL bytes: the library's length is the truth.
+  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
+  return {text, lengths ? lengths[columnIndex - 1] : std::strlen(text)};
+}
+
+const char* TZMySQLResultSet::ColumnText(int columnIndex, std::size_t* length) {
+  const std::string_view text = LibraryText(columnIndex);
+  if (LastWasNull) return nullptr;
+  std::size_t size = text.size();
+  const char* result = SessionText(columnIndex, text.data(), size);
+  if (length) *length = size;
+  return result;
 }
 
 const char* TZMySQLResultSet::CheckedText(int columnIndex, TZSQLType resultType) {
@@ -269,16 +334,19 @@ const char* TZMySQLResultSet::GetPChar(int columnIndex) {
 
 AnsiString TZMySQLResultSet::GetString(int columnIndex) {
   CheckClosed();
-  const char* text = ColumnText(columnIndex);
-  if (!text) return AnsiString();
-  // Binary values may hold NUL bytes: the library's length is the truth.
-  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  return lengths ? AnsiString(text, lengths[columnIndex - 1]) : AnsiString(text);
+  std::size_t length = 0;
+  const char* text = ColumnText(columnIndex, &length);
+  return text ? AnsiString(text, length) : AnsiString();
 }
 
 WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
   CheckColumnConversion(columnIndex, stUnicodeString);
-  return utf8_ ? Utf8ToWide(GetString(columnIndex)) : AnsiToWide(GetString(columnIndex));
+  // A text the server sends in UTF-8 is widened whole, never through the code page.
+  if (utf8_ || convertText_[columnIndex - 1]) {
+    CheckClosed();
+    return Utf8ToWide(LibraryText(columnIndex));
+  }
+  return AnsiToWide(GetString(columnIndex));
 }
 
 bool TZMySQLResultSet::GetBoolean(int columnIndex) {

@@ -5,6 +5,9 @@
 // statement on top of this one.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "sql/core/dbc/abstract_result_set.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/drivers/mysql/mysql_plain_driver.h"
@@ -14,7 +17,9 @@ inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
 
 // The column type of a field descriptor; raises the platform's Exception
 // "Unknown MySQL data type!" for a type code the driver does not know.
-TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags);
+// A text field's declared length counts bytesPerCharacter bytes a character.
+TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags,
+                                     int bytesPerCharacter = 1);
 
 // Column types come from the catalogue where the SELECT names table columns;
 // a streamed result keeps the library's descriptions.
@@ -41,7 +46,8 @@ public:
   bool IsNull(int columnIndex) override;
   const char* GetPChar(int columnIndex) override;
   AnsiString GetString(int columnIndex) override;
-  // The text in the session's code page, widened.
+  // The text widened from the UTF-8 the server sends, or from the session's
+  // code page.
   WideString GetUnicodeString(int columnIndex) override;
   bool Utf8Session() const { return utf8_; }
   bool GetBoolean(int columnIndex) override;
@@ -72,8 +78,19 @@ public:
   int StoredRowCount() const { return useResult_ ? 0 : LastRowNo; }
 
 private:
-  // The column text of the current row (null for NULL), setting LastWasNull.
-  const char* ColumnText(int columnIndex);
+  // The column text of the current row as the library gives it, setting
+  // LastWasNull.
+  std::string_view LibraryText(int columnIndex);
+  // The column text of the current row (null for NULL) and its length,
+  // setting LastWasNull.
+  const char* ColumnText(int columnIndex, std::size_t* length = nullptr);
+  // The text the library gave for the column as the session's program reads
+  // it: converted from UTF-8 (length with it) where the server sends UTF-8
+  // to a program in the ANSI code page; a character it lacks is refused by
+  // the column's name, its row and the character.
+  const char* SessionText(int columnIndex, const char* text, std::size_t& length);
+  // A column or table name of the field descriptors, converted like a text.
+  AnsiString ResultName(const char* name);
   // ColumnText after the conversion check for resultType.
   const char* CheckedText(int columnIndex, TZSQLType resultType);
   // Refuses by name a text that the column's type does not hold (a date
@@ -88,6 +105,11 @@ private:
   TZMySQLResultHandle queryHandle_;  // after the driver that frees it
   bool useResult_;
   bool utf8_ = false;  // the session's texts are UTF-8
+  // The server sends texts in UTF-8 to a session in the ANSI code page.
+  bool utf8Results_ = false;
+  bool describing_ = false;  // a SHOW statement's list: what the page lacks reads as "?"
+  std::vector<bool> convertText_;       // per column: a text to convert
+  std::vector<AnsiString> converted_;  // per column: its converted text in this row
 };
 
 // The cache of a MySQL result: rows from the cursor's StoreRow. On a UTF-8

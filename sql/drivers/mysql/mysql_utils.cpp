@@ -7,6 +7,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+#include "sql/drivers/mysql/mysql_result_text.h"
 
 namespace {
 thread_local int silentMySQLErrors = 0;
@@ -16,12 +17,18 @@ void CheckMySQLError(IZMySQLPlainDriver* plainDriver, MYSQL* handle, TZLoggingCa
                      const AnsiString& logMessage) {
   const char* text = plainDriver->GetLastError(handle);
   AnsiString errorText = Trim(text ? text : "");
+  // A session in the ANSI code page gets its results, errors among them, in UTF-8.
+  if (!IsUtf8CharacterSet(plainDriver->GetCharacterSetName(handle))) errorText = Utf8MessageToAnsi(errorText);
   int errorCode = plainDriver->GetLastErrorCode(handle);
   if (errorCode == 0 || errorText.empty()) return;
   AnsiString message = Format(SZSQLError1, {errorText});
   if (silentMySQLErrors > 0) throw EZMySQLSilentException(message);
   DriverManager()->LogError(category, plainDriver->GetProtocol(), logMessage, errorCode, errorText);
   throw EZSQLException(errorCode, message);
+}
+
+bool IsUtf8CharacterSet(const char* name) {
+  return name == nullptr || *name == '\0' || LowerCase(name).rfind("utf8", 0) == 0;
 }
 
 void EnterSilentMySQLErrors() { ++silentMySQLErrors; }

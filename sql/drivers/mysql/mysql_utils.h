@@ -16,6 +16,9 @@ VX_DECLARE_EXCEPTION(EZMySQLSilentException, EAbort)
 void CheckMySQLError(IZMySQLPlainDriver* plainDriver, MYSQL* handle, TZLoggingCategory category,
                      const AnsiString& logMessage);
 
+// A character set whose texts are UTF-8 (none named counts as one).
+bool IsUtf8CharacterSet(const char* name);
+
 void EnterSilentMySQLErrors();
 void LeaveSilentMySQLErrors();
 

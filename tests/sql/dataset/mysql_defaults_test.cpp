@@ -40,4 +40,18 @@ TEST_F(MySQLDefaultsTest, LongAndBinaryDefaultsKeepTheTableOpen) {
   EXPECT_EQ(Client("select id, HEX(b), HEX(h), l from ds_wide_defaults order by id"), "1" + row + "2" + row);
 }
 
+// A text default holding a character the session's code page lacks is
+// never sent as "?": it reaches the new row whole.
+TEST_F(MySQLDefaultsTest, ADefaultBeyondTheCodePageReachesTheRowWhole) {
+  Client(reinterpret_cast<const char*>(u8"DROP TABLE IF EXISTS ds_wide_text_default; CREATE TABLE"
+                                       " ds_wide_text_default (id INT PRIMARY KEY, w VARCHAR(20) DEFAULT"
+                                       " 'Plzeň – Ωmega') CHARACTER SET utf8mb4;"));
+  Open("select id from ds_wide_text_default");
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  query->Close();
+  EXPECT_EQ(Client("select id, HEX(w) from ds_wide_text_default"), "1\t506C7A65C58820E2809320CEA96D656761\n");
+}
+
 }  // namespace

@@ -51,11 +51,13 @@ TEST(MySQLConnection, ConnectsWithCodepageAndCompressionAndSendsNothingElse) {
   if (!sent.empty() && sent.back() == "Quit ") sent.pop_back();
   EXPECT_EQ(sent, (std::vector<AnsiString>{"Connect vx@127.0.0.1 on kalmir using TCP/IP",
                                            "Query SET CHARACTER SET cp1250",
+                                           "Query SET character_set_results = utf8mb4",
                                            "Query SHOW SESSION STATUS LIKE 'Compression'",
                                            "Query SELECT @@character_set_client"}));
 
   EXPECT_EQ(log->Messages(lcConnect), (std::vector<AnsiString>{kConnectText}));
-  EXPECT_EQ(log->Messages(lcExecute), (std::vector<AnsiString>{"SET CHARACTER SET cp1250"}));
+  EXPECT_EQ(log->Messages(lcExecute),
+            (std::vector<AnsiString>{"SET CHARACTER SET cp1250", "SET character_set_results = utf8mb4"}));
   EXPECT_EQ(log->Messages(lcDisconnect), (std::vector<AnsiString>{"DISCONNECT FROM \"kalmir\""}));
   EXPECT_EQ(log->Events[0].Protocol, "mysql-4.1");
 }
@@ -67,7 +69,11 @@ TEST(MySQLConnection, ADatabaseWithCzechLettersConnectsInTheClientCodePage) {
                          server.user + ";PWD=" + server.password;
   Ref<IZMySQLConnection> connection = Connect({"Codepage=cp1250"}, url);
   ASSERT_TRUE(connection);
-  EXPECT_EQ(QueryValue(connection.get(), "SELECT DATABASE()"), "zálohy");
+  // The library's own rows come in UTF-8; the driver's result sets convert them.
+  EXPECT_EQ(QueryValue(connection.get(), "SELECT DATABASE()"), AnsiToUtf8("zálohy"));
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT DATABASE()");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(1), "zálohy");
   connection->Close();
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/text.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
@@ -394,3 +395,98 @@ TEST_F(MySQLFiveRows, MaxRowsStopsFetching) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+// What the mariadb client prints for sql, as one line.
+std::string ClientLine(std::u8string_view sql) {
+  std::string out = MariaDbServer::Get().Client("SET NAMES utf8mb4; " + std::string(sql.begin(), sql.end()), "kalmir");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+// A session in Windows-1250 reads every text exactly or refuses it by its
+// column, row and character, never as "?": texts, ENUM and SET members,
+// JSON, names of columns and tables and the server's errors; bytes stay
+// bytes, and a wide read keeps what the code page lacks. Only what a SHOW
+// statement lists (names, types) reads with "?" for it.
+TEST(MySQLResultSet, ACodePageSessionReadsTextsExactlyOrRefusesThemByName) {
+  ClientLine(
+      u8"DROP TABLE IF EXISTS `rs_žluťoučký`; CREATE TABLE `rs_žluťoučký` (id INT PRIMARY KEY, `kůň` VARCHAR(10),"
+      u8" e ENUM('Plzeň', 'проба'), s SET('á', 'Ω'), j JSON, b VARBINARY(4), t TEXT COLLATE utf8mb4_bin)"
+      u8" CHARACTER SET utf8mb4;"
+      u8"INSERT INTO `rs_žluťoučký` VALUES (1, 'Příliš', 'Plzeň', 'á', '\"Čí\"', X'C3A93F80', 'žár'),"
+      u8" (2, '你們好嗎', 'проба', 'á,Ω', '\"Ω\"', X'3F', 'Ωmega')");
+  Ref<IZMySQLConnection> connection = Connect({"codepage=cp1250"});
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT * FROM `rs_žluťoučký` ORDER BY id");
+  Ref<IZResultSetMetadata> columns = rows->GetMetadata();
+  EXPECT_EQ(Hex(columns->GetColumnLabel(2)), Hex(AnsiString("kůň")));
+  EXPECT_EQ(Hex(columns->GetTableName(2)), Hex(AnsiString("rs_žluťoučký")));
+  EXPECT_EQ(columns->GetColumnType(2), stString);
+  EXPECT_EQ(columns->GetPrecision(2), 10);
+  ASSERT_TRUE(rows->Next());
+  const AnsiString row1[] = {"1", "Příliš", "Plzeň", "á", "\"Čí\"", AnsiString("\xC3\xA9?\x80", 4), "žár"};
+  for (int column = 2; column <= 7; ++column) EXPECT_EQ(Hex(rows->GetString(column)), Hex(row1[column - 1])) << column;
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(Hex(rows->GetString(6)), "3F");
+  const struct {
+    int column;
+    const char* message;
+  } refused[] = {
+      {2, "The value of column kůň in row 2 holds the character U+4F60, which the connection's code page cannot carry"},
+      {3, "The value of column e in row 2 holds the character U+043F, which the connection's code page cannot carry"},
+      {4, "The value of column s in row 2 holds the character U+03A9, which the connection's code page cannot carry"},
+      {5, "The value of column j in row 2 holds the character U+03A9, which the connection's code page cannot carry"},
+      {7, "The value of column t in row 2 holds the character U+03A9, which the connection's code page cannot carry"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.column);
+    try {
+      ADD_FAILURE() << "read as " << Hex(rows->GetString(c.column));
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  const std::string chinese = Utf8(u8"你們好嗎"), omega = Utf8(u8"Ωmega");
+  EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(2)), chinese);
+  EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(7)), omega);
+  // A stored result keeps the rows after a refused one within reach.
+  EXPECT_FALSE(rows->Next());
+  try {
+    connection->CreateStatement()->ExecuteQuery("SELECT * FROM `žádná_tabulka`");
+    ADD_FAILURE() << "no error";
+  } catch (const EZSQLException& e) {
+    EXPECT_NE(e.Message().find("žádná_tabulka"), AnsiString::npos) << e.Message();
+  }
+  EXPECT_EQ(ClientLine(u8"SELECT HEX(`kůň`) FROM `rs_žluťoučký` WHERE id = 2"), "E4BDA0E58091E5A5BDE5978E");
+  // A SHOW statement lists names and types: there the code page's "?" stands in.
+  Ref<IZResultSet> listed = connection->CreateStatement()->ExecuteQuery("SHOW COLUMNS FROM `rs_žluťoučký` LIKE 'e'");
+  ASSERT_TRUE(listed->Next());
+  EXPECT_EQ(listed->GetString(2), "enum('Plzeň','" + AnsiString(5, '?') + "')");
+}
+
+// The cache fills its rows from the same texts: the refused row names its
+// column, and no "?" ever reaches a post.
+TEST(MySQLResultSet, ACodePageCacheRefusesTheRowByName) {
+  ClientLine(u8"DROP TABLE IF EXISTS rs_wide; CREATE TABLE rs_wide (id INT PRIMARY KEY, v VARCHAR(20))"
+             u8" CHARACTER SET utf8mb4; INSERT INTO rs_wide VALUES (1, 'Plzeň – Ωmega')");
+  Ref<IZMySQLConnection> connection = Connect({"codepage=cp1250"});
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v FROM rs_wide");
+  try {
+    rows->Next();
+    rows->UpdateString(2, rows->GetString(2) + "!");
+    rows->UpdateRow();
+    ADD_FAILURE() << "the row was read and posted";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "The value of column v in row 1 holds the character U+03A9, which the "
+                           "connection's code page cannot carry");
+  }
+  const std::string stored = Utf8(u8"Plzeň – Ωmega");
+  EXPECT_EQ(ClientLine(u8"SELECT v FROM rs_wide"), stored);
+}
