@@ -158,6 +158,15 @@ FAULTS = [
     ("a number default loses its last digit", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "  else\n    result = value;", "  else\n    result = value.size() > 3 ? value.substr(0, value.size() - 1) : value;",
      VALUE_DEFAULTS),
+    ("slots that follow each other are copied into the record one byte short", "sql/dataset/dataset_utils.cpp",
+     "      run->bytes += c.bytes;", "      run->bytes += c.bytes - 1;", READS),
+    ("a MySQL text holding a zero byte is cached cut at it", "sql/core/dbc/cached_result_set.cpp",
+     " || std::memchr(text, 0, length)) return false;", ") return false;",
+     (["test_mysql_statements"], "MySQLResultSet.TextsHoldingNul")),
+    ("a MySQL moment is cached without its fraction of a second", "sql/core/dbc/cached_result_set.cpp",
+     "if (!TryColumnTimestamp(text, length, moment, &day)) return false;",
+     "if (!TryColumnTimestamp(text, std::min<std::size_t>(length, 19), moment, &day)) return false;",
+     (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
 ]
 
 

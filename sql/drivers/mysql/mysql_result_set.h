@@ -6,9 +6,12 @@
 #pragma once
 
 #include "sql/core/dbc/abstract_result_set.h"
+#include <vector>
+
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/drivers/mysql/mysql_plain_driver.h"
 #include "sql/drivers/mysql/mysql_result_handle.h"
+#include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
 
@@ -88,6 +91,8 @@ private:
   TZMySQLResultHandle queryHandle_;  // after the driver that frees it
   bool useResult_;
   bool utf8_ = false;  // the session's texts are UTF-8
+  // Each column's last day of a moment stored, for StoreRow.
+  std::vector<TZSqlDayMemo> days_;
 };
 
 // The cache of a MySQL result: rows from the cursor's StoreRow. On a UTF-8
