@@ -290,6 +290,9 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     field->Change();
   }
   if (!ControlsDisabled() && state_ != dsBlockRead) {
+    // A copy, as a source may leave during its event; none to copy for a
+    // dataset no control shows, which scrolls once a record.
+    if (dataSources_.empty()) return;
     for (TDataSource* source : std::vector<TDataSource*>(dataSources_))
       source->DataEvent(event, info);
   } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {

@@ -232,6 +232,7 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
   auto* cache = dynamic_cast<TZAbstractCachedResultSet*>(resultSet);
   const TZRowAccessor* layout = cache ? cache->RowLayout() : nullptr;
   bool any = false;
+  TZColumnCopy* run = nullptr;
   for (TZColumnCopy& c : columns) {
     c.sourceOffset = -1;
     const TZSQLType type = SlotCopyType(c.type);
@@ -245,6 +246,12 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
     c.destOffset = dest.ColumnOffsets()[to];
     c.bytes = 1 + dest.ColumnLengths()[to];
     any = true;
+    if (run && run->sourceOffset + run->bytes == c.sourceOffset && run->destOffset + run->bytes == c.destOffset) {
+      run->bytes += c.bytes;
+      c.bytes = 0;
+    } else {
+      run = &c;
+    }
   }
   if (!any) return {};
   return {resultSet, cache, layout};
@@ -260,8 +267,8 @@ void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, 
   if (slots.resultSet == resultSet && slots.cache->RowLayout() == slots.layout)
     source = slots.layout->RowBuffer();
   for (const TZColumnCopy& c : columns) {
-    if (source && c.sourceOffset >= 0) std::memcpy(dest->Columns() + c.destOffset, source->Columns() + c.sourceOffset, c.bytes);
-    else ReadColumn(resultSet, c.column, c.type, rowAccessor, c.index);
+    if (!source || c.sourceOffset < 0) ReadColumn(resultSet, c.column, c.type, rowAccessor, c.index);
+    else if (c.bytes) std::memcpy(dest->Columns() + c.destOffset, source->Columns() + c.sourceOffset, c.bytes);
   }
 }
 

@@ -51,6 +51,8 @@ struct TZColumnCopy {
   bool readOnly;
   // Set by PlanSlotCopies where the cache's rows hold the column as the
   // record buffer does: the slots' offsets and size (null byte included).
+  // Slots that follow each other on both sides are one copy: the first
+  // column's bytes span them all, the others' are 0.
   int sourceOffset = -1;
   int destOffset = 0;
   int bytes = 0;

@@ -174,6 +174,15 @@ FAULTS = [
     ("a refused wide text names no column", "sql/core/dbc/row_accessor_setters.cpp",
      "ExactAnsiText(value, IntToStr(columnIndex) + \" (\" + columnNames_[columnIndex - 1] + \")\")",
      "ExactAnsiText(value)", ROWS),
+    ("slots that follow each other are copied into the record one byte short", "sql/dataset/dataset_utils.cpp",
+     "      run->bytes += c.bytes;", "      run->bytes += c.bytes - 1;", READS),
+    ("a MySQL text holding a zero byte is cached cut at it", "sql/core/dbc/cached_result_set.cpp",
+     " || std::memchr(text, 0, length)) return false;", ") return false;",
+     (["test_mysql_statements"], "MySQLResultSet.TextsHoldingNul")),
+    ("a MySQL moment is cached without its fraction of a second", "sql/core/dbc/cached_result_set.cpp",
+     "if (!TryColumnTimestamp(text, length, moment, &day)) return false;",
+     "if (!TryColumnTimestamp(text, std::min<std::size_t>(length, 19), moment, &day)) return false;",
+     (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
 ]
 
 

@@ -72,8 +72,8 @@ bool IsCompactMoment(const char* text, std::size_t length) {
 
 }  // namespace
 
-bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value) {
-  if (TryReadPlainSqlMoment(text, length, value)) return length <= 19 || KeepsFraction(text, length, value);
+bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
+  if (TryReadPlainSqlMoment(text, length, value, memo)) return length <= 19 || KeepsFraction(text, length, value);
   if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;
   value = TimestampStrToDateTime(std::string_view(text, length));
   return value != 0 || std::memcmp(text, "18991230", 8) == 0;

@@ -10,6 +10,8 @@
 
 #include "platform/rtl/datetime.h"
 
+struct TZSqlDayMemo;
+
 // Cached rows hold a text column at its full width in every row, so a text
 // column wider than this is read as a stream instead.
 inline constexpr int kMaxStringColumnLength = 8192;
@@ -82,7 +84,9 @@ TDateTime ColumnDateTime(const char* text, bool sqlForm);
 // from day 0 (a step of it is 40 microseconds in 9999). 1899-12-30 is day 0
 // and a date like any other. The compact form of old servers
 // ("yyyymmddhhnnss") is read too.
-bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value);
+// With a memo, a moment of the day the column's last moment read with it
+// had takes that day as it is.
+bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo = nullptr);
 bool TryColumnDate(const char* text, std::size_t length, TDateTime& value);
 // A time keeps its span (hours beyond 24, a sign) and fraction; a moment read
 // as a time gives its time of day, taken from the text, not from the day

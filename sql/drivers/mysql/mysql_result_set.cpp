@@ -267,13 +267,20 @@ bool TZMySQLResultSet::MoveAbsolute(int row) {
 void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns) {
   if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  for (int column = 1; column <= columns.Count(); ++column) {
-    const char* text = plainDriver_->GetFieldData(rowHandle_, column - 1);
+  const int count = columns.Count();
+  if (days_.size() < static_cast<std::size_t>(count)) days_.resize(count);
+  const TZSQLType* rowTypes = dest.ColumnTypes().data();
+  const TZRowAccessor::TZRowSlots slots = dest.Slots();
+  for (int i = 0; i < count; ++i) {
+    const char* text = plainDriver_->GetFieldData(rowHandle_, i);
     // The fresh row is null already.
     if (!text) continue;
-    const TZSQLType type = columns[column - 1].ColumnType;
-    std::size_t length = lengths ? lengths[column - 1] : std::strlen(text);
+    const TZSQLType type = columns[i].ColumnType;
+    const int column = i + 1;
+    std::size_t length = lengths ? lengths[i] : std::strlen(text);
     text = SessionText(column, text, length);
+    if (type == rowTypes[i] && StoreColumnTextInSlot(text, length, slots.Slot(i), slots.Lengths[i], type, days_[i]))
+      continue;
     if (!StoreColumnText(text, length, dest, column, type)) CopyResultSetColumn(*this, column, dest, column, type);
   }
 }

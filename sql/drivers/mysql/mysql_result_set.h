@@ -12,6 +12,7 @@
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/drivers/mysql/mysql_plain_driver.h"
 #include "sql/drivers/mysql/mysql_result_handle.h"
+#include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
 
@@ -110,6 +111,8 @@ private:
   bool describing_ = false;  // a SHOW statement's list: what the page lacks reads as "?"
   std::vector<bool> convertText_;       // per column: a text to convert
   std::vector<AnsiString> converted_;  // per column: its converted text in this row
+  // Each column's last day of a moment stored, for StoreRow.
+  std::vector<TZSqlDayMemo> days_;
 };
 
 // The cache of a MySQL result: rows from the cursor's StoreRow. On a UTF-8
