@@ -169,15 +169,17 @@ def main():
     os.makedirs(peer)
     dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
             f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {DATABASE} '{table}'")
+    # Each case's archives of the round before are removed before it is
+    # measured: bytes of them still unwritten would count as cancelled.
     cases = {
-        "vorbex05": (f"rm -rf '{zips}'/* && taskset -c {cpus} '{bindir}/vorbex05'", root, program_env),
-        "mysqldump | zip -6": (f"rm -f p.zip && taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None),
+        "vorbex05": (f"taskset -c {cpus} '{bindir}/vorbex05'", root, program_env, zips),
+        "mysqldump | zip -6": (f"taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None, peer),
     }
     if old_program:
         old_zips, old_bindir, _ = install_program(build, os.path.join(root, "before"), env, DATABASE,
                                                   os.path.abspath(old_program), shutil.which("mysqldump"))
-        cases["vorbex05 before"] = (f"rm -rf '{old_zips}'/* && taskset -c {cpus} '{old_bindir}/vorbex05'", root,
-                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")))
+        cases["vorbex05 before"] = (f"taskset -c {cpus} '{old_bindir}/vorbex05'", root,
+                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")), old_zips)
     names = list(cases)
     print(f"{rows} rows, {rounds} rounds on cores {cpus}, load average {os.getloadavg()[0]:.1f} "
           f"on {os.cpu_count()} cores (a shared machine)")
@@ -186,7 +188,11 @@ def main():
     results = {name: [] for name in names}
     for r in range(rounds):
         for name in names if r % 2 == 0 else reversed(names):
-            command, cwd, cmd_env = cases[name]
+            command, cwd, cmd_env, made = cases[name]
+            for entry in os.listdir(made):
+                path = os.path.join(made, entry)
+                shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+            os.sync()
             load = os.getloadavg()[0]
             m = measure(command, cwd, cmd_env)
             results[name].append(m)
