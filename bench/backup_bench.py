@@ -4,9 +4,10 @@ text, against the pipe a user would write, mysqldump | zip -6, both pinned to
 the same two cores with taskset, in interleaved pairs (the order turned each
 round). For each, the median of the rounds of wall time, CPU time (user +
 system of every process), the peak RSS of the largest single process, and the
-bytes written (wchar: all write calls, pipes included; write_bytes: what went
-to storage) from the io counters of the reaped processes; the load average
-beside each pair.
+bytes written (wchar: all write calls, pipes included; write_bytes: what was
+dirtied for storage; net: write_bytes less cancelled_write_bytes, the dirty
+bytes of files deleted before the kernel wrote them back) from the io
+counters of the reaped processes; the load average beside each pair.
 
 With a second program (OLD_PROGRAM, the program as built before a change),
 it runs in the rounds too, and both programs back up the same dump once more, through a dump program that
@@ -64,7 +65,7 @@ insert into `{table}` select seq, concat('Příliš žluťoučký kůň ', seq),
 def measure(command, cwd, env=None):
     """Runs a shell command in a fresh measuring process, so that the peak RSS
     is of this command's processes alone; returns wall s, CPU s, peak RSS MB,
-    wchar MB, write_bytes MB."""
+    wchar MB, write_bytes MB, net MB."""
     out = subprocess.run([sys.executable, __file__, "--measure", command], cwd=cwd, env=env, check=True,
                          capture_output=True, text=True).stdout
     return [float(v) for v in out.split()]
@@ -81,7 +82,9 @@ def measure_here(command):
     after_io, usage = io(), resource.getrusage(resource.RUSAGE_CHILDREN)
     mb = 1024 * 1024
     print(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024,
-          (after_io["wchar"] - before_io["wchar"]) / mb, (after_io["write_bytes"] - before_io["write_bytes"]) / mb)
+          (after_io["wchar"] - before_io["wchar"]) / mb, (after_io["write_bytes"] - before_io["write_bytes"]) / mb,
+          (after_io["write_bytes"] - after_io["cancelled_write_bytes"] - before_io["write_bytes"] +
+           before_io["cancelled_write_bytes"]) / mb)
 
 
 def install_program(build, root, env, database, program, dump_program):
@@ -166,33 +169,40 @@ def main():
     os.makedirs(peer)
     dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
             f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {DATABASE} '{table}'")
+    # Each case's archives of the round before are removed before it is
+    # measured: bytes of them still unwritten would count as cancelled.
     cases = {
-        "vorbex05": (f"rm -rf '{zips}'/* && taskset -c {cpus} '{bindir}/vorbex05'", root, program_env),
-        "mysqldump | zip -6": (f"rm -f p.zip && taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None),
+        "vorbex05": (f"taskset -c {cpus} '{bindir}/vorbex05'", root, program_env, zips),
+        "mysqldump | zip -6": (f"taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None, peer),
     }
     if old_program:
         old_zips, old_bindir, _ = install_program(build, os.path.join(root, "before"), env, DATABASE,
                                                   os.path.abspath(old_program), shutil.which("mysqldump"))
-        cases["vorbex05 before"] = (f"rm -rf '{old_zips}'/* && taskset -c {cpus} '{old_bindir}/vorbex05'", root,
-                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")))
+        cases["vorbex05 before"] = (f"taskset -c {cpus} '{old_bindir}/vorbex05'", root,
+                                    dict(program_env, XDG_DATA_HOME=os.path.join(root, "before", "data")), old_zips)
     names = list(cases)
     print(f"{rows} rows, {rounds} rounds on cores {cpus}, load average {os.getloadavg()[0]:.1f} "
           f"on {os.cpu_count()} cores (a shared machine)")
     print(f"{'round':6} {'':20} {'wall s':>8} {'CPU s':>8} {'peak RSS MB':>12} {'wchar MB':>10} {'written MB':>11} "
-          f"{'load':>5}")
+          f"{'net MB':>8} {'load':>5}")
     results = {name: [] for name in names}
     for r in range(rounds):
         for name in names if r % 2 == 0 else reversed(names):
-            command, cwd, cmd_env = cases[name]
+            command, cwd, cmd_env, made = cases[name]
+            for entry in os.listdir(made):
+                path = os.path.join(made, entry)
+                shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+            os.sync()
             load = os.getloadavg()[0]
             m = measure(command, cwd, cmd_env)
             results[name].append(m)
-            print(f"{r + 1:<6} {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f} {load:5.1f}",
+            print(f"{r + 1:<6} {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f} {m[5]:8.1f} "
+                  f"{load:5.1f}",
                   flush=True)
-    medians = {name: [statistics.median(m[i] for m in results[name]) for i in range(5)] for name in names}
+    medians = {name: [statistics.median(m[i] for m in results[name]) for i in range(6)] for name in names}
     for name in names:
         m = medians[name]
-        print(f"median {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f}")
+        print(f"median {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f} {m[5]:8.1f}")
     ours, pipe = medians["vorbex05"], medians["mysqldump | zip -6"]
     print(f"ours / pipe: wall {ours[0] / pipe[0]:.2f}x, CPU {ours[1] / pipe[1]:.2f}x")
     if old_program:

@@ -32,7 +32,12 @@ const TMode kModes[] = {
 };
 
 // Zipping a replacement is zipping on a day that has the archives already.
-enum class TStep { Waiting, Dumping, Deflating, ZippingNew, ZippingReplacement, Pruning, Transferring };
+// A run is stopped during a dump once the dump has written a first piece and
+// its deflate has taken it: the child, its half-written file and the
+// deflate's data must all go. A dump stopped before its first byte is the
+// same stop with less to clear (the deflate's wait for a file that never
+// comes is a test of its own, and the day sequences stop such dumps too).
+enum class TStep { Waiting, Deflating, ZippingNew, ZippingReplacement, Pruning, Transferring };
 
 struct TStepInfo {
   TStep step;
@@ -42,7 +47,6 @@ struct TStepInfo {
 
 const TStepInfo kSteps[] = {
     {TStep::Waiting, "Waiting", TMoment::Waiting},
-    {TStep::Dumping, "Dumping", TMoment::Dumping},
     {TStep::Deflating, "Deflating", TMoment::Deflating},
     {TStep::ZippingNew, "ZippingNew", TMoment::Zipping},
     {TStep::ZippingReplacement, "ZippingReplacement", TMoment::Zipping},
@@ -56,8 +60,7 @@ const std::pair<int, const char*> kSignals[] = {
 // The all-databases backup has no pruning, no transfer, and never replaces
 // an archive: a database's folder is made whole or not at all.
 bool Applies(const TMode& mode, TStep step) {
-  return !mode.allDatabases || step == TStep::Waiting || step == TStep::Dumping || step == TStep::Deflating ||
-         step == TStep::ZippingNew;
+  return !mode.allDatabases || step == TStep::Waiting || step == TStep::Deflating || step == TStep::ZippingNew;
 }
 
 std::vector<TCaseTable> TablesOf(const TMode& mode) {

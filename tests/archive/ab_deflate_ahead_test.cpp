@@ -140,21 +140,24 @@ TEST_F(DeflateAheadTest, DataServeOnlyTheFileTheyWereMadeFrom) {
 }
 
 // A file given up (its writer failed or was stopped) ends the deflate at
-// once, also while it waits for bytes that never come; a file cut back below
-// what was read (written anew) fails it rather than mixing two contents.
+// once, also while it waits for bytes that never come or for a file that
+// never appears; a file cut back below what was read (written anew) fails it
+// rather than mixing two contents.
 TEST_F(DeflateAheadTest, FileGivenUpOrWrittenAnewEndsTheDeflate) {
   const struct {
     const char* name;
+    bool begun;  // the writer has written a first piece
     std::function<void(TAbGrowingFileStream&)> then;
     bool cancelled;
   } cases[] = {
-      {"given up", [](TAbGrowingFileStream& source) { source.Cancel(); }, true},
-      {"written anew", [&](TAbGrowingFileStream&) { fs::resize_file(Path("dump.zal"), 10); }, false},
+      {"given up", true, [](TAbGrowingFileStream& source) { source.Cancel(); }, true},
+      {"given up before the file appears", false, [](TAbGrowingFileStream& source) { source.Cancel(); }, true},
+      {"written anew", true, [&](TAbGrowingFileStream&) { fs::resize_file(Path("dump.zal"), 10); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(Path("dump.zal"));
-    std::ofstream(Path("dump.zal"), std::ios::binary) << DumpLines(100);
+    if (c.begun) std::ofstream(Path("dump.zal"), std::ios::binary) << DumpLines(100);
     TAbGrowingFileStream source(Path("dump.zal"));
     std::atomic<bool> ended{false};
     std::thread other([&] {
