@@ -89,7 +89,7 @@ FAULTS = [
     ("a wide text goes through Windows-1250 on a UTF-8 session", "sql/drivers/mysql/mysql_statement.cpp",
      "mysqlConnection_->IsUtf8Session() ? AnsiString(", "false ? AnsiString(", WIDE),
     ("a wide text reads through Windows-1250 on a UTF-8 session", "sql/drivers/mysql/mysql_result_set.cpp",
-     "return utf8_ ? Utf8ToWide(", "return false ? Utf8ToWide(", WIDE),
+     "if (utf8_ || convertText_[columnIndex - 1]) {", "if (convertText_[columnIndex - 1]) {", WIDE),
     ("a binary column's default goes unquoted", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "    case stUnicodeString:\n    case stBytes:\n", "    case stUnicodeString:\n", DEFAULTS),
     ("a generated column is written by posts", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",

@@ -146,13 +146,14 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
         utf8_ = session->IsUtf8Session();
         utf8Results_ = !utf8_;
       }
+    }
   // What a SHOW statement lists are names and descriptions, not values:
   // a character the code page lacks reads there as "?", as the server
   // itself would give it, so that a program can still name what it lists
   // (a table no statement of the session can name fails by that "?").
   const AnsiString start = UpperCase(TrimLeft(sql).substr(0, 5));
-  describing_ = utf8Results_ && start.rfind("SHOW", 0) == 0 && (start.size() == 4 || !std::isalpha(static_cast<unsigned char>(start[4])));
-    }
+  describing_ = utf8Results_ && start.rfind("SHOW", 0) == 0 &&
+                (start.size() == 4 || !std::isalpha(static_cast<unsigned char>(start[4])));
   SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
   SetConcurrency(rcReadOnly);
   Open();
@@ -197,7 +198,8 @@ AnsiString TZMySQLResultSet::ResultName(const char* name) {
   AnsiString result;
   std::uint32_t missing = 0;
   if (!Utf8ToExactAnsi(name, result, missing))
-    throw EZSQLException(Format(SZNameCharacterOutsideCodePage, {IntToStr(ColumnsInfo.Count()), IntToHex(missing, 4)}));
+    throw EZSQLException(
+        Format(SZNameCharacterOutsideCodePage, {IntToStr(ColumnsInfo.Count() + 1), IntToHex(missing, 4)}));
   return result;
 }
 

@@ -46,7 +46,7 @@ TEST_F(MySQLDefaultsTest, ADefaultBeyondTheCodePageReachesTheRowWhole) {
   Client(reinterpret_cast<const char*>(u8"DROP TABLE IF EXISTS ds_wide_text_default; CREATE TABLE"
                                        " ds_wide_text_default (id INT PRIMARY KEY, w VARCHAR(20) DEFAULT"
                                        " 'Plzeň – Ωmega') CHARACTER SET utf8mb4;"));
-  Open("select id from ds_wide_text_default");
+  Open("select id, w from ds_wide_text_default");
   query->Append();
   query->FieldNamed("id")->SetValueAsInteger(1);
   query->Post();
