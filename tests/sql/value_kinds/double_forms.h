@@ -14,7 +14,7 @@
 
 namespace value_kinds {
 
-// How a double's file declares column. SQLite turns a number's text into a
+// How a double's file declares a column. SQLite turns a number's text into a
 // double, which keeps 15 digits, unless the column has text affinity: an
 // exact column has the word TEXT after its type's name ("NUMBER(38,10)" as
 // "NUMBER TEXT(38,10)"), so that every digit stays, and the "decimal"
