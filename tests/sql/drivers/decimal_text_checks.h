@@ -81,10 +81,15 @@ inline const FloatWrite kFloatWrites[] = {
     {0.1, "0.10"}, {-2.75, "-2.75"}, {123456789012.25, "123456789012.25"}, {1e15, "1000000000000000.00"}};
 
 // The number a double's SQLite file keeps, from the sqlite3 tool's
-// "typeof(v)|v" line; NaN when the file keeps a text (such as "0,1").
+// "typeof(v)|v" line; NaN when the file keeps no number (such as "0,1").
 inline double StoredInDouble(const std::string& line) {
-  if (line.rfind("real|", 0) != 0 && line.rfind("integer|", 0) != 0) return std::nan("");
-  return std::strtod(line.c_str() + line.find('|') + 1, nullptr);
+  if (line.find('|') == std::string::npos || line.rfind("blob|", 0) == 0) return std::nan("");
+  std::string value = line.substr(line.find('|') + 1);
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  return value.empty() || *end || value.find_first_not_of("+-0123456789.eE") != std::string::npos ? std::nan("")
+                                                                                                  : number;
 }
 
 }  // namespace decimal_text

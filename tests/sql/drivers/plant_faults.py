@@ -25,6 +25,7 @@ TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalTex
 # every column, cached-result updates and inserts, and appends.
 ORACLE_VALUES = (["test_oracle_values"], "OracleValueKindsTest")
 ASA_VALUES = (["test_asa_values"], "ASAValueKindsTest")
+DOUBLE_VALUES = (ORACLE_VALUES[0] + ASA_VALUES[0], ORACLE_VALUES[1] + "|" + ASA_VALUES[1])
 
 ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
 # The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
@@ -270,6 +271,22 @@ FAULTS = [
      "info.DecimalText = sqlData_->IsDecimalText(i);", "info.DecimalText = false;", DECIMAL_TEXT),
     ("Firebird cached BigDecimal of numeric text through a double", "sql/core/sysutils.cpp", "if (plain && digits > 15) {",
      "if (false) {", DECIMAL_TEXT),
+    # 38-digit numbers over the doubles: their store, their comparison, the drivers' reads and writes.
+    ("38 digits: the doubles' store keeps 15 of them", "tests/sql/value_kinds/double_forms.h",
+     'return column.type.substr(0, open) + " TEXT" +', 'return column.type.substr(0, open) + "" +', DOUBLE_VALUES),
+    ("38 digits: the Oracle double compares exact numbers by their bytes", "tests/fixtures/oracle/oci_double_decimal.cpp",
+     "if (!a.number || !b.number) {", "if (true) {", ORACLE_VALUES),
+    ("38 digits: the ASA double compares exact numbers by their bytes", "tests/fixtures/asa/dblib_double.cpp",
+     "if (!a.number || !b.number) {", "if (true) {", ASA_VALUES),
+    ("38 digits: Oracle NUMBER(38,s) read and written through a double", "sql/drivers/oracle/oracle_utils.cpp",
+     "if (scale != 0) return precision > kMaxDoubleDigits ? stString : stDouble;",
+     "if (scale != 0) return precision > 30 ? stDouble : precision > kMaxDoubleDigits ? stString : stDouble;",
+     ORACLE_VALUES),
+    ("38 digits: Oracle NUMBER(38) read and written through a double", "sql/drivers/oracle/oracle_utils.cpp",
+     "if (precision > kMaxLongDigits) return stString;", "if (precision > kMaxLongDigits) return stDouble;",
+     ORACLE_VALUES),
+    ("38 digits: ASA NUMERIC(38,s) read and written through a double", "sql/drivers/asa/asa_sqlda.cpp",
+     "} else if (precision <= kMaxDoubleDigits) {", "} else if (precision <= 38) {", ASA_VALUES),
     ("cached GetLong of numeric text 12.5 read as 0", "sql/core/dbc/row_accessor_slots.h",
      "if (!TryStrToDecimal(text, value)) throw", "if (!TryStrToDecimal(text, value)) return 0; if (false) throw",
      DECIMAL_TEXT),

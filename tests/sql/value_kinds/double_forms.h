@@ -5,6 +5,7 @@
 // them: an exact number by its digits, a moment by its parts.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,16 +14,17 @@
 
 namespace value_kinds {
 
-// Whether SQLite keeps an exact number: a whole one within 64 bits as an
-// integer, any other as a double, which keeps 15 significant digits.
-inline bool SQLiteKeepsExactly(const std::string& value) {
-  std::string digits = NormalDecimal(value);
-  if (digits[0] == '-') digits.erase(0, 1);
-  const bool whole = digits.find('.') == std::string::npos;
-  if (whole) return digits.size() < 19 || (digits.size() == 19 && digits <= "9223372036854775807");
-  digits.erase(digits.find('.'), 1);
-  digits.erase(0, digits.find_first_not_of('0'));
-  return digits.size() <= 15;
+// How a double's file declares a column. SQLite turns a number's text into a
+// double, which keeps 15 digits, unless the column has text affinity: an
+// exact column has the word TEXT after its type's name ("NUMBER(38,10)" as
+// "NUMBER TEXT(38,10)"), so that every digit stays, and the "decimal"
+// collation, which the sqlite3 tool and the doubles both know, so that the
+// doubles compare it as numbers. The doubles read the type's name from its
+// first word.
+inline std::string StoredType(const Column& column) {
+  if (column.kind != Kind::kExact) return column.type;
+  const std::size_t open = std::min(column.type.find('('), column.type.size());
+  return column.type.substr(0, open) + " TEXT" + column.type.substr(open) + " COLLATE decimal";
 }
 
 // "yyyy-mm-dd", "hh:mm:ss[.f]" or "yyyy-mm-dd[ hh:mm:ss[.f]]" in the form of
@@ -58,15 +60,10 @@ inline TypeParts PartsOf(const std::string& type) {
   return parts;
 }
 
-// The columns a double can be tried with: without the exact numbers SQLite
-// cannot keep, which no server's client could write into the double's file,
-// and without values outside a type, as the double checks no type's limits.
+// The columns a double can be tried with: without values outside a type, as
+// the double checks no type's limits.
 inline std::vector<Column> ForDouble(std::vector<Column> columns) {
-  for (Column& column : columns) {
-    if (column.kind == Kind::kExact)
-      std::erase_if(column.values, [](const Value& v) { return v.text && !SQLiteKeepsExactly(*v.text); });
-    column.outside.clear();
-  }
+  for (Column& column : columns) column.outside.clear();
   return columns;
 }
 
@@ -75,6 +72,12 @@ inline std::vector<Column> ForDouble(std::vector<Column> columns) {
 class SQLiteDoublePeer : public SQLiteFilePeer {
 public:
   using SQLiteFilePeer::SQLiteFilePeer;
+
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    Column stored = column;
+    stored.type = StoredType(column);
+    SQLiteFilePeer::CreateTable(table, stored, keyed);
+  }
 
   // A text longer in bytes than its column, which the double keeps but no
   // server would: a read of it may be refused by a named error.

@@ -35,6 +35,7 @@ std::vector<Column> Columns() {
       Decimals("DECIMAL(18,0)", 18, 0, false),
       Decimals("NUMERIC(19,0)", 19, 0, false),
       Decimals("DECIMAL(30,6)", 30, 6, false),
+      Decimals("NUMERIC(38,10)", 38, 10, false),
       Floats<double>("DOUBLE"),
       Dates("DATE", first, last),
       Times("TIME", 6),

@@ -30,6 +30,7 @@ std::vector<Column> Columns() {
       Decimals("NUMBER(9,0)", 9, 0, false),
       Decimals("NUMBER(18,0)", 18, 0, false),
       Decimals("NUMBER(38,0)", 38, 0, false),
+      Decimals("NUMBER(38,10)", 38, 10, false),
       Decimals("NUMBER(10,2)", 10, 2, false),
       Decimals("NUMBER(15,4)", 15, 4, false),
       Decimals("NUMBER(30,4)", 30, 4, false),
@@ -77,7 +78,7 @@ public:
     };
     const std::string index = "'SYS_" + name + "'";
     Client("ATTACH '" + file_ + "-sys' AS SYS;" + kDictionary + "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " +
-           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type +
+           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + StoredType(column) +
            ", other NUMBER(10,0)); DELETE FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME = '" + name +
            "'; DELETE FROM SYS.ALL_INDEXES WHERE TABLE_NAME = '" + name +
            "'; DELETE FROM SYS.ALL_IND_COLUMNS WHERE TABLE_NAME = '" + name +
