@@ -23,12 +23,6 @@ std::vector<Column> Columns(ado_test::Peer peer) {
   return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
 }
 
-// Open faults of the driver's writes over either ODBC driver.
-std::string AdoOpenWriteFault(const Column& column, const std::optional<std::string>& value) {
-  if (column.kind == Kind::kBytes && value && value->empty()) return "an empty byte value is sent as NULL";
-  return "";
-}
-
 // Whether a peer's reads of the judge go to isql instead of the store's tool.
 struct IsqlRoute {
   const PeerDatabase& db;
@@ -68,14 +62,9 @@ public:
     return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
   }
 
-  // Open too: a float parameter goes as its binary expansion, which a FLOAT
-  // of SQLite (eight bytes) keeps; a lookup of a four-byte real elsewhere
-  // needs that very expansion.
+  // Open: a text field is as long as its column's declared length.
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    const std::string fault = AdoOpenWriteFault(column, value);
-    if (!fault.empty() || !value) return fault;
-    if (column.kind == Kind::kSingle) return "a float parameter is written as its binary expansion";
-    return BeyondDeclaredLength(column, ToSession(*value));
+    return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
 
 protected:
@@ -104,8 +93,7 @@ public:
   // without a length as 255 characters, and the field refuses a longer
   // valid value.
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    const std::string fault = AdoOpenWriteFault(column, value);
-    if (!fault.empty() || !value) return fault;
+    if (!value) return "";
     if (column.type == "numeric" && value->size() > 30) return "an unbounded numeric longer than 30 characters";
     if (column.type == "varchar" && value->size() > 255) return "a varchar without length longer than 255";
     return "";
