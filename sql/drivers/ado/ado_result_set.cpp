@@ -302,6 +302,24 @@ int TZAdoCachedResolver::SoleIntegerKeyColumn(IZResultSetMetadata& metadata) {
   return 0;
 }
 
+namespace {
+
+// A moment's text without the trailing zeros of its fraction ("10:00:00.500"
+// as "10:00:00.5", "10:00:00.000" as "10:00:00"); a text without one as it is.
+AnsiString WithoutTrailingZeros(const AnsiString& text) {
+  return "CASE WHEN instr(" + text + ",'.')>0 THEN rtrim(rtrim(" + text + ",'0'),'.') ELSE " + text + " END";
+}
+
+}  // namespace
+
+AnsiString TZAdoCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+  const bool moment = type == stTime || type == stTimestamp;
+  if (!moment || !SameText(adoConnection_->DbmsName(), "SQLite"))
+    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+  // The parameter is named once: the subquery gives it a name to repeat.
+  return WithoutTrailingZeros(quotedName) + "=(SELECT " + WithoutTrailingZeros("p") + " FROM (SELECT ? AS p))";
+}
+
 TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {
   return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
 }

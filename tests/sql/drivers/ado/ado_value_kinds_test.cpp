@@ -20,7 +20,13 @@ using namespace value_kinds;
 using ado_test::PeerDatabase;
 
 std::vector<Column> Columns(ado_test::Peer peer) {
-  return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
+  if (peer == ado_test::Peer::PostgreSQL) return PostgreSQLColumns();
+  // Moments kept as texts of whole seconds too, which no parameter's text
+  // (with its milliseconds) equals as it stands.
+  std::vector<Column> columns = SQLiteColumns();
+  columns.push_back(Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
+  columns.push_back(Times("TIME", 0));
+  return columns;
 }
 
 // Whether a peer's reads of the judge go to isql instead of the store's tool.
@@ -39,9 +45,7 @@ std::string Digits15(const std::string& value) {
 }
 
 // SQLite's ODBC driver hands a double over as a text of 15 digits, so a
-// read shows no more of it, and no WHERE finds it by what was read; it
-// writes a timestamp parameter as text to the millisecond, so no WHERE finds
-// a moment kept with six digits of fraction either. Through isql a double
+// read shows no more of it, and no WHERE finds it by what was read. Through isql a double
 // is read as that text: ieee754(), which gives the tool its exact parts, is a
 // function of the tool alone.
 class OdbcSQLitePeer : public SQLitePeer {
@@ -58,8 +62,7 @@ public:
   }
 
   bool Comparable(const Column& column, const std::string& value) const override {
-    const bool micros = column.kind == Kind::kStamp && column.scale > 3;
-    return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
+    return column.kind != Kind::kDouble && SQLitePeer::Comparable(column, value);
   }
 
   // Open: a text field is as long as its column's declared length.
