@@ -92,16 +92,6 @@ public:
     return route_.on ? route_.db.Isql(script) : PostgreSQLPeer::Client(script);
   }
 
-  // Open: psqlODBC describes an unbounded numeric as 28 digits and a varchar
-  // without a length as 255 characters, and the field refuses a longer
-  // valid value.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (!value) return "";
-    if (column.type == "numeric" && value->size() > 30) return "an unbounded numeric longer than 30 characters";
-    if (column.type == "varchar" && value->size() > 255) return "a varchar without length longer than 255";
-    return "";
-  }
-
 private:
   IsqlRoute& route_;
 };
