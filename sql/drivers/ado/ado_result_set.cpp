@@ -49,6 +49,15 @@ bool IsSignedType(int adoType) {
 // field holds a double, whatever the cached row keeps.
 constexpr int kDoubleDigits = 15;
 
+// psqlODBC describes a numeric without precision as one of 28 digits and a
+// varchar without length as one of its largest varchar size (255 unless the
+// connection sets another): neither holds its values to that. Such a numeric
+// gets the digits PostgreSQL's own driver gives one without precision, and
+// such a varchar is a long text, so that a field never refuses a valid value.
+constexpr int kPsqlOdbcNumericDigits = 28;
+constexpr int kPsqlOdbcVarcharSize = 255;
+constexpr int kUnconstrainedNumericDigits = 64;
+
 bool IsText(const Variant& value) { return VarType(value) == varString || VarType(value) == varOleStr; }
 
 // A number given as text (exact numerics are): every digit a long double
@@ -85,6 +94,8 @@ void TZAdoResultSet::Open() {
     for (int i = 0; i < properties->Count(); ++i)
       if (properties->Item(i)->Name() == "ISAUTOINCREMENT") hasAutoIncrement = true;
   }
+  const Ref<Connection15> source = recordset_->ActiveConnection();
+  const bool postgresql = source && SameText(source->DbmsName(), "PostgreSQL");
   for (int k = 0; k < count; ++k) {
     Ref<Field> field = fields_->Item(k);
     const unsigned flags = k < static_cast<int>(records.size()) ? records[k].flags : 0;
@@ -101,8 +112,12 @@ void TZAdoResultSet::Open() {
     // read counts too.
     if (column.ColumnType == stBigDecimal && field->Precision() > kDoubleDigits) {
       column.ColumnType = stString;
-      size = std::max(field->Precision() + 2, field->DefinedSize());
+      const bool unbounded = postgresql && field->Precision() == kPsqlOdbcNumericDigits;
+      size = std::max((unbounded ? kUnconstrainedNumericDigits : field->Precision()) + 2, field->DefinedSize());
     }
+    const bool text = column.ColumnType == stString || column.ColumnType == stUnicodeString;
+    const bool unsizedVarchar = postgresql && text && (type == adVarChar || type == adVarWChar) &&
+                                field->DefinedSize() == kPsqlOdbcVarcharSize;
     column.ColumnDisplaySize = size;
     column.Precision = size;
     column.Currency = type == adCurrency;
@@ -112,9 +127,9 @@ void TZAdoResultSet::Open() {
     const bool writeFlag = (flags & (DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_WRITEUNKNOWN)) != 0;
     column.Writable = writeFlag && !VarIsNull(properties->Item("BASECOLUMNNAME")->Value()) && !column.AutoIncrement;
     column.ReadOnly = !writeFlag || column.AutoIncrement;
-    column.Searchable = (flags & DBCOLUMNFLAGS_ISLONG) == 0;
+    column.Searchable = (flags & DBCOLUMNFLAGS_ISLONG) == 0 && !unsizedVarchar;
     padded_.push_back(type == adChar || type == adWChar);
-    if (flags & DBCOLUMNFLAGS_ISLONG) {
+    if ((flags & DBCOLUMNFLAGS_ISLONG) || unsizedVarchar) {
       if (column.ColumnType == stString) column.ColumnType = stAsciiStream;
       if (column.ColumnType == stUnicodeString) column.ColumnType = stUnicodeStream;
     }
@@ -300,6 +315,24 @@ int TZAdoCachedResolver::SoleIntegerKeyColumn(IZResultSetMetadata& metadata) {
     if (count == 1 && same) return i;
   }
   return 0;
+}
+
+namespace {
+
+// A moment's text without the trailing zeros of its fraction ("10:00:00.500"
+// as "10:00:00.5", "10:00:00.000" as "10:00:00"); a text without one as it is.
+AnsiString WithoutTrailingZeros(const AnsiString& text) {
+  return "CASE WHEN instr(" + text + ",'.')>0 THEN rtrim(rtrim(" + text + ",'0'),'.') ELSE " + text + " END";
+}
+
+}  // namespace
+
+AnsiString TZAdoCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+  const bool moment = type == stTime || type == stTimestamp;
+  if (!moment || !SameText(adoConnection_->DbmsName(), "SQLite"))
+    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+  // The parameter is named once: the subquery gives it a name to repeat.
+  return WithoutTrailingZeros(quotedName) + "=(SELECT " + WithoutTrailingZeros("p") + " FROM (SELECT ? AS p))";
 }
 
 TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {

@@ -83,6 +83,9 @@ protected:
   TZRowGuard SingleRowGuard() override;
   bool OpenRowGuard() override;
   void CloseRowGuard(bool keep) override;
+  // SQLite keeps a moment as the text it was given: a row is found by that
+  // text and the parameter's compared without a fraction's trailing zeros.
+  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
 
 private:
   // The column of metadata that alone makes its table's primary key and

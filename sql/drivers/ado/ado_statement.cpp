@@ -15,6 +15,7 @@
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/core/variant.h"
 #include "sql/drivers/ado/ado_messages.h"
 #include "sql/drivers/ado/ado_odbc.h"
@@ -199,6 +200,12 @@ void TZAdoPreparedStatement::SetInParam(int parameterIndex, TZSQLType sqlType, c
     if (blob && blob->IsEmpty()) DefaultVarManager()->SetNull(plain);
   }
 
+  // SQLite keeps every real number in 8 bytes: a float goes as the decimal
+  // it stands for, which is what the row then holds and is found by.
+  const bool sqlite = SameText(adoConnection_->GetAdoConnection()->DbmsName(), "SQLite");
+  if (type == stFloat && plain.VType == vtFloat && sqlite &&
+      static_cast<long double>(static_cast<float>(plain.VFloat)) == plain.VFloat)
+    plain.VFloat = FloatAsDecimal(static_cast<float>(plain.VFloat));
   Variant com = ComValue(plain);
   // An exact number travels as its decimal text: the drivers print a double
   // with fewer digits than it holds.
@@ -216,9 +223,10 @@ void TZAdoPreparedStatement::SetInParam(int parameterIndex, TZSQLType sqlType, c
     RefuseNul(com.AsWideString().find(u'\0') != WideString::npos, parameterIndex);
     size = std::max<int>(static_cast<int>(com.AsWideString().size()), 1);
   } else if (type == stBytes && !VarIsNull(com)) {
+    // An empty array is the empty value: NULL is told by the variant alone.
     const AnsiString bytes = com.AsString();
     size = static_cast<int>(bytes.size());
-    com = size == 0 ? Null() : ByteArrayVariant(bytes);
+    com = ByteArrayVariant(bytes);
   }
   // A date or a time goes as one: the variant alone would make every moment
   // a timestamp, which a data source keeping text stores with a time of day.

@@ -14,7 +14,8 @@
 
 namespace {
 
-AnsiString HexLiteral(const AnsiString& bytes) { return bytes.empty() ? AnsiString("NULL") : HexText(bytes, "0x"); }
+// "0x" alone is the empty binary value, not NULL.
+AnsiString HexLiteral(const AnsiString& bytes) { return HexText(bytes, "0x"); }
 
 }  // namespace
 
@@ -142,10 +143,8 @@ AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType) {
       const TDateTime stamp = manager.GetAsDateTime(value);
       return QuotedStr(DBLibDateText(stamp) + " " + DBLibTimeText(stamp));
     }
-    case stAsciiStream: case stUnicodeStream: {
-      const AnsiString text = StreamContent(value);
-      return text.empty() ? AnsiString("NULL") : QuotedStr(WithoutNuls(text));
-    }
+    case stAsciiStream: case stUnicodeStream:
+      return QuotedStr(WithoutNuls(StreamContent(value)));
     case stBinaryStream:
       return HexLiteral(StreamContent(value));
     default:

@@ -38,6 +38,9 @@ FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
 DECIMAL_TEXT = (["test_interbase_values", "test_oracle_values", "test_asa_values"],
                 "FirebirdDecimalText|ADecimalTextSortsAndConverts|ANumberAsTextSortsAndConverts")
 DECIMAL_COMPARE = (["test_sqlcore_base"] + DECIMAL_TEXT[0], "DecimalTextsCompare|" + DECIMAL_TEXT[1])
+DBLIB_WRITES = (["test_dblib_values", "test_dblib_parse"], "DBLibValueKindsTest.EveryValueWritten|DBLibLiterals")
+ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
+ADO_SQLITE_LOOKUPS = (["test_ado_values"], "AdoValueKindsTest.EveryValueOfEveryType.*SQLite")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -290,6 +293,30 @@ FAULTS = [
     ("cached GetLong of numeric text 12.5 read as 0", "sql/core/dbc/row_accessor_slots.h",
      "if (!TryStrToDecimal(text, value)) throw", "if (!TryStrToDecimal(text, value)) return 0; if (false) throw",
      DECIMAL_TEXT),
+    # Empty values, and values longer than any read, written whole.
+    ("DB-Library: an empty byte value sent as NULL", "sql/drivers/dblib/dblib_utils.cpp",
+     'AnsiString HexLiteral(const AnsiString& bytes) { return HexText(bytes, "0x"); }',
+     'AnsiString HexLiteral(const AnsiString& bytes) { return bytes.empty() ? AnsiString("NULL") : HexText(bytes, "0x"); }',
+     DBLIB_WRITES),
+    ("DB-Library: an empty long text sent as NULL", "sql/drivers/dblib/dblib_utils.cpp",
+     "return QuotedStr(WithoutNuls(StreamContent(value)));",
+     'return StreamContent(value).empty() ? AnsiString("NULL") : QuotedStr(WithoutNuls(StreamContent(value)));',
+     DBLIB_WRITES),
+    ("ADO: an empty byte value sent as NULL", "sql/drivers/ado/ado_statement.cpp",
+     "com = ByteArrayVariant(bytes);", "com = size == 0 ? Null() : ByteArrayVariant(bytes);",
+     (["test_ado_values", "test_ado_statements"],
+      "AdoValueKindsTest.EveryValueWritten.*SQLite|ParameterValuesRoundTrip")),
+    ("ADO: a float parameter to SQLite written as its binary expansion", "sql/drivers/ado/ado_statement.cpp",
+     "if (type == stFloat && plain.VType == vtFloat && sqlite &&", "if (false &&", ADO_WRITES),
+    ("ADO: a row of SQLite found by a moment's text as the parameter gives it", "sql/drivers/ado/ado_result_set.cpp",
+     'if (!moment || !SameText(adoConnection_->DbmsName(), "SQLite"))', "if (true)", ADO_SQLITE_LOOKUPS),
+    ("ADO: a moment's text without a fraction losing its trailing zeros", "sql/drivers/ado/ado_result_set.cpp",
+     "\"CASE WHEN instr(\" + text + \",'.')>0 THEN", "\"CASE WHEN 1 THEN", ADO_SQLITE_LOOKUPS),
+    ("ADO: psqlODBC's numeric without precision as a field of 30 characters", "sql/drivers/ado/ado_result_set.cpp",
+     "const bool unbounded = postgresql && field->Precision() == kPsqlOdbcNumericDigits;",
+     "const bool unbounded = false;", ADO_PG_WRITES),
+    ("ADO: psqlODBC's varchar without length as a field of 255 characters", "sql/drivers/ado/ado_result_set.cpp",
+     "field->DefinedSize() == kPsqlOdbcVarcharSize;", "field->DefinedSize() < 0;", ADO_PG_WRITES),
 ]
 
 

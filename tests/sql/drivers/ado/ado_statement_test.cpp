@@ -164,16 +164,17 @@ TEST_P(AdoStatement, ParameterValuesRoundTrip) {
   Ref<Parameters> parameters = insert->Command()->Parameters();
   EXPECT_EQ(parameters->Item(0)->Type(), adBigInt);
   EXPECT_EQ(parameters->Item(2)->Size(), 1);
-  EXPECT_TRUE(VarIsNull(parameters->Item(5)->Value()));
-  EXPECT_EQ(parameters->Item(5)->Type(), adVarBinary);
+  // An empty byte value is an empty array, no NULL.
+  EXPECT_FALSE(VarIsNull(parameters->Item(5)->Value()));
+  EXPECT_EQ(parameters->Item(5)->Type(), adLongVarBinary);
   insert->ExecuteUpdatePrepared();
 
   const std::string name = reinterpret_cast<const char*>(u8"Žluťoučký kůň úpěl");
   const std::string yes = IsPostgreSQL() ? "t" : "1";
   // A date goes as ADO's date, which holds a time of day too.
   const std::string day = IsPostgreSQL() ? "day" : "date(day)";
-  EXPECT_EQ(db.Oracle("SELECT big, name, empty_text = '', " + day + ", nada IS NULL, raw IS NULL, wide FROM " + table),
-            "1099511627776|" + name + "|" + yes + "|2026-02-28|" + yes + "|" + yes + "|" +
+  EXPECT_EQ(db.Oracle("SELECT big, name, empty_text = '', " + day + ", nada IS NULL, length(raw), wide FROM " + table),
+            "1099511627776|" + name + "|" + yes + "|2026-02-28|" + yes + "|0|" +
                 reinterpret_cast<const char*>(u8"Ďábel"));
 
   Ref<IZPreparedStatement> select = connection->PrepareStatement("SELECT big, name FROM " + table + " WHERE big = ?");

@@ -20,13 +20,13 @@ using namespace value_kinds;
 using ado_test::PeerDatabase;
 
 std::vector<Column> Columns(ado_test::Peer peer) {
-  return peer == ado_test::Peer::PostgreSQL ? PostgreSQLColumns() : SQLiteColumns();
-}
-
-// Open faults of the driver's writes over either ODBC driver.
-std::string AdoOpenWriteFault(const Column& column, const std::optional<std::string>& value) {
-  if (column.kind == Kind::kBytes && value && value->empty()) return "an empty byte value is sent as NULL";
-  return "";
+  if (peer == ado_test::Peer::PostgreSQL) return PostgreSQLColumns();
+  // Moments kept as texts of whole seconds too, which no parameter's text
+  // (with its milliseconds) equals as it stands.
+  std::vector<Column> columns = SQLiteColumns();
+  columns.push_back(Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
+  columns.push_back(Times("TIME", 0));
+  return columns;
 }
 
 // Whether a peer's reads of the judge go to isql instead of the store's tool.
@@ -45,9 +45,7 @@ std::string Digits15(const std::string& value) {
 }
 
 // SQLite's ODBC driver hands a double over as a text of 15 digits, so a
-// read shows no more of it, and no WHERE finds it by what was read; it
-// writes a timestamp parameter as text to the millisecond, so no WHERE finds
-// a moment kept with six digits of fraction either. Through isql a double
+// read shows no more of it, and no WHERE finds it by what was read. Through isql a double
 // is read as that text: ieee754(), which gives the tool its exact parts, is a
 // function of the tool alone.
 class OdbcSQLitePeer : public SQLitePeer {
@@ -64,18 +62,12 @@ public:
   }
 
   bool Comparable(const Column& column, const std::string& value) const override {
-    const bool micros = column.kind == Kind::kStamp && column.scale > 3;
-    return column.kind != Kind::kDouble && !micros && SQLitePeer::Comparable(column, value);
+    return column.kind != Kind::kDouble && SQLitePeer::Comparable(column, value);
   }
 
-  // Open too: a float parameter goes as its binary expansion, which a FLOAT
-  // of SQLite (eight bytes) keeps; a lookup of a four-byte real elsewhere
-  // needs that very expansion.
+  // Open: a text field is as long as its column's declared length.
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    const std::string fault = AdoOpenWriteFault(column, value);
-    if (!fault.empty() || !value) return fault;
-    if (column.kind == Kind::kSingle) return "a float parameter is written as its binary expansion";
-    return BeyondDeclaredLength(column, ToSession(*value));
+    return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
 
 protected:
@@ -98,17 +90,6 @@ public:
 
   std::string Client(const std::string& script) override {
     return route_.on ? route_.db.Isql(script) : PostgreSQLPeer::Client(script);
-  }
-
-  // Open: psqlODBC describes an unbounded numeric as 28 digits and a varchar
-  // without a length as 255 characters, and the field refuses a longer
-  // valid value.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    const std::string fault = AdoOpenWriteFault(column, value);
-    if (!fault.empty() || !value) return fault;
-    if (column.type == "numeric" && value->size() > 30) return "an unbounded numeric longer than 30 characters";
-    if (column.type == "varchar" && value->size() > 255) return "a varchar without length longer than 255";
-    return "";
   }
 
 private:

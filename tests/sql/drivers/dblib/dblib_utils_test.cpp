@@ -118,14 +118,14 @@ TEST(DBLibLiterals, ParameterValuesBecomeTransactSqlLiterals) {
       {Text("O'Neil"), stString, "'O''Neil'"},
       {Wide(u"O'Neil"), stUnicodeString, "'O''Neil'"},
       {Text("\x01\xAB"), stBytes, "0x01AB"},
-      {Text(""), stBytes, "NULL"},
+      {Text(""), stBytes, "0x"},
       {Stamp(stamp), stDate, "'20070305'"},
       {Stamp(stamp), stTime, "'13:05:09:007'"},
       {Stamp(stamp), stTimestamp, "'20070305 13:05:09:007'"},
       {Blob(AnsiString("it's\0x", 6)), stAsciiStream, "'it''sx'"},
-      {Blob(""), stAsciiStream, "NULL"},
+      {Blob(""), stAsciiStream, "''"},
       {Blob("\xFF\x10"), stBinaryStream, "0xFF10"},
-      {Blob(""), stBinaryStream, "NULL"},
+      {Blob(""), stBinaryStream, "0x"},
       {Text("abc"), stUnknown, "NULL"}};
   for (const LiteralCase& c : cases) EXPECT_EQ(PrepareSQLParameter(c.value, c.type), c.literal) << c.literal;
 }

@@ -64,13 +64,6 @@ public:
     return Shortest(static_cast<float>(std::strtod(printed.c_str(), nullptr)));
   }
 
-  // Open: the driver sends an empty text or byte value as NULL (the wire's
-  // zero length), without a word.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    const bool variable = column.kind == Kind::kText || column.kind == Kind::kBytes;
-    return variable && value && value->empty() ? "an empty value is stored as NULL" : "";
-  }
-
 private:
   static std::string Single(const std::string& value) {
     return Shortest(static_cast<double>(std::strtof(value.c_str(), nullptr)));
