@@ -23,6 +23,8 @@ DATES = (["test_sqlcore_base", "test_mysql_statements", "test_dataset_mysql"],
 # The general reader of date texts, which conversions of texts to dates use.
 TEXT_DATES = (["test_sqlcore_base"], "SqlDates|TextHelpers")
 DEAD_ENDS = (["test_dataset_mysql"], "MySQLDeadEnds")
+# A field's date as the dataset keeps it, read by TZQuery and written back by posts.
+FIELD_DATES = (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppended")
 PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
@@ -77,6 +79,17 @@ FAULTS = [
     ("a date of the general reader is a day early", "sql/core/sysutils.cpp",
      "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2));",
      "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2)) - 1;", TEXT_DATES),
+    ("a DATE column's reader is a day early", "sql/core/dbc/column_text.cpp",
+     "value = std::trunc(value);", "value = std::trunc(value) - 1;", READS),
+    ("a compact moment reads a day early", "sql/core/sysutils.cpp",
+     "const TDateTime date = EncodedDate(year, parts[0], parts[1]);",
+     "const TDateTime date = EncodedDate(year, parts[0], parts[1]) - 1;", TEXT_DATES),
+    ("a date field's buffer reads a day early", "platform/db/field_buffers.cpp",
+     "stamp = {0, ReadUnaligned<int32_t>(buffer)};", "stamp = {0, ReadUnaligned<int32_t>(buffer) - 1};",
+     FIELD_DATES),
+    ("a moment field's buffer reads a day early", "platform/db/field_buffers.cpp",
+     "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer));",
+     "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer) - 86400000.0);", FIELD_DATES),
     ("an expression default goes as text", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", DEFAULTS),
     ("a wide text's Windows-1250 letter is swapped", "sql/drivers/mysql/mysql_statement.cpp",
