@@ -29,6 +29,8 @@ PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
 VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
+EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
+                       "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -91,7 +93,7 @@ FAULTS = [
      "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer));",
      "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer) - 86400000.0);", FIELD_DATES),
     ("an expression default goes as text", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
-     "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", DEFAULTS),
+     "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", EXPRESSION_DEFAULTS),
     ("a wide text's Windows-1250 letter is swapped", "sql/drivers/mysql/mysql_statement.cpp",
      ": ExactAnsiText(value.VUnicodeString));",
      ": [&] { WideString w = value.VUnicodeString; for (char16_t& c : w) if (c == 0x017E) c = 0x0161;"

@@ -301,12 +301,13 @@ TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
 }
 
-// Each value as the default of a column of its own: a row appended with only
-// its key set must get every default exactly. A default reaches the program
-// through the session like any read, so one the session cannot hold (a
-// moment no serial date keeps, a letter beyond Windows-1250) is not tried;
-// nor is a byte above 0x7F in a BINARY or VARBINARY default, which the
-// server's column list shows as "?".
+// Each value as the default of a column of its own, once as a literal and
+// once as an expression the server must evaluate (coalesce(literal) keeps
+// the literal's type): a row appended with only its key set must get every
+// default exactly. A default reaches the program through the session like
+// any read, so one the session cannot hold (a moment no serial date keeps, a
+// letter beyond Windows-1250) is not tried; nor is a byte above 0x7F in a
+// BINARY or VARBINARY default, which the server's column list shows as "?".
 TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
   MySQLPeer peer(connection, GetParam());
   int number = 0, judged = 0;
@@ -319,10 +320,13 @@ TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
       if (!peer.Holds(column, v) || (v.text && !peer.Writable(column, *v.text))) continue;
       const bool binary = column.type.find("BINARY") != std::string::npos;
       if (binary && v.text && std::any_of(v.text->begin(), v.text->end(), [](char c) { return c & 0x80; })) continue;
-      const std::string name = "d" + std::to_string(values.size());
-      columns += ", " + name + " " + column.type + " DEFAULT " + (v.text ? peer.Literal(column, *v.text) : "NULL");
-      printed += ", " + MySQLPeer::ClientValue(column, name);
-      values.push_back(&v);
+      const std::string literal = v.text ? peer.Literal(column, *v.text) : "NULL";
+      for (const std::string& form : {literal, "(coalesce(" + literal + "))"}) {
+        const std::string name = "d" + std::to_string(values.size());
+        columns += ", " + name + " " + column.type + " DEFAULT " + form;
+        printed += ", " + MySQLPeer::ClientValue(column, name);
+        values.push_back(&v);
+      }
     }
     peer.Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY" + columns +
                 ") CHARACTER SET utf8mb4;");
@@ -341,17 +345,96 @@ TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
     std::string field;
     std::getline(stored, field, '\t');
     ASSERT_EQ(field, "1") << "no row was added";
-    for (const Value* v : values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       std::getline(stored, field, '\t');
       if (!field.empty() && field.back() == '\n') field.pop_back();
       EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, field)),
-                peer.Normal(column, peer.Printed(column, v->text)))
-          << v->label << ": the default reached the row otherwise";
+                peer.Normal(column, peer.Printed(column, values[i]->text)))
+          << values[i]->label << (i % 2 ? " as an expression" : "") << ": the default reached the row otherwise";
       ++judged;
     }
   }
   EXPECT_GT(judged, 300);
   RecordProperty("defaults_judged", judged);
+}
+
+// The bytes a client printed as hexadecimal.
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// A column whose default the server computes from an expression, and the
+// value every row gets from it; none where it changes from row to row
+// (uuid(), rand(), the clock).
+struct ExpressionDefault {
+  value_kinds::Column column;
+  std::string expression;
+  std::optional<std::string> fixed;
+};
+
+// A row appended with only its key set gets what each expression default
+// gives: the field shows, after the post and after a refresh, the value the
+// client finds stored, and a fixed expression stores its value exactly.
+TEST_P(MySQLValueKindsTest, ExpressionDefaultsReachANewRowAsTheServerComputesThem) {
+  auto of = [](std::string type, Kind kind, int scale = 0) { return value_kinds::Column{std::move(type), kind, scale, {}, {}};
+  };
+  const std::vector<ExpressionDefault> defaults = {
+      {of("VARCHAR(36)", Kind::kText), "uuid()", std::nullopt},
+      {of("UUID", Kind::kText), "uuid()", std::nullopt},
+      {of("VARCHAR(10)", Kind::kText), "concat('a', 'b')", "ab"},
+      {of("VARCHAR(40)", Kind::kText), Utf8(u8"concat('Příliš ', 'žluťoučký')"), Utf8(u8"Příliš žluťoučký")},
+      {of("JSON", Kind::kText), "json_object('a', 1)", "{\"a\": 1}"},
+      {of("DATE", Kind::kDate), "curdate()", std::nullopt},
+      {of("DATE", Kind::kDate), "curdate() + interval 1 day", std::nullopt},
+      {of("DATE", Kind::kDate), "'2024-02-28' + interval 1 day", "2024-02-29"},
+      {of("TIMESTAMP(6) NULL", Kind::kStamp, 6), "current_timestamp(6)", std::nullopt},
+      {of("DATETIME(6)", Kind::kStamp, 6), "current_timestamp(6)", std::nullopt},
+      {of("DATETIME", Kind::kStamp), "now() - interval 1 year", std::nullopt},
+      {of("TIME(6)", Kind::kTime, 6), "curtime(6)", std::nullopt},
+      {of("TIME(3)", Kind::kTime, 3), "sec_to_time(-1.5)", "-00:00:01.500"},
+      {of("INT", Kind::kInteger), "1 + 2 * 3", "7"},
+      {of("BIGINT UNSIGNED", Kind::kInteger), "18446744073709551614 + 1", "18446744073709551615"},
+      {of("DECIMAL(30,10)", Kind::kExact, 10), "-1.5 * 3 - 12345678901234567890", "-12345678901234567894.5000000000"},
+      {of("DOUBLE", Kind::kDouble), "rand()", std::nullopt},
+      {of("DOUBLE", Kind::kDouble), "pi()", "3.141592653589793"},
+      {of("VARBINARY(8)", Kind::kBytes), "unhex('00FF80')", std::string("\0\xFF\x80", 3)},
+  };
+  MySQLPeer peer(connection, GetParam());
+  std::string columns, printed;
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    const std::string name = "e" + std::to_string(i);
+    columns += ", " + name + " " + defaults[i].column.type + " DEFAULT (" + defaults[i].expression + ")";
+    printed += (i ? ", " : "") + MySQLPeer::ClientValue(defaults[i].column, name);
+  }
+  peer.Client("DROP TABLE IF EXISTS vkx; CREATE TABLE vkx (id INT PRIMARY KEY" + columns + ") CHARACTER SET utf8mb4;");
+  TZQuery* query = NewQuery();
+  Open(query, "SELECT * FROM vkx");
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  std::istringstream stored(peer.Client("SELECT " + printed + " FROM vkx;"));
+  std::vector<Value> values;
+  for (const ExpressionDefault& d : defaults) {
+    std::string field;
+    std::getline(stored, field, '\t');
+    if (!field.empty() && field.back() == '\n') field.pop_back();
+    const bool hex = d.column.kind == Kind::kText || d.column.kind == Kind::kBytes;
+    values.push_back({d.expression, hex ? Unhex(field) : MySQLPeer::FromClient(d.column, field)});
+    if (d.fixed) {
+      EXPECT_EQ(peer.Normal(d.column, *values.back().text), peer.Normal(d.column, *d.fixed))
+          << d.expression << ": the server stored another value";
+    }
+  }
+  for (const char* when : {"after the post", "after a refresh"}) {
+    SCOPED_TRACE(when);
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+      SCOPED_TRACE(defaults[i].column.type + " DEFAULT " + defaults[i].expression);
+      ExpectRead(peer, defaults[i].column, values[i], query->FieldNamed(("e" + std::to_string(i)).c_str()));
+    }
+    query->Refresh();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),
