@@ -274,6 +274,135 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
 }
 
+// The column type without a trailing NULL, as a generated column takes it.
+std::string GeneratedType(const value_kinds::Column& column) {
+  const std::string suffix = " NULL";
+  const std::string& type = column.type;
+  return type.ends_with(suffix) ? type.substr(0, type.size() - suffix.size()) : type;
+}
+
+// Whether the server does arithmetic on the type: an address, a UUID and a
+// geometry it refuses.
+bool Arithmetic(const value_kinds::Column& column) {
+  return column.type != "INET6" && column.type != "UUID" && column.type != "POINT";
+}
+
+// A number the server worked out: the text the client prints of it, read as
+// a double where the field took a double, else digit for digit.
+std::string NumberMismatch(const std::string& printed, bool floating, double number, std::string shown) {
+  if (printed == "NULL") return "";
+  if (floating) return number == std::strtod(printed.c_str(), nullptr) ? "" : "reads " + Shortest(number);
+  if (shown.find(',') != std::string::npos) shown[shown.find(',')] = '.';
+  return NormalDecimal(shown) == NormalDecimal(printed) ? "" : "reads " + shown;
+}
+
+// A read may be refused as a whole, by a named error, only where the column
+// holds a value the session cannot hold.
+void ExpectNamedRefusalOfAValueNotHeld(const Peer& peer, const value_kinds::Column& column, const Exception& e) {
+  EXPECT_FALSE(e.Message().empty());
+  if (std::all_of(column.values.begin(), column.values.end(), [&](const Value& v) { return peer.Holds(column, v); }))
+    ADD_FAILURE() << "refused: " << e.Message();
+}
+
+// Each value read back through a VIRTUAL and a STORED column generated as
+// (v), and through MAX(v) and MIN(v) of its own row, typed from the result
+// rather than from the table, must read as the value itself; v+0 and SUM(v),
+// which change the type, must read as the number the client prints of them.
+TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReadsAsTheServerTypesIt) {
+  MySQLPeer peer(connection, GetParam());
+  int number = 0;
+  for (const value_kinds::Column& column : Columns()) {
+    SCOPED_TRACE(column.type);
+    const std::string table = "vkg" + std::to_string(number++), type = GeneratedType(column);
+    const bool numbers = Arithmetic(column) && column.kind != Kind::kText && column.kind != Kind::kBytes;
+    std::string script = "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY, v " +
+                         column.type + ", g " + type + " AS (v) VIRTUAL, s " + type +
+                         " AS (v) STORED) CHARACTER SET utf8mb4;";
+    for (std::size_t i = 0; i < column.values.size(); ++i) {
+      const Value& v = column.values[i];
+      script += "INSERT INTO " + table + " (id, v) VALUES (" + std::to_string(i + 1) + ", " +
+                (v.text ? peer.Literal(column, *v.text) : "NULL") + ");";
+    }
+    const std::string made = peer.Client(script);
+    ASSERT_EQ(made.find("ERROR"), std::string::npos) << made;
+    // The first columns hold the value itself, the others a number: the
+    // server gives MAX() and MIN() of bits as an unsigned number.
+    const bool bits = column.type.starts_with("BIT(");
+    std::vector<std::string> same = {"g", "s"}, changed;
+    for (const char* e : {"MAX(v)", "MIN(v)"}) (bits ? changed : same).push_back(e);
+    if (Arithmetic(column)) changed.push_back("v+0");
+    if (numbers) changed.push_back("SUM(v)");
+    std::string select = "SELECT id", printed = "SELECT id";
+    for (const std::string& e : same) {
+      select += ", " + e;
+      printed += ", " + MySQLPeer::ClientValue(column, e);
+    }
+    for (const std::string& e : changed) select += ", " + e, printed += ", " + e;
+    select += " FROM " + table + " GROUP BY id ORDER BY id";
+    std::vector<std::vector<std::string>> client;
+    std::istringstream lines(peer.Client(printed + " FROM " + table + " GROUP BY id ORDER BY id;"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      client.push_back(fields);
+    }
+    ASSERT_EQ(client.size(), column.values.size());
+    for (std::size_t i = 0; i < client.size(); ++i) {
+      ASSERT_EQ(client[i].size(), 1 + same.size() + changed.size());
+      for (std::size_t k = 1; k <= same.size(); ++k)
+        EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, client[i][k])),
+                  peer.Normal(column, peer.Printed(column, column.values[i].text)))
+            << column.values[i].label << ": the server's " << same[k - 1] << " differs from the value";
+    }
+    const int first = static_cast<int>(same.size()) + 2;
+    try {
+      connection->Connect();
+      Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
+      Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+      for (std::size_t i = 0; i < column.values.size(); ++i) {
+        const Value& v = column.values[i];
+        SCOPED_TRACE("native cursor, " + v.label + " " + peer.Printed(column, v.text));
+        ASSERT_TRUE(rows->Next());
+        if (peer.Holds(column, v))
+          for (int k = 2; k < first; ++k) ExpectRead(peer, column, v, rows.get(), k);
+        for (int k = first; k < first + static_cast<int>(changed.size()); ++k) {
+          const TZSQLType read = rows->GetMetadata()->GetColumnType(k);
+          const bool floating = read == stFloat || read == stDouble;
+          EXPECT_EQ(rows->IsNull(k), client[i][k - 1] == "NULL") << changed[k - first];
+          EXPECT_EQ(NumberMismatch(client[i][k - 1], floating, floating ? rows->GetDouble(k) : 0,
+                                   floating ? "" : rows->GetString(k)), "")
+              << changed[k - first];
+        }
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "the native cursor refused: " << e.Message();
+    }
+    TZQuery* query = NewQuery();
+    try {
+      Open(query, select.c_str());
+      for (std::size_t i = 0; i < column.values.size(); ++i, query->Next()) {
+        const Value& v = column.values[i];
+        SCOPED_TRACE("TZQuery, " + v.label + " " + peer.Printed(column, v.text));
+        ASSERT_FALSE(query->Eof());
+        if (peer.Holds(column, v))
+          for (int k = 1; k < first - 1; ++k) ExpectRead(peer, column, v, query->Fields()[k]);
+        for (int k = first - 1; k < first - 1 + static_cast<int>(changed.size()); ++k) {
+          TField* field = query->Fields()[k];
+          const bool floating = field->DataType() == ftFloat;
+          EXPECT_EQ(field->IsNull(), client[i][k] == "NULL") << changed[k - first + 1];
+          EXPECT_EQ(NumberMismatch(client[i][k], floating, floating ? field->ValueAsFloat() : 0,
+                                   floating ? "" : std::string(field->ValueAsString())), "")
+              << changed[k - first + 1];
+        }
+      }
+    } catch (const Exception& e) {
+      ExpectNamedRefusalOfAValueNotHeld(peer, column, e);
+    }
+    query->Close();
+  }
+}
+
 // Every value written by one path, judged by the client; the number judged
 // goes to the test's record.
 void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix) {
