@@ -152,9 +152,20 @@ std::vector<Column> Columns() {
   return columns;
 }
 
+// The column type without a trailing NULL, as a generated column takes it.
+std::string GeneratedType(const value_kinds::Column& column) {
+  const std::string suffix = " NULL";
+  const std::string& type = column.type;
+  return type.ends_with(suffix) ? type.substr(0, type.size() - suffix.size()) : type;
+}
+
 class MySQLPeer : public Peer {
 public:
-  MySQLPeer(TZConnection* connection, bool cp1250) : connection_(connection), cp1250_(cp1250) {}
+  // With `generated`, each table has a VIRTUAL and a STORED column
+  // generated as (v), which the writers' queries read and the client must
+  // find equal to v.
+  MySQLPeer(TZConnection* connection, bool cp1250, bool generated = false)
+      : connection_(connection), cp1250_(cp1250), generated_(generated) {}
 
   TZConnection* Connection() override { return connection_; }
 
@@ -164,14 +175,31 @@ public:
   }
 
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    const std::string type = GeneratedType(column);
     Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT" +
-           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INT) CHARACTER SET utf8mb4;");
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INT" +
+           (generated_ ? ", g " + type + " AS (v) VIRTUAL, s " + type + " AS (v) STORED" : "") +
+           ") CHARACTER SET utf8mb4;");
   }
 
+  std::string MoreColumns() const override { return generated_ ? ", g, s" : ""; }
+
+  // A row whose generated columns differ from v shows so after its value.
   std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
-    std::vector<ClientRow> rows = SplitClientRows(
-        Client("SELECT id, " + ClientValue(column, "v") + ", other FROM " + table + " ORDER BY id;"), '\t');
-    for (ClientRow& row : rows) row.value = FromClient(column, row.value);
+    const std::string v = ClientValue(column, "v");
+    const std::string same =
+        generated_ ? ", " + ClientValue(column, "g") + " <=> " + v + " AND " + ClientValue(column, "s") + " <=> " + v
+                   : "";
+    std::vector<ClientRow> rows;
+    std::istringstream lines(Client("SELECT id, " + v + ", other" + same + " FROM " + table + " ORDER BY id;"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      fields.resize(4);
+      rows.push_back({fields[0], FromClient(column, fields[1]), fields[2]});
+      if (generated_ && fields[3] != "1") rows.back().value += " but generated otherwise";
+    }
     return rows;
   }
 
@@ -253,7 +281,7 @@ public:
 
 private:
   TZConnection* connection_;
-  bool cp1250_;
+  bool cp1250_, generated_;
 };
 
 class MySQLValueKindsTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
@@ -272,13 +300,6 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
-}
-
-// The column type without a trailing NULL, as a generated column takes it.
-std::string GeneratedType(const value_kinds::Column& column) {
-  const std::string suffix = " NULL";
-  const std::string& type = column.type;
-  return type.ends_with(suffix) ? type.substr(0, type.size() - suffix.size()) : type;
 }
 
 // Whether the server does arithmetic on the type: an address, a UUID and a
@@ -405,12 +426,16 @@ TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReads
 
 // Every value written by one path, judged by the client; the number judged
 // goes to the test's record.
-void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix) {
-  MySQLPeer peer(connection, cp1250);
-  ValueWriter writer(peer, path);
+void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix,
+                     bool generated = false, TZUpdateMode update = umUpdateChanged) {
+  MySQLPeer peer(connection, cp1250, generated);
+  ValueWriter writer(peer, path, update);
+  // Beside generated columns the suite's run writes every third type.
+  const int stride = generated && !std::getenv("VX_FULL_SWEEP") ? 3 : 1;
   int number = 0, judged = 0;
-  for (const value_kinds::Column& column : Columns()) judged += writer.Run(prefix + std::to_string(number++), column);
-  EXPECT_GT(judged, 300);
+  for (const value_kinds::Column& column : Columns())
+    if (number++ % stride == 0) judged += writer.Run(prefix + std::to_string(number), column);
+  EXPECT_GT(judged, 300 / stride);
   ::testing::Test::RecordProperty("values_written", judged);
 }
 
@@ -420,6 +445,16 @@ TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
 
 TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vke");
+}
+
+// A table with generated columns: an append leaves them to the server, and an
+// edit that posts every column as well.
+TEST_P(MySQLValueKindsTest, EveryValueAppendedBesideGeneratedColumnsIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kAppend, "vkga", true);
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueEditedBesideGeneratedColumnsIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vkge", true, umUpdateAll);
 }
 
 TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {

@@ -71,6 +71,10 @@ public:
   // through ClientExpression.
   virtual std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) = 0;
 
+  // The columns a writer's query reads besides id, v and other, as ", a, b":
+  // none by default; a table with columns the server computes names them.
+  virtual std::string MoreColumns() const { return ""; }
+
   // The literal that writes value (never NULL) into the column.
   virtual std::string Literal(const Column& column, const std::string& value) const {
     if (column.kind == Kind::kBytes) return "X'" + Hex(value) + "'";
