@@ -28,6 +28,7 @@ FIELD_DATES = (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|Eve
 PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
+EXPRESSIONS = (["test_dataset_mysql_values"], "ThroughAnExpression")
 VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
@@ -106,7 +107,9 @@ FAULTS = [
      "    case stUnicodeString:\n    case stBytes:\n", "    case stUnicodeString:\n", DEFAULTS),
     ("a generated column is written by posts", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "UpdateColumnAccess(*result, UpperCase(extra)", "UpdateColumnAccess(*result, true || UpperCase(extra)",
-     ("test_dataset_mysql", "MySQLDeadEnds")),
+     (["test_dataset_mysql", "test_dataset_mysql_values"], "MySQLDeadEnds|BesideGenerated")),
+    ("a whole unsigned decimal of a result counts a sign digit", "sql/drivers/mysql/mysql_result_set.cpp",
+     "- ((flags & kUnsignedFlag) ? 0 : 1);", "- 1;", EXPRESSIONS),
     ("a zero date reads as day 0", "sql/core/dbc/column_text.cpp",
      "  if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;",
      "  if (IsZeroSqlDate(std::string_view(text, length))) return value = 0, true;\n"

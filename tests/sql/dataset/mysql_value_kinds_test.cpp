@@ -60,6 +60,7 @@ std::vector<Column> MoreTypes() {
       Integers("INT(6) UNSIGNED ZEROFILL", 32, true),
       Make("BOOLEAN", Kind::kInteger, 0, {{"false", "0"}, {"true", "1"}}),
       Decimals("DECIMAL(10,0)", 10, 0, false),
+      Decimals("DECIMAL(10,0) UNSIGNED", 10, 0, true),
       Decimals("DECIMAL(4,0) UNSIGNED", 4, 0, true),
       Decimals("DECIMAL(15,3)", 15, 3, false),
       Decimals("DECIMAL(16,2)", 16, 2, false),
@@ -94,7 +95,7 @@ std::vector<Column> MoreTypes() {
                                     {"zero", "00000000-0000-0000-0000-000000000000"}}),
       Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
   };
-  Column& time = columns[19];
+  Column& time = *std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.type == "TIME(3)"; });
   time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
                                              {"a step before zero", "-00:00:00.001"},
                                              {"beyond four days", "100:00:00.000"}});
