@@ -166,6 +166,7 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
       {"2004-01-31", true},
       {"2024-02-29 23:59:59.123456", true},
       {"2024-01-02 03:04:05.5", true},
+      {"2024-03-01 00:00:00.000001", true},
       {"1899-12-29 06:00:00", true},  // before day 0 the time counts toward zero
       {"1899-12-30 00:00:00", true},
       {"0001-01-01 00:00:00", true},
