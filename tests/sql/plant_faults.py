@@ -23,8 +23,10 @@ DATES = (["test_sqlcore_base", "test_mysql_statements", "test_dataset_mysql"],
 # The general reader of date texts, which conversions of texts to dates use.
 TEXT_DATES = (["test_sqlcore_base"], "SqlDates|TextHelpers")
 DEAD_ENDS = (["test_dataset_mysql"], "MySQLDeadEnds")
-# A field's date as the dataset keeps it, read by TZQuery and written back by posts.
-FIELD_DATES = (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppended")
+# A field's date in the buffer forms the dataset layer converts, read by its
+# own tests, by TZQuery and written back by posts.
+FIELD_DATES = (["test_db_dataset", "test_dataset_mysql_values"],
+               "FieldBuffers|EveryValueOfEveryType.*Cp1250|EveryValueAppended")
 PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
