@@ -23,13 +23,20 @@ DATES = (["test_sqlcore_base", "test_mysql_statements", "test_dataset_mysql"],
 # The general reader of date texts, which conversions of texts to dates use.
 TEXT_DATES = (["test_sqlcore_base"], "SqlDates|TextHelpers")
 DEAD_ENDS = (["test_dataset_mysql"], "MySQLDeadEnds")
+# A field's date in the buffer forms the dataset layer converts, read by its
+# own tests, by TZQuery and written back by posts.
+FIELD_DATES = (["test_db_dataset", "test_dataset_mysql_values"],
+               "FieldBuffers|EveryValueOfEveryType.*Cp1250|EveryValueAppended")
 PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
+EXPRESSIONS = (["test_dataset_mysql_values"], "ThroughAnExpression")
 VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
 CODE_PAGE_READS = (["test_mysql_statements"], "MySQLResultSet.ACodePage")
 CODE_PAGE_DEFAULTS = (["test_dataset_mysql"], "MySQLDefaultsTest.ADefaultBeyondTheCodePage")
 ROWS = (["test_sqlcore_rows"], "RowConversion")
+EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
+                       "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -48,7 +55,8 @@ FAULTS = [
      READS),
     ("a moment read loses its last microsecond digit", "sql/core/sysutils.cpp",
      "value = WithTimeOfDay(date, hour, minute, seconds);",
-     "value = WithTimeOfDay(date, hour, minute, std::floor(seconds * 1e5) / 1e5);", READS),
+     "value = WithTimeOfDay(date, hour, minute, std::floor(seconds * 1e5) / 1e5);",
+     (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
     ("a moment written loses its last microsecond digit", "sql/core/sysutils.cpp",
      "  SqlMomentDay(value, timeOfDay);\n  return SqlDateText(value)",
      "  SqlMomentDay(value, timeOfDay);\n  if (timeOfDay.size() == 15) timeOfDay.back() = '0';\n  return SqlDateText(value)",
@@ -76,12 +84,24 @@ FAULTS = [
      "    case MYSQL_TYPE_DOUBLE:\n      throw Exception(SZUnknownMySQLDataType);", READS),
     ("a moment with a fraction reads the day before on the first of a month", "sql/core/sysutils.cpp",
      "  value = WithTimeOfDay(date, hour, minute, seconds);",
-     "  value = WithTimeOfDay(date - (day == 1), hour, minute, seconds);", READS),
+     "  value = WithTimeOfDay(date - (day == 1), hour, minute, seconds);",
+     (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
     ("a date of the general reader is a day early", "sql/core/sysutils.cpp",
      "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2));",
      "result = EncodedDate(DatePart(text, 1, 4), DatePart(text, 6, 2), DatePart(text, 9, 2)) - 1;", TEXT_DATES),
+    ("a DATE column's reader is a day early", "sql/core/dbc/column_text.cpp",
+     "value = std::trunc(value);", "value = std::trunc(value) - 1;", READS),
+    ("a compact moment reads a day early", "sql/core/sysutils.cpp",
+     "const TDateTime date = EncodedDate(year, parts[0], parts[1]);",
+     "const TDateTime date = EncodedDate(year, parts[0], parts[1]) - 1;", TEXT_DATES),
+    ("a date field's buffer reads a day early", "platform/db/field_buffers.cpp",
+     "stamp = {0, ReadUnaligned<int32_t>(buffer)};", "stamp = {0, ReadUnaligned<int32_t>(buffer) - 1};",
+     FIELD_DATES),
+    ("a moment field's buffer reads a day early", "platform/db/field_buffers.cpp",
+     "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer));",
+     "stamp = MSecsToTimeStamp(ReadUnaligned<double>(buffer) - 86400000.0);", FIELD_DATES),
     ("an expression default goes as text", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
-     "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", DEFAULTS),
+     "IsQuotedDefaultType(type) && !expression && ", "IsQuotedDefaultType(type) && ", EXPRESSION_DEFAULTS),
     ("a wide text's Windows-1250 letter is swapped", "sql/drivers/mysql/mysql_statement.cpp",
      ": ExactAnsiText(value.VUnicodeString));",
      ": [&] { WideString w = value.VUnicodeString; for (char16_t& c : w) if (c == 0x017E) c = 0x0161;"
@@ -94,7 +114,9 @@ FAULTS = [
      "    case stUnicodeString:\n    case stBytes:\n", "    case stUnicodeString:\n", DEFAULTS),
     ("a generated column is written by posts", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      "UpdateColumnAccess(*result, UpperCase(extra)", "UpdateColumnAccess(*result, true || UpperCase(extra)",
-     ("test_dataset_mysql", "MySQLDeadEnds")),
+     (["test_dataset_mysql", "test_dataset_mysql_values"], "MySQLDeadEnds|BesideGenerated")),
+    ("a whole unsigned decimal of a result counts a sign digit", "sql/drivers/mysql/mysql_result_set.cpp",
+     "- ((flags & kUnsignedFlag) ? 0 : 1);", "- 1;", EXPRESSIONS),
     ("a zero date reads as day 0", "sql/core/dbc/column_text.cpp",
      "  if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;",
      "  if (IsZeroSqlDate(std::string_view(text, length))) return value = 0, true;\n"

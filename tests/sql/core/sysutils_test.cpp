@@ -166,6 +166,7 @@ TEST(SqlDates, PlainMomentsReadAsTheGeneralReaderDoes) {
       {"2004-01-31", true},
       {"2024-02-29 23:59:59.123456", true},
       {"2024-01-02 03:04:05.5", true},
+      {"2024-03-01 00:00:00.000001", true},
       {"1899-12-29 06:00:00", true},  // before day 0 the time counts toward zero
       {"1899-12-30 00:00:00", true},
       {"0001-01-01 00:00:00", true},
@@ -237,9 +238,11 @@ TEST(SqlDates, FractionsKeepTheirBits) {
     for (const char* digit = fraction; *digit; ++digit, weight /= 10) seconds += (*digit - '0') * weight;
     const TDateTime expected = seconds / 86400;
     const std::string text = std::string("1899-12-30 00:00:00.") + fraction;
-    TDateTime plain = -1;
+    TDateTime plain = -1, general = -1;
     ASSERT_TRUE(TryReadPlainSqlMoment(text.c_str(), text.size(), plain)) << text;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(expected)) << text;
+    ASSERT_TRUE(TryReadPlainSqlMoment(text.c_str(), general)) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(general), std::bit_cast<std::uint64_t>(expected)) << text;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)), std::bit_cast<std::uint64_t>(expected))
         << text;
   }

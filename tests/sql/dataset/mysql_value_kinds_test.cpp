@@ -60,6 +60,7 @@ std::vector<Column> MoreTypes() {
       Integers("INT(6) UNSIGNED ZEROFILL", 32, true),
       Make("BOOLEAN", Kind::kInteger, 0, {{"false", "0"}, {"true", "1"}}),
       Decimals("DECIMAL(10,0)", 10, 0, false),
+      Decimals("DECIMAL(10,0) UNSIGNED", 10, 0, true),
       Decimals("DECIMAL(4,0) UNSIGNED", 4, 0, true),
       Decimals("DECIMAL(15,3)", 15, 3, false),
       Decimals("DECIMAL(16,2)", 16, 2, false),
@@ -94,7 +95,7 @@ std::vector<Column> MoreTypes() {
                                     {"zero", "00000000-0000-0000-0000-000000000000"}}),
       Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
   };
-  Column& time = columns[19];
+  Column& time = *std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.type == "TIME(3)"; });
   time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
                                              {"a step before zero", "-00:00:00.001"},
                                              {"beyond four days", "100:00:00.000"}});
@@ -152,9 +153,20 @@ std::vector<Column> Columns() {
   return columns;
 }
 
+// The column type without a trailing NULL, as a generated column takes it.
+std::string GeneratedType(const value_kinds::Column& column) {
+  const std::string suffix = " NULL";
+  const std::string& type = column.type;
+  return type.ends_with(suffix) ? type.substr(0, type.size() - suffix.size()) : type;
+}
+
 class MySQLPeer : public Peer {
 public:
-  MySQLPeer(TZConnection* connection, bool cp1250) : connection_(connection), cp1250_(cp1250) {}
+  // With `generated`, each table has a VIRTUAL and a STORED column
+  // generated as (v), which the writers' queries read and the client must
+  // find equal to v.
+  MySQLPeer(TZConnection* connection, bool cp1250, bool generated = false)
+      : connection_(connection), cp1250_(cp1250), generated_(generated) {}
 
   TZConnection* Connection() override { return connection_; }
 
@@ -164,14 +176,31 @@ public:
   }
 
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    const std::string type = GeneratedType(column);
     Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT" +
-           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INT) CHARACTER SET utf8mb4;");
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INT" +
+           (generated_ ? ", g " + type + " AS (v) VIRTUAL, s " + type + " AS (v) STORED" : "") +
+           ") CHARACTER SET utf8mb4;");
   }
 
+  std::string MoreColumns() const override { return generated_ ? ", g, s" : ""; }
+
+  // A row whose generated columns differ from v shows so after its value.
   std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) override {
-    std::vector<ClientRow> rows = SplitClientRows(
-        Client("SELECT id, " + ClientValue(column, "v") + ", other FROM " + table + " ORDER BY id;"), '\t');
-    for (ClientRow& row : rows) row.value = FromClient(column, row.value);
+    const std::string v = ClientValue(column, "v");
+    const std::string same =
+        generated_ ? ", " + ClientValue(column, "g") + " <=> " + v + " AND " + ClientValue(column, "s") + " <=> " + v
+                   : "";
+    std::vector<ClientRow> rows;
+    std::istringstream lines(Client("SELECT id, " + v + ", other" + same + " FROM " + table + " ORDER BY id;"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      fields.resize(4);
+      rows.push_back({fields[0], FromClient(column, fields[1]), fields[2]});
+      if (generated_ && fields[3] != "1") rows.back().value += " but generated otherwise";
+    }
     return rows;
   }
 
@@ -253,7 +282,7 @@ public:
 
 private:
   TZConnection* connection_;
-  bool cp1250_;
+  bool cp1250_, generated_;
 };
 
 class MySQLValueKindsTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
@@ -274,14 +303,140 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
 }
 
+// Whether the server does arithmetic on the type: an address, a UUID and a
+// geometry it refuses.
+bool Arithmetic(const value_kinds::Column& column) {
+  return column.type != "INET6" && column.type != "UUID" && column.type != "POINT";
+}
+
+// A number the server worked out: the text the client prints of it, read as
+// a double where the field took a double, else digit for digit.
+std::string NumberMismatch(const std::string& printed, bool floating, double number, std::string shown) {
+  if (printed == "NULL") return "";
+  if (floating) return number == std::strtod(printed.c_str(), nullptr) ? "" : "reads " + Shortest(number);
+  if (shown.find(',') != std::string::npos) shown[shown.find(',')] = '.';
+  return NormalDecimal(shown) == NormalDecimal(printed) ? "" : "reads " + shown;
+}
+
+// A read may be refused as a whole, by a named error, only where the column
+// holds a value the session cannot hold.
+void ExpectNamedRefusalOfAValueNotHeld(const Peer& peer, const value_kinds::Column& column, const Exception& e) {
+  EXPECT_FALSE(e.Message().empty());
+  if (std::all_of(column.values.begin(), column.values.end(), [&](const Value& v) { return peer.Holds(column, v); }))
+    ADD_FAILURE() << "refused: " << e.Message();
+}
+
+// Each value read back through a VIRTUAL and a STORED column generated as
+// (v), and through MAX(v) and MIN(v) of its own row, typed from the result
+// rather than from the table, must read as the value itself; v+0 and SUM(v),
+// which change the type, must read as the number the client prints of them.
+TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReadsAsTheServerTypesIt) {
+  MySQLPeer peer(connection, GetParam());
+  int number = 0;
+  for (const value_kinds::Column& column : Columns()) {
+    SCOPED_TRACE(column.type);
+    const std::string table = "vkg" + std::to_string(number++), type = GeneratedType(column);
+    const bool numbers = Arithmetic(column) && column.kind != Kind::kText && column.kind != Kind::kBytes;
+    std::string script = "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY, v " +
+                         column.type + ", g " + type + " AS (v) VIRTUAL, s " + type +
+                         " AS (v) STORED) CHARACTER SET utf8mb4;";
+    for (std::size_t i = 0; i < column.values.size(); ++i) {
+      const Value& v = column.values[i];
+      script += "INSERT INTO " + table + " (id, v) VALUES (" + std::to_string(i + 1) + ", " +
+                (v.text ? peer.Literal(column, *v.text) : "NULL") + ");";
+    }
+    const std::string made = peer.Client(script);
+    ASSERT_EQ(made.find("ERROR"), std::string::npos) << made;
+    // The first columns hold the value itself, the others a number: the
+    // server gives MAX() and MIN() of bits as an unsigned number.
+    const bool bits = column.type.starts_with("BIT(");
+    std::vector<std::string> same = {"g", "s"}, changed;
+    for (const char* e : {"MAX(v)", "MIN(v)"}) (bits ? changed : same).push_back(e);
+    if (Arithmetic(column)) changed.push_back("v+0");
+    if (numbers) changed.push_back("SUM(v)");
+    std::string select = "SELECT id", printed = "SELECT id";
+    for (const std::string& e : same) {
+      select += ", " + e;
+      printed += ", " + MySQLPeer::ClientValue(column, e);
+    }
+    for (const std::string& e : changed) select += ", " + e, printed += ", " + e;
+    select += " FROM " + table + " GROUP BY id ORDER BY id";
+    std::vector<std::vector<std::string>> client;
+    std::istringstream lines(peer.Client(printed + " FROM " + table + " GROUP BY id ORDER BY id;"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      client.push_back(fields);
+    }
+    ASSERT_EQ(client.size(), column.values.size());
+    for (std::size_t i = 0; i < client.size(); ++i) {
+      ASSERT_EQ(client[i].size(), 1 + same.size() + changed.size());
+      for (std::size_t k = 1; k <= same.size(); ++k)
+        EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, client[i][k])),
+                  peer.Normal(column, peer.Printed(column, column.values[i].text)))
+            << column.values[i].label << ": the server's " << same[k - 1] << " differs from the value";
+    }
+    const int first = static_cast<int>(same.size()) + 2;
+    try {
+      connection->Connect();
+      Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
+      Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+      for (std::size_t i = 0; i < column.values.size(); ++i) {
+        const Value& v = column.values[i];
+        SCOPED_TRACE("native cursor, " + v.label + " " + peer.Printed(column, v.text));
+        ASSERT_TRUE(rows->Next());
+        if (peer.Holds(column, v))
+          for (int k = 2; k < first; ++k) ExpectRead(peer, column, v, rows.get(), k);
+        for (int k = first; k < first + static_cast<int>(changed.size()); ++k) {
+          const TZSQLType read = rows->GetMetadata()->GetColumnType(k);
+          const bool floating = read == stFloat || read == stDouble;
+          EXPECT_EQ(rows->IsNull(k), client[i][k - 1] == "NULL") << changed[k - first];
+          EXPECT_EQ(NumberMismatch(client[i][k - 1], floating, floating ? rows->GetDouble(k) : 0,
+                                   floating ? "" : rows->GetString(k)), "")
+              << changed[k - first];
+        }
+      }
+    } catch (const Exception& e) {
+      ADD_FAILURE() << "the native cursor refused: " << e.Message();
+    }
+    TZQuery* query = NewQuery();
+    try {
+      Open(query, select.c_str());
+      for (std::size_t i = 0; i < column.values.size(); ++i, query->Next()) {
+        const Value& v = column.values[i];
+        SCOPED_TRACE("TZQuery, " + v.label + " " + peer.Printed(column, v.text));
+        ASSERT_FALSE(query->Eof());
+        if (peer.Holds(column, v))
+          for (int k = 1; k < first - 1; ++k) ExpectRead(peer, column, v, query->Fields()[k]);
+        for (int k = first - 1; k < first - 1 + static_cast<int>(changed.size()); ++k) {
+          TField* field = query->Fields()[k];
+          const bool floating = field->DataType() == ftFloat;
+          EXPECT_EQ(field->IsNull(), client[i][k] == "NULL") << changed[k - first + 1];
+          EXPECT_EQ(NumberMismatch(client[i][k], floating, floating ? field->ValueAsFloat() : 0,
+                                   floating ? "" : std::string(field->ValueAsString())), "")
+              << changed[k - first + 1];
+        }
+      }
+    } catch (const Exception& e) {
+      ExpectNamedRefusalOfAValueNotHeld(peer, column, e);
+    }
+    query->Close();
+  }
+}
+
 // Every value written by one path, judged by the client; the number judged
 // goes to the test's record.
-void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix) {
-  MySQLPeer peer(connection, cp1250);
-  ValueWriter writer(peer, path);
+void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix,
+                     bool generated = false, TZUpdateMode update = umUpdateChanged) {
+  MySQLPeer peer(connection, cp1250, generated);
+  ValueWriter writer(peer, path, update);
+  // Beside generated columns the suite's run writes every third type.
+  const int stride = generated && !std::getenv("VX_FULL_SWEEP") ? 3 : 1;
   int number = 0, judged = 0;
-  for (const value_kinds::Column& column : Columns()) judged += writer.Run(prefix + std::to_string(number++), column);
-  EXPECT_GT(judged, 300);
+  for (const value_kinds::Column& column : Columns())
+    if (number++ % stride == 0) judged += writer.Run(prefix + std::to_string(number), column);
+  EXPECT_GT(judged, 300 / stride);
   ::testing::Test::RecordProperty("values_written", judged);
 }
 
@@ -293,6 +448,16 @@ TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vke");
 }
 
+// A table with generated columns: an append leaves them to the server, and an
+// edit that posts every column as well.
+TEST_P(MySQLValueKindsTest, EveryValueAppendedBesideGeneratedColumnsIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kAppend, "vkga", true);
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueEditedBesideGeneratedColumnsIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vkge", true, umUpdateAll);
+}
+
 TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kParameter, "vkp");
 }
@@ -301,12 +466,13 @@ TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
 }
 
-// Each value as the default of a column of its own: a row appended with only
-// its key set must get every default exactly. A default reaches the program
-// through the session like any read, so one the session cannot hold (a
-// moment no serial date keeps, a letter beyond Windows-1250) is not tried;
-// nor is a byte above 0x7F in a BINARY or VARBINARY default, which the
-// server's column list shows as "?".
+// Each value as the default of a column of its own, once as a literal and
+// once as an expression the server must evaluate (coalesce(literal) keeps
+// the literal's type): a row appended with only its key set must get every
+// default exactly. A default reaches the program through the session like
+// any read, so one the session cannot hold (a moment no serial date keeps, a
+// letter beyond Windows-1250) is not tried; nor is a byte above 0x7F in a
+// BINARY or VARBINARY default, which the server's column list shows as "?".
 TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
   MySQLPeer peer(connection, GetParam());
   int number = 0, judged = 0;
@@ -319,10 +485,13 @@ TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
       if (!peer.Holds(column, v) || (v.text && !peer.Writable(column, *v.text))) continue;
       const bool binary = column.type.find("BINARY") != std::string::npos;
       if (binary && v.text && std::any_of(v.text->begin(), v.text->end(), [](char c) { return c & 0x80; })) continue;
-      const std::string name = "d" + std::to_string(values.size());
-      columns += ", " + name + " " + column.type + " DEFAULT " + (v.text ? peer.Literal(column, *v.text) : "NULL");
-      printed += ", " + MySQLPeer::ClientValue(column, name);
-      values.push_back(&v);
+      const std::string literal = v.text ? peer.Literal(column, *v.text) : "NULL";
+      for (const std::string& form : {literal, "(coalesce(" + literal + "))"}) {
+        const std::string name = "d" + std::to_string(values.size());
+        columns += ", " + name + " " + column.type + " DEFAULT " + form;
+        printed += ", " + MySQLPeer::ClientValue(column, name);
+        values.push_back(&v);
+      }
     }
     peer.Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY" + columns +
                 ") CHARACTER SET utf8mb4;");
@@ -341,17 +510,96 @@ TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
     std::string field;
     std::getline(stored, field, '\t');
     ASSERT_EQ(field, "1") << "no row was added";
-    for (const Value* v : values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       std::getline(stored, field, '\t');
       if (!field.empty() && field.back() == '\n') field.pop_back();
       EXPECT_EQ(peer.Normal(column, MySQLPeer::FromClient(column, field)),
-                peer.Normal(column, peer.Printed(column, v->text)))
-          << v->label << ": the default reached the row otherwise";
+                peer.Normal(column, peer.Printed(column, values[i]->text)))
+          << values[i]->label << (i % 2 ? " as an expression" : "") << ": the default reached the row otherwise";
       ++judged;
     }
   }
   EXPECT_GT(judged, 300);
   RecordProperty("defaults_judged", judged);
+}
+
+// The bytes a client printed as hexadecimal.
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// A column whose default the server computes from an expression, and the
+// value every row gets from it; none where it changes from row to row
+// (uuid(), rand(), the clock).
+struct ExpressionDefault {
+  value_kinds::Column column;
+  std::string expression;
+  std::optional<std::string> fixed;
+};
+
+// A row appended with only its key set gets what each expression default
+// gives: the field shows, after the post and after a refresh, the value the
+// client finds stored, and a fixed expression stores its value exactly.
+TEST_P(MySQLValueKindsTest, ExpressionDefaultsReachANewRowAsTheServerComputesThem) {
+  auto of = [](std::string type, Kind kind, int scale = 0) { return value_kinds::Column{std::move(type), kind, scale, {}, {}};
+  };
+  const std::vector<ExpressionDefault> defaults = {
+      {of("VARCHAR(36)", Kind::kText), "uuid()", std::nullopt},
+      {of("UUID", Kind::kText), "uuid()", std::nullopt},
+      {of("VARCHAR(10)", Kind::kText), "concat('a', 'b')", "ab"},
+      {of("VARCHAR(40)", Kind::kText), Utf8(u8"concat('Příliš ', 'žluťoučký')"), Utf8(u8"Příliš žluťoučký")},
+      {of("JSON", Kind::kText), "json_object('a', 1)", "{\"a\": 1}"},
+      {of("DATE", Kind::kDate), "curdate()", std::nullopt},
+      {of("DATE", Kind::kDate), "curdate() + interval 1 day", std::nullopt},
+      {of("DATE", Kind::kDate), "'2024-02-28' + interval 1 day", "2024-02-29"},
+      {of("TIMESTAMP(6) NULL", Kind::kStamp, 6), "current_timestamp(6)", std::nullopt},
+      {of("DATETIME(6)", Kind::kStamp, 6), "current_timestamp(6)", std::nullopt},
+      {of("DATETIME", Kind::kStamp), "now() - interval 1 year", std::nullopt},
+      {of("TIME(6)", Kind::kTime, 6), "curtime(6)", std::nullopt},
+      {of("TIME(3)", Kind::kTime, 3), "sec_to_time(-1.5)", "-00:00:01.500"},
+      {of("INT", Kind::kInteger), "1 + 2 * 3", "7"},
+      {of("BIGINT UNSIGNED", Kind::kInteger), "18446744073709551614 + 1", "18446744073709551615"},
+      {of("DECIMAL(30,10)", Kind::kExact, 10), "-1.5 * 3 - 12345678901234567890", "-12345678901234567894.5000000000"},
+      {of("DOUBLE", Kind::kDouble), "rand()", std::nullopt},
+      {of("DOUBLE", Kind::kDouble), "pi()", "3.141592653589793"},
+      {of("VARBINARY(8)", Kind::kBytes), "unhex('00FF80')", std::string("\0\xFF\x80", 3)},
+  };
+  MySQLPeer peer(connection, GetParam());
+  std::string columns, printed;
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    const std::string name = "e" + std::to_string(i);
+    columns += ", " + name + " " + defaults[i].column.type + " DEFAULT (" + defaults[i].expression + ")";
+    printed += (i ? ", " : "") + MySQLPeer::ClientValue(defaults[i].column, name);
+  }
+  peer.Client("DROP TABLE IF EXISTS vkx; CREATE TABLE vkx (id INT PRIMARY KEY" + columns + ") CHARACTER SET utf8mb4;");
+  TZQuery* query = NewQuery();
+  Open(query, "SELECT * FROM vkx");
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  std::istringstream stored(peer.Client("SELECT " + printed + " FROM vkx;"));
+  std::vector<Value> values;
+  for (const ExpressionDefault& d : defaults) {
+    std::string field;
+    std::getline(stored, field, '\t');
+    if (!field.empty() && field.back() == '\n') field.pop_back();
+    const bool hex = d.column.kind == Kind::kText || d.column.kind == Kind::kBytes;
+    values.push_back({d.expression, hex ? Unhex(field) : MySQLPeer::FromClient(d.column, field)});
+    if (d.fixed) {
+      EXPECT_EQ(peer.Normal(d.column, *values.back().text), peer.Normal(d.column, *d.fixed))
+          << d.expression << ": the server stored another value";
+    }
+  }
+  for (const char* when : {"after the post", "after a refresh"}) {
+    SCOPED_TRACE(when);
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+      SCOPED_TRACE(defaults[i].column.type + " DEFAULT " + defaults[i].expression);
+      ExpectRead(peer, defaults[i].column, values[i], query->FieldNamed(("e" + std::to_string(i)).c_str()));
+    }
+    query->Refresh();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLValueKindsTest, ::testing::Values(true, false),

@@ -71,6 +71,10 @@ public:
   // through ClientExpression.
   virtual std::vector<ClientRow> ClientRows(const std::string& table, const Column& column) = 0;
 
+  // The columns a writer's query reads besides id, v and other, as ", a, b":
+  // none by default; a table with columns the server computes names them.
+  virtual std::string MoreColumns() const { return ""; }
+
   // The literal that writes value (never NULL) into the column.
   virtual std::string Literal(const Column& column, const std::string& value) const {
     if (column.kind == Kind::kBytes) return "X'" + Hex(value) + "'";
@@ -201,37 +205,37 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
   return "";
 }
 
-// Checks row `value` of a result set's column 2 (column 1 is the id).
-inline void ExpectRead(const Peer& peer, const Column& column, const Value& value, IZResultSet* rows) {
+// Checks row `value` of a result set's column `index` (column 1 is the id).
+inline void ExpectRead(const Peer& peer, const Column& column, const Value& value, IZResultSet* rows, int index = 2) {
   if (!value.text) {
-    EXPECT_TRUE(rows->IsNull(2)) << "reads " << rows->GetString(2);
+    EXPECT_TRUE(rows->IsNull(index)) << "reads " << rows->GetString(index);
     return;
   }
-  ASSERT_FALSE(rows->IsNull(2));
+  ASSERT_FALSE(rows->IsNull(index));
   std::string shown;
   double number = 0, moment = 0, timeOfDay = NAN;
   switch (column.kind) {
     case Kind::kSingle:
-    case Kind::kDouble: number = rows->GetDouble(2); break;
-    case Kind::kDate: moment = rows->GetDate(2); break;
-    case Kind::kTime: moment = rows->GetTime(2); break;
+    case Kind::kDouble: number = rows->GetDouble(index); break;
+    case Kind::kDate: moment = rows->GetDate(index); break;
+    case Kind::kTime: moment = rows->GetTime(index); break;
     case Kind::kStamp:
-      moment = rows->GetTimestamp(2);
-      timeOfDay = rows->GetTime(2);
+      moment = rows->GetTimestamp(index);
+      timeOfDay = rows->GetTime(index);
       break;
     case Kind::kBytes:
-      switch (rows->GetMetadata()->GetColumnType(2)) {
+      switch (rows->GetMetadata()->GetColumnType(index)) {
         case stBytes: {
-          const TByteDynArray bytes = rows->GetBytes(2);
+          const TByteDynArray bytes = rows->GetBytes(index);
           shown.assign(bytes.begin(), bytes.end());
           break;
         }
         case stAsciiStream:
-        case stBinaryStream: shown = rows->GetBlob(2)->GetString(); break;
-        default: shown = rows->GetString(2); break;
+        case stBinaryStream: shown = rows->GetBlob(index)->GetString(); break;
+        default: shown = rows->GetString(index); break;
       }
       break;
-    default: shown = rows->GetString(2); break;
+    default: shown = rows->GetString(index); break;
   }
   const std::string failure = Mismatch(peer, column, *value.text, shown, number, moment, timeOfDay);
   EXPECT_EQ(failure, "");

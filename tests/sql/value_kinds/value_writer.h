@@ -27,7 +27,9 @@ enum class WritePath { kAppend, kEdit, kParameter, kCachedUpdate };
 
 class ValueWriter {
 public:
-  ValueWriter(Peer& peer, WritePath path) : peer_(peer), path_(path) {}
+  // A query posts in `update` mode: only changed columns or every one.
+  ValueWriter(Peer& peer, WritePath path, TZUpdateMode update = umUpdateChanged)
+      : peer_(peer), path_(path), update_(update) {}
 
   // The number of values written and judged.
   int Run(const std::string& table, const Column& column) {
@@ -108,7 +110,7 @@ private:
   }
 
   void Open(const std::string& table) {
-    const std::string select = "SELECT id, v, other FROM " + table + " ORDER BY id";
+    const std::string select = "SELECT id, v, other" + peer_.MoreColumns() + " FROM " + table + " ORDER BY id";
     first_ = true;
     if (path_ == WritePath::kCachedUpdate) {
       Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
@@ -118,6 +120,7 @@ private:
     }
     query_.reset(new TZQuery(nullptr));
     query_->SetConnection(peer_.Connection());
+    query_->SetUpdateMode(update_);
     query_->SQL().Add(path_ == WritePath::kParameter ? "INSERT INTO " + table + " (id, v, other) VALUES (:id, :v, 7)"
                                                      : select);
     if (path_ != WritePath::kParameter) query_->Open();
@@ -285,6 +288,7 @@ private:
 
   Peer& peer_;
   WritePath path_;
+  TZUpdateMode update_;
   bool first_ = true;
   Ref<IZResultSet> rows_;
   struct Free {
