@@ -101,7 +101,8 @@ FAULTS = [
      "if (plain && digits > 15) {", "if (plain && digits > 15 && text.find('.') == std::string_view::npos) {",
      (["test_interbase"], "AnExactNumericKeeps")),
     ("wide text stored with '?' for what Windows-1250 lacks", "sql/core/dbc/row_accessor_setters.cpp",
-     "StoreText(columnIndex, ExactAnsiText(value));", "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
+     "StoreText(columnIndex, ExactAnsiText(value, IntToStr(columnIndex) + \" (\" + columnNames_[columnIndex - 1] + \")\"));",
+     "StoreText(columnIndex, WideToAnsi(value));", TEXT_NUMBERS),
     # Oracle reads, one per value class.
     ("Oracle read: a 64-bit integer read as its low 32 bits", "sql/drivers/oracle/oracle_result_set.cpp",
      "variable->Length == 8 ? ReadBuffer<std::int64_t>(*variable)",
