@@ -120,6 +120,14 @@ public:
   // value meets; "" for none. The writers (edit_writer.h, append_writer.h)
   // print such a value and leave it unjudged, every other value judged.
   virtual std::string OpenWriteFault(const Column&, const std::optional<std::string>&) const { return ""; }
+
+  // The name of an open fault a default of value meets; "" for none. The
+  // default writer prints such a value and leaves it unjudged.
+  virtual std::string OpenDefaultFault(const Column&, const std::string&) const { return ""; }
+
+  // The script that makes value (its plain form) the default of table's
+  // column v, the rows kept; "" for a peer without defaults.
+  virtual std::string DefaultScript(const std::string&, const Column&, const std::string&) const { return ""; }
 };
 
 // Whether a writer leaves value unjudged for an open fault, which it prints.

@@ -78,6 +78,16 @@ public:
     return BeyondDeclaredLength(column, ToSession(*value));
   }
 
+  // Open: the driver gives a column's default without its quotes, and a
+  // double one to its 15 digits; the new row's default is then refused, or
+  // another value (an empty text NULL, the largest double infinity).
+  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
+    const bool quoted = column.kind == Kind::kText || column.kind == Kind::kDate || column.kind == Kind::kTime ||
+                        column.kind == Kind::kStamp;
+    if (quoted) return "SQLite ODBC gives a default without its quotes";
+    return IsFloat(column) ? "SQLite ODBC gives a double default to 15 digits" : "";
+  }
+
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
@@ -182,7 +192,7 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   for (const Column& column : Columns(GetParam())) {
     // The sweep's tables, dropped when the test ends.
     const std::string name = "w" + std::to_string(number++);
-    for (const char* suffix : {"e0", "e1", "e2", "a"}) db.Table(name + suffix);
+    for (const char* suffix : {"e0", "e1", "e2", "a", "d"}) db.Table(name + suffix);
     judged += sweep.Run(db.Table(name), column);
   }
   EXPECT_GT(judged, 0);

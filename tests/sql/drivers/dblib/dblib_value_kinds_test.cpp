@@ -40,10 +40,7 @@ public:
   using SQLitePeer::SQLitePeer;
 
   // An "integer" key would be the responder's identity column.
-  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id int" +
-           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other int);");
-  }
+  std::string KeyType() const override { return "int"; }
 
   std::string Literal(const Column& column, const std::string& value) const override {
     if (column.kind == Kind::kStamp) return "'" + value + ".000'";
@@ -69,6 +66,13 @@ public:
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
     const bool variable = column.kind == Kind::kText || column.kind == Kind::kBytes;
     return variable && value && value->empty() ? "an empty value is stored as NULL" : "";
+  }
+
+  // Open: a text default that ends in a blank reaches the new row without
+  // its trailing blanks.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    const bool blankEnd = column.kind == Kind::kText && !value.empty() && value.back() == ' ';
+    return blankEnd ? "a text default loses its trailing blanks" : "";
   }
 
 private:

@@ -120,6 +120,20 @@ public:
            std::to_string(exponent - 53) + "))";
   }
 
+  // A default is a literal, no expression: a binary number as its shortest
+  // decimal.
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    const bool binary = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return "ALTER TABLE " + table + " ALTER v SET DEFAULT " + (binary ? value : Literal(column, value)) + ";\nCOMMIT;\n";
+  }
+
+  // Open: the catalogue hands a default out as a text of at most 255
+  // characters without zero bytes, so a longer or binary one is refused.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    const bool fits = Literal(column, value).size() <= 255 && value.find('\0') == std::string::npos;
+    return fits ? "" : "a default longer than 255 characters or with a zero byte is refused by name";
+  }
+
   // A CHAR is padded with blanks to its length.
   std::string Sent(const Column& column, const std::string& value) const override {
     if (column.kind != Kind::kText || column.type.rfind("CHAR(", 0) != 0) return value;
