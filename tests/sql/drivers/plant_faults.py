@@ -33,6 +33,9 @@ PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.Every
 PG_UTF8_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
 ADO_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*SQLite")
 FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
+FIREBIRD_WRITES = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueWritten")
+ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
+MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*mssql")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -242,6 +245,26 @@ FAULTS = [
     ("Firebird: a decimal text's exponent not counted", "sql/drivers/interbase/interbase_params_sqlda.cpp",
      "return std::max(static_cast<int>(fraction.size()) - exponent, 0);",
      "return static_cast<int>(fraction.size());", FIREBIRD_ROUNDING),
+    # Defaults: a new row appended without the column gets the column's
+    # default, asked of the server through the catalogue.
+    ("the defaults of a new row asked of the server as NULL", "sql/core/dbc/generic_resolver.cpp",
+     'values.push_back(column.DefaultValue.empty() ? AnsiString("NULL") : column.DefaultValue);',
+     'values.push_back(AnsiString("NULL"));', PG_WRITES),
+    ("a long text default taken without its outer blanks", "sql/core/dbc/generic_resolver.cpp",
+     "rowAccessor->SetString(param.ColumnIndex, result->GetString(c));",
+     "rowAccessor->SetString(param.ColumnIndex, Trim(result->GetString(c)));", PG_WRITES),
+    ("PostgreSQL: a column's default left out of the catalogue", "sql/drivers/postgresql/postgresql_metadata_catalogue.cpp",
+     "if (!query->WasNull()) result->UpdateString(kDefault, defaultValue);",
+     "if (false) result->UpdateString(kDefault, defaultValue);", PG_WRITES),
+    ("SQLite: a column's default left out of the catalogue", "sql/drivers/sqlite/sqlite_metadata.cpp",
+     "if (!Trim(defaultValue).empty()) result->UpdateString(columns::kDefault, defaultValue);",
+     "if (false) result->UpdateString(columns::kDefault, defaultValue);", SQLITE_WRITES),
+    ("Firebird: a default's DEFAULT keyword kept", "sql/drivers/interbase/interbase_metadata_catalogue.cpp",
+     "if (at != AnsiString::npos) text.erase(at, 8);", "if (false) text.erase(at, 8);", FIREBIRD_WRITES),
+    ("ADO: a column's default left out of the catalogue", "sql/drivers/ado/ado_metadata.cpp",
+     '        Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);\n', "", ADO_PG_WRITES),
+    ("DB-Library: a column's default left out of the mssql catalogue", "sql/drivers/dblib/dblib_mssql_metadata.cpp",
+     '{"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}', '{"REMARKS"}, {"SQL_DATA_TYPE"}', MSSQL_WRITES),
 ]
 
 
