@@ -36,6 +36,10 @@ FIREBIRD_ROUNDING = (["test_interbase"], "AValueItsColumnWouldRound")
 FIREBIRD_WRITES = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueWritten")
 ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
 MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*mssql")
+# Every value as an output parameter (and, for Firebird, the row of a
+# selectable procedure).
+FIREBIRD_OUTPUTS = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueComesBackAsAnOutput")
+ADO_OUTPUTS = (["test_ado_values"], "AdoValueKindsTest.EveryValueComesBackAsAnOutput.*PostgreSQL")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -51,7 +55,7 @@ FAULTS = [
      '  if (form.size() == timeAt + 5 && form[timeAt + 2] == \':\') form += ":00";\n', "", SQLITE),
     ("SQLite: a unix time in a DATETIME read as a day number", "sql/drivers/sqlite/sqlite_result_set.cpp",
      '  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");',
-     "  return ColumnTimestamp(text, LastWasNull);", SQLITE),
+     "  return std::strtod(text, nullptr);", SQLITE),
     ("SQLite: a moment with \"T\" refused", "sql/drivers/sqlite/sqlite_utils.cpp",
      "form[timeAt - 1] == 'T'", "form[timeAt - 1] == 'X'", SQLITE),
     # Transactions without an isolation level (write paths).
@@ -265,6 +269,39 @@ FAULTS = [
      '        Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);\n', "", ADO_PG_WRITES),
     ("DB-Library: a column's default left out of the mssql catalogue", "sql/drivers/dblib/dblib_mssql_metadata.cpp",
      '{"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}', '{"REMARKS"}, {"SQL_DATA_TYPE"}', MSSQL_WRITES),
+    # Output parameters, one per value class.
+    ("Firebird output: a 64-bit integer through 32 bits", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stLong: manager.SetAsInteger(value, resultSqlData->GetLong(i)); break;",
+     "case stLong: manager.SetAsInteger(value, static_cast<std::int32_t>(resultSqlData->GetLong(i))); break;",
+     FIREBIRD_OUTPUTS),
+    ("Firebird output: a number with decimals through a float", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stBigDecimal: manager.SetAsFloat(value, resultSqlData->GetBigDecimal(i)); break;",
+     "case stBigDecimal: manager.SetAsFloat(value, static_cast<float>(resultSqlData->GetBigDecimal(i))); break;",
+     FIREBIRD_OUTPUTS),
+    ("Firebird output: a moment as its day only", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stTimestamp: manager.SetAsDateTime(value, resultSqlData->GetTimestamp(i)); break;",
+     "case stTimestamp: manager.SetAsDateTime(value, resultSqlData->GetDate(i)); break;", FIREBIRD_OUTPUTS),
+    ("Firebird output: a text or bytes cut to 8 bytes", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stBinaryStream: manager.SetAsString(value, resultSqlData->GetString(i)); break;",
+     "case stBinaryStream: manager.SetAsString(value, resultSqlData->GetString(i).substr(0, 8)); break;",
+     FIREBIRD_OUTPUTS),
+    ("ADO output: a 64-bit integer through 32 bits", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>(Load<SQLBIGINT>(buffer)))); break;",
+     "case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>("
+     "static_cast<std::int32_t>(Load<SQLBIGINT>(buffer))))); break;", ADO_OUTPUTS),
+    ("ADO output: a double through a float", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Float: items[i]->SetValue(Variant(Load<double>(buffer))); break;",
+     "case BindKind::Float: items[i]->SetValue(Variant(static_cast<double>(static_cast<float>(Load<double>(buffer))))); "
+     "break;", ADO_OUTPUTS),
+    ("ADO output: a date as the first of its month", "sql/drivers/ado/ado_objects_command.cpp",
+     "EncodeDate(date.year, date.month, date.day)", "EncodeDate(date.year, date.month, 1)", ADO_OUTPUTS),
+    ("ADO output: bytes cut to 8", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;",
+     "case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes().substr(0, 8))); break;", ADO_OUTPUTS),
+    ("ADO output: an exact number through a double", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Exact: items[i]->SetValue(Variant(AnsiString(bytes()))); break;",
+     "case BindKind::Exact: items[i]->SetValue(Variant(std::strtod(std::string(bytes()).c_str(), nullptr))); break;",
+     ADO_OUTPUTS),
 ]
 
 
