@@ -40,6 +40,10 @@ MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*m
 # selectable procedure).
 FIREBIRD_OUTPUTS = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueComesBackAsAnOutput")
 ADO_OUTPUTS = (["test_ado_values"], "AdoValueKindsTest.EveryValueComesBackAsAnOutput.*PostgreSQL")
+DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBackAsAnOutput")
+# The DB-Library oracle over the TDS responder: reads, and every write path
+# (they all send their values through the one literal maker).
+DBLIB_VALUES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValue(OfEveryType|Written)")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -302,6 +306,51 @@ FAULTS = [
      "case BindKind::Exact: items[i]->SetValue(Variant(AnsiString(bytes()))); break;",
      "case BindKind::Exact: items[i]->SetValue(Variant(std::strtod(std::string(bytes()).c_str(), nullptr))); break;",
      ADO_OUTPUTS),
+    ("DB-Library output: a bigint through 32 bits", "sql/drivers/dblib/dblib_statement.cpp",
+     "case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));",
+     "case kDBLibInt8: return IntegerVariant(Read<DBINT>(data));", DBLIB_OUTPUTS),
+    ("DB-Library output: a float through a real", "sql/drivers/dblib/dblib_statement.cpp",
+     "case kDBLibFloat: return FloatVariant(Read<double>(data));",
+     "case kDBLibFloat: return FloatVariant(static_cast<float>(Read<double>(data)));", DBLIB_OUTPUTS),
+    ("DB-Library output: a text or bytes cut to 8 bytes", "sql/drivers/dblib/dblib_statement.cpp",
+     "AnsiString(reinterpret_cast<const char*>(data), length)",
+     "AnsiString(reinterpret_cast<const char*>(data), std::min(length, 8))", DBLIB_OUTPUTS),
+    ("DB-Library output: a moment without its time of day", "sql/drivers/dblib/dblib_statement.cpp",
+     "DefaultVarManager()->SetAsDateTime(result, DBLibDateTimeToDateTime(data));",
+     "DefaultVarManager()->SetAsDateTime(result, static_cast<double>(static_cast<long long>("
+     "DBLibDateTimeToDateTime(data))));", DBLIB_OUTPUTS),
+    # DB-Library reads and writes, one per value class.
+    ("DB-Library read: a bigint through four bytes", "sql/drivers/dblib/dblib_result_set.cpp",
+     "colTypes_[columnIndex] == kDBLibInt8", "colTypes_[columnIndex] == -1", DBLIB_VALUES),
+    ("DB-Library read: a float through a real", "sql/drivers/dblib/dblib_result_set.cpp",
+     '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return value;',
+     '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return static_cast<float>(value);',
+     DBLIB_VALUES),
+    ("DB-Library read: a moment to the minute", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  return DBLibDateTimeToDateTime(value);",
+     "  return static_cast<double>(static_cast<long long>(DBLibDateTimeToDateTime(value) * 1440)) / 1440;",
+     DBLIB_VALUES),
+    ("DB-Library read: bytes cut to 8", "sql/drivers/dblib/dblib_result_set.cpp",
+     "return data ? TByteDynArray(data, data + length) : TByteDynArray();",
+     "return data ? TByteDynArray(data, data + std::min<DBINT>(length, 8)) : TByteDynArray();", DBLIB_VALUES),
+    ("DB-Library read: a text cut to 8 bytes", "sql/drivers/dblib/dblib_result_set.cpp",
+     "result = WithoutTrailingBlanks(reinterpret_cast<const char*>(data), length);",
+     "result = WithoutTrailingBlanks(reinterpret_cast<const char*>(data), std::min<DBINT>(length, 8));",
+     DBLIB_VALUES),
+    ("DB-Library write: a whole number through 32 bits", "sql/drivers/dblib/dblib_utils.cpp",
+     "return IntToStr(manager.GetAsInteger(value));",
+     "return IntToStr(static_cast<std::int32_t>(manager.GetAsInteger(value)));", DBLIB_VALUES),
+    ("DB-Library write: a number through a float", "sql/drivers/dblib/dblib_utils.cpp",
+     "return FiniteNumberLiteral(manager.GetAsFloat(value));",
+     "return FiniteNumberLiteral(static_cast<float>(manager.GetAsFloat(value)));", DBLIB_VALUES),
+    ("DB-Library write: a moment without its time of day", "sql/drivers/dblib/dblib_utils.cpp",
+     'return QuotedStr(DBLibDateText(stamp) + " " + DBLibTimeText(stamp));', "return QuotedStr(DBLibDateText(stamp));",
+     DBLIB_VALUES),
+    ("DB-Library write: a text without its trailing blanks", "sql/drivers/dblib/dblib_utils.cpp",
+     "return QuotedStr(CodePageTextOf(value));", "return QuotedStr(TrimRight(CodePageTextOf(value)));", DBLIB_VALUES),
+    ("DB-Library write: bytes cut to 8", "sql/drivers/dblib/dblib_utils.cpp",
+     "return HexLiteral(manager.GetAsString(value));", "return HexLiteral(manager.GetAsString(value).substr(0, 8));",
+     DBLIB_VALUES),
 ]
 
 

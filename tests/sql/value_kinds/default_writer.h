@@ -19,7 +19,8 @@ public:
   explicit DefaultWriter(Peer& peer) : peer_(peer) {}
 
   // The number of values written and judged; 0 for a peer without defaults.
-  // Each value costs a change of the table: a sample takes every third.
+  // Each value costs a change of the table and a new look at the catalogue:
+  // a sample takes two values, the first and one from the middle.
   int Run(const std::string& table, const Column& column, bool sample) {
     if (peer_.DefaultScript(table, column, "0").empty()) return 0;
     SCOPED_TRACE(column.type + " as a default");
@@ -29,7 +30,7 @@ public:
     int judged = 0;
     for (std::size_t i = 0; i < column.values.size(); ++i) {
       const Value& v = column.values[i];
-      if ((sample && i % 3 != 0) || !v.text || !peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
+      if ((sample && i != 0 && i != column.values.size() / 2) || !v.text || !peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
       if (const std::string fault = peer_.OpenDefaultFault(column, *v.text); !fault.empty()) {
         std::printf("open fault, not judged: %s default %s: %s\n", column.type.c_str(), v.label.c_str(), fault.c_str());
         continue;

@@ -206,7 +206,7 @@ private:
 // Every write path over a peer's columns: the three edits, the append and
 // the default. In a test run each column takes one path, the paths in turn,
 // so that each path meets a quarter of the columns (the default goes with
-// the parameter, a third of its values); VX_FULL_WRITE_SWEEP=1 takes every
+// the parameter, two of its values); VX_FULL_WRITE_SWEEP=1 takes every
 // path for every column and value.
 class WriteSweep {
 public:
