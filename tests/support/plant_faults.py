@@ -31,7 +31,7 @@ XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -dpi 96"]
 
 
 def _run(command, env=None):
-    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, env=env)
+    return subprocess.run(command, cwd=BUILD, capture_output=True, text=True, errors="replace", env=env)
 
 
 def _build(targets):
