@@ -231,7 +231,7 @@ void* TZSQLite3PlainDriver::Trace(Psqlite handle, TZSQLiteCallback callback, voi
 
 int TZSQLite3PlainDriver::Compile(Psqlite handle, const char* sql, int, const char*& tail, Psqlite_vm& vm,
                                   char*& errMsg) {
-  int code = Fn<TPrepareFn>(E::sqlite3_prepare)(handle, sql, -1, &vm, &tail);
+  int code = Fn<TPrepareFn>(E::sqlite3_prepare_v2)(handle, sql, -1, &vm, &tail);
   errMsg = FailureText(handle, code);
   return code;
 }

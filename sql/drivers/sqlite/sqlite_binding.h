@@ -33,7 +33,7 @@
   X(sqlite3_interrupt) X(sqlite3_complete) X(sqlite3_busy_handler) X(sqlite3_busy_timeout) X(sqlite3_get_table)    \
   X(sqlite3_free_table) X(sqlite3_free) X(sqlite3_libversion) X(sqlite3_result_string) X(sqlite3_result_int)       \
   X(sqlite3_result_double) X(sqlite3_result_error) X(sqlite3_user_data) X(sqlite3_aggregate_context)              \
-  X(sqlite3_aggregate_count) X(sqlite3_set_authorizer) X(sqlite3_trace) X(sqlite3_prepare) X(sqlite3_step)         \
+  X(sqlite3_aggregate_count) X(sqlite3_set_authorizer) X(sqlite3_trace) X(sqlite3_prepare_v2) X(sqlite3_step)        \
   X(sqlite3_finalize) X(sqlite3_reset) X(sqlite3_progress_handler) X(sqlite3_commit_hook) X(sqlite3_rekey)         \
   X(sqlite3_key) X(sqlite3_mprintf) X(sqlite3_column_type) X(sqlite3_column_blob) X(sqlite3_column_bytes)           \
   X(sqlite3_db_handle) X(sqlite3_column_double) X(sqlite3_db_mutex) X(sqlite3_mutex_enter)                        \

@@ -41,6 +41,17 @@ DECIMAL_COMPARE = (["test_sqlcore_base"] + DECIMAL_TEXT[0], "DecimalTextsCompare
 DBLIB_WRITES = (["test_dblib_values", "test_dblib_parse"], "DBLibValueKindsTest.EveryValueWritten|DBLibLiterals")
 ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
 ADO_SQLITE_LOOKUPS = (["test_ado_values"], "AdoValueKindsTest.EveryValueOfEveryType.*SQLite")
+FIREBIRD_WRITES = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueWritten")
+ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
+MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*mssql")
+# Every value as an output parameter (and, for Firebird, the row of a
+# selectable procedure).
+FIREBIRD_OUTPUTS = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueComesBackAsAnOutput")
+ADO_OUTPUTS = (["test_ado_values"], "AdoValueKindsTest.EveryValueComesBackAsAnOutput.*PostgreSQL")
+DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBackAsAnOutput")
+# The DB-Library oracle over the TDS responder: reads, and every write path
+# (they all send their values through the one literal maker).
+DBLIB_VALUES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValue(OfEveryType|Written)")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -56,7 +67,7 @@ FAULTS = [
      '  if (form.size() == timeAt + 5 && form[timeAt + 2] == \':\') form += ":00";\n', "", SQLITE),
     ("SQLite: a unix time in a DATETIME read as a day number", "sql/drivers/sqlite/sqlite_result_set.cpp",
      '  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");',
-     "  return ColumnTimestamp(text, LastWasNull);", SQLITE),
+     "  return std::strtod(text, nullptr);", SQLITE),
     ("SQLite: a moment with \"T\" refused", "sql/drivers/sqlite/sqlite_utils.cpp",
      "form[timeAt - 1] == 'T'", "form[timeAt - 1] == 'X'", SQLITE),
     # Transactions without an isolation level (write paths).
@@ -318,6 +329,101 @@ FAULTS = [
      "const bool unbounded = false;", ADO_PG_WRITES),
     ("ADO: psqlODBC's varchar without length as a field of 255 characters", "sql/drivers/ado/ado_result_set.cpp",
      "field->DefinedSize() == kPsqlOdbcVarcharSize;", "field->DefinedSize() < 0;", ADO_PG_WRITES),
+    # Defaults: a new row appended without the column gets the column's
+    # default, asked of the server through the catalogue.
+    ("the defaults of a new row asked of the server as NULL", "sql/core/dbc/generic_resolver.cpp",
+     'values.push_back(column.DefaultValue.empty() ? AnsiString("NULL") : column.DefaultValue);',
+     'values.push_back(AnsiString("NULL"));', PG_WRITES),
+    ("a long text default taken without its outer blanks", "sql/core/dbc/generic_resolver.cpp",
+     "rowAccessor->SetString(param.ColumnIndex, result->GetString(c));",
+     "rowAccessor->SetString(param.ColumnIndex, Trim(result->GetString(c)));", PG_WRITES),
+    ("PostgreSQL: a column's default left out of the catalogue", "sql/drivers/postgresql/postgresql_metadata_catalogue.cpp",
+     "if (!query->WasNull()) result->UpdateString(kDefault, defaultValue);",
+     "if (false) result->UpdateString(kDefault, defaultValue);", PG_WRITES),
+    ("SQLite: a column's default left out of the catalogue", "sql/drivers/sqlite/sqlite_metadata.cpp",
+     "if (!Trim(defaultValue).empty()) result->UpdateString(columns::kDefault, defaultValue);",
+     "if (false) result->UpdateString(columns::kDefault, defaultValue);", SQLITE_WRITES),
+    ("Firebird: a default's DEFAULT keyword kept", "sql/drivers/interbase/interbase_metadata_catalogue.cpp",
+     "if (at != AnsiString::npos) text.erase(at, 8);", "if (false) text.erase(at, 8);", FIREBIRD_WRITES),
+    ("ADO: a column's default left out of the catalogue", "sql/drivers/ado/ado_metadata.cpp",
+     '        Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);\n', "", ADO_PG_WRITES),
+    ("DB-Library: a column's default left out of the mssql catalogue", "sql/drivers/dblib/dblib_mssql_metadata.cpp",
+     '{"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}', '{"REMARKS"}, {"SQL_DATA_TYPE"}', MSSQL_WRITES),
+    # Output parameters, one per value class.
+    ("Firebird output: a 64-bit integer through 32 bits", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stLong: manager.SetAsInteger(value, resultSqlData->GetLong(i)); break;",
+     "case stLong: manager.SetAsInteger(value, static_cast<std::int32_t>(resultSqlData->GetLong(i))); break;",
+     FIREBIRD_OUTPUTS),
+    ("Firebird output: a number with decimals through a float", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stBigDecimal: manager.SetAsFloat(value, resultSqlData->GetBigDecimal(i)); break;",
+     "case stBigDecimal: manager.SetAsFloat(value, static_cast<float>(resultSqlData->GetBigDecimal(i))); break;",
+     FIREBIRD_OUTPUTS),
+    ("Firebird output: a moment as its day only", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stTimestamp: manager.SetAsDateTime(value, resultSqlData->GetTimestamp(i)); break;",
+     "case stTimestamp: manager.SetAsDateTime(value, resultSqlData->GetDate(i)); break;", FIREBIRD_OUTPUTS),
+    ("Firebird output: a text or bytes cut to 8 bytes", "sql/drivers/interbase/interbase_statement.cpp",
+     "case stBinaryStream: manager.SetAsString(value, resultSqlData->GetString(i)); break;",
+     "case stBinaryStream: manager.SetAsString(value, resultSqlData->GetString(i).substr(0, 8)); break;",
+     FIREBIRD_OUTPUTS),
+    ("ADO output: a 64-bit integer through 32 bits", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>(Load<SQLBIGINT>(buffer)))); break;",
+     "case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>("
+     "static_cast<std::int32_t>(Load<SQLBIGINT>(buffer))))); break;", ADO_OUTPUTS),
+    ("ADO output: a double through a float", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Float: items[i]->SetValue(Variant(Load<double>(buffer))); break;",
+     "case BindKind::Float: items[i]->SetValue(Variant(static_cast<double>(static_cast<float>(Load<double>(buffer))))); "
+     "break;", ADO_OUTPUTS),
+    ("ADO output: a date as the first of its month", "sql/drivers/ado/ado_objects_command.cpp",
+     "EncodeDate(date.year, date.month, date.day)", "EncodeDate(date.year, date.month, 1)", ADO_OUTPUTS),
+    ("ADO output: an exact number through a double", "sql/drivers/ado/ado_objects_command.cpp",
+     "case BindKind::Exact: items[i]->SetValue(Variant(AnsiString(bytes()))); break;",
+     "case BindKind::Exact: items[i]->SetValue(Variant(std::strtod(std::string(bytes()).c_str(), nullptr))); break;",
+     ADO_OUTPUTS),
+    ("DB-Library output: a bigint through 32 bits", "sql/drivers/dblib/dblib_statement.cpp",
+     "case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));",
+     "case kDBLibInt8: return IntegerVariant(Read<DBINT>(data));", DBLIB_OUTPUTS),
+    ("DB-Library output: a float through a real", "sql/drivers/dblib/dblib_statement.cpp",
+     "case kDBLibFloat: return FloatVariant(Read<double>(data));",
+     "case kDBLibFloat: return FloatVariant(static_cast<float>(Read<double>(data)));", DBLIB_OUTPUTS),
+    ("DB-Library output: a text or bytes cut to 8 bytes", "sql/drivers/dblib/dblib_statement.cpp",
+     "AnsiString(reinterpret_cast<const char*>(data), length)",
+     "AnsiString(reinterpret_cast<const char*>(data), std::min(length, 8))", DBLIB_OUTPUTS),
+    ("DB-Library output: a moment without its time of day", "sql/drivers/dblib/dblib_statement.cpp",
+     "DefaultVarManager()->SetAsDateTime(result, DBLibDateTimeToDateTime(data));",
+     "DefaultVarManager()->SetAsDateTime(result, static_cast<double>(static_cast<long long>("
+     "DBLibDateTimeToDateTime(data))));", DBLIB_OUTPUTS),
+    # DB-Library reads and writes, one per value class.
+    ("DB-Library read: a bigint through four bytes", "sql/drivers/dblib/dblib_result_set.cpp",
+     "colTypes_[columnIndex] == kDBLibInt8", "colTypes_[columnIndex] == -1", DBLIB_VALUES),
+    ("DB-Library read: a float through a real", "sql/drivers/dblib/dblib_result_set.cpp",
+     '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return value;',
+     '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return static_cast<float>(value);',
+     DBLIB_VALUES),
+    ("DB-Library read: a moment to the minute", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  return DBLibDateTimeToDateTime(value);",
+     "  return static_cast<double>(static_cast<long long>(DBLibDateTimeToDateTime(value) * 1440)) / 1440;",
+     DBLIB_VALUES),
+    ("DB-Library read: bytes cut to 8", "sql/drivers/dblib/dblib_result_set.cpp",
+     "return data ? TByteDynArray(data, data + length) : TByteDynArray();",
+     "return data ? TByteDynArray(data, data + std::min<DBINT>(length, 8)) : TByteDynArray();", DBLIB_VALUES),
+    ("DB-Library read: a text cut to 8 bytes", "sql/drivers/dblib/dblib_result_set.cpp",
+     "result = WithoutTrailingBlanks(reinterpret_cast<const char*>(data), length);",
+     "result = WithoutTrailingBlanks(reinterpret_cast<const char*>(data), std::min<DBINT>(length, 8));",
+     DBLIB_VALUES),
+    ("DB-Library write: a whole number through 32 bits", "sql/drivers/dblib/dblib_utils.cpp",
+     "return IntToStr(manager.GetAsInteger(value));",
+     "return IntToStr(static_cast<std::int32_t>(manager.GetAsInteger(value)));", DBLIB_VALUES),
+    ("DB-Library write: a number through a float", "sql/drivers/dblib/dblib_utils.cpp",
+     "return FiniteNumberLiteral(manager.GetAsFloat(value));",
+     "return FiniteNumberLiteral(static_cast<float>(manager.GetAsFloat(value)));", DBLIB_VALUES),
+    ("DB-Library write: a moment without its time of day", "sql/drivers/dblib/dblib_utils.cpp",
+     'return QuotedStr(DBLibDateText(stamp) + " " + DBLibTimeText(stamp));', "return QuotedStr(DBLibDateText(stamp));",
+     DBLIB_VALUES),
+    ("DB-Library write: a text without its trailing blanks", "sql/drivers/dblib/dblib_utils.cpp",
+     "return QuotedStr(CodePageTextOf(value));", "return QuotedStr(TrimRight(CodePageTextOf(value)));", DBLIB_VALUES),
+    ("DB-Library write: bytes cut to 8", "sql/drivers/dblib/dblib_utils.cpp",
+     "return HexLiteral(manager.GetAsString(value));", "return HexLiteral(manager.GetAsString(value).substr(0, 8));",
+     DBLIB_VALUES),
 ]
 
 

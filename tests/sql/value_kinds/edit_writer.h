@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "tests/sql/value_kinds/append_writer.h"
+#include "tests/sql/value_kinds/default_writer.h"
 
 namespace value_kinds {
 
@@ -202,16 +203,17 @@ private:
   Peer& peer_;
 };
 
-// Every write path over a peer's columns: the three edits and the append.
-// In a test run each column takes one path, the paths in turn, so that each
-// path meets a quarter of the columns; VX_FULL_WRITE_SWEEP=1 takes every
-// path for every column.
+// Every write path over a peer's columns: the three edits, the append and
+// the default. In a test run each column takes one path, the paths in turn,
+// so that each path meets a quarter of the columns (the default goes with
+// the parameter, two of its values); VX_FULL_WRITE_SWEEP=1 takes every
+// path for every column and value.
 class WriteSweep {
 public:
-  explicit WriteSweep(Peer& peer) : editor_(peer), appender_(peer) {}
+  explicit WriteSweep(Peer& peer) : editor_(peer), appender_(peer), defaults_(peer) {}
 
   // The number of values written and judged; the tables are table + "e" +
-  // a digit and table + "a".
+  // a digit, table + "a" and table + "d".
   int Run(const std::string& table, const Column& column) {
     static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
     const int turn = columns_++ % 4;
@@ -219,12 +221,14 @@ public:
     for (EditPath path : {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField})
       if (full || static_cast<int>(path) == turn) judged += editor_.Run(table + "e", column, path);
     if (full || turn == 3) judged += appender_.Run(table + "a", column);
+    if (full || turn == 0) judged += defaults_.Run(table + "d", column, !full);
     return judged;
   }
 
 private:
   EditWriter editor_;
   AppendWriter appender_;
+  DefaultWriter defaults_;
   int columns_ = 0;
 };
 

@@ -124,6 +124,26 @@ public:
   // value meets; "" for none. The writers (edit_writer.h, append_writer.h)
   // print such a value and leave it unjudged, every other value judged.
   virtual std::string OpenWriteFault(const Column&, const std::optional<std::string>&) const { return ""; }
+
+  // The name of an open fault a default of value meets; "" for none. The
+  // default writer prints such a value and leaves it unjudged.
+  virtual std::string OpenDefaultFault(const Column&, const std::string&) const { return ""; }
+
+  // The name of an open fault an output parameter holding value meets; ""
+  // for none. The output reader prints such a value and leaves it unjudged.
+  virtual std::string OpenOutputFault(const Column&, const std::optional<std::string>&) const { return ""; }
+
+  // Makes the stored routine name(i) give value i (from 1) of column as an
+  // output parameter; false for a peer without routines.
+  virtual bool MakeOutputRoutine(const std::string&, const Column&) { return false; }
+
+  // Calls routine(i) with its output registered as type; the index the
+  // output is read at.
+  virtual int CallOutput(IZCallableStatement&, int, TZSQLType) const { return 0; }
+
+  // The script that makes value (its plain form) the default of table's
+  // column v, the rows kept; "" for a peer without defaults.
+  virtual std::string DefaultScript(const std::string&, const Column&, const std::string&) const { return ""; }
 };
 
 // Whether a writer leaves value unjudged for an open fault, which it prints.

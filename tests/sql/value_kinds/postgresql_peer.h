@@ -90,6 +90,10 @@ public:
     return Peer::Literal(column, value);
   }
 
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    return "ALTER TABLE " + table + " ALTER COLUMN v SET DEFAULT " + Literal(column, value) + ";";
+  }
+
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
   std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
 

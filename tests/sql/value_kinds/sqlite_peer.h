@@ -70,7 +70,7 @@ public:
   std::string Client(const std::string& script) override { return tool_(script); }
 
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INTEGER" +
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id " + KeyType() +
            (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other INTEGER);");
   }
 
@@ -111,10 +111,20 @@ public:
     return text;
   }
 
+  // SQLite changes no default in place: the table is made anew with it.
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    return "BEGIN; CREATE TABLE " + table + "_new (id " + KeyType() + " PRIMARY KEY, v " + column.type + " DEFAULT " + Literal(column, value) +
+           ", other INTEGER); INSERT INTO " + table + "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table +
+           "; ALTER TABLE " + table + "_new RENAME TO " + table + "; COMMIT;";
+  }
+
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
   std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
 
 protected:
+  // The type of the id column.
+  virtual std::string KeyType() const { return "INTEGER"; }
+
   // The tool's expression that prints v whole. The tool prints a double in
   // at most 15 digits: its exact parts instead.
   virtual std::string Expression(const Column& column) const {

@@ -243,6 +243,18 @@ TEST_P(AdoResultSet, WideDecimalsKeepEveryDigitInTheCachedRow) {
 
 // Text the system's code page cannot hold reads whole as wide text and is
 // refused by name as code-page text, in the native and the cached result.
+// A long text handed over as wide text, as a Unicode ODBC driver gives it:
+// what the code page lacks is refused by name, as a stream and as bytes.
+TEST(AdoResultSetInMemory, LongTextOutsideTheCodePageIsRefusedByName) {
+  const std::vector<AdoColumnSpec> columns = {
+      {"memo", adLongVarChar, 100000, DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_ISLONG, Variant("memo"), false}};
+  auto rows = MakeRef<TZAdoResultSet>(nullptr, InMemory(columns, {{Variant(named_refusals::kCyrillic)}}), "");
+  ASSERT_TRUE(rows->Next());
+  const AnsiString refused = Format(SZCharacterOutsideCodePage, {"0434"});
+  EXPECT_EQ(ErrorOf([&] { rows->GetBlob(1); }), refused);
+  EXPECT_EQ(ErrorOf([&] { rows->GetBytes(1); }), refused);
+}
+
 TEST_P(AdoResultSet, TextOutsideTheCodePageIsWholeOrRefusedByName) {
   const std::string table = db.Table("wide");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int PRIMARY KEY, note varchar(40))");

@@ -11,6 +11,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/value_kinds/edit_writer.h"
+#include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/postgresql_peer.h"
 #include "tests/sql/value_kinds/sqlite_peer.h"
 
@@ -70,6 +71,16 @@ public:
     return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
 
+  // Open: the driver gives a column's default without its quotes, and a
+  // double one to its 15 digits; the new row's default is then refused, or
+  // another value (an empty text NULL, the largest double infinity).
+  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
+    const bool quoted = column.kind == Kind::kText || column.kind == Kind::kDate || column.kind == Kind::kTime ||
+                        column.kind == Kind::kStamp;
+    if (quoted) return "SQLite ODBC gives a default without its quotes";
+    return IsFloat(column) ? "SQLite ODBC gives a double default to 15 digits" : "";
+  }
+
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
@@ -90,6 +101,29 @@ public:
 
   std::string Client(const std::string& script) override {
     return route_.on ? route_.db.Isql(script) : PostgreSQLPeer::Client(script);
+  }
+
+  // name(i) gives value i as its OUT parameter v.
+  bool MakeOutputRoutine(const std::string& name, const Column& column) override {
+    std::string cases;
+    for (std::size_t i = 0; i < column.values.size(); ++i)
+      if (const auto& v = column.values[i].text)
+        cases += " WHEN " + std::to_string(i + 1) + " THEN " + Literal(column, *v) + "::" + column.type;
+    Client("DROP FUNCTION IF EXISTS " + name + "(integer); CREATE FUNCTION " + name + "(i integer, OUT v " +
+           column.type + ") AS $$SELECT CASE i" + cases + " END$$ LANGUAGE SQL;");
+    return true;
+  }
+
+  // Open: a bytea output parameter reads as NULL.
+  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
+    return column.kind == Kind::kBytes && value ? "a bytea output parameter reads as NULL" : "";
+  }
+
+  int CallOutput(IZCallableStatement& call, int i, TZSQLType type) const override {
+    call.SetInt(1, i);
+    call.RegisterOutParameter(2, type);
+    call.ExecuteUpdatePrepared();
+    return 2;
   }
 
 private:
@@ -163,10 +197,30 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   for (const Column& column : Columns(GetParam())) {
     // The sweep's tables, dropped when the test ends.
     const std::string name = "w" + std::to_string(number++);
-    for (const char* suffix : {"e0", "e1", "e2", "a"}) db.Table(name + suffix);
+    for (const char* suffix : {"e0", "e1", "e2", "a", "d"}) db.Table(name + suffix);
     judged += sweep.Run(db.Table(name), column);
   }
   EXPECT_GT(judged, 0);
+}
+
+// Every value as the OUT parameter of a function (PostgreSQL; SQLite has
+// none).
+TEST_P(AdoValueKindsTest, EveryValueComesBackAsAnOutput) {
+  IsqlRoute route{db};
+  std::unique_ptr<Peer> peer = MakePeer(route);
+  OutputReader outputs(*peer);
+  int number = 0, judged = 0;
+  // The functions carry the test's prefix, and go when read.
+  const std::string prefix = db.Table("o");
+  for (const Column& column : Columns(GetParam())) {
+    const std::string routine = prefix + std::to_string(number++);
+    const int read = outputs.Run(routine, column);
+    if (read > 0) peer->Client("DROP FUNCTION IF EXISTS " + routine + "(integer);");
+    judged += read;
+  }
+  if (GetParam() == ado_test::Peer::PostgreSQL) {
+    EXPECT_GT(judged, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),

@@ -8,6 +8,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 #include "tests/sql/value_kinds/edit_writer.h"
+#include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/sqlite_peer.h"
 
 namespace {
@@ -40,10 +41,7 @@ public:
   using SQLitePeer::SQLitePeer;
 
   // An "integer" key would be the responder's identity column.
-  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id int" +
-           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + column.type + ", other int);");
-  }
+  std::string KeyType() const override { return "int"; }
 
   std::string Literal(const Column& column, const std::string& value) const override {
     if (column.kind == Kind::kStamp) return "'" + value + ".000'";
@@ -62,6 +60,34 @@ public:
   std::string Normal(const Column& column, const std::string& printed) const override {
     if (column.kind != Kind::kSingle || printed == "NULL") return SQLitePeer::Normal(column, printed);
     return Shortest(static_cast<float>(std::strtod(printed.c_str(), nullptr)));
+  }
+
+  // Open: a text default that ends in a blank reaches the new row without
+  // its trailing blanks.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    const bool blankEnd = column.kind == Kind::kText && !value.empty() && value.back() == ' ';
+    return blankEnd ? "a text default loses its trailing blanks" : "";
+  }
+
+  // name @i gives value i as its output @v; the responder keeps its
+  // procedures itself, so the session makes it.
+  bool MakeOutputRoutine(const std::string& name, const Column& column) override {
+    std::string cases;
+    for (std::size_t i = 0; i < column.values.size(); ++i)
+      if (const auto& v = column.values[i].text; v && Holds(column, *v)) cases += " when " + std::to_string(i + 1) + " then " + Literal(column, *v);
+    Connection()->DbcConnection()->CreateStatement()->ExecuteUpdate(
+        ToSession("create procedure " + name + " @i int, @v " + column.type + " output as set @v = " +
+                  (cases.empty() ? std::string("null") : "case @i" + cases + " end") + "; return 0"));
+    return true;
+  }
+
+  // Parameter 1 is the return status.
+  int CallOutput(IZCallableStatement& call, int i, TZSQLType type) const override {
+    call.SetInt(2, i);
+    call.RegisterOutParameter(3, type);
+    call.SetNull(3, type);
+    call.ExecutePrepared();
+    return 3;
   }
 
 private:
@@ -107,6 +133,16 @@ TEST_P(DBLibValueKindsTest, EveryValueWrittenIsStoredExactly) {
   WriteSweep sweep(peer);
   int number = 0, judged = 0;
   for (const Column& column : Columns()) judged += sweep.Run("w" + std::to_string(number++), column);
+  EXPECT_GT(judged, 0);
+}
+
+// Every value as the output parameter of a procedure.
+TEST_P(DBLibValueKindsTest, EveryValueComesBackAsAnOutput) {
+  connection->Connect();
+  ResponderPeer peer(connection, [this](const std::string& script) { return Sqlite(script); }, true);
+  OutputReader outputs(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns()) judged += outputs.Run("o" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/interbase/firebird_session.h"
 #include "tests/sql/value_kinds/edit_writer.h"
+#include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace {
@@ -114,6 +115,42 @@ public:
            std::to_string(exponent - 53) + "))";
   }
 
+  // A default is a literal, no expression: a binary number as its shortest
+  // decimal.
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    const bool binary = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
+    return "ALTER TABLE " + table + " ALTER v SET DEFAULT " + (binary ? value : Literal(column, value)) + ";\nCOMMIT;\n";
+  }
+
+  // name(i) gives value i as the output V of an executable procedure;
+  // name + "_S"(i) as the row (ID, V) of a selectable one.
+  bool MakeOutputRoutine(const std::string& name, const Column& column) override {
+    std::string cases;
+    for (std::size_t i = 0; i < column.values.size(); ++i)
+      if (const auto& v = column.values[i].text)
+        cases += " WHEN " + std::to_string(i + 1) + " THEN CAST(" + Literal(column, *v) + " AS " + column.type + ")";
+    const std::string value = cases.empty() ? "NULL" : "CASE I" + cases + " END";
+    Client("SET TERM ^ ;\nCREATE OR ALTER PROCEDURE " + name + " (I INTEGER) RETURNS (V " + column.type +
+           ") AS BEGIN V = " + value + "; END^\nCREATE OR ALTER PROCEDURE " + name +
+           "_S (I INTEGER) RETURNS (ID INTEGER, V " + column.type + ") AS BEGIN ID = I; V = " + value +
+           "; SUSPEND; END^\nSET TERM ; ^\nCOMMIT;\n");
+    return true;
+  }
+
+  int CallOutput(IZCallableStatement& call, int i, TZSQLType type) const override {
+    call.SetInt(1, i);
+    call.RegisterOutParameter(2, type);
+    call.ExecutePrepared();
+    return 1;
+  }
+
+  // Open: the catalogue hands a default out as a text of at most 255
+  // characters without zero bytes, so a longer or binary one is refused.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    const bool fits = Literal(column, value).size() <= 255 && value.find('\0') == std::string::npos;
+    return fits ? "" : "a default longer than 255 characters or with a zero byte is refused by name";
+  }
+
   // A CHAR is padded with blanks to its length.
   std::string Sent(const Column& column, const std::string& value) const override {
     if (column.kind != Kind::kText || column.type.rfind("CHAR(", 0) != 0) return value;
@@ -188,6 +225,24 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
     int number = 0, judged = 0;
     for (const Column& column : Columns())
       judged += sweep.Run(std::string(GetParam() ? "WKW" : "WKU") + std::to_string(number++), column);
+    EXPECT_GT(judged, 0);
+  }
+  connection->Free();
+}
+
+// Every value as the output of an executable procedure and as the row of a
+// selectable one.
+TEST_P(FirebirdValueKindsTest, EveryValueComesBackAsAnOutput) {
+  TZConnection* connection = OpenSession(GetParam());
+  {
+    FirebirdPeer peer(connection);
+    OutputReader outputs(peer);
+    int number = 0, judged = 0;
+    for (const Column& column : Columns()) {
+      const std::string routine = std::string(GetParam() ? "OKW" : "OKU") + std::to_string(number++);
+      judged += outputs.Run(routine, column);
+      judged += outputs.RunSelectable(routine + "_S", column);
+    }
     EXPECT_GT(judged, 0);
   }
   connection->Free();

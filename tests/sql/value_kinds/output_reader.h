@@ -1,0 +1,146 @@
+// Reads every value of a column (value_kinds.h) as the output parameter of
+// a stored routine the peer's client made: routine(i) gives value i. Each
+// output is read the way a program reads it (numbers as numbers, moments as
+// serial dates, texts as text) and must be the value exactly; a call may be
+// refused only by a named error, and only for a value the session cannot
+// hold. A test run reads every third column (each routine costs the
+// session a look at the catalogue); VX_FULL_WRITE_SWEEP=1 every one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/sql/value_kinds/path_runner.h"
+
+namespace value_kinds {
+
+inline TZSQLType SqlTypeOf(const Column& column) {
+  switch (column.kind) {
+    case Kind::kInteger: return stLong;
+    case Kind::kExact: return stBigDecimal;
+    case Kind::kSingle: return stFloat;
+    case Kind::kDouble: return stDouble;
+    case Kind::kDate: return stDate;
+    case Kind::kTime: return stTime;
+    case Kind::kStamp: return stTimestamp;
+    case Kind::kText: return stString;
+    case Kind::kBytes: return stBytes;
+  }
+  return stString;
+}
+
+class OutputReader {
+public:
+  explicit OutputReader(Peer& peer) : peer_(peer) {}
+
+  // The number of values read and judged; 0 for a peer without routines.
+  int Run(const std::string& routine, const Column& column) {
+    made_ = false;
+    if (Skipped()) return 0;
+    SCOPED_TRACE(column.type + " as an output parameter");
+    peer_.Connection()->Connect();
+    if (!peer_.MakeOutputRoutine(routine, column)) return 0;
+    made_ = true;
+    int judged = 0;
+    for (std::size_t i = 0; i < column.values.size(); ++i) {
+      const Value& v = column.values[i];
+      if (!peer_.Holds(column, v)) continue;
+      if (const std::string fault = peer_.OpenOutputFault(column, v.text); !fault.empty()) {
+        std::printf("open fault, not judged: %s output %s: %s\n", column.type.c_str(), v.label.c_str(), fault.c_str());
+        continue;
+      }
+      SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+      try {
+        Ref<IZCallableStatement> call = peer_.Connection()->DbcConnection()->PrepareCall(routine);
+        const int index = peer_.CallOutput(*call, static_cast<int>(i) + 1, SqlTypeOf(column));
+        ExpectOutput(column, v, *call, index);
+        call->Close();
+        ++judged;
+      } catch (const Exception& e) {
+        ADD_FAILURE() << "refused: " << e.Message();
+      }
+    }
+    return judged;
+  }
+
+  // routine(i) selected from: its row (id, value) must hold value i. Only
+  // for a column the last Run made its routines for.
+  int RunSelectable(const std::string& routine, const Column& column) {
+    if (!made_) return 0;
+    SCOPED_TRACE(column.type + " selected from a routine");
+    int judged = 0;
+    for (std::size_t i = 0; i < column.values.size(); ++i) {
+      const Value& v = column.values[i];
+      if (!peer_.Holds(column, v)) continue;
+      SCOPED_TRACE(v.label);
+      try {
+        Ref<IZCallableStatement> call = peer_.Connection()->DbcConnection()->PrepareCall(routine);
+        call->SetInt(1, static_cast<int>(i) + 1);
+        Ref<IZResultSet> rows = call->ExecuteQueryPrepared();
+        if (!rows || !rows->Next()) {
+          ADD_FAILURE() << "no row";
+          continue;
+        }
+        ExpectRead(peer_, column, v, rows.get());
+        rows->Close();
+        call->Close();
+        ++judged;
+      } catch (const Exception& e) {
+        ADD_FAILURE() << "refused: " << e.Message();
+      }
+    }
+    return judged;
+  }
+
+private:
+  // Whether a test run leaves the next column out.
+  bool Skipped() {
+    static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
+    return !full && columns_++ % 3 != 0;
+  }
+
+  // A CHAR output comes padded to its length, as the server keeps it; the
+  // values of such a column end in no blank of their own.
+  static bool Fixed(const Column& column) {
+    std::string type = column.type.substr(0, 5);
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return column.kind == Kind::kText && type == "char(";
+  }
+
+  void ExpectOutput(const Column& column, const Value& v, IZCallableStatement& call, int index) {
+    std::string shown;
+    double number = 0, moment = 0;
+    switch (column.kind) {
+      case Kind::kInteger: shown = std::to_string(call.GetLong(index)); break;
+      case Kind::kSingle:
+      case Kind::kDouble: number = call.GetDouble(index); break;
+      case Kind::kDate: moment = call.GetDate(index); break;
+      case Kind::kTime: moment = call.GetTime(index); break;
+      case Kind::kStamp: moment = call.GetTimestamp(index); break;
+      case Kind::kBytes: {
+        const TByteDynArray bytes = call.GetBytes(index);
+        shown.assign(bytes.begin(), bytes.end());
+        break;
+      }
+      default: shown = call.GetString(index); break;
+    }
+    if (!v.text) {
+      EXPECT_TRUE(call.WasNull()) << "reads " << shown;
+      return;
+    }
+    ASSERT_FALSE(call.WasNull());
+    if (Fixed(column)) shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(Mismatch(peer_, column, *v.text, shown, number, moment, NAN), "");
+  }
+
+  Peer& peer_;
+  int columns_ = 0;
+  bool made_ = false;
+};
+
+}  // namespace value_kinds
