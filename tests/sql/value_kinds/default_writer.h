@@ -58,12 +58,7 @@ public:
       }
       query->Free();
     }
-    std::vector<ClientRow> rows = peer_.ClientRows(table, column);
-    for (ClientRow& row : rows) row.value = peer_.Normal(column, row.value);
-    for (ClientRow& row : expected) row.value = peer_.Normal(column, row.value);
-    EXPECT_EQ(rows.size(), expected.size());
-    for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
-      EXPECT_EQ(rows[i], expected[i]) << "stored otherwise than its default";
+    ExpectStored(peer_, table, column, std::move(expected), "stored otherwise than its default");
     return judged;
   }
 

@@ -105,12 +105,7 @@ private:
     }
     query.reset();
     if (cached) cached->Close();
-    std::vector<ClientRow> rows = peer_.ClientRows(table, column);
-    for (ClientRow& row : rows) row.value = peer_.Normal(column, row.value);
-    for (ClientRow& row : expected) row.value = peer_.Normal(column, row.value);
-    EXPECT_EQ(rows.size(), expected.size());
-    for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
-      EXPECT_EQ(rows[i], expected[i]) << column.values[i].label << ": stored otherwise than written";
+    ExpectStored(peer_, table, column, std::move(expected), "stored otherwise than written", true);
     return judged;
   }
 
@@ -133,26 +128,12 @@ private:
     Ref<IZPreparedStatement> update = peer_.Connection()->DbcConnection()->PrepareStatement(
         "UPDATE " + table + " SET v = ? WHERE id = ?");
     if (v.text) SetParameter(column, *v.text, update.get());
-    else update->SetNull(1, TypeOf(column));
+    else update->SetNull(1, SqlTypeOf(column));
     update->SetInt(2, id);
     update->ExecuteUpdatePrepared();
     update->Close();
   }
 
-  static TZSQLType TypeOf(const Column& column) {
-    switch (column.kind) {
-      case Kind::kInteger: return stLong;
-      case Kind::kExact: return stBigDecimal;
-      case Kind::kSingle: return stFloat;
-      case Kind::kDouble: return stDouble;
-      case Kind::kDate: return stDate;
-      case Kind::kTime: return stTime;
-      case Kind::kStamp: return stTimestamp;
-      case Kind::kText: return stString;
-      case Kind::kBytes: return stBytes;
-    }
-    return stString;
-  }
 
   // A whole number a 64-bit integer holds, as a program would hand it.
   static bool AsLong(const std::string& text, std::int64_t& value) {

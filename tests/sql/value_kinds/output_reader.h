@@ -19,21 +19,6 @@
 
 namespace value_kinds {
 
-inline TZSQLType SqlTypeOf(const Column& column) {
-  switch (column.kind) {
-    case Kind::kInteger: return stLong;
-    case Kind::kExact: return stBigDecimal;
-    case Kind::kSingle: return stFloat;
-    case Kind::kDouble: return stDouble;
-    case Kind::kDate: return stDate;
-    case Kind::kTime: return stTime;
-    case Kind::kStamp: return stTimestamp;
-    case Kind::kText: return stString;
-    case Kind::kBytes: return stBytes;
-  }
-  return stString;
-}
-
 class OutputReader {
 public:
   explicit OutputReader(Peer& peer) : peer_(peer) {}

@@ -154,6 +154,35 @@ inline bool LeftForOpenFault(const Peer& peer, const Column& column, const Value
   return true;
 }
 
+// Whether the client shows table's rows as expected, each side in the form
+// both compare in; what names the fault, after the value's label when the
+// rows stand for column's values one for one.
+inline void ExpectStored(Peer& peer, const std::string& table, const Column& column, std::vector<ClientRow> expected,
+                         const std::string& what, bool labelled = false) {
+  std::vector<ClientRow> rows = peer.ClientRows(table, column);
+  for (ClientRow& row : rows) row.value = peer.Normal(column, row.value);
+  for (ClientRow& row : expected) row.value = peer.Normal(column, row.value);
+  EXPECT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
+    EXPECT_EQ(rows[i], expected[i]) << (labelled ? column.values[i].label + ": " : std::string()) << what;
+}
+
+// The statement type of a parameter or output of the column's kind.
+inline TZSQLType SqlTypeOf(const Column& column) {
+  switch (column.kind) {
+    case Kind::kInteger: return stLong;
+    case Kind::kExact: return stBigDecimal;
+    case Kind::kSingle: return stFloat;
+    case Kind::kDouble: return stDouble;
+    case Kind::kDate: return stDate;
+    case Kind::kTime: return stTime;
+    case Kind::kStamp: return stTimestamp;
+    case Kind::kText: return stString;
+    case Kind::kBytes: return stBytes;
+  }
+  return stString;
+}
+
 // --- The value a read gave, checked against the plain form -----------------
 
 // Days from 1899-12-30 of a proleptic Gregorian date.
