@@ -55,8 +55,16 @@ protected:
 
 TEST_F(MySQLQueryTest, TableListMatchesTheCommandLineClient) {
   connection->Connect();
-  std::vector<std::string> tables = Column("show tables from kalmir", "Tables_in_kalmir");
-  EXPECT_EQ(tables, Lines(MariaDbServer::Get().Client("show tables from kalmir")));
+  // Other tests make and drop tables of this database meanwhile: the lists
+  // are compared at a moment the client saw the same list before and after.
+  std::vector<std::string> tables, before, after;
+  for (int attempt = 0; attempt < 100 && (attempt == 0 || before != after); ++attempt) {
+    before = Lines(MariaDbServer::Get().Client("show tables from kalmir"));
+    tables = Column("show tables from kalmir", "Tables_in_kalmir");
+    after = Lines(MariaDbServer::Get().Client("show tables from kalmir"));
+  }
+  ASSERT_EQ(before, after) << "the database's tables never stood still";
+  EXPECT_EQ(tables, after);
   EXPECT_NE(std::find(tables.begin(), tables.end(), "ds_one"), tables.end());
 
   EXPECT_EQ(Column("show tables like \"ds_one\"", "Tables_in_kalmir (ds_one)").size(), 1u);
