@@ -8,6 +8,7 @@
 
 #include "platform/db/db_hooks.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
 #include "sql/core/sql_exception.h"
 #include "sql/dataset/connection.h"
 #include "sql/dataset/query.h"
@@ -56,7 +57,8 @@ protected:
 TEST_F(MySQLQueryTest, TableListMatchesTheCommandLineClient) {
   connection->Connect();
   // Other tests make and drop tables of this database meanwhile: the lists
-  // are compared at a moment the client saw the same list before and after.
+  // are compared at a moment the client saw the same list before and after,
+  // the client's names in the session's code page.
   std::vector<std::string> tables, before, after;
   for (int attempt = 0; attempt < 100 && (attempt == 0 || before != after); ++attempt) {
     before = Lines(MariaDbServer::Get().Client("show tables from kalmir"));
@@ -64,6 +66,7 @@ TEST_F(MySQLQueryTest, TableListMatchesTheCommandLineClient) {
     after = Lines(MariaDbServer::Get().Client("show tables from kalmir"));
   }
   ASSERT_EQ(before, after) << "the database's tables never stood still";
+  for (std::string& name : after) name = Utf8ToAnsi(name);
   EXPECT_EQ(tables, after);
   EXPECT_NE(std::find(tables.begin(), tables.end(), "ds_one"), tables.end());
 
