@@ -2,6 +2,7 @@
 // routines. The Windows-1250 table is built in so conversion never depends on
 // the host's iconv or locale; ICU supplies the collation and case data.
 #include "platform/rtl/text.h"
+#include "platform/rtl/utf8.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uchar.h>
@@ -11,6 +12,23 @@
 #include <array>
 #include <cstring>
 #include <memory>
+
+bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || lead > 0xF4 || i + extra >= s.size()) return false;
+  char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return false;
+    point = (point << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (point < kMinimum[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+  cp = point;
+  i += extra + 1;
+  return true;
+}
 
 namespace {
 
@@ -151,35 +169,11 @@ void AppendUtf16(WideString& out, char32_t cp) {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 sequence at s[i], advancing i; malformed input (bad lead,
-// truncated, overlong, surrogate, beyond U+10FFFF) consumes one byte.
 char32_t NextUtf8(std::string_view s, size_t& i) {
-  unsigned char lead = static_cast<unsigned char>(s[i]);
-  int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra <= 0) {
-    ++i;
-    return extra == 0 ? lead : kReplacement;
-  }
-  if (lead > 0xF4 || i + extra >= s.size()) {
-    ++i;
-    return kReplacement;
-  }
-  char32_t cp = lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += extra + 1;
-  return cp;
+  char32_t cp = 0;
+  if (DecodeUtf8(s, i, cp)) return cp;
+  ++i;
+  return kReplacement;
 }
 
 }  // namespace

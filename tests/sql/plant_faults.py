@@ -206,6 +206,19 @@ FAULTS = [
      "if (!TryColumnTimestamp(text, length, moment, &day)) return false;",
      "if (!TryColumnTimestamp(text, std::min<std::size_t>(length, 19), moment, &day)) return false;",
      (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
+    ("an ON UPDATE column posted as itself", "sql/core/dbc/generic_resolver.cpp",
+     "      if (!IsServerUpdated(param.ColumnIndex)) pairs.push_back(name + \"=\" + name);",
+     "      pairs.push_back(name + \"=\" + name);", (["test_dataset_mysql"], "MySQLQueryEditTest.AnOnUpdateColumn")),
+    ("a binary default's high byte read through the code page", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     "IsBinaryType(typeName) && MayHaveLostBytes(*query, defaultColumn)",
+     "false && MayHaveLostBytes(*query, defaultColumn)", (["test_dataset_mysql"], "MySQLDefaultsTest.BinaryDefaults")),
+    ("a wide parameter's refusal without its name", "sql/drivers/mysql/mysql_statement.cpp",
+     "  } catch (const EZSQLException& e) {\n    // A statement has many parameters",
+     "  } catch (const EZSQLException& e) {\n    throw;\n    // A statement has many parameters",
+     (["test_mysql_statements"], "MySQLSetterWrites.(Wide|ARefusedParameter)")),
+    ("malformed UTF-8 read as U+FFFD", "sql/drivers/mysql/mysql_result_text.cpp",
+     "      refusal = {true, static_cast<unsigned char>(utf8[i])};\n      return false;\n    }\n    if (point < 0x10000)",
+     "      point = 0xFFFD;\n      ++i;\n    }\n    if (point < 0x10000)", (["test_mysql_parse"], "MySQLResultText")),
 ]
 
 

@@ -296,16 +296,18 @@ AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& co
     const AnsiString name = QuoteName(param.ColumnName);
     // A column the edit left alone keeps the server's own value: the row
     // buffer may hold less than the server has (a float's digits, a zero
-    // date, a fraction, a character outside the code page).
+    // date, a fraction, a character outside the code page). One the server
+    // updates itself is not named at all: "t=t" would stop it.
     if (UpdateAll && oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(),
                                                     {param.ColumnIndex}, {true}) == 0) {
-      pairs.push_back(name + "=" + name);
+      if (!IsServerUpdated(param.ColumnIndex)) pairs.push_back(name + "=" + name);
       continue;
     }
     pairs.push_back(name + "=?");
     bound.push_back(param);
   }
   columns = std::move(bound);
+  if (pairs.empty()) return AnsiString();
   AnsiString sql = Format("UPDATE %s SET %s", {table, Join(pairs, ",")});
   DefineWhereKeyColumns(columns);
   return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();

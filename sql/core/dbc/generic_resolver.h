@@ -59,6 +59,11 @@ public:
 protected:
   // Whether a column may identify the row in a condition.
   virtual bool CheckKeyColumn(int columnIndex);
+  // Whether the server sets the column itself when an UPDATE changes another
+  // column of the row unless the UPDATE names it (a timestamp kept current on
+  // every change). A post that keeps it as it was leaves it out of the SET
+  // list, so that the server's value stands; none here.
+  virtual bool IsServerUpdated(int) { return false; }
   // The first integer column the metadata marks auto-increment (1-based);
   // 0 when there is none. The column whose value the server may give.
   static int FirstAutoIncrementIntegerColumn(IZResultSetMetadata& metadata);

@@ -4,6 +4,7 @@
 // escaped for the session before it enters a statement.
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -324,6 +325,93 @@ const TZMetadataColumnDefs& MySQLColumnsLayout() {
   return layout;
 }
 
+bool IsBinaryType(const AnsiString& typeName) {
+  return typeName.find("binary") != AnsiString::npos || typeName.find("blob") != AnsiString::npos;
+}
+
+// The literal defaults of a table's binary columns as the table keeps them,
+// by column name in UTF-8. The column list gives such a default through the
+// session's character set, where a byte that is no character of it reads
+// "?"; the table's definition read in the binary character set gives the
+// bytes themselves. Read once per table, and only for a default that may
+// have lost a byte.
+class TBinaryDefaults {
+public:
+  TBinaryDefaults(const TCatalogueNames& names, const AnsiString& database, const AnsiString& table)
+      : names_(names), database_(database), table_(table) {}
+
+  // The bytes of field's default; null where the definition gives no
+  // literal for it (an expression, a view).
+  const AnsiString* Find(const AnsiString& field) {
+    if (!read_) Read();
+    const auto found = defaults_.find(names_.CodePageSession() ? AnsiToUtf8(field) : std::string(field));
+    return found == defaults_.end() ? nullptr : &found->second;
+  }
+
+private:
+  void Read() {
+    read_ = true;
+    IZConnection& connection = names_.Connection();
+    AnsiString results = "NULL";
+    {
+      TZCatalogueQuery query(connection, "SELECT @@character_set_results");
+      if (query.Next() && !query->IsNull(1)) results = query->GetString(1);
+    }
+    Ref<IZStatement> statement = connection.CreateStatement();
+    statement->ExecuteUpdate("SET character_set_results = binary");
+    AnsiString definition;
+    try {
+      TZCatalogueQuery query(connection, "SHOW CREATE TABLE " + names_.Table(database_, table_));
+      if (query.Next()) definition = query->GetString(2);
+    } catch (...) {
+      statement->ExecuteUpdate("SET character_set_results = " + results);
+      throw;
+    }
+    statement->ExecuteUpdate("SET character_set_results = " + results);
+    std::unique_ptr<TStringList> lines = SplitString(definition, "\n");
+    for (int i = 0; i < lines->Count(); ++i) ReadLine((*lines)[i]);
+  }
+
+  // "  `name` type ... DEFAULT 'literal'...": the name's back-quotes are
+  // doubled inside it, the literal escaped as the server writes it.
+  void ReadLine(const AnsiString& line) {
+    if (line.compare(0, 3, "  `") != 0) return;
+    AnsiString name;
+    std::size_t i = 3;
+    for (; i < line.size(); ++i) {
+      if (line[i] == '`' && (i + 1 >= line.size() || line[i + 1] != '`')) break;
+      if (line[i] == '`') ++i;
+      name += line[i];
+    }
+    const std::size_t start = line.find(" DEFAULT '", i);
+    if (start == AnsiString::npos) return;
+    std::size_t end = start + 10;
+    for (; end < line.size(); ++end) {
+      if (line[end] == '\\' || (line[end] == '\'' && end + 1 < line.size() && line[end + 1] == '\''))
+        ++end;
+      else if (line[end] == '\'')
+        break;
+    }
+    if (end >= line.size()) return;
+    defaults_[name] = LiteralText(line.substr(start + 9, end - start - 8));
+  }
+
+  const TCatalogueNames& names_;
+  AnsiString database_, table_;
+  bool read_ = false;
+  std::map<std::string, AnsiString> defaults_;
+};
+
+// Whether a binary column's default, as the column list gives it, may have
+// lost a byte the session's character set has no character for.
+bool MayHaveLostBytes(IZResultSet& row, int defaultColumn) {
+  const AnsiString value = row.GetString(defaultColumn);
+  if (row.WasNull()) return false;
+  for (const char c : value)
+    if (c == '?' || static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
 // The COLUMN_DEF of one SHOW COLUMNS row; false when the column has none.
 bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultColumn, const AnsiString& typeName,
                    const AnsiString& typeArguments, TZSQLType type, bool expression, AnsiString& result) {
@@ -394,6 +482,7 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
     TZCatalogueQuery query(names.Connection(), Format("SHOW COLUMNS FROM %s LIKE '%s'",
                                                      {names.Table(database, table), names.Text(pattern)}));
     const std::set<AnsiString> expressions = ExpressionDefaults(names, database, table);
+    TBinaryDefaults binaryDefaults(names, database, table);
     const int fieldColumn = query.Column({"Field"}), typeColumn = query.Column({"Type"}),
               nullColumn = query.Column({"Null"}), extraColumn = query.Column({"Extra"}),
               defaultColumn = query.Column({"Default"});
@@ -419,8 +508,13 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
       result->UpdateString(columns::kIsNullable, nullable ? "YES" : "NO");
       result->UpdateString(columns::kRemarks, extra);
       AnsiString defaultValue;
-      if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type,
-                        expressions.count(LowerCase(field)) > 0, defaultValue))
+      const AnsiString* bytes = IsBinaryType(typeName) && MayHaveLostBytes(*query, defaultColumn)
+                                    ? binaryDefaults.Find(field)
+                                    : nullptr;
+      if (bytes)
+        result->UpdateString(columns::kDefault, HexText(*bytes, "X'", "'"));
+      else if (ColumnDefault(names, *query, defaultColumn, typeName, typeArguments, type,
+                             expressions.count(LowerCase(field)) > 0, defaultValue))
         result->UpdateString(columns::kDefault, defaultValue);
       result->UpdateInt(columns::kPosition, position);
       result->UpdateBoolean(columns::kAutoIncrement, LowerCase(Trim(extra)) == "auto_increment");

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/rtl/text.h"
+#include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 
@@ -44,4 +46,25 @@ void TZMySQLCachedResolver::UpdateAutoIncrementFields(IZCachedResultSet* sender,
   // The library's id is unsigned: an id beyond 2^63 keeps its digits.
   const auto id = static_cast<std::uint64_t>(plainDriver_->GetLastInsertID(connection->GetConnectionHandle()));
   newRowAccessor->SetString(autoColumnIndex_, std::to_string(id));
+}
+
+bool TZMySQLCachedResolver::IsServerUpdated(int column) {
+  if (serverUpdated_.empty()) {
+    serverUpdated_.assign(static_cast<std::size_t>(Metadata->GetColumnCount()), false);
+    for (int i = 1; i <= Metadata->GetColumnCount(); ++i) serverUpdated_[i - 1] = ListedOnUpdate(i);
+  }
+  return serverUpdated_[column - 1];
+}
+
+bool TZMySQLCachedResolver::ListedOnUpdate(int column) {
+  const AnsiString table = Metadata->GetTableName(column), name = Metadata->GetColumnName(column);
+  if (!DatabaseMetadata || table.empty() || name.empty()) return false;
+  Ref<IZResultSet> listing =
+      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
+                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  bool found = false;
+  for (listing->BeforeFirst(); listing->Next() && !found;)
+    found = listing->GetString(columns::kTable) == table && listing->GetString(columns::kName) == name &&
+            LowerCase(listing->GetString(columns::kRemarks)).find("on update") != AnsiString::npos;
+  return found;
 }

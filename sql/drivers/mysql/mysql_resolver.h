@@ -1,7 +1,10 @@
 // The MySQL resolver of cached result sets: the generic INSERT, UPDATE and
 // DELETE statements, plus the server's auto-increment value copied into an
-// inserted row whose auto-increment column was left empty.
+// inserted row whose auto-increment column was left empty, and an ON UPDATE
+// timestamp left to the server when a post keeps it as it was.
 #pragma once
+
+#include <vector>
 
 #include "sql/core/dbc/generic_resolver.h"
 #include "sql/drivers/mysql/mysql_plain_driver.h"
@@ -26,10 +29,15 @@ public:
 protected:
   // Two equal rows of a table without a key: one of them is the posted row.
   AnsiString SingleRowClause() override { return " LIMIT 1"; }
+  // A column the catalogue lists with "on update current_timestamp()".
+  bool IsServerUpdated(int column) override;
 
 private:
   static int AutoIncrementColumn(IZResultSetMetadata& metadata);
+  bool ListedOnUpdate(int column);
 
   Ref<IZMySQLPlainDriver> plainDriver_;
   int autoColumnIndex_ = 0;
+  // Per column (0-based), read from the catalogue on first need.
+  std::vector<bool> serverUpdated_;
 };

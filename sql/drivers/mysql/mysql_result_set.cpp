@@ -196,10 +196,8 @@ AnsiString TZMySQLResultSet::ResultName(const char* name) {
   if (!name) return AnsiString();
   if (!utf8Results_ || !HoldsNonAscii(name)) return name;
   AnsiString result;
-  std::uint32_t missing = 0;
-  if (!Utf8ToExactAnsi(name, result, missing))
-    throw EZSQLException(
-        Format(SZNameCharacterOutsideCodePage, {IntToStr(ColumnsInfo.Count() + 1), IntToHex(missing, 4)}));
+  TUtf8Refusal refusal;
+  if (!Utf8ToExactAnsi(name, result, refusal)) throw EZSQLException(RefusedNameText(refusal, ColumnsInfo.Count() + 1));
   return result;
 }
 
@@ -292,18 +290,21 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
 const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std::size_t& length) {
   if (!convertText_[columnIndex - 1] || !HoldsNonAscii({text, length})) return text;
   AnsiString& result = converted_[columnIndex - 1];
-  std::uint32_t missing = 0;
-  if (!Utf8ToExactAnsi({text, length}, result, missing)) {
-    if (describing_) {
+  TUtf8Refusal refusal;
+  if (!Utf8ToExactAnsi({text, length}, result, refusal)) {
+    if (describing_ && !refusal.Malformed) {
       result = Utf8ToAnsi({text, length});
       length = result.size();
       return result.c_str();
     }
-    throw EZSQLException(Format(SZColumnCharacterOutsideCodePage,
-                                {Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo), IntToHex(missing, 4)}));
+    RaiseNotUtf8(columnIndex, refusal);
   }
   length = result.size();
   return result.c_str();
+}
+
+void TZMySQLResultSet::RaiseNotUtf8(int columnIndex, const TUtf8Refusal& refusal) {
+  throw EZSQLException(RefusedValueText(refusal, Metadata->GetColumnLabel(columnIndex), RowNo));
 }
 
 std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
@@ -353,7 +354,10 @@ WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
   // A text the server sends in UTF-8 is widened whole, never through the code page.
   if (utf8_ || convertText_[columnIndex - 1]) {
     CheckClosed();
-    return Utf8ToWide(LibraryText(columnIndex));
+    WideString result;
+    TUtf8Refusal refusal;
+    if (!Utf8ToExactWide(LibraryText(columnIndex), result, refusal)) RaiseNotUtf8(columnIndex, refusal);
+    return result;
   }
   return AnsiToWide(GetString(columnIndex));
 }
@@ -457,7 +461,11 @@ bool TZMySQLCachedResultSet::Utf8Text(int columnIndex) {
 
 WideString TZMySQLCachedResultSet::GetUnicodeString(int columnIndex) {
   if (!Utf8Text(columnIndex)) return TZNativeCachedResultSet::GetUnicodeString(columnIndex);
-  return Utf8ToWide(GetString(columnIndex));
+  WideString result;
+  TUtf8Refusal refusal;
+  if (!Utf8ToExactWide(GetString(columnIndex), result, refusal))
+    throw EZSQLException(RefusedValueText(refusal, GetMetadata()->GetColumnLabel(columnIndex), GetRow()));
+  return result;
 }
 
 void TZMySQLCachedResultSet::UpdateUnicodeString(int columnIndex, const WideString& value) {

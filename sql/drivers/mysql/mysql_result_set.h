@@ -12,6 +12,7 @@
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/drivers/mysql/mysql_plain_driver.h"
 #include "sql/drivers/mysql/mysql_result_handle.h"
+#include "sql/drivers/mysql/mysql_result_text.h"
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
@@ -88,8 +89,10 @@ private:
   // The text the library gave for the column as the session's program reads
   // it: converted from UTF-8 (length with it) where the server sends UTF-8
   // to a program in the ANSI code page; a character it lacks is refused by
-  // the column's name, its row and the character.
+  // the column's name, its row and the character, and so is a text that is
+  // no UTF-8.
   const char* SessionText(int columnIndex, const char* text, std::size_t& length);
+  [[noreturn]] void RaiseNotUtf8(int columnIndex, const TUtf8Refusal& refusal);
   // A column or table name of the field descriptors, converted like a text.
   AnsiString ResultName(const char* name);
   // ColumnText after the conversion check for resultType.

@@ -4,33 +4,17 @@
 
 #include <cstring>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/utf8.h"
 
 namespace {
 
-// The code point of the UTF-8 sequence at text[i], advancing i; false for
-// a malformed or overlong sequence.
-bool NextPoint(std::string_view text, std::size_t& i, std::uint32_t& point) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-  if (lead >= 0xF5 || extra < 0 || i + extra >= text.size()) return false;
-  point = lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return false;
-    point = (point << 6) | (next & 0x3F);
-  }
-  static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (point < kLeast[extra] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000)) return false;
-  i += 1 + extra;
-  return true;
-}
-
 bool IsUtf8(std::string_view text) {
-  std::uint32_t point = 0;
+  char32_t point = 0;
   for (std::size_t i = 0; i < text.size();)
-    if (static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    else if (!NextPoint(text, i, point)) return false;
+    if (!DecodeUtf8(text, i, point)) return false;
   return true;
 }
 
@@ -48,26 +32,60 @@ bool HoldsNonAscii(std::string_view text) {
   return false;
 }
 
-bool Utf8ToExactAnsi(std::string_view utf8, AnsiString& result, std::uint32_t& missing) {
+bool Utf8ToExactAnsi(std::string_view utf8, AnsiString& result, TUtf8Refusal& refusal) {
   result.clear();
   result.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     const char c = utf8[i];
-    std::uint32_t point = 0;
-    if (static_cast<unsigned char>(c) < 0x80 || !NextPoint(utf8, i, point)) {
+    if (static_cast<unsigned char>(c) < 0x80) {
       result += c;
       ++i;
       continue;
     }
+    char32_t point = 0;
+    if (!DecodeUtf8(utf8, i, point)) {
+      refusal = {true, static_cast<unsigned char>(c)};
+      return false;
+    }
     // No code page byte is 0 but NUL's own, so 0 marks a missing one.
     const char byte = point < 0x10000 ? AnsiCharFromWide(static_cast<char16_t>(point), '\0') : '\0';
     if (byte == '\0') {
-      missing = point;
+      refusal = {false, point};
       return false;
     }
     result += byte;
   }
   return true;
+}
+
+bool Utf8ToExactWide(std::string_view utf8, WideString& result, TUtf8Refusal& refusal) {
+  result.clear();
+  result.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t point = 0;
+    if (!DecodeUtf8(utf8, i, point)) {
+      refusal = {true, static_cast<unsigned char>(utf8[i])};
+      return false;
+    }
+    if (point < 0x10000) {
+      result += static_cast<char16_t>(point);
+      continue;
+    }
+    result += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+    result += static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+  }
+  return true;
+}
+
+AnsiString RefusedValueText(const TUtf8Refusal& refusal, const AnsiString& column, int row) {
+  if (refusal.Malformed)
+    return Format(SZColumnMalformedUtf8, {column, IntToStr(row), IntToHex(refusal.Point, 2)});
+  return Format(SZColumnCharacterOutsideCodePage, {column, IntToStr(row), IntToHex(refusal.Point, 4)});
+}
+
+AnsiString RefusedNameText(const TUtf8Refusal& refusal, int column) {
+  if (refusal.Malformed) return Format(SZNameMalformedUtf8, {IntToStr(column), IntToHex(refusal.Point, 2)});
+  return Format(SZNameCharacterOutsideCodePage, {IntToStr(column), IntToHex(refusal.Point, 4)});
 }
 
 AnsiString Utf8MessageToAnsi(std::string_view text) {

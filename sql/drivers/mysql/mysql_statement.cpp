@@ -3,6 +3,8 @@
 
 #include "sql/drivers/mysql/mysql_statement.h"
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/code_page_text.h"
@@ -173,6 +175,15 @@ AnsiString TZMySQLPreparedStatement::BlobText(const TZVariant& value) {
 
 AnsiString TZMySQLPreparedStatement::GetParameterSQL(int paramIndex) {
   if (paramIndex >= InParamCount) throw EZSQLException(SZInvalidInputParameterCount);
+  try {
+    return ParameterLiteral(paramIndex);
+  } catch (const EZSQLException& e) {
+    // A statement has many parameters: a refused value says which it was.
+    throw EZSQLException(e.ErrorCode(), Format(SZParameterValueRefused, {IntToStr(paramIndex + 1), e.Message()}));
+  }
+}
+
+AnsiString TZMySQLPreparedStatement::ParameterLiteral(int paramIndex) {
   const TZVariant& value = InParamValues[paramIndex];
   if (DefaultVarManager()->IsNull(value)) {
     const AnsiString& defaultValue = InParamDefaultValues[paramIndex];

@@ -46,6 +46,8 @@ private:
   AnsiString lastSQL_;
 };
 
+inline constexpr char SZParameterValueRefused[] = "Parameter %s: %s";
+
 class TZMySQLPreparedStatement : public TZEmulatedPreparedStatement {
 public:
   TZMySQLPreparedStatement(Ref<IZMySQLPlainDriver> plainDriver, Ref<IZMySQLConnection> connection,
@@ -55,9 +57,12 @@ protected:
   Ref<IZStatement> NewExecStatement() override;
   // Every parameter type gets a literal: escaped and quoted texts, numbers
   // written from their numeric value, NULL (or the column default) for null.
+  // A value refused on its way (a character the session cannot carry, a
+  // number without a literal) is refused naming the parameter, 1-based.
   AnsiString GetParameterSQL(int paramIndex) override;
 
 private:
+  AnsiString ParameterLiteral(int paramIndex);
   // The text escaped by the library and put between single quotes.
   AnsiString QuotedText(const AnsiString& value);
   static AnsiString BlobText(const TZVariant& value);

@@ -54,4 +54,31 @@ TEST_F(MySQLDefaultsTest, ADefaultBeyondTheCodePageReachesTheRowWhole) {
   EXPECT_EQ(Client("select id, HEX(w) from ds_wide_text_default"), "1\t506C7A65C58820E2809320CEA96D656761\n");
 }
 
+// A default of a binary column keeps every byte, those that are no
+// character of the session's character set among them (the column list of
+// the catalogue gives such a byte as "?"), and so do zero bytes, quotes and
+// backslashes around them, on either session.
+TEST_F(MySQLDefaultsTest, BinaryDefaultsReachTheRowByteForByte) {
+  for (const bool cp1250 : {true, false}) {
+    SCOPED_TRACE(cp1250 ? "cp1250" : "utf8mb4");
+    if (!cp1250) {
+      connection->Disconnect();
+      connection->Properties()->Clear();
+    }
+    const std::string table = cp1250 ? "ds_byte_defaults_cp" : "ds_byte_defaults_u8";
+    Client("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id INT PRIMARY KEY,"
+           " a BINARY(5) NOT NULL DEFAULT x'007F80FFE8', b VARBINARY(8) DEFAULT x'27E85C00', c BLOB DEFAULT x'FF00',"
+           " d TINYBLOB DEFAULT 'Plze\xC5\x88', e BINARY(1) DEFAULT '?', f VARBINARY(4) DEFAULT x'E8')"
+           " CHARACTER SET utf8mb4;");
+    query = NewQuery();
+    Open("select id, a, b, c, d, e, f from " + table);
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(1);
+    query->Post();
+    query->Close();
+    EXPECT_EQ(Client("select HEX(a), HEX(b), HEX(c), HEX(d), HEX(e), HEX(f) from " + table),
+              "007F80FFE8\t27E85C00\tFF00\t506C7A65C588\t3F\tE8\n");
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // through SetBigDecimal, wide texts through SetUnicodeString.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "platform/rtl/text.h"
@@ -88,7 +89,8 @@ TEST_F(MySQLSetterWrites, WideTextsKeepEveryLetterOrAreRefused) {
         EXPECT_TRUE(held) << "stored as " << MariaDbServer::Get().Client("SELECT v FROM sw_wide WHERE id = 2", "kalmir");
       } catch (const EZSQLException& e) {
         EXPECT_FALSE(held) << e.Message();
-        EXPECT_NE(e.Message().find("U+0434"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "Parameter 2: The text holds the character U+0434, which the connection's code page"
+                               " cannot carry");
       }
     }
     const std::string expected = value_kinds::Hex(czech) + "\n" + (utf8 ? value_kinds::Hex(beyond) + "\n" : "");
@@ -100,6 +102,35 @@ TEST_F(MySQLSetterWrites, WideTextsKeepEveryLetterOrAreRefused) {
       EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(1)), text);
     }
   }
+}
+
+// A statement has many parameters: a value refused on its way names the
+// one that held it, and the statement stores nothing.
+TEST_F(MySQLSetterWrites, ARefusedParameterIsNamed) {
+  Ref<IZMySQLConnection> session = Connect({"codepage=cp1250"});
+  session->CreateStatement()->ExecuteUpdate("DROP TABLE IF EXISTS sw_named");
+  session->CreateStatement()->ExecuteUpdate("CREATE TABLE sw_named (id INT, v VARCHAR(20), d DOUBLE)");
+  const struct {
+    int parameter;
+    const char* message;
+  } cases[] = {
+      {2, "Parameter 2: The text holds the character U+03A9, which the connection's code page cannot carry"},
+      {3, "Parameter 3: NaN is no number this database can store"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    Ref<IZPreparedStatement> insert = session->PrepareStatement("INSERT INTO sw_named VALUES (?, ?, ?)");
+    insert->SetInt(1, 1);
+    insert->SetUnicodeString(2, c.parameter == 2 ? u"Ωmega" : u"mega");
+    insert->SetDouble(3, c.parameter == 3 ? std::nan("") : 1.5);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << "stored";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  EXPECT_EQ(MariaDbServer::Get().Client("SELECT COUNT(*) FROM sw_named", "kalmir"), "0\n");
 }
 
 }  // namespace
