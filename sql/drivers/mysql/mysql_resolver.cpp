@@ -56,6 +56,10 @@ bool TZMySQLCachedResolver::IsServerUpdated(int column) {
   return serverUpdated_[column - 1];
 }
 
+bool TZMySQLCachedResolver::CheckKeyColumn(int column) {
+  return TZGenericCachedResolver::CheckKeyColumn(column) && !IsServerUpdated(column);
+}
+
 bool TZMySQLCachedResolver::ListedOnUpdate(int column) {
   const AnsiString table = Metadata->GetTableName(column), name = Metadata->GetColumnName(column);
   if (!DatabaseMetadata || table.empty() || name.empty()) return false;

@@ -31,6 +31,9 @@ protected:
   AnsiString SingleRowClause() override { return " LIMIT 1"; }
   // A column the catalogue lists with "on update current_timestamp()".
   bool IsServerUpdated(int column) override;
+  // Such a column changes on every post without the row knowing it: it
+  // cannot find the row again.
+  bool CheckKeyColumn(int column) override;
 
 private:
   static int AutoIncrementColumn(IZResultSetMetadata& metadata);

@@ -265,21 +265,24 @@ TEST_F(MySQLQueryEditTest, PostReachesExactlyOneRowOrFails) {
 
 // A column the server keeps current on every change of its row (ON UPDATE
 // CURRENT_TIMESTAMP) changes as under any other client when another column
-// is edited, in each update mode; set by the user, it stores what was set;
-// an untouched post changes nothing.
+// is edited, in each update mode, and a second post still finds the row;
+// set by the user, it stores what was set; an untouched post changes nothing.
 TEST_F(MySQLQueryEditTest, AnOnUpdateColumnIsLeftToTheServerUnlessSet) {
   const TDateTime set = EncodeDate(2010, 5, 6) + EncodeTime(7, 8, 9, 123);
   for (TZUpdateMode mode : {umUpdateChanged, umUpdateAll}) {
     SCOPED_TRACE(mode == umUpdateAll ? "every column" : "changed columns");
+    query->SetWhereMode(wmWhereAll);
     Client("DROP TABLE IF EXISTS ds_on_update; CREATE TABLE ds_on_update (id INT PRIMARY KEY, n VARCHAR(10),"
            " t TIMESTAMP(6) NOT NULL DEFAULT '2001-01-01 00:00:00' ON UPDATE CURRENT_TIMESTAMP(6),"
            " d DATETIME NULL ON UPDATE now()); INSERT INTO ds_on_update VALUES"
            " (1, 'a', '2001-01-01', '2001-01-01'), (2, 'b', '2001-01-01', NULL), (3, 'c', '2001-01-01', NULL);");
     query->SetUpdateMode(mode);
     Open("select id, n, t, d from ds_on_update order by id");
-    query->Edit();
-    Field("n")->SetValueAsString("edited");
-    query->Post();
+    for (const char* text : {"first", "edited"}) {
+      query->Edit();
+      Field("n")->SetValueAsString(text);
+      query->Post();
+    }
     query->Next();
     query->Edit();
     Field("n")->SetValueAsString("set");
