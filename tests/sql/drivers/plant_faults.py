@@ -431,7 +431,7 @@ FAULTS = [
      "WHEN 'real' THEN quote(d) WHEN 'integer'", "WHEN 'integer'", ADO_WRITES),
     ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_result_set.cpp",
      "WHEN 'integer' THEN CAST(d AS TEXT) ", "", ADO_WRITES),
-    ("ADO read: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
+    ("ADO SQLite default: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
      "  if (!IsText(value)) return GetDouble(columnIndex);", "  return GetDouble(columnIndex);", ADO_WRITES),
 ]
 

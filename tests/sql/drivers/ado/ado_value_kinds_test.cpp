@@ -73,7 +73,8 @@ public:
 
   // Open: the catalogue holds a column's default in 255 characters.
   std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    return Literal(column, value).size() > 255 ? "a default longer than 255 characters is refused by name" : "";
+    if (Literal(column, value).size() > 255) return "a default longer than 255 characters is refused by name";
+    return BlobDefaultAsNull(column);
   }
 
 protected:
