@@ -228,7 +228,9 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
                                                            const AnsiString& columnNamePattern) {
   return Build(
       ColumnsColumnDefs, adSchemaColumns, {catalog, schemaPattern, tableNamePattern, columnNamePattern},
-      [](TZAdoResultSet& from, IZResultSet& to) {
+      [this, sqlite = adoConnection_ && SameText(adoConnection_->DbmsName(), "SQLite"),
+       defaults = std::map<AnsiString, std::map<AnsiString, AnsiString>>()](TZAdoResultSet& from,
+                                                                          IZResultSet& to) mutable {
         Copy(from, "TABLE_CATALOG", to, "TABLE_CAT", As::Text);
         Copy(from, "TABLE_SCHEMA", to, "TABLE_SCHEM", As::Text);
         Copy(from, "TABLE_NAME", to, As::Text);
@@ -240,7 +242,18 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
         const bool nullable = from.GetBooleanByName("IS_NULLABLE");
         to.UpdateShortByName("NULLABLE", nullable ? 1 : 0);
         Copy(from, "DESCRIPTION", to, "REMARKS", As::Text);
-        Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);
+        // SQLite's ODBC driver gives a default with its outer quotes taken
+        // off ("it''s", an empty text as nothing): the table's own list
+        // keeps it as the expression it is.
+        if (sqlite) {
+          const AnsiString table = from.GetStringByName("TABLE_NAME");
+          if (!defaults.count(table)) defaults[table] = SQLiteStoredDefaults(table);
+          const auto& stored = defaults[table];
+          const auto found = stored.find(from.GetStringByName("COLUMN_NAME"));
+          if (found != stored.end()) to.UpdateStringByName("COLUMN_DEF", found->second);
+        } else {
+          Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);
+        }
         Copy(from, "DATETIME_PRECISION", to, "SQL_DATETIME_SUB", As::Short);
         Copy(from, "CHARACTER_OCTET_LENGTH", to, "CHAR_OCTET_LENGTH", As::Int);
         Copy(from, "ORDINAL_POSITION", to, As::Int);
@@ -254,6 +267,19 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
         return true;
       },
       "ORDINAL_POSITION");
+}
+
+std::map<AnsiString, AnsiString> TZAdoDatabaseMetadata::SQLiteStoredDefaults(const AnsiString& table) {
+  std::map<AnsiString, AnsiString> defaults;
+  Ref<IZStatement> statement = GetConnection()->CreateStatement();
+  Ref<IZResultSet> columns = statement->ExecuteQuery("PRAGMA table_info(" + QuotedStr(table) + ")");
+  while (columns->Next()) {
+    const AnsiString value = columns->GetStringByName("dflt_value");
+    if (!columns->WasNull()) defaults[columns->GetStringByName("name")] = value;
+  }
+  columns->Close();
+  statement->Close();
+  return defaults;
 }
 
 namespace {

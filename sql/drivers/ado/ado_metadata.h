@@ -4,6 +4,8 @@
 // catalogue layouts.
 #pragma once
 
+#include <map>
+
 #include "sql/core/dbc/abstract_database_metadata.h"
 #include "sql/drivers/ado/ado_objects.h"
 
@@ -149,6 +151,9 @@ public:
 
 private:
   using RowCopier = std::function<bool(TZAdoResultSet& from, IZResultSet& to)>;
+  // Each column's default of an SQLite table as the table keeps it (the
+  // expression that gives the value); a column without one is absent.
+  std::map<AnsiString, AnsiString> SQLiteStoredDefaults(const AnsiString& table);
 
   void InitializeSchemas();
   // The schema rowset, or null when the connection does not answer it or

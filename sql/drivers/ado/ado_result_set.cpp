@@ -14,6 +14,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -257,15 +258,30 @@ long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
   return Converted<long double>(columnIndex, 0, [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
 }
 
+// A value of no declared type (an expression's) may come as text: a moment
+// is read from its SQL text, exact to the microsecond, and a text that holds
+// none is refused by name, never read as day 0.
+TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
+  const Variant value = Value(columnIndex);
+  if (LastWasNull) return 0;
+  if (!IsText(value)) return GetDouble(columnIndex);
+  const AnsiString text = Trim(value.AsString());
+  TDateTime moment = 0;
+  if (time && TryReadSqlTime(text, moment)) return moment;
+  if (TryReadPlainSqlMoment(text.data(), text.size(), moment)) return time ? SqlTimeOfDay(moment) : moment;
+  RaiseColumnValueNotHeld(text.data(), text.size(), GetMetadata()->GetColumnLabel(columnIndex),
+                          time ? "a time" : "a moment");
+}
+
 // Dates are kept whole: a date column's time of day, if any, stays.
-TDateTime TZAdoResultSet::GetDate(int columnIndex) { return GetDouble(columnIndex); }
+TDateTime TZAdoResultSet::GetDate(int columnIndex) { return MomentOf(columnIndex, false); }
 // A time column's value whole (it may be a span); the time of day of a moment.
 TDateTime TZAdoResultSet::GetTime(int columnIndex) {
-  const TDateTime value = GetDouble(columnIndex);
-  if (GetMetadata()->GetColumnType(columnIndex) == stTime) return value;
-  return SqlTimeOfDay(value);
+  if (IsText(Value(columnIndex)) || GetMetadata()->GetColumnType(columnIndex) == stTime)
+    return MomentOf(columnIndex, true);
+  return SqlTimeOfDay(MomentOf(columnIndex, false));
 }
-TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) { return GetDouble(columnIndex); }
+TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) { return MomentOf(columnIndex, false); }
 
 TByteDynArray TZAdoResultSet::GetBytes(int columnIndex) {
   const Variant value = Value(columnIndex);
@@ -333,6 +349,19 @@ AnsiString TZAdoCachedResolver::EqualsParameter(const AnsiString& quotedName, TZ
     return TZGenericCachedResolver::EqualsParameter(quotedName, type);
   // The parameter is named once: the subquery gives it a name to repeat.
   return WithoutTrailingZeros(quotedName) + "=(SELECT " + WithoutTrailingZeros("p") + " FROM (SELECT ? AS p))";
+}
+
+AnsiString TZAdoCachedResolver::FormCalculateStatement(const TZResolverParameters& columns) {
+  if (!SameText(adoConnection_->DbmsName(), "SQLite")) return TZGenericCachedResolver::FormCalculateStatement(columns);
+  TZResolverParameters asked = columns;
+  for (TZResolverParameter& column : asked) {
+    if (column.DefaultValue.empty() || IsStreamSQLType(column.ColumnType) || column.ColumnType == stBytes) continue;
+    // Numbers come as texts of every digit: quote() gives a real with enough
+    // to read back as the same double; an integer keeps its 64 bits.
+    column.DefaultValue = "(SELECT CASE typeof(d) WHEN 'real' THEN quote(d) WHEN 'integer' THEN CAST(d AS TEXT) "
+                          "ELSE d END FROM (SELECT " + column.DefaultValue + " AS d))";
+  }
+  return TZGenericCachedResolver::FormCalculateStatement(asked);
 }
 
 TZGenericCachedResolver::TZRowGuard TZAdoCachedResolver::SingleRowGuard() {

@@ -53,6 +53,9 @@ public:
 private:
   // The value of the current record, setting LastWasNull; null for Empty.
   Variant Value(int columnIndex);
+  // The moment of the column's value; when time, a time text's span or a
+  // moment's time of day.
+  TDateTime MomentOf(int columnIndex, bool time);
   // value converted by read, or fallback when that fails.
   template <class T, class Read>
   T Converted(int columnIndex, T fallback, Read read);
@@ -86,6 +89,9 @@ protected:
   // SQLite keeps a moment as the text it was given: a row is found by that
   // text and the parameter's compared without a fraction's trailing zeros.
   AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+  // SQLite's ODBC driver hands a computed double over with 15 digits and
+  // an integer with 32 bits: a number default is asked for as its text.
+  AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;
 
 private:
   // The column of metadata that alone makes its table's primary key and

@@ -19,6 +19,9 @@ public:
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
     return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
+  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
+    return BlobDefaultAsNull(column);
+  }
 };
 
 TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {

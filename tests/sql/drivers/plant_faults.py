@@ -424,6 +424,15 @@ FAULTS = [
     ("DB-Library write: bytes cut to 8", "sql/drivers/dblib/dblib_utils.cpp",
      "return HexLiteral(manager.GetAsString(value));", "return HexLiteral(manager.GetAsString(value).substr(0, 8));",
      DBLIB_VALUES),
+    # SQLite's ODBC driver: defaults asked of the server as the table keeps them.
+    ("ADO SQLite default: the ODBC driver's unquoted default kept", "sql/drivers/ado/ado_metadata.cpp",
+     "        if (sqlite) {", "        if (false) {", ADO_WRITES),
+    ("ADO SQLite default: a real through the driver's 15 digits", "sql/drivers/ado/ado_result_set.cpp",
+     "WHEN 'real' THEN quote(d) WHEN 'integer'", "WHEN 'integer'", ADO_WRITES),
+    ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_result_set.cpp",
+     "WHEN 'integer' THEN CAST(d AS TEXT) ", "", ADO_WRITES),
+    ("ADO SQLite default: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
+     "  if (!IsText(value)) return GetDouble(columnIndex);", "  return GetDouble(columnIndex);", ADO_WRITES),
 ]
 
 

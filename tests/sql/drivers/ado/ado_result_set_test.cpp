@@ -8,6 +8,7 @@
 #include "platform/rtl/datetime.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/ado/ado_result_set.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/drivers/equal_rows.h"
@@ -214,6 +215,25 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
   EXPECT_EQ(rows->GetString(2), "2001-12-24");
   EXPECT_EQ(rows->GetString(3), "True");
   EXPECT_EQ(rows->GetString(4), "0.25");
+}
+
+// A value of no declared type comes as text: a moment or a time reads from
+// it exact to the microsecond, and a text that holds none is refused by
+// name, never read as day 0.
+TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetTimestamp(1), AnsiSqlDateToDateTime("2024-02-29 10:11:12.345678"));
+  EXPECT_EQ(rows->GetTime(2), AnsiSqlDateToDateTime("-838:59:58.25"));
+  EXPECT_EQ(rows->GetDate(3), EncodeDate(2024, 2, 29));
+  for (auto read : {&IZResultSet::GetDate, &IZResultSet::GetTime, &IZResultSet::GetTimestamp}) {
+    try {
+      ADD_FAILURE() << "read as " << (rows.get()->*read)(4);
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message().substr(0, 30), "The value 'abc' of column x is");
+    }
+  }
 }
 
 // Decimals wider than a long double keep every digit in the cached row and

@@ -71,14 +71,10 @@ public:
     return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
 
-  // Open: the driver gives a column's default without its quotes, and a
-  // double one to its 15 digits; the new row's default is then refused, or
-  // another value (an empty text NULL, the largest double infinity).
-  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
-    const bool quoted = column.kind == Kind::kText || column.kind == Kind::kDate || column.kind == Kind::kTime ||
-                        column.kind == Kind::kStamp;
-    if (quoted) return "SQLite ODBC gives a default without its quotes";
-    return IsFloat(column) ? "SQLite ODBC gives a double default to 15 digits" : "";
+  // Open: the catalogue holds a column's default in 255 characters.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    if (Literal(column, value).size() > 255) return "a default longer than 255 characters is refused by name";
+    return BlobDefaultAsNull(column);
   }
 
 protected:
