@@ -448,7 +448,8 @@ FAULTS = [
      ORACLE_DEFAULTS),
     ("Oracle default write: a text posted without its trailing blanks", "sql/drivers/oracle/oracle_sql_vars.cpp",
      "value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : manager.GetAsString(value));",
-     "value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : TrimRight(manager.GetAsString(value)));",
+     "value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : [&] { AnsiString t = manager.GetAsString(value); "
+     "t.erase(t.find_last_not_of(' ') + 1); return t; }());",
      ORACLE_DEFAULTS),
     ("ASA default write: a text posted without its trailing blanks", "sql/drivers/asa/asa_statement.cpp",
      "case stString: area->UpdateString(i, soft.GetAsString(value)); break;",
