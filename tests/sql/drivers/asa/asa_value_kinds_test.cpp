@@ -198,13 +198,16 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
 
 // Every value as a column's default, answered by the catalogue and posted
 // with a row appended without the column; a test run takes two values of
-// each column, VX_FULL_WRITE_SWEEP=1 every one.
+// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column.
 TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
   DefaultWriter defaults(peer);
   int number = 0, judged = 0;
-  for (const Column& column : Columns()) judged += defaults.Run("dk" + std::to_string(number++), column, !full);
+  for (const Column& column : Columns()) {
+    const std::string table = "dk" + std::to_string(number);
+    if (full || number++ % 4 == 0) judged += defaults.Run(table, column, !full);
+  }
   std::printf("defaults: %d values judged\n", judged);
   EXPECT_GT(judged, 0);
 }

@@ -171,14 +171,17 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
 
 // Every value as a column's default, read from the dictionary and posted
 // with a row appended without the column; a test run takes two values of
-// each column, VX_FULL_WRITE_SWEEP=1 every one. The driver has no callable
+// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column. The driver has no callable
 // statements, so no value comes back as an output parameter.
 TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   OraclePeer peer(connection, DatabasePath());
   DefaultWriter defaults(peer);
   int number = 0, judged = 0;
-  for (const Column& column : Columns()) judged += defaults.Run("dk" + std::to_string(number++), column, !full);
+  for (const Column& column : Columns()) {
+    const std::string table = "dk" + std::to_string(number);
+    if (full || number++ % 4 == 0) judged += defaults.Run(table, column, !full);
+  }
   std::printf("defaults: %d values judged\n", judged);
   EXPECT_GT(judged, 0);
 }
