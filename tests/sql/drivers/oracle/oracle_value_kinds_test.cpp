@@ -179,8 +179,8 @@ TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   DefaultWriter defaults(peer);
   int number = 0, judged = 0;
   for (const Column& column : Columns()) {
-    const std::string table = "dk" + std::to_string(number);
-    if (full || number++ % 4 == 0) judged += defaults.Run(table, column, !full);
+    const int turn = number++;
+    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
   }
   std::printf("defaults: %d values judged\n", judged);
   EXPECT_GT(judged, 0);
