@@ -27,6 +27,10 @@ ORACLE_VALUES = (["test_oracle_values"], "OracleValueKindsTest")
 ASA_VALUES = (["test_asa_values"], "ASAValueKindsTest")
 DOUBLE_VALUES = (ORACLE_VALUES[0] + ASA_VALUES[0], ORACLE_VALUES[1] + "|" + ASA_VALUES[1])
 
+ORACLE_DEFAULTS = (["test_oracle_values"], "OracleValueKindsTest.EveryValueAsADefault")
+ASA_DEFAULTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueAsADefault")
+ASA_OUTPUTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueComesBackAsAnOutput")
+
 ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
 # The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
 SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
@@ -433,6 +437,51 @@ FAULTS = [
      "WHEN 'integer' THEN CAST(d AS TEXT) ", "", ADO_WRITES),
     ("ADO SQLite default: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
      "  if (!IsText(value)) return GetDouble(columnIndex);", "  return GetDouble(columnIndex);", ADO_WRITES),
+    # Defaults over the doubles: read from the catalogue, asked of the server and posted with the new row
+    # (planted with VX_FULL_WRITE_SWEEP=1); ASA outputs read from a procedure call's output area.
+    ("Oracle default: the dictionary's default ignored", "sql/drivers/oracle/oracle_metadata.cpp",
+     "UpdateOptionalString(*result, kDefault, query->GetString(13));",
+     "UpdateOptionalString(*result, kDefault, AnsiString());", ORACLE_DEFAULTS),
+    ("Oracle default: the default query answers no row", "sql/drivers/oracle/oracle_statement.cpp",
+     'return result + " FROM DUAL";', 'return result + " FROM DUAL WHERE 1 = 0";', ORACLE_DEFAULTS),
+    ("Oracle default read: a text cut to 20 bytes", "sql/drivers/oracle/oracle_result_set.cpp",
+     "return AnsiString(variable->Data, strnlen(variable->Data, static_cast<std::size_t>(variable->Length)));",
+     "return AnsiString(variable->Data, strnlen(variable->Data, std::min<std::size_t>(variable->Length, 20)));",
+     ORACLE_DEFAULTS),
+    ("ASA default: the catalogue's default ignored", "sql/drivers/asa/asa_metadata.cpp",
+     '        result.UpdateBooleanByName("SEARCHABLE", true);\n',
+     '        result.UpdateBooleanByName("SEARCHABLE", true);\n        result.UpdateNullByName("COLUMN_DEF");\n',
+     ASA_DEFAULTS),
+    ("Oracle default write: a moment posted without its fraction", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "static_cast<ub4>(parts.microsecond) * kNanosecondsPerMicrosecond, nullptr, 0);", "0, nullptr, 0);",
+     ORACLE_DEFAULTS),
+    ("Oracle default write: a text posted without its trailing blanks", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : manager.GetAsString(value));",
+     "value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : [&] { AnsiString t = manager.GetAsString(value); "
+     "t.erase(t.find_last_not_of(' ') + 1); return t; }());",
+     ORACLE_DEFAULTS),
+    ("ASA default write: a text posted without its trailing blanks", "sql/drivers/asa/asa_statement.cpp",
+     "case stString: area->UpdateString(i, soft.GetAsString(value)); break;",
+     "case stString: area->UpdateString(i, TrimRight(soft.GetAsString(value))); break;", ASA_DEFAULTS),
+    ("ASA default write: a double posted as a float", "sql/drivers/asa/asa_statement.cpp",
+     "case stDouble: area->UpdateDouble(i, static_cast<double>(soft.GetAsFloat(value))); break;",
+     "case stDouble: area->UpdateDouble(i, static_cast<float>(soft.GetAsFloat(value))); break;", ASA_DEFAULTS),
+    ("ASA output: a bigint through 32 bits", "sql/drivers/asa/asa_statement.cpp",
+     "case stLong: manager.SetAsInteger(value, sqlData_->GetLong(i)); break;",
+     "case stLong: manager.SetAsInteger(value, static_cast<std::int32_t>(sqlData_->GetLong(i))); break;", ASA_OUTPUTS),
+    ("ASA output: a double through a float", "sql/drivers/asa/asa_statement.cpp",
+     "case stDouble: manager.SetAsFloat(value, sqlData_->GetDouble(i)); break;",
+     "case stDouble: manager.SetAsFloat(value, static_cast<float>(sqlData_->GetDouble(i))); break;", ASA_OUTPUTS),
+    ("ASA output: a moment without its fraction", "sql/drivers/asa/asa_statement.cpp",
+     "case stTimestamp: manager.SetAsDateTime(value, sqlData_->GetTimestamp(i)); break;",
+     "case stTimestamp: manager.SetAsDateTime(value, static_cast<double>(static_cast<long long>(sqlData_->GetTimestamp(i) * 86400)) / 86400); break;",
+     ASA_OUTPUTS),
+    ("ASA output: a text cut to 8", "sql/drivers/asa/asa_statement.cpp",
+     "case stString: manager.SetAsString(value, sqlData_->GetString(i)); break;",
+     "case stString: manager.SetAsString(value, sqlData_->GetString(i).substr(0, 8)); break;", ASA_OUTPUTS),
+    ("ASA output: bytes cut to 8", "sql/drivers/asa/asa_statement.cpp",
+     "case stBytes: manager.SetAsString(value, BytesToStr(sqlData_->GetBytes(i))); break;",
+     "case stBytes: manager.SetAsString(value, BytesToStr(sqlData_->GetBytes(i)).substr(0, 8)); break;", ASA_OUTPUTS),
 ]
 
 

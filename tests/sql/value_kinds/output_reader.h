@@ -89,8 +89,7 @@ private:
     return !full && columns_++ % 3 != 0;
   }
 
-  // A CHAR output comes padded to its length, as the server keeps it; the
-  // values of such a column end in no blank of their own.
+  // A CHAR output may come padded to its length, as the server keeps it.
   static bool Fixed(const Column& column) {
     std::string type = column.type.substr(0, 5);
     for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -119,7 +118,9 @@ private:
       return;
     }
     ASSERT_FALSE(call.WasNull());
-    if (Fixed(column)) shown.erase(shown.find_last_not_of(' ') + 1);
+    // Only the padding goes: a value's own trailing blanks stay.
+    const std::size_t own = peer_.ToSession(*v.text).size();
+    if (Fixed(column) && shown.size() > own && shown.find_first_not_of(' ', own) == std::string::npos) shown.resize(own);
     EXPECT_EQ(Mismatch(peer_, column, *v.text, shown, number, moment, NAN), "");
   }
 

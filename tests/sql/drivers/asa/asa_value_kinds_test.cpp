@@ -3,12 +3,15 @@
 // sqlite3 tool on the double's database file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
+#include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
+#include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/write_paths.h"
 
 namespace {
@@ -56,7 +59,7 @@ std::vector<Column> Columns() {
 constexpr char kCatalogue[] =
     "CREATE TABLE IF NOT EXISTS sp_jdbc_columns (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
     " COLUMN_NAME VARCHAR(128), TYPE_NAME VARCHAR(40), COLUMN_SIZE INTEGER, BUFFER_LENGTH INTEGER,"
-    " DECIMAL_DIGITS INTEGER, NUM_PREC_RADIX SMALLINT, REMARKS VARCHAR(100), COLUMN_DEF VARCHAR(100),"
+    " DECIMAL_DIGITS INTEGER, NUM_PREC_RADIX SMALLINT, REMARKS VARCHAR(100), COLUMN_DEF LONG VARCHAR,"
     " SQL_DATA_TYPE SMALLINT, SQL_DATETIME_SUB SMALLINT, CHAR_OCTET_LENGTH INTEGER, ORDINAL_POSITION INTEGER,"
     " IS_NULLABLE VARCHAR(3), NULLABLE SMALLINT);"
     "CREATE TABLE IF NOT EXISTS sp_jdbc_primarykey (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
@@ -94,6 +97,58 @@ public:
            (keyed ? "INSERT INTO sp_jdbc_primarykey VALUES (NULL, '" + table + "', 'id', 1, 'pk');" : ""));
   }
 
+  // Open: the catalogue holds a default's text in at most 255 characters,
+  // so a longer one is refused by name.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    return Literal(column, value).size() <= 255 ? "" : "a default longer than 255 characters is refused by name";
+  }
+
+  // The server answers a column's default as the text of its expression and
+  // applies it to a row that leaves the column out; the table is made anew
+  // with the default, as SQLite changes none in place. An exact number is a
+  // quoted literal, which the server converts to the column's type: an
+  // unquoted one would be a double to the double's SQL. A binary default is
+  // a 0x literal, which the double's SQL cannot evaluate: those columns
+  // have none here.
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kBytes) return "";
+    const std::string literal = Literal(column, value);
+    return "UPDATE sp_jdbc_columns SET COLUMN_DEF = " + Peer::Literal(column, literal) + " WHERE TABLE_NAME = '" +
+           table + "' AND COLUMN_NAME = 'v'; BEGIN; CREATE TABLE " + table + "_new (id INTEGER PRIMARY KEY, v " +
+           StoredType(column) + " DEFAULT " + literal + ", other INTEGER); INSERT INTO " + table +
+           "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
+           "_new RENAME TO " + table + "; COMMIT;";
+  }
+
+  // Open: a long output is read in pieces from a cursor, and a call opens
+  // none, so its value is refused by the client's "Cursor not open".
+  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
+    const bool long_type = column.type.rfind("LONG ", 0) == 0;
+    return long_type && value ? "a long output is refused: the call opens no cursor to read it from" : "";
+  }
+
+  // The double answers a procedure's call with the row of its fixture table
+  // name#out: a call of name(i) finds there value i, written before it.
+  bool MakeOutputRoutine(const std::string& name, const Column& column) override {
+    routine_ = name;
+    column_ = column;
+    Client("DROP TABLE IF EXISTS \"" + name + "#out\"; CREATE TABLE \"" + name + "#out\" (v " + StoredType(column) +
+           ");");
+    return true;
+  }
+
+  int CallOutput(IZCallableStatement& call, int i, TZSQLType type) const override {
+    const auto& value = column_.values.at(static_cast<std::size_t>(i) - 1).text;
+    const_cast<ASAPeer*>(this)->Client("DELETE FROM \"" + routine_ + "#out\"; INSERT INTO \"" + routine_ +
+                                       "#out\" VALUES (" + (value ? Literal(column_, *value) : "NULL") + ");");
+    call.SetInt(1, i);
+    call.RegisterOutParameter(2, type);
+    // Execute would open the described outputs as a cursor: a call without
+    // a result set is an update.
+    call.ExecuteUpdatePrepared();
+    return 1;
+  }
+
   // A date or moment in the form the client's timestamp record reaches the
   // double in, so that a row condition on it finds the row.
   std::string Literal(const Column& column, const std::string& value) const override {
@@ -101,6 +156,10 @@ public:
     if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 6, value));
     return SQLiteDoublePeer::Literal(column, value);
   }
+
+private:
+  std::string routine_;
+  Column column_;
 };
 
 class ASAValueKindsTest : public ::testing::Test {
@@ -135,6 +194,32 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   int number = 0;
   for (const Column& column : Columns()) writer.Run("wk" + std::to_string(number++), column, counts);
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
+}
+
+// Every value as a column's default, answered by the catalogue and posted
+// with a row appended without the column; a test run takes two values of
+// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column.
+TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
+  static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  DefaultWriter defaults(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns()) {
+    const int turn = number++;
+    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
+  }
+  std::printf("defaults: %d values judged\n", judged);
+  EXPECT_GT(judged, 0);
+}
+
+// Every value as the output parameter of a procedure call.
+TEST_F(ASAValueKindsTest, EveryValueComesBackAsAnOutput) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  OutputReader outputs(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns()) judged += outputs.Run("ok" + std::to_string(number++), column);
+  std::printf("outputs: %d values judged\n", judged);
+  EXPECT_GT(judged, 0);
 }
 
 // A DECIMAL(30,6) reaches a program as its text: in a query it sorts, reads

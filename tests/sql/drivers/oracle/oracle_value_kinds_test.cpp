@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
+#include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
 #include "tests/sql/value_kinds/write_paths.h"
 
@@ -67,8 +69,7 @@ public:
   // The table, and the dictionary rows the server would answer for it; the
   // server keeps names in capitals.
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    std::string name = table;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = Upper(table);
     const TypeParts v = PartsOf(column.type);
     // A type without numbers (a NUMBER without precision) has neither precision nor scale.
     auto row = [&name](int position, const std::string& column, const TypeParts& type) {
@@ -90,6 +91,31 @@ public:
                   : ""));
   }
 
+  // The server keeps a default as the text of its expression in the
+  // dictionary (a LONG) and applies it to a row that leaves the column out;
+  // the table is made anew with the default, as SQLite changes none in
+  // place. A value is a quoted literal, which the server converts to the
+  // column's type: an unquoted number would be a double to the double's
+  // SQL. A RAW or BLOB default is an expression such as HEXTORAW(...),
+  // which the double's SQL cannot evaluate: those columns have none here.
+  std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kBytes) return "";
+    const std::string literal = Literal(column, value);
+    return "ATTACH '" + file_ + "-sys' AS SYS; CREATE TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));"
+           " INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL); UPDATE SYS.ALL_TAB_COLUMNS SET"
+           " DATA_DEFAULT = " + Peer::Literal(column, literal) + " WHERE TABLE_NAME = '" + Upper(table) +
+           "' AND COLUMN_NAME = 'V'; BEGIN; CREATE TABLE " + table + "_new (id NUMBER(10,0) PRIMARY KEY, v " +
+           StoredType(column) + " DEFAULT " + literal + ", other NUMBER(10,0)); INSERT INTO " + table +
+           "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
+           "_new RENAME TO " + table + "; COMMIT;";
+  }
+
+  // Open: the catalogue holds a default's text in at most 255 characters,
+  // so a longer one is refused by name.
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    return Literal(column, value).size() <= 255 ? "" : "a default longer than 255 characters is refused by name";
+  }
+
   // A moment in the form the double keeps a timestamp descriptor in, so
   // that a row condition on it finds the row.
   std::string Literal(const Column& column, const std::string& value) const override {
@@ -98,6 +124,11 @@ public:
   }
 
 private:
+  static std::string Upper(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  }
+
   std::string file_;
 };
 
@@ -136,6 +167,23 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   int number = 0;
   for (const Column& column : Columns()) writer.Run("wk" + std::to_string(number++), column, counts);
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
+}
+
+// Every value as a column's default, read from the dictionary and posted
+// with a row appended without the column; a test run takes two values of
+// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column. The driver has no callable
+// statements, so no value comes back as an output parameter.
+TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
+  static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
+  OraclePeer peer(connection, DatabasePath());
+  DefaultWriter defaults(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : Columns()) {
+    const int turn = number++;
+    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
+  }
+  std::printf("defaults: %d values judged\n", judged);
+  EXPECT_GT(judged, 0);
 }
 
 // A NUMBER(20,2) and a NUMBER without precision reach a program as their
