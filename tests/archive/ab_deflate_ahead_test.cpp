@@ -176,7 +176,7 @@ TEST_F(DeflateAheadTest, NewArchiveStartsFromTheDataFile) {
     AnsiString content;
     int64_t room;
     bool existing;   // the archive already holds a member of another file
-    bool rewritten;  // the dump is written again after the data were made
+    bool rewritten;  // the dump is written again, shorter, after the data were made
     bool taken;      // the data file becomes the archive
   } cases[] = {
       {"new archive", text, room, false, false, true},
@@ -201,7 +201,7 @@ TEST_F(DeflateAheadTest, NewArchiveStartsFromTheDataFile) {
     }
     const TAbDeflatedAhead ahead = DeflateWhileWritten(c.content, c.room);
     EXPECT_EQ(ahead.DataStart, c.room);
-    if (c.rewritten) std::ofstream(Path("dump.zal"), std::ios::binary | std::ios::app) << ";\n";
+    if (c.rewritten) std::ofstream(Path("dump.zal"), std::ios::binary) << c.content.substr(0, c.content.size() / 2);
     const std::string expected = SaveDump("plain.zip", nullptr);
     EXPECT_TRUE(SaveDump("ahead.zip", &ahead) == expected) << "archive bytes differ";
     EXPECT_EQ(fs::exists(Path("dump.deflate")), !c.taken);
