@@ -26,10 +26,11 @@ void CopyPermissions(const AnsiString& from, const AnsiString& to) {
 
 }  // namespace
 
-TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName)
+TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName, const AnsiString& startFile)
     : fileName_(fileName), temp_(NewTempFile(ExtractFileDir(ExpandFileName(fileName)))) {
   if (temp_.empty()) throw EFCreateError("Cannot create file " + fileName);
   ListScratchFile(temp_);
+  if (!startFile.empty()) RenameFile(startFile, temp_);
   try {
     AbNamingFailures(fileName_, [&] { stream_ = std::make_unique<TBufferedFileStream>(temp_, fmOpenReadWrite); });
   } catch (...) {

@@ -20,7 +20,11 @@ class TBufferedFileStream;
 // save that writes many small records makes few system calls.
 class TAbReplacementFile {
 public:
-  explicit TAbReplacementFile(const AnsiString& fileName);
+  // With a start file, the sibling is that file moved beside FileName, its
+  // bytes kept for the save to write over or behind; where it cannot be
+  // moved there (another file system), the sibling starts empty and the
+  // start file stays.
+  explicit TAbReplacementFile(const AnsiString& fileName, const AnsiString& startFile = AnsiString());
   ~TAbReplacementFile();
   TAbReplacementFile(const TAbReplacementFile&) = delete;
   TAbReplacementFile& operator=(const TAbReplacementFile&) = delete;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "archive/ab_archive_file.h"
@@ -482,8 +483,10 @@ void TAbZipArchive::SaveArchive() {
 
   std::unique_ptr<TAbReplacementFile> replacement;
   std::unique_ptr<TAbVirtualMemoryStream> scratch;
+  const AnsiString start = std::exchange(saveStart_, AnsiString());
   if (!maySpan && OwnsStream() && !dynamic_cast<TMemoryStream*>(stream_)) {
-    NamingStreamFailures([&] { replacement = std::make_unique<TAbReplacementFile>(archiveName_); });
+    const AnsiString taken = !start.empty() && SaveStartFits(saveStartRoom_) ? start : AnsiString();
+    NamingStreamFailures([&] { replacement = std::make_unique<TAbReplacementFile>(archiveName_, taken); });
   } else {
     scratch = std::make_unique<TAbVirtualMemoryStream>();
     scratch->SetSwapFileDirectory(ScratchFolder());
@@ -518,6 +521,20 @@ void TAbZipArchive::SaveArchive() {
   bool abort = false;
   DoArchiveSaveProgress(100, abort);
   DoArchiveProgress(100, abort);
+}
+
+void TAbZipArchive::StartSaveFrom(const AnsiString& file, int64_t headerRoom) {
+  saveStart_ = file;
+  saveStartRoom_ = headerRoom;
+}
+
+// A start file serves a new archive without a stub whose first entry is the
+// added item it was made for, with a header of the room left for it.
+bool TAbZipArchive::SaveStartFits(int64_t headerRoom) {
+  if (isExecutable_ || stream_->Size() != 0 || Count() == 0 || ZipItems(0)->Action() != iaAdd) return false;
+  TCountingStream header;
+  ZipItems(0)->WriteLocalHeader(header);
+  return header.Size() == headerRoom;
 }
 
 // A spanned set is never rewritten: its items are left as they were loaded.

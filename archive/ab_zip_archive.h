@@ -140,6 +140,14 @@ public:
   bool IsExecutable() const { return isExecutable_; }
   uint32_t StubSize() const { return stubSize_; }
 
+  // A file that already holds, behind headerRoom bytes, the data of the first
+  // item added: data deflated ahead of the save (see CompressItemAhead). The
+  // next save, when it writes a new archive file from its start and that
+  // item's local header takes exactly headerRoom bytes, takes the file (moved,
+  // not copied) as the start of the archive, so the data are written once.
+  // Any other save leaves the file where it is.
+  void StartSaveFrom(const AnsiString& file, int64_t headerRoom);
+
   TAbZipExtractHelper ExtractHelper;
   TAbZipExtractToStreamHelper ExtractToStreamHelper;
   TAbZipTestHelper TestHelper;
@@ -175,6 +183,7 @@ private:
   void WriteEntries(TStream& work, TMemoryStream& directory, TVolumeCursor& cursor);
   void WriteDirectory(TStream& work, TMemoryStream& directory, TVolumeCursor& cursor, bool maySpan);
   void SettleItemActions();
+  bool SaveStartFits(int64_t headerRoom);
   void CopyEntry(TAbZipItem* item, int64_t oldOffset, TStream& oldStream, TStream& work);
   void InsertEntry(int index, TStream& work);
   void RewriteLocalHeader(TAbZipItem* item, TStream& work, int64_t start, int64_t dataStart);
@@ -195,4 +204,6 @@ private:
   bool autoImageNames_ = false;
   uint32_t stubSize_ = 0;
   AnsiString imageName_;  // the volume being opened while loading
+  AnsiString saveStart_;  // see StartSaveFrom
+  int64_t saveStartRoom_ = 0;
 };

@@ -129,18 +129,25 @@ void CompressBest(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TSt
 }
 
 // Whether the deflated data made ahead are what deflating the opened source
-// now would give.
-bool AheadFits(TAbZipArchive* archive, const TBufferedFileStream& source, const TAbDeflatedAhead& ahead) {
+// now would give; inPlace is the size of the data a save already put in the
+// target (-1 when it put none), else their file must still hold them.
+bool AheadFits(TAbZipArchive* archive, const TBufferedFileStream& source, const TAbDeflatedAhead& ahead,
+               int64_t inPlace) {
+  const bool dataThere =
+      inPlace >= 0 ? inPlace == ahead.DataSize : FileSize(ahead.DataFile) == ahead.DataStart + ahead.DataSize;
   return archive->Password().empty() && archive->CompressionMethodToUse() != smStored &&
          archive->DeflationOption() == ahead.DeflationOption && ahead.Source.Size > 0 &&
-         FileIdentityOf(source.Handle()) == ahead.Source && FileSize(ahead.DataFile) == ahead.DataSize;
+         FileIdentityOf(source.Handle()) == ahead.Source && dataThere;
 }
 
 // The member from the data made ahead, chosen as CompressBest chooses: the
-// deflated data unless they came out larger than the source.
+// deflated data unless they came out larger than the source. Data already in
+// the target stay; otherwise they are copied from their file.
 void TakeAhead(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source,
                const TAbDeflatedAhead& ahead) {
   if (archive->CompressionMethodToUse() == smBestMethod && ahead.DataSize > source->Size()) {
+    target->SetSize(0);
+    target->Seek(0, soBeginning);
     StoreItem(archive, item, target, source);
     return;
   }
@@ -148,7 +155,14 @@ void TakeAhead(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStrea
   uint16_t flags = item->GeneralPurposeBitFlag();
   DeflateSettings(archive->DeflationOption(), flags);
   item->SetGeneralPurposeBitFlag(flags);
+  item->SetCRC32(ahead.Crc32);
+  if (target->Size() == ahead.DataSize) {
+    target->Seek(0, soEnd);
+    archive->DoDeflateProgress(100);
+    return;
+  }
   TBufferedFileStream data(ahead.DataFile, fmOpenRead | fmShareDenyWrite);
+  data.Seek(ahead.DataStart, soBeginning);
   std::unique_ptr<char[]> buffer(new char[kCopyBufferSize]);
   int64_t done = 0;
   int last = 0;
@@ -161,7 +175,6 @@ void TakeAhead(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStrea
     if (percent != last) archive->DoDeflateProgress(percent);
     last = percent;
   }
-  item->SetCRC32(ahead.Crc32);
 }
 
 // The member's header fields and data; data made ahead (unencrypted, see
@@ -222,7 +235,12 @@ void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target,
   item->SetExternalFileAttributes(static_cast<uint32_t>(info.Attr));
   item->SetLastModTimeAsDateTime(info.DateTime);
   auto* file = dynamic_cast<TBufferedFileStream*>(source.get());
-  if (ahead && !(file && AheadFits(archive, *file, *ahead))) ahead = nullptr;
+  const int64_t inPlace = target->Size() > 0 ? target->Size() : -1;
+  if (ahead && !(file && AheadFits(archive, *file, *ahead, inPlace))) ahead = nullptr;
+  if (inPlace >= 0 && !ahead) {
+    target->SetSize(0);
+    target->Seek(0, soBeginning);
+  }
   CompressWith(archive, item, target, source.get(), ahead);
 }
 
@@ -243,10 +261,21 @@ TAbDeflatedAhead DeflateAhead(TAbGrowingFileStream& source, TStream& target, uin
   TAbDeflatedAhead ahead;
   ahead.DeflationOption = deflationOption;
   const int64_t start = target.Position();
+  ahead.DataStart = start;
   ahead.Crc32 = Deflate(&source, &target, &settings);
   ahead.DataSize = target.Position() - start;
   ahead.Source = source.Identity();
   return ahead;
+}
+
+int64_t ZipLocalHeaderSize(const AnsiString& fileName, TAbStoreOptions options) {
+  TMemoryStream none;
+  TAbZipArchive archive(&none, fileName);
+  archive.SetStoreOptions(options);
+  std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(fileName));
+  TCountingStream header;
+  static_cast<TAbZipItem*>(item.get())->WriteLocalHeader(header);
+  return header.Size();
 }
 
 void CompressItemFromStream(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TStream* source) {

@@ -4,7 +4,8 @@ text, against the pipe a user would write, mysqldump | zip -6, both pinned to
 the same two cores with taskset, in interleaved pairs (the order turned each
 round). For each, the median of the rounds of wall time, CPU time (user +
 system of every process), the peak RSS of the largest single process, and the
-bytes written (wchar: all write calls, pipes included; write_bytes: what was
+bytes written (wchar: all write calls, pipes included, and what the
+program writes itself: wchar less the dump; write_bytes: what was
 dirtied for storage; net: write_bytes less cancelled_write_bytes, the dirty
 bytes of files deleted before the kernel wrote them back) from the io
 counters of the reaped processes; the load average beside each pair.
@@ -26,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zipfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATABASE = "vx_bench"
@@ -212,14 +214,24 @@ def main():
     for rel, path in archives(zips).items():
         sizes["ours: " + rel] = os.path.getsize(path)
     print("sizes MB: " + ", ".join(f"{k} {v / 1024 / 1024:.1f}" for k, v in sizes.items()))
-    # The run counts the table's rows after its dump, as the pipe does not.
+    # What each writes besides the dump (which mysqldump writes, to a file or
+    # the pipe): wchar less the dump, against our archives.
+    mb = 1024 * 1024
+    dumped = sum(info.file_size for path in archives(zips).values() for info in zipfile.ZipFile(path).infolist()
+                 if info.filename.endswith(".zal") and not info.filename.endswith("_protokol.zal"))
+    archived = sum(os.path.getsize(path) for path in archives(zips).values())
+    for name in names:
+        own = medians[name][3] - dumped / mb
+        print(f"{name}: writes besides the dump {own:.1f} MB (wchar less the dump's {dumped / mb:.1f} MB), "
+              f"{own * mb / archived:.3f}x our archives' {archived / mb:.1f} MB")
+    # The run counts the table's rows while its dump runs, as the pipe does not.
     counts = []
     for _ in range(3):
         start = time.monotonic()
         subprocess.run(["mariadb", "--no-defaults", "-uroot", "--socket=" + env["VX_MARIADB_SOCKET"], "-N", "-e",
                         f"select count(*) from {DATABASE}.`{table}`"], check=True, capture_output=True)
         counts.append(time.monotonic() - start)
-    print(f"the row count after the dump: {statistics.median(counts):.2f} s (median of 3, client included)")
+    print(f"the row count alone: {statistics.median(counts):.2f} s (median of 3, client included)")
     print(f"load average after: {os.getloadavg()[0]:.1f}")
     if old_program:
         compare_with(build, os.path.abspath(old_program), env)

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "app/engine/backup_engine.h"
 #include "app/engine/backup_texts.h"
@@ -364,8 +366,14 @@ AnsiString TBackupRun::ClaimDumpFile(const AnsiString& partName) {
 }
 
 // Part n of a table (the whole table when rowsPerPart is 0): its dump, a new
-// session for the count (the dump may have taken long enough for the server
-// to drop the old one) and its protocol line.
+// session afterwards (the dump may have taken long enough for the server to
+// drop the old one) and its protocol line. A whole table's rows are counted
+// while its dump is written, once the dump has begun its file: the server
+// counts while the dump runs rather than after it. A table nobody writes to
+// counts the same at any moment; one written to meanwhile has no count that
+// is the dump's own, at this moment no more than after the dump (when the
+// writes held up by the dump's lock have landed). A count that fails then
+// is taken again afterwards.
 bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart) {
   query.Close();
   query.SQL().Clear();
@@ -375,7 +383,17 @@ bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t 
   TDumpPart part{table, AddBackslash(WorkDir()) + fileName, paged, (n - 1) * rowsPerPart, rowsPerPart};
   if (FileExists(part.ResultFile)) DeleteFile(part.ResultFile);
   WriteCommandFile(n, DumpArgumentString(Target(), part));
-  const bool dumped = RunDump(part, partName);
+  std::optional<std::int64_t> rows;
+  bool countTried = paged;
+  const bool dumped = RunDump(part, partName, [&] {
+    if (countTried || RunStopRequested() || FileSize(part.ResultFile) <= 0) return;
+    countTried = true;
+    try {
+      rows = CountRows(query, table);
+    } catch (const Exception&) {
+      query.Close();
+    }
+  });
   ++dumpCount_;
   // A part that failed is not archived: it has no dump to hold.
   if (dumped) ownDumps_.insert(fileName);
@@ -386,23 +404,24 @@ bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t 
   engine_.Connection().Disconnect();
   Pump();
   engine_.Connection().Connect();
-  if (dumped) LogDumpedPart(query, table, partName, part);
+  if (dumped) LogDumpedPart(query, table, partName, part, rows);
   AddLine(" ");
   query.Close();
   return dumped;
 }
 
-// A paged part names its rows; a whole table gets its row count. A count the
-// server cannot give marks the line, but the dump stands and is archived.
+// A paged part names its rows; a whole table gets its row count, the one
+// counted during the dump or else one counted now. A count the server cannot
+// give marks the line, but the dump stands and is archived.
 void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName,
-                               const TDumpPart& part) {
+                               const TDumpPart& part, std::optional<std::int64_t> rows) {
   const AnsiString upper = UpperCase(partName);
   if (part.Paged) {
     AddStampedLine(upper + kDoneSuffix + "od " + IntToStr(part.Offset) + "," + IntToStr(part.Rows) + kRowsSuffix);
     return;
   }
   try {
-    AddStampedLine(upper + kDoneSuffix + IntToStr(CountRows(query, table)) + kRowsSuffix);
+    AddStampedLine(upper + kDoneSuffix + IntToStr(rows ? *rows : CountRows(query, table)) + kRowsSuffix);
   } catch (const Exception&) {
     query.Close();
     AddStampedLine(upper + kCountErrorSuffix);
@@ -412,15 +431,23 @@ void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& table, const An
 // A failed dump gets the exit code (or the time it stayed silent) and the
 // child's first complaint in the protocol instead of a success line; what it
 // left is no backup, so it goes.
-bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
+bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName, const std::function<void()>& whileDumping) {
   const std::uint32_t idleLimitMs = engine_.State().DumpIdleLimitMs;
   const std::vector<AnsiString> arguments = DumpArguments(engine_.Files().Dir + kDumpProgram, Target(), part);
   // The wait for the child is the time to deflate what it writes.
   const AnsiString dataFile = engine_.State().ZipDumps ? DeflateDataFile(part.ResultFile) : AnsiString();
-  const bool beside = !dataFile.empty() && deflater_.Follow(part.ResultFile, dataFile, zipper_->DeflationOption());
+  const bool beside =
+      !dataFile.empty() && deflater_.Follow(part.ResultFile, dataFile, zipper_->DeflationOption(),
+                                            ZipLocalHeaderSize(part.ResultFile, ArchiveStoreOptions(part.Paged)));
   TDumpOutcome outcome;
   try {
-    outcome = RunDumpChild(arguments, part.ResultFile, [this] { Pump(); }, idleLimitMs);
+    outcome = RunDumpChild(
+        arguments, part.ResultFile,
+        [&] {
+          whileDumping();
+          Pump();
+        },
+        idleLimitMs);
   } catch (...) {
     if (beside) deflater_.DumpEnded(part.ResultFile, false);
     throw;
@@ -438,14 +465,19 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName) {
   return false;
 }
 
-// In the work folder's staging folder, which a killed run leaves to the next
-// run's sweep. A work folder that is not there is not made for it: the dump
-// fails, and the protocol names the folder.
+// In the ZIP folder's staging folder, on the file system of the archives
+// (where the data file can become one), which a killed run leaves to the
+// next run's sweep. A ZIP folder that is not there is not made for it: the
+// zipping step deflates the dump itself.
 AnsiString TBackupRun::DeflateDataFile(const AnsiString& dumpFile) {
-  const AnsiString folder = StagingFolderOf(WorkDir());
+  const AnsiString folder = StagingFolderOf(ZipDir());
   if (!DirectoryExists(folder) && !CreateDir(folder)) return "";
   ListScratchFile(folder);
   return AddBackslash(folder) + ExtractFileName(dumpFile) + kDeflatedSuffix;
+}
+
+TAbStoreOptions TBackupRun::ArchiveStoreOptions(bool paged) {
+  return paged ? TAbStoreOptions{soStripDrive, soRemoveDots, soReplace} : TAbStoreOptions{soStripPath, soReplace};
 }
 
 TDumpTarget TBackupRun::Target() const {

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <map>
 #include <set>
 #include <vector>
@@ -96,10 +98,14 @@ private:
   AnsiString ClaimDumpFile(const AnsiString& partName);
   // False when the part was not dumped.
   bool DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart);
-  void LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName, const TDumpPart& part);
-  bool RunDump(const TDumpPart& part, const AnsiString& partName);
+  void LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName, const TDumpPart& part,
+                     std::optional<std::int64_t> rows);
+  // whileDumping is called between the waits for the dump child.
+  bool RunDump(const TDumpPart& part, const AnsiString& partName, const std::function<void()>& whileDumping);
   // Where a dump's member is deflated beside it; empty when nowhere.
   AnsiString DeflateDataFile(const AnsiString& dumpFile);
+  // How a dump goes into its archive: a paged part keeps its folder path.
+  static TAbStoreOptions ArchiveStoreOptions(bool paged);
   bool TableExists(TZQuery& query, const AnsiString& table);
   std::int64_t CountRows(TZQuery& query, const AnsiString& table);
   void NoteFailure(const AnsiString& name, const AnsiString& why);

@@ -21,13 +21,14 @@ struct TDumpDeflater::TJob {
   AnsiString DumpFile;
   AnsiString DataFile;
   uint8_t DeflationOption = 0;
+  int64_t HeaderRoom = 0;
   TAbGrowingFileStream Source;
   std::unique_ptr<TBufferedFileStream> Data;  // made by Follow, so a file that cannot be made is known at once
   TState State = TState::Queued;
   TAbDeflatedAhead Result;
 
-  TJob(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t option)
-      : DumpFile(dumpFile), DataFile(dataFile), DeflationOption(option), Source(dumpFile) {}
+  TJob(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t option, int64_t headerRoom)
+      : DumpFile(dumpFile), DataFile(dataFile), DeflationOption(option), HeaderRoom(headerRoom), Source(dumpFile) {}
 };
 
 TDumpDeflater::~TDumpDeflater() {
@@ -40,10 +41,11 @@ TDumpDeflater::~TDumpDeflater() {
   if (worker_.joinable()) worker_.join();
 }
 
-bool TDumpDeflater::Follow(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t deflationOption) {
+bool TDumpDeflater::Follow(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t deflationOption,
+                           int64_t headerRoom) {
   Drop(dumpFile);
   if (FileExists(dumpFile)) return false;
-  auto job = std::make_shared<TJob>(dumpFile, dataFile, deflationOption);
+  auto job = std::make_shared<TJob>(dumpFile, dataFile, deflationOption, headerRoom);
   ListScratchFile(dataFile);
   try {
     job->Data = std::make_unique<TBufferedFileStream>(dataFile, fmCreate);
@@ -83,8 +85,8 @@ std::optional<TAbDeflatedAhead> TDumpDeflater::Finished(const AnsiString& dumpFi
   return job->Result;
 }
 
-// A job the worker holds is cancelled and waited for; the worker removes
-// its data file when the deflate fails.
+// A job the worker holds is cancelled and waited for. Its data file goes,
+// unless an archive has taken it over (it then has another name).
 void TDumpDeflater::Drop(const AnsiString& dumpFile) {
   std::unique_lock<std::mutex> hold(mutex_);
   for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
@@ -140,6 +142,8 @@ void TDumpDeflater::Work() {
     bool done = false;
     TAbDeflatedAhead result;
     try {
+      job->Data->SetSize(job->HeaderRoom);
+      job->Data->Seek(job->HeaderRoom, soBeginning);
       result = DeflateAhead(job->Source, *job->Data, job->DeflationOption);
       result.DataFile = job->DataFile;
       job->Data->Flush();

@@ -1,10 +1,11 @@
 // TDumpDeflater: a dump's archive member deflated while the dump is still
 // being written. The run waits for each dump child anyway; a thread of its
 // own meanwhile reads the growing result file and deflates it into a data
-// file in the work folder's staging folder, one dump after another, so that
-// the zipping step only copies the finished member into its archive. The
-// data are only used for the very file they were made from (see
-// TAbDeflatedAhead); a dump that fails or is stopped leaves nothing of them.
+// file, one dump after another, behind room for the member's local header,
+// so that the zipping step takes the data file as the start of a new
+// archive (or copies the data into an archive it replaces). The data are
+// only used for the very file they were made from (see TAbDeflatedAhead); a
+// dump that fails or is stopped leaves nothing of them.
 #pragma once
 
 #include <algorithm>
@@ -29,9 +30,10 @@ public:
   TDumpDeflater& operator=(const TDumpDeflater&) = delete;
 
   // A dump about to be written into dumpFile (which must not exist yet) is
-  // deflated into dataFile with the deflation option, after the dumps queued
-  // before it. False, with nothing queued, when the data file cannot be made.
-  bool Follow(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t deflationOption);
+  // deflated into dataFile with the deflation option, behind headerRoom
+  // bytes, after the dumps queued before it. False, with nothing queued, when
+  // the data file cannot be made.
+  bool Follow(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t deflationOption, int64_t headerRoom);
   // The dump's child has ended: a whole dump is deflated to the end of its
   // file as it stands; of any other the data go at once.
   void DumpEnded(const AnsiString& dumpFile, bool whole);

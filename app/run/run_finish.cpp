@@ -191,7 +191,7 @@ void TBackupRun::ZipIntoFolder(const AnsiString& folder, int extraSteps) {
       continue;
     }
     ZipOne(folder + PathDelim + WithoutDumpExtension(ExtractFileName(files[r])) + kArchiveExtension, files[r],
-           {soStripPath, soReplace});
+           ArchiveStoreOptions(false));
     SetArchiveMeter(meterMaximum_, static_cast<int>(r));
     Pump();
   }
@@ -221,7 +221,7 @@ void TBackupRun::ZipTableParts(const TPagedTable& table) {
       whole = false;
       continue;
     }
-    const AnsiString made = ZipStaged(archiveOf(part), file, {soStripDrive, soRemoveDots, soReplace});
+    const AnsiString made = ZipStaged(archiveOf(part), file, ArchiveStoreOptions(true));
     whole = !made.empty();
     if (whole) staged.push_back(made);
     Pump();
@@ -313,14 +313,17 @@ void TBackupRun::AddExactFile(const AnsiString& file) {
   if (!archive) throw EAbNoArchive();
   ShowItemName(archive->FixName(file));
   if (RunStopRequested()) throw EAbUserAbort();
-  // A dump deflated beside its dump goes in as those data, once they are done.
+  // A dump deflated beside its dump goes in as those data, once they are
+  // done; a new archive starts from their file.
   const auto ahead = deflater_.Finished(file, [this] { Pump(); }, RunStopRequested);
   if (RunStopRequested()) throw EAbUserAbort();
   auto* zip = dynamic_cast<TAbZipArchive*>(archive);
-  if (ahead && zip)
+  if (ahead && zip) {
     zip->InsertHelper = [ahead = *ahead](TAbZipArchive* a, TAbZipItem* item, TStream* target) {
       CompressItemAhead(a, item, target, ahead);
     };
+    zip->StartSaveFrom(ahead->DataFile, ahead->DataStart);
+  }
   archive->Add(archive->CreateItem(file));
 }
 
@@ -388,7 +391,7 @@ void TBackupRun::RunBatches(int keepEntries) {
 // failed zipping) go with the run.
 void TBackupRun::DropDeflated() {
   deflater_.DropAll();
-  EndStaging(WorkDir());
+  EndStaging(ZipDir());
 }
 
 void TBackupRun::EndRun() {

@@ -262,7 +262,7 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
     case TMoment::Dumping: condition = "[ -e bin/stalled ]"; break;
     // The beside deflate's data file stands for its deflate under way.
     case TMoment::Deflating:
-      condition = "[ -e bin/stalled ] && ls work/.vorbex05.tmp/*.deflate >/dev/null 2>&1";
+      condition = "[ -e bin/stalled ] && ls zip/.vorbex05.tmp/*.deflate >/dev/null 2>&1";
       break;
     case TMoment::Zipping:
       // An archive this run stages (a killed run's may still be there); a

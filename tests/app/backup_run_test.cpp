@@ -308,21 +308,64 @@ TEST_F(BackupRunTest, PagedRunReportsTheTableWithoutIdAndArchivesTheOthers) {
   EXPECT_EQ(FindEntries(view.work, "*.zal"), std::vector<AnsiString>{view.work + "/_protokol.zal"});
 }
 
-// Both runs count a table's rows after its dump, on a new session. A table
-// gone by then keeps its archived dump; its line says the count failed, and
-// the run does not count it as a failure.
-TEST_F(BackupRunTest, ACountThatFailsAfterTheDumpMarksTheLineAndKeepsTheArchive) {
+// Both runs count a table's rows while its dump is written, and once more
+// after it on a new session when that count failed. A table gone by then
+// keeps its archived dump; its line says the count failed, and the run does
+// not count it as a failure.
+TEST_F(BackupRunTest, ACountThatFailsMarksTheLineAndKeepsTheArchive) {
   MariaDbServer::Get().Client("drop table if exists kalmir_run.mizi; create table kalmir_run.mizi (id int primary key)");
   DeleteFile(BinDir() + "mysqldump");
   WriteFile(BinDir() + "mysqldump",
-            "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --result-file=*) echo '-- dump' > \"${a#--result-file=}\";; "
-            "esac; done\nmariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
-                "' -e 'drop table kalmir_run.mizi'\n",
+            "#!/bin/sh\nmariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
+                "' -e 'drop table kalmir_run.mizi'\nfor a in \"$@\"; do case \"$a\" in --result-file=*) "
+                "echo '-- dump' > \"${a#--result-file=}\";; esac; done\nsleep 0.3\n",
             0755);
   TBackupRun& run = Run({}, {"mizi"});
   EXPECT_EQ(run.FailureCount(), 0);
   EXPECT_TRUE(HasLine(view.protocol, " MIZI - hotovo - ERROR"));
   EXPECT_TRUE(FileExists(DateFolder() + "/mizi.zip"));
+}
+
+// The count is the table's while its dump is being written, not after: the
+// dump program adds a row two seconds after it has begun its file, and ends
+// then; the run counts once the file has begun (a tenth of a second later).
+TEST_F(BackupRunTest, TheRowCountIsTakenWhileTheDumpIsWritten) {
+  MariaDbServer::Get().Client(
+      "drop table if exists kalmir_run.zije; create table kalmir_run.zije (id int primary key);"
+      "insert into kalmir_run.zije values (1), (2), (3)");
+  DeleteFile(BinDir() + "mysqldump");
+  WriteFile(BinDir() + "mysqldump",
+            "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --result-file=*) echo '-- dump' > \"${a#--result-file=}\";; "
+            "esac; done\nsleep 2\nmariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
+                "' -e 'insert into kalmir_run.zije values (4)'\n",
+            0755);
+  EXPECT_EQ(Run({}, {"zije"}).FailureCount(), 0);
+  EXPECT_TRUE(HasLine(view.protocol, " ZIJE - hotovo - 3 vět"));
+}
+
+// The run writes each archive byte once: what this process writes (the
+// dump program's writes counted in once it is reaped) is the dump, the
+// archives and a few small files, not the member a second time.
+TEST_F(BackupRunTest, EachArchiveByteIsWrittenOnce) {
+  MariaDbServer::Get().Client(
+      "use kalmir_run; drop table if exists velka; create table velka (id int primary key, v varchar(40));"
+      "insert into velka select seq, concat('velka-', seq * 7919 % 100003) from seq_1_to_400000");
+  auto written = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+      if (key == "wchar:") return value;
+    return std::int64_t{-1};
+  };
+  const std::int64_t before = written();
+  EXPECT_EQ(Run({}, {"velka"}).FailureCount(), 0);
+  const std::int64_t own = written() - before;
+  std::int64_t archived = 0;
+  for (const AnsiString& zip : Zips(DateFolder())) archived += FileSize(zip);
+  const std::int64_t dumped = std::stoll(Shell("unzip -p '" + Plain(DateFolder() + "/velka.zip") + "' | wc -c"));
+  ASSERT_GT(archived, 1 << 20);
+  EXPECT_LT(own - dumped, archived * 102 / 100 + (64 << 10)) << "dump " << dumped << ", archives " << archived;
 }
 
 TEST_F(BackupRunTest, WithoutZippingTheDumpsStay) {

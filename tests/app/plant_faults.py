@@ -66,6 +66,14 @@ FAULTS = [
     ("a write error without its cause", "platform/rtl/buffered_file_stream.cpp",
      'SWriteError + AnsiString(": ") + Utf8ToAnsi(std::strerror(error_))', "AnsiString(SWriteError)",
      "AFullZipFolder"),
+    ("a dump's member deflated ahead with no room for its header", "app/run/backup_run.cpp",
+     "ZipLocalHeaderSize(part.ResultFile, ArchiveStoreOptions(part.Paged))", "0", "EachArchiveByteIsWrittenOnce"),
+    ("the row count taken only after the dump", "app/run/backup_run.cpp",
+     "    if (countTried || RunStopRequested() || FileSize(part.ResultFile) <= 0) return;", "    return;",
+     "TheRowCountIsTakenWhileTheDumpIsWritten"),
+    ("a count that failed during the dump not taken again", "app/run/backup_run.cpp",
+     "    } catch (const Exception&) {\n      query.Close();\n    }\n  });",
+     "    } catch (const Exception&) {\n      query.Close();\n      rows = 0;\n    }\n  });", "ACountThatFailsMarksTheLine"),
 ]
 
 

@@ -17,6 +17,7 @@
 #include "archive/ab_growing_file.h"
 #include "archive/ab_zip_archive.h"
 #include "archive/ab_zip_compress.h"
+#include "archive/ab_zipper.h"
 #include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -34,8 +35,9 @@ protected:
   void TearDown() override { fs::remove_all(dir); }
 
   // Writes content in uneven pieces with pauses, as a dump program does,
-  // while the data are deflated ahead; the writer ends only after its last piece.
-  TAbDeflatedAhead DeflateWhileWritten(const AnsiString& content) {
+  // while the data are deflated ahead behind headerRoom bytes; the writer
+  // ends only after its last piece.
+  TAbDeflatedAhead DeflateWhileWritten(const AnsiString& content, int64_t headerRoom = 0) {
     fs::remove(Path("dump.zal"));
     TAbGrowingFileStream source(Path("dump.zal"));
     std::thread writer([&] {
@@ -52,6 +54,8 @@ protected:
       source.WriterEnded();
     });
     TBufferedFileStream data(Path("dump.deflate"), fmCreate);
+    data.SetSize(headerRoom);
+    data.Seek(headerRoom, soBeginning);
     TAbDeflatedAhead ahead = DeflateAhead(source, data, doNormal);
     writer.join();
     data.Flush();
@@ -68,6 +72,25 @@ protected:
     if (ahead) CompressItemAhead(&archive, &item, &target, *ahead);
     else CompressItemFromFile(&archive, &item, &target);
     return AnsiString(static_cast<const char*>(target.Memory()), static_cast<size_t>(target.Size()));
+  }
+
+  // Saves the dump file into the archive file as the backup does, with the
+  // data made ahead offered as the archive's start when given; the archive's bytes.
+  std::string SaveDump(const char* archiveName, const TAbDeflatedAhead* ahead) {
+    TAbZipper zipper{nullptr};
+    zipper.SetFileName(Path(archiveName));
+    zipper.SetStoreOptions({soStripPath, soReplace});
+    auto* archive = static_cast<TAbZipArchive*>(zipper.Archive());
+    if (ahead) {
+      archive->InsertHelper = [ahead = *ahead](TAbZipArchive* a, TAbZipItem* item, TStream* target) {
+        CompressItemAhead(a, item, target, ahead);
+      };
+      archive->StartSaveFrom(ahead->DataFile, ahead->DataStart);
+    }
+    archive->Add(archive->CreateItem(Path("dump.zal")));
+    zipper.CloseArchive();
+    std::ifstream in(Path(archiveName), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   AnsiString Path(const char* name) const { return (dir / name).string(); }
@@ -137,6 +160,58 @@ TEST_F(DeflateAheadTest, DataServeOnlyTheFileTheyWereMadeFrom) {
   TAbZipItem again, changed;
   EXPECT_EQ(Member(&ahead, changed), Member(nullptr, again));
   EXPECT_EQ(changed.GetUncompressedSize(), static_cast<int64_t>(text.size()) + 2);
+}
+
+// Data made ahead behind room for the member's header become a new
+// archive's start: the archive is byte for byte the one deflating the
+// finished file gives, and the data file is moved into it, not copied. Where
+// the data cannot stay (an archive that already holds members, room of
+// another size, data that lose to storing, a file written again since) the
+// archive is still the same bytes.
+TEST_F(DeflateAheadTest, NewArchiveStartsFromTheDataFile) {
+  const AnsiString text = DumpLines(30000);
+  const int64_t room = ZipLocalHeaderSize(Path("dump.zal"), {soStripPath, soReplace});
+  const struct {
+    const char* name;
+    AnsiString content;
+    int64_t room;
+    bool existing;   // the archive already holds a member of another file
+    bool rewritten;  // the dump is written again, shorter, after the data were made
+    bool taken;      // the data file becomes the archive
+  } cases[] = {
+      {"new archive", text, room, false, false, true},
+      {"archive with a member already", text, room, true, false, false},
+      {"room of another size", text, room + 1, false, false, false},
+      {"data that lose to storing", Noise(1500000), room, false, false, true},
+      {"dump written again", text, room, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("plain.zip"));
+    fs::remove(Path("ahead.zip"));
+    if (c.existing) {
+      std::ofstream(Path("other.txt")) << "kept member";
+      for (const char* zip : {"plain.zip", "ahead.zip"}) {
+        TAbZipper zipper{nullptr};
+        zipper.SetFileName(Path(zip));
+        zipper.SetStoreOptions({soStripPath});
+        zipper.AddFiles(Path("other.txt"), 0);
+        zipper.CloseArchive();
+      }
+    }
+    const TAbDeflatedAhead ahead = DeflateWhileWritten(c.content, c.room);
+    EXPECT_EQ(ahead.DataStart, c.room);
+    if (c.rewritten) std::ofstream(Path("dump.zal"), std::ios::binary) << c.content.substr(0, c.content.size() / 2);
+    const std::string expected = SaveDump("plain.zip", nullptr);
+    EXPECT_TRUE(SaveDump("ahead.zip", &ahead) == expected) << "archive bytes differ";
+    EXPECT_EQ(fs::exists(Path("dump.deflate")), !c.taken);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "other.txt" || name == "plain.zip" ||
+                  name == "ahead.zip")
+          << "left behind: " << name;
+    }
+  }
 }
 
 // A file given up (its writer failed or was stopped) ends the deflate at

@@ -80,6 +80,13 @@ FAULTS = [
     ("the built-in frame's bands stop short of a sizeable client", "skin/skin_form.cpp",
      "const int ex = TFrameBands::SizeableExtra(bands_.SysLeftFrame), ey",
      "const int ex = 0 * TFrameBands::SizeableExtra(bands_.SysLeftFrame), ey", "FrameRingX11"),
+    ("a new archive never started from the data deflated ahead", "archive/ab_zip_archive.cpp",
+     "const AnsiString taken = !start.empty() && SaveStartFits(saveStartRoom_) ? start : AnsiString();",
+     "const AnsiString taken = start.empty() ? start : AnsiString();", AHEAD),
+    ("a start file taken whatever room it left for the header", "archive/ab_zip_archive.cpp",
+     "  return header.Size() == headerRoom;", "  return header.Size() > 0;", AHEAD),
+    ("data in place kept where they do not fit", "archive/ab_zip_compress.cpp",
+     "  if (inPlace >= 0 && !ahead) {", "  if (false) {", AHEAD),
 ]
 
 
