@@ -245,8 +245,8 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
   EXPECT_TRUE(Contains(packed, Utf8("ZBOží - hotovo - 3 vět"))) << packed;
 }
 
-// The shared server, stopped with SIGSTOP: this test program runs alone
-// (RUN_SERIAL), so no other test waits on it meanwhile. The connect time
+// The shared server, stopped with SIGSTOP: no other suite on it runs
+// meanwhile (the server's lock in CTest). The connect time
 // limit (10 s) is what the stopped server costs the first run.
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
   const TServerProcess server;
