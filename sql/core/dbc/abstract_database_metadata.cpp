@@ -91,7 +91,8 @@ TZSQLType LayoutType(const TZMetadataColumnDefs& layout, const char* name) {
 // One catalogue value by the layout's type; NULL stays NULL.
 void CopyCatalogueValue(IZResultSet& source, int from, IZVirtualResultSet& result, int to, TZSQLType type) {
   switch (type) {
-    case stString: {
+    case stString:
+    case stAsciiStream: {
       const AnsiString value = source.GetString(from);
       if (!source.WasNull()) result.UpdateString(to, value);
       break;

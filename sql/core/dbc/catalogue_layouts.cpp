@@ -61,6 +61,12 @@ const TZMetadataColumnDefs ColumnsColumnDefs =
             {"AUTO_INCREMENT", stBoolean},   {"CASE_SENSITIVE", stBoolean},  {"SEARCHABLE", stBoolean},
             {"WRITABLE", stBoolean},         {"DEFINITELYWRITABLE", stBoolean}, {"READONLY", stBoolean}});
 
+const TZMetadataColumnDefs ColumnsLongDefaultColumnDefs = [] {
+  TZMetadataColumnDefs defs = ColumnsColumnDefs;
+  defs[catalogue_column::columns::kDefault - 1] = {"COLUMN_DEF", stAsciiStream, 0};
+  return defs;
+}();
+
 const TZMetadataColumnDefs ColumnPrivilegesColumnDefs =
     Layout({{"TABLE_CAT", stString}, {"TABLE_SCHEM", stString}, {"TABLE_NAME", stString}, {"COLUMN_NAME", stString},
             {"GRANTOR", stString}, {"GRANTEE", stString}, {"PRIVILEGE", stString}, {"IS_GRANTABLE", stString}});

@@ -397,6 +397,11 @@ void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccesso
           if (param.ColumnType == stAsciiStream) {
             rowAccessor->SetString(param.ColumnIndex, result->GetString(c));
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
+          } else if (param.ColumnType == stBinaryStream) {
+            // Left unfilled, the row would post NULL in place of the bytes.
+            const Ref<IZBlob> blob = result->GetBlob(c);
+            if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
+            else rowAccessor->SetBlob(param.ColumnIndex, blob);
           } else if (param.ColumnType != stUnicodeStream && param.ColumnType != stBinaryStream) {
             CopyResultSetColumn(*result, c, *rowAccessor, param.ColumnIndex, param.ColumnType);
           }

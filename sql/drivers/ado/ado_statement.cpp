@@ -303,7 +303,10 @@ TZVariant TZAdoCallableStatement::GetOutParam(int parameterIndex) {
       // Wide text stays wide: the code page may lack its characters.
       case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;
       case varString: DefaultVarManager()->SetAsString(result, value.AsString()); break;
-      default: break;
+      default:
+        // A binary value arrives as an array of bytes, the empty one too.
+        if (VarIsArray(value)) DefaultVarManager()->SetAsString(result, VariantBytes(value));
+        break;
     }
   }
   LastWasNull = DefaultVarManager()->IsNull(result);

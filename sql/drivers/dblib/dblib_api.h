@@ -75,6 +75,7 @@ int dbcoltype(DBLibProcess* proc, int column);
 DBINT dbcollen(DBLibProcess* proc, int column);
 BYTE* dbdata(DBLibProcess* proc, int column);
 DBINT dbdatlen(DBLibProcess* proc, int column);
+DBBOOL dbvarylen(DBLibProcess* proc, int column);
 DBINT dbconvert(DBLibProcess* proc, int srcType, const BYTE* src, DBINT srcLen, int destType, BYTE* dest,
                 DBINT destLen);
 STATUS dbnextrow(DBLibProcess* proc);

@@ -74,6 +74,7 @@ int TZDBLibPlainDriver::dbcoltype(DBLibProcess* proc, int column) { return VX_CA
 DBINT TZDBLibPlainDriver::dbcollen(DBLibProcess* proc, int column) { return VX_CALL(dbcollen)(proc, column); }
 BYTE* TZDBLibPlainDriver::dbdata(DBLibProcess* proc, int column) { return VX_CALL(dbdata)(proc, column); }
 DBINT TZDBLibPlainDriver::dbdatlen(DBLibProcess* proc, int column) { return VX_CALL(dbdatlen)(proc, column); }
+bool TZDBLibPlainDriver::dbvarylen(DBLibProcess* proc, int column) { return VX_CALL(dbvarylen)(proc, column) != 0; }
 DBINT TZDBLibPlainDriver::dbconvert(DBLibProcess* proc, int srcType, const BYTE* src, DBINT srcLen, int destType,
                                     BYTE* dest, DBINT destLen) {
   return VX_CALL(dbconvert)(proc, srcType, src, srcLen, destType, dest, destLen);

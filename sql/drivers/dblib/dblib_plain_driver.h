@@ -48,6 +48,8 @@ public:
   // Null for a null value.
   virtual BYTE* dbdata(DBLibProcess* proc, int column) = 0;
   virtual DBINT dbdatlen(DBLibProcess* proc, int column) = 0;
+  // Whether the column's values may be shorter than the column.
+  virtual bool dbvarylen(DBLibProcess* proc, int column) = 0;
   virtual DBINT dbconvert(DBLibProcess* proc, int srcType, const BYTE* src, DBINT srcLen, int destType, BYTE* dest,
                           DBINT destLen) = 0;
   virtual STATUS dbnextrow(DBLibProcess* proc) = 0;
@@ -106,6 +108,7 @@ public:
   DBINT dbcollen(DBLibProcess* proc, int column) override;
   BYTE* dbdata(DBLibProcess* proc, int column) override;
   DBINT dbdatlen(DBLibProcess* proc, int column) override;
+  bool dbvarylen(DBLibProcess* proc, int column) override;
   DBINT dbconvert(DBLibProcess* proc, int srcType, const BYTE* src, DBINT srcLen, int destType, BYTE* dest,
                   DBINT destLen) override;
   STATUS dbnextrow(DBLibProcess* proc) override;

@@ -125,8 +125,12 @@ AnsiString TZDBLibResultSet::GetString(int columnIndex) {
   AnsiString result;
   if (data) {
     const int type = colTypes_[columnIndex];
-    if (type == kDBLibText || type == kDBLibChar) {
-      result = WithoutTrailingBlanks(reinterpret_cast<const char*>(data), length);
+    if (type == kDBLibText || type == kDBLibChar || type == kDBLibVarChar) {
+      // The library reports a varchar as a character column: only a column
+      // of fixed length pads its values, a varying one keeps its own blanks.
+      const char* text = reinterpret_cast<const char*>(data);
+      result = plainDriver_->dbvarylen(handle_, columnIndex) ? AnsiString(text, length)
+                                                             : WithoutTrailingBlanks(text, length);
     } else if (type == kDBLibImage) {
       result.assign(reinterpret_cast<const char*>(data), length);
     } else {

@@ -27,8 +27,9 @@ public:
   bool MoveAbsolute(int row) override;
 
   bool IsNull(int columnIndex) override;
-  // Character and text values without trailing blanks; others converted to
-  // text by the library.
+  // Character and text values as held: a fixed-length one without the
+  // blanks it is padded with, a varying one whole. Others converted to text
+  // by the library.
   AnsiString GetString(int columnIndex) override;
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;

@@ -11,6 +11,8 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/driver_manager.h"
+#include "sql/core/sql_exception.h"
+#include "sql/core/sql_types.h"
 #include "sql/core/variant.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "sql/drivers/dblib/dblib_utils.h"
@@ -58,6 +60,17 @@ TZVariant IntegerVariant(std::int64_t value) {
   TZVariant result;
   DefaultVarManager()->SetAsInteger(result, value);
   return result;
+}
+
+// Whether SendParameters gives a value of type a form of its own.
+bool SentInCall(TZSQLType type) {
+  switch (type) {
+    case stBoolean: case stByte: case stShort: case stInteger: case stLong: case stFloat: case stDouble:
+    case stBigDecimal: case stString: case stDate: case stTime: case stTimestamp:
+      return true;
+    default:
+      return false;
+  }
 }
 
 TZVariant FloatVariant(long double value) {
@@ -366,6 +379,14 @@ bool TZDBLibCallableStatement::ExecutePrepared() {
   retrievedResultSet_ = nullptr;
   Ref<IZDBLibPlainDriver> plainDriver = dbLibConnection_->GetPlainDriver();
   DBLibProcess* handle = dbLibConnection_->GetConnectionHandle();
+  // A value of a type without a form in the call is refused before anything
+  // is sent: as NULL it would be lost without a word.
+  for (int i = 1; i < InParamCount; ++i) {
+    const TZSQLType type = InParamTypes[i] != stUnknown ? InParamTypes[i] : i < OutParamCount ? OutParamTypes[i] : stUnknown;
+    if (!DefaultVarManager()->IsNull(InParamValues[i]) && !SentInCall(type))
+      throw EZSQLException(
+          Format("Parameter %d: a value of type %s cannot be sent to a procedure", {i + 1, GetSQLTypeName(type)}));
+  }
   if (plainDriver->dbrpcinit(handle, Trim(SQL).c_str(), 0) != kDBSucceed)
     dbLibConnection_->CheckDBLibError(lcOther, "EXECUTEPREPARED:dbRPCInit");
   std::deque<AnsiString> buffers;

@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/dbc/interfaces.h"
+#include "sql/core/sql_exception.h"
+#include "sql/core/sql_types.h"
 #include "sql/core/sysutils.h"
 
 namespace {
@@ -44,9 +47,13 @@ AnsiString StreamContent(const TZVariant& value) {
   return blob && !blob->IsEmpty() ? blob->GetString() : AnsiString();
 }
 
-AnsiString WithoutNuls(AnsiString text) {
-  std::erase(text, '\0');
-  return text;
+// A text literal of text: the statement goes to the library as a C string,
+// which a zero character would end, so such a text is refused rather than
+// cut or stripped.
+AnsiString TextLiteral(const AnsiString& text) {
+  if (text.find('\0') != AnsiString::npos)
+    throw EZSQLException("The text holds a zero character, which a statement's literal cannot carry");
+  return QuotedStr(text);
 }
 
 }  // namespace
@@ -132,7 +139,7 @@ AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType) {
     // NULL in their place would lose the value without a word, and a
     // character the code page lacks is refused by name.
     case stString: case stUnicodeString:
-      return QuotedStr(CodePageTextOf(value));
+      return TextLiteral(CodePageTextOf(value));
     case stBytes:
       return HexLiteral(manager.GetAsString(value));
     case stDate:
@@ -144,10 +151,11 @@ AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType) {
       return QuotedStr(DBLibDateText(stamp) + " " + DBLibTimeText(stamp));
     }
     case stAsciiStream: case stUnicodeStream:
-      return QuotedStr(WithoutNuls(StreamContent(value)));
+      return TextLiteral(StreamContent(value));
     case stBinaryStream:
       return HexLiteral(StreamContent(value));
     default:
-      return "NULL";
+      // A value sent as NULL would be lost without a word.
+      throw EZSQLException(Format("A value of type %s has no literal", {GetSQLTypeName(sqlType)}));
   }
 }

@@ -44,7 +44,7 @@ TZSQLType ConvertDBLibToSqlType(std::int16_t dbLibType);
 // -1 for a type without a code.
 int ConvertSqlTypeToDBLibType(TZSQLType sqlType);
 // The literal of value as a parameter of type sqlType; "NULL" for a null
-// value, an empty byte string or an empty stream, and a type without a
-// literal form. Numbers are written from their numeric value, so no text
-// reaches the statement unquoted.
+// value. Numbers are written from their numeric value, so no text reaches
+// the statement unquoted. Raises EZSQLException for a text holding a zero
+// character and for a value of a type without a literal form.
 AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType);

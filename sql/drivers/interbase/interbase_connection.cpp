@@ -232,7 +232,13 @@ Ref<IZSequence> TZInterbase6Connection::CreateSequence(const AnsiString& name, i
 }
 
 AnsiString TZInterbase6CachedResolver::FormCalculateStatement(const TZResolverParameters& columns) {
-  const AnsiString sql = TZGenericCachedResolver::FormCalculateStatement(columns);
+  // A binary default comes back as a blob: as the octets' text it is, a zero
+  // byte would end it.
+  TZResolverParameters values = columns;
+  for (TZResolverParameter& column : values)
+    if (column.ColumnType == stBinaryStream && !column.DefaultValue.empty())
+      column.DefaultValue = "CAST(" + column.DefaultValue + " AS BLOB SUB_TYPE 0)";
+  const AnsiString sql = TZGenericCachedResolver::FormCalculateStatement(values);
   // The defaults are the only text after SELECT: a "from" inside one of them
   // is part of a value, never the place for the table.
   return sql.empty() ? sql : sql + " FROM RDB$DATABASE";

@@ -110,11 +110,6 @@ public:
     return true;
   }
 
-  // Open: a bytea output parameter reads as NULL.
-  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
-    return column.kind == Kind::kBytes && value ? "a bytea output parameter reads as NULL" : "";
-  }
-
   int CallOutput(IZCallableStatement& call, int i, TZSQLType type) const override {
     call.SetInt(1, i);
     call.RegisterOutParameter(2, type);

@@ -85,6 +85,18 @@ TEST_F(ResultSetTest, NullsAreNullsInEveryType) {
   EXPECT_FALSE(rows->Next());
 }
 
+// A varying text keeps the blanks it ends in, in a table and as the value
+// of an expression (a column's default is read so); the library reports
+// both as character columns.
+TEST_F(ResultSetTest, VaryingTextsKeepTheirTrailingBlanks) {
+  connection->InternalExecuteStatement("create table vb (s varchar(20), x text)");
+  connection->InternalExecuteStatement("insert into vb values (' a ', 'b  ')");
+  Ref<IZResultSet> rows = statement->ExecuteQuery("select s, x, ' c ', '   ' from vb");
+  ASSERT_TRUE(rows->Next());
+  for (auto [column, text] : std::vector<std::pair<int, const char*>>{{1, " a "}, {2, "b  "}, {3, " c "}, {4, "   "}})
+    EXPECT_EQ(rows->GetString(column), text) << column;
+}
+
 TEST_F(ResultSetTest, CzechTextGoesBothWays) {
   connection->InternalExecuteStatement("create table cz (id int, name varchar(40), note text)");
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into cz values (?, ?, ?)");

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_statement.h"
 
@@ -239,6 +240,34 @@ TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {
   EXPECT_EQ(call->GetLong(3), 5000000001LL);
   EXPECT_EQ(call->GetInt(1), -5);
   EXPECT_EQ(RequestsFrom("RPC").front(), "RPC wide 1, 5000000000 output, None");
+}
+
+// A value no literal or call form carries is refused before anything is
+// sent, never stripped or sent as NULL; the session goes on.
+TEST_F(StatementTest, ValuesWithoutAFormAreRefusedBeforeAnythingIsSent) {
+  Ref<IZDBLibConnection> connection = OpenWithTable();
+  connection->InternalExecuteStatement("create procedure keep @b varbinary(8) as insert into t values (1)");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (len(?))");
+  insert->SetBlob(1, stAsciiStream, TZAbstractBlob::CreateWithData("a\0b", 3));
+  auto refusal = [](auto action) -> AnsiString {
+    try {
+      action();
+    } catch (const EZSQLException& error) {
+      return error.Message();
+    }
+    return "sent";
+  };
+  const std::size_t sent = Requests().size();
+  EXPECT_EQ(refusal([&] { insert->ExecuteUpdatePrepared(); }),
+            "The text holds a zero character, which a statement's literal cannot carry");
+  Ref<IZCallableStatement> call = connection->PrepareCall("keep");
+  call->SetBytes(2, TByteDynArray{1, 2});
+  EXPECT_EQ(refusal([&] { call->ExecutePrepared(); }),
+            "Parameter 2: a value of type Bytes cannot be sent to a procedure");
+  EXPECT_EQ(Requests().size(), sent);
+  call->SetNull(2, stBytes);
+  call->ExecutePrepared();
+  EXPECT_EQ(Sqlite("select group_concat(id) from t"), "1");
 }
 
 TEST_F(StatementTest, CallOfAnUnknownProcedureRaisesTheServersText) {

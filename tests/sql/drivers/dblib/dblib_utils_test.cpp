@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/sql_exception.h"
 #include "platform/rtl/datetime.h"
 #include "sql/drivers/dblib/dblib_metadata.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
@@ -122,12 +123,31 @@ TEST(DBLibLiterals, ParameterValuesBecomeTransactSqlLiterals) {
       {Stamp(stamp), stDate, "'20070305'"},
       {Stamp(stamp), stTime, "'13:05:09:007'"},
       {Stamp(stamp), stTimestamp, "'20070305 13:05:09:007'"},
-      {Blob(AnsiString("it's\0x", 6)), stAsciiStream, "'it''sx'"},
+      {Blob("it's"), stAsciiStream, "'it''s'"},
       {Blob(""), stAsciiStream, "''"},
       {Blob("\xFF\x10"), stBinaryStream, "0xFF10"},
       {Blob(""), stBinaryStream, "0x"},
-      {Text("abc"), stUnknown, "NULL"}};
+      {NullVariant(), stUnknown, "NULL"}};
   for (const LiteralCase& c : cases) EXPECT_EQ(PrepareSQLParameter(c.value, c.type), c.literal) << c.literal;
+}
+
+// What no literal carries is refused, never dropped or sent as NULL: the
+// statement is a C string a zero character would end.
+TEST(DBLibLiterals, ValuesWithoutALiteralAreRefusedByName) {
+  const std::vector<std::pair<TZVariant, TZSQLType>> cases = {{Blob(AnsiString("it's\0x", 6)), stAsciiStream},
+                                                              {Blob(AnsiString("\0", 1)), stUnicodeStream},
+                                                              {Text(AnsiString("a\0b", 3)), stString},
+                                                              {Text("abc"), stUnknown}};
+  for (const auto& [value, type] : cases) {
+    try {
+      PrepareSQLParameter(value, type);
+      ADD_FAILURE() << "sent: type " << type;
+    } catch (const EZSQLException& e) {
+      EXPECT_TRUE(e.Message().find("zero character") != AnsiString::npos ||
+                  e.Message() == "A value of type Unknown has no literal")
+          << e.Message();
+    }
+  }
 }
 
 

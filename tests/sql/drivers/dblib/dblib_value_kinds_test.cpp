@@ -62,13 +62,6 @@ public:
     return Shortest(static_cast<float>(std::strtod(printed.c_str(), nullptr)));
   }
 
-  // Open: a text default that ends in a blank reaches the new row without
-  // its trailing blanks.
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    const bool blankEnd = column.kind == Kind::kText && !value.empty() && value.back() == ' ';
-    return blankEnd ? "a text default loses its trailing blanks" : "";
-  }
-
   // name @i gives value i as its output @v; the responder keeps its
   // procedures itself, so the session makes it.
   bool MakeOutputRoutine(const std::string& name, const Column& column) override {

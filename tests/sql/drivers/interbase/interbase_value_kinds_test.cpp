@@ -144,13 +144,6 @@ public:
     return 1;
   }
 
-  // Open: the catalogue hands a default out as a text of at most 255
-  // characters without zero bytes, so a longer or binary one is refused.
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    const bool fits = Literal(column, value).size() <= 255 && value.find('\0') == std::string::npos;
-    return fits ? "" : "a default longer than 255 characters or with a zero byte is refused by name";
-  }
-
   // A CHAR is padded with blanks to its length.
   std::string Sent(const Column& column, const std::string& value) const override {
     if (column.kind != Kind::kText || column.type.rfind("CHAR(", 0) != 0) return value;
