@@ -51,21 +51,18 @@ const TZMetadataColumnDefs SchemasColumnDefs = Layout({{"TABLE_SCHEM", stString}
 const TZMetadataColumnDefs CatalogsColumnDefs = Layout({{"TABLE_CAT", stString}});
 const TZMetadataColumnDefs TableTypesColumnDefs = Layout({{"TABLE_TYPE", stString}});
 
+// COLUMN_DEF is a long text: a default's literal may be longer than a
+// catalogue text column holds, or hold a zero byte (a binary default padded
+// with them).
 const TZMetadataColumnDefs ColumnsColumnDefs =
     Layout({{"TABLE_CAT", stString},         {"TABLE_SCHEM", stString},      {"TABLE_NAME", stString},
             {"COLUMN_NAME", stString},       {"DATA_TYPE", stShort},         {"TYPE_NAME", stString},
             {"COLUMN_SIZE", stInteger},      {"BUFFER_LENGTH", stInteger},   {"DECIMAL_DIGITS", stInteger},
             {"NUM_PREC_RADIX", stInteger},   {"NULLABLE", stInteger},        {"REMARKS", stString},
-            {"COLUMN_DEF", stString},        {"SQL_DATA_TYPE", stInteger},   {"SQL_DATETIME_SUB", stInteger},
+            {"COLUMN_DEF", stAsciiStream},   {"SQL_DATA_TYPE", stInteger},   {"SQL_DATETIME_SUB", stInteger},
             {"CHAR_OCTET_LENGTH", stInteger}, {"ORDINAL_POSITION", stInteger}, {"IS_NULLABLE", stString},
             {"AUTO_INCREMENT", stBoolean},   {"CASE_SENSITIVE", stBoolean},  {"SEARCHABLE", stBoolean},
             {"WRITABLE", stBoolean},         {"DEFINITELYWRITABLE", stBoolean}, {"READONLY", stBoolean}});
-
-const TZMetadataColumnDefs ColumnsLongDefaultColumnDefs = [] {
-  TZMetadataColumnDefs defs = ColumnsColumnDefs;
-  defs[catalogue_column::columns::kDefault - 1] = {"COLUMN_DEF", stAsciiStream, 0};
-  return defs;
-}();
 
 const TZMetadataColumnDefs ColumnPrivilegesColumnDefs =
     Layout({{"TABLE_CAT", stString}, {"TABLE_SCHEM", stString}, {"TABLE_NAME", stString}, {"COLUMN_NAME", stString},

@@ -24,9 +24,6 @@ extern const TZMetadataColumnDefs SchemasColumnDefs;
 extern const TZMetadataColumnDefs CatalogsColumnDefs;
 extern const TZMetadataColumnDefs TableTypesColumnDefs;
 extern const TZMetadataColumnDefs ColumnsColumnDefs;
-// ColumnsColumnDefs with COLUMN_DEF as a long text: a default's literal may
-// be longer than a catalogue text column holds.
-extern const TZMetadataColumnDefs ColumnsLongDefaultColumnDefs;
 extern const TZMetadataColumnDefs ColumnPrivilegesColumnDefs;
 extern const TZMetadataColumnDefs TablePrivilegesColumnDefs;
 extern const TZMetadataColumnDefs BestRowIdentifierColumnDefs;

@@ -178,7 +178,7 @@ Ref<IZResultSet> TZMsSqlDatabaseMetadata::UncachedGetColumns(const AnsiString& c
                                  QuoteOrNull(schemaPattern, '\''), QuoteOrNull(catalog, '\''),
                                  QuoteOrNull(columnNamePattern, '\'')});
   Ref<IZVirtualResultSet> result = CopyCatalogue(
-      sql, ColumnsLongDefaultColumnDefs,
+      sql, ColumnsColumnDefs,
       {{"TABLE_CAT", "TABLE_QUALIFIER"}, {"TABLE_SCHEM", "TABLE_OWNER"}, {"TABLE_NAME"}, {"COLUMN_NAME"},
        {"TYPE_NAME"}, {"COLUMN_SIZE", "LENGTH"}, {"BUFFER_LENGTH", "LENGTH"}, {"DECIMAL_DIGITS", "SCALE"},
        {"NUM_PREC_RADIX", "RADIX"}, {"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}, {"SQL_DATETIME_SUB"},

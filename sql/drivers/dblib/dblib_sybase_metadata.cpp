@@ -112,7 +112,7 @@ Ref<IZResultSet> TZSybaseDatabaseMetadata::UncachedGetColumns(const AnsiString& 
       Format("exec sp_jdbc_columns %s, %s, %s, %s",
              {Quoted(DBLibServerPattern(tableNamePattern)), Quoted(schemaPattern), Quoted(catalog),
               Quoted(columnNamePattern)}),
-      ColumnsLongDefaultColumnDefs,
+      ColumnsColumnDefs,
       {{"TABLE_NAME"}, {"COLUMN_NAME"}, {"TYPE_NAME"}, {"COLUMN_SIZE"}, {"BUFFER_LENGTH"}, {"DECIMAL_DIGITS"},
        {"NUM_PREC_RADIX"}, {"NULLABLE"}, {"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}, {"SQL_DATETIME_SUB"},
        {"CHAR_OCTET_LENGTH"}, {"ORDINAL_POSITION"}, {"IS_NULLABLE"}},

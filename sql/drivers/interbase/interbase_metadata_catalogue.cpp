@@ -210,7 +210,7 @@ Ref<IZResultSet> TZInterbase6DatabaseMetadata::UncachedGetColumns(const AnsiStri
             "'RDB$FIELD_TYPE')";
   sql += condition + " ORDER BY a.RDB$RELATION_NAME, a.RDB$FIELD_POSITION";
 
-  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsLongDefaultColumnDefs);
+  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
   TZCatalogueQuery query(*GetConnection(), sql);
   const int fieldTypeColumn = query.Column({"RDB$FIELD_TYPE"}), subTypeColumn = query.Column({"RDB$FIELD_SUB_TYPE"}),
             scaleColumn = query.Column({"RDB$FIELD_SCALE"}), nameColumn = query.Column({"RDB$FIELD_NAME"}),

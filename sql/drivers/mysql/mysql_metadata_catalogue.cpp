@@ -313,18 +313,6 @@ std::set<AnsiString> ExpressionDefaults(const TCatalogueNames& names, const Ansi
   return result;
 }
 
-// The columns layout with COLUMN_DEF as a long text: a default may be
-// longer than a catalogue text column, or hold a zero byte (a BINARY(n)
-// default is padded with them).
-const TZMetadataColumnDefs& MySQLColumnsLayout() {
-  static const TZMetadataColumnDefs layout = [] {
-    TZMetadataColumnDefs defs = ColumnsColumnDefs;
-    defs[columns::kDefault - 1] = {"COLUMN_DEF", stAsciiStream, 0};
-    return defs;
-  }();
-  return layout;
-}
-
 bool IsBinaryType(const AnsiString& typeName) {
   return typeName.find("binary") != AnsiString::npos || typeName.find("blob") != AnsiString::npos;
 }
@@ -474,7 +462,7 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetColumns(const AnsiString& c
   const AnsiString database = names.Database(catalog, schemaPattern);
   const AnsiString pattern = PatternOrAll(columnNamePattern);
   Ref<IZIdentifierConvertor> convertor = GetIdentifierConvertor();
-  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(MySQLColumnsLayout());
+  Ref<IZVirtualResultSet> result = ConstructVirtualResultSet(ColumnsColumnDefs);
 
   Ref<IZResultSet> tableList = GetTables(catalog, schemaPattern, tableNamePattern, {});
   while (tableList->Next()) {

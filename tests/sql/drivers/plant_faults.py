@@ -504,7 +504,7 @@ FAULTS = [
      "SetAsString(result, VariantBytes(value));", "SetAsString(result, VariantBytes(value).substr(0, 8));",
      ADO_OUTPUTS),
     ("a default's literal as a catalogue text of 255 characters", "sql/core/dbc/catalogue_layouts.cpp",
-     '{"COLUMN_DEF", stAsciiStream, 0};', '{"COLUMN_DEF", stString, 0};',
+     '{"COLUMN_DEF", stAsciiStream},', '{"COLUMN_DEF", stString},',
      (["test_interbase_values", "test_dblib_values"], FIREBIRD_WRITES[1] + "|" + DBLIB_WRITES[1])),
     ("a binary default left NULL", "sql/core/dbc/generic_resolver.cpp",
      "else rowAccessor->SetBlob(param.ColumnIndex, blob);", "else (void)blob;",

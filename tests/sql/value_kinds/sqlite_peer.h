@@ -57,12 +57,6 @@ inline std::string BeyondDeclaredLength(const Column& column, const AnsiString& 
   return declared && session.size() > declared ? "a text longer than the declared length is refused by the field" : "";
 }
 
-// Open: the dataset does not ask for a BLOB column's default, so a new row
-// gets NULL there.
-inline std::string BlobDefaultAsNull(const Column& column) {
-  return column.kind == Kind::kBytes ? "a BLOB default reaches a new row as NULL" : "";
-}
-
 class SQLitePeer : public Peer {
 public:
   // tool runs a script by the sqlite3 tool on the session's file; a

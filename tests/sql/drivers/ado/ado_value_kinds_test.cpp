@@ -71,12 +71,6 @@ public:
     return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
 
-  // Open: the catalogue holds a column's default in 255 characters.
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    if (Literal(column, value).size() > 255) return "a default longer than 255 characters is refused by name";
-    return BlobDefaultAsNull(column);
-  }
-
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);

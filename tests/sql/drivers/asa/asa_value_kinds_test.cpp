@@ -97,8 +97,8 @@ public:
            (keyed ? "INSERT INTO sp_jdbc_primarykey VALUES (NULL, '" + table + "', 'id', 1, 'pk');" : ""));
   }
 
-  // Open: the catalogue holds a default's text in at most 255 characters,
-  // so a longer one is refused by name.
+  // Open: the server's answer to the query for a default longer than 255
+  // characters is described shorter than the value, so it is refused by name.
   std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
     return Literal(column, value).size() <= 255 ? "" : "a default longer than 255 characters is refused by name";
   }

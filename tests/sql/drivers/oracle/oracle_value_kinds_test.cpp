@@ -110,12 +110,6 @@ public:
            "_new RENAME TO " + table + "; COMMIT;";
   }
 
-  // Open: the catalogue holds a default's text in at most 255 characters,
-  // so a longer one is refused by name.
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    return Literal(column, value).size() <= 255 ? "" : "a default longer than 255 characters is refused by name";
-  }
-
   // A moment in the form the double keeps a timestamp descriptor in, so
   // that a row condition on it finds the row.
   std::string Literal(const Column& column, const std::string& value) const override {
