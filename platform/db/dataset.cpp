@@ -72,9 +72,9 @@ void TDataSet::OpenCursor() {
   state_ = dsOpening;
   defaultFields_ = fields_.Count() == 0;
   OpenCursorData();
-  // A record is as large as its row needs: a legal row of 64 KiB and more
-  // (wide texts, each keeping its length) is buffered whole.
-  if (RecordBufferSize() < 0) throw ERangeError(SRangeError);
+  // Record sizes travel in 16 bits; a larger row cannot be buffered.
+  int size = RecordBufferSize();
+  if (size < 0 || size > 0xFFFF) throw ERangeError(SRangeError);
   ClearBuffers();
   UpdateBufferCount();
   bof_ = true;
