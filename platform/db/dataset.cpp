@@ -354,6 +354,9 @@ void TDataSet::StoreFieldData(TField* field, const void* buffer, bool nativeForm
   StoreFieldData(field, native);
 }
 
+bool TDataSet::FetchFieldText(TField*, AnsiString&) { return false; }
+bool TDataSet::StoreFieldText(TField*, const AnsiString&) { return false; }
+
 TStream* TDataSet::MakeBlobStream(TField*, TBlobStreamMode) { return nullptr; }
 void TDataSet::ReleaseBlob(TField*) {}
 TUpdateStatus TDataSet::UpdateStatus() { return usUnmodified; }

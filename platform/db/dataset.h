@@ -196,6 +196,12 @@ public:
   virtual bool FetchFieldData(TField* field, void* buffer, bool nativeFormat);
   virtual void StoreFieldData(TField* field, const void* buffer) = 0;
   virtual void StoreFieldData(TField* field, const void* buffer, bool nativeFormat);
+  // A string field's text whole, zero bytes included, for a dataset whose
+  // records keep a text's length (a null value reads as empty). False when
+  // the dataset keeps only the zero-terminated record text, which the field
+  // then reads or refuses.
+  virtual bool FetchFieldText(TField* field, AnsiString& value);
+  virtual bool StoreFieldText(TField* field, const AnsiString& value);
   // A stream over a blob field of the current record; the caller frees it.
   virtual TStream* MakeBlobStream(TField* field, TBlobStreamMode mode);
   virtual void ReleaseBlob(TField* field);

@@ -76,6 +76,8 @@ TStringField::TStringField(TComponent* owner) : TField(owner) {
 // The dataset decides whether its stored text is in the OEM code page; its
 // TranslateOem converts on the way in and out (or only copies).
 AnsiString TStringField::ValueAsString() const {
+  AnsiString whole;
+  if (!Validating() && DataSet() && DataSet()->FetchFieldText(const_cast<TStringField*>(this), whole)) return whole;
   StringFieldBuffer buffer(DataSize());
   if (!ReadNative(buffer.get())) return AnsiString();
   buffer.get()[Size()] = '\0';
@@ -88,8 +90,12 @@ void TStringField::SetValueAsString(const AnsiString& value) {
   // A value the field cannot hold is refused, never cut to its size.
   if (value.size() > static_cast<size_t>(Size()))
     DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(value.size()), DisplayName(), Size()});
-  // The record buffer keeps a zero-terminated text: a zero byte would cut it.
-  if (value.find('\0') != AnsiString::npos) DatabaseErrorFmt(SFieldValueHoldsZero, {DisplayName()});
+  // A zero-terminated record text would end at a zero byte: only a dataset
+  // that keeps a text's length takes such a value.
+  if (value.find('\0') != AnsiString::npos) {
+    if (!DataSet() || !DataSet()->StoreFieldText(this, value)) DatabaseErrorFmt(SFieldValueHoldsZero, {DisplayName()});
+    return;
+  }
   StringFieldBuffer buffer(DataSize());
   value.copy(buffer.get(), value.size());
   if (DataSet()) DataSet()->TranslateOem(buffer.get(), buffer.get(), true);

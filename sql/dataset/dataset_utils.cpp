@@ -25,7 +25,7 @@ constexpr int kMaxWideStringInRow = 10240;
 
 void ReadColumn(IZResultSet* resultSet, int column, TFieldType type, TZRowAccessor* accessor, int index) {
   switch (type) {
-    case ftString: accessor->SetPChar(index, resultSet->GetPChar(column)); break;
+    case ftString: accessor->SetString(index, resultSet->GetString(column)); break;
     case ftSmallint: accessor->SetShort(index, resultSet->GetShort(column)); break;
     case ftInteger: case ftAutoInc: accessor->SetInt(index, resultSet->GetInt(column)); break;
     case ftBoolean: accessor->SetBoolean(index, resultSet->GetBoolean(column)); break;
@@ -46,7 +46,7 @@ void ReadColumn(IZResultSet* resultSet, int column, TFieldType type, TZRowAccess
 void WriteColumn(TZRowAccessor* accessor, int index, TFieldType type, IZResultSet* resultSet, int column) {
   bool isNull = false;
   switch (type) {
-    case ftString: resultSet->UpdatePChar(column, accessor->GetPChar(index, isNull)); break;
+    case ftString: resultSet->UpdateString(column, accessor->GetString(index, isNull)); break;
     case ftSmallint: resultSet->UpdateShort(column, accessor->GetShort(index, isNull)); break;
     case ftInteger: case ftAutoInc: resultSet->UpdateInt(column, accessor->GetInt(index, isNull)); break;
     case ftBoolean: resultSet->UpdateBoolean(column, accessor->GetBoolean(index, isNull)); break;

@@ -630,6 +630,20 @@ bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer) {
     case ftWideString:
       *static_cast<WideString*>(buffer) = rowAccessor_->GetUnicodeString(column, isNull);
       break;
+    case ftString:
+    case ftFixedChar: {
+      // The record text is zero-terminated: a value holding a zero byte
+      // cannot be handed over so, and is refused by name rather than cut.
+      std::string_view text;
+      AnsiString converted;
+      if (!rowAccessor_->ReadOwnText(column, text, isNull)) text = converted = rowAccessor_->GetString(column, isNull);
+      if (text.find('\0') != std::string_view::npos) DatabaseErrorFmt(SFieldValueHoldsZero, {field->DisplayName()});
+      if (text.size() > static_cast<std::size_t>(field->Size()))
+        DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(text.size()), field->DisplayName(), field->Size()});
+      std::memcpy(buffer, text.data(), text.size());
+      std::memset(static_cast<char*>(buffer) + text.size(), 0, field->DataSize() - text.size());
+      break;
+    }
     default: {
       const std::uint8_t* data = rowAccessor_->GetColumnData(column, isNull);
       std::memcpy(buffer, data, rowAccessor_->GetColumnDataSize(column));
@@ -643,20 +657,8 @@ void TZAbstractRODataset::StoreFieldData(TField* field, const void* buffer) { St
 void TZAbstractRODataset::StoreFieldData(TField* field, const void* buffer, bool nativeFormat) {
   if (!nativeFormat && buffer && !IsExactTimeField(field->DataType()))
     return TDataSet::StoreFieldData(field, buffer, nativeFormat);
-  if (!Active()) throw EZDatabaseError(SZOperationIsNotAllowed3);
-  if (!requestLive_ && field->FieldKind() == fkData) RejectReadOnly();
-  TDataSetState state = State();
-  bool internalState = state == dsSetKey || state == dsCalcFields || state == dsFilter || state == dsBlockRead ||
-                       state == dsInternalCalc || state == dsOpening;
-  if (field->ReadOnly() && field->FieldKind() != fkLookup && !internalState)
-    DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()});
-  bool writable = state == dsEdit || state == dsInsert || state == dsSetKey || state == dsCalcFields ||
-                  state == dsFilter || state == dsNewValue || state == dsInternalCalc;
-  if (!writable) DatabaseError(SNotEditing);
-  TZRowBuffer* row = FindActiveRowBuffer();
-  if (!row) throw EZDatabaseError(SZRowDataIsNotAvailable);
-  int column = FieldLookupIndex(fieldLookupTable_, field);
-  rowAccessor_->SetRowBuffer(row);
+  const int column = BeginFieldStore(field);
+  const TDataSetState state = State();
   if (state == dsEdit || state == dsInsert) field->Validate(buffer, nativeFormat);
   if (!buffer) {
     rowAccessor_->SetNull(column);
@@ -683,24 +685,72 @@ void TZAbstractRODataset::StoreFieldData(TField* field, const void* buffer, bool
       case ftWideString:
         rowAccessor_->SetUnicodeString(column, *static_cast<const WideString*>(buffer));
         break;
+      case ftString:
+      case ftFixedChar: {
+        auto text = static_cast<const char*>(buffer);
+        rowAccessor_->SetPChar(column, text, strnlen(text, field->Size()));
+        break;
+      }
       default: {
         bool isNull = false;
         std::uint8_t* data = rowAccessor_->GetColumnData(column, isNull);
         int size = rowAccessor_->GetColumnDataSize(column);
-        // A shorter text keeps the bytes behind its terminating zero.
-        if (field->DataType() == ftString && field->IsDataField())
-          size = std::min(size, static_cast<int>(std::strlen(static_cast<const char*>(buffer))) + 1);
         std::memcpy(data, buffer, size);
         rowAccessor_->SetNotNull(column);
       }
     }
   }
+  EndFieldStore(field);
+}
+
+int TZAbstractRODataset::BeginFieldStore(TField* field) {
+  if (!Active()) throw EZDatabaseError(SZOperationIsNotAllowed3);
+  if (!requestLive_ && field->FieldKind() == fkData) RejectReadOnly();
+  TDataSetState state = State();
+  bool internalState = state == dsSetKey || state == dsCalcFields || state == dsFilter || state == dsBlockRead ||
+                       state == dsInternalCalc || state == dsOpening;
+  if (field->ReadOnly() && field->FieldKind() != fkLookup && !internalState)
+    DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()});
+  bool writable = state == dsEdit || state == dsInsert || state == dsSetKey || state == dsCalcFields ||
+                  state == dsFilter || state == dsNewValue || state == dsInternalCalc;
+  if (!writable) DatabaseError(SNotEditing);
+  TZRowBuffer* row = FindActiveRowBuffer();
+  if (!row) throw EZDatabaseError(SZRowDataIsNotAvailable);
+  rowAccessor_->SetRowBuffer(row);
+  return FieldLookupIndex(fieldLookupTable_, field);
+}
+
+void TZAbstractRODataset::EndFieldStore(TField* field) {
+  const TDataSetState state = State();
   if (state != dsCalcFields && state != dsFilter && state != dsNewValue)
     DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
   if (field->FieldKind() == fkData) {
     oldValuesBuffer_->Index = -1;
     newValuesBuffer_->Index = -1;
   }
+}
+
+// The row keeps a text's length, so a string field reads and writes its
+// text whole; translated texts and a validation handler, which see the
+// zero-terminated record text, keep that.
+bool TZAbstractRODataset::FetchFieldText(TField* field, AnsiString& value) {
+  if (options_ & doOemTranslate) return false;
+  value.clear();
+  TZRowBuffer* row = FindActiveRowBuffer();
+  if (!row) return true;
+  const int column = FieldLookupIndex(fieldLookupTable_, field);
+  rowAccessor_->SetRowBuffer(row);
+  bool isNull = false;
+  value = rowAccessor_->GetString(column, isNull);
+  return true;
+}
+
+bool TZAbstractRODataset::StoreFieldText(TField* field, const AnsiString& value) {
+  if ((options_ & doOemTranslate) || field->OnValidate) return false;
+  const int column = BeginFieldStore(field);
+  rowAccessor_->SetString(column, value);
+  EndFieldStore(field);
+  return true;
 }
 
 TStream* TZAbstractRODataset::MakeBlobStream(TField* field, TBlobStreamMode mode) {

@@ -141,6 +141,8 @@ public:
   // row unchanged: a span beyond a day, a negative time, microseconds.
   bool FetchFieldData(TField* field, void* buffer, bool nativeFormat) override;
   void StoreFieldData(TField* field, const void* buffer, bool nativeFormat) override;
+  bool FetchFieldText(TField* field, AnsiString& value) override;
+  bool StoreFieldText(TField* field, const AnsiString& value) override;
   TStream* MakeBlobStream(TField* field, TBlobStreamMode mode) override;
   TUpdateStatus UpdateStatus() override;
   bool HasSequenceNumbers() override { return !Filtered(); }
@@ -229,6 +231,10 @@ protected:
   void RestorePosition(int rowNo, int lowest);
   // The row buffer the current state refers to, or none.
   TZRowBuffer* FindActiveRowBuffer();
+  // The checks before a field's value is stored into the active row, which
+  // they make the accessor's; the field's column. Then the change notice.
+  int BeginFieldStore(TField* field);
+  void EndFieldStore(TField* field);
   void SQLTextChanged();
 
   bool requestLive_ = false;

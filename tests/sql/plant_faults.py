@@ -199,9 +199,6 @@ FAULTS = [
      "ExactAnsiText(value)", ROWS),
     ("slots that follow each other are copied into the record one byte short", "sql/dataset/dataset_utils.cpp",
      "      run->bytes += c.bytes;", "      run->bytes += c.bytes - 1;", READS),
-    ("a MySQL text holding a zero byte is cached cut at it", "sql/core/dbc/cached_result_set.cpp",
-     " || std::memchr(text, 0, length)) return false;", ") return false;",
-     (["test_mysql_statements"], "MySQLResultSet.TextsHoldingNul")),
     ("a MySQL moment is cached without its fraction of a second", "sql/core/dbc/cached_result_set.cpp",
      "if (!TryColumnTimestamp(text, length, moment, &day)) return false;",
      "if (!TryColumnTimestamp(text, std::min<std::size_t>(length, 19), moment, &day)) return false;",
@@ -219,6 +216,20 @@ FAULTS = [
     ("malformed UTF-8 read as U+FFFD", "sql/drivers/mysql/mysql_result_text.cpp",
      "      refusal = {true, static_cast<unsigned char>(utf8[i])};\n      return false;\n    }\n    if (point < 0x10000)",
      "      point = 0xFFFD;\n      ++i;\n    }\n    if (point < 0x10000)", (["test_mysql_parse"], "MySQLResultText")),
+    ("a zero byte ends a cached text", "sql/core/dbc/row_accessor.h",
+     "return {reinterpret_cast<const char*>(data + kTextCountSize), std::min<std::size_t>(count, room)};",
+     "return {reinterpret_cast<const char*>(data + kTextCountSize),"
+     " strnlen(reinterpret_cast<const char*>(data + kTextCountSize), std::min<std::size_t>(count, room))};",
+     (["test_sqlcore_rows", "test_mysql_statements", "test_dataset_mysql"],
+      "RowTexts|RowConversions|OneRow|MySQLResultSet.TextsHoldingNul|MySQLZeroBytes")),
+    ("the direct slot store cuts at a zero byte", "sql/core/dbc/cached_result_set.cpp",
+     "      TZRowAccessor::StoreFittingText(slot, text, length);",
+     "      TZRowAccessor::StoreFittingText(slot, text, strnlen(text, length));",
+     (["test_mysql_statements", "test_dataset_mysql"], "MySQLResultSet.TextsHoldingNul|MySQLZeroBytes")),
+    ("an edit posts a text cut at its zero byte", "sql/dataset/dataset_utils.cpp",
+     "resultSet->UpdateString(column, accessor->GetString(index, isNull));",
+     "resultSet->UpdateString(column, accessor->GetString(index, isNull).c_str());",
+     (["test_dataset_mysql"], "MySQLZeroBytes")),
 ]
 
 

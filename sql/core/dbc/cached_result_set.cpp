@@ -72,7 +72,7 @@ bool StoreColumnTextInSlot(const char* text, std::size_t length, std::uint8_t* s
     case stLong: TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length)); return true;
     case stDouble: TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length))); return true;
     case stString:
-      if (length >= static_cast<std::size_t>(slotLength) || std::memchr(text, 0, length)) return false;
+      if (length > static_cast<std::size_t>(slotLength - TZRowAccessor::kTextSlotExtra)) return false;
       TZRowAccessor::StoreFittingText(slot, text, length);
       return true;
     case stTimestamp: {

@@ -308,9 +308,9 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
 
 // The same for the common values, straight into the column's slot of the
 // fresh row (TZRowAccessor::Slots, slotLength its length there) when the row
-// holds the column as type: whole numbers, doubles, texts that fit without a
-// zero byte and plain moments, the moment's day kept in day for the next
-// row. False, storing nothing, for any other value, which StoreColumnText
+// holds the column as type: whole numbers, doubles, texts that fit (zero
+// bytes included) and plain moments, the moment's day kept in day for the
+// next row. False, storing nothing, for any other value, which StoreColumnText
 // then stores or refuses by name.
 bool StoreColumnTextInSlot(const char* text, std::size_t length, std::uint8_t* slot, int slotLength, TZSQLType type,
                            TZSqlDayMemo& day);

@@ -78,7 +78,7 @@ int TZRowAccessor::GetColumnSize(const TZColumnInfo& columnInfo) {
     case stFloat: return 4;
     case stDouble: return 8;
     case stBigDecimal: return kExtendedSize;
-    case stString: return CheckedAdd(precision, 1);
+    case stString: return CheckedAdd(precision, kTextSlotExtra);
     case stUnicodeString: return CheckedTwice(CheckedAdd(precision, 1));
     case stBytes: return CheckedAdd(precision, 2);
     case stDate:
@@ -276,6 +276,8 @@ void TZRowAccessor::SetNotNull(int columnIndex) {
   CheckColumnConversion(columnIndex, stString);
   std::uint8_t* null = NullByte(rowBuffer_, columnIndex);
   if (*null != 0 && IsStreamSQLType(TypeOf(columnIndex))) StoreBlob(Data(rowBuffer_, columnIndex), nullptr);
+  // A text column made non-null holds the empty text until one is written.
+  if (*null != 0 && TypeOf(columnIndex) == stString) StoreFittingText(null, "", 0);
   *null = 0;
 }
 
@@ -332,7 +334,7 @@ int TZRowAccessor::CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* 
     case stTime:
     case stTimestamp: return Sign<long double>(Load<double>(a), Load<double>(b));
     case stBigDecimal: return Sign(LoadExtended(a), LoadExtended(b));
-    case stString: return CompareTexts(column, LoadText(a, length - 1), LoadText(b, length - 1));
+    case stString: return CompareTexts(column, SlotText(a, TextRoom(column)), SlotText(b, TextRoom(column)));
     case stUnicodeString: return WideCompareStr(LoadWideText(a, length), LoadWideText(b, length));
     case stBytes: {
       int count1 = StoredByteCount(buffer1, column);

@@ -5,7 +5,7 @@
 // convert between the stored type and the requested one.
 #pragma once
 
-#include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -27,7 +27,7 @@ public:
   explicit TZRowAccessor(const TZColumnInfoList& columnsInfo);
 
   // Slot bytes of a column: 0 for stUnknown, the value's width for numbers and
-  // dates, Precision + 1 for text, 2 * Precision + 2 for wide text, Precision +
+  // dates, Precision + 5 for text, 2 * Precision + 2 for wide text, Precision +
   // 2 for bytes, one pointer for streams. A negative precision counts as 0.
   static int GetColumnSize(const TZColumnInfo& columnInfo);
 
@@ -124,7 +124,9 @@ public:
   // --- Typed getters on RowBuffer. isNull tells whether the column is null;
   // a null column gives the empty value of the type.
   // Points into the buffer for a text column, else at a copy that stays valid
-  // until the next GetPChar of this accessor. Null gives nullptr.
+  // until the next GetPChar of this accessor. Null gives nullptr. A text
+  // column's value holding a zero byte is refused by name: the zero-terminated
+  // text would end there.
   const char* GetPChar(int columnIndex, bool& isNull);
   AnsiString GetString(int columnIndex, bool& isNull);
   WideString GetUnicodeString(int columnIndex, bool& isNull);
@@ -163,32 +165,27 @@ public:
     return true;
   }
 
-  // The same for a text column (stString): its text up to its zero byte.
-  // The text stays valid while the row does.
+  // The same for a text column (stString): its whole text, zero bytes
+  // included. The text stays valid while the row does.
   bool ReadOwnText(int columnIndex, std::string_view& value, bool& isNull) const {
     if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != stString) return false;
     const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
     isNull = *slot != 0;
-    const auto* text = reinterpret_cast<const char*>(slot + 1);
-    value = std::string_view(text, isNull ? 0 : TextLength(text, columnLengths_[columnIndex - 1] - 1));
+    value = isNull ? std::string_view() : SlotText(slot + 1, TextRoom(columnIndex));
     return true;
   }
 
-  // The length of the text in a text slot of room bytes: up to its zero
-  // byte, at most room. A word at a time, without a call: every read of a
-  // text column asks it.
-  static std::size_t TextLength(const char* text, std::size_t room) {
-    if constexpr (std::endian::native != std::endian::little) return strnlen(text, room);
-    std::size_t i = 0;
-    for (; i + 8 <= room; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text + i, sizeof word);
-      // The lowest byte marked is the first zero byte.
-      const std::uint64_t zeros = (word - 0x0101010101010101) & ~word & 0x8080808080808080;
-      if (zeros) return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
-    }
-    while (i < room && text[i] != 0) ++i;
-    return i;
+  // A text slot holds the text's byte count, the text and a zero byte after
+  // it: the count keeps a text whole whatever bytes it holds, the zero byte
+  // lets a reader of zero-terminated text find its end.
+  static constexpr int kTextCountSize = 4;
+  static constexpr int kTextSlotExtra = kTextCountSize + 1;
+  // The text of a text slot's data (after its null byte), at most room bytes:
+  // a slot made non-null by raw bytes has no count to trust.
+  static std::string_view SlotText(const std::uint8_t* data, std::size_t room) {
+    std::uint32_t count;
+    std::memcpy(&count, data, sizeof count);
+    return {reinterpret_cast<const char*>(data + kTextCountSize), std::min<std::size_t>(count, room)};
   }
 
   // A value of the column's own fixed-size type (int for stInteger,
@@ -216,16 +213,19 @@ public:
     std::memcpy(slot + 1, &value, sizeof value);
     *slot = 0;
   }
-  // A text into the slot of a text column (stString) with room for it (a
-  // length below the column's), from a filler that has made sure it holds
-  // no zero byte: the setters refuse anything else by name.
+  // A text into the slot of a text column (stString) with room for it (at
+  // most the column's precision, slotLength - kTextSlotExtra), from a filler
+  // that has made sure it fits: the setters refuse anything else by name.
   // Texts of up to 16 bytes, the most, are copied as two words that
   // overlap, without a call.
   static void StoreFittingText(std::uint8_t* slot, const char* text, std::size_t length) {
-    if (length >= 8 && length <= 16) CopyAsTwoWords<std::uint64_t>(slot + 1, text, length);
-    else if (length >= 4 && length < 8) CopyAsTwoWords<std::uint32_t>(slot + 1, text, length);
-    else std::memcpy(slot + 1, text, length);
-    slot[1 + length] = 0;
+    const auto count = static_cast<std::uint32_t>(length);
+    std::memcpy(slot + 1, &count, sizeof count);
+    std::uint8_t* to = slot + 1 + kTextCountSize;
+    if (length >= 8 && length <= 16) CopyAsTwoWords<std::uint64_t>(to, text, length);
+    else if (length >= 4 && length < 8) CopyAsTwoWords<std::uint32_t>(to, text, length);
+    else std::memcpy(to, text, length);
+    to[length] = 0;
     *slot = 0;
   }
 
@@ -242,7 +242,7 @@ public:
   void SetBigDecimal(int columnIndex, long double value);
   // nullptr makes a text column null (and is empty text for other types).
   void SetPChar(int columnIndex, const char* value);
-  // Text of a known length: a zero byte in it is refused, not taken for its end.
+  // Text of a known length, zero bytes included.
   void SetPChar(int columnIndex, const char* value, std::size_t length);
   void SetString(int columnIndex, const AnsiString& value);
   void SetUnicodeString(int columnIndex, const WideString& value);
@@ -260,6 +260,10 @@ public:
 
 private:
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
+  // The most bytes a text column's slot holds.
+  std::size_t TextRoom(int columnIndex) const {
+    return static_cast<std::size_t>(columnLengths_[columnIndex - 1] - kTextSlotExtra);
+  }
   void CheckIndexRange(int columnIndex) const;
   [[noreturn]] void RaiseColumnIndexError(int columnIndex) const;
   void CheckConvertible(int columnIndex, TZSQLType resultType) const;

@@ -87,7 +87,7 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return FloatToSqlStr(ReadFloat(columnIndex));
-    case stString: return AnsiString(LoadText(data, length - 1));
+    case stString: return AnsiString(SlotText(data, TextRoom(columnIndex)));
     case stUnicodeString: return WideToAnsi(LoadWideText(data, length));
     case stBytes: {
       int count = StoredByteCount(rowBuffer_, columnIndex);
@@ -110,11 +110,13 @@ bool TZRowAccessor::BeginGet(int columnIndex, TZSQLType resultType, bool& isNull
 const char* TZRowAccessor::GetPChar(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stString, isNull)) return nullptr;
   if (TypeOf(columnIndex) == stString) {
-    // A slot made non-null without a text may lack its zero byte: never hand
-    // out a pointer that would run past the slot.
-    auto* text = reinterpret_cast<const char*>(Data(rowBuffer_, columnIndex));
-    int slotSize = columnLengths_[columnIndex - 1];
-    if (static_cast<int>(strnlen(text, slotSize)) < slotSize) return text;
+    const std::string_view text = SlotText(Data(rowBuffer_, columnIndex), TextRoom(columnIndex));
+    // A zero-terminated text would end at a zero byte the value holds: such
+    // a value is refused by name, never handed out cut.
+    if (std::memchr(text.data(), 0, text.size())) RaiseHoldsZero(columnIndex);
+    // Raw bytes written into the slot may lack the zero byte after the text:
+    // never hand out a pointer that would run past it.
+    if (text.data()[text.size()] == 0) return text.data();
   }
   temporaryString_ = ReadString(columnIndex);
   return temporaryString_.c_str();

@@ -66,16 +66,11 @@ void TZRowAccessor::StoreFloat(int columnIndex, long double value) {
   *NullByte(rowBuffer_, columnIndex) = 0;
 }
 
-// At most Precision characters, then a zero byte. A longer text, or one
-// holding a zero byte (which would end it early), is refused, not cut.
+// At most Precision bytes, zero bytes included; a longer text is refused,
+// not cut.
 void TZRowAccessor::StoreString(int columnIndex, const char* text, std::size_t length) {
-  std::uint8_t* data = Data(rowBuffer_, columnIndex);
-  std::size_t precision = columnLengths_[columnIndex - 1] - 1;
-  CheckFits(columnIndex, length, precision);
-  if (std::memchr(text, 0, length)) RaiseHoldsZero(columnIndex);
-  std::memcpy(data, text, length);
-  data[length] = 0;
-  *NullByte(rowBuffer_, columnIndex) = 0;
+  CheckFits(columnIndex, length, TextRoom(columnIndex));
+  StoreFittingText(NullByte(rowBuffer_, columnIndex), text, length);
 }
 
 void TZRowAccessor::StoreUnicodeString(int columnIndex, const WideString& value) {

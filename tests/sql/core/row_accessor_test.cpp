@@ -20,9 +20,9 @@ namespace {
 
 TEST(RowLayout, ColumnsFollowEachOtherWithANullByteAndASlot) {
   TZRowAccessor accessor(Columns({{stInteger, 0}, {stString, 10}, {stBoolean, 0}}));
-  EXPECT_EQ(accessor.ColumnOffsets(), (std::vector<int>{0, 5, 17}));
-  EXPECT_EQ(accessor.ColumnsSize(), 20);
-  EXPECT_EQ(accessor.RowSize(), 26);
+  EXPECT_EQ(accessor.ColumnOffsets(), (std::vector<int>{0, 5, 21}));
+  EXPECT_EQ(accessor.ColumnsSize(), 24);
+  EXPECT_EQ(accessor.RowSize(), 30);
   EXPECT_FALSE(accessor.HasBlobs());
 }
 
@@ -34,10 +34,10 @@ TEST(RowLayout, SlotSizesByType) {
   } cases[] = {
       {stUnknown, 5, 0},       {stBoolean, 0, 2},        {stByte, 0, 1},      {stShort, 0, 2},
       {stInteger, 0, 4},       {stLong, 0, 8},           {stFloat, 0, 4},     {stDouble, 0, 8},
-      {stBigDecimal, 0, 10},   {stString, 7, 8},         {stUnicodeString, 7, 16},
+      {stBigDecimal, 0, 10},   {stString, 7, 12},        {stUnicodeString, 7, 16},
       {stBytes, 7, 9},         {stDate, 0, 8},           {stTime, 0, 8},      {stTimestamp, 0, 8},
       {stAsciiStream, 0, 8},   {stUnicodeStream, 0, 8},  {stBinaryStream, 0, 8},
-      {stString, -4, 1},  // a negative precision never gives a negative slot
+      {stString, -4, 5},  // a negative precision never gives a negative slot
   };
   for (const auto& c : cases) {
     TZColumnInfo info;
@@ -189,29 +189,48 @@ TEST_F(BlobRows, EmptyOrAbsentBlobReadsAsNull) {
   EXPECT_TRUE(isNull);
 }
 
-// A text of every length up to its column's width reads back whole, from a
-// slot that held a longer text before (its bytes stay behind the zero), as
-// the typed setter and a row filler store it alike.
+// A text of every length up to its column's width, zero bytes anywhere in
+// it, reads back whole, from a slot that held a longer text before (its
+// bytes stay behind), as the typed setter and a row filler store it alike.
 TEST(RowTexts, EveryLengthUpToTheWidthReadsBackWhole) {
-  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
-  for (int width = 1; width <= 24; ++width) {
-    TZRowAccessor accessor(Columns({{stString, width}}));
-    TZRowBuffer* buffer = accessor.AllocBuffer();
-    accessor.SetRowBuffer(buffer);
-    for (int length = width; length >= 0; --length)
-      for (bool filler : {false, true}) {
-        const std::string text = letters.substr(0, static_cast<std::size_t>(length));
-        if (filler) TZRowAccessor::StoreFittingText(accessor.Slots().Slot(0), text.data(), text.size());
-        else accessor.SetString(1, text);
-        std::string_view read;
-        bool isNull = true;
-        ASSERT_TRUE(accessor.ReadOwnText(1, read, isNull));
-        EXPECT_FALSE(isNull);
-        EXPECT_EQ(read, text) << "width " << width << ", filler " << filler;
-        EXPECT_EQ(accessor.GetString(1, isNull), text);
-      }
-    accessor.DisposeBuffer(buffer);
+  const std::string alphabets[] = {"abcdefghijklmnopqrstuvwxyz",
+                                   std::string("\0b\0\0efgh\0jklmnopq\0s\0uvwxy\0", 26)};
+  for (const std::string& letters : alphabets) {
+    for (int width = 1; width <= 24; ++width) {
+      TZRowAccessor accessor(Columns({{stString, width}}));
+      TZRowBuffer* buffer = accessor.AllocBuffer();
+      accessor.SetRowBuffer(buffer);
+      for (int length = width; length >= 0; --length)
+        for (bool filler : {false, true}) {
+          const std::string text = letters.substr(0, static_cast<std::size_t>(length));
+          if (filler) TZRowAccessor::StoreFittingText(accessor.Slots().Slot(0), text.data(), text.size());
+          else accessor.SetString(1, text);
+          std::string_view read;
+          bool isNull = true;
+          ASSERT_TRUE(accessor.ReadOwnText(1, read, isNull));
+          EXPECT_FALSE(isNull);
+          EXPECT_EQ(read, text) << "width " << width << ", filler " << filler;
+          EXPECT_EQ(accessor.GetString(1, isNull), text);
+        }
+      accessor.DisposeBuffer(buffer);
+    }
   }
+}
+
+// A change after a zero byte is a change: an edit there must be posted.
+TEST(RowTexts, TextsDifferingAfterAZeroByteDiffer) {
+  TZRowAccessor accessor(Columns({{stString, 5}}));
+  TZRowBuffer* first = accessor.AllocBuffer();
+  TZRowBuffer* second = accessor.AllocBuffer();
+  accessor.SetRowBuffer(first);
+  accessor.SetString(1, AnsiString("a\0b", 3));
+  accessor.SetRowBuffer(second);
+  accessor.SetString(1, AnsiString("a\0c", 3));
+  EXPECT_LT(accessor.CompareBuffers(first, second, {1}, {true}), 0);
+  accessor.SetString(1, AnsiString("a\0b", 3));
+  EXPECT_EQ(accessor.CompareBuffers(first, second, {1}, {true}), 0);
+  accessor.DisposeBuffer(first);
+  accessor.DisposeBuffer(second);
 }
 
 TEST(RowChecks, ColumnIndexAndBufferAreChecked) {
@@ -251,7 +270,7 @@ TEST(RowChecks, ColumnIndexAndBufferAreChecked) {
 TEST(RowChecks, RowsWiderThan32KiBHoldEveryColumn) {
   // The Integer's null byte is at 32767 and the Bytes column's data crosses
   // 32768, as in a legal table of wide texts.
-  TZRowAccessor accessor(Columns({{stString, 32765}, {stInteger, 0}, {stBytes, 10}, {stString, 40000}}));
+  TZRowAccessor accessor(Columns({{stString, 32761}, {stInteger, 0}, {stBytes, 10}, {stString, 40000}}));
   EXPECT_EQ(accessor.ColumnOffsets()[1], 32767);
   TZRowBuffer* buffer = accessor.AllocBuffer();
   accessor.SetRowBuffer(buffer);

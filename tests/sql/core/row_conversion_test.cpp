@@ -124,8 +124,10 @@ const ConversionCase kCases[] = {
     {"text longer than the precision is refused, not cut", stString, 5, Text("abcdefgh"), kString,
      "Value of 8 characters is too long for column 1 () of size 5"},
     {"text of the precision fits", stString, 5, Text("abcde"), kString, "abcde"},
-    {"text holding a zero byte is refused, not cut", stString, 5, Text(AnsiString("a\0b", 3)), kString,
-     "Value for column 1 () holds a zero character, which ends a text"},
+    {"text holding zero bytes is kept whole", stString, 5, Text(AnsiString("\0a\0b\0", 5)), kString,
+     std::string("\0a\0b\0", 5)},
+    {"text holding zero bytes as wide text", stString, 5, Text(AnsiString("a\0b", 3)), kUnicode,
+     std::string("a\0b", 3)},
     {"text as wide text", stString, 10, Text("p\xF8\xEDli\x9A"), kUnicode, "p\xF8\xEDli\x9A"},
     {"wide text into a text column", stString, 10, Wide(u"\u0161\u010D\u0159"), kString, "\x9A\xE8\xF8"},
     {"wide text Windows-1250 lacks is refused by name", stString, 10, Wide(u"\u0416 \u05E9 \u010D"), kString,
@@ -250,17 +252,28 @@ TEST_F(OneRow, PCharOfOtherTypesLivesUntilTheNextCall) {
   accessor->SetDouble(3, 0.5);
   const char* number = accessor->GetPChar(1, isNull);
   EXPECT_STREQ(number, "123");
-  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(accessor->GetPChar(2, isNull)), Data(2));
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(accessor->GetPChar(2, isNull)), Data(2) + TZRowAccessor::kTextCountSize);
   EXPECT_STREQ(number, "123");
   EXPECT_STREQ(accessor->GetPChar(3, isNull), "0.5");
   accessor->SetPChar(2, nullptr);
   EXPECT_EQ(accessor->GetPChar(2, isNull), nullptr);
   EXPECT_TRUE(isNull);
-  // A text column made non-null without a text still gives a terminated text.
+  // A text column made non-null holds the empty text; raw bytes written into
+  // its slot never make a read run past it.
+  accessor->SetNotNull(2);
+  EXPECT_STREQ(accessor->GetPChar(2, isNull), "");
   std::uint8_t* slot = accessor->GetColumnData(2, isNull);
   std::memset(slot, 'x', accessor->GetColumnDataSize(2));
-  accessor->SetNotNull(2);
   EXPECT_EQ(std::string(accessor->GetPChar(2, isNull)), "xxxxxxxx");
+  // A zero-terminated text cannot carry a zero byte: refused by name.
+  accessor->SetString(2, AnsiString("x\0y", 3));
+  EXPECT_EQ(accessor->GetString(2, isNull), AnsiString("x\0y", 3));
+  try {
+    accessor->GetPChar(2, isNull);
+    ADD_FAILURE() << "a text cut at its zero byte was handed out";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "Value for column 2 () holds a zero character, which ends a text");
+  }
   accessor->SetPChar(1, nullptr);
   EXPECT_EQ(accessor->GetInt(1, isNull), 0);
   EXPECT_FALSE(isNull);

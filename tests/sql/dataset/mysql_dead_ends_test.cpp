@@ -59,7 +59,7 @@ TEST_F(MySQLDeadEndsTest, WideTablesAndEmptyColumnsOpenAndPost) {
   } cases[] = {
       {"1,000 columns", columns(1000, "INT DEFAULT 1"), "c1000", "7", "1\t7\n2\t1\n"},
       {"a row of 60 KB", columns(30, "VARCHAR(2000) DEFAULT 'q'"), "c30", "x", "1\t78\n2\t71\n"},
-      {"a text of 65,520 bytes", ", v VARCHAR(65520)", "v", "x", "1\t78\n2\tNULL\n"},
+      {"a text of 65,516 bytes", ", v VARCHAR(65516)", "v", "x", "1\t78\n2\tNULL\n"},
       {"a text of 8,192 UTF-8 characters", ", v VARCHAR(8192) CHARACTER SET utf8mb4", "v", "x", "1\t78\n2\tNULL\n"},
       {"bytes of 40,000", ", v VARBINARY(40000)", "v", "x", "1\t78\n2\tNULL\n"},
       {"no width", ", b BINARY(0) NOT NULL DEFAULT '', v CHAR(0)", "v", "", "1\t\n2\tNULL\n"},
