@@ -11,6 +11,29 @@
 
 namespace value_kinds {
 
+// Appends row id through query, its neighbour 7 and, when setValue, v set
+// into its field (else the column left to its default); the row the client
+// must then print joins expected. A refused post must be named, and is sound
+// only for a value the server does not take in a new row. Whether the row
+// was posted.
+inline bool AppendRow(Peer& peer, TZQuery* query, const Column& column, const Value& v, const std::string& id,
+                      bool setValue, std::vector<ClientRow>& expected) {
+  try {
+    query->Append();
+    query->FieldNamed("id")->SetValueAsString(id);
+    query->FieldNamed("other")->SetValueAsInteger(7);
+    if (setValue && v.text) SetFieldValue(peer, column, *v.text, query->FieldNamed("v"));
+    query->Post();
+    expected.push_back({id, peer.Printed(column, v.text), "7"});
+    return true;
+  } catch (const Exception& e) {
+    query->Cancel();
+    EXPECT_FALSE(e.Message().empty());
+    if (!v.text || peer.Writable(column, *v.text)) ADD_FAILURE() << "refused: " << e.Message();
+    return false;
+  }
+}
+
 class AppendWriter {
 public:
   explicit AppendWriter(Peer& peer) : peer_(peer) {}
@@ -32,21 +55,8 @@ public:
         // A value the field cannot take (a moment no serial date keeps, a
         // text beyond the session's code page) cannot be set at all.
         if (!peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
-        const std::string id = std::to_string(i + 1);
         SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-        try {
-          query->Append();
-          query->FieldNamed("id")->SetValueAsString(id);
-          query->FieldNamed("other")->SetValueAsInteger(7);
-          if (v.text) SetFieldValue(peer_, column, *v.text, query->FieldNamed("v"));
-          query->Post();
-          expected.push_back({id, peer_.Printed(column, v.text), "7"});
-          ++judged;
-        } catch (const Exception& e) {
-          query->Cancel();
-          EXPECT_FALSE(e.Message().empty());
-          if (peer_.Writable(column, *v.text)) ADD_FAILURE() << "refused: " << e.Message();
-        }
+        judged += AppendRow(peer_, query, column, v, std::to_string(i + 1), true, expected);
       }
     } catch (const Exception& e) {
       ADD_FAILURE() << "the table cannot be written: " << e.Message();

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "tests/sql/value_kinds/path_runner.h"
+#include "tests/sql/value_kinds/append_writer.h"
 
 namespace value_kinds {
 
@@ -45,16 +45,9 @@ public:
       query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
       try {
         query->Open();
-        query->Append();
-        query->FieldNamed("id")->SetValueAsString(id);
-        query->FieldNamed("other")->SetValueAsInteger(7);
-        query->Post();
-        expected.push_back({id, peer_.Printed(column, v.text), "7"});
-        ++judged;
+        judged += AppendRow(peer_, query, column, v, id, false, expected);
       } catch (const Exception& e) {
-        query->Cancel();
-        EXPECT_FALSE(e.Message().empty());
-        if (peer_.Writable(column, *v.text)) ADD_FAILURE() << "refused: " << e.Message();
+        ADD_FAILURE() << "the table cannot be read: " << e.Message();
       }
       query->Free();
     }
