@@ -327,17 +327,24 @@ TEST_F(BackupRunTest, ACountThatFailsMarksTheLineAndKeepsTheArchive) {
 }
 
 // The count is the table's while its dump is being written, not after: the
-// dump program adds a row two seconds after it has begun its file, and ends
-// then; the run counts once the file has begun (a tenth of a second later).
+// dump program begins its file, waits until the server has logged the count
+// and finished it, then adds a row and ends. A run that counted only after
+// the dump would count the added row (the wait gives up after a minute).
 TEST_F(BackupRunTest, TheRowCountIsTakenWhileTheDumpIsWritten) {
   MariaDbServer::Get().Client(
       "drop table if exists kalmir_run.zije; create table kalmir_run.zije (id int primary key);"
       "insert into kalmir_run.zije values (1), (2), (3)");
   DeleteFile(BinDir() + "mysqldump");
+  const MariaDbServer& server = MariaDbServer::Get();
+  const std::string client = "mariadb --no-defaults -uroot --socket='" + server.socket + "' ";
   WriteFile(BinDir() + "mysqldump",
-            "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --result-file=*) echo '-- dump' > \"${a#--result-file=}\";; "
-            "esac; done\nsleep 2\nmariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
-                "' -e 'insert into kalmir_run.zije values (4)'\n",
+            "#!/bin/sh\nlog='" + server.general_log + "'\nseen=$(wc -l < \"$log\")\n"
+            "for a in \"$@\"; do case \"$a\" in --result-file=*) echo '-- dump' > \"${a#--result-file=}\";; esac; done\n"
+            "i=0\nuntil tail -n +$((seen + 1)) \"$log\" | grep -qi 'celkemv from.*zije' && [ \"$(" + client +
+                "-N -e \"select count(*) from information_schema.processlist where info like '%celkemv%zije%' "
+                "and info not like '%processlist%'\")\" = 0 ]; do\n"
+            "  i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05\ndone\n" +
+                client + "-e 'insert into kalmir_run.zije values (4)'\n",
             0755);
   EXPECT_EQ(Run({}, {"zije"}).FailureCount(), 0);
   EXPECT_TRUE(HasLine(view.protocol, " ZIJE - hotovo - 3 vět"));
