@@ -59,4 +59,18 @@ private:
   Peer& peer_;
 };
 
+// Each column's values as defaults, judged; the full sweep takes every
+// column, a test run two values of every fourth. Prints and returns the
+// number of values judged.
+inline int RunDefaultSweep(Peer& peer, const std::vector<Column>& columns, bool full) {
+  DefaultWriter defaults(peer);
+  int number = 0, judged = 0;
+  for (const Column& column : columns) {
+    const int turn = number++;
+    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
+  }
+  std::printf("defaults: %d values judged\n", judged);
+  return judged;
+}
+
 }  // namespace value_kinds

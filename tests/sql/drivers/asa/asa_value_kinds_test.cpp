@@ -202,14 +202,7 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
 TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
-  DefaultWriter defaults(peer);
-  int number = 0, judged = 0;
-  for (const Column& column : Columns()) {
-    const int turn = number++;
-    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
-  }
-  std::printf("defaults: %d values judged\n", judged);
-  EXPECT_GT(judged, 0);
+  EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
 }
 
 // Every value as the output parameter of a procedure call.

@@ -170,14 +170,7 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
 TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   OraclePeer peer(connection, DatabasePath());
-  DefaultWriter defaults(peer);
-  int number = 0, judged = 0;
-  for (const Column& column : Columns()) {
-    const int turn = number++;
-    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
-  }
-  std::printf("defaults: %d values judged\n", judged);
-  EXPECT_GT(judged, 0);
+  EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
 }
 
 // A NUMBER(20,2) and a NUMBER without precision reach a program as their
