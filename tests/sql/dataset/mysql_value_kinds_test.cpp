@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "platform/rtl/text.h"
@@ -40,13 +42,28 @@ Column Years(Column column, int first, int last) {
   return column;
 }
 
-// A POINT as the server keeps it: SRID 0, then little-endian WKB.
-std::string Point(double x, double y) {
-  std::string bytes(4, '\0');
-  bytes += std::string("\x01\x01\x00\x00\x00", 5);
-  for (double coordinate : {x, y}) bytes.append(reinterpret_cast<const char*>(&coordinate), sizeof coordinate);
+// Little-endian WKB of a geometry of the given type code and body.
+std::string Wkb(std::uint32_t type, const std::string& body) {
+  std::string bytes(1, '\x01');
+  bytes.append(reinterpret_cast<const char*>(&type), sizeof type);
+  return bytes + body;
+}
+
+std::string Count(std::uint32_t n) { return std::string(reinterpret_cast<const char*>(&n), sizeof n); }
+
+std::string Coordinates(std::initializer_list<double> xy) {
+  std::string bytes;
+  for (double coordinate : xy) bytes.append(reinterpret_cast<const char*>(&coordinate), sizeof coordinate);
   return bytes;
 }
+
+// A geometry as the server keeps it: SRID 0, then its WKB.
+std::string Stored(const std::string& wkb) { return std::string(4, '\0') + wkb; }
+
+std::string Point(double x, double y) { return Stored(Wkb(1, Coordinates({x, y}))); }
+
+const std::string kLine = Wkb(2, Count(3) + Coordinates({0, 0, 1.5, -2.25, 1e10, 3}));
+const std::string kSquare = Wkb(3, Count(1) + Count(5) + Coordinates({0, 0, 0, 1, 1, 1, 1, 0, 0, 0}));
 
 // The rest of MariaDB's types: the other widths and signs, the fractions of
 // a second, the long texts and blobs, and the types of their own (SET, JSON,
@@ -94,6 +111,15 @@ std::vector<Column> MoreTypes() {
       Make("UUID", Kind::kText, 0, {{"sample", "123e4567-e89b-12d3-a456-426655440000"},
                                     {"zero", "00000000-0000-0000-0000-000000000000"}}),
       Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
+      Make("LINESTRING", Kind::kBytes, 0, {{"three points", Stored(kLine)}}),
+      Make("POLYGON", Kind::kBytes, 0, {{"unit square", Stored(kSquare)}}),
+      Make("MULTIPOINT", Kind::kBytes, 0,
+           {{"two points", Stored(Wkb(4, Count(2) + Wkb(1, Coordinates({1, 2})) + Wkb(1, Coordinates({-3, 4.5}))))}}),
+      Make("MULTILINESTRING", Kind::kBytes, 0, {{"one line", Stored(Wkb(5, Count(1) + kLine))}}),
+      Make("MULTIPOLYGON", Kind::kBytes, 0, {{"one square", Stored(Wkb(6, Count(1) + kSquare))}}),
+      Make("GEOMETRYCOLLECTION", Kind::kBytes, 0,
+           {{"a point and a line", Stored(Wkb(7, Count(2) + Wkb(1, Coordinates({7, 8})) + kLine))}}),
+      Make("GEOMETRY", Kind::kBytes, 0, {{"a point", Point(-1, 0.5)}, {"a square", Stored(kSquare)}}),
   };
   Column& time = *std::find_if(columns.begin(), columns.end(), [](const Column& c) { return c.type == "TIME(3)"; });
   time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
@@ -306,7 +332,9 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 // Whether the server does arithmetic on the type: an address, a UUID and a
 // geometry it refuses.
 bool Arithmetic(const value_kinds::Column& column) {
-  return column.type != "INET6" && column.type != "UUID" && column.type != "POINT";
+  static const std::set<std::string> refused = {"INET6", "UUID", "POINT", "LINESTRING", "POLYGON", "MULTIPOINT",
+                                                "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION", "GEOMETRY"};
+  return !refused.count(column.type);
 }
 
 // A number the server worked out: the text the client prints of it, read as
