@@ -80,3 +80,16 @@ protected:
 private:
   std::vector<TZQuery*> queries_;
 };
+
+// A dataset test on both sessions: the application's (Windows-1250,
+// compressed) when the parameter is true, a utf8mb4 one otherwise.
+class MySQLSessionsTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    MySQLDatasetTest::SetUp();
+    if (!GetParam()) {
+      connection->Properties()->Clear();
+      connection->Properties()->Add("codepage=utf8mb4");
+    }
+  }
+};

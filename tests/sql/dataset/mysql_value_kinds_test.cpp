@@ -311,16 +311,7 @@ private:
   bool cp1250_, generated_;
 };
 
-class MySQLValueKindsTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
-protected:
-  void SetUp() override {
-    MySQLDatasetTest::SetUp();
-    if (!GetParam()) {
-      connection->Properties()->Clear();
-      connection->Properties()->Add("codepage=utf8mb4");
-    }
-  }
-};
+using MySQLValueKindsTest = MySQLSessionsTest;
 
 TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   MySQLPeer peer(connection, GetParam());

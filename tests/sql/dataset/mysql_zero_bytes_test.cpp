@@ -35,14 +35,10 @@ const std::vector<ZeroColumn>& Columns() {
   return columns;
 }
 
-class MySQLZeroBytesTest : public MySQLDatasetTest, public ::testing::WithParamInterface<bool> {
+class MySQLZeroBytesTest : public MySQLSessionsTest {
 protected:
   void SetUp() override {
-    MySQLDatasetTest::SetUp();
-    if (!GetParam()) {
-      connection->Properties()->Clear();
-      connection->Properties()->Add("codepage=utf8mb4");
-    }
+    MySQLSessionsTest::SetUp();
     std::string create = "DROP TABLE IF EXISTS zb; CREATE TABLE zb (id INT PRIMARY KEY";
     std::string zeros = "2";
     for (const ZeroColumn& column : Columns()) {
