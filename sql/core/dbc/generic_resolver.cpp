@@ -402,7 +402,7 @@ void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccesso
             const Ref<IZBlob> blob = result->GetBlob(c);
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
             else rowAccessor->SetBlob(param.ColumnIndex, blob);
-          } else if (param.ColumnType != stUnicodeStream && param.ColumnType != stBinaryStream) {
+          } else if (param.ColumnType != stUnicodeStream) {
             CopyResultSetColumn(*result, c, *rowAccessor, param.ColumnIndex, param.ColumnType);
           }
         } catch (const std::exception&) {
