@@ -336,15 +336,23 @@ void TZAbstractRODataset::FetchAll() {
 
 bool TZAbstractRODataset::RowPassesFilters(int rowNo) {
   if (resultSet_->GetRow() != rowNo && !resultSet_->MoveAbsolute(rowNo)) return false;
-  TUpdateStatus status = resultSet_->RowUpdated()    ? usModified
-                         : resultSet_->RowInserted() ? usInserted
-                         : resultSet_->RowDeleted()  ? usDeleted
-                                                     : usUnmodified;
-  if (!(showRecordTypes_ & StatusBit(status))) return false;
+  if (!PassesRecordTypes()) return false;
   if (masterLink_->Active() && !PassesMasterLink()) return false;
   if (!Filtered()) return true;
   if (OnFilterRecord && !PassesFilterEvent(rowNo)) return false;
   return filterExpression_->GetExpression().empty() || PassesFilterExpression();
+}
+
+bool TZAbstractRODataset::PassesRecordTypes() {
+  // Shown as usual (all but deleted rows): a row not deleted passes without
+  // the other questions, which is every row of a result nobody changed.
+  constexpr TZUpdateStatusSet kUsual = StatusBit(usUnmodified) | StatusBit(usModified) | StatusBit(usInserted);
+  if (showRecordTypes_ == kUsual && !resultSet_->RowDeleted()) return true;
+  TUpdateStatus status = resultSet_->RowUpdated()    ? usModified
+                         : resultSet_->RowInserted() ? usInserted
+                         : resultSet_->RowDeleted()  ? usDeleted
+                                                     : usUnmodified;
+  return (showRecordTypes_ & StatusBit(status)) != 0;
 }
 
 // The handler reads the candidate row through the new-value state, with a row
@@ -561,7 +569,7 @@ TZRowBuffer* TZAbstractRODataset::ValuesBuffer() {
   return buffer;
 }
 
-TZRowBuffer* TZAbstractRODataset::FindActiveRowBuffer() {
+TZRowBuffer* TZAbstractRODataset::StateRowBuffer() {
   if (!rowAccessor_) return nullptr;
   switch (State()) {
     case dsBrowse:
@@ -583,20 +591,24 @@ TZRowBuffer* TZAbstractRODataset::FindActiveRowBuffer() {
 
 bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer, bool nativeFormat) {
   // Every read of a field comes this way: the native form needs no detour.
-  if (nativeFormat || !buffer) return FetchFieldData(field, buffer);
+  if (nativeFormat || !buffer) return ReadFieldData(field, buffer);
   if (!IsExactTimeField(field->DataType())) return TDataSet::FetchFieldData(field, buffer, nativeFormat);
   TZRowBuffer* row = FindActiveRowBuffer();
   if (!row) return false;
   int column = FieldLookupIndex(fieldLookupTable_, field);
   rowAccessor_->SetRowBuffer(row);
   bool isNull = false;
-  TDateTime value = field->DataType() == ftTime ? rowAccessor_->GetTime(column, isNull)
-                                                : rowAccessor_->GetTimestamp(column, isNull);
+  TDateTime value = 0;
+  // A moment kept as a moment is its slot's double.
+  if (field->DataType() == ftTime) value = rowAccessor_->GetTime(column, isNull);
+  else if (!rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value = rowAccessor_->GetTimestamp(column, isNull);
   WriteUnaligned<double>(buffer, value);
   return !isNull;
 }
 
-bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer) {
+bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer) { return ReadFieldData(field, buffer); }
+
+bool TZAbstractRODataset::ReadFieldData(TField* field, void* buffer) {
   TZRowBuffer* row = FindActiveRowBuffer();
   if (!row) return false;
   int column = FieldLookupIndex(fieldLookupTable_, field);
@@ -646,7 +658,12 @@ bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer) {
     }
     default: {
       const std::uint8_t* data = rowAccessor_->GetColumnData(column, isNull);
-      std::memcpy(buffer, data, rowAccessor_->GetColumnDataSize(column));
+      // The usual widths as fixed copies: a reading loop reads every value so.
+      switch (const int size = rowAccessor_->ColumnLengths()[column - 1]) {
+        case 4: std::memcpy(buffer, data, 4); break;
+        case 8: std::memcpy(buffer, data, 8); break;
+        default: std::memcpy(buffer, data, size);
+      }
     }
   }
   return !isNull;
@@ -741,7 +758,9 @@ bool TZAbstractRODataset::FetchFieldText(TField* field, AnsiString& value) {
   const int column = FieldLookupIndex(fieldLookupTable_, field);
   rowAccessor_->SetRowBuffer(row);
   bool isNull = false;
-  value = rowAccessor_->GetString(column, isNull);
+  std::string_view text;
+  if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text);
+  else value = rowAccessor_->GetString(column, isNull);
   return true;
 }
 

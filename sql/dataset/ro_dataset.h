@@ -137,6 +137,8 @@ public:
 
   bool FetchFieldData(TField* field, void* buffer) override;
   void StoreFieldData(TField* field, const void* buffer) override;
+  // FetchFieldData's native form, without the virtual call.
+  bool ReadFieldData(TField* field, void* buffer);
   // Times and date-times in their non-native form go to and from the cached
   // row unchanged: a span beyond a day, a negative time, microseconds.
   bool FetchFieldData(TField* field, void* buffer, bool nativeFormat) override;
@@ -215,6 +217,8 @@ protected:
   // Whether the result-set row passes the record-type, event and expression
   // filters.
   bool RowPassesFilters(int rowNo);
+  // Whether the result set's current row has a status ShowRecordTypes shows.
+  bool PassesRecordTypes();
   void RebuildRowList();
   // Puts RowList into the order of IndexFieldNames (fetching every row), or
   // back into fetch order when it names no field.
@@ -229,8 +233,13 @@ protected:
   // CurrentPosition := the position of rowNo + 1 (0 when gone), kept within
   // lowest..count (0 for an empty list).
   void RestorePosition(int rowNo, int lowest);
-  // The row buffer the current state refers to, or none.
-  TZRowBuffer* FindActiveRowBuffer();
+  // The row buffer the current state refers to, or none. Inline for the
+  // browsed record, which every field read of a reading loop asks for.
+  TZRowBuffer* FindActiveRowBuffer() {
+    if (State() != dsBrowse || !rowAccessor_) return StateRowBuffer();
+    return HasNoRecords() ? nullptr : reinterpret_cast<TZRowBuffer*>(ActiveBuffer());
+  }
+  TZRowBuffer* StateRowBuffer();
   // The checks before a field's value is stored into the active row, which
   // they make the accessor's; the field's column. Then the change notice.
   int BeginFieldStore(TField* field);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/rtl/datetime.h"
 
@@ -21,6 +22,17 @@ inline constexpr int kMaxStringColumnLength = 8192;
 // not one.
 template <typename T>
 bool ParseColumnInteger(const char* text, std::size_t length, T& value) {
+  // A few plain digits, what a server sends for most whole numbers, need
+  // no general parser: fewer than 10 cannot leave an int.
+  if (length - 1 < 9) {
+    int digits = 0;
+    std::size_t i = 0;
+    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
+    if (i == length && std::in_range<T>(digits)) {
+      value = static_cast<T>(digits);
+      return true;
+    }
+  }
   const char* end = text + length;
   while (text < end && *text == ' ') ++text;
   if (text < end && *text == '+') ++text;

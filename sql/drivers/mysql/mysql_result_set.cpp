@@ -278,7 +278,7 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     const TZSQLType type = columns[i].ColumnType;
     const int column = i + 1;
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
-    text = SessionText(column, text, length);
+    if (convertText_[i]) text = SessionText(column, text, length);
     if (type == rowTypes[i] && StoreColumnTextInSlot(text, length, slots.Slot(i), slots.Lengths[i], type, days_[i]))
       continue;
     if (!StoreColumnText(text, length, dest, column, type)) CopyResultSetColumn(*this, column, dest, column, type);

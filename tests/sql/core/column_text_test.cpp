@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,33 @@ TEST(ColumnText, NumbersReadTheSameWithTheLengthKnown) {
   }
   EXPECT_EQ(ColumnIntegerOrZero<int>(std::string("12\0x", 4).c_str(), 4), 12);
   EXPECT_EQ(ColumnIntegerOrZero<int>("2147483648", 10), 0);
+}
+
+// Short runs of digits take a quicker way than other texts; each width must
+// still read them, and refuse those beyond it, as the general reader does.
+template <typename T>
+void ExpectDigitsReadAsTheGeneralReader(const std::string& text) {
+  T general = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), general);
+  const bool read = error == std::errc() && (end == text.data() + text.size() || *end == '\0');
+  T value = 0;
+  EXPECT_EQ(ParseColumnInteger(text.c_str(), text.size(), value), read) << sizeof(T) * 8 << " bits";
+  if (read) EXPECT_EQ(value, general) << sizeof(T) * 8 << " bits";
+}
+
+TEST(ColumnText, ShortDigitRunsReadAsTheGeneralReaderDoes) {
+  const std::string texts[] = {"0", "9", "007", "99", "127", "128", "255", "256", "32767", "32768", "65535",
+                               "65536", "123456789", "999999999", "1000000000", "2147483647", "4294967296",
+                               std::string("19\0", 3), "1 ", "-9", "9x"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    ExpectDigitsReadAsTheGeneralReader<std::int8_t>(text);
+    ExpectDigitsReadAsTheGeneralReader<std::uint8_t>(text);
+    ExpectDigitsReadAsTheGeneralReader<std::int16_t>(text);
+    ExpectDigitsReadAsTheGeneralReader<std::uint16_t>(text);
+    ExpectDigitsReadAsTheGeneralReader<int>(text);
+    ExpectDigitsReadAsTheGeneralReader<std::int64_t>(text);
+  }
 }
 
 // A moment or date text reads as the value it names, to the microsecond, or

@@ -184,6 +184,26 @@ TEST_F(MySQLQueryEditTest, CachedUpdatesReachTheServerWhenSwitchedOffAndCloseRef
   EXPECT_EQ(Table(), applied);
 }
 
+TEST_F(MySQLQueryEditTest, ARowDeletedInTheCacheIsShownOnlyWhenDeletedRowsAre) {
+  OpenGoods();
+  query->SetCachedUpdates(true);
+  query->Next();
+  query->Delete();
+  auto names = [&] {
+    std::string list;
+    for (query->First(); !query->Eof(); query->Next()) list += Field("nazev")->ValueAsString() + ";";
+    return list;
+  };
+  // Listing the rows again (filtering on) asks each row's status anew.
+  query->SetFiltered(true);
+  EXPECT_EQ(names(), "Atlas;Cukr;Datle;");
+  query->SetShowRecordTypes(StatusBit(usDeleted));
+  EXPECT_EQ(names(), "Brambory;");
+  query->SetShowRecordTypes(StatusBit(usUnmodified) | StatusBit(usDeleted));
+  EXPECT_EQ(names(), "Atlas;Brambory;Cukr;Datle;");
+  query->CachedResultSet()->CancelUpdates();
+}
+
 TEST_F(MySQLQueryEditTest, FreeingAQueryWithPendingUpdatesSendsNothing) {
   // Freeing leaves no one to refuse to: the pending change goes, unsent.
   const std::string before = Table();
