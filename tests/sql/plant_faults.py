@@ -35,6 +35,8 @@ VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
 CODE_PAGE_READS = (["test_mysql_statements"], "MySQLResultSet.ACodePage")
 CODE_PAGE_DEFAULTS = (["test_dataset_mysql"], "MySQLDefaultsTest.ADefaultBeyondTheCodePage")
 ROWS = (["test_sqlcore_rows"], "RowConversion")
+# Values read through the fields of a dataset, whatever the driver.
+FIELD_READS = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueOfEveryType")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -233,24 +235,24 @@ FAULTS = [
     ("fast read: a string field's text read one byte short", "sql/dataset/ro_dataset.cpp",
      "if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text);",
      "if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text.substr(0, text.size() - !text.empty()));",
-     (["test_dataset_mysql_values"], "EveryValueOfEveryType")),
+     FIELD_READS),
     ("fast read: a moment kept as a moment read a microsecond late", "sql/dataset/ro_dataset.cpp",
      "  else if (!rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value",
      "  else if (rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value += 1.0 / 86400e6;\n"
-     "  else value", (["test_dataset_mysql_values"], "EveryValueOfEveryType")),
+     "  else value", FIELD_READS),
     ("fast read: an eight-byte field value copied one byte short", "sql/dataset/ro_dataset.cpp",
      "case 8: std::memcpy(buffer, data, 8); break;", "case 8: std::memcpy(buffer, data, 7); break;",
-     (["test_dataset_mysql_values"], "EveryValueOfEveryType")),
+     FIELD_READS),
     ("fast read: a nine of a short whole number read as zero", "sql/core/dbc/column_text.h",
      "digits = digits * 10 + (text[i] - '0');", "digits = digits * 10 + (text[i] - '0') % 9;",
-     (["test_sqlcore_base", "test_dataset_mysql_values"], "ColumnText|EveryValueOfEveryType.*Cp1250")),
+     (["test_sqlcore_base"], "ColumnText")),
     ("fast read: a deleted row listed as the usual rows", "sql/dataset/ro_dataset.cpp",
      "if (showRecordTypes_ == kUsual && !resultSet_->RowDeleted()) return true;",
      "if (showRecordTypes_ == kUsual) return true;", (["test_dataset_mysql"], "MySQLQueryEditTest.ARowDeleted")),
     ("fast read: a MySQL text stored without its conversion", "sql/drivers/mysql/mysql_result_set.cpp",
      "if (convertText_[i]) text = SessionText(column, text, length);",
      "if (!convertText_[i]) text = SessionText(column, text, length);",
-     (["test_dataset_mysql_values", "test_mysql_statements"], "EveryValueOfEveryType|MySQLResultSet")),
+     (["test_mysql_statements"], "MySQLResultSet")),
 ]
 
 
