@@ -47,7 +47,9 @@ void ExpectDigitsReadAsTheGeneralReader(const std::string& text) {
   const bool read = error == std::errc() && (end == text.data() + text.size() || *end == '\0');
   T value = 0;
   EXPECT_EQ(ParseColumnInteger(text.c_str(), text.size(), value), read) << sizeof(T) * 8 << " bits";
-  if (read) EXPECT_EQ(value, general) << sizeof(T) * 8 << " bits";
+  if (read) {
+    EXPECT_EQ(value, general) << sizeof(T) * 8 << " bits";
+  }
 }
 
 TEST(ColumnText, ShortDigitRunsReadAsTheGeneralReaderDoes) {
