@@ -192,6 +192,17 @@ TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
 }
 
+// Every value of the long text as a default, whole: the server describes
+// its answer for one longer than 255 characters by the value's length.
+TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  DefaultWriter defaults(peer);
+  int judged = 0;
+  for (const Column& column : Columns())
+    if (column.type == "LONG VARCHAR") judged += defaults.Run("ld", column, false);
+  EXPECT_GT(judged, 0);
+}
+
 // Every value as the output parameter of a procedure call.
 TEST_F(ASAValueKindsTest, EveryValueComesBackAsAnOutput) {
   ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
