@@ -229,8 +229,8 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
   return Build(
       ColumnsColumnDefs, adSchemaColumns, {catalog, schemaPattern, tableNamePattern, columnNamePattern},
       [this, sqlite = adoConnection_ && SameText(adoConnection_->DbmsName(), "SQLite"),
-       defaults = std::map<AnsiString, std::map<AnsiString, AnsiString>>()](TZAdoResultSet& from,
-                                                                          IZResultSet& to) mutable {
+       defaults = std::map<std::pair<AnsiString, AnsiString>, std::map<AnsiString, AnsiString>>()](
+          TZAdoResultSet& from, IZResultSet& to) mutable {
         Copy(from, "TABLE_CATALOG", to, "TABLE_CAT", As::Text);
         Copy(from, "TABLE_SCHEMA", to, "TABLE_SCHEM", As::Text);
         Copy(from, "TABLE_NAME", to, As::Text);
@@ -242,18 +242,22 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
         const bool nullable = from.GetBooleanByName("IS_NULLABLE");
         to.UpdateShortByName("NULLABLE", nullable ? 1 : 0);
         Copy(from, "DESCRIPTION", to, "REMARKS", As::Text);
-        // SQLite's ODBC driver gives a default with its outer quotes taken
-        // off ("it''s", an empty text as nothing): the table's own list
-        // keeps it as the expression it is.
-        if (sqlite) {
-          const AnsiString table = from.GetStringByName("TABLE_NAME");
-          if (!defaults.count(table)) defaults[table] = SQLiteStoredDefaults(table);
-          const auto& stored = defaults[table];
-          const auto found = stored.find(from.GetStringByName("COLUMN_NAME"));
-          if (found != stored.end()) to.UpdateStringByName("COLUMN_DEF", found->second);
-        } else {
-          Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);
-        }
+        // Some ODBC drivers alter the default they hand over (SQLite's takes
+        // its outer quotes off; psqlODBC gives a long one as a mere word):
+        // the source's own catalogue keeps it as the expression it is.
+        // SQLite's driver gives an empty text as no default at all, so there
+        // the table's list alone says which columns have one.
+        const int given = from.FindColumn("COLUMN_DEFAULT");
+        const bool named = given > 0 && !from.IsNull(given);
+        const std::pair<AnsiString, AnsiString> table{from.GetStringByName("TABLE_SCHEMA"),
+                                                      from.GetStringByName("TABLE_NAME")};
+        if (!defaults.count(table)) defaults[table] = StoredDefaults(table.first, table.second);
+        const auto& stored = defaults[table];
+        const auto found = stored.find(from.GetStringByName("COLUMN_NAME"));
+        if (found != stored.end() && (named || sqlite))
+          to.UpdateStringByName("COLUMN_DEF", found->second);
+        else if (named && !sqlite)
+          to.UpdateStringByName("COLUMN_DEF", from.GetString(given));
         Copy(from, "DATETIME_PRECISION", to, "SQL_DATETIME_SUB", As::Short);
         Copy(from, "CHARACTER_OCTET_LENGTH", to, "CHAR_OCTET_LENGTH", As::Int);
         Copy(from, "ORDINAL_POSITION", to, As::Int);
@@ -269,10 +273,25 @@ Ref<IZResultSet> TZAdoDatabaseMetadata::UncachedGetColumns(const AnsiString& cat
       "ORDINAL_POSITION");
 }
 
-std::map<AnsiString, AnsiString> TZAdoDatabaseMetadata::SQLiteStoredDefaults(const AnsiString& table) {
+std::map<AnsiString, AnsiString> TZAdoDatabaseMetadata::StoredDefaults(const AnsiString& schema,
+                                                                        const AnsiString& table) {
   std::map<AnsiString, AnsiString> defaults;
+  const AnsiString dbms = adoConnection_ ? adoConnection_->DbmsName() : AnsiString();
+  AnsiString sql;
+  if (SameText(dbms, "SQLite")) {
+    sql = "PRAGMA table_info(" + QuotedStr(table) + ")";
+  } else if (SameText(dbms, "PostgreSQL")) {
+    sql = "SELECT a.attname AS name, pg_catalog.pg_get_expr(d.adbin, d.adrelid) AS dflt_value"
+          " FROM pg_catalog.pg_attrdef d"
+          " JOIN pg_catalog.pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum"
+          " JOIN pg_catalog.pg_class c ON c.oid = d.adrelid"
+          " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+          " WHERE n.nspname = " + QuotedStr(schema) + " AND c.relname = " + QuotedStr(table);
+  } else {
+    return defaults;
+  }
   Ref<IZStatement> statement = GetConnection()->CreateStatement();
-  Ref<IZResultSet> columns = statement->ExecuteQuery("PRAGMA table_info(" + QuotedStr(table) + ")");
+  Ref<IZResultSet> columns = statement->ExecuteQuery(sql);
   while (columns->Next()) {
     const AnsiString value = columns->GetStringByName("dflt_value");
     if (!columns->WasNull()) defaults[columns->GetStringByName("name")] = value;

@@ -151,9 +151,11 @@ public:
 
 private:
   using RowCopier = std::function<bool(TZAdoResultSet& from, IZResultSet& to)>;
-  // Each column's default of an SQLite table as the table keeps it (the
-  // expression that gives the value); a column without one is absent.
-  std::map<AnsiString, AnsiString> SQLiteStoredDefaults(const AnsiString& table);
+  // Each column's default of a table as the data source's own catalogue
+  // keeps it (the expression that gives the value), for the sources whose
+  // ODBC driver hands it over altered; a column without one is absent, and
+  // so is every column of any other source.
+  std::map<AnsiString, AnsiString> StoredDefaults(const AnsiString& schema, const AnsiString& table);
 
   void InitializeSchemas();
   // The schema rowset, or null when the connection does not answer it or

@@ -27,7 +27,6 @@ namespace {
 constexpr char kNotInitialized[] = "SQLDA not initialized.";
 constexpr char kOutOfRange[] = "Out of Range.";
 constexpr char kNoMemory[] = "No memory for variable in SQLDA.";
-constexpr char kBlobNotInitialized[] = "Blob Record is not correctly initialized";
 constexpr char kNotEnoughMemory[] = "Not enough memory for SQLDA";
 
 // The client hands out long values in pieces of at most this many bytes.
@@ -35,6 +34,8 @@ constexpr int kBlobPiece = 32700;
 // Texts and binaries this long or longer travel as long values.
 constexpr std::size_t kLongFrom = 256;
 constexpr int kLongHeader = 16;
+// The most a long variable holds: its length with the header is kept in 16 bits.
+constexpr int kLongRoom = 0xFFFF - kLongHeader;
 // Most digits a 64-bit integer and a double always keep; a decimal with more
 // is fetched as its text, so that no digit is lost.
 constexpr int kMaxLongDigits = 18;
@@ -203,6 +204,21 @@ bool TZASASQLDA::IsNull(int index) {
 bool TZASASQLDA::IsCut(int index) {
   const SQLVAR& var = CheckIndex(index);
   return var.sqlind && *var.sqlind > 0 && !IsLongType(var.sqltype);
+}
+
+void TZASASQLDA::MakeRoomForLongValues() {
+  for (int i = 0; i < GetFieldCount(); ++i) {
+    const SQLVAR& var = area_->sqlvar[i];
+    if (IsLongType(var.sqltype) && var.sqldata && LongHeader(var)->array_len != kLongRoom)
+      SetFieldType(i, var.sqltype, kLongRoom, false);
+  }
+}
+
+bool TZASASQLDA::HoldsWholeLongValue(int index) {
+  SQLVAR& var = CheckRange(index);
+  if (!IsLongType(var.sqltype)) ConversionError(index);
+  const LONGVARCHAR* header = LongHeader(var);
+  return header->array_len != 0 && header->stored_len == header->untrunc_len;
 }
 
 AnsiString TZASASQLDA::GetFieldName(int index) {
@@ -627,11 +643,12 @@ Variant TZASASQLDA::ReadBlobToVariant(int index) {
 
 void TZASASQLDA::ReadBlob(int index, void* buffer, int length) {
   SQLVAR& var = CheckRange(index);
-  if (IsLongType(var.sqltype) && LongHeader(var)->array_len != 0) {
+  // Whole in the buffer: set there, or handed out whole by the client.
+  // Otherwise the rest is read from the cursor.
+  if (IsLongType(var.sqltype) && HoldsWholeLongValue(index)) {
     const LONGVARCHAR* header = LongHeader(var);
-    if (header->array_len != header->untrunc_len) throw EAssertionFailed(kBlobNotInitialized);
-    if (static_cast<std::uint32_t>(length) != header->array_len) CreateException(SZCouldNotCompleteBlobRead);
-    std::memcpy(buffer, header->array, header->array_len);
+    if (static_cast<std::uint32_t>(length) != header->stored_len) CreateException(SZCouldNotCompleteBlobRead);
+    std::memcpy(buffer, header->array, header->stored_len);
     return;
   }
   SQLDA* work = plainDriver_->alloc_sqlda(1);

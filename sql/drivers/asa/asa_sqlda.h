@@ -72,6 +72,12 @@ public:
   virtual bool IsNull(int index) = 0;
   // Whether the client cut a value of a short type to its buffer.
   virtual bool IsCut(int index) = 0;
+  // Gives each long variable room for the longest value a variable holds.
+  // A call's outputs come with the call, as no cursor is open to read them
+  // in pieces later.
+  virtual void MakeRoomForLongValues() = 0;
+  // Whether a long variable's buffer holds its whole value.
+  virtual bool HoldsWholeLongValue(int index) = 0;
   virtual bool IsAssigned(int index) = 0;
   // Getters raise EAssertionFailed "No memory for variable in SQLDA." for a
   // variable without buffer, give the empty value for null, ERangeError for
@@ -144,6 +150,8 @@ public:
 
   bool IsNull(int index) override;
   bool IsCut(int index) override;
+  void MakeRoomForLongValues() override;
+  bool HoldsWholeLongValue(int index) override;
   bool IsAssigned(int index) override;
   bool GetBoolean(int index) override;
   std::int8_t GetByte(int index) override;

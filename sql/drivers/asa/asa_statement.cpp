@@ -41,6 +41,8 @@ constexpr int kCursorNameLength = 12;
 constexpr short kOptionsUpdatable = 0x1020;
 constexpr short kOptionsReadOnly = 0x22;
 constexpr short kOptionInsensitive = 0x400;
+// A call hands its long outputs out whole or cut, never in pieces.
+constexpr char kOutputCut[] = "The value of output parameter %s is longer than a call can hand out (65519 bytes)";
 
 void Check(IZASAConnection& connection, const AnsiString& sql) {
   CheckASAError(connection.GetPlainDriver().get(), connection.GetDBHandle(), lcExecute, sql);
@@ -413,6 +415,7 @@ Ref<IZResultSet> TZASACallableStatement::ExecuteQueryPrepared() {
 int TZASACallableStatement::ExecuteUpdatePrepared() {
   if (!state_.prepared) return ExecuteUpdate(SQL);
   PrepareParameters(InParamValues, InParamTypes, InParamCount, paramSqlData_.get());
+  sqlData_->MakeRoomForLongValues();
   LastUpdateCount = state_.ExecuteInto(*paramSqlData_, sqlData_.get(), callText_, true);
   FetchOutParams();
   Log(*state_.connection, callText_);
@@ -454,12 +457,14 @@ void TZASACallableStatement::FetchOutParams() {
         case stDate: manager.SetAsDateTime(value, sqlData_->GetDate(i)); break;
         case stTime: manager.SetAsDateTime(value, sqlData_->GetTime(i)); break;
         case stTimestamp: manager.SetAsDateTime(value, sqlData_->GetTimestamp(i)); break;
+        // As a text of its bytes, which every getter of a call reads (a
+        // blob object is one none reads).
         case stAsciiStream:
         case stUnicodeStream:
         case stBinaryStream: {
-          const TByteDynArray bytes = sqlData_->ReadBlobToMem(i);
-          manager.SetAsInterface(
-              value, Ref<IZInterface>(TZAbstractBlob::CreateWithData(bytes.data(), static_cast<int>(bytes.size()))));
+          if (!sqlData_->HoldsWholeLongValue(i))
+            throw EZSQLException(Format(kOutputCut, {sqlData_->GetFieldName(i)}));
+          manager.SetAsString(value, BytesToStr(sqlData_->ReadBlobToMem(i)));
           break;
         }
         default: break;

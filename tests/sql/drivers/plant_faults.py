@@ -512,6 +512,23 @@ FAULTS = [
     ("Firebird: a binary default read as a text of octets", "sql/drivers/interbase/interbase_connection.cpp",
      'column.DefaultValue = "CAST(" + column.DefaultValue + " AS BLOB SUB_TYPE 0)";',
      'column.DefaultValue = "(" + column.DefaultValue + ")";', FIREBIRD_WRITES),
+    # Long and byte defaults over psqlODBC; long outputs of an ASA call; long
+    # expressions described by the ASA double.
+    ("ADO PostgreSQL default: psqlODBC's catalogue text posted", "sql/drivers/ado/ado_metadata.cpp",
+     '} else if (SameText(dbms, "PostgreSQL")) {', '} else if (SameText(dbms, "PostgreSQL ODBC")) {',
+     (["test_ado_values"], "AdoValueKindsTest.LongTextAndByteDefaults")),
+    ("ASA call output: long variables given no room", "sql/drivers/asa/asa_statement.cpp",
+     "  sqlData_->MakeRoomForLongValues();\n", "",
+     (["test_asa", "test_asa_values"], "LongOutputsComeWhole|" + ASA_OUTPUTS[1])),
+    ("ASA call output: a cut long value not refused by name", "sql/drivers/asa/asa_statement.cpp",
+     "if (!sqlData_->HoldsWholeLongValue(i))", "if (false)",
+     (["test_asa", "test_asa_values"], "LongOutputsComeWhole|" + ASA_OUTPUTS[1])),
+    ("ASA call output: a long value left null", "sql/drivers/asa/asa_statement.cpp",
+     "manager.SetAsString(value, BytesToStr(sqlData_->ReadBlobToMem(i)));", "(void)sqlData_->ReadBlobToMem(i);",
+     (["test_asa", "test_asa_values"], "LongOutputsComeWhole|" + ASA_OUTPUTS[1])),
+    ("ASA double: a long expression described as 255 characters", "tests/fixtures/asa/dblib_double.cpp",
+     "if ((storage == SQLITE_TEXT || bytes) && length > 255)", "if ((storage == SQLITE_TEXT || bytes) && false)",
+     (["test_asa_values"], ASA_DEFAULTS[1] + "|ASAValueKindsTest.LongTextDefaults")),
 ]
 
 

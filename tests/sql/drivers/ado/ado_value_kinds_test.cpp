@@ -5,6 +5,7 @@
 // Windows-1250; text beyond it reads whole as wide text, or is refused by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -184,6 +185,27 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
     const std::string name = "w" + std::to_string(number++);
     for (const char* suffix : {"e0", "e1", "e2", "a", "d"}) db.Table(name + suffix);
     judged += sweep.Run(db.Table(name), column);
+  }
+  EXPECT_GT(judged, 0);
+}
+
+// Long values of the long text and the byte column as defaults, whole:
+// psqlODBC hands a default longer than its catalogue holds out as a mere
+// word, which a new row must never be posted with.
+TEST_P(AdoValueKindsTest, LongTextAndByteDefaultsReachANewRowWhole) {
+  if (GetParam() != ado_test::Peer::PostgreSQL) GTEST_SKIP() << "SQLite's defaults go the full write sweep";
+  IsqlRoute route{db};
+  std::unique_ptr<Peer> peer = MakePeer(route);
+  DefaultWriter defaults(*peer);
+  int judged = 0;
+  for (Column column : Columns(GetParam())) {
+    if (column.type != "varchar" && column.type != "bytea") continue;
+    // The first values whose literal is beyond the 254 characters psqlODBC's
+    // catalogue holds (a bytea's literal is twice as long and more); the
+    // full write sweep takes them all.
+    std::erase_if(column.values, [](const Value& v) { return !v.text || v.text->size() < 254; });
+    column.values.resize(std::min<std::size_t>(column.values.size(), 2));
+    judged += defaults.Run(db.Table("ld" + column.type), column, false);
   }
   EXPECT_GT(judged, 0);
 }

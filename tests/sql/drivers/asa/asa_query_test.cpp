@@ -174,6 +174,37 @@ TEST(ASACallable, CallTextPreparedOnceAndOutputsRead) {
   EXPECT_EQ(CallsOf("dbpp_dropstmt").size(), 1u);
 }
 
+// A call opens no cursor, so its long outputs come whole with it: up to the
+// most a long variable holds, and a longer one is refused by its name.
+TEST(ASACallable, LongOutputsComeWholeOrAreRefusedByName) {
+  std::string text;
+  for (int i = 0; i < 65519; ++i) text += static_cast<char>('a' + i % 26);
+  const std::string schema = "CREATE TABLE \"lp#out\" (t LONG VARCHAR, b LONG BINARY);"
+                             "INSERT INTO \"lp#out\" VALUES ('" + text + "', CAST('" + text.substr(0, 40000) +
+                             "' AS BLOB));";
+  const std::string database = MakeDatabase(schema);
+  Ref<TZASAConnection> connection = Connection(database);
+  Ref<IZCallableStatement> call = connection->PrepareCall("lp");
+  call->RegisterOutParameter(1, stAsciiStream);
+  call->RegisterOutParameter(2, stBinaryStream);
+  call->ExecuteUpdatePrepared();
+  EXPECT_EQ(call->GetString(1), text);
+  const TByteDynArray bytes = call->GetBytes(2);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text.substr(0, 40000));
+
+  // One byte more than a variable holds.
+  sqlite3* db = nullptr;
+  sqlite3_open((std::string(VX_ASA_DOUBLE_DIR) + "/" + database + ".db").c_str(), &db);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE \"lp#out\" SET t = t || 'z'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  try {
+    call->ExecuteUpdatePrepared();
+    ADD_FAILURE() << "a cut output was handed out";
+  } catch (const EZSQLException& e) {
+    EXPECT_NE(std::string(e.what()).find("output parameter t "), std::string::npos) << e.what();
+  }
+}
+
 TEST(ASACallable, AnUnknownProcedureIsReported) {
   Ref<TZASAConnection> connection = Connection(MakeDatabase(kSchema));
   Ref<IZCallableStatement> call = connection->PrepareCall("nowhere");

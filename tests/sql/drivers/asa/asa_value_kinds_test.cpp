@@ -97,12 +97,6 @@ public:
            (keyed ? "INSERT INTO sp_jdbc_primarykey VALUES (NULL, '" + table + "', 'id', 1, 'pk');" : ""));
   }
 
-  // Open: the server's answer to the query for a default longer than 255
-  // characters is described shorter than the value, so it is refused by name.
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    return Literal(column, value).size() <= 255 ? "" : "a default longer than 255 characters is refused by name";
-  }
-
   // The server answers a column's default as the text of its expression and
   // applies it to a row that leaves the column out; the table is made anew
   // with the default, as SQLite changes none in place. An exact number is a
@@ -118,13 +112,6 @@ public:
            StoredType(column) + " DEFAULT " + literal + ", other INTEGER); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
            "_new RENAME TO " + table + "; COMMIT;";
-  }
-
-  // Open: a long output is read in pieces from a cursor, and a call opens
-  // none, so its value is refused by the client's "Cursor not open".
-  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
-    const bool long_type = column.type.rfind("LONG ", 0) == 0;
-    return long_type && value ? "a long output is refused: the call opens no cursor to read it from" : "";
   }
 
   // The double answers a procedure's call with the row of its fixture table
@@ -203,6 +190,17 @@ TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
   EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
+}
+
+// Every value of the long text as a default, whole: the server describes
+// its answer for one longer than 255 characters by the value's length.
+TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  DefaultWriter defaults(peer);
+  int judged = 0;
+  for (const Column& column : Columns())
+    if (column.type == "LONG VARCHAR") judged += defaults.Run("ld", column, false);
+  EXPECT_GT(judged, 0);
 }
 
 // Every value as the output parameter of a procedure call.
