@@ -606,12 +606,23 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
   // nineteen characters a word at a time.
   if (length < 19 || (length > 19 && text[19] != '.')) return TryReadPlainSqlMoment(text, value);
+  const std::uint64_t head = WordAt(text), dayAndSpace = WordAt(text + 8) & 0xFFFFFF;
   std::uint64_t date = 0, time = 0;
-  const bool plain = ReadDigitWord(WordAt(text), 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
-                     ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
-                     text[16] == ':';
-  const int second = plain ? TwoDigits(text + 17) : -1;
-  const int hour = PairAt(time, 3), minute = PairAt(time, 6);
+  int hour, minute, second;
+  TDateTime day = 0;
+  const bool sameDate = memo && memo->Key != 0 && head == memo->Head && dayAndSpace == memo->DayAndSpace;
+  if (sameDate) {
+    // The same date text as the last moment's: only "hh:nn:ss" is read.
+    const bool plain = ReadDigitWord(WordAt(text + 11), 0xFFFF00FFFF00FFFF, 0x00003A00003A0000, time);
+    hour = plain ? PairAt(time, 0) : 99, minute = PairAt(time, 3), second = PairAt(time, 6);
+    day = memo->Day;
+  } else {
+    const bool plain = ReadDigitWord(head, 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
+                       ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
+                       text[16] == ':';
+    second = plain ? TwoDigits(text + 17) : -1;
+    hour = PairAt(time, 3), minute = PairAt(time, 6);
+  }
   if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
   // The fraction is added up digit by digit as the general reader does, so
   // that both give the same bits.
@@ -623,15 +634,11 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
     }
     if (!(seconds < 60)) return TryReadPlainSqlMoment(text, value);
   }
-  const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
-  // One key per text of the date; never 0, which a fresh memo holds.
-  const int key = (year * 100 + month) * 100 + dayOfMonth + 1;
-  TDateTime day = 0;
-  if (memo && memo->Key == key) {
-    day = memo->Day;
-  } else {
+  if (!sameDate) {
+    const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
     if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);
-    if (memo) *memo = {key, day};
+    // Key is never 0, which a fresh memo holds.
+    if (memo) *memo = {(year * 100 + month) * 100 + dayOfMonth + 1, day, head, dayAndSpace};
   }
   value = WithTimeOfDay(day, hour, minute, seconds);
   return true;
