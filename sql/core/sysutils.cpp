@@ -596,6 +596,13 @@ bool ReadDigitWord(std::uint64_t word, std::uint64_t digits, std::uint64_t separ
   return true;
 }
 
+// Whether the three characters at text are digits.
+bool ThreeDigits(const char* text) {
+  const std::uint32_t word = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[1]) << 8 |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
+  return (word & 0xF0F0F0) == 0x303030 && ((word + 0x060606) & 0xF0F0F0) == 0x303030;
+}
+
 int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8 * byte)) & 0xFF); }
 
 }  // namespace
@@ -627,7 +634,11 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   // The fraction is added up digit by digit as the general reader does, so
   // that both give the same bits.
   double seconds = second, weight = 0;
-  if (length > 19) {
+  if (length == 23 && ThreeDigits(text + 20)) {
+    // Milliseconds, the fraction most texts carry: the same three steps as
+    // the loop below, without its checks per digit.
+    for (std::size_t k = 0; k < 3; ++k) seconds += (text[20 + k] - '0') * kFractionWeights[k];
+  } else if (length > 19) {
     for (std::size_t i = 20; i < length; ++i) {
       if (!IsDigit(text[i])) return TryReadPlainSqlMoment(text, value);
       AddFractionDigit(seconds, weight, i - 20, text[i]);

@@ -276,7 +276,7 @@ TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
   const char* impossible[] = {"2023-02-29 00:00:00", "2024-02-30 00:00:00", "2024-13-01 00:00:00",
                               "2024-02-28 24:00:00", "2024-02-28 23:60:00", "2024-02-28 23:59:60",
                               "2024-02-28 2x:00:00", "2024-02-28 23-59:59", "2024-02-28 23:59:5x",
-                              "2024-02-28 23:59:59.5x", "2024-02-28T23:59:59"};
+                              "2024-02-28 23:59:59.5x", "2024-02-28 23:59:59.12:", "2024-02-28T23:59:59"};
   for (const char* text : impossible) {
     TZSqlDayMemo seen;
     TDateTime value = -1;
