@@ -1,8 +1,9 @@
 // Fetch speed of the SQLite driver: 1,000,000 rows of (integer, varchar(20),
 // real, datetime) read through ExecuteQuery + Next + the typed getters (every
 // row is first copied into the cached result set), against the same rows read
-// by the loop a user writes with the library's typed calls (sqlite3_column_int,
-// _text, _double; the time stamp's text parsed by fixed positions), and by the
+// by the loop a user writes with the library's typed calls (sqlite3_column_int64,
+// _double, _text with _bytes; the time stamp's text parsed by fixed positions
+// into a date-time value, as the getter hands it out), and by the
 // older plain loop that reads every value through sqlite3_column_text and
 // converts it itself. Each kind of value is also a case of its own, one
 // column of 1,000,000 rows read both ways: whole numbers, doubles, short
@@ -117,9 +118,15 @@ const char* Text(sqlite3_stmt* statement, int column) {
   return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
 }
 
+// A text as a user keeps it: its own copy, of the length the library gives.
+std::string TypedText(sqlite3_stmt* statement, int column) {
+  const char* text = Text(statement, column);
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
 void BM_TypedFetch(benchmark::State& state) {
   PeerFetch(state, [](sqlite3_stmt* statement) {
-    return sqlite3_column_int(statement, 0) + static_cast<double>(std::string(Text(statement, 1)).size()) +
+    return static_cast<double>(sqlite3_column_int64(statement, 0)) + static_cast<double>(TypedText(statement, 1).size()) +
            sqlite3_column_double(statement, 2) + PlainTimestamp(Text(statement, 3));
   });
 }
@@ -141,15 +148,15 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"integer", "SELECT id FROM bench_kinds", [](sqlite3_stmt* s) { return double(sqlite3_column_int(s, 0)); },
+    {"integer", "SELECT id FROM bench_kinds", [](sqlite3_stmt* s) { return double(sqlite3_column_int64(s, 0)); },
      [](IZResultSet& r) { return double(r.GetInt(1)); }},
     {"double", "SELECT amount FROM bench_kinds", [](sqlite3_stmt* s) { return sqlite3_column_double(s, 0); },
      [](IZResultSet& r) { return r.GetDouble(1); }},
     {"short_text", "SELECT short_text FROM bench_kinds",
-     [](sqlite3_stmt* s) { return double(std::string(Text(s, 0)).size()); },
+     [](sqlite3_stmt* s) { return double(TypedText(s, 0).size()); },
      [](IZResultSet& r) { return double(r.GetString(1).size()); }},
     {"long_text", "SELECT long_text FROM bench_kinds",
-     [](sqlite3_stmt* s) { return double(std::string(Text(s, 0)).size()); },
+     [](sqlite3_stmt* s) { return double(TypedText(s, 0).size()); },
      [](IZResultSet& r) { return double(r.GetString(1).size()); }},
     {"stamp", "SELECT stamp FROM bench_kinds", [](sqlite3_stmt* s) { return PlainTimestamp(Text(s, 0)); },
      [](IZResultSet& r) { return r.GetTimestamp(1); }},

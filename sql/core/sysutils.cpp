@@ -596,6 +596,13 @@ bool ReadDigitWord(std::uint64_t word, std::uint64_t digits, std::uint64_t separ
   return true;
 }
 
+// Whether the three characters at text are digits.
+bool ThreeDigits(const char* text) {
+  const std::uint32_t word = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[1]) << 8 |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
+  return (word & 0xF0F0F0) == 0x303030 && ((word + 0x060606) & 0xF0F0F0) == 0x303030;
+}
+
 int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8 * byte)) & 0xFF); }
 
 }  // namespace
@@ -606,32 +613,43 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
   // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
   // nineteen characters a word at a time.
   if (length < 19 || (length > 19 && text[19] != '.')) return TryReadPlainSqlMoment(text, value);
+  const std::uint64_t head = WordAt(text), dayAndSpace = WordAt(text + 8) & 0xFFFFFF;
   std::uint64_t date = 0, time = 0;
-  const bool plain = ReadDigitWord(WordAt(text), 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
-                     ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
-                     text[16] == ':';
-  const int second = plain ? TwoDigits(text + 17) : -1;
-  const int hour = PairAt(time, 3), minute = PairAt(time, 6);
+  int hour, minute, second;
+  TDateTime day = 0;
+  const bool sameDate = memo && memo->Key != 0 && head == memo->Head && dayAndSpace == memo->DayAndSpace;
+  if (sameDate) {
+    // The same date text as the last moment's: only "hh:nn:ss" is read.
+    const bool plain = ReadDigitWord(WordAt(text + 11), 0xFFFF00FFFF00FFFF, 0x00003A00003A0000, time);
+    hour = plain ? PairAt(time, 0) : 99, minute = PairAt(time, 3), second = PairAt(time, 6);
+    day = memo->Day;
+  } else {
+    const bool plain = ReadDigitWord(head, 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date) &&
+                       ReadDigitWord(WordAt(text + 8), 0xFFFF00FFFF00FFFF, 0x00003A0000200000, time) &&
+                       text[16] == ':';
+    second = plain ? TwoDigits(text + 17) : -1;
+    hour = PairAt(time, 3), minute = PairAt(time, 6);
+  }
   if (second < 0 || second > 59 || hour > 23 || minute > 59) return TryReadPlainSqlMoment(text, value);
   // The fraction is added up digit by digit as the general reader does, so
   // that both give the same bits.
   double seconds = second, weight = 0;
-  if (length > 19) {
+  if (length == 23 && ThreeDigits(text + 20)) {
+    // Milliseconds, the fraction most texts carry: the same three steps as
+    // the loop below, without its checks per digit.
+    for (std::size_t k = 0; k < 3; ++k) seconds += (text[20 + k] - '0') * kFractionWeights[k];
+  } else if (length > 19) {
     for (std::size_t i = 20; i < length; ++i) {
       if (!IsDigit(text[i])) return TryReadPlainSqlMoment(text, value);
       AddFractionDigit(seconds, weight, i - 20, text[i]);
     }
     if (!(seconds < 60)) return TryReadPlainSqlMoment(text, value);
   }
-  const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
-  // One key per text of the date; never 0, which a fresh memo holds.
-  const int key = (year * 100 + month) * 100 + dayOfMonth + 1;
-  TDateTime day = 0;
-  if (memo && memo->Key == key) {
-    day = memo->Day;
-  } else {
+  if (!sameDate) {
+    const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5), dayOfMonth = PairAt(time, 0);
     if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);
-    if (memo) *memo = {key, day};
+    // Key is never 0, which a fresh memo holds.
+    if (memo) *memo = {(year * 100 + month) * 100 + dayOfMonth + 1, day, head, dayAndSpace};
   }
   value = WithTimeOfDay(day, hour, minute, seconds);
   return true;

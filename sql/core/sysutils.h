@@ -103,10 +103,14 @@ TDateTime TimestampStrToDateTime(std::string_view value);
 // false for any other zero-terminated text.
 bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
 // The day of the last moment read with it, which the next moment of the
-// same day takes as it is: the rows of a query often share their days.
+// same day takes as it is: the rows of a query often share their days. A
+// moment whose date text (and the space after it) is the last one's, byte
+// for byte, has only its time read. Key 0: nothing read yet.
 struct TZSqlDayMemo {
   int Key = 0;
   TDateTime Day = 0;
+  std::uint64_t Head = 0;
+  std::uint64_t DayAndSpace = 0;
 };
 // The same for a text of length bytes, a zero after them.
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo = nullptr);

@@ -251,9 +251,12 @@ TEST(SqlDates, FractionsKeepTheirBits) {
 // Every seventh second of a few days around the year's and the calendar's
 // edges, written as servers write it (some with a fraction), reads as the
 // general reader reads it, with or without the last day remembered; an
-// impossible day after a possible one is still refused.
+// impossible day, or an impossible time on the remembered day, after a
+// possible one is still refused.
 TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
-  const char* days[] = {"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29", "2024-12-31", "9999-12-31"};
+  // Each day after one whose text differs from it in a single digit.
+  const char* days[] = {"0001-01-01", "1899-12-29", "1899-12-30", "1899-12-31", "2000-02-29",
+                        "2024-12-21", "2024-12-31", "9999-12-31"};
   TZSqlDayMemo memo;
   for (const char* day : days)
     for (int second = 0; second < 86400; second += 7) {
@@ -270,13 +273,21 @@ TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
           << text;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(remembered), std::bit_cast<std::uint64_t>(value)) << text;
     }
-  const char* impossible[] = {"2023-02-29 00:00:00", "2024-02-30 00:00:00", "2024-13-01 00:00:00"};
+  const char* impossible[] = {"2023-02-29 00:00:00", "2024-02-30 00:00:00", "2024-13-01 00:00:00",
+                              "2024-02-28 24:00:00", "2024-02-28 23:60:00", "2024-02-28 23:59:60",
+                              "2024-02-28 2x:00:00", "2024-02-28 23-59:59", "2024-02-28 23:59:5x",
+                              "2024-02-28 23:59:59.5x", "2024-02-28 23:59:59.12:", "2024-02-28T23:59:59"};
   for (const char* text : impossible) {
     TZSqlDayMemo seen;
     TDateTime value = -1;
     ASSERT_TRUE(TryReadPlainSqlMoment("2024-02-28 00:00:00", 19, value, &seen));
-    EXPECT_FALSE(TryReadPlainSqlMoment(text, 19, value, &seen)) << text;
+    EXPECT_FALSE(TryReadPlainSqlMoment(text, std::strlen(text), value, &seen)) << text;
   }
+  // Zero bytes where the date belongs are no date, also to a fresh memo.
+  const char zeros[] = "\0\0\0\0\0\0\0\0\0\0\0" "12:00:00";
+  TZSqlDayMemo fresh;
+  TDateTime value = -1;
+  EXPECT_FALSE(TryReadPlainSqlMoment(zeros, sizeof zeros - 1, value, &fresh));
 }
 
 TEST(Splitting, PiecesAtCharactersOrAtADelimiterText) {

@@ -27,6 +27,8 @@ ORACLE_VALUES = (["test_oracle_values"], "OracleValueKindsTest")
 ASA_VALUES = (["test_asa_values"], "ASAValueKindsTest")
 DOUBLE_VALUES = (ORACLE_VALUES[0] + ASA_VALUES[0], ORACLE_VALUES[1] + "|" + ASA_VALUES[1])
 
+# The time stamp reader's kept day, against the general reader.
+KEPT_DAY = (["test_sqlcore_base"], "SqlDates")
 ORACLE_DEFAULTS = (["test_oracle_values"], "OracleValueKindsTest.EveryValueAsADefault")
 ASA_DEFAULTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueAsADefault")
 ASA_OUTPUTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueComesBackAsAnOutput")
@@ -529,6 +531,21 @@ FAULTS = [
     ("ASA double: a long expression described as 255 characters", "tests/fixtures/asa/dblib_double.cpp",
      "if ((storage == SQLITE_TEXT || bytes) && length > 255)", "if ((storage == SQLITE_TEXT || bytes) && false)",
      (["test_asa_values"], ASA_DEFAULTS[1] + "|ASAValueKindsTest.LongTextDefaults")),
+    ("a time stamp on the kept day: the day's last digit not compared", "sql/core/sysutils.cpp",
+     "dayAndSpace = WordAt(text + 8) & 0xFFFFFF;", "dayAndSpace = WordAt(text + 8) & 0xFF00FF;", KEPT_DAY),
+    ("a time stamp on the kept day: the space after the date not compared", "sql/core/sysutils.cpp",
+     "dayAndSpace = WordAt(text + 8) & 0xFFFFFF;", "dayAndSpace = WordAt(text + 8) & 0x00FFFF;", KEPT_DAY),
+    ("a time stamp on the kept day: a seconds digit lost", "sql/core/sysutils.cpp",
+     "second = PairAt(time, 6);", "second = PairAt(time, 6) & ~1;", KEPT_DAY),
+    ("a time stamp on the kept day: the day of the month not compared", "sql/core/sysutils.cpp",
+     "head == memo->Head && dayAndSpace == memo->DayAndSpace;", "head == memo->Head;", KEPT_DAY),
+    ("a time stamp: zero bytes taken for the kept day of a fresh memo", "sql/core/sysutils.cpp",
+     "memo && memo->Key != 0 && head == memo->Head", "memo && head == memo->Head", KEPT_DAY),
+    ("a time stamp's milliseconds: the last digit dropped", "sql/core/sysutils.cpp",
+     "for (std::size_t k = 0; k < 3; ++k) seconds +=", "for (std::size_t k = 0; k < 2; ++k) seconds +=", KEPT_DAY),
+    ("a time stamp's milliseconds: a character past '9' taken as a digit", "sql/core/sysutils.cpp",
+     "return (word & 0xF0F0F0) == 0x303030 && ((word + 0x060606) & 0xF0F0F0) == 0x303030;",
+     "return (word & 0xF0F0F0) == 0x303030;", KEPT_DAY),
 ]
 
 
