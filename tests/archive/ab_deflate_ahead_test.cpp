@@ -106,9 +106,9 @@ protected:
   }
 
   // Archives of the given files (an earlier dump.zal with "old" content, or
-  // other.txt), in that order, under each of the names.
+  // kept.txt), in that order, under each of the names.
   void MakeArchives(const std::vector<const char*>& members, std::initializer_list<const char*> names) {
-    std::ofstream(Path("other.txt")) << "kept member";
+    std::ofstream(Path("kept.txt")) << "kept member";
     std::ofstream(Path("dump.zal"), std::ios::binary) << "old dump\n";
     for (const char* zip : names) {
       fs::remove(Path(zip));
@@ -208,10 +208,10 @@ TEST_F(DeflateAheadTest, ArchiveStartsFromTheDataFile) {
     bool taken;      // the data file becomes the archive
   } cases[] = {
       {"new archive", text, room, {}, false, true},
-      {"archive with another member first", text, room, {"other.txt"}, false, false},
+      {"archive with another member first", text, room, {"kept.txt"}, false, false},
       {"archive of the dump replaced", text, room, {"dump.zal"}, false, true},
-      {"archive of the dump and another member", text, room, {"dump.zal", "other.txt"}, false, true},
-      {"dump replaced behind another member", text, room, {"other.txt", "dump.zal"}, false, false},
+      {"archive of the dump and another member", text, room, {"dump.zal", "kept.txt"}, false, true},
+      {"dump replaced behind another member", text, room, {"kept.txt", "dump.zal"}, false, false},
       {"room of another size", text, room + 1, {}, false, false},
       {"data that lose to storing", Noise(1500000), room, {}, false, true},
       {"dump written again", text, room, {}, true, true},
@@ -229,7 +229,7 @@ TEST_F(DeflateAheadTest, ArchiveStartsFromTheDataFile) {
     EXPECT_EQ(fs::exists(Path("dump.deflate")), !c.taken);
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "other.txt" || name == "plain.zip" ||
+      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "kept.txt" || name == "plain.zip" ||
                   name == "ahead.zip")
           << "left behind: " << name;
     }
@@ -243,14 +243,14 @@ TEST_F(DeflateAheadTest, StoppedReplacementLeavesTheOldArchive) {
   const int64_t room = ZipLocalHeaderSize(Path("dump.zal"), {soStripPath, soReplace});
   for (const int stopAt : {1, 2}) {
     SCOPED_TRACE(stopAt);
-    MakeArchives({"dump.zal", "other.txt"}, {"ahead.zip"});
+    MakeArchives({"dump.zal", "kept.txt"}, {"ahead.zip"});
     const std::string old = Bytes("ahead.zip");
     const TAbDeflatedAhead ahead = DeflateWhileWritten(DumpLines(30000), room);
     SaveDump("ahead.zip", &ahead, stopAt);
     EXPECT_TRUE(Bytes("ahead.zip") == old) << "old archive changed";
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "other.txt" || name == "ahead.zip")
+      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "kept.txt" || name == "ahead.zip")
           << "left behind: " << name;
     }
   }
