@@ -528,10 +528,14 @@ void TAbZipArchive::StartSaveFrom(const AnsiString& file, int64_t headerRoom) {
   saveStartRoom_ = headerRoom;
 }
 
-// A start file serves a new archive without a stub whose first entry is the
-// added item it was made for, with a header of the room left for it.
+// A start file serves an archive without a stub whose first entry is
+// written anew (added, or replacing the old first member), with a header of
+// the room left for it. Members behind it are copied after its data, as in
+// any save, from the old file, which the save does not touch.
 bool TAbZipArchive::SaveStartFits(int64_t headerRoom) {
-  if (isExecutable_ || stream_->Size() != 0 || Count() == 0 || ZipItems(0)->Action() != iaAdd) return false;
+  if (isExecutable_ || Count() == 0) return false;
+  const TAbItemAction action = ZipItems(0)->Action();
+  if (action != iaAdd && action != iaReplace) return false;
   TCountingStream header;
   ZipItems(0)->WriteLocalHeader(header);
   return header.Size() == headerRoom;

@@ -140,12 +140,14 @@ public:
   bool IsExecutable() const { return isExecutable_; }
   uint32_t StubSize() const { return stubSize_; }
 
-  // A file that already holds, behind headerRoom bytes, the data of the first
-  // item added: data deflated ahead of the save (see CompressItemAhead). The
-  // next save, when it writes a new archive file from its start and that
-  // item's local header takes exactly headerRoom bytes, takes the file (moved,
-  // not copied) as the start of the archive, so the data are written once.
-  // Any other save leaves the file where it is.
+  // A file that already holds, behind headerRoom bytes, the data of an item
+  // added or replaced: data deflated ahead of the save (see
+  // CompressItemAhead). The next save, when that item is the first the
+  // archive file holds (a new archive, or the first member replaced, with no
+  // stub before it) and its local header takes exactly headerRoom bytes,
+  // takes the file (moved, not copied) as the start of the archive file it
+  // writes, so the data are written once; the old file stays whole until the
+  // new one replaces it. Any other save leaves the file where it is.
   void StartSaveFrom(const AnsiString& file, int64_t headerRoom);
 
   TAbZipExtractHelper ExtractHelper;

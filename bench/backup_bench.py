@@ -11,9 +11,11 @@ bytes of files deleted before the kernel wrote them back) from the io
 counters of the reaped processes; the load average beside each pair.
 
 With a second program (OLD_PROGRAM, the program as built before a change),
-it runs in the rounds too, and both programs back up the same dump once more, through a dump program that
-leaves out the dump's date and gives the finished dump a fixed time, and the
-table's archives are compared byte for byte (cmp).
+it runs in the rounds too, and both programs back up the same dump twice more
+(the second run of the day replacing the members of the first's archives),
+through a dump program that leaves out the dump's date and gives the finished
+dump a fixed time; after each run the table's archives are compared byte for
+byte (cmp), and what each run wrote besides the dump is set against its archives.
 
 Usage: bench/backup_bench.py BUILD_DIR [ROWS] [ROUNDS] [CPUS] [OLD_PROGRAM]
 The server is the test fixture's throwaway MariaDB, started on demand in
@@ -127,8 +129,10 @@ def archives(zips):
 
 
 def compare_with(build, old_program, env):
-    """Runs each program once through the fixed dump program; cmp of every
-    table archive (the protocol's holds the run's times)."""
+    """Runs each program twice through the fixed dump program, the second run
+    of the day replacing the members of the first's archives; cmp of every
+    table archive after each run (the protocol's holds the run's times), and
+    what each run wrote besides the dump against its archives."""
     root = os.path.join(build, "bench", "backup-compare")
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
@@ -137,20 +141,36 @@ def compare_with(build, old_program, env):
         f.write(FIXED_DUMP % shutil.which("mysqldump"))
     os.chmod(fixed, 0o755)
     made = {}
+    mb = 1024 * 1024
     for name, program in (("before", old_program), ("now", os.path.join(build, "app", "vorbex05"))):
         zips, bindir, program_env = install_program(build, os.path.join(root, name), env, DATABASE, program, fixed)
-        subprocess.run([os.path.join(bindir, "vorbex05")], cwd=os.path.join(root, name), env=program_env,
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        made[name] = archives(zips)
-    for rel in sorted(set(made["before"]) | set(made["now"])):
-        before, now = made["before"].get(rel), made["now"].get(rel)
-        if rel.endswith("_protokol.zip"):
-            print(f"cmp {rel}: not compared (the protocol's lines hold the run's times)")
-        elif not before or not now:
-            print(f"cmp {rel}: only {'now' if now else 'before'}")
-        else:
-            same = subprocess.run(["cmp", before, now], capture_output=True).returncode == 0
-            print(f"cmp {rel}: {'identical' if same else 'DIFFERENT'} ({os.path.getsize(now)} bytes)")
+        for run in (1, 2):
+            m = measure(f"'{bindir}/vorbex05'", os.path.join(root, name), program_env)
+            kept = os.path.join(root, f"{name}-run{run}")
+            shutil.copytree(zips, kept)
+            made[(name, run)] = archives(kept)
+            dumped, archived = dumped_and_archived(made[(name, run)])
+            print(f"{name}, run {run} of the day: wall {m[0]:.2f} s, CPU {m[1]:.2f} s, writes besides the dump "
+                  f"{m[3] - dumped / mb:.1f} MB, {(m[3] * mb - dumped) / archived:.3f}x its archives' "
+                  f"{archived / mb:.1f} MB")
+    for run in (1, 2):
+        before_run, now_run = made[("before", run)], made[("now", run)]
+        for rel in sorted(set(before_run) | set(now_run)):
+            before, now = before_run.get(rel), now_run.get(rel)
+            if rel.endswith("_protokol.zip"):
+                print(f"run {run}: cmp {rel}: not compared (the protocol's lines hold the run's times)")
+            elif not before or not now:
+                print(f"run {run}: cmp {rel}: only {'now' if now else 'before'}")
+            else:
+                same = subprocess.run(["cmp", before, now], capture_output=True).returncode == 0
+                print(f"run {run}: cmp {rel}: {'identical' if same else 'DIFFERENT'} ({os.path.getsize(now)} bytes)")
+
+
+def dumped_and_archived(found):
+    """The bytes of the table dumps in the archives, and of the archives."""
+    dumped = sum(info.file_size for path in found.values() for info in zipfile.ZipFile(path).infolist()
+                 if info.filename.endswith(".zal") and not info.filename.endswith("_protokol.zal"))
+    return dumped, sum(os.path.getsize(path) for path in found.values())
 
 
 def main():
@@ -217,9 +237,7 @@ def main():
     # What each writes besides the dump (which mysqldump writes, to a file or
     # the pipe): wchar less the dump, against our archives.
     mb = 1024 * 1024
-    dumped = sum(info.file_size for path in archives(zips).values() for info in zipfile.ZipFile(path).infolist()
-                 if info.filename.endswith(".zal") and not info.filename.endswith("_protokol.zal"))
-    archived = sum(os.path.getsize(path) for path in archives(zips).values())
+    dumped, archived = dumped_and_archived(archives(zips))
     for name in names:
         own = medians[name][3] - dumped / mb
         print(f"{name}: writes besides the dump {own:.1f} MB (wchar less the dump's {dumped / mb:.1f} MB), "

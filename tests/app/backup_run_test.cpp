@@ -352,7 +352,8 @@ TEST_F(BackupRunTest, TheRowCountIsTakenWhileTheDumpIsWritten) {
 
 // The run writes each archive byte once: what this process writes (the
 // dump program's writes counted in once it is reaped) is the dump, the
-// archives and a few small files, not the member a second time.
+// archives and a few small files, not the member a second time; so does a
+// second run of the day, whose archives replace the first run's members.
 TEST_F(BackupRunTest, EachArchiveByteIsWrittenOnce) {
   MariaDbServer::Get().Client(
       "use kalmir_run; drop table if exists velka; create table velka (id int primary key, v varchar(40));"
@@ -365,14 +366,20 @@ TEST_F(BackupRunTest, EachArchiveByteIsWrittenOnce) {
       if (key == "wchar:") return value;
     return std::int64_t{-1};
   };
-  const std::int64_t before = written();
-  EXPECT_EQ(Run({}, {"velka"}).FailureCount(), 0);
-  const std::int64_t own = written() - before;
-  std::int64_t archived = 0;
-  for (const AnsiString& zip : Zips(DateFolder())) archived += FileSize(zip);
-  const std::int64_t dumped = std::stoll(Shell("unzip -p '" + Plain(DateFolder() + "/velka.zip") + "' | wc -c"));
-  ASSERT_GT(archived, 1 << 20);
-  EXPECT_LT(own - dumped, archived * 102 / 100 + (64 << 10)) << "dump " << dumped << ", archives " << archived;
+  for (const char* run : {"first run of the day", "second run, the archives there"}) {
+    SCOPED_TRACE(run);
+    const std::int64_t before = written();
+    EXPECT_EQ(Run({}, {"velka"}).FailureCount(), 0);
+    const std::int64_t own = written() - before;
+    std::int64_t archived = 0;
+    for (const AnsiString& zip : Zips(DateFolder())) archived += FileSize(zip);
+    const std::int64_t dumped = std::stoll(Shell("unzip -p '" + Plain(DateFolder() + "/velka.zip") + "' | wc -c"));
+    ASSERT_GT(archived, 1 << 20);
+    EXPECT_LT(own - dumped, archived * 102 / 100 + (64 << 10)) << "dump " << dumped << ", archives " << archived;
+    int status = -1;
+    Shell("unzip -tq '" + Plain(DateFolder() + "/velka.zip") + "'", &status);
+    EXPECT_EQ(status, 0);
+  }
 }
 
 TEST_F(BackupRunTest, WithoutZippingTheDumpsStay) {

@@ -74,6 +74,9 @@ FAULTS = [
     ("a count that failed during the dump not taken again", "app/run/backup_run.cpp",
      "    } catch (const Exception&) {\n      query.Close();\n    }\n  });",
      "    } catch (const Exception&) {\n      query.Close();\n      rows = 0;\n    }\n  });", "ACountThatFailsMarksTheLine"),
+    ("a second run of the day copies its members into the archives", "archive/ab_zip_archive.cpp",
+     "  if (action != iaAdd && action != iaReplace) return false;", "  if (action != iaAdd) return false;",
+     "EachArchiveByteIsWrittenOnce"),
 ]
 
 

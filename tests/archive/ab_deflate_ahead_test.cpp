@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <vector>
 #include <thread>
 
 #include "archive/ab_exceptions.h"
@@ -76,11 +77,17 @@ protected:
 
   // Saves the dump file into the archive file as the backup does, with the
   // data made ahead offered as the archive's start when given; the archive's bytes.
-  std::string SaveDump(const char* archiveName, const TAbDeflatedAhead* ahead) {
+  // With stopAt, the save is stopped once it has written that many members.
+  std::string SaveDump(const char* archiveName, const TAbDeflatedAhead* ahead, int stopAt = -1) {
     TAbZipper zipper{nullptr};
     zipper.SetFileName(Path(archiveName));
     zipper.SetStoreOptions({soStripPath, soReplace});
     auto* archive = static_cast<TAbZipArchive*>(zipper.Archive());
+    int written = 0;
+    if (stopAt >= 0)
+      archive->OnArchiveProgress = [&](TObject*, uint8_t progress, bool& abort) {
+        abort = progress < 100 && ++written >= stopAt;
+      };
     if (ahead) {
       archive->InsertHelper = [ahead = *ahead](TAbZipArchive* a, TAbZipItem* item, TStream* target) {
         CompressItemAhead(a, item, target, ahead);
@@ -88,9 +95,29 @@ protected:
       archive->StartSaveFrom(ahead->DataFile, ahead->DataStart);
     }
     archive->Add(archive->CreateItem(Path("dump.zal")));
-    zipper.CloseArchive();
-    std::ifstream in(Path(archiveName), std::ios::binary);
+    if (stopAt >= 0) EXPECT_THROW(zipper.CloseArchive(), EAbUserAbort);
+    else zipper.CloseArchive();
+    return Bytes(archiveName);
+  }
+
+  std::string Bytes(const char* name) const {
+    std::ifstream in(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Archives of the given files (an earlier dump.zal with "old" content, or
+  // kept.txt), in that order, under each of the names.
+  void MakeArchives(const std::vector<const char*>& members, std::initializer_list<const char*> names) {
+    std::ofstream(Path("kept.txt")) << "kept member";
+    std::ofstream(Path("dump.zal"), std::ios::binary) << "old dump\n";
+    for (const char* zip : names) {
+      fs::remove(Path(zip));
+      TAbZipper zipper{nullptr};
+      zipper.SetFileName(Path(zip));
+      zipper.SetStoreOptions({soStripPath});
+      for (const char* member : members) zipper.AddFiles(Path(member), 0);
+      zipper.CloseArchive();
+    }
   }
 
   AnsiString Path(const char* name) const { return (dir / name).string(); }
@@ -162,43 +189,38 @@ TEST_F(DeflateAheadTest, DataServeOnlyTheFileTheyWereMadeFrom) {
   EXPECT_EQ(changed.GetUncompressedSize(), static_cast<int64_t>(text.size()) + 2);
 }
 
-// Data made ahead behind room for the member's header become a new
-// archive's start: the archive is byte for byte the one deflating the
-// finished file gives, and the data file is moved into it, not copied. Where
-// the data cannot stay (an archive that already holds members, room of
-// another size, data that lose to storing, a file written again since) the
-// archive is still the same bytes.
-TEST_F(DeflateAheadTest, NewArchiveStartsFromTheDataFile) {
+// Data made ahead behind room for the member's header become the start of
+// the archive file: a new archive, or one whose first member they replace
+// (a second run of the day), is byte for byte the archive deflating the
+// finished file gives, and the data file is moved into it, not copied.
+// Where the data cannot stay (a member before theirs, room of another size,
+// data that lose to storing, a file written again since) the archive is
+// still the same bytes.
+TEST_F(DeflateAheadTest, ArchiveStartsFromTheDataFile) {
   const AnsiString text = DumpLines(30000);
   const int64_t room = ZipLocalHeaderSize(Path("dump.zal"), {soStripPath, soReplace});
   const struct {
     const char* name;
     AnsiString content;
     int64_t room;
-    bool existing;   // the archive already holds a member of another file
+    std::vector<const char*> before;  // the archive's members before the save
     bool rewritten;  // the dump is written again, shorter, after the data were made
     bool taken;      // the data file becomes the archive
   } cases[] = {
-      {"new archive", text, room, false, false, true},
-      {"archive with a member already", text, room, true, false, false},
-      {"room of another size", text, room + 1, false, false, false},
-      {"data that lose to storing", Noise(1500000), room, false, false, true},
-      {"dump written again", text, room, false, true, true},
+      {"new archive", text, room, {}, false, true},
+      {"archive with another member first", text, room, {"kept.txt"}, false, false},
+      {"archive of the dump replaced", text, room, {"dump.zal"}, false, true},
+      {"archive of the dump and another member", text, room, {"dump.zal", "kept.txt"}, false, true},
+      {"dump replaced behind another member", text, room, {"kept.txt", "dump.zal"}, false, false},
+      {"room of another size", text, room + 1, {}, false, false},
+      {"data that lose to storing", Noise(1500000), room, {}, false, true},
+      {"dump written again", text, room, {}, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(Path("plain.zip"));
     fs::remove(Path("ahead.zip"));
-    if (c.existing) {
-      std::ofstream(Path("other.txt")) << "kept member";
-      for (const char* zip : {"plain.zip", "ahead.zip"}) {
-        TAbZipper zipper{nullptr};
-        zipper.SetFileName(Path(zip));
-        zipper.SetStoreOptions({soStripPath});
-        zipper.AddFiles(Path("other.txt"), 0);
-        zipper.CloseArchive();
-      }
-    }
+    if (!c.before.empty()) MakeArchives(c.before, {"plain.zip", "ahead.zip"});
     const TAbDeflatedAhead ahead = DeflateWhileWritten(c.content, c.room);
     EXPECT_EQ(ahead.DataStart, c.room);
     if (c.rewritten) std::ofstream(Path("dump.zal"), std::ios::binary) << c.content.substr(0, c.content.size() / 2);
@@ -207,8 +229,28 @@ TEST_F(DeflateAheadTest, NewArchiveStartsFromTheDataFile) {
     EXPECT_EQ(fs::exists(Path("dump.deflate")), !c.taken);
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "other.txt" || name == "plain.zip" ||
+      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "kept.txt" || name == "plain.zip" ||
                   name == "ahead.zip")
+          << "left behind: " << name;
+    }
+  }
+}
+
+// A save that replaces the first member from the data file and is stopped
+// after writing it, or before, leaves the old archive as it was and nothing
+// of the new one.
+TEST_F(DeflateAheadTest, StoppedReplacementLeavesTheOldArchive) {
+  const int64_t room = ZipLocalHeaderSize(Path("dump.zal"), {soStripPath, soReplace});
+  for (const int stopAt : {1, 2}) {
+    SCOPED_TRACE(stopAt);
+    MakeArchives({"dump.zal", "kept.txt"}, {"ahead.zip"});
+    const std::string old = Bytes("ahead.zip");
+    const TAbDeflatedAhead ahead = DeflateWhileWritten(DumpLines(30000), room);
+    SaveDump("ahead.zip", &ahead, stopAt);
+    EXPECT_TRUE(Bytes("ahead.zip") == old) << "old archive changed";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "dump.zal" || name == "dump.deflate" || name == "kept.txt" || name == "ahead.zip")
           << "left behind: " << name;
     }
   }

@@ -87,6 +87,10 @@ FAULTS = [
      "  return header.Size() == headerRoom;", "  return header.Size() > 0;", AHEAD),
     ("data in place kept where they do not fit", "archive/ab_zip_compress.cpp",
      "  if (inPlace >= 0 && !ahead) {", "  if (false) {", AHEAD),
+    ("a replaced first member never started from the data deflated ahead", "archive/ab_zip_archive.cpp",
+     "  if (action != iaAdd && action != iaReplace) return false;", "  if (action != iaAdd) return false;", AHEAD),
+    ("a start file taken whatever the first member's action", "archive/ab_zip_archive.cpp",
+     "  if (action != iaAdd && action != iaReplace) return false;", "", AHEAD),
 ]
 
 
