@@ -121,6 +121,9 @@ public:
   static AnsiString GetPrivilege(const AnsiString& code);
   // The server's version text, asked once (again while it is empty).
   AnsiString GetVersionText();
+  // Whether the server takes CAST(... AS TYPE OF COLUMN t.c): Firebird 2.5
+  // on.
+  bool CastsToColumnTypes();
 
 protected:
   Ref<IZResultSet> UncachedGetTableTypes() override;
