@@ -94,10 +94,9 @@ AnsiString TZInterbase6DatabaseMetadata::GetVersionText() {
   return versionText_;
 }
 
-bool TZInterbase6DatabaseMetadata::CastsToColumnTypes() {
+bool TZInterbase6DatabaseMetadata::CastsToColumnTypes(const AnsiString& version) {
   // The version text ends in the product's own name and version, e.g.
   // "LI-V6.3.11.33703 Firebird 3.0" (the V number is kept for old clients).
-  const AnsiString version = GetVersionText();
   const std::size_t at = version.find("Firebird ");
   if (at == AnsiString::npos) return false;
   int major = 0, minor = 0;

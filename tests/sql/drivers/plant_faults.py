@@ -519,6 +519,8 @@ FAULTS = [
      "    if (columnTypes)\n", "    if (false)\n", FIREBIRD_DEFAULTS),
     ("Firebird default: a text's default read as a CHAR", "sql/drivers/interbase/interbase_connection.cpp",
      "    if (columnTypes)\n", "    if (columnTypes && column.ColumnType != stString)\n", FIREBIRD_DEFAULTS),
+    ("Firebird default: a server before 2.5 asked to cast to a column's type", "sql/drivers/interbase/interbase_metadata.cpp",
+     "(major == 2 && minor >= 5)", "(major == 2 && minor >= 1)", (["test_interbase"], "OnlyFirebird25OnCastsToAColumnsType")),
     ("Firebird read: bytes that are no UTF-8 read as U+FFFD", "sql/drivers/interbase/interbase_utils.cpp",
      "if (!DecodeUtf8(utf8, i, c)) {", "if (!DecodeUtf8(utf8, i, c) && (c = 0xFFFD, ++i, false)) {",
      (["test_interbase"], "ProgramTextIsExactOrRefusedByName")),
