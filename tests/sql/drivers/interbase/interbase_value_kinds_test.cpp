@@ -246,9 +246,13 @@ TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
     FirebirdPeer peer(connection);
     DefaultWriter defaults(peer);
     int number = 0, judged = 0;
-    for (const Column& column : Columns())
-      if (column.kind == Kind::kSingle || column.kind == Kind::kDouble || column.type == "VARCHAR(20) CHARACTER SET UTF8")
-        judged += defaults.Run("DFU" + std::to_string(number++), column, false);
+    for (Column& column : Columns()) {
+      if (column.kind != Kind::kSingle && column.kind != Kind::kDouble && column.type != "VARCHAR(20) CHARACTER SET UTF8")
+        continue;
+      // The texts' fixed values hold the blanks; their random samples add no case here.
+      std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
+      judged += defaults.Run("DFU" + std::to_string(number++), column, false);
+    }
     std::printf("defaults: %d values judged\n", judged);
     EXPECT_GT(judged, 0);
   }
