@@ -437,7 +437,8 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         items[i]->SetValue(Variant::OfFloat(varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer))));
         break;
       case BindKind::Text:
-        items[i]->SetValue(ado_odbc::TextValue(bytes(), "parameter " + items[i]->Name()));
+        items[i]->SetValue(ado_odbc::TextValue(
+            bytes(), "parameter " + (items[i]->Name().empty() ? IntToStr(int(i) + 1) : items[i]->Name())));
         break;
       case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }
