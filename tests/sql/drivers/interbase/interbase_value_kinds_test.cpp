@@ -249,8 +249,9 @@ TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
     for (Column& column : Columns()) {
       if (column.kind != Kind::kSingle && column.kind != Kind::kDouble && column.type != "VARCHAR(20) CHARACTER SET UTF8")
         continue;
-      // The texts' fixed values hold the blanks; their random samples add no case here.
-      std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
+      // The text's fixed values hold the blanks; its random samples add no case here.
+      if (column.kind == Kind::kText)
+        std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
       judged += defaults.Run("DFU" + std::to_string(number++), column, false);
     }
     std::printf("defaults: %d values judged\n", judged);
