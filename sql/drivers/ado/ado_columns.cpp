@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/utf8.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/ado/ado_messages.h"
 
@@ -20,6 +23,14 @@ constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerDay = 86400;
+
+void RequireUtf8(std::string_view text, const AnsiString& what) {
+  char32_t point = 0;
+  for (std::size_t i = 0; i < text.size();)
+    if (!DecodeUtf8(text, i, point))
+      throw EAdoError(kAdoStateNotUtf8,
+                      Format(kAdoNotUtf8, {what, IntToHex(static_cast<unsigned char>(text[i]), 2)}));
+}
 
 struct TypeShape {
   AdoValueKind kind;
@@ -206,7 +217,8 @@ bool IsLongType(int adoType) {
   return adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adLongVarBinary;
 }
 
-Variant TextValue(std::string_view utf8) {
+Variant TextValue(std::string_view utf8, const AnsiString& what) {
+  RequireUtf8(utf8, what);
   // Text the system's code page cannot hold stays wide, whole; only a
   // reader that asks for it in the code page meets the refusal.
   AnsiString text = FromOdbc(utf8);
@@ -222,7 +234,9 @@ TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value) {
   return Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay);
 }
 
-Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& column, std::string& buffer) {
+Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15::Column& column,
+                  std::string& buffer) {
+  const auto what = [&] { return "column " + column.name + " in row " + IntToStr(row); };
   switch (column.kind) {
     case AdoValueKind::Integer: {
       SQLBIGINT value = 0;
@@ -266,7 +280,9 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::WideText: {
       std::size_t length = 0;
       if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
-      WideString text = Utf8ToWide(std::string_view(buffer.data(), length));
+      const std::string_view utf8(buffer.data(), length);
+      RequireUtf8(utf8, what());
+      WideString text = Utf8ToWide(utf8);
       Widen(column, text.size());
       return Variant(std::move(text));
     }
@@ -274,7 +290,7 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& 
     case AdoValueKind::Text: {
       std::size_t length = 0;
       if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
-      Variant value = TextValue(std::string_view(buffer.data(), length));
+      Variant value = TextValue(std::string_view(buffer.data(), length), what());
       if (VarType(value) == varOleStr) {
         Widen(column, value.AsWideString().size());
         return value;

@@ -38,15 +38,18 @@ Ref<Properties> FieldProperties(Variant baseColumnName, Variant baseTableName, b
 bool IsLongType(int adoType);
 
 // A UTF-8 text from the data source: in the code page when it holds every
-// character, wide otherwise.
-Variant TextValue(std::string_view utf8);
+// character, wide otherwise. A text that is no UTF-8 is refused, naming
+// what holds it ("column v in row 3", "parameter p"): any character put
+// in for its bytes would be a value never stored.
+Variant TextValue(std::string_view utf8, const AnsiString& what);
 // A moment ODBC gives as a structure, to its microsecond; the
 // documented error for an impossible one.
 TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value);
 
-// The value of column number in the current row (Null for SQL NULL); text and
-// binary values widen the column's defined size when longer. buffer is
-// scratch space kept between calls.
-Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, Recordset15::Column& column, std::string& buffer);
+// The value of column number in the current row, row (from 1; Null for SQL
+// NULL); text and binary values widen the column's defined size when longer.
+// buffer is scratch space kept between calls.
+Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15::Column& column,
+                  std::string& buffer);
 
 }  // namespace ado_odbc

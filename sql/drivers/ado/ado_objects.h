@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -315,6 +316,10 @@ private:
   AnsiString sort_;
   std::vector<Column> columns_;
   std::vector<Variant> values_;  // row after row
+  // The values refused as read (a text that is no UTF-8), by their index
+  // in values_, which holds Null for them: raised when such a value is
+  // asked for, so that the other values and rows stay readable.
+  std::map<std::size_t, std::exception_ptr> refused_;
   std::vector<int> order_;       // row numbers in sorted order; empty: as read
   int rowCount_ = 0;
   int position_ = 0;

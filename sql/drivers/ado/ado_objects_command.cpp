@@ -436,7 +436,10 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
       case BindKind::Timestamp:
         items[i]->SetValue(Variant::OfFloat(varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer))));
         break;
-      case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;
+      case BindKind::Text:
+        items[i]->SetValue(ado_odbc::TextValue(
+            bytes(), "parameter " + (items[i]->Name().empty() ? IntToStr(int(i) + 1) : items[i]->Name())));
+        break;
       case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }
   }

@@ -107,6 +107,10 @@ const Variant& Recordset15::ValueAt(int index) const {
     throw EAdoError(kAdoStateNoRecord, kAdoNoCurrentRecord);
   }
   if (index >= static_cast<int>(columns_.size())) RaiseItemNotFound();
+  if (!refused_.empty()) [[unlikely]] {
+    const auto found = refused_.find(static_cast<std::size_t>(current_ - values_.data()) + index);
+    if (found != refused_.end()) std::rethrow_exception(found->second);
+  }
   return current_[index];
 }
 
@@ -139,6 +143,7 @@ void Recordset15::OpenInMemory(const std::vector<AdoColumnSpec>& columns, std::v
   statement_.reset();
   columns_.clear();
   values_.clear();
+  refused_.clear();
   order_.clear();
   sort_.clear();
   for (const AdoColumnSpec& given : columns) {
@@ -217,6 +222,7 @@ void Recordset15::OpenResult(Ref<Connection15> connection, std::shared_ptr<ado_o
   rowVersionsRead_ = false;
   columns_.clear();
   values_.clear();
+  refused_.clear();
   order_.clear();
   sort_.clear();
   rowCount_ = 0;
@@ -249,8 +255,15 @@ void Recordset15::ReadRows() {
     const SQLRETURN ret = SQLFetch(handle);
     if (ret == SQL_NO_DATA) break;
     Check(ret, SQL_HANDLE_STMT, handle);
-    for (SQLUSMALLINT number = 1; number <= columnCount; ++number)
-      values_.push_back(ado_odbc::ReadValue(handle, number, columns_[number - 1], buffer));
+    for (SQLUSMALLINT number = 1; number <= columnCount; ++number) {
+      try {
+        values_.push_back(ado_odbc::ReadValue(handle, number, rowCount_ + 1, columns_[number - 1], buffer));
+      } catch (const EAdoError& e) {
+        if (e.SqlState() != kAdoStateNotUtf8) throw;
+        refused_[values_.size()] = std::current_exception();
+        values_.push_back(Null());
+      }
+    }
     ++rowCount_;
   }
 }
@@ -287,6 +300,7 @@ void Recordset15::Close() {
   nextError_ = nullptr;
   columns_.clear();
   values_.clear();
+  refused_.clear();
   order_.clear();
   rowCount_ = 0;
   SetPosition(0);

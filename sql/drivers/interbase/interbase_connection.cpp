@@ -232,12 +232,24 @@ Ref<IZSequence> TZInterbase6Connection::CreateSequence(const AnsiString& name, i
 }
 
 AnsiString TZInterbase6CachedResolver::FormCalculateStatement(const TZResolverParameters& columns) {
-  // A binary default comes back as a blob: as the octets' text it is, a zero
-  // byte would end it.
+  // A default is evaluated as the server does for an INSERT that leaves the
+  // column out: in the column's own type. A bare literal has a type of its
+  // own (a text is a CHAR, which loses its trailing blanks; a number is
+  // exact or a double, where the column may be a FLOAT). Older servers
+  // cannot name a column's type: a binary default comes back as a blob
+  // there, since as the octets' text it is, a zero byte would end it.
+  auto* metadata = dynamic_cast<TZInterbase6DatabaseMetadata*>(DatabaseMetadata.get());
+  const bool columnTypes = metadata && metadata->CastsToColumnTypes();
   TZResolverParameters values = columns;
-  for (TZResolverParameter& column : values)
-    if (column.ColumnType == stBinaryStream && !column.DefaultValue.empty())
+  for (TZResolverParameter& column : values) {
+    if (column.DefaultValue.empty()) continue;
+    if (columnTypes)
+      column.DefaultValue = "CAST(" + column.DefaultValue + " AS TYPE OF COLUMN " +
+                            QuoteName(Metadata->GetTableName(column.ColumnIndex)) + "." +
+                            QuoteName(column.ColumnName) + ")";
+    else if (column.ColumnType == stBinaryStream)
       column.DefaultValue = "CAST(" + column.DefaultValue + " AS BLOB SUB_TYPE 0)";
+  }
   const AnsiString sql = TZGenericCachedResolver::FormCalculateStatement(values);
   // The defaults are the only text after SELECT: a "from" inside one of them
   // is part of a value, never the place for the table.

@@ -3,6 +3,8 @@
 
 #include "sql/drivers/interbase/interbase_metadata.h"
 
+#include <cstdio>
+
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/virtual_result_set.h"
@@ -90,6 +92,15 @@ AnsiString TZInterbase6DatabaseMetadata::GetVersionText() {
     versionText_ =
         GetDatabaseVersionString(ibConnection_->GetPlainDriver().get(), ibConnection_->GetDBHandle());
   return versionText_;
+}
+
+bool TZInterbase6DatabaseMetadata::CastsToColumnTypes(const AnsiString& version) {
+  // The version text ends in the product's own name and version, e.g.
+  // "LI-V6.3.11.33703 Firebird 3.0" (the V number is kept for old clients).
+  const std::size_t at = version.find("Firebird ");
+  if (at == AnsiString::npos) return false;
+  int major = 0, minor = 0;
+  return std::sscanf(version.c_str() + at + 9, "%d.%d", &major, &minor) == 2 && (major > 2 || (major == 2 && minor >= 5));
 }
 
 bool TZInterbase6DatabaseMetadata::IsInterbase5() {

@@ -121,6 +121,10 @@ public:
   static AnsiString GetPrivilege(const AnsiString& code);
   // The server's version text, asked once (again while it is empty).
   AnsiString GetVersionText();
+  // Whether the server takes CAST(... AS TYPE OF COLUMN t.c): Firebird 2.5
+  // on, told by its version text.
+  bool CastsToColumnTypes() { return CastsToColumnTypes(GetVersionText()); }
+  static bool CastsToColumnTypes(const AnsiString& versionText);
 
 protected:
   Ref<IZResultSet> UncachedGetTableTypes() override;

@@ -14,6 +14,7 @@
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/utf8.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/interbase/interbase_connection.h"
@@ -281,13 +282,21 @@ bool IsUtf8CharacterSet(const AnsiString& name) {
 bool IsUtf8CharacterSetId(int id) { return id == kCharsetUnicodeFss || id == kCharsetUtf8; }
 
 AnsiString ProgramText(std::string_view utf8) {
-  const WideString wide = Utf8ToWide(utf8);
   AnsiString text;
-  text.reserve(wide.size());
-  for (char16_t c : wide) {
-    const char ansi = AnsiCharFromWide(c, '\0');
-    if (ansi == '\0' && c != u'\0') {
-      char message[64];
+  text.reserve(utf8.size());
+  char message[80];
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t at = i;
+    char32_t c = 0;
+    // A character guessed for bytes that are no UTF-8 would be a value
+    // never stored.
+    if (!DecodeUtf8(utf8, i, c)) {
+      std::snprintf(message, sizeof message, "The text holds the byte 0x%02X, which is no UTF-8",
+                    static_cast<unsigned>(static_cast<unsigned char>(utf8[at])));
+      throw EZIBConvertError(message);
+    }
+    const char ansi = c < 0x10000 ? AnsiCharFromWide(static_cast<char16_t>(c), '\0') : '\0';
+    if (ansi == '\0' && c != U'\0') {
       std::snprintf(message, sizeof message, "The character U+%04X has no Windows-1250 form", static_cast<unsigned>(c));
       throw EZIBConvertError(message);
     }

@@ -52,6 +52,8 @@ ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*Post
 MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*mssql")
 # Every value as an output parameter (and, for Firebird, the row of a
 # selectable procedure).
+FIREBIRD_DEFAULTS = (["test_interbase_values"], "FirebirdDefaults.EveryDefaultIsStoredAsTheServerStoresIt")
+ADO_NOT_UTF8 = (["test_ado_statements"], "AdoResultSet.TextThatIsNoUtf8IsRefusedByName")
 FIREBIRD_OUTPUTS = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueComesBackAsAnOutput")
 ADO_OUTPUTS = (["test_ado_values"], "AdoValueKindsTest.EveryValueComesBackAsAnOutput.*PostgreSQL")
 DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBackAsAnOutput")
@@ -512,8 +514,8 @@ FAULTS = [
      "else rowAccessor->SetBlob(param.ColumnIndex, blob);", "else (void)blob;",
      (["test_interbase_values", "test_dblib_values"], FIREBIRD_WRITES[1] + "|" + DBLIB_WRITES[1])),
     ("Firebird: a binary default read as a text of octets", "sql/drivers/interbase/interbase_connection.cpp",
-     'column.DefaultValue = "CAST(" + column.DefaultValue + " AS BLOB SUB_TYPE 0)";',
-     'column.DefaultValue = "(" + column.DefaultValue + ")";', FIREBIRD_WRITES),
+     "    if (columnTypes)\n", "    if (columnTypes && column.ColumnType == stBinaryStream) {} else if (columnTypes)\n",
+     FIREBIRD_WRITES),
     # Long and byte defaults over psqlODBC; long outputs of an ASA call; long
     # expressions described by the ASA double.
     ("ADO PostgreSQL default: psqlODBC's catalogue text posted", "sql/drivers/ado/ado_metadata.cpp",
@@ -546,6 +548,20 @@ FAULTS = [
     ("a time stamp's milliseconds: a character past '9' taken as a digit", "sql/core/sysutils.cpp",
      "return (word & 0xF0F0F0) == 0x303030 && ((word + 0x060606) & 0xF0F0F0) == 0x303030;",
      "return (word & 0xF0F0F0) == 0x303030;", KEPT_DAY),
+    # Defaults in the column's own type; texts that are no UTF-8.
+    ("Firebird default: the literal read in its own type", "sql/drivers/interbase/interbase_connection.cpp",
+     "    if (columnTypes)\n", "    if (false)\n", FIREBIRD_DEFAULTS),
+    ("Firebird default: a text's default read as a CHAR", "sql/drivers/interbase/interbase_connection.cpp",
+     "    if (columnTypes)\n", "    if (columnTypes && column.ColumnType != stString)\n", FIREBIRD_DEFAULTS),
+    ("Firebird default: a server before 2.5 asked to cast to a column's type", "sql/drivers/interbase/interbase_metadata.cpp",
+     "(major == 2 && minor >= 5)", "(major == 2 && minor >= 1)", (["test_interbase"], "OnlyFirebird25OnCastsToAColumnsType")),
+    ("Firebird read: bytes that are no UTF-8 read as U+FFFD", "sql/drivers/interbase/interbase_utils.cpp",
+     "if (!DecodeUtf8(utf8, i, c)) {", "if (!DecodeUtf8(utf8, i, c) && (c = 0xFFFD, ++i, false)) {",
+     (["test_interbase"], "ProgramTextIsExactOrRefusedByName")),
+    ("ADO read: a text that is no UTF-8 read with U+FFFD", "sql/drivers/ado/ado_columns.cpp",
+     "  RequireUtf8(utf8, what);\n", "  (void)what;\n", ADO_NOT_UTF8),
+    ("ADO read: a refusal naming the wrong row", "sql/drivers/ado/ado_objects_recordset.cpp",
+     "ReadValue(handle, number, rowCount_ + 1,", "ReadValue(handle, number, rowCount_,", ADO_NOT_UTF8),
 ]
 
 

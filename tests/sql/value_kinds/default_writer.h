@@ -1,6 +1,7 @@
 // Makes every value of a column (value_kinds.h) the column's default in turn
 // and appends a row through TZQuery without setting the column: the row the
-// peer's client prints must hold the default exactly, or the post must fail
+// peer's client prints must hold the default exactly as the server stores it
+// for an INSERT that leaves the column out, or the post must fail
 // by a named error and add no row. The default reaches the server by the way
 // a program's new row gets it: the dataset asks the server for the default
 // and posts it with the row.
@@ -45,7 +46,10 @@ public:
       query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
       try {
         query->Open();
-        judged += AppendRow(peer_, query, column, v, id, false, expected);
+        if (AppendRow(peer_, query, column, v, id, false, expected)) {
+          expected.back().value = peer_.StoredDefault(table, column, *v.text);
+          ++judged;
+        }
       } catch (const Exception& e) {
         ADD_FAILURE() << "the table cannot be read: " << e.Message();
       }

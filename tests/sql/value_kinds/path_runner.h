@@ -144,6 +144,14 @@ public:
   // The script that makes value (its plain form) the default of table's
   // column v, the rows kept; "" for a peer without defaults.
   virtual std::string DefaultScript(const std::string&, const Column&, const std::string&) const { return ""; }
+
+  // What the client prints for the row the server makes when an INSERT into
+  // table leaves v out, value being v's default: the value as Printed by
+  // default. A peer whose server reads a default's literal its own way (a
+  // decimal to a neighbouring double) asks it.
+  virtual std::string StoredDefault(const std::string&, const Column& column, const std::string& value) {
+    return Printed(column, value);
+  }
 };
 
 // Whether a writer leaves value unjudged for an open fault, which it prints.

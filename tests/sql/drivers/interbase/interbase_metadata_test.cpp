@@ -187,4 +187,19 @@ TEST_F(InterbaseMetadata, TheVersionTextIsAskedOnce) {
   EXPECT_NE(metadata.GetVersionText().find("Firebird"), AnsiString::npos);
 }
 
+// A default is cast to its column's type only where the server can name it.
+TEST(InterbaseVersions, OnlyFirebird25OnCastsToAColumnsType) {
+  const struct {
+    const char* version;
+    bool casts;
+  } cases[] = {
+      {"LI-V6.3.11.33703 Firebird 3.0", true}, {"WI-V6.3.1.26351 Firebird 2.5", true},
+      {"LI-V6.3.0 Firebird 10.0", true},       {"WI-V2.1.7.18553 Firebird 2.1", false},
+      {"WI-V1.5.6.5026 Firebird 1.5", false},  {"WI-V6.0.1.6", false},
+      {"Firebird", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TZInterbase6DatabaseMetadata::CastsToColumnTypes(c.version), c.casts) << c.version;
+}
+
 }  // namespace

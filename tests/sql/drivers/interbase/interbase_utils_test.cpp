@@ -222,4 +222,33 @@ TEST(InterbaseTypes, DescriptorTypeNamesAndCursorNames) {
   EXPECT_EQ(RandomString(0), "");
 }
 
+// A UTF-8 text from the client reads in Windows-1250 exactly or is refused
+// by name: the server keeps its UTF8 columns well formed, so bytes that are
+// no UTF-8 come only from a faulty peer, and a character guessed for them
+// would be a value never stored.
+TEST(InterbaseTypes, ProgramTextIsExactOrRefusedByName) {
+  EXPECT_EQ(ProgramText("a\xC5\xBE\xE2\x82\xAC"), "a\x9E\x80");  // ž €
+  EXPECT_EQ(ProgramText(AnsiString("a\0b", 3)), AnsiString("a\0b", 3));
+  const struct {
+    const char* text;
+    const char* refusal;
+  } cases[] = {
+      {"a\xE8" "b", "The text holds the byte 0xE8, which is no UTF-8"},       // a lead without its tail
+      {"ab\xC5", "The text holds the byte 0xC5, which is no UTF-8"},         // cut at the end
+      {"\xC0\x80", "The text holds the byte 0xC0, which is no UTF-8"},        // overlong NUL
+      {"\xED\xA0\x80", "The text holds the byte 0xED, which is no UTF-8"},    // a surrogate
+      {"\x80", "The text holds the byte 0x80, which is no UTF-8"},            // a tail alone
+      {"\xE2\x86\x91", "The character U+2191 has no Windows-1250 form"},
+      {"\xF0\x9F\x98\x80", "The character U+1F600 has no Windows-1250 form"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ProgramText(c.text);
+      ADD_FAILURE() << c.refusal;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.refusal);
+    }
+  }
+}
+
 }  // namespace

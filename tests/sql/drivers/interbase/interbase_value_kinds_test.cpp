@@ -3,12 +3,14 @@
 // (the program's) and on a UTF8 one, judged by isql-fb.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 
 #include "platform/rtl/text.h"
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/interbase/firebird_session.h"
+#include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/path_runner.h"
@@ -122,6 +124,16 @@ public:
     return "ALTER TABLE " + table + " ALTER v SET DEFAULT " + (binary ? value : Literal(column, value)) + ";\nCOMMIT;\n";
   }
 
+  // The server reads a default's decimal literal by its own rule, which may
+  // give the neighbouring double: what it stores is what a new row must hold.
+  std::string StoredDefault(const std::string& table, const Column& column, const std::string&) override {
+    const std::vector<std::string> rows =
+        Rows(Client("INSERT INTO " + table + " (id, other) VALUES (-1, 7);\nSELECT 'r:' || COALESCE(" +
+                    Printing(column, "v") + ", 'NULL') || '|' FROM " + table + " WHERE id = -1;\nDELETE FROM " +
+                    table + " WHERE id = -1;\n"));
+    return rows.size() == 1 ? rows[0].substr(0, rows[0].size() - 1) : "<no row without the column>";
+  }
+
   // name(i) gives value i as the output V of an executable procedure;
   // name + "_S"(i) as the row (ID, V) of a selectable one.
   bool MakeOutputRoutine(const std::string& name, const Column& column) override {
@@ -218,6 +230,31 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
     int number = 0, judged = 0;
     for (const Column& column : Columns())
       judged += sweep.Run(std::string(GetParam() ? "WKW" : "WKU") + std::to_string(number++), column);
+    EXPECT_GT(judged, 0);
+  }
+  connection->Free();
+}
+
+// Every value of the types whose defaults a bare literal changes (a text
+// loses its trailing blanks as a CHAR, a FLOAT meets more digits than it
+// keeps, a double is read to its neighbour) as a default, judged against
+// the row the server makes itself when an INSERT leaves the column out. On
+// one session: the server evaluates a default alike for every session.
+TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
+  TZConnection* connection = OpenSession(false);
+  {
+    FirebirdPeer peer(connection);
+    DefaultWriter defaults(peer);
+    int number = 0, judged = 0;
+    for (Column& column : Columns()) {
+      if (column.kind != Kind::kSingle && column.kind != Kind::kDouble && column.type != "VARCHAR(20) CHARACTER SET UTF8")
+        continue;
+      // The text's fixed values hold the blanks; its random samples add no case here.
+      if (column.kind == Kind::kText)
+        std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
+      judged += defaults.Run("DFU" + std::to_string(number++), column, false);
+    }
+    std::printf("defaults: %d values judged\n", judged);
     EXPECT_GT(judged, 0);
   }
   connection->Free();
