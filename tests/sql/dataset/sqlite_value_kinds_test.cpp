@@ -19,10 +19,6 @@ public:
   std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
     return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
   }
-  // Open: the native driver's new row gets NULL for a BLOB column's default.
-  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
-    return column.kind == Kind::kBytes ? "a BLOB default reaches a new row as NULL" : "";
-  }
 };
 
 TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
