@@ -391,6 +391,13 @@ Ref<IZBlob> DefaultBytes(IZResultSet& result, int column) {
 
 }  // namespace
 
+void TZGenericCachedResolver::CheckDefaultText(const TZResolverParameter& column, const AnsiString& text) {
+  const int room = DefaultTextRoom(column.ColumnIndex);
+  if (room >= 0 && text.size() > static_cast<std::size_t>(room))
+    throw EZSQLException(Format(SZValueTooLongForColumn, {static_cast<std::int64_t>(text.size()), column.ColumnIndex,
+                                                          column.ColumnName, static_cast<std::int64_t>(room)}));
+}
+
 void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccessor* rowAccessor) {
   if (!CalcDefaults) return;
   TZResolverParameters columns;
@@ -416,10 +423,13 @@ void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccesso
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
             else rowAccessor->SetBlob(param.ColumnIndex, blob);
           } else if (param.ColumnType != stUnicodeStream) {
+            if (param.ColumnType == stString) CheckDefaultText(param, result->GetString(c));
             CopyResultSetColumn(*result, c, *rowAccessor, param.ColumnIndex, param.ColumnType);
           }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
           // A default the row cannot hold leaves the column as it was.
+          if (RefusesDefaultNotHeld())
+            throw EZSQLException(Format(SZDefaultNotHeld, {param.ColumnName, AnsiString(e.what())}));
         }
       }
     }
