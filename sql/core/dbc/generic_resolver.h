@@ -76,9 +76,9 @@ protected:
   void FillGeneratedValue(TZRowAccessor* newRowAccessor, int column, const AnsiString& query);
   // "SELECT " and the default expressions; empty for no columns.
   virtual AnsiString FormCalculateStatement(const TZResolverParameters& columns);
-  // Refuses text as the default of column where DefaultTextRoom says it is
-  // not held.
-  void CheckDefaultText(const TZResolverParameter& column, const AnsiString& text);
+  // Refuses the text of result's column index as the default of column
+  // where DefaultTextRoom says it is not held.
+  void CheckDefaultText(const TZResolverParameter& column, IZResultSet& result, int index);
   // Whether a default the new row cannot hold (a text longer than its
   // field) refuses the row by name. Otherwise the column is left as it was,
   // for a statement that sends the default's own literal in place of NULL.
