@@ -192,6 +192,11 @@ TEST_F(SQLiteRoundTripTest, BlobDefaultsReachANewRowWhole) {
   query->Append();
   query->FieldNamed("id")->SetValueAsInteger(1);
   query->Post();
+  // The new row shows them as the file holds them.
+  EXPECT_EQ(query->FieldNamed("a")->ValueAsString(), AnsiString("\x01\x02\xFF\x80", 4));
+  EXPECT_EQ(query->FieldNamed("c")->ValueAsString(), AnsiString("a\0b\0", 4));
+  EXPECT_FALSE(query->FieldNamed("d")->IsNull());
+  EXPECT_EQ(query->FieldNamed("e")->ValueAsString(), "p\xc5\x99\xc3\xadli\xc5\xa1");
   query->Close();
   EXPECT_EQ(Tool("SELECT hex(a), hex(b), hex(c), hex(d), d IS NULL, hex(e) FROM bd;"),
             "0102FF80|00|61006200||0|70C599C3AD6C69C5A1");
