@@ -44,13 +44,13 @@ void ExpectRefusedByName(const char* path, Action action) {
   }
 }
 
-// text as the default of a VARCHAR(20) column (of a table holding a row with
-// seed, unless empty) reaches a new row whole, or the row is refused by name.
+// text as the default of a VARCHAR(20) column (of a table holding a short
+// text and then seed, unless empty) reaches a new row whole, or the row is
+// refused by name.
 inline void ExpectLongDefault(SQLitePeer& peer, bool whole, const std::string& text, const std::string& seed) {
   SCOPED_TRACE("a default of " + std::to_string(text.size()) + " bytes");
-  const std::string seedRow = seed.empty() ? "" : "1|" + Hex(seed) + "|0";
   peer.Client("DROP TABLE IF EXISTS lt; CREATE TABLE lt (id INTEGER PRIMARY KEY, v VARCHAR(20) DEFAULT '" + text +
-              "', other INTEGER);" + (seed.empty() ? "" : "INSERT INTO lt VALUES (1, '" + seed + "', 0);"));
+              "', other INTEGER);" + (seed.empty() ? "" : "INSERT INTO lt VALUES (1, 'a', 0), (3, '" + seed + "', 0);"));
   peer.Connection()->DbcConnection()->GetMetadata()->ClearCache();
   TZQuery* query = new TZQuery(nullptr);
   query->SetConnection(peer.Connection());
@@ -71,8 +71,11 @@ inline void ExpectLongDefault(SQLitePeer& peer, bool whole, const std::string& t
   query->Free();
   std::string stored = peer.Client("SELECT id, hex(v), other FROM lt ORDER BY id;");
   if (!stored.empty() && stored.back() == '\n') stored.pop_back();
-  const std::string added = whole ? "2|" + Hex(text) + "|7" : "";
-  EXPECT_EQ(stored, seedRow + (!seedRow.empty() && !added.empty() ? "\n" : "") + added);
+  std::string expected = seed.empty() ? "" : "1|61|0\n";
+  if (whole) expected += "2|" + Hex(text) + "|7\n";
+  if (!seed.empty()) expected += "3|" + Hex(seed) + "|0\n";
+  if (!expected.empty()) expected.pop_back();
+  EXPECT_EQ(stored, expected);
 }
 
 inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool defaultsWhole) {
