@@ -73,6 +73,7 @@ inline constexpr char SZCanNotUpdateDeletedRow[] = "Cannot update a deleted row"
 inline constexpr char SZCanNotDeleteEmptyRow[] = "Cannot delete an empty row";
 inline constexpr char SZCanNotUpdateComplexQuery[] = "Cannot update a complex query with more then one table";
 inline constexpr char SZCanNotUpdateThisQueryType[] = "Cannot update this query type";
+inline constexpr char SZDefaultNotHeld[] = "The default of column %s does not fit the new row: %s";
 inline constexpr char SZUpdateRecordCount[] = "%d record(s) updated. Only one record should have been updated.";
 inline constexpr char SZTableIsNotSpecified[] = "Table is not specified";
 inline constexpr char SZQueryIsEmpty[] = "SQL Query is empty";

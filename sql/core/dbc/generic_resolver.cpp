@@ -6,6 +6,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/identifier_convertor.h"
 #include "sql/core/dbc/row_accessor.h"
@@ -380,6 +381,25 @@ void TZGenericCachedResolver::CloseRowGuard(bool keep) {
   if (!sql.empty()) Connection->CreateStatement()->ExecuteUpdate(sql);
 }
 
+namespace {
+
+Ref<IZBlob> DefaultBytes(IZResultSet& result, int column) {
+  if (IsStreamSQLType(result.GetMetadata()->GetColumnType(column))) return result.GetBlob(column);
+  const TByteDynArray bytes = result.GetBytes(column);
+  return TZAbstractBlob::CreateWithData(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+void TZGenericCachedResolver::CheckDefaultText(const TZResolverParameter& column, IZResultSet& result, int index) {
+  const int room = DefaultTextRoom(column.ColumnIndex);
+  if (room < 0) return;
+  const AnsiString text = result.GetString(index);
+  if (text.size() > static_cast<std::size_t>(room))
+    throw EZSQLException(Format(SZValueTooLongForColumn, {static_cast<std::int64_t>(text.size()), column.ColumnIndex,
+                                                          column.ColumnName, static_cast<std::int64_t>(room)}));
+}
+
 void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccessor* rowAccessor) {
   if (!CalcDefaults) return;
   TZResolverParameters columns;
@@ -399,14 +419,19 @@ void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccesso
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
           } else if (param.ColumnType == stBinaryStream) {
             // Left unfilled, the row would post NULL in place of the bytes.
-            const Ref<IZBlob> blob = result->GetBlob(c);
+            // A server that gives an expression no type (SQLite's X'...')
+            // hands the default out as text or bytes.
+            const Ref<IZBlob> blob = DefaultBytes(*result, c);
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
             else rowAccessor->SetBlob(param.ColumnIndex, blob);
           } else if (param.ColumnType != stUnicodeStream) {
+            if (param.ColumnType == stString) CheckDefaultText(param, *result, c);
             CopyResultSetColumn(*result, c, *rowAccessor, param.ColumnIndex, param.ColumnType);
           }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
           // A default the row cannot hold leaves the column as it was.
+          if (RefusesDefaultNotHeld())
+            throw EZSQLException(Format(SZDefaultNotHeld, {param.ColumnName, AnsiString(e.what())}));
         }
       }
     }

@@ -119,6 +119,10 @@ void TZAdoResultSet::Open() {
     const bool text = column.ColumnType == stString || column.ColumnType == stUnicodeString;
     const bool unsizedVarchar = postgresql && text && (type == adVarChar || type == adVarWChar) &&
                                 field->DefinedSize() == kPsqlOdbcVarcharSize;
+    // A text described (or read) wider than the widest fixed text is a long
+    // text, as no dataset record holds it: SQLite keeps a text of any length
+    // whatever its column declares.
+    const bool longText = unsizedVarchar || (text && size > kMaxStringColumnLength);
     column.ColumnDisplaySize = size;
     column.Precision = size;
     column.Currency = type == adCurrency;
@@ -128,9 +132,9 @@ void TZAdoResultSet::Open() {
     const bool writeFlag = (flags & (DBCOLUMNFLAGS_WRITE | DBCOLUMNFLAGS_WRITEUNKNOWN)) != 0;
     column.Writable = writeFlag && !VarIsNull(properties->Item("BASECOLUMNNAME")->Value()) && !column.AutoIncrement;
     column.ReadOnly = !writeFlag || column.AutoIncrement;
-    column.Searchable = (flags & DBCOLUMNFLAGS_ISLONG) == 0 && !unsizedVarchar;
+    column.Searchable = (flags & DBCOLUMNFLAGS_ISLONG) == 0 && !longText;
     padded_.push_back(type == adChar || type == adWChar);
-    if ((flags & DBCOLUMNFLAGS_ISLONG) || unsizedVarchar) {
+    if ((flags & DBCOLUMNFLAGS_ISLONG) || longText) {
       if (column.ColumnType == stString) column.ColumnType = stAsciiStream;
       if (column.ColumnType == stUnicodeString) column.ColumnType = stUnicodeStream;
     }

@@ -92,6 +92,9 @@ protected:
   // SQLite's ODBC driver hands a computed double over with 15 digits and
   // an integer with 32 bits: a number default is asked for as its text.
   AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;
+  // A parameter carries a value, never a default's literal: a default the
+  // row cannot hold would be posted as NULL.
+  bool RefusesDefaultNotHeld() override { return true; }
 
 private:
   // The column of metadata that alone makes its table's primary key and

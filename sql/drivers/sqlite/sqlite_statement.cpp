@@ -165,7 +165,10 @@ AnsiString TZSQLitePreparedStatement::BlobLiteral(const TZVariant& value, TZSQLT
 AnsiString TZSQLitePreparedStatement::GetParameterSQL(int paramIndex) {
   if (paramIndex >= InParamCount) throw EZSQLException(SZInvalidInputParameterCount);
   const TZVariant& value = InParamValues[paramIndex];
-  if (DefaultVarManager()->IsNull(value)) return "NULL";
+  // A new row's column left NULL gets its default's own literal, also one
+  // the row could not hold (a text longer than its field).
+  if (DefaultVarManager()->IsNull(value))
+    return InParamDefaultValues[paramIndex].empty() ? AnsiString("NULL") : InParamDefaultValues[paramIndex];
 
   const TZSQLType type = InParamTypes[paramIndex];
   AnsiString literal;

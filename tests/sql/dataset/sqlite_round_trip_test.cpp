@@ -180,4 +180,26 @@ TEST_F(SQLiteRoundTripTest, TextsHoldingNulBytesComeBackWhole) {
   EXPECT_EQ(Tool("SELECT id, hex(v), hex(w), typeof(v), other FROM nul ORDER BY id;"),
             expected + "5|780079|780079|text|1");
 }
+
+// A BLOB column's default reaches a new row as its bytes, whatever they are:
+// a zero byte, bytes above 0x7F, no bytes, a text given as the default.
+TEST_F(SQLiteRoundTripTest, BlobDefaultsReachANewRowWhole) {
+  Tool("CREATE TABLE bd (id INTEGER PRIMARY KEY, a BLOB DEFAULT X'0102FF80', b BLOB DEFAULT X'00', "
+       "c BLOB DEFAULT X'61006200', d BLOB DEFAULT X'', e BLOB DEFAULT 'p\xc5\x99\xc3\xadli\xc5\xa1');");
+  auto query = NewQuery();
+  query->SQL().Add("SELECT id, a, b, c, d, e FROM bd");
+  query->Open();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  // The new row shows them as the file holds them.
+  EXPECT_EQ(query->FieldNamed("a")->ValueAsString(), AnsiString("\x01\x02\xFF\x80", 4));
+  EXPECT_EQ(query->FieldNamed("c")->ValueAsString(), AnsiString("a\0b\0", 4));
+  EXPECT_FALSE(query->FieldNamed("d")->IsNull());
+  EXPECT_EQ(query->FieldNamed("e")->ValueAsString(), "p\xc5\x99\xc3\xadli\xc5\xa1");
+  query->Close();
+  EXPECT_EQ(Tool("SELECT hex(a), hex(b), hex(c), hex(d), d IS NULL, hex(e) FROM bd;"),
+            "0102FF80|00|61006200||0|70C599C3AD6C69C5A1");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/sql/dataset/sqlite_session.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
+#include "tests/sql/value_kinds/sqlite_long_texts.h"
 
 namespace {
 
@@ -16,12 +17,9 @@ using SQLiteValueKindsTest = SQLiteSessionTest;
 class SQLiteWritePeer : public SQLiteFilePeer {
 public:
   using SQLiteFilePeer::SQLiteFilePeer;
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
-  }
-  // Open: the native driver's new row gets NULL for a BLOB column's default.
-  std::string OpenDefaultFault(const Column& column, const std::string&) const override {
-    return column.kind == Kind::kBytes ? "a BLOB default reaches a new row as NULL" : "";
+  // Open: a text field is as long as its column's declared length.
+  bool Writable(const Column& column, const std::string& value) const override {
+    return !BeyondDeclaredLength(column, ToSession(value));
   }
 };
 
@@ -43,6 +41,11 @@ TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
   int number = 0, judged = 0;
   for (const Column& column : SQLiteColumns()) judged += sweep.Run("w" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
+}
+
+TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
+  SQLiteFilePeer peer(connection, DatabasePath());
+  ExpectLongTextsWrittenWholeOrRefusedByName(peer, true);
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBack
 # The DB-Library oracle over the TDS responder: reads, and every write path
 # (they all send their values through the one literal maker).
 DBLIB_VALUES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValue(OfEveryType|Written)")
+SQLITE_BLOB_DEFAULTS = (["test_dataset_sqlite"], "BlobDefaultsReachANewRowWhole")
+SQLITE_LONG_TEXTS = (["test_dataset_sqlite_values", "test_ado_values"],
+                     "TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -562,6 +565,35 @@ FAULTS = [
      "  RequireUtf8(utf8, what);\n", "  (void)what;\n", ADO_NOT_UTF8),
     ("ADO read: a refusal naming the wrong row", "sql/drivers/ado/ado_objects_recordset.cpp",
      "ReadValue(handle, number, rowCount_ + 1,", "ReadValue(handle, number, rowCount_,", ADO_NOT_UTF8),
+    # SQLite texts longer than their field, natively and over ODBC; binary
+    # defaults SQLite hands out untyped.
+    ("SQLite default: a binary default handed out as text left NULL", "sql/core/dbc/generic_resolver.cpp",
+     "  if (IsStreamSQLType(result.GetMetadata()->GetColumnType(column))) return result.GetBlob(column);\n",
+     "  return result.GetBlob(column);\n", SQLITE_BLOB_DEFAULTS),
+    ("SQLite default: a NULL column of a new row posted without its default's literal",
+     "sql/drivers/sqlite/sqlite_statement.cpp",
+     'return InParamDefaultValues[paramIndex].empty() ? AnsiString("NULL") : InParamDefaultValues[paramIndex];',
+     'return AnsiString("NULL");', SQLITE_LONG_TEXTS),
+    ("SQLite default: a text the cached row takes but the field cannot show kept in the new row",
+     "sql/drivers/sqlite/sqlite_resolver.h",
+     "int DefaultTextRoom(int column) override { return Metadata->GetPrecision(column); }",
+     "int DefaultTextRoom(int) override { return -1; }", SQLITE_LONG_TEXTS),
+    ("SQLite write: a parameter's text cut to 255 bytes", "sql/drivers/sqlite/sqlite_statement.cpp",
+     "return QuoteString(CodePageTextOf(value));", "return QuoteString(CodePageTextOf(value).substr(0, 255));",
+     SQLITE_LONG_TEXTS),
+    ("a text field cuts a longer value to its size", "platform/db/typed_fields.cpp",
+     "  // A value the field cannot hold is refused, never cut to its size.\n  if (value.size() > static_cast<size_t>(Size()))\n"
+     "    DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(value.size()), DisplayName(), Size()});",
+     "  if (value.size() > static_cast<size_t>(Size())) return SetValueAsString(value.substr(0, Size()));",
+     SQLITE_LONG_TEXTS),
+    ("a cached row cuts a longer text to its room", "sql/core/dbc/row_accessor_setters.cpp",
+     "  CheckFits(columnIndex, length, TextRoom(columnIndex));",
+     "  length = std::min(length, TextRoom(columnIndex));", SQLITE_LONG_TEXTS),
+    ("ADO: a default the new row cannot hold posted as NULL", "sql/drivers/ado/ado_result_set.h",
+     "bool RefusesDefaultNotHeld() override { return true; }",
+     "bool RefusesDefaultNotHeld() override { return false; }", SQLITE_LONG_TEXTS),
+    ("ADO read: a text wider than the widest fixed text kept as a fixed text", "sql/drivers/ado/ado_result_set.cpp",
+     "unsizedVarchar || (text && size > kMaxStringColumnLength);", "unsizedVarchar;", SQLITE_LONG_TEXTS),
 ]
 
 

@@ -50,11 +50,12 @@ inline std::size_t DeclaredLength(const Column& column) {
                                                                  : 0;
 }
 
-// Open: a text field is as long as its column's declared length, which
-// SQLite holds no value to; a longer valid value is refused by the field.
-inline std::string BeyondDeclaredLength(const Column& column, const AnsiString& session) {
+// Open: a text field or cached row is as long as its column's declared
+// length (or the longest value read), which SQLite holds no value to; a
+// longer valid value is refused by name there, and written by a parameter.
+inline bool BeyondDeclaredLength(const Column& column, const AnsiString& session) {
   const std::size_t declared = DeclaredLength(column);
-  return declared && session.size() > declared ? "a text longer than the declared length is refused by the field" : "";
+  return declared && session.size() > declared;
 }
 
 class SQLitePeer : public Peer {

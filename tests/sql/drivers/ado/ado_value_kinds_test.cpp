@@ -14,6 +14,7 @@
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/output_reader.h"
 #include "tests/sql/value_kinds/postgresql_peer.h"
+#include "tests/sql/value_kinds/sqlite_long_texts.h"
 #include "tests/sql/value_kinds/sqlite_peer.h"
 
 namespace {
@@ -68,8 +69,8 @@ public:
   }
 
   // Open: a text field is as long as its column's declared length.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    return value ? BeyondDeclaredLength(column, ToSession(*value)) : "";
+  bool Writable(const Column& column, const std::string& value) const override {
+    return !BeyondDeclaredLength(column, ToSession(value));
   }
 
 protected:
@@ -232,5 +233,17 @@ TEST_P(AdoValueKindsTest, EveryValueComesBackAsAnOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),
                          ado_test::PeerName);
+
+TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
+  RegisterAdoDriver();
+  PeerDatabase db(ado_test::Peer::SQLite);
+  TZConnection* connection = new TZConnection(nullptr);
+  connection->SetProtocol("ado");
+  connection->SetDatabase(db.ConnectionString());
+  IsqlRoute route{db};
+  OdbcSQLitePeer peer(connection, route);
+  ExpectLongTextsWrittenWholeOrRefusedByName(peer, false);
+  connection->Free();
+}
 
 }  // namespace
