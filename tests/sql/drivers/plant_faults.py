@@ -416,7 +416,9 @@ FAULTS = [
      DBLIB_VALUES),
     ("DB-Library read: bytes cut to 8", "sql/drivers/dblib/dblib_result_set.cpp",
      "return data ? TByteDynArray(data, data + length) : TByteDynArray();",
-     "return data ? TByteDynArray(data, data + std::min<DBINT>(length, 8)) : TByteDynArray();", DBLIB_VALUES),
+     "return data ? TByteDynArray(data, data + std::min<DBINT>(length, 8)) : TByteDynArray();",
+     # The sweeps read binary columns as streams; GetBytes is judged on an image.
+     (DBLIB_VALUES[0] + ["test_dblib_server"], DBLIB_VALUES[1] + "|MebibyteTextAndImageComeBackWhole")),
     ("DB-Library read: a text cut to 8 bytes", "sql/drivers/dblib/dblib_result_set.cpp",
      "? AnsiString(text, length)",
      "? AnsiString(text, std::min<DBINT>(length, 8))",

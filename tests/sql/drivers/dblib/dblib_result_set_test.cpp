@@ -135,6 +135,9 @@ TEST_F(ResultSetTest, MebibyteTextAndImageComeBackWhole) {
   Ref<IZBlob> blob = rows->GetBlob(2);
   EXPECT_EQ(blob->GetLength(), 1 << 20);
   EXPECT_EQ(rows->GetMetadata()->GetColumnType(2), stBinaryStream);
+  // A caller of the driver's own cursor may ask for the image as bytes.
+  const TByteDynArray nativeBytes = Native("select img from big")->GetBytes(1);
+  EXPECT_TRUE(AnsiString(nativeBytes.begin(), nativeBytes.end()) == image);
 }
 
 TEST_F(ResultSetTest, OtherTypesAreConvertedByTheLibrary) {
