@@ -93,6 +93,14 @@ function(vx_test label)
   if(label MATCHES "x11$" AND NOT "RUN_SERIAL" IN_LIST A_PROPERTIES)
     list(APPEND A_PROPERTIES RUN_SERIAL TRUE)
   endif()
+  # The sanitizer runtime finds where a loaded library's thread-local block
+  # begins by a guess (a header 16 bytes before it) that an ordinary heap block
+  # at that place in a page also fits; the leak check at exit then scans from
+  # a wrong address and its tracer crashes. Not tracking those blocks leaves
+  # our own thread-locals scanned and could only report more leaks, not fewer.
+  if(SANITIZE)
+    list(APPEND A_PROPERTIES ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+  endif()
   # Every case has a time limit, so a hang fails within minutes and names
   # itself instead of stalling the whole run.
   if(NOT "TIMEOUT" IN_LIST A_PROPERTIES)
