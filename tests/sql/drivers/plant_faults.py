@@ -230,8 +230,8 @@ FAULTS = [
      ASA_VALUES),
     # Output parameters (ADO) and what a Firebird column would round (write paths).
     ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
-     "case BindKind::Text: items[i]->SetValue(ado_odbc::TextValue(bytes())); break;",
-     "case BindKind::Text: items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); break;", ADO_OUT),
+     "        items[i]->SetValue(ado_odbc::TextValue(\n            bytes(),",
+     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)(\n            bytes(),", ADO_OUT),
     ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
      "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
      "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
@@ -357,7 +357,9 @@ FAULTS = [
     ("Firebird: a default's DEFAULT keyword kept", "sql/drivers/interbase/interbase_metadata_catalogue.cpp",
      "if (at != AnsiString::npos) text.erase(at, 8);", "if (false) text.erase(at, 8);", FIREBIRD_WRITES),
     ("ADO: a column's default left out of the catalogue", "sql/drivers/ado/ado_metadata.cpp",
-     '        Copy(from, "COLUMN_DEFAULT", to, "COLUMN_DEF", As::Text);\n', "", ADO_PG_WRITES),
+     '        if (found != stored.end() && (named || sqlite))\n          to.UpdateStringByName("COLUMN_DEF", found->second);\n'
+     '        else if (named && !sqlite)\n          to.UpdateStringByName("COLUMN_DEF", from.GetString(given));\n', "",
+     ADO_PG_WRITES),
     ("DB-Library: a column's default left out of the mssql catalogue", "sql/drivers/dblib/dblib_mssql_metadata.cpp",
      '{"REMARKS"}, {"COLUMN_DEF"}, {"SQL_DATA_TYPE"}', '{"REMARKS"}, {"SQL_DATA_TYPE"}', MSSQL_WRITES),
     # Output parameters, one per value class.
@@ -439,7 +441,8 @@ FAULTS = [
      DBLIB_VALUES),
     # SQLite's ODBC driver: defaults asked of the server as the table keeps them.
     ("ADO SQLite default: the ODBC driver's unquoted default kept", "sql/drivers/ado/ado_metadata.cpp",
-     "        if (sqlite) {", "        if (false) {", ADO_WRITES),
+     '        if (found != stored.end() && (named || sqlite))\n          to.UpdateStringByName("COLUMN_DEF", found->second);\n'
+     '        else if (named && !sqlite)\n', "        if (named)\n", ADO_WRITES),
     ("ADO SQLite default: a real through the driver's 15 digits", "sql/drivers/ado/ado_result_set.cpp",
      "WHEN 'real' THEN quote(d) WHEN 'integer'", "WHEN 'integer'", ADO_WRITES),
     ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_result_set.cpp",
