@@ -231,7 +231,7 @@ FAULTS = [
     # Output parameters (ADO) and what a Firebird column would round (write paths).
     ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
      "        items[i]->SetValue(ado_odbc::TextValue(\n            bytes(),",
-     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)(\n            bytes(),", ADO_OUT),
+     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)((\n            bytes(),", ADO_OUT),
     ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
      "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
      "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
