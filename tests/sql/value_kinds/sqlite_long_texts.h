@@ -85,8 +85,10 @@ inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool de
     SCOPED_TRACE(std::to_string(length) + " characters");
     const std::string text = CzechText(length);
     const AnsiString session = peer.ToSession(text);
+    // UTF-8, as SQLite keeps its texts (this file's literals are Windows-1250).
+    const std::string seed = CzechText(6);
     peer.Client("DROP TABLE IF EXISTS lt; CREATE TABLE lt (id INTEGER PRIMARY KEY, v VARCHAR(20), other INTEGER);"
-                "INSERT INTO lt VALUES (1, 'krátký', 0), (2, 'krátký', 0);");
+                "INSERT INTO lt VALUES (1, '" + seed + "', 0), (2, '" + seed + "', 0);");
     TZQuery* query = new TZQuery(nullptr);
     query->SetConnection(connection);
     query->SQL().Add("SELECT id, v, other FROM lt ORDER BY id");
@@ -123,7 +125,7 @@ inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool de
     query->ExecuteSQL();
     std::string stored = peer.Client("SELECT id, hex(v), other FROM lt ORDER BY id;");
     if (!stored.empty() && stored.back() == '\n') stored.pop_back();
-    EXPECT_EQ(stored, "1|" + Hex("krátký") + "|0\n2|" + Hex(text) + "|0");
+    EXPECT_EQ(stored, "1|" + Hex(seed) + "|0\n2|" + Hex(text) + "|0");
 
     query->SQL().Clear();
     query->SQL().Add("SELECT v FROM lt WHERE id = 2");
