@@ -521,8 +521,11 @@ FAULTS = [
     ("a binary default left NULL", "sql/core/dbc/generic_resolver.cpp",
      "else rowAccessor->SetBlob(param.ColumnIndex, blob);", "else (void)blob;",
      (["test_interbase_values", "test_dblib_values"], FIREBIRD_WRITES[1] + "|" + DBLIB_WRITES[1])),
-    ("Firebird: a binary default read as a text of octets", "sql/drivers/interbase/interbase_connection.cpp",
-     "    if (columnTypes)\n", "    if (columnTypes && column.ColumnType == stBinaryStream) {} else if (columnTypes)\n",
+    ("Firebird: a binary default read as a Windows-1250 text", "sql/drivers/interbase/interbase_connection.cpp",
+     "    if (columnTypes)\n",
+     "    if (columnTypes && column.ColumnType == stBinaryStream)\n"
+     "      column.DefaultValue = \"CAST(\" + column.DefaultValue + \" AS VARCHAR(8000) CHARACTER SET WIN1250)\";\n"
+     "    else if (columnTypes)\n",
      FIREBIRD_WRITES),
     # Long and byte defaults over psqlODBC; long outputs of an ASA call; long
     # expressions described by the ASA double.
