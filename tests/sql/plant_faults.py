@@ -72,8 +72,9 @@ FAULTS = [
      "{ AnsiString b = BlobText(value); if (!b.empty() && b.back() == '\\0') b.pop_back(); return HexText(b, \"X'\", \"'\"); }",
      APPENDS),
     ("a moment read in one pass reads the day before on the first of a month", "sql/core/sysutils.cpp",
-     "value = WithTimeOfDay(day, hour, minute, seconds);",
-     "value = WithTimeOfDay(day - (dayOfMonth == 1), hour, minute, seconds);",
+     "if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);",
+     "if (!TryEncodeDate(year, month, dayOfMonth, day)) return TryReadPlainSqlMoment(text, value);\n"
+     "    day -= dayOfMonth == 1;",
      (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
     ("a fraction's digit weights are made by multiplying", "sql/core/sysutils.cpp",
      "w = weight, weight /= 10;", "w = weight, weight *= 0.1;", TEXT_DATES),
