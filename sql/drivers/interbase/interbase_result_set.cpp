@@ -194,9 +194,11 @@ Ref<IZBlob> TZInterbase6ResultSet::GetBlob(int columnIndex) {
   LastWasNull = IsNull(columnIndex);
   if (LastWasNull) return nullptr;
   const ISC_QUAD blobId = sqlData_->GetQuad(columnIndex - 1);
-  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, GetMetadata()->GetColumnType(columnIndex) == stAsciiStream,
-                                        "The value of column " + GetMetadata()->GetColumnLabel(columnIndex) +
-                                            " in row " + IntToStr(RowNo));
+  const bool text = GetMetadata()->GetColumnType(columnIndex) == stAsciiStream;
+  const AnsiString what =
+      text ? "The value of column " + GetMetadata()->GetColumnLabel(columnIndex) + " in row " + IntToStr(RowNo)
+           : AnsiString();
+  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, text, what);
   if (!cachedBlob_) return blob;
   const AnsiString data = blob->GetString();
   return TZAbstractBlob::CreateWithData(data.data(), static_cast<int>(data.size()));

@@ -36,7 +36,7 @@ ASA_OUTPUTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueComesBackAsAnOu
 ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
 # Byte defaults over the doubles (HEXTORAW, 0x constants), and Firebird's
 # refusal of a text that is no UTF-8 by its column and row.
-ORACLE_BYTE_DEFAULTS = (["test_oracle_values"], "OracleValueKindsTest.ByteDefaults")
+ORACLE_BYTE_DEFAULTS = (["test_oracle", "test_oracle_values"], "OracleValueKindsTest.ByteDefaults|HexToRawIsARaw")
 ASA_BYTE_DEFAULTS = (["test_asa_values"], "ASAValueKindsTest.BinaryDefaults")
 FIREBIRD_NOT_UTF8 = (["test_interbase"], "BytesThatAreNoUtf8AreRefusedByColumnAndRow")
 # The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
