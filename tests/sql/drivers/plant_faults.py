@@ -37,7 +37,7 @@ ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
 # Byte defaults over the doubles (HEXTORAW, 0x constants), and Firebird's
 # refusal of a text that is no UTF-8 by its column and row.
 ORACLE_BYTE_DEFAULTS = (["test_oracle", "test_oracle_values"], "OracleValueKindsTest.ByteDefaults|HexToRawIsARaw")
-ASA_BYTE_DEFAULTS = (["test_asa_values"], "ASAValueKindsTest.BinaryDefaults")
+ASA_BYTE_DEFAULTS = (["test_asa", "test_asa_values"], "ASAValueKindsTest.BinaryDefaults|ASABinaryConstant")
 FIREBIRD_NOT_UTF8 = (["test_interbase"], "BytesThatAreNoUtf8AreRefusedByColumnAndRow")
 # The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
 SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
@@ -620,6 +620,14 @@ FAULTS = [
     ("ASA double: a short binary constant described as 255 characters", "tests/fixtures/asa/dblib_double.cpp",
      "if (bytes || (storage == SQLITE_TEXT && length > 255))", "if ((storage == SQLITE_TEXT || bytes) && length > 255)",
      ASA_BYTE_DEFAULTS),
+    ("Oracle double: an odd count of digits read without its leading zero",
+     "tests/fixtures/oracle/oci_double_functions.cpp", "int high = digits.size() % 2 ? 0 : -1;", "int high = -1;",
+     ORACLE_BYTE_DEFAULTS),
+    ("Oracle double: HEXTORAW('') an empty RAW, which the server keeps as NULL",
+     "tests/fixtures/oracle/oci_double_functions.cpp", "  if (digits.empty()) return sqlite3_result_null(context);\n",
+     "", ORACLE_BYTE_DEFAULTS),
+    ("ASA double: a 0x inside quotes read as a binary constant", "tests/fixtures/asa/dblib_double.cpp",
+     "    if (c == '\\'' || c == '\"') {", "    if (false) {", ASA_BYTE_DEFAULTS),
     ("Oracle read: a RAW's bytes without their last", "sql/drivers/oracle/oracle_result_set.cpp",
      "return StrToBytes(GetColumnAsString(columnIndex));",
      "{ AnsiString b = GetColumnAsString(columnIndex); if (!b.empty()) b.pop_back(); return StrToBytes(b); }",
