@@ -6,6 +6,7 @@
 
 #include <ibase.h>
 
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/column_info.h"
 #include "sql/core/messages.h"
@@ -24,8 +25,9 @@ constexpr int kInt64DecimalWidth = 21;
 class TZInterbase6Blob : public TZLazyBlob {
 public:
   // The content is read on first use, in the transaction current then; a
-  // text blob of a UTF8 connection becomes the program's text.
-  TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text);
+  // text blob of a UTF8 connection becomes the program's text, refused as
+  // `what` (its column and row) when it is no UTF-8.
+  TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text, AnsiString what);
 
   // A new, unread blob of the same identifier.
   Ref<IZBlob> Clone() override;
@@ -37,6 +39,7 @@ private:
   Ref<IZInterbase6Connection> ibConnection_;
   ISC_QUAD blobId_;
   bool text_;
+  AnsiString what_;
 };
 
 TZInterbase6ResultSet::TZInterbase6ResultSet(const Ref<IZStatement>& statement, const AnsiString& sql,
@@ -106,6 +109,7 @@ bool TZInterbase6ResultSet::Next() {
   if (fetchStat_ != 0) return false;
   ++RowNo;
   LastRowNo = RowNo;
+  sqlData_->SetRowNumber(RowNo);
   return true;
 }
 
@@ -190,7 +194,11 @@ Ref<IZBlob> TZInterbase6ResultSet::GetBlob(int columnIndex) {
   LastWasNull = IsNull(columnIndex);
   if (LastWasNull) return nullptr;
   const ISC_QUAD blobId = sqlData_->GetQuad(columnIndex - 1);
-  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, GetMetadata()->GetColumnType(columnIndex) == stAsciiStream);
+  const bool text = GetMetadata()->GetColumnType(columnIndex) == stAsciiStream;
+  const AnsiString what =
+      text ? "The value of column " + GetMetadata()->GetColumnLabel(columnIndex) + " in row " + IntToStr(RowNo)
+           : AnsiString();
+  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, text, what);
   if (!cachedBlob_) return blob;
   const AnsiString data = blob->GetString();
   return TZAbstractBlob::CreateWithData(data.data(), static_cast<int>(data.size()));
@@ -198,13 +206,14 @@ Ref<IZBlob> TZInterbase6ResultSet::GetBlob(int columnIndex) {
 
 // --- TZInterbase6Blob
 
-TZInterbase6Blob::TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text)
-    : ibConnection_(std::move(connection)), blobId_(blobId), text_(text) {}
+TZInterbase6Blob::TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text,
+                                   AnsiString what)
+    : ibConnection_(std::move(connection)), blobId_(blobId), text_(text), what_(std::move(what)) {}
 
 AnsiString TZInterbase6Blob::ReadValue() {
   const AnsiString data = ReadBlobBuffer(ibConnection_->GetPlainDriver().get(), ibConnection_->GetDBHandle(),
                                          ibConnection_->GetTrHandle(), blobId_);
-  return text_ && ibConnection_->IsUtf8Text() ? ProgramText(data) : data;
+  return text_ && ibConnection_->IsUtf8Text() ? ProgramText(data, what_) : data;
 }
 
-Ref<IZBlob> TZInterbase6Blob::Clone() { return MakeRef<TZInterbase6Blob>(ibConnection_, blobId_, text_); }
+Ref<IZBlob> TZInterbase6Blob::Clone() { return MakeRef<TZInterbase6Blob>(ibConnection_, blobId_, text_, what_); }

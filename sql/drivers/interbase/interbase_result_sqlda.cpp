@@ -99,6 +99,11 @@ bool TZResultSQLDA::IsNull(int index) {
   return var.sqlind && *var.sqlind == -1;
 }
 
+AnsiString TZResultSQLDA::ProgramTextOf(int index, std::string_view utf8) {
+  const AnsiString row = row_ > 0 ? " in row " + IntToStr(row_) : AnsiString();
+  return ProgramText(utf8, "The value of column " + GetFieldAliasName(index) + row);
+}
+
 AnsiString TZResultSQLDA::DecodeString(int code, int index) {
   const TZIbXSQLVar& var = Var(index);
   if (code == SQL_VARYING) {
@@ -106,12 +111,12 @@ AnsiString TZResultSQLDA::DecodeString(int code, int index) {
     // The client's length word, never believed beyond the buffer.
     const int length = std::clamp<int>(Get<std::int16_t>(data), 0, var.sqllen);
     const std::string_view text(data + 2, static_cast<std::size_t>(length));
-    return IsUtf8Text(index) ? ProgramText(text) : AnsiString(text);
+    return IsUtf8Text(index) ? ProgramTextOf(index, text) : AnsiString(text);
   }
   if (code != SQL_TEXT) return AnsiString();
   AnsiString text(Data(index, 0), static_cast<std::size_t>(std::max<int>(var.sqllen, 0)));
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return IsUtf8Text(index) ? ProgramText(text) : text;
+  return IsUtf8Text(index) ? ProgramTextOf(index, text) : text;
 }
 
 TZResultSQLDA::TNumber TZResultSQLDA::Number(int index) {
@@ -311,7 +316,7 @@ ISC_QUAD TZResultSQLDA::GetQuad(int index) {
 
 void TZResultSQLDA::ReadBlobFromString(int index, AnsiString& value) {
   value = ReadBlobBuffer(PlainDriver().get(), dbHandle_, trHandle_, GetQuad(index));
-  if (IsUtf8Text(index)) value = ProgramText(value);
+  if (IsUtf8Text(index)) value = ProgramTextOf(index, value);
 }
 
 void TZResultSQLDA::ReadBlobFromStream(int index, TStream* stream) {

@@ -44,6 +44,7 @@ public:
   Variant GetValue(int index) override;
   ISC_QUAD GetQuad(int index) override;
   void ClearBlobCache() override;
+  void SetRowNumber(int row) override { row_ = row; }
 
   // The text of a 448 or 452 column (trailing blanks removed from 452);
   // empty for any other code.
@@ -57,6 +58,9 @@ private:
   long double Real(int index);
   [[noreturn]] void ConversionError(int index);
   const AnsiString& BlobBytes(int index);
+  // The program's text of a UTF-8 text of the column: a refusal names the
+  // column and the row.
+  AnsiString ProgramTextOf(int index, std::string_view utf8);
 
   isc_db_handle* dbHandle_;
   isc_tr_handle* trHandle_;
@@ -64,4 +68,5 @@ private:
   // describe or fetch.
   std::vector<std::optional<AnsiString>> blobCache_;
   AnsiString pchar_;
+  int row_ = 0;
 };

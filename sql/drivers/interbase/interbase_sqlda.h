@@ -121,6 +121,9 @@ public:
   // Forgets the blob texts kept for GetString and GetValue: called at each
   // describe and each fetch, as they belong to one row.
   virtual void ClearBlobCache() = 0;
+  // The number of the row the area holds (from 1; 0 for a call's outputs),
+  // named with its column when a text in it is refused.
+  virtual void SetRowNumber(int row) = 0;
 };
 
 // Owns an XSQLDA block from malloc and every sqldata and sqlind buffer in it

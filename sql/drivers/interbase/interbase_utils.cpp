@@ -281,7 +281,7 @@ bool IsUtf8CharacterSet(const AnsiString& name) {
 
 bool IsUtf8CharacterSetId(int id) { return id == kCharsetUnicodeFss || id == kCharsetUtf8; }
 
-AnsiString ProgramText(std::string_view utf8) {
+AnsiString ProgramText(std::string_view utf8, const AnsiString& what) {
   AnsiString text;
   text.reserve(utf8.size());
   char message[80];
@@ -291,9 +291,9 @@ AnsiString ProgramText(std::string_view utf8) {
     // A character guessed for bytes that are no UTF-8 would be a value
     // never stored.
     if (!DecodeUtf8(utf8, i, c)) {
-      std::snprintf(message, sizeof message, "The text holds the byte 0x%02X, which is no UTF-8",
+      std::snprintf(message, sizeof message, " holds the byte 0x%02X, which is no UTF-8",
                     static_cast<unsigned>(static_cast<unsigned char>(utf8[at])));
-      throw EZIBConvertError(message);
+      throw EZIBConvertError(what + message);
     }
     const char ansi = c < 0x10000 ? AnsiCharFromWide(static_cast<char16_t>(c), '\0') : '\0';
     if (ansi == '\0' && c != U'\0') {

@@ -34,6 +34,11 @@ ASA_DEFAULTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueAsADefault")
 ASA_OUTPUTS = (["test_asa_values"], "ASAValueKindsTest.EveryValueComesBackAsAnOutput")
 
 ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
+# Byte defaults over the doubles (HEXTORAW, 0x constants), and Firebird's
+# refusal of a text that is no UTF-8 by its column and row.
+ORACLE_BYTE_DEFAULTS = (["test_oracle", "test_oracle_values"], "OracleValueKindsTest.ByteDefaults|HexToRawIsARaw")
+ASA_BYTE_DEFAULTS = (["test_asa", "test_asa_values"], "ASAValueKindsTest.BinaryDefaults|ASABinaryConstant")
+FIREBIRD_NOT_UTF8 = (["test_interbase"], "BytesThatAreNoUtf8AreRefusedByColumnAndRow")
 # The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
 SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
 PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Cp1250")
@@ -602,6 +607,43 @@ FAULTS = [
      "bool RefusesDefaultNotHeld() override { return false; }", SQLITE_LONG_TEXTS),
     ("ADO read: a text wider than the widest fixed text kept as a fixed text", "sql/drivers/ado/ado_result_set.cpp",
      "unsizedVarchar || (text && size > kMaxStringColumnLength);", "unsizedVarchar;", SQLITE_LONG_TEXTS),
+    # Byte defaults over the doubles: the doubles' own answers, then the drivers' reads of them.
+    ("Oracle double: HEXTORAW's last byte lost", "tests/fixtures/oracle/oci_double_functions.cpp",
+     "sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);",
+     "sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()) - 1, SQLITE_TRANSIENT);",
+     ORACLE_BYTE_DEFAULTS),
+    ("Oracle double: HEXTORAW's RAW described as a VARCHAR2(4000)", "tests/fixtures/oracle/oci_double_values.cpp",
+     'type = "RAW(" + std::to_string(sqlite3_column_bytes(first, column)) + ")";', "type = \"\";",
+     ORACLE_BYTE_DEFAULTS),
+    ("ASA double: a 0x constant left to SQLite, which reads an integer", "tests/fixtures/asa/dblib_double.cpp",
+     "LocalNames(BinaryConstants(Text(sql)))", "LocalNames(Text(sql))", ASA_BYTE_DEFAULTS),
+    ("ASA double: a short binary constant described as 255 characters", "tests/fixtures/asa/dblib_double.cpp",
+     "if (bytes || (storage == SQLITE_TEXT && length > 255))", "if ((storage == SQLITE_TEXT || bytes) && length > 255)",
+     ASA_BYTE_DEFAULTS),
+    ("Oracle double: an odd count of digits read without its leading zero",
+     "tests/fixtures/oracle/oci_double_functions.cpp", "int high = digits.size() % 2 ? 0 : -1;", "int high = -1;",
+     ORACLE_BYTE_DEFAULTS),
+    ("Oracle double: HEXTORAW('') an empty RAW, which the server keeps as NULL",
+     "tests/fixtures/oracle/oci_double_functions.cpp", "  if (digits.empty()) return sqlite3_result_null(context);\n",
+     "", ORACLE_BYTE_DEFAULTS),
+    ("ASA double: a 0x inside quotes read as a binary constant", "tests/fixtures/asa/dblib_double.cpp",
+     "    if (c == '\\'' || c == '\"') {", "    if (false) {", ASA_BYTE_DEFAULTS),
+    ("Oracle read: a RAW's bytes without their last", "sql/drivers/oracle/oracle_result_set.cpp",
+     "return StrToBytes(GetColumnAsString(columnIndex));",
+     "{ AnsiString b = GetColumnAsString(columnIndex); if (!b.empty()) b.pop_back(); return StrToBytes(b); }",
+     ORACLE_BYTE_DEFAULTS),
+    ("ASA read: a binary value's bytes without their last", "sql/drivers/asa/asa_sqlda.cpp",
+     "  return TByteDynArray(bytes.begin(), bytes.end());\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
+     "  return TByteDynArray(bytes.begin(), bytes.end() - (bytes.empty() ? 0 : 1));\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
+     ASA_BYTE_DEFAULTS),
+    # Firebird: a text that is no UTF-8 refused by its column and row.
+    ("Firebird read: a text blob's refusal names no column or row", "sql/drivers/interbase/interbase_result_set.cpp",
+     "ProgramText(data, what_)", "ProgramText(data)", FIREBIRD_NOT_UTF8),
+    ("Firebird read: the result area names no row", "sql/drivers/interbase/interbase_result_set.cpp",
+     "  sqlData_->SetRowNumber(RowNo);\n", "", FIREBIRD_NOT_UTF8),
+    ("Firebird read: the result area's refusal names no column", "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     'return ProgramText(utf8, "The value of column " + GetFieldAliasName(index) + row);',
+     "return ProgramText(utf8);", FIREBIRD_NOT_UTF8),
 ]
 
 

@@ -229,6 +229,23 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
   }
 }
 
+// A binary constant is a binary of the bytes its digits spell, described
+// by its length (none for 0x), in a prepared query and an immediate insert;
+// a 0x inside quotes is text.
+TEST(ASABinaryConstant, IsABinaryOfItsBytes) {
+  const std::string database = MakeDatabase("CREATE TABLE b (v LONG BINARY);");
+  Ref<IZStatement> statement = Connection(database)->NewStatement(nullptr);
+  statement->ExecuteUpdate("INSERT INTO b VALUES (0x00Ff10)");
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT 0x00Ff10, 0x, '0x01', v FROM b");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetMetadata()->GetColumnType(1), stBytes);
+  EXPECT_EQ(rows->GetMetadata()->GetColumnType(2), stBytes);
+  EXPECT_EQ(rows->GetBytes(1), (TByteDynArray{0x00, 0xFF, 0x10}));
+  EXPECT_EQ(rows->GetBytes(2), TByteDynArray{});
+  EXPECT_EQ(rows->GetString(3), "0x01");
+  EXPECT_EQ(rows->GetBytes(4), (TByteDynArray{0x00, 0xFF, 0x10}));
+}
+
 // An exact number the client hands out as text reads as a number through
 // the cache, and one with decimals is never read as the whole number 0.
 TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {

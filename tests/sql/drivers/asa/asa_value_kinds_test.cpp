@@ -102,12 +102,12 @@ public:
   // with the default, as SQLite changes none in place. An exact number is a
   // quoted literal, which the server converts to the column's type: an
   // unquoted one would be a double to the double's SQL. A binary default is
-  // a 0x literal, which the double's SQL cannot evaluate: those columns
-  // have none here.
+  // a 0x constant, kept in the double's file as SQLite's X'...'.
   std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
-    if (column.kind == Kind::kBytes) return "";
     const std::string literal = Literal(column, value);
-    return "UPDATE sp_jdbc_columns SET COLUMN_DEF = " + Peer::Literal(column, literal) + " WHERE TABLE_NAME = '" +
+    const std::string expression =
+        column.kind == Kind::kBytes ? "'0x" + Hex(value) + "'" : Peer::Literal(column, literal);
+    return "UPDATE sp_jdbc_columns SET COLUMN_DEF = " + expression + " WHERE TABLE_NAME = '" +
            table + "' AND COLUMN_NAME = 'v'; BEGIN; CREATE TABLE " + table + "_new (id INTEGER PRIMARY KEY, v " +
            StoredType(column) + " DEFAULT " + literal + ", other INTEGER); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
@@ -200,6 +200,17 @@ TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
   int judged = 0;
   for (const Column& column : Columns())
     if (column.type == "LONG VARCHAR") judged += defaults.Run("ld", column, false);
+  EXPECT_GT(judged, 0);
+}
+
+// Every value of the binary columns as a default, whole: a 0x constant is
+// described by its length, a long one beyond 32,767 bytes.
+TEST_F(ASAValueKindsTest, BinaryDefaultsReachANewRowWhole) {
+  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  DefaultWriter defaults(peer);
+  int judged = 0, number = 0;
+  for (const Column& column : Columns())
+    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column, false);
   EXPECT_GT(judged, 0);
 }
 

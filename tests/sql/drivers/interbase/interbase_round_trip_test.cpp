@@ -39,6 +39,42 @@ TEST_F(InterbaseUtf8, ACharacterWithoutAWindows1250FormIsRefusedByName) {
   }
 }
 
+// A text blob of the character set NONE reaches a UTF8 session with its
+// bytes as stored: one that is no UTF-8 is refused, naming its column and
+// row, whether read as a text or a blob or fetched into the row cache; the
+// row before it reads.
+TEST_F(InterbaseUtf8, BytesThatAreNoUtf8AreRefusedByColumnAndRow) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
+  const AnsiString select =
+      "SELECT T FROM (SELECT 1 AS N, CAST(x'61C5BE' AS BLOB SUB_TYPE TEXT CHARACTER SET NONE) AS T"
+      " FROM RDB$DATABASE UNION ALL SELECT 2, CAST(x'61E862' AS BLOB SUB_TYPE TEXT CHARACTER SET NONE)"
+      " FROM RDB$DATABASE) ORDER BY N";
+  const struct {
+    const char* how;
+    bool cached;
+    std::function<void(IZResultSet&)> read;
+  } reads[] = {
+      {"as a text", false, [](IZResultSet& rows) { rows.GetString(1); }},
+      {"as a blob", false, [](IZResultSet& rows) { rows.GetBlob(1)->GetString(); }},
+      {"into the row cache", true, [](IZResultSet& rows) { rows.GetString(1); }},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.how);
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetType(read.cached ? rtScrollInsensitive : rtForwardOnly);
+    Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "a\x9E");  // ž
+    try {
+      rows->Next();
+      read.read(*rows);
+      ADD_FAILURE() << "read bytes that are no UTF-8";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "The value of column T in row 2 holds the byte 0xE8, which is no UTF-8");
+    }
+  }
+}
+
 // A moment in the last half millisecond of a day (the engine counts in 100
 // microseconds) is shown in its own day by every text of it.
 TEST_F(InterbaseUtf8, TheLastHalfMillisecondOfADayIsShownInItsDay) {

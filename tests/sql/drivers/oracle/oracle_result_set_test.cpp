@@ -156,6 +156,25 @@ TEST_F(OracleResultSet, TheResolverCalculatesDefaultsOnDual) {
   }
 }
 
+// HEXTORAW gives a RAW of the bytes its digits spell (an odd count read
+// with a leading zero, the empty text as NULL), read as bytes; a character
+// that is no digit is the server's error.
+TEST_F(OracleResultSet, HexToRawIsARawOfItsBytes) {
+  Ref<IZResultSet> rs =
+      statement->ExecuteQuery("SELECT HEXTORAW('00fF10'), HEXTORAW('ABC'), HEXTORAW('') FROM r WHERE id = 1");
+  ASSERT_TRUE(rs->Next());
+  EXPECT_EQ(rs->GetBytes(1), (TByteDynArray{0x00, 0xFF, 0x10}));
+  EXPECT_EQ(rs->GetBytes(2), (TByteDynArray{0x0A, 0xBC}));
+  rs->GetString(3);
+  EXPECT_TRUE(rs->WasNull());
+  try {
+    statement->ExecuteQuery("SELECT HEXTORAW('0G') FROM r")->Next();
+    ADD_FAILURE() << "read a digit that is none";
+  } catch (const EZSQLException& e) {
+    EXPECT_NE(e.Message().find("ORA-01465"), AnsiString::npos) << e.Message();
+  }
+}
+
 TEST_F(OracleResultSet, SequencesAskDual) {
   Ref<IZSequence> sequence = connection->CreateSequence("S", 1);
   EXPECT_EQ(sequence->GetNextValueSQL(), "SELECT S.NEXTVAL FROM DUAL");

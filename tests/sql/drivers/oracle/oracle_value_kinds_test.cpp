@@ -96,18 +96,25 @@ public:
   // the table is made anew with the default, as SQLite changes none in
   // place. A value is a quoted literal, which the server converts to the
   // column's type: an unquoted number would be a double to the double's
-  // SQL. A RAW or BLOB default is an expression such as HEXTORAW(...),
-  // which the double's SQL cannot evaluate: those columns have none here.
+  // SQL. A RAW or BLOB default is HEXTORAW of the bytes' digits, kept in
+  // the double's file as SQLite's X'...'; the server keeps no empty RAW, so
+  // HEXTORAW('') is NULL.
   std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
-    if (column.kind == Kind::kBytes) return "";
-    const std::string literal = Literal(column, value);
+    const bool bytes = column.kind == Kind::kBytes;
+    const std::string literal = bytes && value.empty() ? "NULL" : Literal(column, value);
+    const std::string expression = bytes ? "'HEXTORAW(''" + Hex(value) + "'')'" : Peer::Literal(column, literal);
     return "ATTACH '" + file_ + "-sys' AS SYS; CREATE TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));"
            " INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL); UPDATE SYS.ALL_TAB_COLUMNS SET"
-           " DATA_DEFAULT = " + Peer::Literal(column, literal) + " WHERE TABLE_NAME = '" + Upper(table) +
+           " DATA_DEFAULT = " + expression + " WHERE TABLE_NAME = '" + Upper(table) +
            "' AND COLUMN_NAME = 'V'; BEGIN; CREATE TABLE " + table + "_new (id NUMBER(10,0) PRIMARY KEY, v " +
            StoredType(column) + " DEFAULT " + literal + ", other NUMBER(10,0)); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
            "_new RENAME TO " + table + "; COMMIT;";
+  }
+
+  std::string StoredDefault(const std::string& table, const Column& column, const std::string& value) override {
+    if (column.kind == Kind::kBytes && value.empty()) return "NULL";
+    return SQLiteDoublePeer::StoredDefault(table, column, value);
   }
 
   // A moment in the form the double keeps a timestamp descriptor in, so
@@ -171,6 +178,17 @@ TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   OraclePeer peer(connection, DatabasePath());
   EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
+}
+
+// Every value of the RAW and BLOB columns as a default, whole: HEXTORAW's
+// RAW is described by its length.
+TEST_F(OracleValueKindsTest, ByteDefaultsReachANewRowWhole) {
+  OraclePeer peer(connection, DatabasePath());
+  DefaultWriter defaults(peer);
+  int judged = 0, number = 0;
+  for (const Column& column : Columns())
+    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column, false);
+  EXPECT_GT(judged, 0);
 }
 
 // A NUMBER(20,2) and a NUMBER without precision reach a program as their
