@@ -547,7 +547,7 @@ FAULTS = [
      "manager.SetAsString(value, BytesToStr(sqlData_->ReadBlobToMem(i)));", "(void)sqlData_->ReadBlobToMem(i);",
      (["test_asa", "test_asa_values"], "LongOutputsComeWhole|" + ASA_OUTPUTS[1])),
     ("ASA double: a long expression described as 255 characters", "tests/fixtures/asa/dblib_double.cpp",
-     "if ((storage == SQLITE_TEXT || bytes) && length > 255)", "if ((storage == SQLITE_TEXT || bytes) && false)",
+     "if (bytes || (storage == SQLITE_TEXT && length > 255))", "if (bytes)",
      (["test_asa_values"], ASA_DEFAULTS[1] + "|ASAValueKindsTest.LongTextDefaults")),
     ("a time stamp on the kept day: the day's last digit not compared", "sql/core/sysutils.cpp",
      "dayAndSpace = WordAt(text + 8) & 0xFFFFFF;", "dayAndSpace = WordAt(text + 8) & 0xFF00FF;", KEPT_DAY),
