@@ -65,26 +65,6 @@ bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, 
   }
 }
 
-bool StoreColumnTextInSlot(const char* text, std::size_t length, std::uint8_t* slot, int slotLength, TZSQLType type,
-                           TZSqlDayMemo& day) {
-  switch (type) {
-    case stInteger: TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length)); return true;
-    case stLong: TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length)); return true;
-    case stDouble: TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length))); return true;
-    case stString:
-      if (length > static_cast<std::size_t>(slotLength - TZRowAccessor::kTextSlotExtra)) return false;
-      TZRowAccessor::StoreFittingText(slot, text, length);
-      return true;
-    case stTimestamp: {
-      TDateTime moment = 0;
-      if (!TryColumnTimestamp(text, length, moment, &day)) return false;
-      TZRowAccessor::StoreOwnType(slot, moment);
-      return true;
-    }
-    default: return false;
-  }
-}
-
 // --- construction and life --------------------------------------------------
 
 TZAbstractCachedResultSet::TZAbstractCachedResultSet(const TZColumnInfoList& columnsInfo, const AnsiString& sql)

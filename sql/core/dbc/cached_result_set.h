@@ -293,8 +293,6 @@ protected:
   Ref<Native> native_;
 };
 
-struct TZSqlDayMemo;
-
 // Copies column srcIndex of the source's current row into column destIndex of
 // the accessor's buffer, by the given type: text through strings, streams by
 // sharing the source's blob. NULL stays NULL.
@@ -306,11 +304,3 @@ void CopyResultSetColumn(IZResultSet& src, int srcIndex, TZRowAccessor& dest, in
 // stays null). False, storing nothing, for any other type.
 bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, int destIndex, TZSQLType type);
 
-// The same for the common values, straight into the column's slot of the
-// fresh row (TZRowAccessor::Slots, slotLength its length there) when the row
-// holds the column as type: whole numbers, doubles, texts that fit (zero
-// bytes included) and plain moments, the moment's day kept in day for the
-// next row. False, storing nothing, for any other value, which StoreColumnText
-// then stores or refuses by name.
-bool StoreColumnTextInSlot(const char* text, std::size_t length, std::uint8_t* slot, int slotLength, TZSQLType type,
-                           TZSqlDayMemo& day);

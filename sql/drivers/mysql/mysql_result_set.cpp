@@ -178,6 +178,8 @@ void TZMySQLResultSet::Open() {
     ColumnsInfo.Clear();
     convertText_.clear();
     converted_.clear();
+    storePlan_.clear();
+    planTypes_ = nullptr;
     const int fieldCount = plainDriver_->GetFieldCount(queryHandle_.get());
     for (int i = 0; i < fieldCount; ++i) {
       plainDriver_->SeekField(queryHandle_.get(), static_cast<MYSQL_FIELD_OFFSET>(i));
@@ -264,24 +266,67 @@ bool TZMySQLResultSet::MoveAbsolute(int row) {
   return rowHandle_ != nullptr;
 }
 
+void TZMySQLResultSet::PlanStore(const TZRowAccessor& dest, const TZColumnInfoList& columns) {
+  const int count = columns.Count();
+  if (count > ColumnsInfo.Count()) throw ERangeError(SRangeError);
+  const TZSQLType* rowTypes = dest.ColumnTypes().data();
+  storePlan_.assign(count, {});
+  for (int i = 0; i < count; ++i) {
+    TZStoreStep& step = storePlan_[i];
+    step.Type = columns[i].ColumnType;
+    step.Convert = convertText_[i];
+    if (step.Type != rowTypes[i]) continue;
+    switch (step.Type) {
+      case stInteger: step.Kind = TZStoreKind::Integer; break;
+      case stLong: step.Kind = TZStoreKind::Long; break;
+      case stDouble: step.Kind = TZStoreKind::Double; break;
+      case stString: step.Kind = TZStoreKind::Text; break;
+      case stTimestamp: step.Kind = TZStoreKind::Moment; break;
+      default: break;
+    }
+  }
+  planTypes_ = rowTypes;
+}
+
 void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns) {
   if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
-  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  const int count = columns.Count();
-  if (days_.size() < static_cast<std::size_t>(count)) days_.resize(count);
   const TZSQLType* rowTypes = dest.ColumnTypes().data();
+  if (rowTypes != planTypes_ || storePlan_.size() != static_cast<std::size_t>(columns.Count()))
+    PlanStore(dest, columns);
+  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
   const TZRowAccessor::TZRowSlots slots = dest.Slots();
+  const int count = static_cast<int>(storePlan_.size());
   for (int i = 0; i < count; ++i) {
-    const char* text = plainDriver_->GetFieldData(rowHandle_, i);
+    const char* text = rowHandle_[i];
     // The fresh row is null already.
     if (!text) continue;
-    const TZSQLType type = columns[i].ColumnType;
-    const int column = i + 1;
+    TZStoreStep& step = storePlan_[i];
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
-    if (convertText_[i]) text = SessionText(column, text, length);
-    if (type == rowTypes[i] && StoreColumnTextInSlot(text, length, slots.Slot(i), slots.Lengths[i], type, days_[i]))
-      continue;
-    if (!StoreColumnText(text, length, dest, column, type)) CopyResultSetColumn(*this, column, dest, column, type);
+    if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
+    std::uint8_t* slot = slots.Slot(i);
+    switch (step.Kind) {
+      case TZStoreKind::Integer: TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length)); continue;
+      case TZStoreKind::Long:
+        TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length));
+        continue;
+      case TZStoreKind::Double:
+        TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length)));
+        continue;
+      case TZStoreKind::Text:
+        if (length > static_cast<std::size_t>(slots.Lengths[i] - TZRowAccessor::kTextSlotExtra)) break;
+        TZRowAccessor::StoreFittingText(slot, text, length);
+        continue;
+      case TZStoreKind::Moment:
+        if (TDateTime moment = 0; TryColumnTimestamp(text, length, moment, &step.Day)) {
+          TZRowAccessor::StoreOwnType(slot, moment);
+          continue;
+        }
+        break;
+      case TZStoreKind::General: break;
+    }
+    // Any other value is read by the getters, which refuse by name what the
+    // column cannot hold.
+    if (!StoreColumnText(text, length, dest, i + 1, step.Type)) CopyResultSetColumn(*this, i + 1, dest, i + 1, step.Type);
   }
 }
 

@@ -114,8 +114,22 @@ private:
   bool describing_ = false;  // a SHOW statement's list: what the page lacks reads as "?"
   std::vector<bool> convertText_;       // per column: a text to convert
   std::vector<AnsiString> converted_;  // per column: its converted text in this row
-  // Each column's last day of a moment stored, for StoreRow.
-  std::vector<TZSqlDayMemo> days_;
+
+  // How StoreRow writes a column's text into a cache row: straight into the
+  // slot for the common types the row holds as the column's own, else
+  // through the general store. Decided once for a cache's row layout, not
+  // once a value.
+  enum class TZStoreKind : std::uint8_t { General, Integer, Long, Double, Text, Moment };
+  struct TZStoreStep {
+    TZStoreKind Kind = TZStoreKind::General;
+    bool Convert = false;  // a UTF-8 text to convert first
+    TZSQLType Type = stUnknown;  // the cache's type of the column
+    TZSqlDayMemo Day;  // the day of the column's last moment
+  };
+  void PlanStore(const TZRowAccessor& dest, const TZColumnInfoList& columns);
+  std::vector<TZStoreStep> storePlan_;
+  // The row layout (the accessor's column types) the plan was made for.
+  const TZSQLType* planTypes_ = nullptr;
 };
 
 // The cache of a MySQL result: rows from the cursor's StoreRow. On a UTF-8
