@@ -123,7 +123,7 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
 // another storage class, a whole number at the column's edge, a text wider
 // than any before, a time stamp of another form or a NULL: every row
 // of the whole result reads as the same row alone, and the rows before and
-// after each odd one too. The second table's stamps are all of another form
+// after each odd one too; the text column is as wide as its longest text. The second table's stamps are all of another form
 // (the common way reads them, however many there are).
 TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
   constexpr int kRows = 100;
@@ -134,7 +134,8 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       {"'7'", "NULL", "-2147483648"},
       {"9223372036854775807", "'12'", "NULL"},
       {"3", "'2.5'", "NULL", "-0.0"},
-      {"'a longer text'", "2.5", "12", "NULL", "X'41'", "'ab'"},
+      // Each longer text after a shorter one: the column grows to the longest.
+      {"'a longer text'", "2.5", "'a longer text!'", "12", "'a longer text, longest!'", "NULL", "X'41'", "'ab'"},
       {"'2024-02-29 10:11'", "'2024-02-29'", "'2024-02-29 10:11:12.5'", "NULL"}};
   for (int id = 1; id <= kRows; ++id) {
     const std::string n = std::to_string(id);
@@ -176,6 +177,9 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(AnsiString(select) + " ORDER BY id");
     while (rows->Next()) all.push_back(reading(*rows, kinds));
     ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
+    if (kinds.size() > 3) {
+      EXPECT_EQ(rows->GetMetadata()->GetPrecision(4), 23);
+    }
     for (int id = 1; id <= kRows; ++id) {
       SCOPED_TRACE(std::string(select) + ", row " + std::to_string(id));
       Ref<IZResultSet> alone =
@@ -277,7 +281,8 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
        "INSERT INTO t (id, dt, d, tm) VALUES (6, '2024-02-29 10:11', '2024-02-29T10:11:12', '10:11');"
        "INSERT INTO t (id, r) VALUES (7, 'abc');"
        "INSERT INTO t (id, d) VALUES (8, '29.2.2024');"
-       "INSERT INTO t (id, tm) VALUES (9, 'noon');");
+       "INSERT INTO t (id, tm) VALUES (9, 'noon');"
+       "INSERT INTO t (id, n) VALUES (10, 2147483648);");
   struct Case {
     int Id;
     const char* Column;
@@ -294,6 +299,7 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {7, "r", "The value 'abc' of column r is not a number"},
       {8, "d", "The value '29.2.2024' of column d is not a date"},
       {9, "tm", "The value 'noon' of column tm is not a time"},
+      {10, "n", "The number 2147483648 is beyond the range of a 32-bit integer"},
   };
   // The reading of the case's value, or the refusal's text: a cached result
   // may refuse it while it fetches the row.
