@@ -128,7 +128,8 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
 TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
   constexpr int kRows = 100;
   std::string sql =
-      "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, l BIGINT, r DOUBLE, v VARCHAR(4), ts DATETIME);"
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, l BIGINT, r DOUBLE, v VARCHAR(4), ts DATETIME,"
+      " nu NUMERIC);"
       "CREATE TABLE u (id INTEGER PRIMARY KEY, ts DATETIME);";
   const std::vector<std::vector<std::string>> odd = {
       {"'7'", "NULL", "-2147483648"},
@@ -145,8 +146,9 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       const auto& column = odd[(id / 3) % 5];
       row[(id / 3) % 5] = column[(id / 3) % column.size()];
     }
+    // A NUMERIC column keeps whole numbers as such: a double column's whole numbers.
     sql += "INSERT INTO t VALUES (" + n + ", " + row[0] + ", " + row[1] + ", " + row[2] + ", " + row[3] + ", " +
-           row[4] + ");";
+           row[4] + ", " + n + (id % 7 == 0 ? ".5" : "") + ");";
     sql += "INSERT INTO u VALUES (" + n + ", '2001-02-03 04:" + std::to_string(10 + id % 50) + "');";
   }
   Tool(sql);
@@ -170,7 +172,7 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     }
     return text;
   };
-  const std::pair<const char*, std::string_view> queries[] = {{"SELECT i, l, r, v, ts FROM t", "LLDST"},
+  const std::pair<const char*, std::string_view> queries[] = {{"SELECT i, l, r, v, ts, nu FROM t", "LLDSTD"},
                                                               {"SELECT ts FROM u", "T"}};
   for (const auto& [select, kinds] : queries) {
     std::vector<std::string> all;
