@@ -221,10 +221,10 @@ bool TZSQLiteResultSet::StepStatement() {
     if (names) step_.Names.reset(names);
     if (values) std::copy_n(values, columnCount_, texts_.begin());
   }
-  return AfterStep(code, false);
+  return AfterStep(code);
 }
 
-bool TZSQLiteResultSet::AfterStep(int code, bool stored) {
+bool TZSQLiteResultSet::AfterStep(int code) {
   if (code != SQLITE_ROW_CODE && code != SQLITE_DONE_CODE) {
     char* errMsg = nullptr;
     code = FinalizeStatement(plainDriver_.get(), step_.Vm, code, &errMsg);
@@ -233,7 +233,7 @@ bool TZSQLiteResultSet::AfterStep(int code, bool stored) {
     CheckSQLiteError(plainDriver_.get(), code, errMsg, lcOther, kFetchAction);
   }
   onRow_ = code == SQLITE_ROW_CODE;
-  if (onRow_ && !stored && !RowFitsColumns()) WidenColumns();
+  if (onRow_ && !RowFitsColumns()) WidenColumns();
   return onRow_;
 }
 
@@ -373,7 +373,7 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::NextPlanned(const TZPlannedC
       continue;
     }
     if (code == SQLITE_ROW_CODE) plainDriver_->RowValues(step_.Vm, rowLock_, columnCount_, values_.data());
-    return Moved(AfterStep(code, false)) ? TZPlannedStop::Read : TZPlannedStop::End;
+    return Moved(AfterStep(code)) ? TZPlannedStop::Read : TZPlannedStop::End;
   }
 }
 
@@ -577,12 +577,14 @@ bool TZSQLiteCachedResultSet::FetchNativeRow(MoveOn next) {
 TZSQLiteResultSet::TZPlannedStop TZSQLiteCachedResultSet::FetchPlanned() {
   using TZPlannedStop = TZSQLiteResultSet::TZPlannedStop;
   if (planOff_ || MaxRows > 0 || !native_) return TZPlannedStop::None;
-  if (planLayout_ != RowAccessor.get() || planWidenings_ != native_->Widenings()) {
-    plan_ = native_->PlanRows(*RowAccessor);
-    planLayout_ = RowAccessor.get();
-    planWidenings_ = native_->Widenings();
+  // Made anew for each run of rows: the layout and the texts' room may have
+  // changed since. A layout without a plan keeps none: its columns only
+  // ever become streams.
+  plan_ = native_->PlanRows(*RowAccessor);
+  if (plan_.empty()) {
+    planOff_ = true;
+    return TZPlannedStop::None;
   }
-  if (plan_.empty()) return TZPlannedStop::None;
   TZRowBuffer* row = nullptr;
   TZPlannedStop stop;
   try {

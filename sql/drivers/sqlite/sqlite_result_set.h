@@ -100,9 +100,9 @@ private:
   void AddColumn(const char* name, const char* declaredType);
   // Steps the statement to its next row; finalizes it at the end.
   bool StepStatement();
-  // What StepStatement does after the step gave code: the error raised, the
-  // row read unless plan stored it.
-  bool AfterStep(int code, bool stored);
+  // What StepStatement does once the step gave code and the row was read:
+  // the error raised, the columns widened for the row.
+  bool AfterStep(int code);
   // Next's bookkeeping once the cursor found a row or none.
   bool Moved(bool found);
   // The current row into area by plan; false at the first value that does
@@ -186,12 +186,10 @@ private:
   TZSQLiteResultSet::TZPlannedStop FetchPlanned();
 
   int widenings_ = 0;
-  // The plan and what it was made for: the layout and the cursor's
-  // widenings (its texts' room). Rows the plan sent the general way, against
-  // those it stored: a column whose values mostly miss it ends its use.
+  // The plan of the current run of rows. Rows the plan sent the general way,
+  // against those it stored: a column whose values mostly miss it ends its
+  // use.
   std::vector<TZSQLiteResultSet::TZPlannedColumn> plan_;
-  const TZRowAccessor* planLayout_ = nullptr;
-  int planWidenings_ = -1;
   bool planOff_ = false;
   std::int64_t planStored_ = 0;
   std::int64_t planMissed_ = 0;

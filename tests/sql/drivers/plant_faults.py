@@ -632,8 +632,8 @@ FAULTS += [
      'case TZPlannedStop::Read: FetchNativeRow([] { return true; }); break;',
      'case TZPlannedStop::Read: Fetch(); break;', SQLITE_PLAN),
     ("SQLite plan: the plan kept after the cache's layout changed", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     'if (planLayout_ != RowAccessor.get() || planWidenings_ != native_->Widenings()) {',
-     'if (!planLayout_) {', SQLITE_PLAN),
+     '  plan_ = native_->PlanRows(*RowAccessor);\n',
+     '  if (plan_.empty()) plan_ = native_->PlanRows(*RowAccessor);\n', SQLITE_PLAN),
 ]
 
 
