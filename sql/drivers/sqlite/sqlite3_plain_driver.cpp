@@ -114,24 +114,15 @@ bool DeclaredBinary(const char* declaredType) {
 // The entries a typed row needs, looked up once: the loader's look-up per
 // value would cost more than the value. The library, once loaded, stays.
 using TDbMutexFn = void* (*)(Psqlite);
-using TMutexFn = void (*)(void*);
-using TColumnValueFn = void* (*)(Psqlite_vm, int);
-using TValueIntFn = int (*)(void*);
-using TValueInt64Fn = std::int64_t (*)(void*);
-using TValueDoubleFn = double (*)(void*);
-using TValueTextFn = const char* (*)(void*);
-struct RowEntries {
-  TStmtFn step = Fn<TStmtFn>(E::sqlite3_step);
+struct RowEntries : TZSQLiteRowCalls {
+  RowEntries()
+      : TZSQLiteRowCalls{Fn<decltype(step)>(E::sqlite3_step),           Fn<decltype(value)>(E::sqlite3_column_value),
+                         Fn<decltype(type)>(E::sqlite3_value_type),     Fn<decltype(integer)>(E::sqlite3_value_int64),
+                         Fn<decltype(real)>(E::sqlite3_value_double),   Fn<decltype(text)>(E::sqlite3_value_text),
+                         Fn<decltype(bytes)>(E::sqlite3_value_bytes),   Fn<decltype(enter)>(E::sqlite3_mutex_enter),
+                         Fn<decltype(leave)>(E::sqlite3_mutex_leave)} {}
   TDbHandleFn database = Fn<TDbHandleFn>(E::sqlite3_db_handle);
   TDbMutexFn mutex = Fn<TDbMutexFn>(E::sqlite3_db_mutex);
-  TMutexFn enter = Fn<TMutexFn>(E::sqlite3_mutex_enter);
-  TMutexFn leave = Fn<TMutexFn>(E::sqlite3_mutex_leave);
-  TColumnValueFn value = Fn<TColumnValueFn>(E::sqlite3_column_value);
-  TValueIntFn type = Fn<TValueIntFn>(E::sqlite3_value_type);
-  TValueInt64Fn integer = Fn<TValueInt64Fn>(E::sqlite3_value_int64);
-  TValueDoubleFn real = Fn<TValueDoubleFn>(E::sqlite3_value_double);
-  TValueTextFn text = Fn<TValueTextFn>(E::sqlite3_value_text);
-  TValueIntFn bytes = Fn<TValueIntFn>(E::sqlite3_value_bytes);
 };
 
 // A statement exists, so the library is loaded.
@@ -317,6 +308,8 @@ int TZSQLite3PlainDriver::StepRow(Psqlite_vm vm, void* lock, int count, TZSQLite
 void TZSQLite3PlainDriver::RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) {
   ReadRow(Entries(), vm, lock, count, values);
 }
+
+const TZSQLiteRowCalls* TZSQLite3PlainDriver::RowCalls() { return &Entries(); }
 
 // A BLOB in a binary column (written by any program) is handed out in the
 // driver's escaped text, which keeps NUL and "%" bytes; a REAL in the fewest

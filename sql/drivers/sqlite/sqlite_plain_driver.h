@@ -61,6 +61,23 @@ struct TZSQLiteValue {
   int Length = 0;
 };
 
+// The version 3 library's calls that step a statement and read its current
+// row's values, for a reader that reads each value by a plan of its own
+// (the driver's StepRow reads every value the same way). value gives a
+// column's value, which the other calls read; enter and leave take the lock
+// of RowLock where there is one.
+struct TZSQLiteRowCalls {
+  int (*step)(Psqlite_vm);
+  void* (*value)(Psqlite_vm, int);
+  int (*type)(void*);
+  std::int64_t (*integer)(void*);
+  double (*real)(void*);
+  const char* (*text)(void*);
+  int (*bytes)(void*);
+  void (*enter)(void*);
+  void (*leave)(void*);
+};
+
 // Every message a library hands out (ErrMsg arguments) belongs to the caller,
 // who releases it with FreeMem of the same plain driver. An operation whose
 // entry point the loaded library lacks raises "Unsupported operation", except
@@ -121,6 +138,8 @@ public:
   virtual int StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) = 0;
   virtual void RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) = 0;
   virtual const char* ColumnText(Psqlite_vm vm, int column, const char* declaredType, std::string& copy) = 0;
+  // The calls of typed rows, null where HasTypedRows is false.
+  virtual const TZSQLiteRowCalls* RowCalls() = 0;
   virtual int Finalize(Psqlite_vm vm, char*& errMsg) = 0;
   virtual int Reset(Psqlite_vm vm, char*& errMsg) = 0;
   virtual int Bind(Psqlite_vm vm, int index, const char* value, int length, int copy) = 0;
@@ -176,6 +195,7 @@ public:
   int Step(Psqlite_vm vm, int& columnCount, const char**& values, const char**& names) override;
   // The 2.8 library hands out texts only.
   bool HasTypedRows() override { return false; }
+  const TZSQLiteRowCalls* RowCalls() override { return nullptr; }
   void* RowLock(Psqlite_vm vm) override;
   int StepRow(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
   void RowValues(Psqlite_vm vm, void* lock, int count, TZSQLiteValue* values) override;
@@ -243,6 +263,7 @@ public:
               char*& errMsg) override;
   int Step(Psqlite_vm vm, int& columnCount, const char**& values, const char**& names) override;
   bool HasTypedRows() override { return true; }
+  const TZSQLiteRowCalls* RowCalls() override;
   // The database's mutex: a connection opened without the library's lock
   // has none.
   void* RowLock(Psqlite_vm vm) override;

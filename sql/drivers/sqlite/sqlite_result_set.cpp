@@ -47,7 +47,7 @@ constexpr std::size_t kShortText = 16;
   return false;
 }
 
-bool HoldsZeroByte(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline bool HoldsZeroByte(const char* text, std::size_t length) {
   return length <= kShortText ? ShortTextHoldsZeroByte(text, length) : std::memchr(text, 0, length) != nullptr;
 }
 
@@ -95,6 +95,7 @@ void TZSQLiteResultSet::Open() {
   const char** names = step_.Names.get();
   for (int i = 0; i < columnCount_; ++i) AddColumn(names[i], names[columnCount_ + i]);
   typedRows_ = plainDriver_->HasTypedRows();
+  calls_ = typedRows_ ? plainDriver_->RowCalls() : nullptr;
   const auto count = static_cast<std::size_t>(columnCount_);
   values_.assign(count, TZSQLiteValue{0});
   texts_.assign(count, nullptr);
@@ -220,6 +221,10 @@ bool TZSQLiteResultSet::StepStatement() {
     if (names) step_.Names.reset(names);
     if (values) std::copy_n(values, columnCount_, texts_.begin());
   }
+  return AfterStep(code);
+}
+
+bool TZSQLiteResultSet::AfterStep(int code) {
   if (code != SQLITE_ROW_CODE && code != SQLITE_DONE_CODE) {
     char* errMsg = nullptr;
     code = FinalizeStatement(plainDriver_.get(), step_.Vm, code, &errMsg);
@@ -230,6 +235,84 @@ bool TZSQLiteResultSet::StepStatement() {
   onRow_ = code == SQLITE_ROW_CODE;
   if (onRow_ && !RowFitsColumns()) WidenColumns();
   return onRow_;
+}
+
+// A value that the plan does not take as it is (another storage class, a
+// whole number out of the column's range, a text that would widen its
+// column or holds a zero byte, a time stamp of another form) ends the
+// planned store: the general way then reads the row anew, and stores or
+// refuses it by name as it always did.
+[[gnu::always_inline]] inline bool TZSQLiteResultSet::StorePlanned(const TZPlannedColumn* plan, std::uint8_t* area) {
+  const TZSQLiteRowCalls& calls = *calls_;
+  Psqlite_vm vm = step_.Vm;
+  if (rowLock_) calls.enter(rowLock_);
+  int i = 0;
+  for (const int count = columnCount_; i < count; ++i) {
+    const TZPlannedColumn& column = plan[i];
+    void* value = calls.value(vm, i);
+    const int storage = calls.type(value);
+    // The fresh row is null already.
+    if (storage == SQLITE_NULL_STORAGE) continue;
+    std::uint8_t* slot = area + column.Offset;
+    if (storage == SQLITE_INTEGER_STORAGE) {
+      const std::int64_t number = calls.integer(value);
+      if (column.Kind == TZPlannedKind::Long) TZRowAccessor::StoreOwnType(slot, number);
+      else if (column.Kind == TZPlannedKind::Double) TZRowAccessor::StoreOwnType(slot, static_cast<double>(number));
+      else if (column.Kind == TZPlannedKind::Integer && number >= INT_MIN && number <= INT_MAX)
+        TZRowAccessor::StoreOwnType(slot, static_cast<int>(number));
+      else break;
+      continue;
+    }
+    if (storage == SQLITE_FLOAT_STORAGE) {
+      if (column.Kind != TZPlannedKind::Double) break;
+      TZRowAccessor::StoreOwnType(slot, calls.real(value));
+      continue;
+    }
+    if (storage != SQLITE_TEXT_STORAGE) break;
+    const char* text = calls.text(value);
+    const auto length = static_cast<std::size_t>(calls.bytes(value));
+    if (!text) break;
+    if (column.Kind == TZPlannedKind::Text) {
+      if (length > column.Room || HoldsZeroByte(text, length)) break;
+      TZRowAccessor::StoreFittingText(slot, text, length);
+      continue;
+    }
+    TDateTime stamp;
+    if (column.Kind != TZPlannedKind::Stamp || !TryReadPlainSqlMoment(text, length, stamp, &days_[i])) break;
+    TZRowAccessor::StoreOwnType(slot, stamp);
+  }
+  if (rowLock_) calls.leave(rowLock_);
+  return i == columnCount_;
+}
+
+std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(const TZRowAccessor& layout) const {
+  std::vector<TZPlannedColumn> plan;
+  if (!calls_ || layout.ColumnCount() != columnCount_) return plan;
+  const TZSQLTypeArray& types = layout.ColumnTypes();
+  const std::vector<int>& offsets = layout.ColumnOffsets();
+  const std::vector<int>& lengths = layout.ColumnLengths();
+  plan.reserve(static_cast<std::size_t>(columnCount_));
+  for (int i = 0; i < columnCount_; ++i) {
+    TZPlannedColumn column{TZPlannedKind::Integer, offsets[i], 0};
+    switch (types[i]) {
+      case stInteger: break;
+      case stLong: column.Kind = TZPlannedKind::Long; break;
+      case stDouble: column.Kind = TZPlannedKind::Double; break;
+      case stTimestamp: column.Kind = TZPlannedKind::Stamp; break;
+      case stString: {
+        // Only a text column that the cursor has checked and keeps as text.
+        auto watched = std::find_if(textColumns_.begin(), textColumns_.end(),
+                                    [i](const WatchedColumn& w) { return w.Index == i; });
+        if (watched == textColumns_.end() || !watched->Checked || !watched->Text) return {};
+        column.Kind = TZPlannedKind::Text;
+        column.Room = std::min(watched->Room, static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra));
+        break;
+      }
+      default: return {};
+    }
+    plan.push_back(column);
+  }
+  return plan;
 }
 
 void TZSQLiteResultSet::FreeHandle() {
@@ -260,6 +343,10 @@ bool TZSQLiteResultSet::Next() {
   if (MaxRows > 0 && RowNo >= MaxRows) found = false;
   else if (LastRowNo == 0 && RowNo == 0) found = onRow_;
   else found = step_.Vm && StepStatement();
+  return Moved(found);
+}
+
+bool TZSQLiteResultSet::Moved(bool found) {
   if (found) {
     ++RowNo;
     LastRowNo = std::max(LastRowNo, RowNo);
@@ -268,6 +355,26 @@ bool TZSQLiteResultSet::Next() {
   if (RowNo <= LastRowNo) RowNo = LastRowNo + 1;
   if (step_.Vm) FreeHandle();
   return false;
+}
+
+template <class Take, class Kept>
+TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::NextPlanned(const TZPlannedColumn* plan, Take take, Kept kept) {
+  if (Closed || !calls_ || !step_.Vm || MaxRows > 0 || (LastRowNo == 0 && RowNo == 0)) return TZPlannedStop::None;
+  step_.Values.reset();
+  const auto step = calls_->step;
+  for (;;) {
+    std::uint8_t* area = take();
+    const int code = step(step_.Vm);
+    ++row_;
+    if (code == SQLITE_ROW_CODE && StorePlanned(plan, area)) {
+      onRow_ = true;
+      LastRowNo = std::max(LastRowNo, ++RowNo);
+      kept();
+      continue;
+    }
+    if (code == SQLITE_ROW_CODE) plainDriver_->RowValues(step_.Vm, rowLock_, columnCount_, values_.data());
+    return Moved(AfterStep(code)) ? TZPlannedStop::Read : TZPlannedStop::End;
+  }
 }
 
 void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
@@ -456,16 +563,63 @@ Ref<IZBlob> TZSQLiteResultSet::GetBlob(int columnIndex) {
 
 // --- cache
 
-bool TZSQLiteCachedResultSet::Fetch() {
-  return FetchRow([this] { return native_->Next(); },
+bool TZSQLiteCachedResultSet::Fetch() { return FetchNativeRow([this] { return native_->Next(); }); }
+
+template <class MoveOn>
+bool TZSQLiteCachedResultSet::FetchNativeRow(MoveOn next) {
+  return FetchRow(next,
                   [this] {
                     if (native_->Widenings() != widenings_) WidenColumns();
                   },
                   [this] { StoreNativeRow(); });
 }
 
+TZSQLiteResultSet::TZPlannedStop TZSQLiteCachedResultSet::FetchPlanned() {
+  using TZPlannedStop = TZSQLiteResultSet::TZPlannedStop;
+  if (planOff_ || MaxRows > 0 || !native_) return TZPlannedStop::None;
+  // Made anew for each run of rows: the layout and the texts' room may have
+  // changed since. A layout without a plan keeps none: its columns only
+  // ever become streams.
+  plan_ = native_->PlanRows(*RowAccessor);
+  if (plan_.empty()) {
+    planOff_ = true;
+    return TZPlannedStop::None;
+  }
+  TZRowBuffer* row = nullptr;
+  TZPlannedStop stop;
+  try {
+    stop = native_->NextPlanned(
+        plan_.data(),
+        [this, &row] {
+          row = NewRow();
+          return row->Columns();
+        },
+        [this, &row] {
+          row->Index = GetNextRowIndex();
+          AppendRow(row);
+          row = nullptr;
+          ++planStored_;
+        });
+  } catch (...) {
+    FreeRow(row);
+    throw;
+  }
+  FreeRow(row);
+  if (stop == TZPlannedStop::Read && ++planMissed_ > 32 && planMissed_ > planStored_ / 8) planOff_ = true;
+  return stop;
+}
+
 void TZSQLiteCachedResultSet::FetchAll() {
-  while (TZSQLiteCachedResultSet::Fetch()) {
+  using TZPlannedStop = TZSQLiteResultSet::TZPlannedStop;
+  for (;;) {
+    switch (FetchPlanned()) {
+      case TZPlannedStop::End: return;
+      // The row that stopped the plan is current in the cursor already.
+      case TZPlannedStop::Read: FetchNativeRow([] { return true; }); break;
+      case TZPlannedStop::None:
+        if (!TZSQLiteCachedResultSet::Fetch()) return;
+        break;
+    }
   }
 }
 

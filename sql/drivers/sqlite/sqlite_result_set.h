@@ -71,10 +71,43 @@ public:
   // Counts the times a column grew wider or became a stream.
   int Widenings() const { return widenings_; }
 
+  // A column's reading decided once for a cache's layout: the value's kind
+  // by the column's type there, the storage class it is expected in, where
+  // it goes in the row, and for a text the most bytes it may have without
+  // widening its column. A value of another storage class, or one that does
+  // not fit as it is, sends its row the general way.
+  enum class TZPlannedKind : std::uint8_t { Integer, Long, Double, Text, Stamp };
+  struct TZPlannedColumn {
+    TZPlannedKind Kind;
+    int Offset;
+    std::size_t Room;
+  };
+  // The plan of every column for layout (empty when some column has none:
+  // the general way then reads every row).
+  std::vector<TZPlannedColumn> PlanRows(const TZRowAccessor& layout) const;
+  // Next over the rows that follow plan, each stored at once into the
+  // column area of a fresh row of the cache: take() gives the area before
+  // each step, kept() tells that the row was stored. Stops at a row that
+  // does not follow plan, read as Next reads it for StoreRow (Read), after
+  // the last row (End), or at once where Next must go its own way (None:
+  // the first row, a row limit). Rows stored so leave this cursor's own
+  // getters without them: the cursor serves its cache only.
+  enum class TZPlannedStop { None, Read, End };
+  template <class Take, class Kept>
+  TZPlannedStop NextPlanned(const TZPlannedColumn* plan, Take take, Kept kept);
+
 private:
   void AddColumn(const char* name, const char* declaredType);
   // Steps the statement to its next row; finalizes it at the end.
   bool StepStatement();
+  // What StepStatement does once the step gave code and the row was read:
+  // the error raised, the columns widened for the row.
+  bool AfterStep(int code);
+  // Next's bookkeeping once the cursor found a row or none.
+  bool Moved(bool found);
+  // The current row into area by plan; false at the first value that does
+  // not follow it.
+  bool StorePlanned(const TZPlannedColumn* plan, std::uint8_t* area);
   // The whole-result rule, one row at a time: a text or bytes column as
   // wide as its longest value, a text too wide for fixed rows a stream.
   void WidenColumns();
@@ -105,6 +138,7 @@ private:
   // Whether the driver gives typed rows (after the first one), and the
   // lock they are read under.
   bool typedRows_ = false;
+  const TZSQLiteRowCalls* calls_ = nullptr;
   void* rowLock_ = nullptr;
   bool onRow_ = false;
   int widenings_ = 0;
@@ -137,12 +171,26 @@ public:
   using TZNativeCachedResultSet::TZNativeCachedResultSet;
 
   bool Fetch() override;
-  // Its own Fetch, called directly: a query reads every row at once.
+  // A query reads every row at once: by plan where the rows follow it, else
+  // by its own Fetch, called directly.
   void FetchAll() override;
 
 private:
   // Lays the rows out for the cursor's wider columns.
   void WidenColumns();
+  // Fetch, the cursor moved on by next().
+  template <class MoveOn>
+  bool FetchNativeRow(MoveOn next);
+  // Fetches rows by the cursor's plan for this layout while they follow
+  // it; the cursor's answer where they stop.
+  TZSQLiteResultSet::TZPlannedStop FetchPlanned();
 
   int widenings_ = 0;
+  // The plan of the current run of rows. Rows the plan sent the general way,
+  // against those it stored: a column whose values mostly miss it ends its
+  // use.
+  std::vector<TZSQLiteResultSet::TZPlannedColumn> plan_;
+  bool planOff_ = false;
+  std::int64_t planStored_ = 0;
+  std::int64_t planMissed_ = 0;
 };

@@ -646,6 +646,38 @@ FAULTS = [
      "return ProgramText(utf8);", FIREBIRD_NOT_UTF8),
 ]
 
+# The SQLite cache's one-pass read by a per-column plan: each value that does
+# not follow the plan must go the general way. Later rows among odd ones, a
+# zero byte in a later text, values of another storage class.
+SQLITE_PLAN = (["test_sqlite_statements"], "RowsAmongOddOnes|ValuesOfAnotherStorageClass")
+SQLITE_ZERO = (["test_sqlite_statements"], "AZeroByteAnywhereInALaterText")
+FAULTS += [
+    ('SQLite plan: a whole number beyond an int column stored cut', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'else if (column.Kind == TZPlannedKind::Integer && number >= INT_MIN && number <= INT_MAX)',
+     'else if (column.Kind == TZPlannedKind::Integer)', SQLITE),
+    ('SQLite plan: a REAL stored into a whole-number column', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '      if (column.Kind != TZPlannedKind::Double) break;\n      TZRowAccessor::StoreOwnType(slot, calls.real(value));',
+     '      if (column.Kind == TZPlannedKind::Text || column.Kind == TZPlannedKind::Stamp) break;\n      TZRowAccessor::StoreOwnType(slot, calls.real(value));', SQLITE),
+    ('SQLite plan: a whole number stored into a double column as its bits', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'TZRowAccessor::StoreOwnType(slot, static_cast<double>(number));',
+     'TZRowAccessor::StoreOwnType(slot, number);', SQLITE_PLAN),
+    ('SQLite plan: a text holding a zero byte kept as a fixed text', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'if (length > column.Room || HoldsZeroByte(text, length)) break;',
+     'if (length > column.Room) break;', SQLITE_ZERO),
+    ("SQLite plan: a text longer than the column's longest stored without widening it", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'column.Room = std::min(watched->Room, static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra));',
+     'column.Room = static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra);', SQLITE_PLAN),
+    ('SQLite plan: a time stamp of another form stored as midnight of day 0', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '    TDateTime stamp;\n    if (column.Kind != TZPlannedKind::Stamp || !TryReadPlainSqlMoment(text, length, stamp, &days_[i])) break;',
+     '    TDateTime stamp = 0;\n    if (column.Kind != TZPlannedKind::Stamp) break;\n    TryReadPlainSqlMoment(text, length, stamp, &days_[i]);', SQLITE_PLAN),
+    ('SQLite plan: the row that stopped the plan stepped over', "sql/drivers/sqlite/sqlite_result_set.cpp",
+     'case TZPlannedStop::Read: FetchNativeRow([] { return true; }); break;',
+     'case TZPlannedStop::Read: Fetch(); break;', SQLITE_PLAN),
+    ("SQLite plan: the plan kept after the cache's layout changed", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '  plan_ = native_->PlanRows(*RowAccessor);\n',
+     '  if (plan_.empty()) plan_ = native_->PlanRows(*RowAccessor);\n', SQLITE_PLAN),
+]
+
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

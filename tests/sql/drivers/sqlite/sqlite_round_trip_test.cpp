@@ -119,6 +119,79 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
   EXPECT_EQ(all->GetString(7), AnsiString(wide));
 }
 
+// Long runs of rows of the usual kinds with, here and there, a value of
+// another storage class, a whole number at the column's edge, a text wider
+// than any before, a time stamp of another form or a NULL: every row
+// of the whole result reads as the same row alone, and the rows before and
+// after each odd one too; the text column is as wide as its longest text. The second table's stamps are all of another form
+// (the common way reads them, however many there are).
+TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
+  constexpr int kRows = 100;
+  std::string sql =
+      "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, l BIGINT, r DOUBLE, v VARCHAR(4), ts DATETIME,"
+      " nu NUMERIC);"
+      "CREATE TABLE u (id INTEGER PRIMARY KEY, ts DATETIME);";
+  const std::vector<std::vector<std::string>> odd = {
+      {"'7'", "NULL", "-2147483648"},
+      {"9223372036854775807", "'12'", "NULL"},
+      {"3", "'2.5'", "NULL", "-0.0"},
+      // Each longer text after a shorter one: the column grows to the longest.
+      {"'a longer text'", "2.5", "'a longer text!'", "12", "'a longer text, longest!'", "NULL", "X'41'", "'ab'"},
+      {"'2024-02-29 10:11'", "'2024-02-29'", "'2024-02-29 10:11:12.5'", "NULL"}};
+  for (int id = 1; id <= kRows; ++id) {
+    const std::string n = std::to_string(id);
+    std::string row[] = {n, n + "000000000", n + ".25", "'t" + n + "'",
+                         "'2001-02-03 04:05:" + std::string(id % 60 < 10 ? "0" : "") + std::to_string(id % 60) + "'"};
+    if (id % 3 == 0) {
+      const auto& column = odd[(id / 3) % 5];
+      row[(id / 3) % 5] = column[(id / 3) % column.size()];
+    }
+    // A NUMERIC column keeps whole numbers as such: a double column's whole numbers.
+    sql += "INSERT INTO t VALUES (" + n + ", " + row[0] + ", " + row[1] + ", " + row[2] + ", " + row[3] + ", " +
+           row[4] + ", " + n + (id % 7 == 0 ? ".5" : "") + ");";
+    sql += "INSERT INTO u VALUES (" + n + ", '2001-02-03 04:" + std::to_string(10 + id % 50) + "');";
+  }
+  Tool(sql);
+  Ref<IZSQLiteConnection> connection = Connect();
+  // The reading of a row by its columns' kinds (Long, Double, String,
+  // Timestamp), or the refusal's text.
+  auto reading = [](IZResultSet& rows, std::string_view kinds) -> std::string {
+    std::string text;
+    try {
+      for (int column = 1; column <= static_cast<int>(kinds.size()); ++column) {
+        text += "|";
+        const char kind = kinds[column - 1];
+        if (rows.IsNull(column)) text += "null";
+        else if (kind == 'T') text += FloatToSqlStr(rows.GetTimestamp(column));
+        else if (kind == 'D') text += FloatToSqlStr(rows.GetDouble(column));
+        else if (kind == 'S') text += Hex(rows.GetString(column));
+        else text += std::to_string(rows.GetLong(column));
+      }
+    } catch (const EZSQLException& error) {
+      text += error.what();
+    }
+    return text;
+  };
+  const std::pair<const char*, std::string_view> queries[] = {{"SELECT i, l, r, v, ts, nu FROM t", "LLDSTD"},
+                                                              {"SELECT ts FROM u", "T"}};
+  for (const auto& [select, kinds] : queries) {
+    std::vector<std::string> all;
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(AnsiString(select) + " ORDER BY id");
+    while (rows->Next()) all.push_back(reading(*rows, kinds));
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
+    if (kinds.size() > 3) {
+      EXPECT_EQ(rows->GetMetadata()->GetPrecision(4), 23);
+    }
+    for (int id = 1; id <= kRows; ++id) {
+      SCOPED_TRACE(std::string(select) + ", row " + std::to_string(id));
+      Ref<IZResultSet> alone =
+          connection->CreateStatement()->ExecuteQuery(AnsiString(select) + " WHERE id = " + std::to_string(id));
+      ASSERT_TRUE(alone->Next());
+      EXPECT_EQ(all[id - 1], reading(*alone, kinds));
+    }
+  }
+}
+
 // A text holding a zero byte, at any place and of any length, makes its
 // column a stream on a later row and comes back whole; a text without one
 // leaves the column a text.
@@ -210,7 +283,8 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
        "INSERT INTO t (id, dt, d, tm) VALUES (6, '2024-02-29 10:11', '2024-02-29T10:11:12', '10:11');"
        "INSERT INTO t (id, r) VALUES (7, 'abc');"
        "INSERT INTO t (id, d) VALUES (8, '29.2.2024');"
-       "INSERT INTO t (id, tm) VALUES (9, 'noon');");
+       "INSERT INTO t (id, tm) VALUES (9, 'noon');"
+       "INSERT INTO t (id, n) VALUES (10, 2147483648);");
   struct Case {
     int Id;
     const char* Column;
@@ -227,6 +301,7 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {7, "r", "The value 'abc' of column r is not a number"},
       {8, "d", "The value '29.2.2024' of column d is not a date"},
       {9, "tm", "The value 'noon' of column tm is not a time"},
+      {10, "n", "The number 2147483648 is beyond the range of a 32-bit integer"},
   };
   // The reading of the case's value, or the refusal's text: a cached result
   // may refuse it while it fetches the row.
