@@ -253,6 +253,12 @@ FAULTS = [
      "if (convertText_[i]) text = SessionText(column, text, length);",
      "if (!convertText_[i]) text = SessionText(column, text, length);",
      (["test_mysql_statements"], "MySQLResultSet")),
+    # The judge's own plumbing: a client kept running must not lose what it printed.
+    ("the kept client's last line of a script is lost", "tests/fixtures/mariadb/client_session.h",
+     "        output.resize(output.size() - last.size());\n",
+     "        output.resize(output.size() - last.size());\n"
+     "        output.resize(output.size() > 1 ? output.rfind('\\n', output.size() - 2) + 1 : 0);\n",
+     (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppendedIs|EveryValueAsADefault")),
 ]
 
 
