@@ -265,6 +265,12 @@ FAULTS = [
      "        TZRowAccessor::StoreFittingText(slot, text, length);",
      "        TZRowAccessor::StoreFittingText(slot, text, length - (length > 0));",
      (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
+    # The judge's own plumbing: a client kept running must not lose what it printed.
+    ("the kept client's last line of a script is lost", "tests/fixtures/mariadb/client_session.h",
+     "        output.resize(output.size() - last.size());\n",
+     "        output.resize(output.size() - last.size());\n"
+     "        output.resize(output.size() > 1 ? output.rfind('\\n', output.size() - 2) + 1 : 0);\n",
+     (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppendedIs|EveryValueAsADefault")),
 ]
 
 

@@ -2,6 +2,7 @@
 // on the program's own session (cp1250, compressed) and on a default one,
 // judged by the mariadb client.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "platform/rtl/text.h"
+#include "tests/fixtures/mariadb/client_session.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 #include "tests/sql/value_kinds/path_runner.h"
 #include "tests/sql/value_kinds/value_writer.h"
@@ -194,11 +196,13 @@ public:
   MySQLPeer(TZConnection* connection, bool cp1250, bool generated = false)
       : connection_(connection), cp1250_(cp1250), generated_(generated) {}
 
+  // The client's session outlives the peer's scripts: each script sets what
+  // it relies on.
+
   TZConnection* Connection() override { return connection_; }
 
   std::string Client(const std::string& script) override {
-    return MariaDbServer::Get().Client("SET NAMES utf8mb4; SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES';" + script,
-                                       "kalmir");
+    return client_.Run("SET NAMES utf8mb4; SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES';" + script);
   }
 
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
@@ -309,9 +313,29 @@ public:
 private:
   TZConnection* connection_;
   bool cp1250_, generated_;
+  MariaDbClientSession client_{MariaDbServer::Get(), connection_->Database()};
 };
 
-using MySQLValueKindsTest = MySQLSessionsTest;
+// Each test in a database of its own, dropped after it: the two sessions'
+// tests may run side by side with the same table names, and a thousand
+// tables left behind would be backed up by every all-databases test after.
+class MySQLValueKindsTest : public MySQLSessionsTest {
+protected:
+  void SetUp() override {
+    MySQLSessionsTest::SetUp();
+    database_ = "vk_" + std::to_string(getpid());
+    MariaDbServer::Get().Client(Drop() + "CREATE DATABASE " + database_ + " CHARACTER SET utf8mb4;");
+    connection->SetDatabase(database_.c_str());
+  }
+  void TearDown() override {
+    MySQLSessionsTest::TearDown();
+    MariaDbServer::Get().Client(Drop());
+  }
+
+private:
+  std::string Drop() const { return "DROP DATABASE IF EXISTS " + database_ + ";"; }
+  std::string database_;
+};
 
 TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   MySQLPeer peer(connection, GetParam());
