@@ -170,16 +170,19 @@ std::unique_ptr<TZColumnInfoList> FieldsToColumnInfos(const TFields& fields) {
     info.ColumnLabel = field->DisplayName();
     const auto* text = dynamic_cast<const TStringField*>(field);
     info.DecimalText = text && text->DecimalText();
+    info.TextOfAnyLength = text && text->AnyLength();
   }
   return list;
 }
 
-void MarkDecimalTextFields(const TFields& fields, IZResultSetMetadata& metadata) {
+void MarkTextFieldKinds(const TFields& fields, IZResultSetMetadata& metadata) {
   for (TField* field : fields) {
     auto* text = dynamic_cast<TStringField*>(field);
     if (!text || field->FieldKind() != fkData) continue;
     const int column = field->FieldNo();
-    text->SetDecimalText(column >= 1 && column <= metadata.GetColumnCount() && metadata.IsDecimalText(column));
+    const bool ofResult = column >= 1 && column <= metadata.GetColumnCount();
+    text->SetDecimalText(ofResult && metadata.IsDecimalText(column));
+    text->SetAnyLength(ofResult && field->DataType() == ftString && metadata.IsTextOfAnyLength(column));
   }
 }
 
@@ -239,8 +242,11 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
     if (!layout || type == stUnknown || c.column > layout->ColumnCount()) continue;
     const int from = c.column - 1;
     const int to = c.index - 1;
+    // A text of any length may be held apart from its slot: a byte copy
+    // would share it without the row's count of holders.
     if (layout->ColumnTypes()[from] != type || dest.ColumnTypes()[to] != type ||
-        layout->ColumnLengths()[from] != dest.ColumnLengths()[to])
+        layout->ColumnLengths()[from] != dest.ColumnLengths()[to] || layout->ColumnsOfAnyLength()[from] ||
+        dest.ColumnsOfAnyLength()[to])
       continue;
     c.sourceOffset = layout->ColumnOffsets()[from];
     c.destOffset = dest.ColumnOffsets()[to];

@@ -31,8 +31,9 @@ TZSQLType FieldTypeToSQLType(TFieldType type);
 // above 10240 characters becomes a wide stream column.
 std::unique_ptr<TZColumnInfoList> FieldsToColumnInfos(const TFields& fields);
 // Tells each bound text field whether its column holds an exact number's
-// decimal text, so that it converts floats as numbers, not as the locale's text.
-void MarkDecimalTextFields(const TFields& fields, IZResultSetMetadata& metadata);
+// decimal text, so that it converts floats as numbers, not as the locale's
+// text, and whether it holds texts of any length, longer than its size.
+void MarkTextFieldKinds(const TFields& fields, IZResultSetMetadata& metadata);
 
 // The dataset's fields in order; a field's accessor column is its position + 1.
 using TZFieldLookupTable = std::vector<const TField*>;

@@ -1,11 +1,12 @@
 // Texts longer than their column's declared length, which SQLite keeps
 // whole, through every write path of a session on a SQLite file, judged by
 // the file's own tool: a parameter writes them whole and a query reads them
-// back whole; a field or a cached row, as long as the column's declared
-// length (or the longest value read), refuses them by the column's name and
-// leaves the row as it was. Such a text as the column's default reaches a
-// new row whole where the session posts the default's own literal, and is
-// refused by name where it posts parameters.
+// back whole. A session whose fields and cached rows keep a text of any
+// length (native) writes them whole through field edits, appends and
+// cached-row updates too, and such a text as the column's default reaches
+// a new row whole; one whose fields are as long as the column's declared
+// length (or the longest value read) refuses them by the column's name and
+// leaves the row as it was, and refuses such a default by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ inline void ExpectLongDefault(SQLitePeer& peer, bool whole, const std::string& t
   };
   if (whole) {
     append();
+    EXPECT_TRUE(query->FieldNamed("v")->ValueAsString() == peer.ToSession(text)) << "the new record shows another text";
   } else {
     ExpectRefusedByName("default", append);
     query->Cancel();
@@ -78,7 +80,19 @@ inline void ExpectLongDefault(SQLitePeer& peer, bool whole, const std::string& t
   EXPECT_EQ(stored, expected);
 }
 
-inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool defaultsWhole) {
+// The rows of table lt as the file's own tool shows them: "id|v|other"
+// lines, the last without its line end, where v is "text" for a value of
+// exactly text's bytes, else the value's byte count.
+inline std::string StoredRows(SQLitePeer& peer, const std::string& text) {
+  std::string stored = peer.Client("SELECT id, CASE WHEN hex(v) = '" + Hex(text) +
+                                   "' THEN 'text' ELSE length(CAST(v AS BLOB)) END, other FROM lt ORDER BY id;");
+  if (!stored.empty() && stored.back() == '\n') stored.pop_back();
+  return stored;
+}
+
+// whole: fields and cached rows keep the text whole; otherwise they refuse
+// it by the column's name.
+inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool whole) {
   TZConnection* connection = peer.Connection();
   connection->Connect();
   for (const std::size_t length : {300, 70000}) {
@@ -91,50 +105,88 @@ inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool de
     query->SetConnection(connection);
     query->SQL().Add("SELECT id, v, other FROM lt ORDER BY id");
     query->Open();
-    ExpectRefusedByName("field edit", [&] {
+    const auto edit = [&] {
       query->Edit();
       query->FieldNamed("v")->SetValueAsString(session);
       query->Post();
-    });
-    query->Cancel();
-    ExpectRefusedByName("append", [&] {
+    };
+    const auto append = [&] {
       query->Append();
       query->FieldNamed("id")->SetValueAsInteger(3);
       query->FieldNamed("v")->SetValueAsString(session);
       query->Post();
-    });
-    query->Cancel();
+    };
+    if (whole) {
+      edit();
+      EXPECT_TRUE(query->FieldNamed("v")->ValueAsString() == session) << "the edited record differs";
+      // A second edit of the record keeps its long text.
+      query->Edit();
+      query->FieldNamed("other")->SetValueAsInteger(5);
+      query->Post();
+      append();
+      EXPECT_TRUE(query->FieldNamed("v")->ValueAsString() == session) << "the appended record differs";
+    } else {
+      ExpectRefusedByName("field edit", edit);
+      query->Cancel();
+      ExpectRefusedByName("append", append);
+      query->Cancel();
+    }
     query->Close();
 
     Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
     statement->SetResultSetConcurrency(rcUpdatable);
-    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v, other FROM lt ORDER BY id");
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v, other FROM lt WHERE id = 2");
     ASSERT_TRUE(rows->Next());
-    ExpectRefusedByName("cached row", [&] {
+    const auto update = [&] {
       rows->UpdateString(2, session);
       rows->UpdateRow();
-    });
-    rows->CancelRowUpdates();
+    };
+    if (whole) {
+      update();
+      EXPECT_TRUE(rows->GetString(2) == session) << "the updated cached row differs";
+    } else {
+      ExpectRefusedByName("cached row", update);
+      rows->CancelRowUpdates();
+    }
     rows->Close();
+    if (whole) EXPECT_EQ(StoredRows(peer, text), "1|text|5\n2|text|0\n3|text|");
+    else EXPECT_EQ(StoredRows(peer, text), "1|9|0\n2|9|0");  // "krátký"
 
     query->SQL().Clear();
     query->SQL().Add("UPDATE lt SET v = :v WHERE id = 2");
     query->Params().RequireParam("v")->SetValueAsString(session);
     query->ExecuteSQL();
-    std::string stored = peer.Client("SELECT id, hex(v), other FROM lt ORDER BY id;");
-    if (!stored.empty() && stored.back() == '\n') stored.pop_back();
-    EXPECT_EQ(stored, "1|" + Hex("krátký") + "|0\n2|" + Hex(text) + "|0");
+    EXPECT_NE(StoredRows(peer, text).find("2|text|0"), std::string::npos);
 
     query->SQL().Clear();
     query->SQL().Add("SELECT v FROM lt WHERE id = 2");
     query->Open();
     EXPECT_TRUE(query->FieldNamed("v")->ValueAsString() == session) << "the text read back differs";
+    query->Close();
+    if (whole) {
+      // Without a key the row is found by its values, the long text among
+      // them; sorting compares it whole.
+      peer.Client("DROP TABLE IF EXISTS lk; CREATE TABLE lk (v VARCHAR(20), other INTEGER);"
+                  "INSERT INTO lk SELECT v, 0 FROM lt WHERE id = 2; INSERT INTO lk SELECT v || 'x', 1 FROM lt WHERE id = 2;");
+      query->SQL().Clear();
+      query->SQL().Add("SELECT v, other FROM lk");
+      query->Open();
+      query->SetSortedFields("v DESC");
+      query->First();
+      EXPECT_EQ(query->FieldNamed("other")->ValueAsInteger(), 1) << "the longer text sorts first";
+      query->Last();
+      query->Edit();
+      query->FieldNamed("other")->SetValueAsInteger(9);
+      query->Post();
+      query->Close();
+      EXPECT_EQ(peer.Client("SELECT other FROM lk ORDER BY other;"), "1\n9\n");
+    }
     query->Free();
-    ExpectLongDefault(peer, defaultsWhole, text, "");
+    ExpectLongDefault(peer, whole, text, "");
   }
   // Longer than the longest text read, which the cached row, laid out wider,
-  // would take but the field cannot show.
-  ExpectLongDefault(peer, defaultsWhole, std::string(30, 'd'), std::string(25, 'r'));
+  // takes: a field made from the longest text read must show it whole too.
+  ExpectLongDefault(peer, whole, std::string(30, 'd'), std::string(25, 'r'));
 }
 
 }  // namespace value_kinds

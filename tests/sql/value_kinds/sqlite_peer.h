@@ -50,9 +50,10 @@ inline std::size_t DeclaredLength(const Column& column) {
                                                                  : 0;
 }
 
-// Open: a text field or cached row is as long as its column's declared
-// length (or the longest value read), which SQLite holds no value to; a
-// longer valid value is refused by name there, and written by a parameter.
+// Open over ODBC: a text field or cached row is as long as its column's
+// declared length (or the longest value read), which SQLite holds no value
+// to; a longer valid value is refused by name there, and written by a
+// parameter.
 inline bool BeyondDeclaredLength(const Column& column, const AnsiString& session) {
   const std::size_t declared = DeclaredLength(column);
   return declared && session.size() > declared;
