@@ -260,6 +260,8 @@ TEST(RowTexts, TextsOfAnyLengthBeyondTheSlotStayWhole) {
     EXPECT_LT(accessor.CompareBuffers(second, first, {1}, {true}), 0);
     accessor.CloneBuffer(first, second);
     EXPECT_EQ(accessor.CompareBuffers(second, first, {1}, {true}), 0);
+    accessor.SetString(1, text + "x");  // the same text held on its own
+    EXPECT_EQ(accessor.CompareBuffers(second, first, {1}, {true}), 0);
     accessor.SetNull(1);
     EXPECT_TRUE(accessor.IsNull(1));
     accessor.SetNotNull(1);
