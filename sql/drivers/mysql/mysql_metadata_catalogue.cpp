@@ -176,7 +176,7 @@ std::vector<TCommentKey> ParseCommentKeys(const AnsiString& comment) {
   for (int i = 0; i < parts->Count(); ++i) {
     std::unique_ptr<TStringList> pieces = SplitString((*parts)[i], "() /");
     if (pieces->Count() < 5 || UpperCase((*pieces)[1]) != "REFER") continue;
-    auto name = [&](int i) { return StringReplace((*pieces)[i], "`", "", {rfReplaceAll}); };
+    auto name = [&](int i) { return StringReplace((*pieces)[i], "`", "", rfReplaceAll); };
     keys.push_back({name(0), name(2), name(3), name(4)});
   }
   return keys;

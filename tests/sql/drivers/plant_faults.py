@@ -234,7 +234,7 @@ FAULTS = [
     # Output parameters (ADO) and what a Firebird column would round (write paths).
     ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
      "        items[i]->SetValue(ado_odbc::TextValue(\n            bytes(),",
-     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)(\n            bytes(),", ADO_OUT),
+     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)((\n            bytes(),", ADO_OUT),
     ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
      "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
      "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
@@ -524,8 +524,11 @@ FAULTS = [
     ("a binary default left NULL", "sql/core/dbc/generic_resolver.cpp",
      "else rowAccessor->SetBlob(param.ColumnIndex, blob);", "else (void)blob;",
      (["test_interbase_values", "test_dblib_values"], FIREBIRD_WRITES[1] + "|" + DBLIB_WRITES[1])),
-    ("Firebird: a binary default read as a text of octets", "sql/drivers/interbase/interbase_connection.cpp",
-     "    if (columnTypes)\n", "    if (columnTypes && column.ColumnType == stBinaryStream) {} else if (columnTypes)\n",
+    ("Firebird: a binary default read as a Windows-1250 text", "sql/drivers/interbase/interbase_connection.cpp",
+     "    if (columnTypes)\n",
+     "    if (columnTypes && column.ColumnType == stBinaryStream)\n"
+     "      column.DefaultValue = \"CAST(\" + column.DefaultValue + \" AS VARCHAR(8000) CHARACTER SET WIN1250)\";\n"
+     "    else if (columnTypes)\n",
      FIREBIRD_WRITES),
     # Long and byte defaults over psqlODBC; long outputs of an ASA call; long
     # expressions described by the ASA double.

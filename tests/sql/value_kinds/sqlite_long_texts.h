@@ -99,8 +99,10 @@ inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool wh
     SCOPED_TRACE(std::to_string(length) + " characters");
     const std::string text = CzechText(length);
     const AnsiString session = peer.ToSession(text);
+    // UTF-8, as SQLite keeps its texts (this file's literals are Windows-1250).
+    const std::string seed = CzechText(6);
     peer.Client("DROP TABLE IF EXISTS lt; CREATE TABLE lt (id INTEGER PRIMARY KEY, v VARCHAR(20), other INTEGER);"
-                "INSERT INTO lt VALUES (1, 'krátký', 0), (2, 'krátký', 0);");
+                "INSERT INTO lt VALUES (1, '" + seed + "', 0), (2, '" + seed + "', 0);");
     TZQuery* query = new TZQuery(nullptr);
     query->SetConnection(connection);
     query->SQL().Add("SELECT id, v, other FROM lt ORDER BY id");
@@ -150,7 +152,7 @@ inline void ExpectLongTextsWrittenWholeOrRefusedByName(SQLitePeer& peer, bool wh
     }
     rows->Close();
     if (whole) EXPECT_EQ(StoredRows(peer, text), "1|text|5\n2|text|0\n3|text|");
-    else EXPECT_EQ(StoredRows(peer, text), "1|9|0\n2|9|0");  // "krátký"
+    else EXPECT_EQ(StoredRows(peer, text), "1|9|0\n2|9|0");  // the seed's 9 bytes
 
     query->SQL().Clear();
     query->SQL().Add("UPDATE lt SET v = :v WHERE id = 2");
