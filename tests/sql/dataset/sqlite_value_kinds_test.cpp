@@ -35,9 +35,9 @@ TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
   EXPECT_GT(judged, 0);
 }
 
-TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
+TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWhole) {
   SQLiteFilePeer peer(connection, DatabasePath());
-  ExpectLongTextsWrittenWholeOrRefusedByName(peer, true);
+  ExpectLongTextsWrittenWhole(peer);
 }
 
 }  // namespace

@@ -62,10 +62,11 @@ DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBack
 DBLIB_VALUES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValue(OfEveryType|Written)")
 SQLITE_BLOB_DEFAULTS = (["test_dataset_sqlite"], "BlobDefaultsReachANewRowWhole")
 SQLITE_LONG_TEXTS = (["test_dataset_sqlite_values", "test_ado_values"],
-                     "TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName")
+                     "TextsLongerThanDeclaredAreWrittenWhole")
 # Texts longer than their slot in rows and, natively, in SQLite's fields.
 ANY_LENGTH = (["test_sqlcore_rows", "test_dataset_sqlite_values"],
               "RowTexts|SQLiteValueKindsTest")
+ANY_LENGTH_ADO = (["test_ado_values"], "AdoSQLiteTexts|AdoValueKindsTest.EveryValueWrittenIsStoredExactly/SQLite")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -618,6 +619,9 @@ FAULTS = [
      "text->SetAnyLength(false);", ANY_LENGTH),
     ("any-length text: a record's slot copied from the cached row as bytes", "sql/dataset/dataset_utils.cpp",
      "layout->ColumnsOfAnyLength()[from] ||\n        dest.ColumnsOfAnyLength()[to])", "false)", ANY_LENGTH),
+    ("any-length text: SQLite's texts over ODBC not marked", "sql/drivers/ado/ado_result_set.cpp",
+     "column.TextOfAnyLength = sqlite && column.ColumnType == stString;", "column.TextOfAnyLength = false;",
+     ANY_LENGTH_ADO),
 ]
 
 
