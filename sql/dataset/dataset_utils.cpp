@@ -242,17 +242,18 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
     if (!layout || type == stUnknown || c.column > layout->ColumnCount()) continue;
     const int from = c.column - 1;
     const int to = c.index - 1;
-    // A text of any length may be held apart from its slot: a byte copy
-    // would share it without the row's count of holders.
     if (layout->ColumnTypes()[from] != type || dest.ColumnTypes()[to] != type ||
-        layout->ColumnLengths()[from] != dest.ColumnLengths()[to] || layout->ColumnsOfAnyLength()[from] ||
-        dest.ColumnsOfAnyLength()[to])
+        layout->ColumnLengths()[from] != dest.ColumnLengths()[to] ||
+        layout->ColumnsOfAnyLength()[from] != dest.ColumnsOfAnyLength()[to])
       continue;
     c.sourceOffset = layout->ColumnOffsets()[from];
     c.destOffset = dest.ColumnOffsets()[to];
     c.bytes = 1 + dest.ColumnLengths()[to];
+    c.anyLength = dest.ColumnsOfAnyLength()[to];
     any = true;
-    if (run && run->sourceOffset + run->bytes == c.sourceOffset && run->destOffset + run->bytes == c.destOffset) {
+    if (c.anyLength) {
+      run = nullptr;
+    } else if (run && run->sourceOffset + run->bytes == c.sourceOffset && run->destOffset + run->bytes == c.destOffset) {
       run->bytes += c.bytes;
       c.bytes = 0;
     } else {
@@ -274,6 +275,7 @@ void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, 
     source = slots.layout->RowBuffer();
   for (const TZColumnCopy& c : columns) {
     if (!source || c.sourceOffset < 0) ReadColumn(resultSet, c.column, c.type, rowAccessor, c.index);
+    else if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);
     else if (c.bytes) std::memcpy(dest->Columns() + c.destOffset, source->Columns() + c.sourceOffset, c.bytes);
   }
 }

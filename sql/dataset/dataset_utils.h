@@ -53,10 +53,13 @@ struct TZColumnCopy {
   // Set by PlanSlotCopies where the cache's rows hold the column as the
   // record buffer does: the slots' offsets and size (null byte included).
   // Slots that follow each other on both sides are one copy: the first
-  // column's bytes span them all, the others' are 0.
+  // column's bytes span them all, the others' are 0. A text of any length,
+  // which may be held apart from its slot, is a copy of its own that shares
+  // the held text.
   int sourceOffset = -1;
   int destOffset = 0;
   int bytes = 0;
+  bool anyLength = false;
 };
 using TZRowCopyList = std::vector<TZColumnCopy>;
 TZRowCopyList BuildRowCopyList(int columnCount, const TZFieldLookupTable& table, const TFields& fields);

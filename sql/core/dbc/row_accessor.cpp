@@ -107,7 +107,7 @@ TZRowBuffer* TZRowAccessor::AllocBuffer() {
 }
 
 void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {
-  if (hasHeldTexts_)
+  if (MayHoldTexts())
     for (int i = 0; i < ColumnCount(); i++)
       if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
   if (!hasBlobs_) return;
@@ -125,7 +125,7 @@ void TZRowAccessor::ClearBuffer(TZRowBuffer* buffer) {
   buffer->Index = -1;
   buffer->UpdateType = utUnmodified;
   buffer->BookmarkFlag = 0;
-  if (hasBlobs_ || hasHeldTexts_) ReleaseBlobs(buffer);
+  if (HasBlobs()) ReleaseBlobs(buffer);
   std::memset(buffer->Columns(), kNullByte, columnsSize_);
 }
 
@@ -147,9 +147,9 @@ void TZRowAccessor::CheckBuffers(const TZRowBuffer* buffer1, const TZRowBuffer* 
 // The byte copy that copy and clone share. The destination's own blob
 // references go first, so the whole block can then be overwritten at once.
 void TZRowAccessor::CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest) {
-  if (hasBlobs_ || hasHeldTexts_) ReleaseBlobs(dest);
+  if (HasBlobs()) ReleaseBlobs(dest);
   std::memcpy(dest, src, rowSize_);
-  if (hasHeldTexts_) ShareHeldTexts(dest);
+  if (MayHoldTexts()) ShareHeldTexts(dest);
 }
 
 void TZRowAccessor::DropHeldText(TZRowBuffer* buffer, int columnIndex) {
@@ -160,6 +160,14 @@ void TZRowAccessor::DropHeldText(TZRowBuffer* buffer, int columnIndex) {
   const std::uint32_t empty = 0;
   std::memcpy(null + 1, &empty, sizeof empty);
   if (held->References.fetch_sub(1) == 1) delete held;
+}
+
+void TZRowAccessor::CopyTextSlot(const std::uint8_t* source, int columnIndex) {
+  DropHeldText(rowBuffer_, columnIndex);
+  std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+  std::memcpy(slot, source, 1 + static_cast<std::size_t>(columnLengths_[columnIndex - 1]));
+  if (*slot != 0) return;
+  if (TZHeldText* held = HeldText(slot + 1)) held->References.fetch_add(1);
 }
 
 void TZRowAccessor::ShareHeldTexts(TZRowBuffer* buffer) {

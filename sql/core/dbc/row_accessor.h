@@ -38,7 +38,7 @@ public:
   int ColumnsSize() const { return columnsSize_; }
   int ColumnCount() const { return static_cast<int>(columnTypes_.size()); }
   // Whether rows hold references (blobs, held texts) that ClearBuffer lets go of.
-  bool HasBlobs() const { return hasBlobs_ || hasHeldTexts_; }
+  bool HasBlobs() const { return hasBlobs_ || MayHoldTexts(); }
   // Per column, 0-based like the arrays they are.
   const std::vector<AnsiString>& ColumnNames() const { return columnNames_; }
   const std::vector<bool>& ColumnCases() const { return columnCases_; }
@@ -198,6 +198,10 @@ public:
   // text follows it. Copies of a row share the text, which is never changed
   // in place; the last row to let go of it frees it.
   struct TZHeldText {
+    TZHeldText() { liveHeldTexts_.fetch_add(1, std::memory_order_relaxed); }
+    ~TZHeldText() { liveHeldTexts_.fetch_sub(1, std::memory_order_relaxed); }
+    TZHeldText(const TZHeldText&) = delete;
+    TZHeldText& operator=(const TZHeldText&) = delete;
     std::atomic<int> References{1};
     std::string Text;
   };
@@ -211,6 +215,9 @@ public:
     std::memcpy(&held, data + kTextCountSize, sizeof held);
     return held;
   }
+  // Copies the slot (null byte first) of a text column of any length from a
+  // row of the same layout into the current buffer; a held text is shared.
+  void CopyTextSlot(const std::uint8_t* source, int columnIndex);
 
   // A value of the column's own fixed-size type (int for stInteger,
   // std::int64_t for stLong, double for stDouble and stTimestamp) stored into
@@ -284,6 +291,9 @@ public:
 
 private:
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
+  // Whether a row of this layout may hold a text apart: while no row of
+  // the process holds one, rows need no visit to let go of one.
+  bool MayHoldTexts() const { return hasHeldTexts_ && liveHeldTexts_.load(std::memory_order_relaxed) != 0; }
   // The text of a text column's slot data, wherever it is held.
   std::string_view ColumnText(const std::uint8_t* data, int columnIndex) const {
     if (columnAnyLength_[columnIndex - 1])
@@ -373,5 +383,6 @@ private:
   std::vector<bool> columnAnyLength_;
   bool hasBlobs_ = false;
   bool hasHeldTexts_ = false;
+  static inline std::atomic<std::int64_t> liveHeldTexts_{0};
   AnsiString temporaryString_;
 };

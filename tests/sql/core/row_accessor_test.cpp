@@ -234,12 +234,12 @@ TEST(RowTexts, TextsDifferingAfterAZeroByteDiffer) {
 }
 
 // A column of any length keeps a text longer than its slot apart from the
-// row; copies share it, and each row writes, clears and frees its own.
+// row; copies (of the row or of the slot) share it, and each row writes,
+// clears and frees its own.
 TEST(RowTexts, TextsOfAnyLengthBeyondTheSlotStayWhole) {
   TZColumnInfoList columns = Columns({{stString, 2}, {stString, 2}});
   columns[0].TextOfAnyLength = true;
   TZRowAccessor accessor(columns);
-  EXPECT_TRUE(accessor.HasBlobs());
   EXPECT_EQ(accessor.ColumnLengths(), (std::vector<int>{8 + 5, 2 + 5}));  // room for the pointer
   const std::string texts[] = {"", "ab", std::string("8 bytes\0", 8), std::string("nine\0byte", 9),
                                std::string(70000, 'z') + std::string(1, '\0') + "tail"};
@@ -267,6 +267,14 @@ TEST(RowTexts, TextsOfAnyLengthBeyondTheSlotStayWhole) {
     accessor.SetNotNull(1);
     EXPECT_EQ(accessor.GetString(1, isNull), "");
     accessor.MoveBuffer(first, second);
+    EXPECT_EQ(accessor.GetString(1, isNull), text + "x");
+    // A slot copied from another row shares the text it holds.
+    accessor.SetRowBuffer(first);
+    accessor.SetString(1, text);
+    accessor.CopyTextSlot(second->Columns() + accessor.ColumnOffsets()[0], 1);
+    accessor.SetRowBuffer(second);
+    accessor.SetString(1, "y");
+    accessor.SetRowBuffer(first);
     EXPECT_EQ(accessor.GetString(1, isNull), text + "x");
   }
   // Without the mark the slot's length is a limit.
