@@ -595,7 +595,7 @@ FAULTS = [
      "  const bool tooLong = false;", SQLITE_LONG_TEXTS),
     ("a cached row cuts a longer text to its room", "sql/core/dbc/row_accessor_setters.cpp",
      "  CheckFits(columnIndex, length, TextRoom(columnIndex));",
-     "  length = std::min(length, TextRoom(columnIndex));", SQLITE_LONG_TEXTS),
+     "  length = std::min(length, TextRoom(columnIndex));", ANY_LENGTH),
     ("ADO: a default the new row cannot hold posted as NULL", "sql/drivers/ado/ado_result_set.h",
      "bool RefusesDefaultNotHeld() override { return true; }",
      "bool RefusesDefaultNotHeld() override { return false; }", SQLITE_LONG_TEXTS),
