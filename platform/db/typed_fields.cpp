@@ -88,13 +88,16 @@ AnsiString TStringField::ValueAsString() const {
 
 void TStringField::SetValueAsString(const AnsiString& value) {
   // A value the field cannot hold is refused, never cut to its size.
-  if (value.size() > static_cast<size_t>(Size()))
+  const bool tooLong = value.size() > static_cast<size_t>(Size());
+  if (tooLong && !AnyLength())
     DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(value.size()), DisplayName(), Size()});
-  // A zero-terminated record text would end at a zero byte: only a dataset
-  // that keeps a text's length takes such a value.
-  if (value.find('\0') != AnsiString::npos) {
-    if (!DataSet() || !DataSet()->StoreFieldText(this, value)) DatabaseErrorFmt(SFieldValueHoldsZero, {DisplayName()});
-    return;
+  // A zero-terminated record text would end at a zero byte, and the record
+  // text holds Size bytes: only a dataset that keeps a text's length (and
+  // a field of any length, a longer text) takes such a value.
+  if (tooLong || value.find('\0') != AnsiString::npos) {
+    if (DataSet() && DataSet()->StoreFieldText(this, value)) return;
+    if (tooLong) DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(value.size()), DisplayName(), Size()});
+    DatabaseErrorFmt(SFieldValueHoldsZero, {DisplayName()});
   }
   StringFieldBuffer buffer(DataSize());
   value.copy(buffer.get(), value.size());

@@ -24,9 +24,14 @@ public:
   // the locale, a float written as the shortest decimal that reads back as it.
   bool DecimalText() const { return decimalText_; }
   void SetDecimalText(bool value) { decimalText_ = value; }
+  // A field whose dataset keeps a text longer than Size whole: Size is the
+  // column's declared length, not a limit.
+  bool AnyLength() const { return anyLength_; }
+  void SetAnyLength(bool value) { anyLength_ = value; }
 
 private:
   bool decimalText_ = false;
+  bool anyLength_ = false;
 };
 
 // Wide text; its native buffer is a WideString object. The narrow forms are

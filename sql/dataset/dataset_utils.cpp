@@ -170,16 +170,19 @@ std::unique_ptr<TZColumnInfoList> FieldsToColumnInfos(const TFields& fields) {
     info.ColumnLabel = field->DisplayName();
     const auto* text = dynamic_cast<const TStringField*>(field);
     info.DecimalText = text && text->DecimalText();
+    info.TextOfAnyLength = text && text->AnyLength();
   }
   return list;
 }
 
-void MarkDecimalTextFields(const TFields& fields, IZResultSetMetadata& metadata) {
+void MarkTextFieldKinds(const TFields& fields, IZResultSetMetadata& metadata) {
   for (TField* field : fields) {
     auto* text = dynamic_cast<TStringField*>(field);
     if (!text || field->FieldKind() != fkData) continue;
     const int column = field->FieldNo();
-    text->SetDecimalText(column >= 1 && column <= metadata.GetColumnCount() && metadata.IsDecimalText(column));
+    const bool ofResult = column >= 1 && column <= metadata.GetColumnCount();
+    text->SetDecimalText(ofResult && metadata.IsDecimalText(column));
+    text->SetAnyLength(ofResult && field->DataType() == ftString && metadata.IsTextOfAnyLength(column));
   }
 }
 
@@ -240,13 +243,17 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
     const int from = c.column - 1;
     const int to = c.index - 1;
     if (layout->ColumnTypes()[from] != type || dest.ColumnTypes()[to] != type ||
-        layout->ColumnLengths()[from] != dest.ColumnLengths()[to])
+        layout->ColumnLengths()[from] != dest.ColumnLengths()[to] ||
+        layout->ColumnsOfAnyLength()[from] != dest.ColumnsOfAnyLength()[to])
       continue;
     c.sourceOffset = layout->ColumnOffsets()[from];
     c.destOffset = dest.ColumnOffsets()[to];
     c.bytes = 1 + dest.ColumnLengths()[to];
+    c.anyLength = dest.ColumnsOfAnyLength()[to];
     any = true;
-    if (run && run->sourceOffset + run->bytes == c.sourceOffset && run->destOffset + run->bytes == c.destOffset) {
+    if (c.anyLength) {
+      run = nullptr;
+    } else if (run && run->sourceOffset + run->bytes == c.sourceOffset && run->destOffset + run->bytes == c.destOffset) {
       run->bytes += c.bytes;
       c.bytes = 0;
     } else {
@@ -268,6 +275,7 @@ void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, 
     source = slots.layout->RowBuffer();
   for (const TZColumnCopy& c : columns) {
     if (!source || c.sourceOffset < 0) ReadColumn(resultSet, c.column, c.type, rowAccessor, c.index);
+    else if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);
     else if (c.bytes) std::memcpy(dest->Columns() + c.destOffset, source->Columns() + c.sourceOffset, c.bytes);
   }
 }

@@ -31,8 +31,9 @@ TZSQLType FieldTypeToSQLType(TFieldType type);
 // above 10240 characters becomes a wide stream column.
 std::unique_ptr<TZColumnInfoList> FieldsToColumnInfos(const TFields& fields);
 // Tells each bound text field whether its column holds an exact number's
-// decimal text, so that it converts floats as numbers, not as the locale's text.
-void MarkDecimalTextFields(const TFields& fields, IZResultSetMetadata& metadata);
+// decimal text, so that it converts floats as numbers, not as the locale's
+// text, and whether it holds texts of any length, longer than its size.
+void MarkTextFieldKinds(const TFields& fields, IZResultSetMetadata& metadata);
 
 // The dataset's fields in order; a field's accessor column is its position + 1.
 using TZFieldLookupTable = std::vector<const TField*>;
@@ -52,10 +53,13 @@ struct TZColumnCopy {
   // Set by PlanSlotCopies where the cache's rows hold the column as the
   // record buffer does: the slots' offsets and size (null byte included).
   // Slots that follow each other on both sides are one copy: the first
-  // column's bytes span them all, the others' are 0.
+  // column's bytes span them all, the others' are 0. A text of any length,
+  // which may be held apart from its slot, is a copy of its own that shares
+  // the held text.
   int sourceOffset = -1;
   int destOffset = 0;
   int bytes = 0;
+  bool anyLength = false;
 };
 using TZRowCopyList = std::vector<TZColumnCopy>;
 TZRowCopyList BuildRowCopyList(int columnCount, const TZFieldLookupTable& table, const TFields& fields);

@@ -203,7 +203,7 @@ void TZAbstractRODataset::OpenCursorData() {
       if (DefaultFields()) CreateFields();
     }
     BindFields(true);
-    MarkDecimalTextFields(Fields(), *resultSet_->GetMetadata());
+    MarkTextFieldKinds(Fields(), *resultSet_->GetMetadata());
     rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
     oldValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
     newValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());

@@ -130,6 +130,8 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
       bool isNull = false;
       AnsiString text = RowAccessor->GetString(i + 1, isNull);
       if (!isNull) accessor->SetString(i + 1, text);
+      // The old row goes without a release: its held text goes now.
+      if (old.ColumnsOfAnyLength()[i]) RowAccessor->SetNull(i + 1);
     }
     return copy;
   };
@@ -155,7 +157,8 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
   SelectedRow = newSelected;
 }
 
-// The pool's memory goes at once; only blob references need a visit per row.
+// The pool's memory goes at once; only blob references and held texts need a
+// visit per row.
 void TZAbstractCachedResultSet::DisposeRows() {
   if (RowAccessor->HasBlobs()) {
     for (std::size_t i = 0; i < RowsList.size(); ++i) RowAccessor->ClearBuffer(RowsList[i]);
@@ -531,6 +534,7 @@ void TZCachedResultSet::Open() {
     column.Scale = metadata->GetScale(i);
     column.ColumnType = metadata->GetColumnType(i);
     column.DecimalText = metadata->IsDecimalText(i);
+    column.TextOfAnyLength = metadata->IsTextOfAnyLength(i);
   }
   TZAbstractCachedResultSet::Open();
 }

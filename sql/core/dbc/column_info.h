@@ -30,6 +30,9 @@ struct TZColumnInfo {
   // An exact number the client hands out as its decimal text (more digits
   // than a double holds): it sorts and converts as the number it is.
   bool DecimalText = false;
+  // A text column that keeps a text of any length whatever its Precision
+  // says: a cached row holds a longer text apart from its slot.
+  bool TextOfAnyLength = false;
   bool ReadOnly = true;
   bool Writable = false;
   bool DefinitelyWritable = false;

@@ -391,15 +391,6 @@ Ref<IZBlob> DefaultBytes(IZResultSet& result, int column) {
 
 }  // namespace
 
-void TZGenericCachedResolver::CheckDefaultText(const TZResolverParameter& column, IZResultSet& result, int index) {
-  const int room = DefaultTextRoom(column.ColumnIndex);
-  if (room < 0) return;
-  const AnsiString text = result.GetString(index);
-  if (text.size() > static_cast<std::size_t>(room))
-    throw EZSQLException(Format(SZValueTooLongForColumn, {static_cast<std::int64_t>(text.size()), column.ColumnIndex,
-                                                          column.ColumnName, static_cast<std::int64_t>(room)}));
-}
-
 void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccessor* rowAccessor) {
   if (!CalcDefaults) return;
   TZResolverParameters columns;
@@ -425,7 +416,6 @@ void TZGenericCachedResolver::CalculateDefaults(IZCachedResultSet*, TZRowAccesso
             if (result->WasNull()) rowAccessor->SetNull(param.ColumnIndex);
             else rowAccessor->SetBlob(param.ColumnIndex, blob);
           } else if (param.ColumnType != stUnicodeStream) {
-            if (param.ColumnType == stString) CheckDefaultText(param, *result, c);
             CopyResultSetColumn(*result, c, *rowAccessor, param.ColumnIndex, param.ColumnType);
           }
         } catch (const std::exception& e) {

@@ -76,17 +76,10 @@ protected:
   void FillGeneratedValue(TZRowAccessor* newRowAccessor, int column, const AnsiString& query);
   // "SELECT " and the default expressions; empty for no columns.
   virtual AnsiString FormCalculateStatement(const TZResolverParameters& columns);
-  // Refuses the text of result's column index as the default of column
-  // where DefaultTextRoom says it is not held.
-  void CheckDefaultText(const TZResolverParameter& column, IZResultSet& result, int index);
   // Whether a default the new row cannot hold (a text longer than its
   // field) refuses the row by name. Otherwise the column is left as it was,
   // for a statement that sends the default's own literal in place of NULL.
   virtual bool RefusesDefaultNotHeld() { return false; }
-  // The most bytes a text default of the column may have to count as held;
-  // -1: as many as the cached row takes. A cached row laid out wider than
-  // the column its fields were made from would take one they cannot show.
-  virtual int DefaultTextRoom(int) { return -1; }
   // The condition that a column of the row condition equals its parameter:
   // "name=?"; a dialect that keeps a type in several forms compares values.
   virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }

@@ -395,6 +395,8 @@ public:
   virtual TZSQLType GetColumnType(int column) = 0;
   // A text column that holds an exact number's decimal text.
   virtual bool IsDecimalText(int column) = 0;
+  // A text column whose values may be longer than its precision.
+  virtual bool IsTextOfAnyLength(int column) = 0;
   virtual AnsiString GetColumnTypeName(int column) = 0;
   virtual bool IsReadOnly(int column) = 0;
   virtual bool IsWritable(int column) = 0;

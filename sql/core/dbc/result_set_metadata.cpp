@@ -197,6 +197,7 @@ bool TZAbstractResultSetMetadata::IsCaseSensitive(int column) { return LoadedCol
 bool TZAbstractResultSetMetadata::IsSearchable(int column) { return LoadedColumn(column).Searchable; }
 bool TZAbstractResultSetMetadata::IsCurrency(int column) { return Column(column).Currency; }
 bool TZAbstractResultSetMetadata::IsDecimalText(int column) { return Column(column).DecimalText; }
+bool TZAbstractResultSetMetadata::IsTextOfAnyLength(int column) { return Column(column).TextOfAnyLength; }
 TZColumnNullableType TZAbstractResultSetMetadata::IsNullable(int column) { return LoadedColumn(column).Nullable; }
 bool TZAbstractResultSetMetadata::IsSigned(int column) { return Column(column).Signed; }
 int TZAbstractResultSetMetadata::GetColumnDisplaySize(int column) { return Column(column).ColumnDisplaySize; }

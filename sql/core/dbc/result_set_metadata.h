@@ -44,6 +44,7 @@ public:
   AnsiString GetCatalogName(int column) override;
   TZSQLType GetColumnType(int column) override;
   bool IsDecimalText(int column) override;
+  bool IsTextOfAnyLength(int column) override;
   AnsiString GetColumnTypeName(int column) override;
   bool IsReadOnly(int column) override;
   bool IsWritable(int column) override;

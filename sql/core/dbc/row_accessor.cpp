@@ -51,6 +51,7 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
   columnDecimals_.resize(count);
   columnLengths_.resize(count);
   columnOffsets_.resize(count);
+  columnAnyLength_.resize(count);
   for (int i = 0; i < count; i++) {
     const TZColumnInfo& info = columnsInfo[i];
     // For messages: a result's own label where no table column is known yet.
@@ -63,6 +64,8 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
     columnOffsets_[i] = columnsSize_;
     columnsSize_ = CheckedAdd(columnsSize_, CheckedAdd(length, 1));
     hasBlobs_ = hasBlobs_ || IsStreamSQLType(info.ColumnType);
+    columnAnyLength_[i] = info.ColumnType == stString && info.TextOfAnyLength;
+    hasHeldTexts_ = hasHeldTexts_ || columnAnyLength_[i];
   }
   rowSize_ = CheckedAdd(columnsSize_, kRowHeaderSize);
 }
@@ -78,7 +81,10 @@ int TZRowAccessor::GetColumnSize(const TZColumnInfo& columnInfo) {
     case stFloat: return 4;
     case stDouble: return 8;
     case stBigDecimal: return kExtendedSize;
-    case stString: return CheckedAdd(precision, kTextSlotExtra);
+    case stString:
+      // A text of any length needs room for the pointer to a text held apart.
+      if (columnInfo.TextOfAnyLength) precision = std::max(precision, static_cast<int>(sizeof(TZHeldText*)));
+      return CheckedAdd(precision, kTextSlotExtra);
     case stUnicodeString: return CheckedTwice(CheckedAdd(precision, 1));
     case stBytes: return CheckedAdd(precision, 2);
     case stDate:
@@ -101,6 +107,10 @@ TZRowBuffer* TZRowAccessor::AllocBuffer() {
 }
 
 void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {
+  if (MayHoldTexts())
+    for (int i = 0; i < ColumnCount(); i++)
+      if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
+  if (!hasBlobs_) return;
   for (int i = 0; i < ColumnCount(); i++) {
     if (!IsStreamSQLType(columnTypes_[i])) continue;
     std::uint8_t* column = buffer->Columns() + columnOffsets_[i];
@@ -115,7 +125,7 @@ void TZRowAccessor::ClearBuffer(TZRowBuffer* buffer) {
   buffer->Index = -1;
   buffer->UpdateType = utUnmodified;
   buffer->BookmarkFlag = 0;
-  if (hasBlobs_) ReleaseBlobs(buffer);
+  if (HasBlobs()) ReleaseBlobs(buffer);
   std::memset(buffer->Columns(), kNullByte, columnsSize_);
 }
 
@@ -137,8 +147,34 @@ void TZRowAccessor::CheckBuffers(const TZRowBuffer* buffer1, const TZRowBuffer* 
 // The byte copy that copy and clone share. The destination's own blob
 // references go first, so the whole block can then be overwritten at once.
 void TZRowAccessor::CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest) {
-  if (hasBlobs_) ReleaseBlobs(dest);
+  if (HasBlobs()) ReleaseBlobs(dest);
   std::memcpy(dest, src, rowSize_);
+  if (MayHoldTexts()) ShareHeldTexts(dest);
+}
+
+void TZRowAccessor::DropHeldText(TZRowBuffer* buffer, int columnIndex) {
+  std::uint8_t* null = NullByte(buffer, columnIndex);
+  if (*null != 0) return;
+  TZHeldText* held = HeldText(null + 1);
+  if (!held) return;
+  const std::uint32_t empty = 0;
+  std::memcpy(null + 1, &empty, sizeof empty);
+  if (held->References.fetch_sub(1) == 1) delete held;
+}
+
+void TZRowAccessor::CopyTextSlot(const std::uint8_t* source, int columnIndex) {
+  DropHeldText(rowBuffer_, columnIndex);
+  std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+  std::memcpy(slot, source, 1 + static_cast<std::size_t>(columnLengths_[columnIndex - 1]));
+  if (*slot != 0) return;
+  if (TZHeldText* held = HeldText(slot + 1)) held->References.fetch_add(1);
+}
+
+void TZRowAccessor::ShareHeldTexts(TZRowBuffer* buffer) {
+  for (int i = 0; i < ColumnCount(); i++) {
+    if (!columnAnyLength_[i] || *NullByte(buffer, i + 1) != 0) continue;
+    if (TZHeldText* held = HeldText(Data(buffer, i + 1))) held->References.fetch_add(1);
+  }
 }
 
 void TZRowAccessor::CopyBuffer(const TZRowBuffer* src, TZRowBuffer* dest) {
@@ -269,6 +305,7 @@ void TZRowAccessor::SetNull(int columnIndex) {
     SetBlobObject(rowBuffer_, columnIndex, nullptr);
     return;
   }
+  if (columnAnyLength_[columnIndex - 1]) DropHeldText(rowBuffer_, columnIndex);
   *NullByte(rowBuffer_, columnIndex) = kNullByte;
 }
 
@@ -334,7 +371,7 @@ int TZRowAccessor::CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* 
     case stTime:
     case stTimestamp: return Sign<long double>(Load<double>(a), Load<double>(b));
     case stBigDecimal: return Sign(LoadExtended(a), LoadExtended(b));
-    case stString: return CompareTexts(column, SlotText(a, TextRoom(column)), SlotText(b, TextRoom(column)));
+    case stString: return CompareTexts(column, ColumnText(a, column), ColumnText(b, column));
     case stUnicodeString: return WideCompareStr(LoadWideText(a, length), LoadWideText(b, length));
     case stBytes: {
       int count1 = StoredByteCount(buffer1, column);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,20 +29,24 @@ public:
   explicit TZRowAccessor(const TZColumnInfoList& columnsInfo);
 
   // Slot bytes of a column: 0 for stUnknown, the value's width for numbers and
-  // dates, Precision + 5 for text, 2 * Precision + 2 for wide text, Precision +
+  // dates, Precision + 5 for text (at least a pointer's width + 5 for a text
+  // of any length), 2 * Precision + 2 for wide text, Precision +
   // 2 for bytes, one pointer for streams. A negative precision counts as 0.
   static int GetColumnSize(const TZColumnInfo& columnInfo);
 
   int RowSize() const { return rowSize_; }
   int ColumnsSize() const { return columnsSize_; }
   int ColumnCount() const { return static_cast<int>(columnTypes_.size()); }
-  bool HasBlobs() const { return hasBlobs_; }
+  // Whether rows hold references (blobs, held texts) that ClearBuffer lets go of.
+  bool HasBlobs() const { return hasBlobs_ || MayHoldTexts(); }
   // Per column, 0-based like the arrays they are.
   const std::vector<AnsiString>& ColumnNames() const { return columnNames_; }
   const std::vector<bool>& ColumnCases() const { return columnCases_; }
   const TZSQLTypeArray& ColumnTypes() const { return columnTypes_; }
   const std::vector<int>& ColumnLengths() const { return columnLengths_; }
   const std::vector<int>& ColumnOffsets() const { return columnOffsets_; }
+  // Text columns that hold a text longer than their slot apart from it.
+  const std::vector<bool>& ColumnsOfAnyLength() const { return columnAnyLength_; }
 
   // The buffer the column operations work on; never owned by the accessor.
   TZRowBuffer* RowBuffer() const { return rowBuffer_; }
@@ -171,7 +177,7 @@ public:
     if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != stString) return false;
     const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
     isNull = *slot != 0;
-    value = isNull ? std::string_view() : SlotText(slot + 1, TextRoom(columnIndex));
+    value = isNull ? std::string_view() : ColumnText(slot + 1, columnIndex);
     return true;
   }
 
@@ -187,6 +193,31 @@ public:
     std::memcpy(&count, data, sizeof count);
     return {reinterpret_cast<const char*>(data + kTextCountSize), std::min<std::size_t>(count, room)};
   }
+  // A text longer than its column's slot, in a column of any length, is
+  // held apart: the slot's count says kHeldTextCount and a pointer to the
+  // text follows it. Copies of a row share the text, which is never changed
+  // in place; the last row to let go of it frees it.
+  struct TZHeldText {
+    TZHeldText() { liveHeldTexts_.fetch_add(1, std::memory_order_relaxed); }
+    ~TZHeldText() { liveHeldTexts_.fetch_sub(1, std::memory_order_relaxed); }
+    TZHeldText(const TZHeldText&) = delete;
+    TZHeldText& operator=(const TZHeldText&) = delete;
+    std::atomic<int> References{1};
+    std::string Text;
+  };
+  static constexpr std::uint32_t kHeldTextCount = UINT32_MAX;
+  // The held text of a text slot's data, or none.
+  static TZHeldText* HeldText(const std::uint8_t* data) {
+    std::uint32_t count;
+    std::memcpy(&count, data, sizeof count);
+    if (count != kHeldTextCount) return nullptr;
+    TZHeldText* held;
+    std::memcpy(&held, data + kTextCountSize, sizeof held);
+    return held;
+  }
+  // Copies the slot (null byte first) of a text column of any length from a
+  // row of the same layout into the current buffer; a held text is shared.
+  void CopyTextSlot(const std::uint8_t* source, int columnIndex);
 
   // A value of the column's own fixed-size type (int for stInteger,
   // std::int64_t for stLong, double for stDouble and stTimestamp) stored into
@@ -260,6 +291,20 @@ public:
 
 private:
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
+  // Whether a row of this layout may hold a text apart: while no row of
+  // the process holds one, rows need no visit to let go of one.
+  bool MayHoldTexts() const { return hasHeldTexts_ && liveHeldTexts_.load(std::memory_order_relaxed) != 0; }
+  // The text of a text column's slot data, wherever it is held.
+  std::string_view ColumnText(const std::uint8_t* data, int columnIndex) const {
+    if (columnAnyLength_[columnIndex - 1])
+      if (const TZHeldText* held = HeldText(data)) return held->Text;
+    return SlotText(data, TextRoom(columnIndex));
+  }
+  // Lets go of the held text of a present text column's slot, if any,
+  // before the slot is written or made null.
+  void DropHeldText(TZRowBuffer* buffer, int columnIndex);
+  // Each held text of the buffer gains a holder: the buffer is a new copy.
+  void ShareHeldTexts(TZRowBuffer* buffer);
   // The most bytes a text column's slot holds.
   std::size_t TextRoom(int columnIndex) const {
     return static_cast<std::size_t>(columnLengths_[columnIndex - 1] - kTextSlotExtra);
@@ -335,6 +380,9 @@ private:
   std::vector<int> columnLengths_;
   std::vector<int> columnOffsets_;
   TZRowBuffer* rowBuffer_ = nullptr;
+  std::vector<bool> columnAnyLength_;
   bool hasBlobs_ = false;
+  bool hasHeldTexts_ = false;
+  static inline std::atomic<std::int64_t> liveHeldTexts_{0};
   AnsiString temporaryString_;
 };

@@ -87,7 +87,7 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return FloatToSqlStr(ReadFloat(columnIndex));
-    case stString: return AnsiString(SlotText(data, TextRoom(columnIndex)));
+    case stString: return AnsiString(ColumnText(data, columnIndex));
     case stUnicodeString: return WideToAnsi(LoadWideText(data, length));
     case stBytes: {
       int count = StoredByteCount(rowBuffer_, columnIndex);
@@ -110,7 +110,7 @@ bool TZRowAccessor::BeginGet(int columnIndex, TZSQLType resultType, bool& isNull
 const char* TZRowAccessor::GetPChar(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stString, isNull)) return nullptr;
   if (TypeOf(columnIndex) == stString) {
-    const std::string_view text = SlotText(Data(rowBuffer_, columnIndex), TextRoom(columnIndex));
+    const std::string_view text = ColumnText(Data(rowBuffer_, columnIndex), columnIndex);
     // A zero-terminated text would end at a zero byte the value holds: such
     // a value is refused by name, never handed out cut.
     if (std::memchr(text.data(), 0, text.size())) RaiseHoldsZero(columnIndex);

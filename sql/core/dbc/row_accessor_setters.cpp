@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
@@ -67,10 +68,22 @@ void TZRowAccessor::StoreFloat(int columnIndex, long double value) {
 }
 
 // At most Precision bytes, zero bytes included; a longer text is refused,
-// not cut.
+// not cut, except in a column of any length, which holds it apart.
 void TZRowAccessor::StoreString(int columnIndex, const char* text, std::size_t length) {
-  CheckFits(columnIndex, length, TextRoom(columnIndex));
-  StoreFittingText(NullByte(rowBuffer_, columnIndex), text, length);
+  if (!columnAnyLength_[columnIndex - 1]) {
+    CheckFits(columnIndex, length, TextRoom(columnIndex));
+    StoreFittingText(NullByte(rowBuffer_, columnIndex), text, length);
+    return;
+  }
+  auto held = length > TextRoom(columnIndex) ? std::make_unique<TZHeldText>() : nullptr;
+  if (held) held->Text.assign(text, length);
+  DropHeldText(rowBuffer_, columnIndex);
+  std::uint8_t* null = NullByte(rowBuffer_, columnIndex);
+  if (!held) return StoreFittingText(null, text, length);
+  TZHeldText* pointer = held.release();
+  std::memcpy(null + 1, &kHeldTextCount, sizeof kHeldTextCount);
+  std::memcpy(null + 1 + kTextCountSize, &pointer, sizeof pointer);
+  *null = 0;
 }
 
 void TZRowAccessor::StoreUnicodeString(int columnIndex, const WideString& value) {

@@ -97,6 +97,7 @@ void TZAdoResultSet::Open() {
   }
   const Ref<Connection15> source = recordset_->ActiveConnection();
   const bool postgresql = source && SameText(source->DbmsName(), "PostgreSQL");
+  const bool sqlite = source && SameText(source->DbmsName(), "SQLite");
   for (int k = 0; k < count; ++k) {
     Ref<Field> field = fields_->Item(k);
     const unsigned flags = k < static_cast<int>(records.size()) ? records[k].flags : 0;
@@ -138,6 +139,9 @@ void TZAdoResultSet::Open() {
       if (column.ColumnType == stString) column.ColumnType = stAsciiStream;
       if (column.ColumnType == stUnicodeString) column.ColumnType = stUnicodeStream;
     }
+    // SQLite keeps a text of any length whatever length its column declares
+    // (PostgreSQL holds a varchar(n) to n).
+    column.TextOfAnyLength = sqlite && column.ColumnType == stString;
   }
   firstFetch_ = true;
   TZAbstractResultSet::Open();

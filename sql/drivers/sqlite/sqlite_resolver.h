@@ -22,10 +22,6 @@ protected:
   // Dates and times are texts of any form here ("12:00:00.5" and
   // "12:00:00.500" are one moment): they are compared as moments.
   AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
-  // The cache lays a widened text out wider than the longest text read,
-  // which the dataset's fields are made from: a longer default is left to
-  // the statement, which sends its own literal.
-  int DefaultTextRoom(int column) override { return Metadata->GetPrecision(column); }
 
 public:
   // 1-based; 0 when the result has no such column.

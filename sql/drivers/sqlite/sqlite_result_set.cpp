@@ -132,6 +132,8 @@ void TZSQLiteResultSet::AddColumn(const char* name, const char* declaredType) {
   // Each column by its own declared type; an expression has none.
   column.ColumnType = ConvertSQLiteTypeToSQLType(declaredType ? declaredType : "", precision, decimals);
   column.Precision = precision;
+  // SQLite keeps a text of any length whatever length its column declares.
+  column.TextOfAnyLength = column.ColumnType == stString;
   column.Scale = decimals;
   column.ColumnDisplaySize = precision;
   column.AutoIncrement = false;
@@ -413,7 +415,7 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         const auto length = static_cast<std::size_t>(value.Length);
         // WidenColumns made a text column holding a zero byte in this row a
         // stream, so a text column here holds none.
-        if (type == stString && length < static_cast<std::size_t>(slots.Lengths[i])) {
+        if (type == stString && length + TZRowAccessor::kTextSlotExtra <= static_cast<std::size_t>(slots.Lengths[i])) {
           TZRowAccessor::StoreFittingText(slots.Slot(i), text, length);
           continue;
         }

@@ -233,6 +233,57 @@ TEST(RowTexts, TextsDifferingAfterAZeroByteDiffer) {
   accessor.DisposeBuffer(second);
 }
 
+// A column of any length keeps a text longer than its slot apart from the
+// row; copies (of the row or of the slot) share it, and each row writes,
+// clears and frees its own.
+TEST(RowTexts, TextsOfAnyLengthBeyondTheSlotStayWhole) {
+  TZColumnInfoList columns = Columns({{stString, 2}, {stString, 2}});
+  columns[0].TextOfAnyLength = true;
+  TZRowAccessor accessor(columns);
+  EXPECT_EQ(accessor.ColumnLengths(), (std::vector<int>{8 + 5, 2 + 5}));  // room for the pointer
+  const std::string texts[] = {"", "ab", std::string("8 bytes\0", 8), std::string("nine\0byte", 9),
+                               std::string(70000, 'z') + std::string(1, '\0') + "tail"};
+  TZRowBuffer* first = accessor.AllocBuffer();
+  TZRowBuffer* second = accessor.AllocBuffer();
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    bool isNull = true;
+    accessor.SetRowBuffer(first);
+    accessor.SetString(1, text);
+    accessor.CopyBuffer(first, second);
+    accessor.SetString(1, text + "x");  // the copy keeps what it was given
+    accessor.SetRowBuffer(second);
+    std::string_view read;
+    ASSERT_TRUE(accessor.ReadOwnText(1, read, isNull));
+    EXPECT_EQ(read, text);
+    EXPECT_EQ(accessor.GetString(1, isNull), text);
+    EXPECT_LT(accessor.CompareBuffers(second, first, {1}, {true}), 0);
+    accessor.CloneBuffer(first, second);
+    EXPECT_EQ(accessor.CompareBuffers(second, first, {1}, {true}), 0);
+    accessor.SetString(1, text + "x");  // the same text held on its own
+    EXPECT_EQ(accessor.CompareBuffers(second, first, {1}, {true}), 0);
+    accessor.SetNull(1);
+    EXPECT_TRUE(accessor.IsNull(1));
+    accessor.SetNotNull(1);
+    EXPECT_EQ(accessor.GetString(1, isNull), "");
+    accessor.MoveBuffer(first, second);
+    EXPECT_EQ(accessor.GetString(1, isNull), text + "x");
+    // A slot copied from another row shares the text it holds.
+    accessor.SetRowBuffer(first);
+    accessor.SetString(1, text);
+    accessor.CopyTextSlot(second->Columns() + accessor.ColumnOffsets()[0], 1);
+    accessor.SetRowBuffer(second);
+    accessor.SetString(1, "y");
+    accessor.SetRowBuffer(first);
+    EXPECT_EQ(accessor.GetString(1, isNull), text + "x");
+  }
+  // Without the mark the slot's length is a limit.
+  accessor.SetRowBuffer(first);
+  EXPECT_THROW(accessor.SetString(2, "abc"), EZSQLException);
+  accessor.DisposeBuffer(first);
+  accessor.DisposeBuffer(second);
+}
+
 TEST(RowChecks, ColumnIndexAndBufferAreChecked) {
   TZRowAccessor accessor(Columns({{stInteger, 0}, {stAsciiStream, 0}}));
   bool isNull;

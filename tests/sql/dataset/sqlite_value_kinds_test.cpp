@@ -14,15 +14,6 @@ using namespace value_kinds;
 
 using SQLiteValueKindsTest = SQLiteSessionTest;
 
-class SQLiteWritePeer : public SQLiteFilePeer {
-public:
-  using SQLiteFilePeer::SQLiteFilePeer;
-  // Open: a text field is as long as its column's declared length.
-  bool Writable(const Column& column, const std::string& value) const override {
-    return !BeyondDeclaredLength(column, ToSession(value));
-  }
-};
-
 TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   SQLiteFilePeer peer(connection, DatabasePath());
   PathRunner runner(peer);
@@ -34,18 +25,19 @@ TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 }
 
 // Every value written over another by parameter, cached-result updater and
-// field edit, and appended as a new row.
+// field edit, and appended as a new row; a text longer than its column
+// declares among them.
 TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
-  SQLiteWritePeer peer(connection, DatabasePath());
+  SQLiteFilePeer peer(connection, DatabasePath());
   WriteSweep sweep(peer);
   int number = 0, judged = 0;
   for (const Column& column : SQLiteColumns()) judged += sweep.Run("w" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
 }
 
-TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
+TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWhole) {
   SQLiteFilePeer peer(connection, DatabasePath());
-  ExpectLongTextsWrittenWholeOrRefusedByName(peer, true);
+  ExpectLongTextsWrittenWhole(peer);
 }
 
 }  // namespace

@@ -67,7 +67,11 @@ DBLIB_OUTPUTS = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueComesBack
 DBLIB_VALUES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValue(OfEveryType|Written)")
 SQLITE_BLOB_DEFAULTS = (["test_dataset_sqlite"], "BlobDefaultsReachANewRowWhole")
 SQLITE_LONG_TEXTS = (["test_dataset_sqlite_values", "test_ado_values"],
-                     "TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName")
+                     "TextsLongerThanDeclaredAreWrittenWhole")
+# Texts longer than their slot in rows and, natively, in SQLite's fields.
+ANY_LENGTH = (["test_sqlcore_rows", "test_dataset_sqlite_values"],
+              "RowTexts|SQLiteValueKindsTest")
+ANY_LENGTH_ADO = (["test_ado_values"], "AdoSQLiteTexts|AdoValueKindsTest.EveryValueWrittenIsStoredExactly/SQLite")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -291,7 +295,7 @@ FAULTS = [
      "if (!decimalText_) return SetValueAsString(FloatText(value));", "return SetValueAsString(FloatText(value));",
      DECIMAL_TEXT),
     ("a query's fields not told which columns hold numeric text", "sql/dataset/ro_dataset.cpp",
-     "    MarkDecimalTextFields(Fields(), *resultSet_->GetMetadata());\n", "", DECIMAL_TEXT),
+     "    MarkTextFieldKinds(Fields(), *resultSet_->GetMetadata());\n", "", DECIMAL_TEXT),
     ("Firebird: NUMERIC(18,s) not marked as numeric text", "sql/drivers/interbase/interbase_result_set.cpp",
      "info.DecimalText = info.ColumnType == stString && sqlData_->GetIbSqlType(i) == SQL_INT64;",
      "info.DecimalText = false;", DECIMAL_TEXT),
@@ -587,21 +591,16 @@ FAULTS = [
      "sql/drivers/sqlite/sqlite_statement.cpp",
      'return InParamDefaultValues[paramIndex].empty() ? AnsiString("NULL") : InParamDefaultValues[paramIndex];',
      'return AnsiString("NULL");', SQLITE_LONG_TEXTS),
-    ("SQLite default: a text the cached row takes but the field cannot show kept in the new row",
-     "sql/drivers/sqlite/sqlite_resolver.h",
-     "int DefaultTextRoom(int column) override { return Metadata->GetPrecision(column); }",
-     "int DefaultTextRoom(int) override { return -1; }", SQLITE_LONG_TEXTS),
     ("SQLite write: a parameter's text cut to 255 bytes", "sql/drivers/sqlite/sqlite_statement.cpp",
      "return QuoteString(CodePageTextOf(value));", "return QuoteString(CodePageTextOf(value).substr(0, 255));",
      SQLITE_LONG_TEXTS),
     ("a text field cuts a longer value to its size", "platform/db/typed_fields.cpp",
-     "  // A value the field cannot hold is refused, never cut to its size.\n  if (value.size() > static_cast<size_t>(Size()))\n"
-     "    DatabaseErrorFmt(SFieldValueTooLong, {static_cast<int>(value.size()), DisplayName(), Size()});",
-     "  if (value.size() > static_cast<size_t>(Size())) return SetValueAsString(value.substr(0, Size()));",
-     SQLITE_LONG_TEXTS),
+     "  const bool tooLong = value.size() > static_cast<size_t>(Size());",
+     "  if (value.size() > static_cast<size_t>(Size())) return SetValueAsString(value.substr(0, Size()));\n"
+     "  const bool tooLong = false;", SQLITE_LONG_TEXTS),
     ("a cached row cuts a longer text to its room", "sql/core/dbc/row_accessor_setters.cpp",
      "  CheckFits(columnIndex, length, TextRoom(columnIndex));",
-     "  length = std::min(length, TextRoom(columnIndex));", SQLITE_LONG_TEXTS),
+     "  length = std::min(length, TextRoom(columnIndex));", ANY_LENGTH),
     ("ADO: a default the new row cannot hold posted as NULL", "sql/drivers/ado/ado_result_set.h",
      "bool RefusesDefaultNotHeld() override { return true; }",
      "bool RefusesDefaultNotHeld() override { return false; }", SQLITE_LONG_TEXTS),
@@ -676,6 +675,34 @@ FAULTS += [
     ("SQLite plan: the plan kept after the cache's layout changed", "sql/drivers/sqlite/sqlite_result_set.cpp",
      '  plan_ = native_->PlanRows(*RowAccessor);\n',
      '  if (plan_.empty()) plan_ = native_->PlanRows(*RowAccessor);\n', SQLITE_PLAN),
+    # Texts of any length held apart from their row slot (native SQLite).
+    ("any-length text: a row copy shares a held text without holding it", "sql/core/dbc/row_accessor.cpp",
+     "if (TZHeldText* held = HeldText(Data(buffer, i + 1))) held->References.fetch_add(1);",
+     "if (TZHeldText* held = HeldText(Data(buffer, i + 1))) (void)held;", ANY_LENGTH),
+    ("any-length text: a text longer than the slot held cut to its room", "sql/core/dbc/row_accessor_setters.cpp",
+     "if (held) held->Text.assign(text, length);", "if (held) held->Text.assign(text, TextRoom(columnIndex));",
+     ANY_LENGTH),
+    ("any-length text: rows compare a held text's pointer", "sql/core/dbc/row_accessor.cpp",
+     "case stString: return CompareTexts(column, ColumnText(a, column), ColumnText(b, column));",
+     "case stString: return CompareTexts(column, SlotText(a, TextRoom(column)), SlotText(b, TextRoom(column)));",
+     ANY_LENGTH),
+    ("any-length text: SQLite's text columns not marked", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "column.TextOfAnyLength = column.ColumnType == stString;", "column.TextOfAnyLength = false;", ANY_LENGTH),
+    ("any-length text: a query's fields not told", "sql/dataset/dataset_utils.cpp",
+     "text->SetAnyLength(ofResult && field->DataType() == ftString && metadata.IsTextOfAnyLength(column));",
+     "text->SetAnyLength(false);", ANY_LENGTH),
+    ("any-length text: a record's slot copied from the cached row as bytes", "sql/dataset/dataset_utils.cpp",
+     "    else if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);\n", "",
+     ANY_LENGTH),
+    ("any-length text: a slot copied from another row shares its held text without holding it",
+     "sql/core/dbc/row_accessor.cpp", "if (TZHeldText* held = HeldText(slot + 1)) held->References.fetch_add(1);",
+     "(void)HeldText(slot + 1);", ANY_LENGTH),
+    ("any-length text: rows take no held text for one", "sql/core/dbc/row_accessor.h",
+     "bool MayHoldTexts() const { return hasHeldTexts_ && liveHeldTexts_.load(std::memory_order_relaxed) != 0; }",
+     "bool MayHoldTexts() const { return false; }", ANY_LENGTH),
+    ("any-length text: SQLite's texts over ODBC not marked", "sql/drivers/ado/ado_result_set.cpp",
+     "column.TextOfAnyLength = sqlite && column.ColumnType == stString;", "column.TextOfAnyLength = false;",
+     ANY_LENGTH_ADO),
 ]
 
 

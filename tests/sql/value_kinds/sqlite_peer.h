@@ -43,21 +43,6 @@ inline std::vector<Column> SQLiteColumns() {
   return columns;
 }
 
-// The length a text column declares ("VARCHAR(20)"); 0 for none.
-inline std::size_t DeclaredLength(const Column& column) {
-  const std::size_t open = column.type.find('(');
-  return column.kind == Kind::kText && open != std::string::npos ? std::strtoul(column.type.c_str() + open + 1, nullptr, 10)
-                                                                 : 0;
-}
-
-// Open: a text field or cached row is as long as its column's declared
-// length (or the longest value read), which SQLite holds no value to; a
-// longer valid value is refused by name there, and written by a parameter.
-inline bool BeyondDeclaredLength(const Column& column, const AnsiString& session) {
-  const std::size_t declared = DeclaredLength(column);
-  return declared && session.size() > declared;
-}
-
 class SQLitePeer : public Peer {
 public:
   // tool runs a script by the sqlite3 tool on the session's file; a

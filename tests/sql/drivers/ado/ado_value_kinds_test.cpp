@@ -68,11 +68,6 @@ public:
     return column.kind != Kind::kDouble && SQLitePeer::Comparable(column, value);
   }
 
-  // Open: a text field is as long as its column's declared length.
-  bool Writable(const Column& column, const std::string& value) const override {
-    return !BeyondDeclaredLength(column, ToSession(value));
-  }
-
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
@@ -234,7 +229,7 @@ TEST_P(AdoValueKindsTest, EveryValueComesBackAsAnOutput) {
 INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),
                          ado_test::PeerName);
 
-TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
+TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWhole) {
   RegisterAdoDriver();
   PeerDatabase db(ado_test::Peer::SQLite);
   TZConnection* connection = new TZConnection(nullptr);
@@ -242,7 +237,7 @@ TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWholeOrRefusedByName) {
   connection->SetDatabase(db.ConnectionString());
   IsqlRoute route{db};
   OdbcSQLitePeer peer(connection, route);
-  ExpectLongTextsWrittenWholeOrRefusedByName(peer, false);
+  ExpectLongTextsWrittenWhole(peer);
   connection->Free();
 }
 

@@ -204,6 +204,29 @@ TEST_F(SQLiteStatements, AnInsertedRowGetsTheRowIdTheLibraryGaveIt) {
   EXPECT_EQ(Tool("SELECT name FROM people WHERE id = 42;"), "newer");
 }
 
+// A text longer than its column's slot, written into a cached row, stays
+// whole when later rows widen the column and when one makes it a stream.
+TEST_F(SQLiteStatements, ALongTextInACachedRowOutlivesTheColumnsWidening) {
+  const std::string longText(300, 'l');
+  Tool("INSERT INTO people (id, name) VALUES (1, 'a'), (2, '" + std::string(100, 'w') + "'), (3, '" +
+       std::string(9000, 's') + "');");
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, name FROM people ORDER BY id");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateString(2, longText);
+  rows->UpdateRow();
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(2), std::string(100, 'w'));
+  ASSERT_TRUE(rows->First());
+  EXPECT_EQ(rows->GetString(2), longText);
+  ASSERT_TRUE(rows->Last());
+  EXPECT_EQ(rows->GetMetadata()->GetColumnType(2), stAsciiStream);
+  ASSERT_TRUE(rows->First());
+  EXPECT_EQ(rows->GetString(2), longText);
+  EXPECT_EQ(Tool("SELECT length(name) FROM people ORDER BY id;"), "300\n100\n9000");
+}
+
 TEST_F(SQLiteStatements, BadSQLIsReportedWithTheLibrarysCodeAndLogged) {
   ScopedLog log;
   try {
