@@ -72,6 +72,8 @@ SQLITE_LONG_TEXTS = (["test_dataset_sqlite_values", "test_ado_values"],
 ANY_LENGTH = (["test_sqlcore_rows", "test_dataset_sqlite_values"],
               "RowTexts|SQLiteValueKindsTest")
 ANY_LENGTH_ADO = (["test_ado_values"], "AdoSQLiteTexts|AdoValueKindsTest.EveryValueWrittenIsStoredExactly/SQLite")
+# A PostgreSQL default longer than its varchar, which only its INSERT refuses.
+ADO_DEFAULT_NOT_HELD = (["test_ado_values"], "AdoPostgreSQLDefaults")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -603,7 +605,7 @@ FAULTS = [
      "  length = std::min(length, TextRoom(columnIndex));", ANY_LENGTH),
     ("ADO: a default the new row cannot hold posted as NULL", "sql/drivers/ado/ado_result_set.h",
      "bool RefusesDefaultNotHeld() override { return true; }",
-     "bool RefusesDefaultNotHeld() override { return false; }", SQLITE_LONG_TEXTS),
+     "bool RefusesDefaultNotHeld() override { return false; }", ADO_DEFAULT_NOT_HELD),
     ("ADO read: a text wider than the widest fixed text kept as a fixed text", "sql/drivers/ado/ado_result_set.cpp",
      "unsizedVarchar || (text && size > kMaxStringColumnLength);", "unsizedVarchar;", SQLITE_LONG_TEXTS),
     # Byte defaults over the doubles: the doubles' own answers, then the drivers' reads of them.

@@ -241,4 +241,37 @@ TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWhole) {
   connection->Free();
 }
 
+// PostgreSQL takes a default longer than its varchar when the table is made
+// and refuses it only at INSERT. A new row leaving such a column out must be
+// refused by the column's name, not posted with NULL in the default's place;
+// given a value that fits, the same row posts with the other default.
+TEST(AdoPostgreSQLDefaults, ADefaultTheColumnCannotHoldIsRefusedByName) {
+  RegisterAdoDriver();
+  PeerDatabase db(ado_test::Peer::PostgreSQL);
+  const std::string table = db.Table("dv");
+  db.Oracle("CREATE TABLE " + table +
+            " (id integer PRIMARY KEY, v varchar(3) DEFAULT 'abcdef', w varchar(3) DEFAULT 'xyz'); ALTER TABLE " +
+            table + " OWNER TO " + db.User() + ";");
+  EXPECT_NE(db.Oracle("INSERT INTO " + table + " (id) VALUES (1)").find("value too long"), std::string::npos);
+  TZConnection* connection = new TZConnection(nullptr);
+  connection->SetProtocol("ado");
+  connection->SetDatabase(db.ConnectionString());
+  connection->SetUser(db.User());
+  connection->SetPassword(db.Password());
+  TZQuery* query = new TZQuery(nullptr);
+  query->SetConnection(connection);
+  query->SQL().Add("SELECT id, v, w FROM " + table);
+  query->Open();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  const std::string error = ado_test::ErrorOf([&] { query->Post(); });
+  EXPECT_EQ(error.rfind("The default of column v does not fit the new row: ", 0), 0u) << error;
+  EXPECT_EQ(db.Oracle("SELECT count(*) FROM " + table), "0");
+  query->FieldNamed("v")->SetValueAsString("abc");
+  query->Post();
+  query->Free();
+  connection->Free();
+  EXPECT_EQ(db.Oracle("SELECT id, v, w FROM " + table), "1|abc|xyz");
+}
+
 }  // namespace
