@@ -52,8 +52,11 @@ def main():
     cases = {}
     for n in counts:
         database = make_database(env, n)
-        zips, bindir, peer, program_env = backup_bench.install_program(build, os.path.join(root, str(n)), env,
-                                                                       database)
+        zips, bindir, program_env = backup_bench.install_program(build, os.path.join(root, str(n)), env, database,
+                                                                 os.path.join(build, "app", "vorbex05"),
+                                                                 shutil.which("mysqldump"))
+        peer = os.path.join(root, str(n), "peer")
+        os.makedirs(peer)
         dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
                 f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {database}")
         loop = (f"rm -f *.sql *.zip && for t in $(seq -f 't%04g' 0 {n - 1}); do "
