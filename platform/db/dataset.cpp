@@ -283,8 +283,8 @@ bool TDataSet::SeekRecord(bool, bool) { return false; }
 void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
   if (event == deFieldChange) FieldChanged(reinterpret_cast<TField*>(info));
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    // None to tell for a dataset no control shows, which scrolls once a
-    // record: the telling stays out of its way.
+    // A dataset no control shows has no source to tell and scrolls once a
+    // record: the telling is a call of its own, which it never makes.
     if (!dataSources_.empty()) TellDataSources(event, info);
   } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
