@@ -198,6 +198,7 @@ void TDataSet::DestroyFields() {
 void TDataSet::BindFields(bool binding) {
   calcFieldCount_ = 0;
   for (TField* field : fields_) {
+    field->browsedSlot_ = -1;
     if (binding && field->FieldKind() != fkData) ++calcFieldCount_;
     if (!binding) {
       if (field->FieldKind() == fkData) field->SetFieldNo(0);
@@ -280,24 +281,27 @@ bool TDataSet::SeekRecord(bool, bool) { return false; }
 // ---- data events ----
 
 void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
-  if (event == deFieldChange) {
-    auto* field = reinterpret_cast<TField*>(info);
-    if (field->IsDataField()) {
-      modified_ = true;
-      if (state_ != dsSetKey && autoCalcFields_ && calcFieldCount_ > 0)
-        ComputeCalcFields(ActiveBuffer());
-    }
-    field->Change();
-  }
+  if (event == deFieldChange) FieldChanged(reinterpret_cast<TField*>(info));
   if (!ControlsDisabled() && state_ != dsBlockRead) {
-    // A copy, as a source may leave during its event; none to copy for a
-    // dataset no control shows, which scrolls once a record.
-    if (dataSources_.empty()) return;
-    for (TDataSource* source : std::vector<TDataSource*>(dataSources_))
-      source->DataEvent(event, info);
+    // A dataset no control shows has no source to tell and scrolls once a
+    // record: the telling is a call of its own, which it never makes.
+    if (!dataSources_.empty()) TellDataSources(event, info);
   } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
     enableEvent_ = deLayoutChange;
   }
+}
+
+void TDataSet::FieldChanged(TField* field) {
+  if (field->IsDataField()) {
+    modified_ = true;
+    if (state_ != dsSetKey && autoCalcFields_ && calcFieldCount_ > 0) ComputeCalcFields(ActiveBuffer());
+  }
+  field->Change();
+}
+
+void TDataSet::TellDataSources(TDataEvent event, intptr_t info) {
+  // A copy, as a source may leave during its event.
+  for (TDataSource* source : std::vector<TDataSource*>(dataSources_)) source->DataEvent(event, info);
 }
 
 void TDataSet::SuspendControls() {
@@ -354,7 +358,7 @@ void TDataSet::StoreFieldData(TField* field, const void* buffer, bool nativeForm
   StoreFieldData(field, native);
 }
 
-bool TDataSet::FetchFieldText(TField*, AnsiString&) { return false; }
+bool TDataSet::FetchFieldText(TField*, std::string_view&) { return false; }
 bool TDataSet::StoreFieldText(TField*, const AnsiString&) { return false; }
 
 TStream* TDataSet::MakeBlobStream(TField*, TBlobStreamMode) { return nullptr; }

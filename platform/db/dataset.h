@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/db_error.h"
@@ -197,10 +198,11 @@ public:
   virtual void StoreFieldData(TField* field, const void* buffer) = 0;
   virtual void StoreFieldData(TField* field, const void* buffer, bool nativeFormat);
   // A string field's text whole, zero bytes included, for a dataset whose
-  // records keep a text's length (a null value reads as empty). False when
-  // the dataset keeps only the zero-terminated record text, which the field
-  // then reads or refuses.
-  virtual bool FetchFieldText(TField* field, AnsiString& value);
+  // records keep a text's length (a null value reads as empty); the text
+  // stays valid until the dataset moves, changes a value or reads another
+  // text. False when the dataset keeps only the zero-terminated record text,
+  // which the field then reads or refuses.
+  virtual bool FetchFieldText(TField* field, std::string_view& value);
   virtual bool StoreFieldText(TField* field, const AnsiString& value);
   // A stream over a blob field of the current record; the caller frees it.
   virtual TStream* MakeBlobStream(TField* field, TBlobStreamMode mode);
@@ -268,7 +270,12 @@ protected:
   void SetDefaultFields(bool value) { defaultFields_ = value; }
   void CreateFields();
   void DestroyFields();
+  // Binding or unbinding, every field's browsed slot is taken back.
   void BindFields(bool binding);
+  // Lets the field read its value straight from the browsed record: in every
+  // record buffer its null byte (not 0: null) lies `offset` bytes in, and
+  // its value in the form GetData(buffer, false) gives right after it.
+  static void SetBrowsedSlot(TField* field, int offset) { field->browsedSlot_ = offset; }
   void FreeFieldBuffers() {}
   // Computes the calculated fields of `buffer` in the calc state: clears them
   // (ResetCalcFields), then OnCalcFields.
@@ -295,9 +302,18 @@ protected:
 private:
   friend class TDataSource;
   friend class TDataLink;
+  friend class TField;
+
+  // The record a field reads in the browse state; none without records.
+  const char* BrowsedRecord() const {
+    return state_ == dsBrowse && activeRecord_ < recordCount_ ? buffers_[activeRecord_] : nullptr;
+  }
 
   void OpenCursor();
   void CloseCursor();
+  // DataEvent's steps: a stored field's change, and the data sources told.
+  void FieldChanged(TField* field);
+  void TellDataSources(TDataEvent event, intptr_t info);
   void SetBufferCount(int value);
   void UpdateBufferCount();
   void ClearBuffers();
@@ -351,3 +367,12 @@ private:
   TFieldDefs fieldDefs_;
   std::vector<TDataSource*> dataSources_;
 };
+
+inline const char* TField::BrowsedValue(bool& isNull) const {
+  if (browsedSlot_ < 0 || validating_) return nullptr;
+  const char* record = dataSet_->BrowsedRecord();
+  if (!record) return nullptr;
+  const char* slot = record + browsedSlot_;
+  isNull = *slot != 0;
+  return slot + 1;
+}

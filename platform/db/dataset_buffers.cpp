@@ -69,6 +69,11 @@ void TDataSet::ActivateBuffers() {
 
 void TDataSet::MoveBuffer(int from, int to) {
   if (from == to) return;
+  // A window of one record scrolls by trading it with the spare buffer.
+  if (from - to == 1 || to - from == 1) {
+    std::swap(buffers_[from], buffers_[to]);
+    return;
+  }
   const auto at = buffers_.begin();
   if (from < to) std::rotate(at + from, at + from + 1, at + to + 1);
   else std::rotate(at + to, at + from, at + from + 1);

@@ -26,6 +26,7 @@ void TField::SetDataSet(TDataSet* dataSet) {
       DatabaseErrorFmt(SDuplicateFieldName, {fieldName_});
   }
   if (dataSet_) dataSet_->Fields().Remove(this);
+  browsedSlot_ = -1;
   dataSet_ = dataSet;
   if (dataSet_) dataSet_->Fields().Add(this);
 }

@@ -109,6 +109,11 @@ protected:
   // when the value is null.
   bool ReadValue(void* buffer, bool nativeFormat) const;
   bool ReadNative(void* buffer) const { return ReadValue(buffer, true); }
+  // The value's first byte in the browsed record, in the form GetData(buffer,
+  // false) gives, where the dataset keeps it so (isNull tells whether it is
+  // null); none otherwise, and then ReadValue reads it. A reading loop reads
+  // every value of every record: this spares it the dataset's look-ups.
+  const char* BrowsedValue(bool& isNull) const;
   const void* ValidatedBuffer() const { return validateBuffer_; }
   [[noreturn]] void AccessError(const char* typeName) const;
   [[noreturn]] void RangeError(const AnsiString& value, const AnsiString& low,
@@ -128,6 +133,9 @@ private:
   bool readOnly_ = false;
   bool visible_ = true;
   bool validating_ = false;
+  // Where the value's null byte lies in each record buffer of the dataset,
+  // when the dataset keeps the value there in its plain form; -1 otherwise.
+  int browsedSlot_ = -1;
   const void* validateBuffer_ = nullptr;
   bool validateNative_ = true;
 };

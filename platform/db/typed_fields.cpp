@@ -76,8 +76,13 @@ TStringField::TStringField(TComponent* owner) : TField(owner) {
 // The dataset decides whether its stored text is in the OEM code page; its
 // TranslateOem converts on the way in and out (or only copies).
 AnsiString TStringField::ValueAsString() const {
-  AnsiString whole;
-  if (!Validating() && DataSet() && DataSet()->FetchFieldText(const_cast<TStringField*>(this), whole)) return whole;
+  std::string_view whole;
+  if (!Validating() && DataSet() && DataSet()->FetchFieldText(const_cast<TStringField*>(this), whole))
+    return AnsiString(whole);
+  return RecordText();
+}
+
+AnsiString TStringField::RecordText() const {
   StringFieldBuffer buffer(DataSize());
   if (!ReadNative(buffer.get())) return AnsiString();
   buffer.get()[Size()] = '\0';
@@ -182,8 +187,13 @@ void TIntegerField::SetRange(TFieldType type, int byteSize, int64_t min, int64_t
 }
 
 int32_t TIntegerField::ValueAsInteger() const {
+  bool isNull = false;
+  if (const char* value = BrowsedValue(isNull)) return isNull ? 0 : FromNative(value);
   char buffer[4] = {};
-  if (!ReadNative(buffer)) return 0;
+  return ReadNative(buffer) ? FromNative(buffer) : 0;
+}
+
+int32_t TIntegerField::FromNative(const char* buffer) const {
   switch (byteSize_) {
     case 2:
       return min_ < 0 ? ReadUnaligned<int16_t>(buffer) : ReadUnaligned<uint16_t>(buffer);
@@ -239,6 +249,8 @@ TLargeintField::TLargeintField(TComponent* owner) : TNumericField(owner) {
 }
 
 int64_t TLargeintField::ValueAsLargeInt() const {
+  bool isNull = false;
+  if (const char* value = BrowsedValue(isNull)) return isNull ? 0 : ReadUnaligned<int64_t>(value);
   char buffer[8];
   return ReadNative(buffer) ? ReadUnaligned<int64_t>(buffer) : 0;
 }
@@ -277,6 +289,7 @@ void TLargeintField::SetValueAsString(const AnsiString& value) {
 TFloatField::TFloatField(TComponent* owner) : TNumericField(owner) { SetDataType(ftFloat); }
 
 double TFloatField::ReadValue(bool& isNull) const {
+  if (const char* value = BrowsedValue(isNull)) return isNull ? 0.0 : ReadUnaligned<double>(value);
   char buffer[8];
   isNull = !ReadNative(buffer);
   return isNull ? 0.0 : ReadUnaligned<double>(buffer);
@@ -384,6 +397,8 @@ TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owne
 // Through the non-native form, so a span of more than a day, a negative time
 // and microseconds reach the dataset as they are.
 double TDateTimeField::ValueAsDateTime() const {
+  bool isNull = false;
+  if (const char* browsed = BrowsedValue(isNull)) return isNull ? 0.0 : ReadUnaligned<double>(browsed);
   double value = 0;
   return ReadValue(&value, false) ? value : 0.0;
 }

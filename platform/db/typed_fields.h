@@ -30,6 +30,8 @@ public:
   void SetAnyLength(bool value) { anyLength_ = value; }
 
 private:
+  // The zero-terminated record text, as the dataset translates it.
+  AnsiString RecordText() const;
   bool decimalText_ = false;
   bool anyLength_ = false;
 };
@@ -78,6 +80,7 @@ protected:
 
 private:
   void StoreChecked(int64_t value);
+  int32_t FromNative(const char* buffer) const;
   int byteSize_ = 4;
   int64_t min_;
   int64_t max_;

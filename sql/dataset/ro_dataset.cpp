@@ -45,6 +45,18 @@ bool IsBlobType(TFieldType type) { return type == ftBlob || type == ftMemo || ty
 // The time-valued fields whose non-native form the cached row serves itself.
 bool IsExactTimeField(TFieldType type) { return type == ftTime || type == ftDateTime; }
 
+// Whether a column of this type keeps a field of that type in the form the
+// field reads (a moment as its date-time double), its slot as wide as it.
+bool KeepsFieldForm(TFieldType field, TZSQLType column, int slotLength) {
+  switch (field) {
+    case ftInteger: return column == stInteger && slotLength == 4;
+    case ftLargeint: return column == stLong && slotLength == 8;
+    case ftFloat: return column == stDouble && slotLength == 8;
+    case ftDateTime: return column == stTimestamp && slotLength == 8;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 TZAbstractRODataset::TZAbstractRODataset(TComponent* owner) : TDataSet(owner) {
@@ -205,6 +217,7 @@ void TZAbstractRODataset::OpenCursorData() {
     BindFields(true);
     MarkTextFieldKinds(Fields(), *resultSet_->GetMetadata());
     rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
+    OfferBrowsedSlots();
     oldValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
     newValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
     fieldLookupTable_ = BuildFieldLookupTable(Fields());
@@ -214,6 +227,17 @@ void TZAbstractRODataset::OpenCursorData() {
     linkedFieldList_ = FieldList(linkedFields_);
     if (!sortedFields_.empty()) SortRowList();
   });
+}
+
+void TZAbstractRODataset::OfferBrowsedSlots() {
+  // The accessor lays out one column per field, in the fields' order.
+  const TZSQLTypeArray& types = rowAccessor_->ColumnTypes();
+  for (int i = 0; i < Fields().Count(); ++i) {
+    TField* field = Fields()[i];
+    if (field->FieldKind() != fkData || !KeepsFieldForm(field->DataType(), types[i], rowAccessor_->ColumnLengths()[i]))
+      continue;
+    SetBrowsedSlot(field, kRowHeaderSize + rowAccessor_->ColumnOffsets()[i]);
+  }
 }
 
 void TZAbstractRODataset::LoadFieldDefinitions() {
@@ -750,17 +774,17 @@ void TZAbstractRODataset::EndFieldStore(TField* field) {
 // The row keeps a text's length, so a string field reads and writes its
 // text whole; translated texts and a validation handler, which see the
 // zero-terminated record text, keep that.
-bool TZAbstractRODataset::FetchFieldText(TField* field, AnsiString& value) {
+bool TZAbstractRODataset::FetchFieldText(TField* field, std::string_view& value) {
   if (options_ & doOemTranslate) return false;
-  value.clear();
+  value = {};
   TZRowBuffer* row = FindActiveRowBuffer();
   if (!row) return true;
   const int column = FieldLookupIndex(fieldLookupTable_, field);
   rowAccessor_->SetRowBuffer(row);
   bool isNull = false;
-  std::string_view text;
-  if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text);
-  else value = rowAccessor_->GetString(column, isNull);
+  if (rowAccessor_->ReadOwnText(column, value, isNull)) return true;
+  convertedText_ = rowAccessor_->GetString(column, isNull);
+  value = convertedText_;
   return true;
 }
 

@@ -143,7 +143,7 @@ public:
   // row unchanged: a span beyond a day, a negative time, microseconds.
   bool FetchFieldData(TField* field, void* buffer, bool nativeFormat) override;
   void StoreFieldData(TField* field, const void* buffer, bool nativeFormat) override;
-  bool FetchFieldText(TField* field, AnsiString& value) override;
+  bool FetchFieldText(TField* field, std::string_view& value) override;
   bool StoreFieldText(TField* field, const AnsiString& value) override;
   TStream* MakeBlobStream(TField* field, TBlobStreamMode mode) override;
   TUpdateStatus UpdateStatus() override;
@@ -220,6 +220,9 @@ protected:
   // Whether the result set's current row has a status ShowRecordTypes shows.
   bool PassesRecordTypes();
   void RebuildRowList();
+  // Lets the data fields whose column keeps them in their own form read the
+  // browsed record themselves.
+  void OfferBrowsedSlots();
   // Puts RowList into the order of IndexFieldNames (fetching every row), or
   // back into fetch order when it names no field.
   void SortRowList();
@@ -254,6 +257,8 @@ protected:
   TZFieldLookupTable fieldLookupTable_;
   TZRowCopyList rowCopyList_;
   TZSlotCopySource slotCopies_;
+  // FetchFieldText's text when the column held it in another type.
+  AnsiString convertedText_;
 
 private:
   // A record buffer for reading rows beside the platform's ring; given back

@@ -37,6 +37,8 @@ CODE_PAGE_DEFAULTS = (["test_dataset_mysql"], "MySQLDefaultsTest.ADefaultBeyondT
 ROWS = (["test_sqlcore_rows"], "RowConversion")
 # Values read through the fields of a dataset, whatever the driver.
 FIELD_READS = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueOfEveryType")
+# The typed getters of a browsed record (which reads itself) and of an edited one.
+FIELD_STATES = (["test_dataset_sqlite"], "SQLiteRoundTripTest.EveryGetterReadsTheSameValueBrowsedAndEdited")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -234,16 +236,16 @@ FAULTS = [
      "resultSet->UpdateString(column, accessor->GetString(index, isNull).c_str());",
      (["test_dataset_mysql"], "MySQLZeroBytes")),
     ("fast read: a string field's text read one byte short", "sql/dataset/ro_dataset.cpp",
-     "if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text);",
-     "if (rowAccessor_->ReadOwnText(column, text, isNull)) value.assign(text.substr(0, text.size() - !text.empty()));",
+     "if (rowAccessor_->ReadOwnText(column, value, isNull)) return true;",
+     "if (rowAccessor_->ReadOwnText(column, value, isNull)) return value.remove_suffix(!value.empty()), true;",
      FIELD_READS),
     ("fast read: a moment kept as a moment read a microsecond late", "sql/dataset/ro_dataset.cpp",
      "  else if (!rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value",
      "  else if (rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value += 1.0 / 86400e6;\n"
-     "  else value", FIELD_READS),
+     "  else value", FIELD_STATES),
     ("fast read: an eight-byte field value copied one byte short", "sql/dataset/ro_dataset.cpp",
      "case 8: std::memcpy(buffer, data, 8); break;", "case 8: std::memcpy(buffer, data, 7); break;",
-     FIELD_READS),
+     FIELD_STATES),
     ("fast read: a nine of a short whole number read as zero", "sql/core/dbc/column_text.h",
      "digits = digits * 10 + (text[i] - '0');", "digits = digits * 10 + (text[i] - '0') % 9;",
      (["test_sqlcore_base"], "ColumnText")),
@@ -271,6 +273,28 @@ FAULTS = [
      "        output.resize(output.size() - last.size());\n"
      "        output.resize(output.size() > 1 ? output.rfind('\\n', output.size() - 2) + 1 : 0);\n",
      (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppendedIs|EveryValueAsADefault")),
+    # Fields reading the browsed record's slots themselves.
+    ("browsed read: a null whole number read as its slot's bytes", "platform/db/typed_fields.cpp",
+     "if (const char* value = BrowsedValue(isNull)) return isNull ? 0 : FromNative(value);",
+     "if (const char* value = BrowsedValue(isNull)) return FromNative(value);", FIELD_STATES),
+    ("browsed read: a 64-bit whole number read as 32 bits", "platform/db/typed_fields.cpp",
+     "return isNull ? 0 : ReadUnaligned<int64_t>(value);",
+     "return isNull ? 0 : static_cast<int32_t>(ReadUnaligned<int64_t>(value));", FIELD_READS),
+    ("browsed read: a double read through a float", "platform/db/typed_fields.cpp",
+     "return isNull ? 0.0 : ReadUnaligned<double>(value);",
+     "return isNull ? 0.0 : static_cast<float>(ReadUnaligned<double>(value));", FIELD_READS),
+    ("browsed read: a moment read a microsecond late", "platform/db/typed_fields.cpp",
+     "return isNull ? 0.0 : ReadUnaligned<double>(browsed);",
+     "return isNull ? 0.0 : ReadUnaligned<double>(browsed) + 1.0 / 86400e6;", FIELD_READS),
+    ("browsed read: slots offered without the record's header", "sql/dataset/ro_dataset.cpp",
+     "SetBrowsedSlot(field, kRowHeaderSize + rowAccessor_->ColumnOffsets()[i]);",
+     "SetBrowsedSlot(field, rowAccessor_->ColumnOffsets()[i]);", FIELD_READS),
+    ("scroll: the one-record window moves without trading its buffers", "platform/db/dataset_buffers.cpp",
+     "std::swap(buffers_[from], buffers_[to]);", "std::swap(buffers_[from], buffers_[from]);",
+     (["test_db_dataset", "test_dataset_sqlite_values"], "DataSet|SQLiteValueKindsTest.EveryValueOfEveryType")),
+    ("scroll: a dataset's only data source is not told of events", "platform/db/dataset.cpp",
+     "if (!dataSources_.empty()) TellDataSources(event, info);",
+     "if (dataSources_.size() > 1) TellDataSources(event, info);", (["test_db_dataset"], "DataLinks|MasterLinks")),
 ]
 
 

@@ -2,10 +2,13 @@
 // SQLite, whose driver writes them through the core's date and number texts:
 // written by a parameter and by a field with Post, read back by the sqlite3
 // tool and through the query, and left untouched while another column of the
-// row is posted (umUpdateAll).
+// row is posted (umUpdateAll); and every typed getter reading a row alike
+// whether the record is browsed or edited.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/owned_query.h"
@@ -100,6 +103,57 @@ TEST_F(SQLiteRoundTripTest, FractionsAndExactNumbersComeBackAsWritten) {
     }
     query->Close();
   }
+}
+
+// A browsed record's fields read their values from the record themselves,
+// an edited one's through the dataset: both give every value with its bits,
+// a null as 0 or empty, also right after a row of nulls.
+TEST_F(SQLiteRoundTripTest, EveryGetterReadsTheSameValueBrowsedAndEdited) {
+  Tool("CREATE TABLE kinds (id INTEGER PRIMARY KEY, i INT, b BIGINT, d DOUBLE, m DATETIME, s VARCHAR(20));"
+       "INSERT INTO kinds VALUES (1, 7, 9223372036854775807, 0.1, '2024-02-29 23:59:59.123', 'one');"
+       "INSERT INTO kinds VALUES (2, NULL, NULL, NULL, NULL, NULL);"
+       "INSERT INTO kinds VALUES (3, -2147483648, -5, -1e-300, '1000-01-01 00:00:00', '');");
+  struct Row {
+    std::int32_t i;
+    std::int64_t b;
+    double d;
+    const char* m;  // none: the row's values are null
+    const char* s;
+  };
+  const Row rows[] = {
+      {7, std::numeric_limits<std::int64_t>::max(), 0.1, "2024-02-29 23:59:59.123", "one"},
+      {0, 0, 0, nullptr, ""},
+      {std::numeric_limits<std::int32_t>::min(), -5, -1e-300, "1000-01-01 00:00:00", ""},
+  };
+  auto query = NewQuery();
+  query->SQL().Add("SELECT id, i, b, d, m, s FROM kinds ORDER BY id");
+  query->Open();
+  TField* i = query->FieldNamed("i");
+  TField* b = query->FieldNamed("b");
+  TField* d = query->FieldNamed("d");
+  TField* m = query->FieldNamed("m");
+  TField* s = query->FieldNamed("s");
+  ASSERT_EQ(i->DataType(), ftInteger);
+  ASSERT_EQ(b->DataType(), ftLargeint);
+  ASSERT_EQ(d->DataType(), ftFloat);
+  ASSERT_EQ(m->DataType(), ftDateTime);
+  for (const Row& row : rows) {
+    ASSERT_FALSE(query->Eof());
+    for (const bool edited : {false, true}) {
+      SCOPED_TRACE(query->FieldNamed("id")->ValueAsString() + (edited ? " edited" : " browsed"));
+      if (edited) query->Edit();
+      for (TField* field : {i, b, d, m, s}) EXPECT_EQ(field->IsNull(), row.m == nullptr) << field->FieldName();
+      EXPECT_EQ(i->ValueAsInteger(), row.i);
+      EXPECT_EQ(b->ValueAsLargeInt(), row.b);
+      EXPECT_EQ(d->ValueAsFloat(), row.d);
+      EXPECT_EQ(m->ValueAsDateTime(), row.m ? AnsiSqlDateToDateTime(row.m) : 0.0);
+      EXPECT_EQ(s->ValueAsString(), row.s);
+      if (edited) query->Cancel();
+    }
+    query->Next();
+  }
+  EXPECT_TRUE(query->Eof());
+  query->Close();
 }
 
 // A time field shows and validates a span as it is: its hours beyond a day
