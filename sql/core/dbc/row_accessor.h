@@ -57,11 +57,12 @@ public:
   TZRowBuffer* AllocBuffer();
   // Fresh memory: Index 0, header zero, every column null. Releases nothing.
   void InitBuffer(TZRowBuffer* buffer) {
-    if (!buffer) return;
-    buffer->Index = 0;
-    buffer->UpdateType = utUnmodified;
-    buffer->BookmarkFlag = 0;
-    std::memset(buffer->Columns(), kNullByte, columnsSize_);
+    if (buffer) InitArea(buffer, static_cast<std::size_t>(columnsSize_));
+  }
+  // The same for count buffers at once.
+  void InitBuffers(TZRowBuffer* const* buffers, std::size_t count) {
+    const auto size = static_cast<std::size_t>(columnsSize_);
+    for (std::size_t i = 0; i < count; ++i) InitArea(buffers[i], size);
   }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
@@ -290,6 +291,28 @@ public:
   void SetBlob(int columnIndex, const Ref<IZBlob>& value);
 
 private:
+  static void InitArea(TZRowBuffer* buffer, std::size_t columnsSize) {
+    buffer->Index = 0;
+    buffer->UpdateType = utUnmodified;
+    buffer->BookmarkFlag = 0;
+    MarkAllNull(buffer->Columns(), columnsSize);
+  }
+  // Every byte of a column area set to kNullByte; an area of up to 16 bytes
+  // (a row of a column or two) by two stores that may overlap, without a
+  // call, as a cache initialises one area per row.
+  static void MarkAllNull(std::uint8_t* area, std::size_t size) {
+    if (size < 4 || size > 16) return (void)std::memset(area, kNullByte, size);
+    constexpr std::uint64_t kMarks = ~std::uint64_t{0} / 0xFF * kNullByte;
+    if (size < 8) {
+      const auto marks = static_cast<std::uint32_t>(kMarks);
+      std::memcpy(area, &marks, sizeof marks);
+      std::memcpy(area + size - sizeof marks, &marks, sizeof marks);
+      return;
+    }
+    std::memcpy(area, &kMarks, sizeof kMarks);
+    std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);
+  }
+
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
   // Whether a row of this layout may hold a text apart: while no row of
   // the process holds one, rows need no visit to let go of one.
