@@ -164,8 +164,9 @@ public:
   // reading loop runs it for every value.
   template <class T>
   bool ReadOwnType(int columnIndex, TZSQLType type, T& value, bool& isNull) const {
-    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != type) return false;
-    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    const TZReadSlot* read = ReadSlot(columnIndex, type);
+    if (!read) return false;
+    const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
     isNull = *slot != 0;
     value = T{};
     if (!isNull) std::memcpy(&value, slot + 1, sizeof value);
@@ -175,10 +176,13 @@ public:
   // The same for a text column (stString): its whole text, zero bytes
   // included. The text stays valid while the row does.
   bool ReadOwnText(int columnIndex, std::string_view& value, bool& isNull) const {
-    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != stString) return false;
-    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    const TZReadSlot* read = ReadSlot(columnIndex, stString);
+    if (!read) return false;
+    const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
     isNull = *slot != 0;
-    value = isNull ? std::string_view() : ColumnText(slot + 1, columnIndex);
+    if (isNull) value = std::string_view();
+    else if (const TZHeldText* held = read->AnyLength ? HeldText(slot + 1) : nullptr) value = held->Text;
+    else value = SlotText(slot + 1, read->TextRoom);
     return true;
   }
 
@@ -314,6 +318,21 @@ private:
   }
 
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
+  // What a reading loop needs of a column, in one place: the own-type reads
+  // look up one entry per value instead of a vector each.
+  struct TZReadSlot {
+    int Offset;
+    int TextRoom;
+    TZSQLType Type;
+    bool AnyLength;
+  };
+  // The entry of a column of the given type on a present row buffer, else none.
+  const TZReadSlot* ReadSlot(int columnIndex, TZSQLType type) const {
+    const auto i = static_cast<unsigned>(columnIndex) - 1u;
+    if (!rowBuffer_ || i >= readSlotCount_) return nullptr;
+    const TZReadSlot* read = readSlots_.data() + i;
+    return read->Type == type ? read : nullptr;
+  }
   // Whether a row of this layout may hold a text apart: while no row of
   // the process holds one, rows need no visit to let go of one.
   bool MayHoldTexts() const { return hasHeldTexts_ && liveHeldTexts_.load(std::memory_order_relaxed) != 0; }
@@ -404,6 +423,8 @@ private:
   std::vector<int> columnOffsets_;
   TZRowBuffer* rowBuffer_ = nullptr;
   std::vector<bool> columnAnyLength_;
+  std::vector<TZReadSlot> readSlots_;
+  unsigned readSlotCount_ = 0;
   bool hasBlobs_ = false;
   bool hasHeldTexts_ = false;
   static inline std::atomic<std::int64_t> liveHeldTexts_{0};
