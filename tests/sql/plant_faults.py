@@ -295,6 +295,24 @@ FAULTS = [
     ("scroll: a dataset's only data source is not told of events", "platform/db/dataset.cpp",
      "if (!dataSources_.empty()) TellDataSources(event, info);",
      "if (dataSources_.size() > 1) TellDataSources(event, info);", (["test_db_dataset"], "DataLinks|MasterLinks")),
+    # The cached set's own-type reads: one table entry per column, no second state check.
+    ("own-type read: a column read by another type's bits", "sql/core/dbc/row_accessor.h",
+     "    return read->Type == type ? read : nullptr;", "    return read;",
+     (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
+    ("own-type read: a text held apart read from its slot", "sql/core/dbc/row_accessor.h",
+     "read->AnyLength ? HeldText(slot + 1) : nullptr", "nullptr",
+     (["test_sqlcore_rows"], "RowTexts")),
+    ("own-type read: a text's room one byte short", "sql/core/dbc/row_accessor.cpp",
+     "readSlots_.push_back({columnOffsets_[i], length - kTextSlotExtra,",
+     "readSlots_.push_back({columnOffsets_[i], length - kTextSlotExtra - 1,",
+     (["test_sqlcore_rows"], "RowTexts")),
+    ("own-type read: a column's entry at the next column's slot", "sql/core/dbc/row_accessor.cpp",
+     "readSlots_.push_back({columnOffsets_[i],", "readSlots_.push_back({columnsSize_,",
+     (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
+    ("own-type read: a closed set read without its accessor's check", "sql/core/dbc/cached_result_set.cpp",
+     "    if (accessor && accessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) return value;",
+     "    if (accessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) return value;",
+     (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
 ]
 
 

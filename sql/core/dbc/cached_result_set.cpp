@@ -225,14 +225,17 @@ VX_CACHED_GETTER(TDateTime, GetTime)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
 
-// A column read as its own type takes its slot as it is; others convert.
-#define VX_CACHED_OWN_TYPE_GETTER(Type, Name, SQLType)                       \
-  Type TZAbstractCachedResultSet::Name(int columnIndex) {                   \
-    CheckAvailable();                                                       \
-    Type value;                                                             \
-    if (RowAccessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) \
-      return value;                                                         \
-    return RowAccessor->Name(columnIndex, LastWasNull);                     \
+// A column read as its own type takes its slot as it is; others convert. A
+// set has an accessor only while open (Close lets go of it) and the
+// own-type read finds no row where there is none, so that read needs no
+// check of the set's state first; anything else takes the checked way.
+#define VX_CACHED_OWN_TYPE_GETTER(Type, Name, SQLType)                                      \
+  Type TZAbstractCachedResultSet::Name(int columnIndex) {                                  \
+    Type value;                                                                            \
+    const TZRowAccessor* accessor = RowAccessor.get();                                     \
+    if (accessor && accessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) return value; \
+    CheckAvailable();                                                                      \
+    return RowAccessor->Name(columnIndex, LastWasNull);                                    \
   }
 VX_CACHED_OWN_TYPE_GETTER(int, GetInt, stInteger)
 VX_CACHED_OWN_TYPE_GETTER(std::int64_t, GetLong, stLong)
@@ -241,9 +244,10 @@ VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
 #undef VX_CACHED_OWN_TYPE_GETTER
 
 AnsiString TZAbstractCachedResultSet::GetString(int columnIndex) {
-  CheckAvailable();
   std::string_view value;
-  if (RowAccessor->ReadOwnText(columnIndex, value, LastWasNull)) return AnsiString(value);
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnText(columnIndex, value, LastWasNull)) return AnsiString(value);
+  CheckAvailable();
   return RowAccessor->GetString(columnIndex, LastWasNull);
 }
 

@@ -168,12 +168,28 @@ protected:
     RowsList.push_back(row);
     LastRowNo = static_cast<int>(RowsList.size());
   }
+  // The same for count rows in order; should memory run out, those listed
+  // before stay listed.
+  void AppendRows(TZRowBuffer* const* rows, std::size_t count) {
+    try {
+      RowsList.append(rows, count);
+    } catch (...) {
+      LastRowNo = static_cast<int>(RowsList.size());
+      throw;
+    }
+    LastRowNo = static_cast<int>(RowsList.size());
+  }
   // Every row of the cache, saved copies and edit rows included, comes from
   // and goes back to RowPool: a fresh row is initialised, a freed one cleared.
   TZRowBuffer* NewRow() {
     TZRowBuffer* row = RowPool->Take();
     RowAccessor->InitBuffer(row);
     return row;
+  }
+  // count fresh rows at once; none when memory runs out.
+  void NewRows(TZRowBuffer** rows, std::size_t count) {
+    RowPool->Take(rows, count);
+    RowAccessor->InitBuffers(rows, count);
   }
   void FreeRow(TZRowBuffer* row);
   // Lays the rows out anew for columns: the same columns, some texts or

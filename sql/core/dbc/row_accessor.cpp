@@ -66,7 +66,9 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
     hasBlobs_ = hasBlobs_ || IsStreamSQLType(info.ColumnType);
     columnAnyLength_[i] = info.ColumnType == stString && info.TextOfAnyLength;
     hasHeldTexts_ = hasHeldTexts_ || columnAnyLength_[i];
+    readSlots_.push_back({columnOffsets_[i], length - kTextSlotExtra, info.ColumnType, columnAnyLength_[i]});
   }
+  readSlotCount_ = static_cast<unsigned>(count);
   rowSize_ = CheckedAdd(columnsSize_, kRowHeaderSize);
 }
 

@@ -57,11 +57,12 @@ public:
   TZRowBuffer* AllocBuffer();
   // Fresh memory: Index 0, header zero, every column null. Releases nothing.
   void InitBuffer(TZRowBuffer* buffer) {
-    if (!buffer) return;
-    buffer->Index = 0;
-    buffer->UpdateType = utUnmodified;
-    buffer->BookmarkFlag = 0;
-    std::memset(buffer->Columns(), kNullByte, columnsSize_);
+    if (buffer) InitArea(buffer, static_cast<std::size_t>(columnsSize_));
+  }
+  // The same for count buffers at once.
+  void InitBuffers(TZRowBuffer* const* buffers, std::size_t count) {
+    const auto size = static_cast<std::size_t>(columnsSize_);
+    for (std::size_t i = 0; i < count; ++i) InitArea(buffers[i], size);
   }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
@@ -163,8 +164,9 @@ public:
   // reading loop runs it for every value.
   template <class T>
   bool ReadOwnType(int columnIndex, TZSQLType type, T& value, bool& isNull) const {
-    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != type) return false;
-    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    const TZReadSlot* read = ReadSlot(columnIndex, type);
+    if (!read) return false;
+    const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
     isNull = *slot != 0;
     value = T{};
     if (!isNull) std::memcpy(&value, slot + 1, sizeof value);
@@ -174,10 +176,13 @@ public:
   // The same for a text column (stString): its whole text, zero bytes
   // included. The text stays valid while the row does.
   bool ReadOwnText(int columnIndex, std::string_view& value, bool& isNull) const {
-    if (!rowBuffer_ || columnIndex < 1 || columnIndex > ColumnCount() || TypeOf(columnIndex) != stString) return false;
-    const std::uint8_t* slot = NullByte(rowBuffer_, columnIndex);
+    const TZReadSlot* read = ReadSlot(columnIndex, stString);
+    if (!read) return false;
+    const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
     isNull = *slot != 0;
-    value = isNull ? std::string_view() : ColumnText(slot + 1, columnIndex);
+    if (isNull) value = std::string_view();
+    else if (const TZHeldText* held = read->AnyLength ? HeldText(slot + 1) : nullptr) value = held->Text;
+    else value = SlotText(slot + 1, read->TextRoom);
     return true;
   }
 
@@ -290,7 +295,44 @@ public:
   void SetBlob(int columnIndex, const Ref<IZBlob>& value);
 
 private:
+  static void InitArea(TZRowBuffer* buffer, std::size_t columnsSize) {
+    buffer->Index = 0;
+    buffer->UpdateType = utUnmodified;
+    buffer->BookmarkFlag = 0;
+    MarkAllNull(buffer->Columns(), columnsSize);
+  }
+  // Every byte of a column area set to kNullByte; an area of up to 16 bytes
+  // (a row of a column or two) by two stores that may overlap, without a
+  // call, as a cache initialises one area per row.
+  static void MarkAllNull(std::uint8_t* area, std::size_t size) {
+    if (size < 4 || size > 16) return (void)std::memset(area, kNullByte, size);
+    constexpr std::uint64_t kMarks = ~std::uint64_t{0} / 0xFF * kNullByte;
+    if (size < 8) {
+      const auto marks = static_cast<std::uint32_t>(kMarks);
+      std::memcpy(area, &marks, sizeof marks);
+      std::memcpy(area + size - sizeof marks, &marks, sizeof marks);
+      return;
+    }
+    std::memcpy(area, &kMarks, sizeof kMarks);
+    std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);
+  }
+
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
+  // What a reading loop needs of a column, in one place: the own-type reads
+  // look up one entry per value instead of a vector each.
+  struct TZReadSlot {
+    int Offset;
+    int TextRoom;
+    TZSQLType Type;
+    bool AnyLength;
+  };
+  // The entry of a column of the given type on a present row buffer, else none.
+  const TZReadSlot* ReadSlot(int columnIndex, TZSQLType type) const {
+    const auto i = static_cast<unsigned>(columnIndex) - 1u;
+    if (!rowBuffer_ || i >= readSlotCount_) return nullptr;
+    const TZReadSlot* read = readSlots_.data() + i;
+    return read->Type == type ? read : nullptr;
+  }
   // Whether a row of this layout may hold a text apart: while no row of
   // the process holds one, rows need no visit to let go of one.
   bool MayHoldTexts() const { return hasHeldTexts_ && liveHeldTexts_.load(std::memory_order_relaxed) != 0; }
@@ -381,6 +423,8 @@ private:
   std::vector<int> columnOffsets_;
   TZRowBuffer* rowBuffer_ = nullptr;
   std::vector<bool> columnAnyLength_;
+  std::vector<TZReadSlot> readSlots_;
+  unsigned readSlotCount_ = 0;
   bool hasBlobs_ = false;
   bool hasHeldTexts_ = false;
   static inline std::atomic<std::int64_t> liveHeldTexts_{0};

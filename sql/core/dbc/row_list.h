@@ -32,6 +32,9 @@ public:
     else return PushIntoNewBlock(row);
     ++size_;
   }
+  // count rows in order, as push_back of each but in one call. Should it
+  // raise (memory runs out), the rows listed so far stay listed.
+  void append(TZRowBuffer* const* rows, std::size_t count);
   // Room for count rows in the first list; the blocks come as they are needed.
   void reserve(std::size_t count) { head_.reserve(count < kBlockRows ? count : kBlockRows); }
   void clear() noexcept;

@@ -127,6 +127,28 @@ TZRowBuffer* TZRowPool::TakeSlot() {
   return reinterpret_cast<TZRowBuffer*>(slot);
 }
 
+void TZRowPool::Take(TZRowBuffer** rows, std::size_t count) {
+  std::size_t k = 0;
+  try {
+    while (k < count) {
+      if (!kMarksMemory && !freeList_) {
+        // The current block's room at once, the pool's state in locals.
+        std::byte* next = next_;
+        const std::size_t room = static_cast<std::size_t>(end_ - next) / slotSize_;
+        for (const std::size_t last = k + std::min(room, count - k); k < last; ++k, next += slotSize_)
+          rows[k] = reinterpret_cast<TZRowBuffer*>(next);
+        next_ = next;
+        if (k == count) break;
+      }
+      rows[k] = TakeSlot();
+      ++k;
+    }
+  } catch (...) {
+    while (k != 0) Give(rows[--k]);
+    throw;
+  }
+}
+
 void TZRowPool::Give(TZRowBuffer* buffer) noexcept {
   if (!buffer) return;
   auto* slot = reinterpret_cast<std::byte*>(buffer);

@@ -40,6 +40,9 @@ public:
     }
     return TakeSlot();
   }
+  // count buffers into rows, as Take each, in one call (a cache taking rows
+  // a batch at a time); should memory run out, none is taken.
+  void Take(TZRowBuffer** rows, std::size_t count);
   // A buffer from Take of this pool, not used again until Take returns it.
   // Never throws, so disposal paths may rely on it.
   void Give(TZRowBuffer* buffer) noexcept;

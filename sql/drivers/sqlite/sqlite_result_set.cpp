@@ -244,12 +244,11 @@ bool TZSQLiteResultSet::AfterStep(int code) {
 // column or holds a zero byte, a time stamp of another form) ends the
 // planned store: the general way then reads the row anew, and stores or
 // refuses it by name as it always did.
-[[gnu::always_inline]] inline bool TZSQLiteResultSet::StorePlanned(const TZPlannedColumn* plan, std::uint8_t* area) {
-  const TZSQLiteRowCalls& calls = *calls_;
-  Psqlite_vm vm = step_.Vm;
-  if (rowLock_) calls.enter(rowLock_);
+[[gnu::always_inline]] inline bool TZSQLiteResultSet::StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
+                                                                   const TZPlannedColumn* plan, int count,
+                                                                   std::uint8_t* area) {
   int i = 0;
-  for (const int count = columnCount_; i < count; ++i) {
+  for (; i < count; ++i) {
     const TZPlannedColumn& column = plan[i];
     void* value = calls.value(vm, i);
     const int storage = calls.type(value);
@@ -283,8 +282,7 @@ bool TZSQLiteResultSet::AfterStep(int code) {
     if (column.Kind != TZPlannedKind::Stamp || !TryReadPlainSqlMoment(text, length, stamp, &days_[i])) break;
     TZRowAccessor::StoreOwnType(slot, stamp);
   }
-  if (rowLock_) calls.leave(rowLock_);
-  return i == columnCount_;
+  return i == count;
 }
 
 std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(const TZRowAccessor& layout) const {
@@ -359,24 +357,42 @@ bool TZSQLiteResultSet::Moved(bool found) {
   return false;
 }
 
-template <class Take, class Kept>
-TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::NextPlanned(const TZPlannedColumn* plan, Take take, Kept kept) {
-  if (Closed || !calls_ || !step_.Vm || MaxRows > 0 || (LastRowNo == 0 && RowNo == 0)) return TZPlannedStop::None;
+bool TZSQLiteResultSet::BeginPlanned() {
+  if (Closed || !calls_ || !step_.Vm || MaxRows > 0 || (LastRowNo == 0 && RowNo == 0)) return false;
   step_.Values.reset();
-  const auto step = calls_->step;
-  for (;;) {
-    std::uint8_t* area = take();
-    const int code = step(step_.Vm);
-    ++row_;
-    if (code == SQLITE_ROW_CODE && StorePlanned(plan, area)) {
-      onRow_ = true;
-      LastRowNo = std::max(LastRowNo, ++RowNo);
-      kept();
-      continue;
-    }
-    if (code == SQLITE_ROW_CODE) plainDriver_->RowValues(step_.Vm, rowLock_, columnCount_, values_.data());
-    return Moved(AfterStep(code)) ? TZPlannedStop::Read : TZPlannedStop::End;
+  return true;
+}
+
+int TZSQLiteResultSet::StepPlanned(const TZPlannedColumn* plan, TZRowBuffer* const* rows, int count) {
+  // Kept in locals: the library's calls could change any member, as far as
+  // the compiler knows.
+  const TZSQLiteRowCalls& calls = *calls_;
+  const Psqlite_vm vm = step_.Vm;
+  const int columns = columnCount_;
+  TZRowBuffer* const* row = rows;
+  TZRowBuffer* const* const end = rows + count;
+  int code = SQLITE_ROW_CODE;
+  // The lock (where the library has one) is held over the run of steps: the
+  // values must not change under the reading, and a step takes it again.
+  if (rowLock_) calls.enter(rowLock_);
+  while (row != end && (code = calls.step(vm)) == SQLITE_ROW_CODE &&
+         StorePlanned(calls, vm, plan, columns, (*row)->Columns()))
+    ++row;
+  if (rowLock_) calls.leave(rowLock_);
+  plannedCode_ = code;
+  const auto stored = static_cast<int>(row - rows);
+  row_ += static_cast<std::uint64_t>(stored) + (stored < count);
+  if (stored != 0) {
+    onRow_ = true;
+    RowNo += stored;
+    LastRowNo = std::max(LastRowNo, RowNo);
   }
+  return stored;
+}
+
+TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::FinishPlanned() {
+  if (plannedCode_ == SQLITE_ROW_CODE) plainDriver_->RowValues(step_.Vm, rowLock_, columnCount_, values_.data());
+  return Moved(AfterStep(plannedCode_)) ? TZPlannedStop::Read : TZPlannedStop::End;
 }
 
 void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
@@ -587,26 +603,32 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteCachedResultSet::FetchPlanned() {
     planOff_ = true;
     return TZPlannedStop::None;
   }
-  TZRowBuffer* row = nullptr;
-  TZPlannedStop stop;
-  try {
-    stop = native_->NextPlanned(
-        plan_.data(),
-        [this, &row] {
-          row = NewRow();
-          return row->Columns();
-        },
-        [this, &row] {
-          row->Index = GetNextRowIndex();
-          AppendRow(row);
-          row = nullptr;
-          ++planStored_;
-        });
-  } catch (...) {
-    FreeRow(row);
-    throw;
+  if (!native_->BeginPlanned()) return TZPlannedStop::None;
+  // Fresh rows are taken and listed a batch at a time; those a batch did
+  // not fill (or the list could not take) go back to the pool. The batches
+  // grow, so that a small result takes few rows it does not need.
+  constexpr std::size_t kBatch = 64;
+  TZRowBuffer* rows[kBatch];
+  std::size_t batch = 8;
+  const auto giveBack = [this, &rows, &batch](std::size_t from) {
+    for (std::size_t k = from; k < batch; ++k) FreeRow(rows[k]);
+  };
+  for (;; batch = std::min(2 * batch, kBatch)) {
+    NewRows(rows, batch);
+    const auto stored = static_cast<std::size_t>(native_->StepPlanned(plan_.data(), rows, static_cast<int>(batch)));
+    for (std::size_t k = 0; k < stored; ++k) rows[k]->Index = GetNextRowIndex();
+    const std::size_t before = RowsList.size();
+    try {
+      AppendRows(rows, stored);
+    } catch (...) {
+      giveBack(RowsList.size() - before);
+      throw;
+    }
+    giveBack(stored);
+    planStored_ += static_cast<std::int64_t>(stored);
+    if (stored < batch) break;
   }
-  FreeRow(row);
+  const TZPlannedStop stop = native_->FinishPlanned();
   if (stop == TZPlannedStop::Read && ++planMissed_ > 32 && planMissed_ > planStored_ / 8) planOff_ = true;
   return stop;
 }

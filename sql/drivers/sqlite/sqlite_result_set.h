@@ -85,16 +85,19 @@ public:
   // The plan of every column for layout (empty when some column has none:
   // the general way then reads every row).
   std::vector<TZPlannedColumn> PlanRows(const TZRowAccessor& layout) const;
-  // Next over the rows that follow plan, each stored at once into the
-  // column area of a fresh row of the cache: take() gives the area before
-  // each step, kept() tells that the row was stored. Stops at a row that
-  // does not follow plan, read as Next reads it for StoreRow (Read), after
-  // the last row (End), or at once where Next must go its own way (None:
-  // the first row, a row limit). Rows stored so leave this cursor's own
-  // getters without them: the cursor serves its cache only.
+  // The planned reading, for the cache only: rows stored so leave this
+  // cursor's own getters without them. BeginPlanned tells whether the
+  // cursor may step by plan now (not before the first row, nor under a row
+  // limit). StepPlanned then steps on for up to count rows, storing each at
+  // once into the column area of rows[k] (fresh rows of the plan's layout),
+  // and answers how many it stored; it raises nothing. Fewer than count:
+  // the last step gave no row that follows plan, and FinishPlanned reads
+  // that row as Next reads it for StoreRow (Read), or finds the end (End),
+  // or raises the step's error.
   enum class TZPlannedStop { None, Read, End };
-  template <class Take, class Kept>
-  TZPlannedStop NextPlanned(const TZPlannedColumn* plan, Take take, Kept kept);
+  bool BeginPlanned();
+  int StepPlanned(const TZPlannedColumn* plan, TZRowBuffer* const* rows, int count);
+  TZPlannedStop FinishPlanned();
 
 private:
   void AddColumn(const char* name, const char* declaredType);
@@ -105,9 +108,12 @@ private:
   bool AfterStep(int code);
   // Next's bookkeeping once the cursor found a row or none.
   bool Moved(bool found);
-  // The current row into area by plan; false at the first value that does
-  // not follow it.
-  bool StorePlanned(const TZPlannedColumn* plan, std::uint8_t* area);
+  // The current row of vm into area by plan (count columns); false at the
+  // first value that does not follow it.
+  bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm, const TZPlannedColumn* plan, int count,
+                    std::uint8_t* area);
+  // The code of StepPlanned's last step.
+  int plannedCode_ = 0;
   // The whole-result rule, one row at a time: a text or bytes column as
   // wide as its longest value, a text too wide for fixed rows a stream.
   void WidenColumns();

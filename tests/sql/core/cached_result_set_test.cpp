@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
@@ -290,6 +292,69 @@ TEST_F(CachedResultSet, TheFirstResolverStaysTheNativeOne) {
   rows->UpdateString(2, "x");
   EXPECT_EQ(SQLError([&] { rows->UpdateRow(); }), SZResolverIsNotSpecified);
   EXPECT_EQ(rows->GetString(2), "n1");
+}
+
+// The getters a reading loop calls take a column of their own type straight
+// from the row; every other case must keep the checks and conversions.
+TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
+  TZVariant real, moment, none;
+  DefaultVarManager()->SetAsFloat(real, 2.5);
+  DefaultVarManager()->SetAsDateTime(moment, 45000.25);
+  DefaultVarManager()->SetNull(none);
+  TZFakeResult values{{{"i", stInteger}, {"l", stLong}, {"d", stDouble}, {"t", stTimestamp}, {"s", stString}},
+                      {{Int(7), Int(1LL << 40), real, moment, Str("seven")}, {none, none, none, none, none}}};
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  native = MakeFakeDriverResultSet(statement, "select * from kinds", values);
+  Ref<IZCachedResultSet> rows = MakeRef<TZCachedResultSet>(native, "select * from kinds", resolver);
+  const AnsiString notAvailable = SZRowDataIsNotAvailable;
+  const std::vector<std::function<void()>> reads = {[&] { rows->GetInt(1); }, [&] { rows->GetLong(2); },
+                                                    [&] { rows->GetDouble(3); }, [&] { rows->GetTimestamp(4); },
+                                                    [&] { rows->GetString(5); }};
+  for (const auto& read : reads) EXPECT_EQ(SQLError(read), notAvailable) << "before the first row";
+
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetInt(1), 7);
+  EXPECT_EQ(rows->GetLong(2), 1LL << 40);
+  EXPECT_EQ(rows->GetDouble(3), 2.5);
+  EXPECT_EQ(rows->GetTimestamp(4), 45000.25);
+  EXPECT_EQ(rows->GetString(5), "seven");
+  EXPECT_FALSE(rows->WasNull());
+  // Another type than the column's converts or is refused by name.
+  EXPECT_EQ(rows->GetLong(1), 7);
+  EXPECT_EQ(rows->GetDouble(1), 7.0);
+  EXPECT_EQ(rows->GetInt(3), 2);
+  EXPECT_EQ(rows->GetString(1), "7");
+  EXPECT_EQ(SQLError([&] { rows->GetInt(4); }), "Convertion is not possible for column 4 from Timestamp to Integer");
+  for (int bad : {0, 6, -1})
+    EXPECT_EQ(SQLError([&] { rows->GetInt(bad); }), Format(SZColumnIsNotAccessable, {bad}));
+  // An edit in progress and the insert row are what the getters read.
+  rows->UpdateInt(1, 8);
+  rows->UpdateString(5, "eight");
+  EXPECT_EQ(rows->GetInt(1), 8);
+  EXPECT_EQ(rows->GetString(5), "eight");
+  rows->MoveToInsertRow();
+  EXPECT_EQ(rows->GetInt(1), 0);
+  EXPECT_TRUE(rows->WasNull());
+  rows->MoveToCurrentRow();
+  EXPECT_EQ(rows->GetInt(1), 8);
+  rows->CancelRowUpdates();
+  EXPECT_EQ(rows->GetInt(1), 7);
+
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetInt(1), 0);
+  EXPECT_TRUE(rows->WasNull());
+  EXPECT_EQ(rows->GetLong(2), 0);
+  EXPECT_EQ(rows->GetDouble(3), 0.0);
+  EXPECT_EQ(rows->GetTimestamp(4), 0.0);
+  EXPECT_TRUE(rows->WasNull());
+  EXPECT_EQ(rows->GetString(5), "");
+  EXPECT_TRUE(rows->WasNull());
+
+  EXPECT_FALSE(rows->Next());
+  for (const auto& read : reads) EXPECT_EQ(SQLError(read), notAvailable) << "after the last row";
+  rows->Close();
+  for (const auto& read : reads) EXPECT_EQ(SQLError(read), SZOperationIsNotAllowed3) << "closed";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -54,6 +55,33 @@ TEST(RowLayout, SizesBeyondThe32BitRangeOverflow) {
   EXPECT_THROW(TZRowAccessor(Columns({{stString, INT_MAX}})), EIntOverflow);
   EXPECT_THROW(TZRowAccessor(Columns({{stUnicodeString, INT_MAX / 2}})), EIntOverflow);
   EXPECT_THROW(TZRowAccessor(Columns({{stBytes, INT_MAX / 2}, {stBytes, INT_MAX / 2}})), EIntOverflow);
+}
+
+// A fresh row is all null at every width (the short ones are written
+// without a call), one at a time or many at once, and nothing past the row
+// is written.
+TEST(RowBuffers, FreshRowsOfEveryWidthAreAllNull) {
+  for (int size = 1; size <= 40; ++size) {
+    TZColumnInfoList columns;
+    for (int i = 0; i < size / 2; ++i) columns.Add().ColumnType = stByte;  // two bytes each
+    if (size % 2 != 0) columns.Add().ColumnType = stUnknown;               // its null byte only
+    TZRowAccessor accessor(columns);
+    ASSERT_EQ(accessor.ColumnsSize(), size);
+    const int stride = accessor.RowSize() + 8;
+    std::vector<std::uint8_t> memory(3 * static_cast<std::size_t>(stride), 0xAB);
+    TZRowBuffer* rows[3];
+    for (int r = 0; r < 3; ++r) rows[r] = reinterpret_cast<TZRowBuffer*>(memory.data() + r * stride);
+    accessor.InitBuffer(rows[0]);
+    accessor.InitBuffers(rows + 1, 2);
+    for (int r = 0; r < 3; ++r) {
+      SCOPED_TRACE("width " + std::to_string(size) + ", row " + std::to_string(r));
+      EXPECT_EQ(rows[r]->Index, 0);
+      EXPECT_EQ(rows[r]->UpdateType, utUnmodified);
+      EXPECT_EQ(rows[r]->BookmarkFlag, 0);
+      for (int b = 0; b < size; ++b) ASSERT_EQ(rows[r]->Columns()[b], kNullByte) << b;
+      for (int b = accessor.RowSize(); b < stride; ++b) ASSERT_EQ(memory[r * stride + b], 0xAB) << b;
+    }
+  }
 }
 
 TEST(RowBuffers, AllocClearAndHeader) {

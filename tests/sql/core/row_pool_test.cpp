@@ -5,6 +5,7 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -58,6 +59,45 @@ TEST(RowList, KeepsOrderAcrossItsBlocksAndAfterClear) {
     list.clear();
     EXPECT_TRUE(list.empty());
   }
+}
+
+TEST(RowPool, RowsTakenInBatchesAreDistinctAndReuseGivenBackOnes) {
+  constexpr int kRowSize = 13;
+  TZRowPool pool(kRowSize);
+  TZRowBuffer* kept = pool.Take();
+  const std::set<TZRowBuffer*> givenBack{pool.Take(), pool.Take()};
+  for (TZRowBuffer* row : givenBack) pool.Give(row);
+  // Batches of 61 through the given-back rows and across many blocks.
+  std::vector<TZRowBuffer*> rows(61 * 300);
+  for (std::size_t at = 0; at < rows.size(); at += 61) pool.Take(rows.data() + at, 61);
+  EXPECT_EQ(std::set<TZRowBuffer*>(rows.begin(), rows.begin() + 2), givenBack);
+  rows.push_back(kept);
+  EXPECT_EQ(std::set<TZRowBuffer*>(rows.begin(), rows.end()).size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) std::memset(rows[i], static_cast<int>(i % 251), kRowSize);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rows[i]);
+    for (int b = 0; b < kRowSize; ++b) ASSERT_EQ(bytes[b], i % 251) << "row " << i << " byte " << b;
+  }
+}
+
+TEST(RowList, RowsListedInBatchesKeepTheirOrder) {
+  // Batches of 61 rows straddle the end of the first list and of each block.
+  constexpr std::size_t kRows = 5 * kRowBlockBytes / sizeof(TZRowBuffer*) / 2;
+  auto fake = [](std::size_t i) { return reinterpret_cast<TZRowBuffer*>((i + 1) * 8); };
+  std::vector<TZRowBuffer*> batch(61);
+  TZRowList list;
+  for (std::size_t i = 0; i < kRows;) {
+    if (i % 1000 == 999) {
+      list.push_back(fake(i++));
+      continue;
+    }
+    const std::size_t count = std::min(batch.size(), kRows - i);
+    for (std::size_t k = 0; k < count; ++k) batch[k] = fake(i + k);
+    list.append(batch.data(), count);
+    i += count;
+  }
+  ASSERT_EQ(list.size(), kRows);
+  for (std::size_t i = 0; i < kRows; ++i) ASSERT_EQ(list[i], fake(i)) << "row " << i;
 }
 
 TEST(RowPool, BlocksGivenBackServeTheNextTaker) {

@@ -708,5 +708,28 @@ FAULTS += [
 ]
 
 
+# The SQLite cache's planned rows taken, stored and listed a batch at a time,
+# and the row pool, row list and fresh rows behind it.
+SQLITE_BATCH = (["test_sqlite_statements"], "LongRunsOfPlainRows|RowsAmongOddOnes")
+BATCH_ROWS = (["test_sqlcore_rows"], "RowPool|RowList|RowBuffers")
+FAULTS += [
+    ("rows in batches: a full batch's last step taken for the row that stopped it",
+     "sql/drivers/sqlite/sqlite_result_set.cpp", "  while (row != end && (code = calls.step(vm))",
+     "  while (row + 1 != end && (code = calls.step(vm))", SQLITE_BATCH),
+    ("rows in batches: the cursor's count of steps short after a run", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "row_ += static_cast<std::uint64_t>(stored) + (stored < count);", "row_ += static_cast<std::uint64_t>(stored);",
+     SQLITE_BATCH),
+    ("rows in batches: rows past the first list written at the start of their block", "sql/core/dbc/row_list.cpp",
+     "std::copy_n(rows, taken, blocks_.back() + at);", "std::copy_n(rows, taken, blocks_.back());", BATCH_ROWS),
+    ("rows in batches: given-back rows passed over", "sql/core/dbc/row_pool.cpp",
+     "      if (!kMarksMemory && !freeList_) {\n        // The current block's room",
+     "      if (!kMarksMemory) {\n        // The current block's room", BATCH_ROWS),
+    ("rows in batches: a fresh row of 9 to 16 bytes marked null past its end", "sql/core/dbc/row_accessor.h",
+     "    std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);",
+     "    std::memcpy(area + sizeof kMarks, &kMarks, sizeof kMarks);", BATCH_ROWS),
+    ("rows in batches: a fresh row of 5 to 7 bytes with bytes left unmarked", "sql/core/dbc/row_accessor.h",
+     "      std::memcpy(area + size - sizeof marks, &marks, sizeof marks);\n", "", BATCH_ROWS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -192,6 +192,42 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
   }
 }
 
+// Runs of plain rows longer than the cache takes in one go, with odd values
+// at and right after the end of such a run, a run ending on the last row,
+// and runs cut short at once (two whole numbers in a column of long
+// decimals, which is read as text, one after the other: the second is not
+// the first's): every row comes back once, in order, with its own values.
+TEST_F(SQLiteTest, LongRunsOfPlainRowsReadWholeAndInOrder) {
+  constexpr int kRows = 300;
+  Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, r DOUBLE, v VARCHAR(8), ts DATETIME, n NUMERIC(20));"
+       "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < " + std::to_string(kRows) + ")"
+       " INSERT INTO t SELECT id, id * 7, id + 0.5, 'v' || id, '2001-02-03 04:05:' || printf('%02d', id % 60), NULL"
+       " FROM n;"
+       "UPDATE t SET v = 'a longer text' WHERE id = 65;"
+       "UPDATE t SET i = NULL, r = NULL WHERE id = 66;"
+       "UPDATE t SET ts = '2001-02-03 04:05' WHERE id = 130;"
+       "UPDATE t SET i = '12', n = 12345 WHERE id = 131;"
+       "UPDATE t SET n = 678 WHERE id = 132;"
+       "UPDATE t SET r = 3 WHERE id = 200;"
+       "UPDATE t SET v = NULL WHERE id = 300;");
+  Ref<IZResultSet> rows = Connect()->CreateStatement()->ExecuteQuery("SELECT id, i, r, v, ts, n FROM t ORDER BY id");
+  int id = 0;
+  while (rows->Next()) {
+    ++id;
+    SCOPED_TRACE("row " + std::to_string(id));
+    ASSERT_EQ(rows->GetInt(1), id);
+    EXPECT_EQ(rows->IsNull(2), id == 66);
+    EXPECT_EQ(rows->GetLong(2), id == 66 ? 0 : id == 131 ? 12 : id * 7);
+    EXPECT_EQ(rows->IsNull(3), id == 66);
+    EXPECT_EQ(rows->GetDouble(3), id == 66 ? 0 : id == 200 ? 3 : id + 0.5);
+    EXPECT_EQ(rows->IsNull(4), id == 300);
+    EXPECT_EQ(rows->GetString(4), id == 300 ? "" : id == 65 ? "a longer text" : "v" + std::to_string(id));
+    EXPECT_EQ(rows->GetTimestamp(5), EncodeDate(2001, 2, 3) + EncodeTime(4, 5, id == 130 ? 0 : id % 60, 0));
+    EXPECT_EQ(rows->GetString(6), id == 131 ? "12345" : id == 132 ? "678" : "");
+  }
+  EXPECT_EQ(id, kRows);
+}
+
 // A text holding a zero byte, at any place and of any length, makes its
 // column a stream on a later row and comes back whole; a text without one
 // leaves the column a text.
