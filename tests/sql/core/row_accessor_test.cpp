@@ -75,9 +75,10 @@ TEST(RowBuffers, FreshRowsOfEveryWidthAreAllNull) {
     accessor.InitBuffers(rows + 1, 2);
     for (int r = 0; r < 3; ++r) {
       SCOPED_TRACE("width " + std::to_string(size) + ", row " + std::to_string(r));
-      EXPECT_EQ(rows[r]->Index, 0);
-      EXPECT_EQ(rows[r]->UpdateType, utUnmodified);
-      EXPECT_EQ(rows[r]->BookmarkFlag, 0);
+      // The header is packed and these rows lie at any byte: read by value.
+      EXPECT_EQ(std::int32_t{rows[r]->Index}, 0);
+      EXPECT_EQ(std::uint8_t{rows[r]->UpdateType}, utUnmodified);
+      EXPECT_EQ(std::uint8_t{rows[r]->BookmarkFlag}, 0);
       for (int b = 0; b < size; ++b) ASSERT_EQ(rows[r]->Columns()[b], kNullByte) << b;
       for (int b = accessor.RowSize(); b < stride; ++b) ASSERT_EQ(memory[r * stride + b], 0xAB) << b;
     }
