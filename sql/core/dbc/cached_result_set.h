@@ -186,11 +186,13 @@ protected:
     RowAccessor->InitBuffer(row);
     return row;
   }
-  // count fresh rows at once; none when memory runs out.
+  // count fresh rows at once, numbered as the next rows to be appended
+  // (TakeRowIndexes then counts those kept); none when memory runs out.
   void NewRows(TZRowBuffer** rows, std::size_t count) {
     RowPool->Take(rows, count);
-    RowAccessor->InitBuffers(rows, count);
+    RowAccessor->InitBuffers(rows, count, NextRowIndex);
   }
+  void TakeRowIndexes(std::size_t count) { NextRowIndex += static_cast<int>(count); }
   void FreeRow(TZRowBuffer* row);
   // Lays the rows out anew for columns: the same columns, some texts or
   // bytes wider or a text become a stream. Every row keeps its values. Only

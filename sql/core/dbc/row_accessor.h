@@ -59,10 +59,16 @@ public:
   void InitBuffer(TZRowBuffer* buffer) {
     if (buffer) InitArea(buffer, static_cast<std::size_t>(columnsSize_));
   }
-  // The same for count buffers at once.
-  void InitBuffers(TZRowBuffer* const* buffers, std::size_t count) {
+  // The same for count buffers at once, numbered from firstIndex on. The
+  // area's width picks the way of marking once for the whole run.
+  void InitBuffers(TZRowBuffer* const* buffers, std::size_t count, std::int32_t firstIndex = 0) {
     const auto size = static_cast<std::size_t>(columnsSize_);
-    for (std::size_t i = 0; i < count; ++i) InitArea(buffers[i], size);
+    if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(buffers, count, firstIndex, size);
+    if (size >= 8 && size <= 16) return InitAreas<std::uint64_t>(buffers, count, firstIndex, size);
+    for (std::size_t i = 0; i < count; ++i) {
+      InitArea(buffers[i], size);
+      buffers[i]->Index = firstIndex + static_cast<std::int32_t>(i);
+    }
   }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
@@ -306,15 +312,25 @@ private:
   // call, as a cache initialises one area per row.
   static void MarkAllNull(std::uint8_t* area, std::size_t size) {
     if (size < 4 || size > 16) return (void)std::memset(area, kNullByte, size);
-    constexpr std::uint64_t kMarks = ~std::uint64_t{0} / 0xFF * kNullByte;
-    if (size < 8) {
-      const auto marks = static_cast<std::uint32_t>(kMarks);
-      std::memcpy(area, &marks, sizeof marks);
-      std::memcpy(area + size - sizeof marks, &marks, sizeof marks);
-      return;
-    }
+    if (size < 8) return MarkByTwoWords<std::uint32_t>(area, size);
+    MarkByTwoWords<std::uint64_t>(area, size);
+  }
+  // An area of sizeof(Word) to twice that many bytes.
+  template <class Word>
+  static void MarkByTwoWords(std::uint8_t* area, std::size_t size) {
+    constexpr auto kMarks = static_cast<Word>(~std::uint64_t{0} / 0xFF * kNullByte);
     std::memcpy(area, &kMarks, sizeof kMarks);
     std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);
+  }
+  template <class Word>
+  static void InitAreas(TZRowBuffer* const* buffers, std::size_t count, std::int32_t firstIndex, std::size_t size) {
+    for (std::size_t i = 0; i < count; ++i) {
+      TZRowBuffer* buffer = buffers[i];
+      buffer->Index = firstIndex + static_cast<std::int32_t>(i);
+      buffer->UpdateType = utUnmodified;
+      buffer->BookmarkFlag = 0;
+      MarkByTwoWords<Word>(buffer->Columns(), size);
+    }
   }
 
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }

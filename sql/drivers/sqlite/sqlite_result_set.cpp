@@ -245,44 +245,64 @@ bool TZSQLiteResultSet::AfterStep(int code) {
 // planned store: the general way then reads the row anew, and stores or
 // refuses it by name as it always did.
 [[gnu::always_inline]] inline bool TZSQLiteResultSet::StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
-                                                                   const TZPlannedColumn* plan, int count,
-                                                                   std::uint8_t* area) {
-  int i = 0;
-  for (; i < count; ++i) {
-    const TZPlannedColumn& column = plan[i];
-    void* value = calls.value(vm, i);
-    const int storage = calls.type(value);
-    // The fresh row is null already.
-    if (storage == SQLITE_NULL_STORAGE) continue;
-    std::uint8_t* slot = area + column.Offset;
-    if (storage == SQLITE_INTEGER_STORAGE) {
-      const std::int64_t number = calls.integer(value);
-      if (column.Kind == TZPlannedKind::Long) TZRowAccessor::StoreOwnType(slot, number);
-      else if (column.Kind == TZPlannedKind::Double) TZRowAccessor::StoreOwnType(slot, static_cast<double>(number));
-      else if (column.Kind == TZPlannedKind::Integer && number >= INT_MIN && number <= INT_MAX)
-        TZRowAccessor::StoreOwnType(slot, static_cast<int>(number));
-      else break;
-      continue;
+                                                                   const TZPlannedColumn* column, std::uint8_t* area) {
+  // By the column's kind first, up to the plan's end mark: each kind then
+  // asks only for the storage classes it takes. The fresh row is null
+  // already, so a null value is passed over.
+  for (;; ++column) {
+    void* value;
+    int storage;
+    const auto read = [&]() __attribute__((always_inline)) {
+      value = calls.value(vm, column->Index);
+      storage = calls.type(value);
+      return storage != SQLITE_NULL_STORAGE;
+    };
+    // The slot is found only at the store, past the last call into the
+    // library: a value kept over those calls would take a register.
+    switch (column->Kind) {
+      case TZPlannedKind::End: return true;
+      case TZPlannedKind::Integer: {
+        if (!read()) continue;
+        if (storage != SQLITE_INTEGER_STORAGE) return false;
+        const std::int64_t number = calls.integer(value);
+        if (number < INT_MIN || number > INT_MAX) return false;
+        TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<int>(number));
+        continue;
+      }
+      case TZPlannedKind::Long:
+        if (!read()) continue;
+        if (storage != SQLITE_INTEGER_STORAGE) return false;
+        TZRowAccessor::StoreOwnType(area + column->Offset, calls.integer(value));
+        continue;
+      case TZPlannedKind::Double:
+        if (!read()) continue;
+        if (storage == SQLITE_FLOAT_STORAGE) TZRowAccessor::StoreOwnType(area + column->Offset, calls.real(value));
+        else if (storage == SQLITE_INTEGER_STORAGE) TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<double>(calls.integer(value)));
+        else return false;
+        continue;
+      case TZPlannedKind::Text: {
+        if (!read()) continue;
+        if (storage != SQLITE_TEXT_STORAGE) return false;
+        const char* text = calls.text(value);
+        const auto length = static_cast<std::size_t>(calls.bytes(value));
+        if (!text || length > column->Room || HoldsZeroByte(text, length)) return false;
+        TZRowAccessor::StoreFittingText(area + column->Offset, text, length);
+        continue;
+      }
+      case TZPlannedKind::Stamp: {
+        if (!read()) continue;
+        if (storage != SQLITE_TEXT_STORAGE) return false;
+        const char* text = calls.text(value);
+        const auto length = static_cast<std::size_t>(calls.bytes(value));
+        TDateTime stamp;
+        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days_[static_cast<std::size_t>(column->Index)]))
+          return false;
+        TZRowAccessor::StoreOwnType(area + column->Offset, stamp);
+        continue;
+      }
     }
-    if (storage == SQLITE_FLOAT_STORAGE) {
-      if (column.Kind != TZPlannedKind::Double) break;
-      TZRowAccessor::StoreOwnType(slot, calls.real(value));
-      continue;
-    }
-    if (storage != SQLITE_TEXT_STORAGE) break;
-    const char* text = calls.text(value);
-    const auto length = static_cast<std::size_t>(calls.bytes(value));
-    if (!text) break;
-    if (column.Kind == TZPlannedKind::Text) {
-      if (length > column.Room || HoldsZeroByte(text, length)) break;
-      TZRowAccessor::StoreFittingText(slot, text, length);
-      continue;
-    }
-    TDateTime stamp;
-    if (column.Kind != TZPlannedKind::Stamp || !TryReadPlainSqlMoment(text, length, stamp, &days_[i])) break;
-    TZRowAccessor::StoreOwnType(slot, stamp);
+    __builtin_unreachable();
   }
-  return i == count;
 }
 
 std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(const TZRowAccessor& layout) const {
@@ -291,9 +311,9 @@ std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(cons
   const TZSQLTypeArray& types = layout.ColumnTypes();
   const std::vector<int>& offsets = layout.ColumnOffsets();
   const std::vector<int>& lengths = layout.ColumnLengths();
-  plan.reserve(static_cast<std::size_t>(columnCount_));
+  plan.reserve(static_cast<std::size_t>(columnCount_) + 1);
   for (int i = 0; i < columnCount_; ++i) {
-    TZPlannedColumn column{TZPlannedKind::Integer, offsets[i], 0};
+    TZPlannedColumn column{TZPlannedKind::Integer, i, offsets[i], 0};
     switch (types[i]) {
       case stInteger: break;
       case stLong: column.Kind = TZPlannedKind::Long; break;
@@ -312,6 +332,7 @@ std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(cons
     }
     plan.push_back(column);
   }
+  plan.push_back({TZPlannedKind::End, 0, 0, 0});
   return plan;
 }
 
@@ -368,16 +389,20 @@ int TZSQLiteResultSet::StepPlanned(const TZPlannedColumn* plan, TZRowBuffer* con
   // the compiler knows.
   const TZSQLiteRowCalls& calls = *calls_;
   const Psqlite_vm vm = step_.Vm;
-  const int columns = columnCount_;
   TZRowBuffer* const* row = rows;
   TZRowBuffer* const* const end = rows + count;
   int code = SQLITE_ROW_CODE;
   // The lock (where the library has one) is held over the run of steps: the
   // values must not change under the reading, and a step takes it again.
   if (rowLock_) calls.enter(rowLock_);
-  while (row != end && (code = calls.step(vm)) == SQLITE_ROW_CODE &&
-         StorePlanned(calls, vm, plan, columns, (*row)->Columns()))
-    ++row;
+  for (; row != end; ++row) {
+    const int step = calls.step(vm);
+    if (step != SQLITE_ROW_CODE) {
+      code = step;
+      break;
+    }
+    if (!StorePlanned(calls, vm, plan, (*row)->Columns())) break;
+  }
   if (rowLock_) calls.leave(rowLock_);
   plannedCode_ = code;
   const auto stored = static_cast<int>(row - rows);
@@ -616,7 +641,7 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteCachedResultSet::FetchPlanned() {
   for (;; batch = std::min(2 * batch, kBatch)) {
     NewRows(rows, batch);
     const auto stored = static_cast<std::size_t>(native_->StepPlanned(plan_.data(), rows, static_cast<int>(batch)));
-    for (std::size_t k = 0; k < stored; ++k) rows[k]->Index = GetNextRowIndex();
+    TakeRowIndexes(stored);
     const std::size_t before = RowsList.size();
     try {
       AppendRows(rows, stored);

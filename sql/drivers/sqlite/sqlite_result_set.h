@@ -76,14 +76,15 @@ public:
   // it goes in the row, and for a text the most bytes it may have without
   // widening its column. A value of another storage class, or one that does
   // not fit as it is, sends its row the general way.
-  enum class TZPlannedKind : std::uint8_t { Integer, Long, Double, Text, Stamp };
+  enum class TZPlannedKind : std::uint8_t { Integer, Long, Double, Text, Stamp, End };
   struct TZPlannedColumn {
     TZPlannedKind Kind;
+    int Index;
     int Offset;
     std::size_t Room;
   };
-  // The plan of every column for layout (empty when some column has none:
-  // the general way then reads every row).
+  // The plan of every column for layout, closed by an End entry (empty when
+  // some column has none: the general way then reads every row).
   std::vector<TZPlannedColumn> PlanRows(const TZRowAccessor& layout) const;
   // The planned reading, for the cache only: rows stored so leave this
   // cursor's own getters without them. BeginPlanned tells whether the
@@ -108,10 +109,9 @@ private:
   bool AfterStep(int code);
   // Next's bookkeeping once the cursor found a row or none.
   bool Moved(bool found);
-  // The current row of vm into area by plan (count columns); false at the
-  // first value that does not follow it.
-  bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm, const TZPlannedColumn* plan, int count,
-                    std::uint8_t* area);
+  // The current row of vm into area by plan; false at the first value that
+  // does not follow it.
+  bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm, const TZPlannedColumn* plan, std::uint8_t* area);
   // The code of StepPlanned's last step.
   int plannedCode_ = 0;
   // The whole-result rule, one row at a time: a text or bytes column as

@@ -58,8 +58,8 @@ TEST(RowLayout, SizesBeyondThe32BitRangeOverflow) {
 }
 
 // A fresh row is all null at every width (the short ones are written
-// without a call), one at a time or many at once, and nothing past the row
-// is written.
+// without a call), one at a time or many at once (numbered from the index
+// given), and nothing past the row is written.
 TEST(RowBuffers, FreshRowsOfEveryWidthAreAllNull) {
   for (int size = 1; size <= 40; ++size) {
     TZColumnInfoList columns;
@@ -72,11 +72,11 @@ TEST(RowBuffers, FreshRowsOfEveryWidthAreAllNull) {
     TZRowBuffer* rows[3];
     for (int r = 0; r < 3; ++r) rows[r] = reinterpret_cast<TZRowBuffer*>(memory.data() + r * stride);
     accessor.InitBuffer(rows[0]);
-    accessor.InitBuffers(rows + 1, 2);
+    accessor.InitBuffers(rows + 1, 2, 7);
     for (int r = 0; r < 3; ++r) {
       SCOPED_TRACE("width " + std::to_string(size) + ", row " + std::to_string(r));
       // The header is packed and these rows lie at any byte: read by value.
-      EXPECT_EQ(std::int32_t{rows[r]->Index}, 0);
+      EXPECT_EQ(std::int32_t{rows[r]->Index}, r == 0 ? 0 : 6 + r);
       EXPECT_EQ(std::uint8_t{rows[r]->UpdateType}, utUnmodified);
       EXPECT_EQ(std::uint8_t{rows[r]->BookmarkFlag}, 0);
       for (int b = 0; b < size; ++b) ASSERT_EQ(rows[r]->Columns()[b], kNullByte) << b;
