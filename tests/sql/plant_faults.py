@@ -313,6 +313,19 @@ FAULTS = [
      "    if (accessor && accessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) return value;",
      "    if (accessor->ReadOwnType(columnIndex, SQLType, value, LastWasNull)) return value;",
      (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
+    # Fresh rows taken as one run of the pool and marked as they are listed;
+    # the row list's first part found as its block 0.
+    ("row run: a run of rows taken one slot wide", "sql/core/dbc/row_pool.h",
+     "    next_ += count * slotSize_;", "    next_ += slotSize_;",
+     (["test_sqlcore_rows", "test_sqlite_statements"], "RowPool|LongRunsOfPlainRows|RowsAmongOddOnes")),
+    ("row run: rows of a run marked but not listed", "sql/core/dbc/row_accessor.h",
+     "          buffers[i] = buffer;\n", "", (["test_sqlite_statements"], "LongRunsOfPlainRows|RowsAmongOddOnes")),
+    ("row list: the first part's new memory not made block 0 after a batch", "sql/core/dbc/row_list.cpp",
+     "      blocks_.front() = head_.data();\n", "",
+     (["test_sqlcore_rows", "test_sqlite_statements"], "RowList|LongRunsOfPlainRows|RowsAmongOddOnes")),
+    ("own-type read: the entries without the one for no column", "sql/core/dbc/row_accessor.cpp",
+     "  readSlots_.push_back({0, 0, stUnknown, false});\n", "",
+     (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
 ]
 
 

@@ -306,7 +306,9 @@ bool TZAbstractCachedResultSet::MoveAbsolute(int row) {
 
 bool TZAbstractCachedResultSet::Next() {
   const int row = RowNo + 1;
-  if (Closed || row > LastRowNo || (MaxRows > 0 && row > MaxRows)) return MoveAbsolute(row);
+  // MaxRows 0 (no limit) compares as the largest unsigned number.
+  if (Closed || row > LastRowNo || static_cast<unsigned>(MaxRows) - 1u < static_cast<unsigned>(row) - 1u)
+    return MoveAbsolute(row);
   RowNo = row;
   SelectedRow = RowsList[row - 1];
   RowAccessor->SetRowBuffer(SelectedRow);

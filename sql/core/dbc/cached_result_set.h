@@ -189,6 +189,8 @@ protected:
   // count fresh rows at once, numbered as the next rows to be appended
   // (TakeRowIndexes then counts those kept); none when memory runs out.
   void NewRows(TZRowBuffer** rows, std::size_t count) {
+    if (std::byte* run = RowPool->TakeRun(count))
+      return RowAccessor->InitRun(run, RowPool->SlotSize(), rows, count, NextRowIndex);
     RowPool->Take(rows, count);
     RowAccessor->InitBuffers(rows, count, NextRowIndex);
   }

@@ -52,6 +52,8 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
   columnLengths_.resize(count);
   columnOffsets_.resize(count);
   columnAnyLength_.resize(count);
+  // Entry 0 stands for no column: a read by index 0 finds no type there.
+  readSlots_.push_back({0, 0, stUnknown, false});
   for (int i = 0; i < count; i++) {
     const TZColumnInfo& info = columnsInfo[i];
     // For messages: a result's own label where no table column is known yet.
@@ -68,7 +70,7 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
     hasHeldTexts_ = hasHeldTexts_ || columnAnyLength_[i];
     readSlots_.push_back({columnOffsets_[i], length - kTextSlotExtra, info.ColumnType, columnAnyLength_[i]});
   }
-  readSlotCount_ = static_cast<unsigned>(count);
+  readSlotCount_ = static_cast<unsigned>(readSlots_.size());
   rowSize_ = CheckedAdd(columnsSize_, kRowHeaderSize);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -59,16 +60,20 @@ public:
   void InitBuffer(TZRowBuffer* buffer) {
     if (buffer) InitArea(buffer, static_cast<std::size_t>(columnsSize_));
   }
-  // The same for count buffers at once, numbered from firstIndex on. The
-  // area's width picks the way of marking once for the whole run.
+  // The same for count buffers at once, numbered from firstIndex on.
   void InitBuffers(TZRowBuffer* const* buffers, std::size_t count, std::int32_t firstIndex = 0) {
-    const auto size = static_cast<std::size_t>(columnsSize_);
-    if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(buffers, count, firstIndex, size);
-    if (size >= 8 && size <= 16) return InitAreas<std::uint64_t>(buffers, count, firstIndex, size);
-    for (std::size_t i = 0; i < count; ++i) {
-      InitArea(buffers[i], size);
-      buffers[i]->Index = firstIndex + static_cast<std::int32_t>(i);
-    }
+    InitEach([buffers](std::size_t i) { return buffers[i]; }, count, firstIndex);
+  }
+  // The same for count buffers side by side from run, stride bytes apart,
+  // each listed into buffers as it is marked.
+  void InitRun(std::byte* run, std::size_t stride, TZRowBuffer** buffers, std::size_t count, std::int32_t firstIndex) {
+    InitEach(
+        [run, stride, buffers](std::size_t i) {
+          auto* buffer = reinterpret_cast<TZRowBuffer*>(run + i * stride);
+          buffers[i] = buffer;
+          return buffer;
+        },
+        count, firstIndex);
   }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
@@ -322,10 +327,23 @@ private:
     std::memcpy(area, &kMarks, sizeof kMarks);
     std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);
   }
-  template <class Word>
-  static void InitAreas(TZRowBuffer* const* buffers, std::size_t count, std::int32_t firstIndex, std::size_t size) {
+  // Fresh buffers rows(0) to rows(count - 1): the area's width picks the way
+  // of marking once for the whole run.
+  template <class Rows>
+  void InitEach(Rows rows, std::size_t count, std::int32_t firstIndex) const {
+    const auto size = static_cast<std::size_t>(columnsSize_);
+    if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(rows, count, firstIndex, size);
+    if (size >= 8 && size <= 16) return InitAreas<std::uint64_t>(rows, count, firstIndex, size);
     for (std::size_t i = 0; i < count; ++i) {
-      TZRowBuffer* buffer = buffers[i];
+      TZRowBuffer* buffer = rows(i);
+      InitArea(buffer, size);
+      buffer->Index = firstIndex + static_cast<std::int32_t>(i);
+    }
+  }
+  template <class Word, class Rows>
+  static void InitAreas(Rows rows, std::size_t count, std::int32_t firstIndex, std::size_t size) {
+    for (std::size_t i = 0; i < count; ++i) {
+      TZRowBuffer* buffer = rows(i);
       buffer->Index = firstIndex + static_cast<std::int32_t>(i);
       buffer->UpdateType = utUnmodified;
       buffer->BookmarkFlag = 0;
@@ -336,7 +354,8 @@ private:
   TZSQLType TypeOf(int columnIndex) const { return columnTypes_[columnIndex - 1]; }
   // What a reading loop needs of a column, in one place: the own-type reads
   // look up one entry per value instead of a vector each.
-  struct TZReadSlot {
+  // Of 16 bytes, so that a column's entry is found by a shift.
+  struct alignas(16) TZReadSlot {
     int Offset;
     int TextRoom;
     TZSQLType Type;
@@ -344,7 +363,7 @@ private:
   };
   // The entry of a column of the given type on a present row buffer, else none.
   const TZReadSlot* ReadSlot(int columnIndex, TZSQLType type) const {
-    const auto i = static_cast<unsigned>(columnIndex) - 1u;
+    const auto i = static_cast<unsigned>(columnIndex);
     if (!rowBuffer_ || i >= readSlotCount_) return nullptr;
     const TZReadSlot* read = readSlots_.data() + i;
     return read->Type == type ? read : nullptr;
@@ -439,6 +458,7 @@ private:
   std::vector<int> columnOffsets_;
   TZRowBuffer* rowBuffer_ = nullptr;
   std::vector<bool> columnAnyLength_;
+  // By column index from 1 (see the constructor).
   std::vector<TZReadSlot> readSlots_;
   unsigned readSlotCount_ = 0;
   bool hasBlobs_ = false;

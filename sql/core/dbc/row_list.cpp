@@ -16,6 +16,7 @@ void TZRowList::append(TZRowBuffer* const* rows, std::size_t count) {
     if (size_ < kBlockRows) {
       taken = std::min(count, kBlockRows - size_);
       head_.insert(head_.end(), rows, rows + taken);
+      blocks_.front() = head_.data();
       size_ += taken;
     } else if (const std::size_t at = size_ % kBlockRows; at != 0) {
       taken = std::min(count, kBlockRows - at);
@@ -30,8 +31,8 @@ void TZRowList::append(TZRowBuffer* const* rows, std::size_t count) {
 }
 
 void TZRowList::clear() noexcept {
-  for (TZRowBuffer** block : blocks_) GiveRowBlock(block);
-  blocks_.clear();
+  for (std::size_t i = 1; i < blocks_.size(); ++i) GiveRowBlock(blocks_[i]);
+  blocks_.resize(1);
   head_.clear();
   size_ = 0;
 }

@@ -43,6 +43,16 @@ public:
   // count buffers into rows, as Take each, in one call (a cache taking rows
   // a batch at a time); should memory run out, none is taken.
   void Take(TZRowBuffer** rows, std::size_t count);
+  // count buffers side by side, SlotSize bytes apart, when the current
+  // block has them and no buffer given back waits to be taken again; else
+  // none (null). Inline, so that a cache may mark its rows as it lists them.
+  std::byte* TakeRun(std::size_t count) {
+    if (kMarksMemory || freeList_ || static_cast<std::size_t>(end_ - next_) < count * slotSize_) return nullptr;
+    std::byte* run = next_;
+    next_ += count * slotSize_;
+    return run;
+  }
+  std::size_t SlotSize() const { return slotSize_; }
   // A buffer from Take of this pool, not used again until Take returns it.
   // Never throws, so disposal paths may rely on it.
   void Give(TZRowBuffer* buffer) noexcept;

@@ -239,13 +239,19 @@ bool TZSQLiteResultSet::AfterStep(int code) {
   return onRow_;
 }
 
+namespace {
+
+using TZPlannedColumn = TZSQLiteResultSet::TZPlannedColumn;
+using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
+
 // A value that the plan does not take as it is (another storage class, a
 // whole number out of the column's range, a text that would widen its
 // column or holds a zero byte, a time stamp of another form) ends the
 // planned store: the general way then reads the row anew, and stores or
 // refuses it by name as it always did.
-[[gnu::always_inline]] inline bool TZSQLiteResultSet::StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
-                                                                   const TZPlannedColumn* column, std::uint8_t* area) {
+[[gnu::always_inline]] inline bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
+                                                const TZPlannedColumn* column, TZSqlDayMemo* days,
+                                                std::uint8_t* area) {
   // By the column's kind first, up to the plan's end mark: each kind then
   // asks only for the storage classes it takes. The fresh row is null
   // already, so a null value is passed over.
@@ -295,7 +301,7 @@ bool TZSQLiteResultSet::AfterStep(int code) {
         const char* text = calls.text(value);
         const auto length = static_cast<std::size_t>(calls.bytes(value));
         TDateTime stamp;
-        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days_[static_cast<std::size_t>(column->Index)]))
+        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]))
           return false;
         TZRowAccessor::StoreOwnType(area + column->Offset, stamp);
         continue;
@@ -304,6 +310,26 @@ bool TZSQLiteResultSet::AfterStep(int code) {
     __builtin_unreachable();
   }
 }
+
+// Steps vm on for each of the fresh rows from row to end and stores it by
+// plan; answers the row it stopped at (end when every row was stored), the
+// last step's code in code. Out of line and apart from the cursor, so that
+// its loop has the registers for its own values.
+[[gnu::noinline]] TZRowBuffer* const* StepRows(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
+                                               const TZPlannedColumn* plan, TZSqlDayMemo* days,
+                                               TZRowBuffer* const* row, TZRowBuffer* const* end, int& code) {
+  for (; row != end; ++row) {
+    const int step = calls.step(vm);
+    if (step != SQLITE_ROW_CODE) {
+      code = step;
+      break;
+    }
+    if (!StorePlanned(calls, vm, plan, days, (*row)->Columns())) break;
+  }
+  return row;
+}
+
+}  // namespace
 
 std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(const TZRowAccessor& layout) const {
   std::vector<TZPlannedColumn> plan;
@@ -385,24 +411,12 @@ bool TZSQLiteResultSet::BeginPlanned() {
 }
 
 int TZSQLiteResultSet::StepPlanned(const TZPlannedColumn* plan, TZRowBuffer* const* rows, int count) {
-  // Kept in locals: the library's calls could change any member, as far as
-  // the compiler knows.
   const TZSQLiteRowCalls& calls = *calls_;
-  const Psqlite_vm vm = step_.Vm;
-  TZRowBuffer* const* row = rows;
-  TZRowBuffer* const* const end = rows + count;
   int code = SQLITE_ROW_CODE;
   // The lock (where the library has one) is held over the run of steps: the
   // values must not change under the reading, and a step takes it again.
   if (rowLock_) calls.enter(rowLock_);
-  for (; row != end; ++row) {
-    const int step = calls.step(vm);
-    if (step != SQLITE_ROW_CODE) {
-      code = step;
-      break;
-    }
-    if (!StorePlanned(calls, vm, plan, (*row)->Columns())) break;
-  }
+  TZRowBuffer* const* const row = StepRows(calls, step_.Vm, plan, days_.data(), rows, rows + count, code);
   if (rowLock_) calls.leave(rowLock_);
   plannedCode_ = code;
   const auto stored = static_cast<int>(row - rows);
@@ -632,7 +646,7 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteCachedResultSet::FetchPlanned() {
   // Fresh rows are taken and listed a batch at a time; those a batch did
   // not fill (or the list could not take) go back to the pool. The batches
   // grow, so that a small result takes few rows it does not need.
-  constexpr std::size_t kBatch = 64;
+  constexpr std::size_t kBatch = 256;
   TZRowBuffer* rows[kBatch];
   std::size_t batch = 8;
   const auto giveBack = [this, &rows, &batch](std::size_t from) {

@@ -109,9 +109,6 @@ private:
   bool AfterStep(int code);
   // Next's bookkeeping once the cursor found a row or none.
   bool Moved(bool found);
-  // The current row of vm into area by plan; false at the first value that
-  // does not follow it.
-  bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm, const TZPlannedColumn* plan, std::uint8_t* area);
   // The code of StepPlanned's last step.
   int plannedCode_ = 0;
   // The whole-result rule, one row at a time: a text or bytes column as

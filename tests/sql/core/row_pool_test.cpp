@@ -80,6 +80,41 @@ TEST(RowPool, RowsTakenInBatchesAreDistinctAndReuseGivenBackOnes) {
   }
 }
 
+// A run of rows side by side comes only while no given-back row waits
+// (and never under AddressSanitizer, which marks each row); runs and rows
+// taken otherwise never overlap, across many blocks.
+TEST(RowPool, RunsOfRowsLieSideBySideAndNeverOverlap) {
+  constexpr int kRowSize = 13;
+  constexpr std::size_t kCount = 61;
+  TZRowPool pool(kRowSize);
+  TZRowBuffer* givenBack = pool.Take();
+  pool.Give(givenBack);
+  EXPECT_EQ(pool.TakeRun(kCount), nullptr);
+  EXPECT_EQ(pool.Take(), givenBack);
+  std::vector<TZRowBuffer*> rows{givenBack};
+  std::size_t runs = 0;
+  for (int batch = 0; batch < 300; ++batch) {
+    std::vector<TZRowBuffer*> taken(kCount);
+    if (std::byte* run = pool.TakeRun(kCount)) {
+      ++runs;
+      for (std::size_t k = 0; k < kCount; ++k) taken[k] = reinterpret_cast<TZRowBuffer*>(run + k * pool.SlotSize());
+    } else {
+      pool.Take(taken.data(), kCount);
+    }
+    rows.insert(rows.end(), taken.begin(), taken.end());
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(runs, 0u);
+#else
+  EXPECT_GT(runs, 0u);
+#endif
+  for (std::size_t i = 0; i < rows.size(); ++i) std::memset(rows[i], static_cast<int>(i % 251), kRowSize);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rows[i]);
+    for (int b = 0; b < kRowSize; ++b) ASSERT_EQ(bytes[b], i % 251) << "row " << i << " byte " << b;
+  }
+}
+
 TEST(RowList, RowsListedInBatchesKeepTheirOrder) {
   // Batches of 61 rows straddle the end of the first list and of each block.
   constexpr std::size_t kRows = 5 * kRowBlockBytes / sizeof(TZRowBuffer*) / 2;

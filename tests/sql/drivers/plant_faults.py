@@ -654,23 +654,26 @@ SQLITE_PLAN = (["test_sqlite_statements"], "RowsAmongOddOnes|ValuesOfAnotherStor
 SQLITE_ZERO = (["test_sqlite_statements"], "AZeroByteAnywhereInALaterText")
 FAULTS += [
     ('SQLite plan: a whole number beyond an int column stored cut', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     'else if (column.Kind == TZPlannedKind::Integer && number >= INT_MIN && number <= INT_MAX)',
-     'else if (column.Kind == TZPlannedKind::Integer)', SQLITE),
+     '        if (number < INT_MIN || number > INT_MAX) return false;\n', '', SQLITE),
     ('SQLite plan: a REAL stored into a whole-number column', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     '      if (column.Kind != TZPlannedKind::Double) break;\n      TZRowAccessor::StoreOwnType(slot, calls.real(value));',
-     '      if (column.Kind == TZPlannedKind::Text || column.Kind == TZPlannedKind::Stamp) break;\n      TZRowAccessor::StoreOwnType(slot, calls.real(value));', SQLITE),
+     '        if (storage != SQLITE_INTEGER_STORAGE) return false;\n        const std::int64_t number',
+     '        if (storage == SQLITE_FLOAT_STORAGE) {\n          TZRowAccessor::StoreOwnType(area + column->Offset, calls.real(value));\n'
+     '          continue;\n        }\n        if (storage != SQLITE_INTEGER_STORAGE) return false;\n        const std::int64_t number',
+     SQLITE),
     ('SQLite plan: a whole number stored into a double column as its bits', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     'TZRowAccessor::StoreOwnType(slot, static_cast<double>(number));',
-     'TZRowAccessor::StoreOwnType(slot, number);', SQLITE_PLAN),
+     'TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<double>(calls.integer(value)));',
+     'TZRowAccessor::StoreOwnType(area + column->Offset, calls.integer(value));', SQLITE_PLAN),
     ('SQLite plan: a text holding a zero byte kept as a fixed text', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     'if (length > column.Room || HoldsZeroByte(text, length)) break;',
-     'if (length > column.Room) break;', SQLITE_ZERO),
+     'if (!text || length > column->Room || HoldsZeroByte(text, length)) return false;',
+     'if (!text || length > column->Room) return false;', SQLITE_ZERO),
     ("SQLite plan: a text longer than the column's longest stored without widening it", "sql/drivers/sqlite/sqlite_result_set.cpp",
      'column.Room = std::min(watched->Room, static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra));',
      'column.Room = static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra);', SQLITE_PLAN),
     ('SQLite plan: a time stamp of another form stored as midnight of day 0', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     '    TDateTime stamp;\n    if (column.Kind != TZPlannedKind::Stamp || !TryReadPlainSqlMoment(text, length, stamp, &days_[i])) break;',
-     '    TDateTime stamp = 0;\n    if (column.Kind != TZPlannedKind::Stamp) break;\n    TryReadPlainSqlMoment(text, length, stamp, &days_[i]);', SQLITE_PLAN),
+     '        TDateTime stamp;\n        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]))\n'
+     '          return false;',
+     '        TDateTime stamp = 0;\n        if (!text) return false;\n'
+     '        TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]);', SQLITE_PLAN),
     ('SQLite plan: the row that stopped the plan stepped over', "sql/drivers/sqlite/sqlite_result_set.cpp",
      'case TZPlannedStop::Read: FetchNativeRow([] { return true; }); break;',
      'case TZPlannedStop::Read: Fetch(); break;', SQLITE_PLAN),
@@ -714,8 +717,8 @@ SQLITE_BATCH = (["test_sqlite_statements"], "LongRunsOfPlainRows|RowsAmongOddOne
 BATCH_ROWS = (["test_sqlcore_rows"], "RowPool|RowList|RowBuffers")
 FAULTS += [
     ("rows in batches: a full batch's last step taken for the row that stopped it",
-     "sql/drivers/sqlite/sqlite_result_set.cpp", "  while (row != end && (code = calls.step(vm))",
-     "  while (row + 1 != end && (code = calls.step(vm))", SQLITE_BATCH),
+     "sql/drivers/sqlite/sqlite_result_set.cpp", "  for (; row != end; ++row) {\n    const int step = calls.step(vm);",
+     "  for (; row + 1 != end; ++row) {\n    const int step = calls.step(vm);", SQLITE_BATCH),
     ("rows in batches: the cursor's count of steps short after a run", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "row_ += static_cast<std::uint64_t>(stored) + (stored < count);", "row_ += static_cast<std::uint64_t>(stored);",
      SQLITE_BATCH),
@@ -728,7 +731,19 @@ FAULTS += [
      "    std::memcpy(area + size - sizeof kMarks, &kMarks, sizeof kMarks);",
      "    std::memcpy(area + sizeof kMarks, &kMarks, sizeof kMarks);", BATCH_ROWS),
     ("rows in batches: a fresh row of 5 to 7 bytes with bytes left unmarked", "sql/core/dbc/row_accessor.h",
-     "      std::memcpy(area + size - sizeof marks, &marks, sizeof marks);\n", "", BATCH_ROWS),
+     "if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(rows, count, firstIndex, size);",
+     "if (size >= 4 && size < 8) return InitAreas<std::uint16_t>(rows, count, firstIndex, size);", BATCH_ROWS),
+]
+
+# The planned store by column kind: each column read from its own value and
+# every column stored up to the plan's end mark.
+FAULTS += [
+    ("kind first: every column read from the row's first value", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "TZPlannedColumn column{TZPlannedKind::Integer, i, offsets[i], 0};",
+     "TZPlannedColumn column{TZPlannedKind::Integer, 0, offsets[i], 0};", SQLITE_PLAN),
+    ("kind first: the plan's end mark right after its first column", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  plan.push_back({TZPlannedKind::End, 0, 0, 0});",
+     "  plan.insert(plan.begin() + (plan.size() > 1), {TZPlannedKind::End, 0, 0, 0});", SQLITE_PLAN),
 ]
 
 if __name__ == "__main__":
