@@ -283,7 +283,8 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
       case TZPlannedKind::Double:
         if (!read()) continue;
         if (storage == SQLITE_FLOAT_STORAGE) TZRowAccessor::StoreOwnType(area + column->Offset, calls.real(value));
-        else if (storage == SQLITE_INTEGER_STORAGE) TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<double>(calls.integer(value)));
+        else if (storage == SQLITE_INTEGER_STORAGE)
+          TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<double>(calls.integer(value)));
         else return false;
         continue;
       case TZPlannedKind::Text: {
