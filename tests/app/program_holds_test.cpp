@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/app/program_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
   const fs::path second = root_ / "bin2";
   fs::create_directories(second);
   fs::create_directories(root_ / "work2");
-  fs::copy_file(VX_PROGRAM, second / "vorbex05");
+  fs::copy_file(ProgramFile(), second / "vorbex05");
   fs::copy_file(root_ / "bin/mysqldump", second / "mysqldump");
   WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() + "\r\n",
            "bin2/vorbex05.ini", "vx_hold");
@@ -308,7 +309,7 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   const std::string& pid = server.pid;
   ASSERT_FALSE(pid.empty());
   fs::remove(root_ / "bin/vorbex05");
-  fs::copy_file(VX_TEST_PROGRAM, root_ / "bin/vorbex05");
+  fs::copy_file(TestProgramFile(), root_ / "bin/vorbex05");
   StandInDump("echo $$ >\"$(dirname \"$0\")/dump.pid\"\ntouch \"$(dirname \"$0\")/started\"\n"
               "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\nexec /usr/bin/mysqldump \"$@\"");
   const fs::path packed = DateFolder(zip_) / "_protokol.zip";
@@ -466,7 +467,7 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
 
-  const std::string readme = FileBytes(fs::path(VX_SOURCE_DIR) / "README.md");
+  const std::string readme = FileBytes(fs::path(SourceDir()) / "README.md");
   const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
   ASSERT_NE(block, std::string::npos);
   const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db
