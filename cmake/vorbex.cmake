@@ -80,8 +80,6 @@ function(vx_test label)
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${A_NAME} PRIVATE
-    VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   vx_target_flags(${A_NAME})
   # Suites on the shared MariaDB server create and drop tables of the same
   # names, so their cases never run side by side.

@@ -1,5 +1,5 @@
 // The backup installation of an end-to-end case and its oracle (see
-// backup_case.h). The program is the test build (VX_TEST_PROGRAM): its day,
+// backup_case.h). The program is the test build: its day,
 // timers and item pause come from the environment.
 #include "tests/app/backup_case.h"
 
@@ -17,6 +17,7 @@
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +89,7 @@ bool HoldsTableArchive(const fs::path& folder) {
 // The README's loop for the parts of a paged table, as written.
 std::string ReadmeLoop() {
   static const std::string body = [] {
-    const std::string readme = FileBytes(fs::path(VX_SOURCE_DIR) / "README.md");
+    const std::string readme = FileBytes(fs::path(SourceDir()) / "README.md");
     const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
     const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db
     return readme.substr(loop, readme.find("```", loop) - loop);
@@ -166,7 +167,7 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& t
   fs::create_directories(WorkFolder());
   // Copied by a process of its own: a copy's open file, inherited by a child
   // another case's thread starts meanwhile, would keep the program from running.
-  EXPECT_EQ(RunShell("cp " + Quoted(VX_TEST_PROGRAM) + " " + Quoted(bin / "vorbex05")).status, 0);
+  EXPECT_EQ(RunShell("cp " + Quoted(TestProgramFile()) + " " + Quoted(bin / "vorbex05")).status, 0);
   // The dump program: the real one, unless the case holds or fails it (a
   // table, or one part of it: fail_<table>_at_<offset>).
   Write(bin / "mysqldump",

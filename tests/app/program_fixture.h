@@ -24,6 +24,7 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ protected:
 
   void SetUp() override {
     fs::create_directories(root_ / "bin");
-    fs::copy_file(VX_PROGRAM, root_ / "bin/vorbex05");
+    fs::copy_file(ProgramFile(), root_ / "bin/vorbex05");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
     work_ = root_ / "work";
     zip_ = root_ / "zip";

@@ -5,6 +5,7 @@
 // and the all-databases mode restored into empty databases and compared by
 // CHECKSUM TABLE, and a protocol archive that holds every failure.
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "tests/app/program_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -104,9 +106,15 @@ protected:
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
 
   // The shared server's process, which a test may stop: it goes on again
-  // whatever the test does.
+  // whatever the test does, also when the test is killed at its time limit
+  // (a stopped server would hold up every later suite on it): a watcher in a
+  // session of its own waits for the test's process to end.
   struct TServerProcess {
-    std::string pid = FileBytes(fs::path(Server().dir) / "pid");
+    std::string pid = Lines(FileBytes(fs::path(Server().dir) / "pid")).at(0);
+    TServerProcess() {
+      RunShell("setsid sh -c 'tail --pid=" + std::to_string(::getpid()) + " -s 0.1 -f /dev/null; kill -CONT " + pid +
+               "' </dev/null >/dev/null 2>&1 &");
+    }
     ~TServerProcess() { RunShell("kill -CONT " + pid); }
   };
 
@@ -210,7 +218,7 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
   const fs::path second = root_ / "bin2";
   fs::create_directories(second);
   fs::create_directories(root_ / "work2");
-  fs::copy_file(VX_PROGRAM, second / "vorbex05");
+  fs::copy_file(ProgramFile(), second / "vorbex05");
   fs::copy_file(root_ / "bin/mysqldump", second / "mysqldump");
   WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() + "\r\n",
            "bin2/vorbex05.ini", "vx_hold");
@@ -247,7 +255,9 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
 
 // The shared server, stopped with SIGSTOP: no other suite on it runs
 // meanwhile (the server's lock in CTest). The connect time
-// limit (10 s) is what the stopped server costs the first run.
+// limit (10 s) is what the stopped server costs the first run: it is stopped
+// once the row count the run takes beside the dump has its answer (a count
+// sent to the stopped server would wait out the read limit, 300 s).
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
   const TServerProcess server;
   const std::string& pid = server.pid;
@@ -255,15 +265,25 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
   // The dump itself needs no server: the run's own calls meet the stopped one.
   StandInDump(
       "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
-      "touch \"$(dirname \"$0\")/started\"\nsleep 1\necho '-- stand-in' >\"$out\"");
-  const std::string stopServer = "kill -STOP " + pid;
+      "echo '-- stand-in' >\"$out\"\ntouch \"$(dirname \"$0\")/started\"\n"
+      "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done");
+  const std::string log = Quoted(Server().general_log);
+  const std::string counted =
+      "for i in $(seq 1200); do [ $(grep -c celkemv " + log + ") -gt $counts ] && [ \"$(mariadb --no-defaults -N -uroot "
+      "--socket='" + Server().socket + "' -e \"select count(*) from information_schema.processlist where info like "
+      "'%celkemv%' and id <> connection_id()\")\" = 0 ] && break; sleep 0.05; done\n";
+  const std::string stopServer = "kill -STOP " + pid + "\ntouch " + Quoted(root_ / "bin/go");
 
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Shell(Program("/A:") + " &\np=$!\n" + AfterDumpStarted(stopServer + "\nwait $p")), 1) << err_;
+  EXPECT_EQ(Shell("counts=$(grep -c celkemv " + log + ")\n" + Program("/A:") + " &\np=$!\n" +
+                  AfterDumpStarted(counted + stopServer + "\nwait $p")),
+            1)
+      << err_;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_TRUE(Contains(err_, Utf8("ZBOží - CHYBA: "))) << err_;
 
   fs::remove(root_ / "bin/started");
+  fs::remove(root_ / "bin/go");
   RunShell("kill -CONT " + pid);
   const fs::path ms = root_ / "ms";
   EXPECT_EQ(
@@ -289,7 +309,7 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   const std::string& pid = server.pid;
   ASSERT_FALSE(pid.empty());
   fs::remove(root_ / "bin/vorbex05");
-  fs::copy_file(VX_TEST_PROGRAM, root_ / "bin/vorbex05");
+  fs::copy_file(TestProgramFile(), root_ / "bin/vorbex05");
   StandInDump("echo $$ >\"$(dirname \"$0\")/dump.pid\"\ntouch \"$(dirname \"$0\")/started\"\n"
               "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done\nexec /usr/bin/mysqldump \"$@\"");
   const fs::path packed = DateFolder(zip_) / "_protokol.zip";
@@ -447,7 +467,7 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
 
-  const std::string readme = FileBytes(fs::path(VX_SOURCE_DIR) / "README.md");
+  const std::string readme = FileBytes(fs::path(SourceDir()) / "README.md");
   const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
   ASSERT_NE(block, std::string::npos);
   const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db

@@ -26,6 +26,7 @@
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/build_paths.h"
 
 extern char** environ;
 
@@ -59,7 +60,7 @@ protected:
         "drop database if exists vx_tray; create database vx_tray; create table vx_tray.t (i int)");
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "work");
-    fs::copy_file(VX_PROGRAM, root_ / "bin/vorbex05");
+    fs::copy_file(ProgramFile(), root_ / "bin/vorbex05");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
     const MariaDbServer& server = MariaDbServer::Get();
     std::ofstream(root_ / "bin/vorbex05.ini", std::ios::binary)

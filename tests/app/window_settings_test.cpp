@@ -22,6 +22,7 @@
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
 #include "util/components/folder_edit.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
 
   // The real program's one-shot run beside the ini file, headless; its exit code.
   int RunProgram() {
-    fs::copy_file(VX_PROGRAM, root_ / "bin/vorbex05", fs::copy_options::overwrite_existing);
+    fs::copy_file(ProgramFile(), root_ / "bin/vorbex05", fs::copy_options::overwrite_existing);
     const ShellResult r = RunShell("unset DISPLAY; XDG_DATA_HOME='" + (root_ / "data").string() + "' '" +
                                    (root_ / "bin/vorbex05").string() + "' /A: 2>&1");
     output_ = r.output;

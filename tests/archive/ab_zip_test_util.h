@@ -13,11 +13,12 @@
 #include "platform/rtl/streams.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
+#include "tests/support/build_paths.h"
 
 namespace ziptest {
 
 // The archive tool built beside the tests.
-inline const std::string kArctool = VX_BINARY_DIR "/tools/arctool/arctool";
+inline const std::string kArctool = BinaryDir() + "/tools/arctool/arctool";
 
 inline uint16_t U16(const std::string& b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b.at(at)) | static_cast<uint8_t>(b.at(at + 1)) << 8);

@@ -11,6 +11,7 @@
 #include "platform/rtl/format.h"
 #include "tests/cdwriter/burner_test_util.h"
 #include "tests/cdwriter/soft_drive_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -359,7 +360,7 @@ TEST_F(NextWritableTest, DvdPlusRwContinuesAtTheVolumeEnd) {
 
   std::vector<DebugLine> other_log;
   BurnerPtr other = NewBurner(other_log);
-  other->InsertFile("\\", Utf8ToAnsi(VX_SOURCE_DIR "/cdwriter/burner.h"), false);
+  other->InsertFile("\\", Utf8ToAnsi(SourceDir() + "/cdwriter/burner.h"), false);
   LayOut(*other);
   const int64_t volume = other->Layout().VolumeSpaceSize;
   ASSERT_TRUE(port_.Drive(0)->Medium()->Write(0, 150, static_cast<const uint8_t*>(other->ImageHeader()->Memory()))

@@ -19,6 +19,7 @@
 #include "platform/gui/image_io.h"
 #include "platform/gui/user.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/build_paths.h"
 
 namespace skintest {
 
@@ -82,7 +83,7 @@ inline std::string FailedPictureFolder() {
 // colour (pure magenta) must never show, whatever the expected picture holds.
 inline void ExpectPictureIn(const std::string& folder, const GdiBitmap& actual, const std::string& name) {
   EXPECT_EQ(FirstKeyPixel(actual), "none") << name;
-  const std::string expectedPath = std::string(VX_SOURCE_DIR) + "/" + folder + "/expected/" + name + ".png";
+  const std::string expectedPath = SourceDir() + "/" + folder + "/expected/" + name + ".png";
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, expectedPath.c_str())) {

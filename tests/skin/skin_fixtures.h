@@ -11,13 +11,14 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/build_paths.h"
 
 namespace skintest {
 
-inline const std::string kMkSkin = std::string(VX_BINARY_DIR) + "/tools/mkskin/mkskin";
-inline const std::string kSkinDump = std::string(VX_BINARY_DIR) + "/tools/skin-dump/skin-dump";
-inline const std::string kMainManifest = std::string(VX_SOURCE_DIR) + "/skin/main_skin/main_skin.manifest";
-inline const std::string kMainSkin = std::string(VX_SOURCE_DIR) + "/skin/resources/main_skin.ssk";
+inline const std::string kMkSkin = BinaryDir() + "/tools/mkskin/mkskin";
+inline const std::string kSkinDump = BinaryDir() + "/tools/skin-dump/skin-dump";
+inline const std::string kMainManifest = SourceDir() + "/skin/main_skin/main_skin.manifest";
+inline const std::string kMainSkin = SourceDir() + "/skin/resources/main_skin.ssk";
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -13,12 +13,13 @@
 #include "skin/skin_records.h"
 #include "skin/skin_texts.h"
 #include "tests/skin/skin_fixtures.h"
+#include "tests/support/build_paths.h"
 
 using namespace skintest;
 
 namespace {
 
-const std::string kBitmapFile = std::string(VX_SOURCE_DIR) + "/skin/main_skin/skin2_progressbar1.bmp";
+const std::string kBitmapFile = SourceDir() + "/skin/main_skin/skin2_progressbar1.bmp";
 
 // Every temporary file the reader makes goes to a folder of the test's own.
 class SkinReaderTest : public ::testing::Test {

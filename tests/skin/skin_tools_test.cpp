@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tests/skin/skin_fixtures.h"
+#include "tests/support/build_paths.h"
 
 using namespace skintest;
 
@@ -57,7 +58,7 @@ namespace {
 // (client 500 x 300) and the gallery of bars (client 760 x 388).
 TEST(SkinTools, RenderFormDrawsItsHeadlessPictures) {
   TempFolder dir;
-  const std::string tool = std::string(VX_BINARY_DIR) + "/tools/render-form/render-form";
+  const std::string tool = BinaryDir() + "/tools/render-form/render-form";
   struct Case {
     const char* mode;
     uint32_t width, height;  // the picture is wider and higher than these

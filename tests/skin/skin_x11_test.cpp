@@ -23,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include "tests/support/build_paths.h"
 #undef Region
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(SkinX11, DraggingTheTitleBarMovesTheWindow) {
 TEST(RenderForm, TheSkinnedDemoIsAPictureOfAnEmptySkinnedForm) {
   const std::filesystem::path png =
       std::filesystem::temp_directory_path() / ("vx_skinned_demo_" + std::to_string(getpid()) + ".png");
-  const std::string tool = std::string(VX_BINARY_DIR) + "/tools/render-form/render-form";
+  const std::string tool = BinaryDir() + "/tools/render-form/render-form";
   ASSERT_EQ(std::system((tool + " skinned-demo " + png.string()).c_str()), 0);
   const std::string bytes = [&] {
     std::ifstream in(png, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/build_paths.h"
 
 std::map<std::string, std::string> ReadServerEnv(const std::string& file) {
   std::map<std::string, std::string> values;
@@ -20,14 +21,14 @@ std::map<std::string, std::string> ReadServerEnv(const std::string& file) {
 }
 
 std::string ServerStateFolder(const std::string& name) {
-  return TestRunFolder(std::string(VX_BINARY_DIR) + "/" + name).string();
+  return TestRunFolder(BinaryDir() + "/" + name).string();
 }
 
 std::map<std::string, std::string> LoadServerEnv(const std::string& name) {
   const std::string state = ServerStateFolder(name);
   const std::string env = state + "/server.env";
   if (!std::ifstream(env).good()) {
-    const std::string cmd = std::string(VX_SOURCE_DIR) + "/tests/fixtures/" + name + "/start.sh " + state;
+    const std::string cmd = SourceDir() + "/tests/fixtures/" + name + "/start.sh " + state;
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot start the " << name << " fixture";
   }
   return ReadServerEnv(env);

@@ -8,17 +8,18 @@
 #include <fstream>
 
 #include "tests/support/shell_runner.h"
+#include "tests/support/build_paths.h"
 
 namespace fs = std::filesystem;
 
 fs::path TestScratchFolder() {
-  fs::path folder = fs::path(VX_BINARY_DIR) / "test-scratch";
+  fs::path folder = fs::path(BinaryDir()) / "test-scratch";
   fs::create_directories(folder);
   return folder;
 }
 
 fs::path TestRunFolder(const fs::path& base) {
-  const std::string script = std::string(VX_SOURCE_DIR) + "/tests/fixtures/run_folder.sh";
+  const std::string script = SourceDir() + "/tests/fixtures/run_folder.sh";
   std::string folder = RunShell(script + " '" + base.string() + "'").output;
   while (!folder.empty() && folder.back() == '\n') folder.pop_back();
   if (folder.empty()) ADD_FAILURE() << "no folder of this test run below " << base;

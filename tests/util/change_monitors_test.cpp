@@ -22,6 +22,7 @@
 #include "tests/support/tmpfs_folder.h"
 #include "tests/util/loop_wait.h"
 #include "util/components/change_monitors.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(Monitors, ARegistryKeyAnotherProcessCreatesChangesAndDeletesFiresEachTime
   setenv("XDG_CONFIG_HOME", temp.name().c_str(), 1);
   auto peer = [](const std::string& args) {
     // The peer takes its arguments as every process here does: UTF-8.
-    EXPECT_EQ(RunShell(std::string(VX_REGISTRY_PEER) + " " + AnsiToUtf8(args)).status, 0) << AnsiToUtf8(args);
+    EXPECT_EQ(RunShell(BinaryDir() + "/tests/util/registry_peer" + " " + AnsiToUtf8(args)).status, 0) << AnsiToUtf8(args);
   };
   TOwned<TUtlRegistryMonitor> m(new TUtlRegistryMonitor(nullptr));
   m->SetRootKey(rrkCurrentUser);

@@ -23,6 +23,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_folder.h"
 #include "util/components/one_instance.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct OneInstance : ::testing::Test {
   // Runs the second copy; its exit code and what it wrote.
   static Run Second(const AnsiString& title, const char* mode) {
     TChildProcess peer;
-    EXPECT_TRUE(peer.Start(std::vector<AnsiString>{VX_ONE_INSTANCE_PEER, title, mode}, TChildOutput::Keep));
+    EXPECT_TRUE(peer.Start(std::vector<AnsiString>{AnsiString(BinaryDir() + "/tests/util/one_instance_peer"), title, mode}, TChildOutput::Keep));
     peer.WaitPumping();
     return {peer.ExitCode(), peer.ErrorOutput(), peer.Output()};
   }

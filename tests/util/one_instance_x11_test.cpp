@@ -15,6 +15,7 @@
 #include "util/components/one_instance.h"
 // Xlib's names only after the layer's headers.
 #include "tests/platform/gui/x11_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(OneInstanceX11, TheSecondCopyRestoresTheMinimizedFirst) {
   ASSERT_TRUE(PumpUntil([&] { return IsIconic(form->Handle()) != 0; }));
 
   TChildProcess second;
-  ASSERT_TRUE(second.Start(std::vector<AnsiString>{VX_ONE_INSTANCE_PEER, title, "quiet"}));
+  ASSERT_TRUE(second.Start(std::vector<AnsiString>{AnsiString(BinaryDir() + "/tests/util/one_instance_peer"), title, "quiet"}));
   second.WaitPumping();
   EXPECT_EQ(second.ExitCode(), 3);
   EXPECT_TRUE(PumpUntil([&] { return !IsIconic(form->Handle()); }));

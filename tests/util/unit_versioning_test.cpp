@@ -25,6 +25,7 @@
 #include "util/routines/named_objects.h"
 #include "util/routines/shared_memory.h"
 #include "util/routines/utility_units.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(Mutex, AHandleClosedWhileOwnedKeepsOrHandsOnTheOwnership) {
   auto last = std::make_unique<TUtlMutex>(false, name + "_last");
   ASSERT_EQ(last->WaitSignal(0), woSignaled);
   ASSERT_EQ(last->WaitSignal(0), woSignaled);
-  FILE* peer = ::popen((VX_NAMED_OBJECTS_PEER " none " + name + "_last wait").c_str(), "r");
+  FILE* peer = ::popen((BinaryDir() + "/tests/util/named_objects_peer" + " none " + name + "_last wait").c_str(), "r");
   ASSERT_NE(peer, nullptr);
   char line[32] = {};
   ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
@@ -215,7 +216,7 @@ TEST(SmallRoutines, ZeroFillAndFreeLibraryHandle) {
 }
 
 std::string Peer(const AnsiString& block, const AnsiString& mutex, const char* text) {
-  const ShellResult r = RunShell(std::string(VX_NAMED_OBJECTS_PEER) + " " + block + " " + mutex + " '" + text + "'");
+  const ShellResult r = RunShell(BinaryDir() + "/tests/util/named_objects_peer" + " " + block + " " + mutex + " '" + text + "'");
   EXPECT_EQ(r.status, 0) << r.output;
   return r.output;
 }
@@ -260,7 +261,7 @@ TEST(NamedObjects, TwoProcessesShareOneBlockAndOneMutex) {
 TEST(NamedObjects, AnotherUsersObjectsOfTheSameNameChangeNothingHere) {
   if (getuid() != 0) GTEST_SKIP() << "running a second user needs root";
   const AnsiString block = "Vx_Users_Block_" + std::to_string(getpid()), mutex = "Vx_Users_Mutex_" + std::to_string(getpid());
-  FILE* other = ::popen(("exec runuser -u nobody -- " VX_NAMED_OBJECTS_PEER " " + block + " " + mutex + " keep").c_str(), "r");
+  FILE* other = ::popen(("exec runuser -u nobody -- " + BinaryDir() + "/tests/util/named_objects_peer" + " " + block + " " + mutex + " keep").c_str(), "r");
   ASSERT_NE(other, nullptr);
   char line[16] = {};
   ASSERT_NE(std::fgets(line, sizeof line, other), nullptr);
@@ -299,7 +300,7 @@ TEST(NamedObjects, ObjectsUnderThisUsersNamesThatAnotherUserMadeAreRefused) {
     ::close(fd);
   }
   const ShellResult peer =
-      RunShell("timeout 20 runuser -u nobody -- " VX_NAMED_OBJECTS_PEER " " + block + " " + mutex + " x");
+      RunShell("timeout 20 runuser -u nobody -- " + BinaryDir() + "/tests/util/named_objects_peer" + " " + block + " " + mutex + " x");
   EXPECT_EQ(peer.output, "block refused: " + std::to_string(EACCES) + "\nmutex refused: " + std::to_string(EACCES) + "\n");
   for (const std::string& path : planted) {
     EXPECT_TRUE(FileBytes(path) == made) << path << " changed";

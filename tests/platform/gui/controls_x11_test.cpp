@@ -24,6 +24,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include "tests/support/build_paths.h"
 #undef Region
 #undef Screen
 
@@ -159,7 +160,7 @@ TEST_F(X11Controls, APopupMenuOpensOnTheServerAndTakesAClick) {
 TEST(RenderForm, WritesAPictureOfTheFormWithEveryControl) {
   const std::filesystem::path png =
       std::filesystem::temp_directory_path() / ("vx_render_form_" + std::to_string(getpid()) + ".png");
-  const std::string tool = std::string(VX_BINARY_DIR) + "/tools/render-form/render-form";
+  const std::string tool = BinaryDir() + "/tools/render-form/render-form";
   ASSERT_EQ(std::system((tool + " " + png.string()).c_str()), 0);
   std::ifstream in(png, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};

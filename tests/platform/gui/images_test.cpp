@@ -15,6 +15,7 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/icon.h"
 #include "platform/gui/image_io.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(TestCard, WritesTheSamePngOnEveryRun) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vx_gui_testcard_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string tool = std::string(VX_BINARY_DIR) + "/tools/render-testcard/render-testcard";
+  const std::string tool = BinaryDir() + "/tools/render-testcard/render-testcard";
   for (const char* name : {"a.png", "b.png"})
     ASSERT_EQ(std::system((tool + " " + (dir / name).string()).c_str()), 0);
   const Bytes a = ReadFile(dir / "a.png"), b = ReadFile(dir / "b.png");

@@ -194,7 +194,7 @@ TEST(ASACallable, LongOutputsComeWholeOrAreRefusedByName) {
 
   // One byte more than a variable holds.
   sqlite3* db = nullptr;
-  sqlite3_open((std::string(VX_ASA_DOUBLE_DIR) + "/" + database + ".db").c_str(), &db);
+  sqlite3_open((asa_test::DoubleDir() + "/" + database + ".db").c_str(), &db);
   ASSERT_EQ(sqlite3_exec(db, "UPDATE \"lp#out\" SET t = t || 'z'", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   try {

@@ -116,7 +116,7 @@ TEST(ASAPreparedStatement, DateTimeAndTimestampParametersKeepTheirValues) {
     insert->SetTimestamp(4, stamp);
     EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
   }
-  const std::string shell = RunShell("sqlite3 '" + std::string(VX_ASA_DOUBLE_DIR) + "/" + database +
+  const std::string shell = RunShell("sqlite3 '" + asa_test::DoubleDir() + "/" + database +
                                      ".db' 'SELECT ts FROM moments ORDER BY id'").output;
   EXPECT_EQ(shell, "2024-02-29 13:05:09.250000\n1999-12-31 23:59:59.000000\n");
 

@@ -12,8 +12,12 @@
 #include "sql/drivers/asa/asa_connection.h"
 #include "sql/drivers/asa/asa_driver.h"
 #include "tests/fixtures/asa/dblib_probe.h"
+#include "tests/support/build_paths.h"
 
 namespace asa_test {
+
+// Where the double keeps its databases.
+inline std::string DoubleDir() { return BinaryDir() + "/tests/sql/drivers/asa/double"; }
 
 // A database named after the running test, created anew with sql; returns
 // its name for DBN.
@@ -22,7 +26,7 @@ inline std::string MakeDatabase(const std::string& sql) {
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  const std::string path = std::string(VX_ASA_DOUBLE_DIR) + "/" + name + ".db";
+  const std::string path = DoubleDir() + "/" + name + ".db";
   std::remove(path.c_str());
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -36,7 +40,7 @@ inline std::string MakeDatabase(const std::string& sql) {
 // A single number from the test's database.
 inline long long QueryNumber(const std::string& database, const std::string& sql) {
   sqlite3* db = nullptr;
-  sqlite3_open((std::string(VX_ASA_DOUBLE_DIR) + "/" + database + ".db").c_str(), &db);
+  sqlite3_open((DoubleDir() + "/" + database + ".db").c_str(), &db);
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
   long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;

@@ -166,7 +166,7 @@ protected:
 };
 
 TEST_F(ASAValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   PathRunner runner(peer);
   int number = 0;
   for (const Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
@@ -175,7 +175,7 @@ TEST_F(ASAValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 // Every value through every write path, judged by the sqlite3 tool on the
 // double's file; the counts of values judged per path are printed.
 TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   WritePaths writer(peer);
   WriteCounts counts;
   int number = 0;
@@ -188,14 +188,14 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
 // every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column.
 TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
 }
 
 // Every value of the long text as a default, whole: the server describes
 // its answer for one longer than 255 characters by the value's length.
 TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   DefaultWriter defaults(peer);
   int judged = 0;
   for (const Column& column : Columns())
@@ -206,7 +206,7 @@ TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
 // Every value of the binary columns as a default, whole: a 0x constant is
 // described by its length, a long one beyond 32,767 bytes.
 TEST_F(ASAValueKindsTest, BinaryDefaultsReachANewRowWhole) {
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   DefaultWriter defaults(peer);
   int judged = 0, number = 0;
   for (const Column& column : Columns())
@@ -216,7 +216,7 @@ TEST_F(ASAValueKindsTest, BinaryDefaultsReachANewRowWhole) {
 
 // Every value as the output parameter of a procedure call.
 TEST_F(ASAValueKindsTest, EveryValueComesBackAsAnOutput) {
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   OutputReader outputs(peer);
   int number = 0, judged = 0;
   for (const Column& column : Columns()) judged += outputs.Run("ok" + std::to_string(number++), column);
@@ -228,7 +228,7 @@ TEST_F(ASAValueKindsTest, EveryValueComesBackAsAnOutput) {
 // and takes floats as the number it is, judged in the double's file.
 TEST_F(ASAValueKindsTest, ADecimalTextSortsAndConvertsAsTheNumberItIs) {
   ASSERT_EQ(FormatSettings().DecimalSeparator, ',');
-  ASAPeer peer(connection, std::string(VX_ASA_DOUBLE_DIR) + "/" + database_ + ".db");
+  ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
   peer.CreateTable("dt", Decimals("DECIMAL(30,6)", 30, 6, false), true);
   std::string rows;
   for (std::size_t i = 0; i < decimal_text::kStored.size(); ++i)

@@ -11,6 +11,7 @@
 #include "sql/drivers/oracle/oracle_binding.h"
 #include "tests/sql/drivers/entry_point_table.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(OracleBinding, AMissingLibraryFailsTheConnectUntilItIsThere) {
   }
   EXPECT_FALSE(OracleLibraryLoader().Loaded());
 
-  std::filesystem::copy_file(std::filesystem::path(VX_OCI_DOUBLE_DIR) / "libclntsh.so", library);
+  std::filesystem::copy_file(std::filesystem::path(BinaryDir() + "/tests/sql/drivers/oracle/double") / "libclntsh.so", library);
   Ref<IZOracleConnection> connection = Connect();
   EXPECT_FALSE(connection->IsClosed());
   EXPECT_EQ(oci_probe::Probe().calls["OCIInitialize"], 1);

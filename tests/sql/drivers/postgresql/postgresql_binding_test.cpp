@@ -9,6 +9,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/postgresql/postgresql_encodings.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(PostgreSQLBinding, MissingLibrariesFailWithTheNamesTried) {
 
 TEST(PostgreSQLBinding, LibraryWithoutConnectionEscapingFallsBackAndRefusesTheRest) {
   for (bool eightX : {true, false}) {
-    TZPostgreSQLNativeLibraryLoader loader({VX_FAKE_PQ}, eightX);
+    TZPostgreSQLNativeLibraryLoader loader({BinaryDir() + "/tests/sql/drivers/postgresql/libvx_fake_pq.so"}, eightX);
     Ref<IZPostgreSQLPlainDriver> plain;
     if (eightX)
       plain = MakeRef<TZPostgreSQL8PlainDriver>(loader);
@@ -65,7 +66,7 @@ TEST(PostgreSQLBinding, LibraryWithoutConnectionEscapingFallsBackAndRefusesTheRe
 }
 
 TEST(PostgreSQLBinding, AFailedConnectWithoutErrorTextStillRaisesAndFinishesItsHandle) {
-  TZPostgreSQLNativeLibraryLoader loader({VX_FAKE_PQ}, true);
+  TZPostgreSQLNativeLibraryLoader loader({BinaryDir() + "/tests/sql/drivers/postgresql/libvx_fake_pq.so"}, true);
   auto plain = MakeRef<TZPostgreSQL8PlainDriver>(loader);
   plain->Initialize();
   auto connection = MakeRef<TZPostgreSQLConnection>(Ref<IZDriver>(PostgreSQLDriver()), "zdbc:postgresql://h/k",
