@@ -103,7 +103,7 @@ protected:
 
   std::string Today() const { return Utf8(FormatDateTime("yyyymmdd", Now()).c_str()); }
 
-  // The suite's server process, which a test may stop: it goes on again
+  // The shared server's process, which a test may stop: it goes on again
   // whatever the test does.
   struct TServerProcess {
     std::string pid = FileBytes(fs::path(Server().dir) / "pid");
@@ -245,7 +245,7 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
   EXPECT_TRUE(Contains(packed, Utf8("ZBOží - hotovo - 3 vět"))) << packed;
 }
 
-// The suite's server, stopped with SIGSTOP: no other case on it runs
+// The shared server, stopped with SIGSTOP: no other suite on it runs
 // meanwhile (the server's lock in CTest). The connect time
 // limit (10 s) is what the stopped server costs the first run.
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
@@ -278,7 +278,7 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
   EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
 }
 
-// The suite's server stopped with SIGSTOP once the dump program has started:
+// The shared server stopped with SIGSTOP once the dump program has started:
 // the dump writes nothing, and the program's test build ends it after its
 // read limit (2 s here; 300 s in the program) and names the table; the
 // reconnect then meets the connect limit (10 s) and the run ends by itself,
