@@ -81,10 +81,16 @@ function(vx_test label)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   vx_target_flags(${A_NAME})
-  # Suites on the shared MariaDB server create and drop tables of the same
-  # names, so their cases never run side by side.
-  if("mariadb" IN_LIST A_PROPERTIES)
-    list(APPEND A_PROPERTIES RESOURCE_LOCK mariadb)
+  # Suites on a MariaDB server (the shared "mariadb" or another of the same
+  # making) create and drop tables of the same names, back up all of its
+  # databases or stop it, so their cases never run side by side on it.
+  list(FIND A_PROPERTIES FIXTURES_REQUIRED at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET A_PROPERTIES ${at} fixture)
+    if(fixture MATCHES "^mariadb")
+      list(APPEND A_PROPERTIES RESOURCE_LOCK ${fixture})
+    endif()
   endif()
   # Display suites share one screen, pointer and keyboard focus: under -j
   # a case would move the pointer or take the focus from another's window.
@@ -109,17 +115,21 @@ function(vx_test label)
     PROPERTIES LABELS ${label} ${A_PROPERTIES})
 endfunction()
 
-# vx_server_fixture(<name> [LABELS <labels>...])
-# The CTest fixture <name>: tests/fixtures/<name>/start.sh before the first
-# test that requires it (FIXTURES_REQUIRED <name>) and stop.sh after the last.
-# Each ctest call runs its own server in a folder of its own under
-# <build>/<name> (tests/fixtures/run_folder.sh), where the tests find it.
+# vx_server_fixture(<name> [DIR <fixture>] [LABELS <labels>...])
+# The CTest fixture <name>: tests/fixtures/<fixture>/start.sh (<name>'s by
+# default) before the first test that requires it (FIXTURES_REQUIRED <name>)
+# and stop.sh after the last. Each ctest call runs its own server in a folder
+# of its own under <build>/<name> (tests/fixtures/run_folder.sh), where the
+# tests find it.
 function(vx_server_fixture name)
-  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "LABELS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${name})
+  endif()
   set(fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures)
   foreach(action start stop)
     add_test(NAME ${name}_${action}
-      COMMAND ${fixtures}/run_folder.sh ${action} ${fixtures}/${name} ${PROJECT_BINARY_DIR}/${name})
+      COMMAND ${fixtures}/run_folder.sh ${action} ${fixtures}/${A_DIR} ${PROJECT_BINARY_DIR}/${name})
   endforeach()
   set(labels fixture ${A_LABELS})
   set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name} LABELS "${labels}")

@@ -1,7 +1,7 @@
 // The stop matrix: the program's test build stopped by each signal at each
 // moment of a run in each mode, then started again the same day as a user
 // would; after both runs the six rules of backup_case.h must hold. Every
-// case is an installation of its own on the shared server, so the cases run
+// case is an installation of its own on the suite's server, so the cases run
 // side by side, a few at a time.
 #include <gtest/gtest.h>
 #include <signal.h>

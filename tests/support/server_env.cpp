@@ -24,11 +24,11 @@ std::string ServerStateFolder(const std::string& name) {
   return TestRunFolder(BinaryDir() + "/" + name).string();
 }
 
-std::map<std::string, std::string> LoadServerEnv(const std::string& name) {
+std::map<std::string, std::string> LoadServerEnv(const std::string& name, const std::string& fixture) {
   const std::string state = ServerStateFolder(name);
   const std::string env = state + "/server.env";
   if (!std::ifstream(env).good()) {
-    const std::string cmd = SourceDir() + "/tests/fixtures/" + name + "/start.sh " + state;
+    const std::string cmd = SourceDir() + "/tests/fixtures/" + (fixture.empty() ? name : fixture) + "/start.sh " + state;
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot start the " << name << " fixture";
   }
   return ReadServerEnv(env);

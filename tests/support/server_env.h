@@ -13,6 +13,6 @@ std::map<std::string, std::string> ReadServerEnv(const std::string& file);
 std::string ServerStateFolder(const std::string& name);
 
 // The KEY=VALUE lines of server.env in ServerStateFolder(name), running
-// tests/fixtures/<name>/start.sh first when no server is there, as when a
-// test program is run by hand outside CTest.
-std::map<std::string, std::string> LoadServerEnv(const std::string& name);
+// tests/fixtures/<fixture>/start.sh (<name>'s by default) first when no
+// server is there, as when a test program is run by hand outside CTest.
+std::map<std::string, std::string> LoadServerEnv(const std::string& name, const std::string& fixture = "");

@@ -28,10 +28,8 @@ inline TZConnection* OpenSession(bool win1250) {
 
 // isql-fb connected to the fixture's server, the script run and committed.
 inline std::string ServerIsql(const std::string& script) {
-  const FirebirdServer& server = FirebirdServer::Get();
-  return Isql("", "SET NAMES UTF8;\nCONNECT '127.0.0.1/" + std::to_string(server.port) + ":" + server.database +
-                      "' USER '" + server.user + "' PASSWORD '" + server.password + "';\nSET HEADING OFF;\n" + script +
-                      "COMMIT;\n");
+  return IsqlScript("SET NAMES UTF8;\nCONNECT " + ServedFile(FirebirdServer::Get().database) + ";\nSET HEADING OFF;\n" +
+                    script + "COMMIT;\n");
 }
 
 }  // namespace interbase_test

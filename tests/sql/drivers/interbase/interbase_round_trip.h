@@ -43,7 +43,7 @@ protected:
                                "BIN BLOB SUB_TYPE 0);\nCOMMIT;\n";
     AnsiString url;
     if (engine == Engine::Embedded) {
-      const std::string output = Isql("", CreateDatabaseSql(Path()) + ";\n" + create);
+      const std::string output = IsqlCreate(Path(), create, " DEFAULT CHARACTER SET WIN1250");
       EXPECT_TRUE(std::filesystem::exists(Path().c_str())) << output;
       url = EmbeddedUrl(Path()) + "?";
     } else {
@@ -61,13 +61,8 @@ protected:
   // isql-fb's output for script on the case's database, with WIN1250 as its
   // own character set so that texts print as the program's bytes.
   std::string IsqlOn(const std::string& script) const {
-    std::string connect = "'" + Path() + "'";
-    if (engine_ == Engine::Server) {
-      const FirebirdServer& server = FirebirdServer::Get();
-      connect = "'127.0.0.1/" + std::to_string(server.port) + ":" + server.database + "' USER '" + server.user +
-                "' PASSWORD '" + server.password + "'";
-    }
-    return Isql("", "SET NAMES WIN1250;\nCONNECT " + connect + ";\n" + script);
+    const std::string database = engine_ == Engine::Server ? FirebirdServer::Get().database : std::string(Path());
+    return IsqlScript("SET NAMES WIN1250;\nCONNECT " + ServedFile(database) + ";\n" + script);
   }
 
   // The output lines that begin with "r:", without that mark and trailing

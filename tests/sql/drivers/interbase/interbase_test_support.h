@@ -2,6 +2,9 @@
 // database files the embedded engine opens, URLs for them, client
 // statements run through a connection's plain driver (the driver's own
 // statements come later), and isql-fb as the outside view of a file.
+// isql-fb reaches the files through the fixture's server, the same engine:
+// an engine started in isql-fb itself looks for its Unicode library through
+// a long list of versions first, about a second a call.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include "sql/drivers/interbase/interbase_params_sqlda.h"
 #include "sql/drivers/interbase/interbase_result_sqlda.h"
 #include "sql/drivers/interbase/interbase_utils.h"
+#include "tests/fixtures/firebird/server.h"
 #include "tests/sql/core/log_recorder.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
@@ -42,17 +46,36 @@ inline AnsiString CreateDatabaseSql(const AnsiString& path) {
   return Format("CREATE DATABASE '%s' DEFAULT CHARACTER SET WIN1250", {path});
 }
 
-// isql-fb on a database (file path or attach string), the script on its
-// standard input; its output.
-inline std::string Isql(const std::string& database, const std::string& script) {
+// isql-fb on a script given on its standard input (which attaches or
+// creates its database itself); its output.
+inline std::string IsqlScript(const std::string& script) {
   const std::string file = std::filesystem::temp_directory_path() / ("vx-isql-" + std::to_string(getpid()) + ".sql");
   FILE* out = fopen(file.c_str(), "w");
   fputs(script.c_str(), out);
   fclose(out);
-  const std::string target = database.empty() ? "" : "'" + database + "'";
-  std::string output = RunShell("isql-fb -q " + target + " < '" + file + "' 2>&1").output;
+  std::string output = RunShell("isql-fb -q < '" + file + "' 2>&1").output;
   std::filesystem::remove(file);
   return output;
+}
+
+// A database file as isql-fb names it through the fixture's server, with the
+// server's user: for CONNECT and CREATE DATABASE.
+inline std::string ServedFile(const std::string& path) {
+  const FirebirdServer& server = FirebirdServer::Get();
+  return "'127.0.0.1/" + std::to_string(server.port) + ":" + path + "' USER '" + server.user + "' PASSWORD '" +
+         server.password + "'";
+}
+
+// isql-fb's output for script on the database file at path.
+inline std::string Isql(const std::string& path, const std::string& script) {
+  return IsqlScript("CONNECT " + ServedFile(path) + ";\n" + script);
+}
+
+// isql-fb creating the database file at path (with clause, e.g. its
+// character set), then running script and committing; its output.
+inline std::string IsqlCreate(const std::string& path, const std::string& script, const std::string& clause = "",
+                              const std::string& prelude = "") {
+  return IsqlScript(prelude + "CREATE DATABASE " + ServedFile(path) + clause + ";\n" + script + "COMMIT;\n");
 }
 
 // A folder of its own per test, with a database created in it by isql-fb.
@@ -67,8 +90,7 @@ protected:
 
   // t.fdb with table T (one integer column A).
   void CreateDatabase() {
-    const std::string output =
-        Isql("", "CREATE DATABASE '" + Path() + "';\nCREATE TABLE T (A INTEGER);\nCOMMIT;\n");
+    const std::string output = IsqlCreate(Path(), "CREATE TABLE T (A INTEGER);\n");
     ASSERT_TRUE(std::filesystem::exists(Path().c_str())) << output;
   }
 
@@ -177,14 +199,14 @@ protected:
 
   // script runs after CREATE DATABASE (before it with prelude), then COMMIT.
   void Attach(const std::string& script, const AnsiString& properties = "", const std::string& prelude = "") {
-    const std::string output = Isql("", prelude + "CREATE DATABASE '" + Path() + "';\n" + script + "COMMIT;\n");
+    const std::string output = IsqlCreate(Path(), script, "", prelude);
     ASSERT_TRUE(std::filesystem::exists(Path().c_str())) << output;
     connection_ = Connection(properties);
     connection_->Open();
   }
   // Attaches through the counting client instead of the driver's own.
   Ref<CountingPlainDriver> AttachCounting(const std::string& script, const AnsiString& properties = "") {
-    const std::string output = Isql("", "CREATE DATABASE '" + Path() + "';\n" + script + "COMMIT;\n");
+    const std::string output = IsqlCreate(Path(), script);
     EXPECT_TRUE(std::filesystem::exists(Path().c_str())) << output;
     Ref<CountingPlainDriver> counting = MakeRef<CountingPlainDriver>();
     counting->Initialize();
