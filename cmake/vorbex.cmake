@@ -1,6 +1,13 @@
 # Build helpers shared by every folder: one static library per folder, one test
 # program per test folder, the same warnings and character-set flags everywhere.
 
+# A hundred test programs each link most of the libraries: lld links them in
+# a fraction of the default linker's time.
+option(VX_LLD "Link with lld" ON)
+if(VX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # Instrumented test programs are large; linked position-dependent they
@@ -83,6 +90,12 @@ function(vx_test label)
   target_compile_definitions(${A_NAME} PRIVATE
     VX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   vx_target_flags(${A_NAME})
+  # tests_<label> builds the label's programs, so a pass over some labels
+  # builds only what it runs.
+  if(NOT TARGET tests_${label})
+    add_custom_target(tests_${label})
+  endif()
+  add_dependencies(tests_${label} ${A_NAME})
   # Suites on the shared MariaDB server create and drop tables of the same
   # names, so their cases never run side by side.
   if("mariadb" IN_LIST A_PROPERTIES)
