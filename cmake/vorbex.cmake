@@ -1,6 +1,13 @@
 # Build helpers shared by every folder: one static library per folder, one test
 # program per test folder, the same warnings and character-set flags everywhere.
 
+# A hundred test programs each link most of the libraries: lld links them in
+# a fraction of the default linker's time.
+option(VX_LLD "Link with lld" ON)
+if(VX_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # Instrumented test programs are large; linked position-dependent they
@@ -81,6 +88,12 @@ function(vx_test label)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   vx_target_flags(${A_NAME})
+  # tests_<label> builds the label's programs, so a pass over some labels
+  # builds only what it runs.
+  if(NOT TARGET tests_${label})
+    add_custom_target(tests_${label})
+  endif()
+  add_dependencies(tests_${label} ${A_NAME})
   # Suites on a MariaDB server (the shared "mariadb" or another of the same
   # making) create and drop tables of the same names, back up all of its
   # databases or stop it, so their cases never run side by side on it.
