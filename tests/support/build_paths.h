@@ -1,7 +1,6 @@
 // Where the checkout and its build folder lie. Only build_paths.cpp is
-// compiled with these paths, so every other test source compiles the same
-// whatever folder a checkout is in, and a compiler cache serves it to the next
-// clone.
+// compiled with these paths, so no other test source depends on the folder a
+// checkout is in.
 #pragma once
 
 #include <string>
