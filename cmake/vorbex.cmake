@@ -88,6 +88,12 @@ function(vx_test label)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   vx_target_flags(${A_NAME})
+  # A test program's own code runs little and compiles long (each check a
+  # macro's worth of code): optimised builds compile it at -O1, a quarter
+  # faster than -O2; the libraries under test keep the build's level.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${A_NAME} PRIVATE -O1)
+  endif()
   # tests_<label> builds the label's programs, so a pass over some labels
   # builds only what it runs.
   if(NOT TARGET tests_${label})
