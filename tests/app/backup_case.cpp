@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/rtl/text.h"
+#include "tests/app/readme_loop.h"
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
@@ -84,17 +85,6 @@ bool HoldsTableArchive(const fs::path& folder) {
       return true;
   }
   return false;
-}
-
-// The README's loop for the parts of a paged table, as written.
-std::string ReadmeLoop() {
-  static const std::string body = [] {
-    const std::string readme = FileBytes(fs::path(SourceDir()) / "README.md");
-    const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
-    const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db
-    return readme.substr(loop, readme.find("```", loop) - loop);
-  }();
-  return body;
 }
 
 // The program prints its protocol in UTF-8; literals here are Windows-1250.

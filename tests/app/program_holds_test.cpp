@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/app/program_fixture.h"
+#include "tests/app/readme_loop.h"
 #include "tests/support/build_paths.h"
 
 namespace {
@@ -467,11 +468,8 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
 
-  const std::string readme = FileBytes(fs::path(SourceDir()) / "README.md");
-  const std::size_t block = readme.find("```sh\nd=", readme.find("A paged backup"));
-  ASSERT_NE(block, std::string::npos);
-  const std::size_t loop = readme.find('\n', block + 6) + 1;  // after the line that sets d, t and db
-  const std::string body = readme.substr(loop, readme.find("```", loop) - loop);
+  const std::string body = ReadmeLoop();
+  ASSERT_FALSE(body.empty());
   RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
            "' -e 'drop database if exists vx_hold_back; create database vx_hold_back'");
   for (const std::string table : {"a", "a1"}) {
