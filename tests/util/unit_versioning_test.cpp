@@ -248,10 +248,16 @@ TEST(NamedObjects, TwoProcessesShareOneBlockAndOneMutex) {
   EXPECT_FALSE(detail::NamedObjectExists(mutex));
   EXPECT_EQ(Peer(block, mutex, "x"), "block=none\nmutex existed=0 signaled\n");
   // A process that ends without closing its handles leaves nobody holding
-  // them: the next object made clears their names away.
-  EXPECT_EQ(Peer(block, mutex, "hold"), "block=none\nmutex existed=0 signaled\n");
+  // them: the next object made clears their names away. Any other process
+  // of this user that makes an object sweeps them as well, so the peer
+  // leaves its name again until it is seen left behind.
   const std::string left = "/dev/shm/vorbex05-" + std::to_string(getuid()) + "-mutex." + mutex;
-  EXPECT_EQ(::access(left.c_str(), F_OK), 0);
+  bool seenLeft = false;
+  for (int i = 0; i < 20 && !seenLeft; ++i) {
+    EXPECT_EQ(Peer(block, mutex, "hold"), "block=none\nmutex existed=0 signaled\n");
+    seenLeft = ::access(left.c_str(), F_OK) == 0;
+  }
+  ASSERT_TRUE(seenLeft);
   TUtlMutex fresh(false, mutex + "_next");
   EXPECT_NE(::access(left.c_str(), F_OK), 0);
 }
