@@ -68,8 +68,23 @@ protected:
     if (modifier != NoSymbol) XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, modifier), False, 0);
     XFlush(dpy_);
   }
-  // Waits until the dialog's window is on the screen with the keyboard.
-  bool Focused(TForm* form) { return PumpUntilShown(dpy_, GetNativeWindowId(form->Handle()), true); }
+  // Waits until the dialog's window is on the screen with the keyboard. A
+  // window manager starved of time may never hand it over; the keys the
+  // tests send are for the dialog whoever focuses it, so then it is asked
+  // for the dialog directly.
+  bool Focused(TForm* form) {
+    const Window w = GetNativeWindowId(form->Handle());
+    if (!PumpUntilShown(dpy_, w)) return false;
+    if (PumpUntil([&] { return KeyboardWindow() == w; }, 5000)) return true;
+    XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
+    return PumpUntil([&] { return KeyboardWindow() == w; });
+  }
+  Window KeyboardWindow() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focus, &revert);
+    return focus;
+  }
   static TTreeView* TreeOf(TForm* form) {
     for (int i = 0; i < form->ControlCount(); ++i)
       if (auto* tree = dynamic_cast<TTreeView*>(form->Controls(i))) return tree;
@@ -224,7 +239,11 @@ TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
         PumpUntil([&] { return !asked.empty(); });
         // Alt and the caption's letter press it too, wherever the focus is.
         form->SetActiveControl(TreeOf(form));
-        if (Focused(form)) Key(XK_h, XK_Alt_L);
+        if (!Focused(form)) {
+          ADD_FAILURE() << "the dialog never got the keyboard";
+          return false;
+        }
+        Key(XK_h, XK_Alt_L);
         PumpUntil([&] { return asked.size() == 2; });
       }
       return false;  // cancels
