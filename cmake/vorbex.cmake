@@ -94,6 +94,13 @@ function(vx_test label)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
     target_compile_options(${A_NAME} PRIVATE -O1)
   endif()
+  # Under the sanitizers the libraries and programs under test carry both;
+  # a test program's own code keeps AddressSanitizer (the memory it hands
+  # them is watched all the same) and leaves out UBSan's checks, which were
+  # a third of its compile time.
+  if(SANITIZE)
+    target_compile_options(${A_NAME} PRIVATE -fno-sanitize=undefined)
+  endif()
   # tests_<label> builds the label's programs, so a pass over some labels
   # builds only what it runs.
   if(NOT TARGET tests_${label})

@@ -272,9 +272,13 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
                        (plan.day.empty() ? "" : " VX_TEST_DAY=" + plan.day) +
                        (plan.moment == TMoment::Zipping || plan.moment == TMoment::Pruning ? " VX_TEST_ITEM_PAUSE=1" : "") +
                        " VX_TEST_DUMP_IDLE_S=120 bin/vorbex05 " + plan.switches + " >out 2>err &\np=$!\n";
+  // Every moment lasts a second or more (a stalled child, a pause for each
+  // item, the first tick of a real timer), so a tenth of a second between
+  // looks finds it; each look starts processes, which a matrix of cases
+  // side by side would otherwise spend its cores on.
   if (!condition.empty())
-    script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 3000 ] && { touch missed; break; }; "
-              "kill -0 $p 2>/dev/null || { touch ended; break; }; sleep 0.02; done\n";
+    script += "i=0\nuntil " + condition + "; do i=$((i + 1)); [ $i -gt 600 ] && { touch missed; break; }; "
+              "kill -0 $p 2>/dev/null || { touch ended; break; }; sleep 0.1; done\n";
   const int signal = plan.signal ? plan.signal : scheduled ? SIGTERM : 0;
   if (signal) script += "kill -" + std::to_string(signal) + " $p\n";
   script += "wait $p\necho $? >rc\n"
