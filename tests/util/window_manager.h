@@ -23,16 +23,13 @@ public:
 
   // Starts it and waits until it has taken the screen; pump runs the
   // caller's message loop until its condition holds or the time is up.
+  // An openbox that ends before it has taken the screen (it will not take
+  // one it finds held) is started again while the time lasts.
   template <class Pump>
   bool Start(Pump pump) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1), ::dup2(null, 2);
-      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return pid_ > 0 && pump([] {
+    Launch();
+    return pump([this] {
+      if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) Launch();
       return RunShell("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos;
     }, 20000);  // slow on a busy machine
   }
@@ -45,5 +42,15 @@ public:
   }
 
 private:
+  void Launch() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1), ::dup2(null, 2);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+
   pid_t pid_ = -1;
 };
