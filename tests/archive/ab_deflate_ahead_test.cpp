@@ -3,6 +3,8 @@
 // that stops at once when the file is given up.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -276,9 +278,21 @@ TEST_F(DeflateAheadTest, FileGivenUpOrWrittenAnewEndsTheDeflate) {
     fs::remove(Path("dump.zal"));
     if (c.begun) std::ofstream(Path("dump.zal"), std::ios::binary) << DumpLines(100);
     TAbGrowingFileStream source(Path("dump.zal"));
+    // A file already begun is changed only once the deflate has read from
+    // it: cut back before that, there is nothing read for it to miss.
+    const int reads = c.begun ? ::inotify_init1(IN_CLOEXEC) : -1;
+    if (c.begun) {
+      ASSERT_GE(::inotify_add_watch(reads, Path("dump.zal").c_str(), IN_ACCESS), 0);
+    }
     std::atomic<bool> ended{false};
     std::thread other([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (reads >= 0) {
+        pollfd read{reads, POLLIN, 0};
+        ::poll(&read, 1, 30000);
+        ::close(reads);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
       c.then(source);
       // A deflate that missed the change must not hang the test.
       for (int i = 0; i < 500 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

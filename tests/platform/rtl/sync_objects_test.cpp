@@ -19,13 +19,17 @@ TEST(CriticalSection, HolderReentersAndOthersWaitForTheLastLeave) {
   TCriticalSection cs;
   cs.Enter();
   cs.Enter();
-  std::atomic<bool> entered{false};
+  std::atomic<bool> tried{false}, entered{false};
   std::thread other([&] {
     EXPECT_FALSE(cs.TryEnter());
+    tried = true;
     cs.Enter();
     entered = true;
     cs.Leave();
   });
+  // The other thread may start late on a busy machine: it must try while
+  // the section is still held twice.
+  while (!tried) std::this_thread::yield();
   cs.Leave();
   // Still held once: the other thread cannot have entered yet.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
