@@ -75,15 +75,9 @@ protected:
   bool Focused(TForm* form) {
     const Window w = GetNativeWindowId(form->Handle());
     if (!PumpUntilShown(dpy_, w)) return false;
-    if (PumpUntil([&] { return KeyboardWindow() == w; }, 5000)) return true;
+    if (PumpUntilShown(dpy_, w, true, 5000)) return true;
     XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
-    return PumpUntil([&] { return KeyboardWindow() == w; });
-  }
-  Window KeyboardWindow() {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(dpy_, &focus, &revert);
-    return focus;
+    return PumpUntilShown(dpy_, w, true);
   }
   static TTreeView* TreeOf(TForm* form) {
     for (int i = 0; i < form->ControlCount(); ++i)

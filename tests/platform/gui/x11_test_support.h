@@ -58,14 +58,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
 // Runs the message loop until the server shows the window (it and its
 // parents mapped) and, with focused, gives it the keyboard: pointer and key
 // input sent before then would land elsewhere.
-inline bool PumpUntilShown(Display* dpy, Window w, bool focused = false) {
+inline bool PumpUntilShown(Display* dpy, Window w, bool focused = false, int timeoutMs = 30000) {
   return PumpUntil([&] {
     XWindowAttributes a;
     Window focus = None;
     int revert = 0;
     if (focused) XGetInputFocus(dpy, &focus, &revert);
     return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable && (!focused || focus == w);
-  });
+  }, timeoutMs);
 }
 
 // The highest keycode without any symbol.
