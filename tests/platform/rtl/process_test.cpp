@@ -47,7 +47,10 @@ bool NoZombiesWithin(std::chrono::milliseconds limit) {
 }
 
 int timer_ticks = 0;
-void Tick(HWND, UINT, UINT_PTR, std::uint32_t) { ++timer_ticks; }
+std::string fifth_tick_file;  // made by the fifth tick
+void Tick(HWND, UINT, UINT_PTR, std::uint32_t) {
+  if (++timer_ticks == 5) std::ofstream{fifth_tick_file};
+}
 
 }  // namespace
 
@@ -123,29 +126,36 @@ TEST(ChildProcess, StandardInputIsEmpty) {
 }
 
 TEST(ChildProcess, WaitWithATimeOut) {
+  TempFolder tmp;
   TChildProcess child;
-  ASSERT_TRUE(child.Start("sleep 1"));
+  // Runs until told to end, however late this thread gets to its first wait.
+  ASSERT_TRUE(child.Start({"sh", "-c", "while [ ! -e '" + tmp / "end" + "' ]; do sleep 0.01; done"}));
   EXPECT_FALSE(child.WaitFor(50));
   EXPECT_TRUE(child.Running());
   EXPECT_EQ(child.ExitCode(), -1);
-  EXPECT_TRUE(child.WaitFor(10000));
+  tmp.Write("end", "");
+  EXPECT_TRUE(child.WaitFor(30000));
   EXPECT_EQ(child.ExitCode(), 0);
 }
 
 TEST(ChildProcess, TimersKeepFiringWhileAChildIsAwaitedWithPumping) {
   SetVirtualClock(false);
+  TempFolder tmp;
+  fifth_tick_file = tmp / "ticked";
   timer_ticks = 0;
+  const auto start = std::chrono::steady_clock::now();
   UINT_PTR timer = SetTimer(0, 0, 100, Tick);
   TChildProcess child;
-  ASSERT_TRUE(child.Start("sleep 2"));
-  auto start = std::chrono::steady_clock::now();
+  // Ends once the timer has fired five times during the wait; fails after a minute.
+  ASSERT_TRUE(child.Start({"sh", "-c", "i=0; while [ ! -e '" + fifth_tick_file +
+                                           "' ]; do [ $i -lt 6000 ] || exit 1; i=$((i+1)); sleep 0.01; done"}));
   child.WaitPumping();
-  auto waited = std::chrono::steady_clock::now() - start;
+  const auto waited = std::chrono::steady_clock::now() - start;
   KillTimer(0, timer);
   EXPECT_EQ(child.ExitCode(), 0);
-  EXPECT_GE(waited, std::chrono::milliseconds(1900));
-  EXPECT_GE(timer_ticks, 10);  // about 20 on an idle machine
-  EXPECT_LE(timer_ticks, 21);
+  EXPECT_GE(timer_ticks, 5);
+  // No faster than its interval (one more for the clock's whole milliseconds).
+  EXPECT_LE(timer_ticks, waited / std::chrono::milliseconds(100) + 1);
 }
 
 // Batch files: executable ones run as they are, a "#!" line picks the
