@@ -218,9 +218,10 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
   std::ofstream(first.Root() / "bin/hold") << "";
   const ShellResult shell = RunShell(
       "unset DISPLAY\n" + start(first, "/A:") + "p1=$!\n" + until("[ -e " + Quoted(first.Root() / "bin/held") + " ]") +
-      start(second, "/A:00:00:00") + "p2=$!\n" + until("[ -e " + Quoted(refusal) + " ]") +
-      "sleep 0.5\ncp " + Quoted(refusal) + " " + Quoted(second.Root() / "refusal") + "\nrm " +
-      Quoted(first.Root() / "bin/hold") + "\nwait $p1\necho $?\n" +
+      start(second, "/A:00:00:00") + "p2=$!\n" +
+      // The protocol file is made empty and then written: its text, not the file, marks the refusal.
+      until("grep -qs 'programu (' " + Quoted(refusal)) + "sleep 0.5\ncp " + Quoted(refusal) + " " +
+      Quoted(second.Root() / "refusal") + "\nrm " + Quoted(first.Root() / "bin/hold") + "\nwait $p1\necho $?\n" +
       until("unzip -p " + Quoted(packed) + " 2>/dev/null | grep -q BETA") + "kill -TERM $p2\nwait $p2\necho $?\n");
   ASSERT_EQ(shell.status, 0) << FileBytes(second.Root() / "err");
   EXPECT_EQ(shell.output, "0\n1\n");
