@@ -2,6 +2,7 @@
 // message that says why, arctool's exit codes follow, and every verdict is
 // held against unzip and 7zz. Samples are made here from one small archive.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,15 @@ namespace {
 
 using ziptest::kArctool;
 constexpr int kMembers = 5;
+
+// The CPU time of the children waited for so far: a busy machine stretches
+// the wall clock, not this.
+std::chrono::microseconds ChildrenCpu() {
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  return std::chrono::seconds(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         std::chrono::microseconds(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+}
 
 void Put16(std::string& b, size_t at, uint16_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -252,9 +262,10 @@ open(sys.argv[1], 'wb').write(body + central + end)
   std::string bomb = dir / "bomb.zip";
   ShellResult made = Shell("python3 " + Quote(dir / "bomb.py") + " " + Quote(bomb));
   ASSERT_EQ(made.status, 0) << made.output;
-  auto start = std::chrono::steady_clock::now();
+  // Inflating the 200 members first would take many seconds of CPU.
+  const auto start = ChildrenCpu();
   ShellResult r = Shell(kArctool + " test " + Quote(bomb));
-  auto took = std::chrono::steady_clock::now() - start;
+  const auto took = ChildrenCpu() - start;
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("members overlap"), std::string::npos) << r.output;
   EXPECT_LT(took, std::chrono::seconds(1));
