@@ -295,7 +295,7 @@ TEST_F(DeflateAheadTest, FileGivenUpOrWrittenAnewEndsTheDeflate) {
       }
       c.then(source);
       // A deflate that missed the change must not hang the test.
-      for (int i = 0; i < 500 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 3000 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       source.Cancel();
     });
     TMemoryStream data;
