@@ -95,18 +95,20 @@ TEST(RenderForm, TheSkinnedDemoIsAPictureOfAnEmptySkinnedForm) {
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
-// Shows the dialog; once its window is up, act(window) sends X input. A loop
-// the input did not end gives up after five seconds with -1.
-int ShowWithX(TsuiDialog& dialog, const std::function<void(TCustomForm*)>& act) {
+// Shows the dialog; once the server shows its window and has given it the
+// keyboard, act(window) sends X input. A loop the input did not end gives up
+// after thirty seconds with -1.
+int ShowWithX(Display* dpy, TsuiDialog& dialog, const std::function<void(TCustomForm*)>& act) {
   TTimer starter(nullptr), watchdog(nullptr);
   starter.SetInterval(50);
   starter.OnTimer = [&](TObject*) {
     TCustomForm* window = Screen->ActiveForm();
     if (!window || !window->Visible() || !GetNativeWindowId(window->Handle())) return;
+    if (!ShownByServer(dpy, GetNativeWindowId(window->Handle()), true)) return;
     starter.SetEnabled(false);
     act(window);
   };
-  watchdog.SetInterval(5000);
+  watchdog.SetInterval(30000);
   watchdog.OnTimer = [](TObject*) {
     if (TCustomForm* window = Screen->ActiveForm()) window->SetModalResult(-1);
   };
@@ -120,7 +122,7 @@ TEST(SkinDialogsX11, MessageDialogReturnsOneOnAClickAndInputDialogTheTypedText) 
   TsuiMessageDialog message(nullptr);
   message.SetIconType(TsuiIconType::suiInformation);
   message.SetText("Záloha je hotová.");
-  EXPECT_EQ(ShowWithX(message,
+  EXPECT_EQ(ShowWithX(dpy, message,
                       [&](TCustomForm* window) {
                         TsuiButton* ok = nullptr;
                         for (int i = 0; i < window->ComponentCount(); ++i)
@@ -134,7 +136,7 @@ TEST(SkinDialogsX11, MessageDialogReturnsOneOnAClickAndInputDialogTheTypedText) 
             1);
   TsuiInputDialog input(nullptr);
   input.SetValueText("");
-  EXPECT_EQ(ShowWithX(input,
+  EXPECT_EQ(ShowWithX(dpy, input,
                       [&](TCustomForm*) {
                         for (KeySym key : {XK_a, XK_d, XK_m, XK_i, XK_n, XK_Return}) {
                           const KeyCode code = XKeysymToKeycode(dpy, key);

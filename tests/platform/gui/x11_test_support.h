@@ -55,17 +55,20 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
   return true;
 }
 
-// Runs the message loop until the server shows the window (it and its
-// parents mapped) and, with focused, gives it the keyboard: pointer and key
-// input sent before then would land elsewhere.
+// Whether the server shows the window (it and its parents mapped) and, with
+// focused, has given it the keyboard: pointer and key input sent before then
+// would land elsewhere.
+inline bool ShownByServer(Display* dpy, Window w, bool focused = false) {
+  XWindowAttributes a;
+  Window focus = None;
+  int revert = 0;
+  if (focused) XGetInputFocus(dpy, &focus, &revert);
+  return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable && (!focused || focus == w);
+}
+
+// Runs the message loop until ShownByServer holds.
 inline bool PumpUntilShown(Display* dpy, Window w, bool focused = false, int timeoutMs = 30000) {
-  return PumpUntil([&] {
-    XWindowAttributes a;
-    Window focus = None;
-    int revert = 0;
-    if (focused) XGetInputFocus(dpy, &focus, &revert);
-    return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable && (!focused || focus == w);
-  }, timeoutMs);
+  return PumpUntil([&] { return ShownByServer(dpy, w, focused); }, timeoutMs);
 }
 
 // The highest keycode without any symbol.
