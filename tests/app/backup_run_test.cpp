@@ -644,7 +644,10 @@ TEST_F(BackupRunTest, ScheduledRunReconnectsAfterTheServerClosedTheConnection) {
   TBackupRun& run = Start({"/A:10:00:05", "/B:vx_sched"});
   server.Client("set global wait_timeout = default; set global interactive_timeout = default");
   engine_->SetClock([&] { return now; });
-  usleep(3'000'000);  // the server's idle timeout: real time on its side
+  // The server closes the idle connection by its own clock: the run is to meet it closed.
+  const std::string open = "select count(*) from information_schema.processlist where user = '" + server.user + "'";
+  for (int i = 0; i < 600 && server.Client(open) != "0\n"; ++i) usleep(50'000);
+  ASSERT_EQ(server.Client(open), "0\n");
   engine_->Timer1Timer();
   view.onBackup = [&] { run.suiButton2Click(); };
   engine_->Timer2Timer();  // 10:00:00: not yet
