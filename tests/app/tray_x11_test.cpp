@@ -206,11 +206,11 @@ TEST_P(TrayAtAnEdgeTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge)
         line = RunShell("xwininfo -root -tree | grep '\"Vorbex05\"' | head -1").output;
         return line.find("22x22") != std::string::npos;
       },
-      15000))
+      kStateLimitMs))
       << Info("-root -tree");
   const std::string iconId = line.substr(line.find("0x"), line.find(' ', line.find("0x")) - line.find("0x"));
   ASSERT_TRUE(WaitFor([&] { return Info("-name 'MySQL - backup Kalmir05'").find("IsUnMapped") != std::string::npos; },
-                      10000));
+                      kStateLimitMs));
   const auto before = ViewableTopWindows();
   std::array<int, 4> menu{};
   auto menuShown = [&] {
@@ -219,11 +219,12 @@ TEST_P(TrayAtAnEdgeTest, TheTrayMenuOpensWhollyOnTheScreenBesideAnIconAtItsEdge)
     return menu[2] > 0;
   };
   // The tray may still move the icon as it settles: the click goes where the
-  // icon is now, and again where it is then should no menu follow.
+  // icon is now, and again where it is then should no menu follow; the last
+  // click's menu may take as long as any state.
   for (int attempt = 0; attempt < 3 && !menu[2]; ++attempt) {
     const std::string icon = Info("-id " + iconId);
     XClickAt(Field(icon, "Absolute upper-left X: ") + 11, Field(icon, "Absolute upper-left Y: ") + 11, 3);
-    WaitFor(menuShown, 4000);
+    WaitFor(menuShown, attempt < 2 ? 4000 : kStateLimitMs);
   }
   ASSERT_GT(menu[2], 0) << Info("-root -children");
   EXPECT_GE(menu[0], 0);
