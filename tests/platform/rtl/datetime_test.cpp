@@ -120,7 +120,10 @@ TEST(Clock, NowIsLocalTimeWithMilliseconds) {
   TDateTime now = Now();
   EXPECT_GE(now, before);
   EXPECT_LT(now - before, 1.0 + 1e-6);
-  EXPECT_NEAR(Time(), now - std::trunc(now), 1.0 / kSecsPerDay * 5);
+  // Time() comes a moment later, and past midnight starts the day again.
+  double later = Time() - (now - std::trunc(now));
+  if (later < -0.5) later += 1;
+  EXPECT_NEAR(later, 0, 1.0 / kSecsPerDay * 5);
   EXPECT_GT(now, EncodeDate(2020, 1, 1));
 }
 
@@ -198,12 +201,15 @@ TEST(StrToTime, AcceptsHoursMinutesSecondsAndRefusesTheRest) {
 }
 
 TEST(StrToDate, ReadsDayMonthYearInTheSettingsOrder) {
-  int year, month, day;
-  DecodeDate(Date(), year, month, day);
+  const auto thisYear = [] {
+    int year, month, day;
+    DecodeDate(Date(), year, month, day);
+    return year;
+  };
+  const int year = thisYear();
   struct Case { const char* text; bool ok; TDateTime expected; } cases[] = {
       {"10.12.2026", true, EncodeDate(2026, 12, 10)},
       {" 1. 2. 1999 ", true, EncodeDate(1999, 2, 1)},
-      {"1.2", true, EncodeDate(year, 2, 1)},
       {"29.2.2023", false, 0}, {"10.12.2026 8:00", false, 0}, {"10-12-2026", false, 0},
       {"dnes", false, 0}, {"10.", false, 0},
   };
@@ -213,6 +219,10 @@ TEST(StrToDate, ReadsDayMonthYearInTheSettingsOrder) {
     ASSERT_EQ(TryStrToDate(c.text, v), c.ok);
     EXPECT_EQ(v, c.ok ? c.expected : -7);
   }
+  // Without a year, this year's: the year read before or after, as it may turn between.
+  TDateTime v = -7;
+  ASSERT_TRUE(TryStrToDate("1.2", v));
+  EXPECT_TRUE(v == EncodeDate(year, 2, 1) || v == EncodeDate(thisYear(), 2, 1)) << v;
   // Two-digit years fall within 50 years before and after this year.
   EXPECT_EQ(StrToDate("1.1." + std::to_string((year + 10) % 100)), EncodeDate(year + 10, 1, 1));
   EXPECT_EQ(StrToDate("1.1." + std::to_string((year - 60) % 100)), EncodeDate(year + 40, 1, 1));
