@@ -100,7 +100,7 @@ protected:
     ASSERT_TRUE(PumpUntil([&] { return form->Showing() && XWindowShown(GetNativeWindowId(form->Handle())); }));
   }
   // Runs the application's loop (which also ends it on request) until done.
-  static bool PumpApp(const std::function<bool()>& done, int timeoutMs = 10000) {
+  static bool PumpApp(const std::function<bool()>& done, int timeoutMs = 30000) {
     return PumpUntil([&] {
       Application->ProcessMessages();
       return done();
@@ -183,7 +183,7 @@ TEST_F(MainWindowX11, OpensWithItsControlsInPlaceAndAClickOnZalohovatBacksUp) {
   };
   answer.SetEnabled(true);
   Click(f.suiButton2, 40, 13);
-  ASSERT_TRUE(PumpApp([&] { return !message.empty(); }, 30000));
+  ASSERT_TRUE(PumpApp([&] { return !message.empty(); }));
   EXPECT_EQ(message, "Záloha databáze vytvořena!");
   const fs::path dated = root_ / "zip" / Utf8(FormatDateTime("yyyymmdd", Now()).c_str());
   EXPECT_EQ(RunShell("unzip -tq '" + (dated / "sklad.zip").string() + "'").status, 0);
@@ -431,7 +431,7 @@ TEST_F(MainWindowX11, WhileZippingAndInItsDialogsTheScreenShowsTheSkin) {
   };
   watch.SetEnabled(true);
   Click(f.suiButton2, 40, 13);
-  ASSERT_TRUE(PumpApp([&] { return !message.empty(); }, 30000));
+  ASSERT_TRUE(PumpApp([&] { return !message.empty(); }));
   EXPECT_TRUE(zipping);
   EXPECT_EQ(message, "Záloha databáze vytvořena!");
 
