@@ -33,11 +33,20 @@ protected:
   }
 };
 
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  return today;
+}
+
 }  // namespace
 
 TEST_F(Trash, FoldersLandInTheTrashWithInfoAndUniqueNames) {
   fs::path first = MakeBackupFolder(tmp.path() / "zip1");
   fs::path second = MakeBackupFolder(tmp.path() / "zip2");
+  // The day read on both sides of the move: midnight may pass between.
+  const std::string dayBefore = Today();
   ASSERT_TRUE(MoveToTrash(first.string()));
   ASSERT_TRUE(MoveToTrash(second.string() + "/"));
   EXPECT_FALSE(fs::exists(first));
@@ -45,12 +54,10 @@ TEST_F(Trash, FoldersLandInTheTrashWithInfoAndUniqueNames) {
   EXPECT_EQ(FileBytes(trash / "files/20261201/b.zip"), "b");
   EXPECT_EQ(FileBytes(trash / "files/20261201_2/a.zip"), "a");
 
-  std::time_t now = std::time(nullptr);
-  char today[16];
-  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  const std::string dayAfter = Today();
   std::string info = FileBytes(trash / "info/20261201.trashinfo");
-  EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + first.string() + "\nDeletionDate=" + today + "T", 0), 0u)
-      << info;
+  const std::string head = "[Trash Info]\nPath=" + first.string() + "\nDeletionDate=";
+  EXPECT_TRUE(info.rfind(head + dayBefore + "T", 0) == 0 || info.rfind(head + dayAfter + "T", 0) == 0) << info;
   EXPECT_NE(FileBytes(trash / "info/20261201_2.trashinfo").find("Path=" + second.string() + "\n"),
             std::string::npos);
 
