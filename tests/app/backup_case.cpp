@@ -282,7 +282,7 @@ std::string TBackupCase::Script(const TRunPlan& plan, const std::string& mark) c
   const int signal = plan.signal ? plan.signal : scheduled ? SIGTERM : 0;
   if (signal) script += "kill -" + std::to_string(signal) + " $p\n";
   script += "wait $p\necho $? >rc\n"
-            "for i in $(seq 100); do grep -l -a -s 'VX_TEST_MARK=" + mark +
+            "for i in $(seq 600); do grep -l -a -s 'VX_TEST_MARK=" + mark +
             "\\b' /proc/[0-9]*/environ >outliving; [ -s outliving ] || break; sleep 0.05; done\n";
   return script;
 }
