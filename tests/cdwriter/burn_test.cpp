@@ -2,9 +2,11 @@
 // type, the stream the cache thread hands over, the texts OnWriteDone gets
 // when something fails, and a burn that is aborted or whose burner goes away.
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "cdwriter/byte_order.h"
 #include "cdwriter/cd_texts.h"
@@ -310,20 +312,26 @@ TEST_F(BurnTest, RunningBurnRefusesTreeChangesAndASecondBurn) {
   Source("a.txt", "alpha\n");
   InsertSources();
   const std::string later = dir_.Write("later.txt", "later\n");
-  Faults(drive, kWrite, 50, {2, 4, 8});  // keeps the writer busy for a while
-  bool checked = false;
-  burner_->OnFinalizingTrack = [&](TObject*) { checked = true; };
+  Faults(drive, kWrite, 50, {2, 4, 8});  // busy writes while the burn runs
+  // The writer thread waits at the track's end until the checks are made,
+  // however soon it would get there.
+  std::atomic<bool> checked{false}, finalized{false};
+  burner_->OnFinalizingTrack = [&](TObject*) {
+    while (!checked) std::this_thread::yield();
+    finalized = true;
+  };
   ASSERT_TRUE(burner_->WriteDisc());
   EXPECT_FALSE(burner_->WriteDisc());
   EXPECT_EQ(burner_->InsertFile("\\", Utf8ToAnsi(later), false), 0);
   EXPECT_FALSE(burner_->ClearTree());
   EXPECT_EQ(burner_->PrepareImage(true, nullptr), 0);
   EXPECT_EQ(burner_->FileCount(), 1);
+  checked = true;
   while (!result_.done) {
     WaitMessage();
     ProcessMessages();
   }
-  EXPECT_TRUE(checked);
+  EXPECT_TRUE(finalized);
   EXPECT_EQ(result_.error, "");
   ExpectDiscEqualsSources();
   EXPECT_EQ(burner_->InsertFile("\\", Utf8ToAnsi(later), false), 1);
