@@ -342,6 +342,12 @@ TEST_F(BurnTest, DestroyedMidBurnStopsBothThreads) {
   Source("a.txt", std::string(300000, 'a'));
   InsertSources();
   Faults(drive, kWrite, 10000, {2, 4, 8});
+  // The writer waits at its start until the burner goes, however soon its
+  // busy writes would otherwise give up.
+  burner_->OnDebugMessage = [b = burner_.get()](TObject*, const AnsiString& text, uint8_t) {
+    if (text.find("STARTING WRITE PROCESS") != AnsiString::npos)
+      while (!b->AbortRequested()) std::this_thread::yield();
+  };
   ASSERT_TRUE(burner_->WriteDisc());
   EXPECT_TRUE(burner_->Burning());
   burner_.reset();  // aborts and joins; the handler is not called on a dying burner
