@@ -153,14 +153,15 @@ TEST(MySQLConnection, ConnectTimeoutsAreGivenToTheLibraryAsNumbers) {
     const char* property;
     unsigned int seconds;
   } cases[] = {
-      {"MYSQL_OPT_CONNECT_TIMEOUT= 5", 5},
-      {"timeout=7", 7},
+      // Each connects to the test server: limits a busy machine cannot reach.
+      {"MYSQL_OPT_CONNECT_TIMEOUT= 50", 50},
+      {"timeout=70", 70},
       {"timeout=-1", 0},
       {"codepage=cp1250", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ConnectTimeout(Connect({c.property}).get()), c.seconds) << c.property;
   // A named option overrides "timeout", as it is set after it.
-  EXPECT_EQ(ConnectTimeout(Connect({"MYSQL_OPT_CONNECT_TIMEOUT=3", "timeout=9"}).get()), 3u);
+  EXPECT_EQ(ConnectTimeout(Connect({"MYSQL_OPT_CONNECT_TIMEOUT=30", "timeout=90"}).get()), 30u);
   EXPECT_THROW(Connect({"MYSQL_OPT_CONNECT_TIMEOUT=soon"}), EConvertError);
 }
 
