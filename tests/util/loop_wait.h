@@ -9,14 +9,16 @@
 
 #include "platform/gui/application.h"
 
-// False after five seconds of real time.
+// False after thirty seconds of real time: a worker on a machine busy on
+// every core may wait seconds for a turn.
 inline bool PumpUntil(const std::function<bool()>& pred) {
-  for (int i = 0; i < 5000; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     Application->ProcessMessages();
     if (pred()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
 }
 
 inline void Settle(int milliseconds = 50) {

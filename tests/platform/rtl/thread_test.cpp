@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/rtl/clock.h"
 #include "platform/rtl/message_loop.h"
@@ -110,14 +112,16 @@ TEST(ThreadTest, ExceptionsReachTheirCaller) {
   EXPECT_THROW(std::rethrow_exception(sync.FatalException()), std::logic_error);
 }
 
-// Pumps until pred holds; false after five seconds of real time.
+// Pumps until pred holds; false after thirty seconds of real time, as a
+// worker on a machine busy on every core may wait seconds for a turn.
 bool PumpUntil(const std::function<bool()>& pred) {
-  for (int i = 0; i < 5000; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     ProcessMessages();
     if (pred()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
 }
 
 struct VirtualClock : ::testing::Test {
