@@ -44,7 +44,7 @@ protected:
     TForm* probe = new TForm(nullptr);
     probe->SetBounds(600, 400, 100, 80);
     bool framed = false;
-    for (int attempt = 1; attempt <= 12 && !framed; ++attempt) {  // 20 s in all, longer each time
+    for (int attempt = 1; attempt <= 15 && !framed; ++attempt) {  // 30 s in all, longer each time
       probe->Show();
       framed = PumpUntil([&] { return Framed(GetNativeWindowId(probe->Handle())); }, 250 * attempt);
       probe->Hide();

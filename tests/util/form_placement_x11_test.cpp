@@ -25,10 +25,12 @@ std::string AllowedActions(TForm* form) {
 bool Offers(TForm* form, const char* action) { return AllowedActions(form).find(action) != std::string::npos; }
 
 // Whether the window manager took the shown form in. One that is only just
-// starting may miss a window mapped in that moment: it is shown once more.
+// starting may miss a window mapped in that moment: it is shown once more,
+// each time waited for longer (thirty seconds in all, as a starved one may
+// take that long).
 bool Managed(TForm* form) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (PumpUntil([&] { return Offers(form, "_NET_WM_ACTION_MOVE"); }, 2000)) return true;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    if (PumpUntil([&] { return Offers(form, "_NET_WM_ACTION_MOVE"); }, 2000 * attempt)) return true;
     form->Hide();
     form->Show();
   }
@@ -58,7 +60,7 @@ TEST(FormPlacementX11, APreventResizeWindowOffersTheWindowManagerNoResizeOrMaxim
   EXPECT_EQ(fixed->Width(), 300);
 
   placement->SetPreventResize(false);
-  EXPECT_TRUE(PumpUntil([&] { return Offers(fixed, "_NET_WM_ACTION_RESIZE"); }, 10000)) << AllowedActions(fixed);
+  EXPECT_TRUE(PumpUntil([&] { return Offers(fixed, "_NET_WM_ACTION_RESIZE"); })) << AllowedActions(fixed);
   other->Free();
   fixed->Free();
 }

@@ -31,7 +31,7 @@ public:
     return pump([this] {
       if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) Launch();
       return RunShell("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") != std::string::npos;
-    }, 20000);  // slow on a busy machine
+    }, 30000);  // slow on a busy machine
   }
 
   ~WindowManager() {
