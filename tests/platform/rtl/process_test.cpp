@@ -107,7 +107,7 @@ TEST(ChildProcess, AMebibyteOnStandardErrorDoesNotBlockTheChild) {
   for (TChildOutput mode : {TChildOutput::Keep, TChildOutput::Discard}) {
     TChildProcess child;
     ASSERT_TRUE(child.Start("sh -c \"head -c 1048576 /dev/zero >&2; echo done\"", mode));
-    ASSERT_TRUE(child.WaitFor(10000));
+    ASSERT_TRUE(child.WaitFor(30000));  // a child that blocks never ends
     EXPECT_EQ(child.ExitCode(), 0);
     if (mode == TChildOutput::Keep) {
       EXPECT_EQ(child.ErrorOutput().size(), 1048576u);

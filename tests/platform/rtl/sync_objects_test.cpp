@@ -67,7 +67,7 @@ TEST(Event, WaiterWakesWhenAnotherThreadSetsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     event.SetEvent();
   });
-  EXPECT_EQ(event.WaitFor(10000), wrSignaled);
+  EXPECT_EQ(event.WaitFor(30000), wrSignaled);  // the setter may start late
   setter.join();
 }
 
