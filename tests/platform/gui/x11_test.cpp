@@ -181,7 +181,8 @@ TEST_F(X11, ClipboardTextTravelsAsUtf8BothWays) {
   const Atom property = XInternAtom(dpy_, "TEST_CLIP", False);
   const Window mine = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
   ASSERT_TRUE(SetClipboardText("Žluťoučký kůň"));
-  PumpUntil([] { return false; }, 50);
+  // The server may take this connection's request before the program's.
+  ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(dpy_, clipboard) != None; }));
   XConvertSelection(dpy_, clipboard, utf8, property, mine, CurrentTime);
   XFlush(dpy_);
   XEvent ev;
