@@ -194,10 +194,11 @@ TEST(DelayWait, OnTheVirtualClockTimersFireWithoutRealWaiting) {
   UINT_PTR id = SetTimer(0, 0, 100, CountTick);
   uint64_t start = GetTickCount64();
   auto realStart = std::chrono::steady_clock::now();
-  Delay(500);
-  EXPECT_GE(GetTickCount64() - start, 500u);
-  EXPECT_GE(timerTicks, 4);
-  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(450));  // a real wait is 500
+  Delay(60000);
+  EXPECT_GE(GetTickCount64() - start, 60000u);
+  EXPECT_GE(timerTicks, 599);
+  // A real wait is a minute; a loaded machine stays well within half of it.
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(30));
   KillTimer(0, id);
   SetVirtualClock(false);
 }
