@@ -204,10 +204,12 @@ TThread::TWaitResult TThread::WaitWakeUntil(uint64_t deadline) {
     if (woken_.exchange(false)) return wrSignaled;
     const uint64_t now = GetTickCount64();
     if (now >= deadline) return wrTimeout;
+    waiting_ = true;
     if (VirtualClockActive())
       q.changed.wait(lock);  // the clock's listener tells when virtual time moves
     else
       q.changed.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    waiting_ = false;
   }
 }
 

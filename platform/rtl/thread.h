@@ -72,6 +72,10 @@ public:
   std::function<void(TObject* sender)> OnTerminate;
   // The clock's time of the last Wake or Resume.
   uint64_t LastWakeTime() const { return last_wake_; }
+  // True while the worker is blocked in WaitWake, having read the clock: a
+  // test on the virtual clock moves time on only then, or the worker may read
+  // the moved time where it meant to read the time before the move.
+  bool Waiting() const { return waiting_; }
 
 protected:
   virtual void Execute() = 0;
@@ -99,6 +103,7 @@ private:
   std::atomic<bool> woken_{false};
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<bool> waiting_{false};
   std::atomic<bool> free_on_terminate_{false};
   std::atomic<TThreadPriority> priority_{tpNormal};
   std::atomic<int> return_value_{0};

@@ -126,8 +126,12 @@ TEST(ThreadComponent, ExecuteWhileTheEventRunsLetsThePreviousWorkerFinishAndFree
 struct ThreadTimer : ::testing::Test {
   void SetUp() override { SetVirtualClock(true); }
   void TearDown() override { SetVirtualClock(false); }
-  // Moves the clock on and waits until the timer's count reaches expected.
-  bool AdvanceTo(uint64_t ms, int expected) {
+  // Once the timer's worker is back in its wait, moves the clock on and
+  // waits until the timer's count reaches expected. Moved before, the worker
+  // could read the moved clock after its event, take the event for one longer
+  // than a period and rightly wait a whole period more.
+  bool AdvanceTo(TUtlCustomThreadTimer& timer, uint64_t ms, int expected) {
+    if (!PumpUntil([&] { return timer.Thread()->Waiting(); })) return false;
     AdvanceVirtualClock(ms);
     return PumpUntil([&] { return fired == expected; });
   }
@@ -143,12 +147,12 @@ TEST_F(ThreadTimer, FiresEachIntervalAndANewIntervalActsAtOnce) {
     ++fired;
   };
   timer->SetEnabled(true);
-  ASSERT_TRUE(AdvanceTo(1000, 1));
-  ASSERT_TRUE(AdvanceTo(1000, 2));
+  ASSERT_TRUE(AdvanceTo(*timer, 1000, 1));
+  ASSERT_TRUE(AdvanceTo(*timer, 1000, 2));
   AdvanceVirtualClock(500);
   timer->SetInterval(100);  // not after the running wait of 1000
-  ASSERT_TRUE(AdvanceTo(100, 3));
-  ASSERT_TRUE(AdvanceTo(100, 4));
+  ASSERT_TRUE(AdvanceTo(*timer, 100, 3));
+  ASSERT_TRUE(AdvanceTo(*timer, 100, 4));
   timer->SetEnabled(false);
   AdvanceVirtualClock(1000);
   Settle(20);
@@ -159,7 +163,7 @@ TEST_F(ThreadTimer, FiresEachIntervalAndANewIntervalActsAtOnce) {
   Settle(20);
   EXPECT_EQ(fired, 4);
   timer->SetEnabled(true);
-  ASSERT_TRUE(AdvanceTo(200, 5));
+  ASSERT_TRUE(AdvanceTo(*timer, 200, 5));
 }
 
 TEST_F(ThreadTimer, SynchronizedTicksRunOnTheLoopsThreadAndDestroyingAWaitingTimerIsPrompt) {
@@ -172,7 +176,7 @@ TEST_F(ThreadTimer, SynchronizedTicksRunOnTheLoopsThreadAndDestroyingAWaitingTim
   };
   timer->SetInterval(100000);
   timer->SetEnabled(true);
-  ASSERT_TRUE(AdvanceTo(100000, 1));
+  ASSERT_TRUE(AdvanceTo(*timer, 100000, 1));
   EXPECT_TRUE(onMain);
   const auto before = std::chrono::steady_clock::now();
   timer->Free();  // its worker is in a wait of 100 s
