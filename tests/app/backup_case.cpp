@@ -19,6 +19,7 @@
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/day_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,7 @@ TRunPlan Plan(const std::string& switches, TMoment moment, int signal, const std
 
 TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& tables, bool paged)
     : id_(id), tables_(tables), paged_(paged) {
+  WaitOutMidnight();
   std::set<std::string> databases;
   for (const TCaseTable& source : tables_) databases.insert(id_ + source.database);
   std::string sql = "drop user if exists " + id_ + "; create user " + id_ + " identified by 'p';";

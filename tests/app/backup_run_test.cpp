@@ -27,6 +27,7 @@
 #include "platform/rtl/text.h"
 #include "tests/app/recording_view.h"
 #include "tests/fixtures/mariadb/server.h"
+#include "tests/support/day_guard.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
@@ -94,6 +95,7 @@ protected:
   static void TearDownTestSuite() { SetVirtualClock(false); }
 
   void SetUp() override {
+    WaitOutMidnight();
     for (const AnsiString& dir : {BinDir(), view.work = root_ + "/práce", view.zip = root_ + "/zip"})
       ForceDirectories(dir);
     symlink("/usr/bin/mysqldump", AnsiToUtf8(BinDir() + "mysqldump").c_str());

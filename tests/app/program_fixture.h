@@ -25,6 +25,7 @@
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/day_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,7 @@ protected:
   }
 
   void SetUp() override {
+    WaitOutMidnight();
     fs::create_directories(root_ / "bin");
     fs::copy_file(ProgramFile(), root_ / "bin/vorbex05");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");

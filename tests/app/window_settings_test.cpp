@@ -23,6 +23,7 @@
 #include "tests/support/temp_folder.h"
 #include "util/components/folder_edit.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/day_guard.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ protected:
   static void TearDownTestSuite() { MariaDbServer::Get().Client("drop database vx_winset"); }
 
   void SetUp() override {
+    WaitOutMidnight();
     fs::create_directories(root_ / "bin");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
     TForm1::StartFiles = ProgramFilesOf((root_ / "bin/vorbex05").string());

@@ -46,6 +46,7 @@
 #include "skin/title_bar.h"
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/app/x11_input.h"
+#include "tests/support/day_guard.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
 #include "sql/dataset/connection.h"
@@ -75,6 +76,7 @@ protected:
 
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+    WaitOutMidnight();
     fs::create_directories(root_ / "bin");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
     const MariaDbServer& server = MariaDbServer::Get();
