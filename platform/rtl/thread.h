@@ -72,9 +72,11 @@ public:
   std::function<void(TObject* sender)> OnTerminate;
   // The clock's time of the last Wake or Resume.
   uint64_t LastWakeTime() const { return last_wake_; }
-  // True while the worker is blocked in WaitWake, having read the clock: a
-  // test on the virtual clock moves time on only then, or the worker may read
-  // the moved time where it meant to read the time before the move.
+  // True while the worker is blocked in WaitWake until a Wake, Terminate or
+  // its deadline, having read the clock (a suspended worker's wait for Resume
+  // does not count): a test on the virtual clock moves time on only then, or
+  // the worker may read the moved time where it meant to read the time before
+  // the move.
   bool Waiting() const { return waiting_; }
 
 protected:
