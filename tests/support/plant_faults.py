@@ -27,7 +27,7 @@ JOBS = os.environ.get("PLANT_JOBS", "4")  # a shared machine runs them with fewe
 CONFIGURE = ["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG", "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG",
              "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
-XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -dpi 96"]
+XVFB = [str(ROOT / "scripts/display-run")]
 
 
 def _run(command, env=None):

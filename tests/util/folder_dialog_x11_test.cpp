@@ -35,8 +35,7 @@ namespace {
 
 class FolderDialogX11 : public XDisplayTest {
 protected:
-  void SetUp() override {
-    XDisplayTest::SetUp();
+  void SetUpOnDisplay() override {
     if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
     ASSERT_TRUE(wm_.Start(PumpUntil)) << "openbox did not start";
     // openbox names itself before it takes windows in: the dialogs come once
