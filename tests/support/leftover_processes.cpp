@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -52,23 +53,46 @@ struct Process {
   std::string command;
 };
 
+// A process's state letter and start time (clock ticks after boot) from its
+// stat file; false when it is gone.
+bool ReadStat(const std::string& folder, char& state, unsigned long long& started) {
+  const std::string stat = ReadProcFile(folder + "/stat");
+  const std::size_t name_end = stat.rfind(')');  // the fields follow the name, which may hold anything
+  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
+  state = stat[name_end + 2];
+  const char* field = stat.c_str() + name_end + 2;
+  for (int skip = 0; skip < 19 && field; ++skip) {  // the start time is the 20th field after the name
+    field = std::strchr(field, ' ');
+    if (field) ++field;
+  }
+  if (!field) return false;
+  started = std::strtoull(field, nullptr, 10);
+  return true;
+}
+
 // The marked processes that still run; a zombie has ended and waits only
-// for its parent to collect its exit status.
-std::vector<Process> MarkedProcesses() {
+// for its parent to collect its exit status. Only a process that started
+// after this one can be its descendant, so only those have their
+// environment read, the costly part of a look on a busy machine. One caught
+// in the midst of exec shows no environment yet: it counts as unsure.
+std::vector<Process> MarkedProcesses(int& unsure) {
   std::vector<Process> found;
+  unsure = 0;
   const std::string entry = std::string(kMarkVariable) + "=" + Mark();
+  char ownState = 0;
+  unsigned long long ownStart = 0, started = 0;
+  if (!ReadStat("/proc/self", ownState, ownStart)) return found;
   DIR* proc = ::opendir("/proc");
   if (!proc) return found;
   while (const dirent* e = ::readdir(proc)) {
     const pid_t pid = std::atoi(e->d_name);
     if (pid <= 0 || pid == ::getpid()) continue;
     const std::string folder = std::string("/proc/") + e->d_name;
-    if (!HoldsEntry(ReadProcFile(folder + "/environ"), entry)) continue;
-    const std::string stat = ReadProcFile(folder + "/stat");
-    const std::size_t name_end = stat.rfind(')');  // the state follows the name, which may hold anything
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;
-    const char state = stat[name_end + 2];
-    if (state == 'Z' || state == 'X') continue;
+    char state = 0;
+    if (!ReadStat(folder, state, started) || started < ownStart || state == 'Z' || state == 'X') continue;
+    const std::string environment = ReadProcFile(folder + "/environ");
+    unsure += environment.empty();
+    if (!HoldsEntry(environment, entry)) continue;
     std::string command = ReadProcFile(folder + "/cmdline");
     while (!command.empty() && command.back() == '\0') command.pop_back();
     for (char& c : command)
@@ -94,10 +118,11 @@ int StartUnmarked(const std::string& command) {
 
 void LeftoverProcessCheck::OnTestEnd(const ::testing::TestInfo&) {
   if (Mark().empty()) return;
-  std::vector<Process> left = MarkedProcesses();
-  for (int waited = 0; !left.empty() && waited < kGraceMs; waited += kLookMs) {
+  int unsure = 0;
+  std::vector<Process> left = MarkedProcesses(unsure);
+  for (int waited = 0; (!left.empty() || unsure > 0) && waited < kGraceMs; waited += kLookMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
-    left = MarkedProcesses();
+    left = MarkedProcesses(unsure);
   }
   if (left.empty()) return;
   std::string names;
