@@ -9,6 +9,7 @@
 #include "archive/ab_archive_file.h"
 #include "archive/ab_bitbucket.h"
 #include "archive/ab_bzip2_streams.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_utils.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -146,13 +147,23 @@ void TAbBzip2Archive::SavePlain() {
       if (action == iaStreamAdd) {
         CompressInto(*work, inStream_);
       } else {
-        TFileStream in(DiskNameOf(item->DiskFileName()), fmOpenRead | fmShareDenyWrite);
-        CompressInto(*work, &in);
+        const AnsiString disk = DiskNameOf(item->DiskFileName());
+        AbNamingFailures(disk, [&] {
+          TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
+          TAbSourceSnapshot data(in, disk);
+          CompressInto(*work, &data);
+        });
       }
       written = item;
     } catch (...) {
-      DropFailedItem(*item, *work, 0);
-      dropped.push_back(item);
+      // The file is not touched: a renewal that failed keeps what it holds.
+      ReportItemFailure(*item, action);
+      if (IsRenewal(action)) {
+        item->SetAction(iaNone);
+      } else {
+        item->SetAction(iaDelete);
+        dropped.push_back(item);
+      }
     }
   }
   currentItem_ = nullptr;
@@ -168,7 +179,7 @@ void TAbBzip2Archive::SaveArchive() {
   if (!TarMode()) return SavePlain();
   SaveTar([&](TStream& work) {
     TBZCompressionStream encoder(bs9, &work);
-    WriteEntries(*tarStream_, encoder);
+    WriteEntries(*tarStream_, encoder, false);
     encoder.Finish();
   });
 }

@@ -251,14 +251,20 @@ protected:
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
   // Every entry that stays, copied from Old or added, and the end blocks.
-  void WriteEntries(TStream& old, TStream& work);
+  // An entry that fails leaves nothing of itself in Work; a renewal that
+  // fails keeps the member as Old holds it. Where Work cannot take back what
+  // it was given (TakesBack false: an encoder), a failure in the middle of an
+  // entry fails the save.
+  void WriteEntries(TStream& old, TStream& work, bool takesBack);
   // Creates the file and fills it from the entry; a failure removes the partly
   // written file and passes the error on, a user abort leaving the archive invalid.
   void ExtractToNewFile(int index, const AnsiString& newName);
-  // After an entry failed to be added: what it left in Work from Start goes,
-  // so later entries follow a whole one, and the failure is reported.
-  void DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass = ecFileOpen,
-                      int32_t errorCode = 0);
+  // After an entry was refused: what it left in Work from Start goes, so
+  // later entries follow a whole one, and the refusal is reported.
+  void DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
+                      int32_t errorCode);
+  // Work ends at Start again.
+  static void CutBack(TStream& work, int64_t start);
   // Entries marked for deletion leave the list, the others are settled.
   void FinishSave();
 
@@ -270,6 +276,7 @@ private:
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);
+  void KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out, TStream& work);
 
   TAbTarFormat format_ = tfV7;
   bool readOnly_ = false;

@@ -435,8 +435,9 @@ void TAbZipArchive::InsertEntry(int index, TStream& work) {
       NamingStreamFailures([] { throw; });
     work.SetSize(start);
     work.Seek(start, soBeginning);
+    const TAbItemAction action = item->Action();
     item->SetAction(iaDelete);
-    DoProcessItemFailure(item, ptAdd, ecFileOpen, 0);
+    ReportItemFailure(*item, action);
   }
 }
 
@@ -455,8 +456,8 @@ void TAbZipArchive::RewriteLocalHeader(TAbZipItem* item, TStream& work, int64_t 
   work.Seek(newDataStart + dataSize, soBeginning);
 }
 
-// A replacement that fails keeps the member it was to replace: the failure is
-// reported by InsertEntry, and the old data is copied as it was.
+// A renewal (freshen or replace) that fails keeps the member it was to renew:
+// the failure is reported by InsertEntry, and the old data is copied as it was.
 void TAbZipArchive::ReplaceEntry(int index, int64_t oldOffset, TStream& work) {
   TAbZipItem* item = ZipItems(index);
   const TAbZipDirectoryFileHeader previous = item->Header();
@@ -595,7 +596,7 @@ void TAbZipArchive::WriteEntries(TStream& work, TMemoryStream& directory, TVolum
       item->SetRelativeOffset(cursor.offset);
       if (action == iaNone || action == iaMove)
         CopyEntry(item, oldOffset, *stream_, work);
-      else if (action == iaReplace)
+      else if (IsRenewal(action))
         ReplaceEntry(i, oldOffset, work);
       else
         InsertEntry(i, work);

@@ -374,7 +374,10 @@ int Add(const Options& o) {
   archive->SetStoreOptions({soStripDrive, soStripPath});
   bool failed = false;
   archive->OnProcessItemFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
-    PrintFailure("cannot add " + item->DiskFileName(), CurrentFailure());
+    const AnsiString disk = item->DiskFileName();
+    AnsiString why = CurrentFailure();
+    if (why.starts_with(disk + ": ")) why.erase(0, disk.size() + 2);
+    PrintFailure("cannot add " + disk, why);
     failed = true;
   };
   AddContext context;
