@@ -153,6 +153,8 @@ public:
 
   // --- Settings ---
   TStream* Stream() const { return stream_; }
+  // The archive file as the archive last read or wrote it.
+  const TAbFileIdentity& ArchiveFileIdentity() const { return archiveFile_; }
   TAbArchiveStatus Status() const { return status_; }
   const AnsiString& ArchiveName() const { return archiveName_; }
   bool AutoSave() const { return autoSave_; }

@@ -354,7 +354,7 @@ void TAbZipArchive::ReadDirectory() {
     // A header that straddles two volumes moves the stream on by itself.
     if (auto* span = dynamic_cast<TAbSpanStream*>(stream_); span && spanned_)
       currentVolume_ = static_cast<uint16_t>(span->SpanNumber());
-    if (isExecutable_) smallestOffset = std::min<int64_t>(smallestOffset, item->RelativeOffset());
+    if (item->DiskNumberStart() == 0) smallestOffset = std::min<int64_t>(smallestOffset, item->RelativeOffset());
     itemList_.Add(item.release());
     ++entries;
     bool abort = false;
@@ -365,6 +365,11 @@ void TAbZipArchive::ReadDirectory() {
   CheckDirectory(entries, endPosition);
   bool abort = false;
   DoArchiveProgress(100, abort);
+  // Whatever stands before the first member is kept as a stub is: a program
+  // of any kind (an installer script as well as an executable) whose
+  // archive "zip -A" adjusted to start behind it.
+  if (!spanned_ && entries > 0 && smallestOffset > 0 && smallestOffset != std::numeric_limits<int64_t>::max())
+    isExecutable_ = true;
   if (isExecutable_ && entries > 0) stubSize_ = static_cast<uint32_t>(smallestOffset);
   isDirty_ = false;
 }

@@ -33,6 +33,7 @@
 #include "archive/ab_bzip2.h"
 #include "archive/ab_detect.h"
 #include "archive/ab_exceptions.h"
+#include "archive/ab_file_identity.h"
 #include "archive/ab_gzip.h"
 #include "archive/ab_tar.h"
 #include "archive/ab_utils.h"
@@ -169,9 +170,11 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   if (exists && !create && FileSize(full) == 0) throw EAbZipInvalid(AbErrorText(AbZipInvalid) + " (empty file)");
   // Reading needs read access only: a burned disc, a read-only share or
   // another user's archive opens as well as one's own.
-  const uint16_t mode = !exists ? fmCreate : create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
+  const uint16_t mode = create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
   const AnsiString lower = LowerCase(full);
   TAbArchiveKind kind = DetermineArchiveKind(full, akUnknown);
+  // An empty file is a new archive, made by add a moment ago.
+  exists = exists && FileSize(full) > 0;
   if (!exists && (EndsWith(lower, ".tar.gz") || EndsWith(lower, ".tar.bz2")))
     kind = EndsWith(lower, ".gz") ? akGzippedTar : akBzippedTar;
   std::unique_ptr<TAbArchive> archive;
@@ -189,6 +192,16 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   }
   archive->Load();
   return archive;
+}
+
+// Makes the empty file of a new archive; false when the file is there
+// already. Made only if it is not there, so that of two programs adding to
+// one new archive at once neither empties what the other has saved.
+bool CreateNewFile(const AnsiString& name) {
+  const int fd = ::open(AnsiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // Whether a member holds a time at all: a bzip2 file holds none, and a gzip
@@ -349,13 +362,15 @@ int Add(const Options& o) {
       !ParseVolumeBytes(Flag(o, 's'), volumeBytes))
     return Usage();
   const AnsiString archiveName = ExpandFileName(o.args[0]);
-  const bool isNew = !FileExists(archiveName);
+  const bool isNew = CreateNewFile(archiveName);
   auto archive = OpenArchive(o.args[0], true);
-  // A new archive that got nothing, whatever the reason, is not left behind.
+  // A new archive that got nothing, whatever the reason, is not left behind;
+  // one that another program has filled meanwhile is not ours to remove.
   auto dropNew = [&] {
     if (!isNew) return;
+    const bool ours = FileIdentityOfName(archiveName) == archive->ArchiveFileIdentity();
     archive.reset();
-    DeleteFile(archiveName);
+    if (ours) DeleteFile(archiveName);
   };
   auto* zip = dynamic_cast<TAbZipArchive*>(archive.get());
   if (zip) {
