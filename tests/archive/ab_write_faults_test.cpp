@@ -613,8 +613,11 @@ TEST_P(WriteFaults, EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure) {
         // Refused or killed, the archive is as it was; a save that had
         // nothing to write beyond the limit (a bzip2 file saved unchanged is
         // not written again) is done.
-        if (!o.raised.empty() || o.killed) EXPECT_TRUE(FileBytes(Archive()) == bytesBefore) << "the archive changed";
-        else expected = done;
+        if (!o.raised.empty() || o.killed) {
+          EXPECT_TRUE(FileBytes(Archive()) == bytesBefore) << "the archive changed";
+        } else {
+          expected = done;
+        }
         if (c.fault == Fault::DiskFull) EXPECT_FALSE(o.killed);
         break;
       case Fault::SecondWriter:
