@@ -547,6 +547,28 @@ TEST_F(ArctoolPeers, ArchivesOnAReadOnlyFileSystemAreRead) {
 }
 
 // Whatever makes the add fail, a new archive is not left behind.
+// Extraction gives members their modes less what the umask takes away, as
+// GNU tar does for a user who did not ask to keep them.
+TEST_F(ArctoolPeers, ExtractMasksModesWithTheUmask) {
+  const std::string make = "cd " + Quote(Src()) + " && printf a >a && chmod 777 a && printf b >b && chmod 640 b && "
+                           "mkdir d && chmod 777 d && tar -cf ../x.tar a b d";
+  ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && " + make).status, 0);
+  for (const char* mask : {"027", "077", "002"}) {
+    SCOPED_TRACE(mask);
+    const std::string ours = dir / (std::string("ours") + mask), tars = dir / (std::string("tars") + mask);
+    const std::string umask = std::string("umask ") + mask + " && ";
+    ASSERT_EQ(Shell(umask + kArctool + " extract " + Quote(dir / "x.tar") + " " + Quote(ours)).status, 0);
+    ASSERT_EQ(Shell(umask + "mkdir " + Quote(tars) + " && tar --no-same-permissions -xf " + Quote(dir / "x.tar") +
+                    " -C " + Quote(tars))
+                  .status,
+              0);
+    for (const char* name : {"a", "b", "d"}) {
+      const ShellResult a = Shell("stat -c %a " + Quote(ours + "/" + name)), b = Shell("stat -c %a " + Quote(tars + "/" + name));
+      EXPECT_EQ(a.output, b.output) << name;
+    }
+  }
+}
+
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";
   ASSERT_EQ(Shell("truncate -s 4500M " + Quote(big)).status, 0);  // sparse: no disk, no reading

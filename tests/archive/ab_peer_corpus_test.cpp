@@ -231,7 +231,8 @@ const std::vector<Maker>& Makers() {
 
 // The tree every maker archives: Czech, long and awkward names, modes, a
 // time with odd seconds, times before 1970 and after 2038, links of both
-// kinds (one with a long target), an empty folder and a sparse file. newer/
+// kinds (one with a long target), an empty folder and sparse files, one of
+// them ending in a hole. newer/
 // holds later copies for the appending modes, links/ a link "w -> s/.." that
 // leads out only through "s -> .".
 void MakeSources(const std::string& root) {
@@ -245,6 +246,7 @@ void MakeSources(const std::string& root) {
       "ln -s složka/sub folderlink && ln a.txt hard && truncate -s 3M sparse.bin && "
       "printf start | dd of=sparse.bin conv=notrunc 2>/dev/null && "
       "printf middle | dd of=sparse.bin bs=1 seek=1500000 conv=notrunc 2>/dev/null && printf end >>sparse.bin && "
+      "truncate -s 2M tailhole.bin && printf head | dd of=tailhole.bin conv=notrunc 2>/dev/null && "
       "printf old >old.txt && touch -d '1960-01-04 10:00:01' old.txt && printf future >future.txt && "
       "touch -d '2050-03-04 05:06:07' future.txt && touch -d '2011-06-15 10:20:31' a.txt && "
       "touch -d '2009-02-03 04:05:07' složka/sub 'prázdná' && "
