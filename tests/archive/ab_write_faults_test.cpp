@@ -660,6 +660,7 @@ TEST_P(WriteFaults, EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure) {
         }
         break;
     }
+    if (format_ == Format::Sfx) EXPECT_TRUE(FileBytes(Archive()).starts_with("#!/bin/sh\n")) << "the installer is gone";
     Judge(expected, number / 2, full);
   }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Plants the faults the archive and CD oracles must catch, one at a time: a
-sign, a byte, a second, a name rule. See tests/support/plant_faults.py.
+sign, a byte, a second, a name rule, a write that fails or races. See
+tests/support/plant_faults.py.
 
     python3 tests/archive/plant_faults.py [part of a fault's name]
 """
@@ -13,6 +14,12 @@ import plant_faults  # noqa: E402
 CORPUS = "PeerCorpus"
 LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
 AHEAD = (["test_archive_zip"], "DeflateAhead")
+FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
+
+
+def faults(cases):
+    """The write-fault matrix for the kinds and actions the regex names."""
+    return (["test_archive_write_faults"], FAULTS + cases)
 FAULTS = [
     # (what, file, text as it is, text with the fault, ctest regex that must fail)
     ("sparse map ignored: the stored runs copied as they are", "archive/ab_tar_archive.cpp",
@@ -91,6 +98,41 @@ FAULTS = [
      "  if (action != iaAdd && action != iaReplace) return false;", "  if (action != iaAdd) return false;", AHEAD),
     ("a start file taken whatever the first member's action", "archive/ab_zip_archive.cpp",
      "  if (action != iaAdd && action != iaReplace) return false;", "", AHEAD),
+    # Writes that fail, race or meet a changing file.
+    ("a failed tar renewal drops the member", "archive/ab_tar_archive.cpp",
+     "if (IsRenewal(action)) KeepOldEntry(item, oldStart, old, out, work);",
+     "if (false) KeepOldEntry(item, oldStart, old, out, work);", faults("tar_(freshen|replace)")),
+    ("a failed ZIP freshen drops the member", "archive/ab_zip_archive.cpp",
+     "else if (IsRenewal(action))", "else if (action == iaReplace)", faults("zip_freshen")),
+    ("a failed gzip renewal leaves the file empty", "archive/ab_gzip.cpp",
+     "      if (!IsRenewal(action)) {\n        item.SetAction(iaDelete);",
+     "      if (true) {\n        item.SetAction(iaDelete);", faults("gz_(freshen|replace)")),
+    ("a failed renewal passes for done", "archive/ab_archive.cpp",
+     "  DoSave();\n  RaiseNotRenewed();", "  DoSave();",
+     (["test_archive_write_faults", "test_archive_zip"], FAULTS + "(zip|tar)_replace|ZipArchiveTest.FailedReplacement")),
+    ("a failed ZIP add not reported", "archive/ab_zip_archive.cpp",
+     "    ReportItemFailure(*item, action);", "", faults("zip_add")),
+    ("a file that shrinks while read stored with its old length", "archive/ab_zip_compress.cpp",
+     "TStream* data = file ? &snapshot.emplace(*file, name) : source.get();", "TStream* data = source.get();",
+     faults("zip_add")),
+    ("a file that grows while read read past its size", "archive/ab_source_snapshot.cpp",
+     "const int64_t wanted = std::min(count, size_ - position_);", "const int64_t wanted = count;",
+     faults("zip_(add|freshen)")),
+    ("a failed tar add leaves its partial entry", "archive/ab_tar_archive.cpp",
+     "      CutBack(work, entryStart);\n      if (IsRenewal", "      if (IsRenewal", faults("tar_(add|freshen)")),
+    ("a tar member kept after a failed renewal keeps the renewal's headers", "archive/ab_tar_archive.cpp",
+     "  item.LoadFromStream(old);\n", "", faults("tar_(freshen|replace)")),
+    ("two writers save one archive unlocked", "archive/ab_archive.cpp",
+     "if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);", "",
+     faults("(zip|tar)_(add|delete)")),
+    ("an installer script before a ZIP archive lost on save", "archive/ab_zip_archive.cpp",
+     "    isExecutable_ = true;\n  if (isExecutable_ && entries > 0)",
+     "    isExecutable_ = false;\n  if (isExecutable_ && entries > 0)", faults("sfx_(add|save)")),
+    ("a sparse file ending in a hole extracted short", "archive/ab_tar_archive.cpp",
+     "  if (file && out.Size() < start + size) out.SetSize(start + size);\n", "", CORPUS),
+    ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
+     "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
+     "ArctoolPeers.ExtractMasksModes"),
 ]
 
 
