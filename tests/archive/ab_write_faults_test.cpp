@@ -618,7 +618,7 @@ TEST_P(WriteFaults, EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure) {
         } else {
           expected = done;
         }
-        if (c.fault == Fault::DiskFull) EXPECT_FALSE(o.killed);
+        EXPECT_EQ(o.killed, c.fault == Fault::Killed);
         break;
       case Fault::SecondWriter:
         if (c.moment == Moment::BeforeOpen) {
@@ -660,7 +660,9 @@ TEST_P(WriteFaults, EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure) {
         }
         break;
     }
-    if (format_ == Format::Sfx) EXPECT_TRUE(FileBytes(Archive()).starts_with("#!/bin/sh\n")) << "the installer is gone";
+    if (format_ == Format::Sfx) {
+      EXPECT_TRUE(FileBytes(Archive()).starts_with("#!/bin/sh\n")) << "the installer is gone";
+    }
     Judge(expected, number / 2, full);
   }
 }
