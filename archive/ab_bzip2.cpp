@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kHeaderSize = 10;
 constexpr int64_t kDetectBytes = 1024;
+constexpr int64_t kMostEmptyTarBytes = 1 << 20;
 constexpr int32_t kBitBucketSize = 1024;
 // What a bit bucket of kBitBucketSize takes in one write.
 constexpr int32_t kBitBucketPiece = 32768;
@@ -54,6 +55,12 @@ TAbArchiveKind DetectBzip2(TStream& stream) {
       std::vector<char> head(kDetectBytes);
       TMemoryStream decoded;
       decoded.WriteBuffer(head.data(), decoder.Read(head.data(), kDetectBytes));
+      // A head of zeros may be an empty tar: decoded on to the most one holds.
+      const bool zeros = decoded.Size() == kDetectBytes && std::all_of(head.begin(), head.end(), [](char c) { return c == 0; });
+      for (int64_t got = kDetectBytes; zeros && got == kDetectBytes && decoded.Size() <= kMostEmptyTarBytes;) {
+        got = decoder.Read(head.data(), kDetectBytes);
+        decoded.WriteBuffer(head.data(), got);
+      }
       decoded.Seek(0, soBeginning);
       if (DetectTar(decoded) == akTar) kind = akBzippedTar;
     }

@@ -148,6 +148,29 @@ void TAbGzipItem::SaveHeader(TStream& stream) {
 
 // --- Detection -------------------------------------------------------------------------------
 
+namespace {
+
+bool IsZeroHead(TMemoryStream& head) {
+  const auto* bytes = static_cast<const uint8_t*>(head.Memory());
+  return head.Size() >= kDetectOutputBytes && std::all_of(bytes, bytes + head.Size(), [](uint8_t b) { return b == 0; });
+}
+
+// The whole member decoded, up to the most an empty tar holds: only end blocks.
+bool HoldsEmptyTar(TStream& stream) {
+  constexpr int64_t kMostEmptyTarBytes = (1 << 20) + 1;
+  stream.Seek(0, soBeginning);
+  TAbGzipItem item;
+  item.LoadHeader(stream);
+  TMemoryStream decoded;
+  TAbDeflateHelper helper;
+  helper.SetOutputLimit(kMostEmptyTarBytes);
+  Inflate(&stream, &decoded, &helper);
+  decoded.Seek(0, soBeginning);
+  return IsEmptyTar(decoded);
+}
+
+}  // namespace
+
 TAbArchiveKind DetectGzip(TStream& stream) {
   const int64_t start = stream.Position();
   TAbArchiveKind kind = akUnknown;
@@ -163,6 +186,7 @@ TAbArchiveKind DetectGzip(TStream& stream) {
       Inflate(&stream, &head, &helper);
       head.Seek(0, soBeginning);
       if (DetectTar(head) == akTar) kind = akGzippedTar;
+      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;
     }
   } catch (const EReadError&) {
     kind = akUnknown;

@@ -131,6 +131,8 @@ public:
   int64_t UserId() const { return userId_; }
   int64_t GroupId() const { return groupId_; }
   int64_t ModTime() const { return modTime_; }
+  // The fraction of the second an extended header gives the time, 0 without.
+  int32_t ModTimeNanoseconds() const { return modTimeNs_; }
   bool ChecksumGood() const { return checksumGood_; }
   // A read-only entry's name taken from its header alone may have been cut
   // at the field's 100 bytes.
@@ -169,6 +171,7 @@ private:
   int64_t groupId_ = 0;
   int64_t size_ = 0;
   int64_t modTime_ = 0;
+  int32_t modTimeNs_ = 0;
   bool checksumGood_ = false;
   char typeFlag_ = 0;
   std::string utf8Name_;
@@ -200,8 +203,12 @@ private:
 bool AtEndOfArchive(TStream& stream);
 
 // akTar when the entry at the stream's position is one this archive knows and
-// all its header checksums hold; the position is kept.
+// all its header checksums hold, or the stream holds an empty archive; the
+// position is kept.
 TAbArchiveKind DetectTar(TStream& stream);
+// True when the stream from its position holds only end blocks, as "tar -c"
+// of nothing writes (at most 1 MiB of them); the position is kept.
+bool IsEmptyTar(TStream& stream);
 
 class TAbTarStreamHelper : public TAbArchiveStreamHelper {
 public:

@@ -203,6 +203,9 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
   TAbTarItem* item = TarItems(index);
   if (item->Kind() == tkUnknown) throw EAbTarBadOp();
   if (item->NameMayBeCut() || item->LinkMayBeCut()) throw EAbTarBadOp();
+  // The rest of a file whose start lies on the volume before: under the
+  // file's name it would pass for the whole file.
+  if (item->TypeFlag() == 'M') throw EAbTarBadOp(::Format(AbContinuedMemberS, {item->GetFileName()}));
   return item;
 }
 

@@ -149,6 +149,8 @@ std::string TAbZipItem::GetUtf8FileName() const {
 // times after 2038 hold; a time before 1970 written as a negative number then
 // reads as one near 2100, which the DOS fields (local time, so at most a day
 // apart) show to be wrong: such a block is not used.
+constexpr uint16_t kDosFirstDay = 1 << 5 | 1;  // 1980-01-01
+
 bool TAbZipItem::UtcModTime(int64_t& seconds) const {
   auto& extra = const_cast<TAbExtraField&>(header_.ExtraField);
   const uint8_t* data = nullptr;
@@ -171,6 +173,13 @@ bool TAbZipItem::UtcModTime(int64_t& seconds) const {
   else if (extra.Get(kOldUnixTimesId, data, size) && size >= 8) unix = GetLE32(data + 4);
   if (unix < 0) return false;
   const int64_t dos = LocalDateTimeToUnix(GetLastModTimeAsDateTime());
+  // DOS fields cannot go back past 1980: writers put a file of an earlier
+  // time at 1980-01-01 00:00 and keep its time in the block.
+  const bool dosFloor = GetLastModFileDate() == kDosFirstDay && GetLastModFileTime() == 0;
+  if (dosFloor && unix < dos) {
+    seconds = unix;
+    return true;
+  }
   if (std::abs(unix - dos) > kLocalTimeSpread) return false;
   seconds = unix;
   return true;
@@ -321,7 +330,8 @@ void TAbZipArchive::LoadArchive() {
 void TAbZipArchive::ReadDirectory() {
   int64_t endPosition = stream_->Position();
   footer_.LoadFromStream(*stream_);
-  AbZipRefuseZip64Archive(*stream_, endPosition, footer_);
+  // From here on, where the central directory ends.
+  endPosition = AbZipRefuseZip64Archive(*stream_, endPosition, footer_);
   currentVolume_ = footer_.DiskNumber;
   if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) span->SetSpanNumber(currentVolume_);
   if (currentVolume_ > 0) spanned_ = true;

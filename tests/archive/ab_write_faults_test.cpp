@@ -217,7 +217,9 @@ protected:
   Action action_ = std::get<1>(GetParam());
   TempFolder dir_;
   std::string src_ = dir_ / "src";
-  std::string oldTarget_ = Bytes(5000, 1, true), newTarget_ = Bytes(kSourceBytes, 2, false);
+  // The member renewed is longer than its new file, so that a renewal that
+  // failed and took the new length for the old data would show.
+  std::string oldTarget_ = Bytes(kSourceBytes + 20000, 1, true), newTarget_ = Bytes(kSourceBytes, 2, false);
   std::string m1_ = Bytes(1000, 3, true), m2_ = Bytes(64 << 10, 4, false);
 
   // A bzip2 file's member is named after the file.

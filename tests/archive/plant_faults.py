@@ -15,6 +15,7 @@ CORPUS = "PeerCorpus"
 LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
 AHEAD = (["test_archive_zip"], "DeflateAhead")
 FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
+CORPUS_ONLY = (["test_archive_corpus", "arctool"], CORPUS)
 
 
 def faults(cases):
@@ -31,7 +32,7 @@ FAULTS = [
     ("extended header link target ignored", "archive/ab_tar.cpp",
      'PaxValue(pax_, "linkpath", value)', 'PaxValue(pax_, "linkpaths", value)', CORPUS),
     ("extended header time one second later", "archive/ab_tar.cpp",
-     'ParseExtendedTime(value, modTime_);', 'ParseExtendedTime(value, modTime_), ++modTime_;', CORPUS),
+     'ParseExtendedTime(value, modTime_, modTimeNs_);', 'ParseExtendedTime(value, modTime_, modTimeNs_), ++modTime_;', CORPUS),
     ("an appended tar member does not replace the earlier one", "tools/arctool/arctool.cpp",
      "replaced[i] = !later.insert(", "replaced[i] = false && !later.insert(", CORPUS),
     ("links judged only against what is on disk", "tools/arctool/arctool.cpp",
@@ -130,6 +131,29 @@ FAULTS = [
      "    isExecutable_ = false;\n  if (isExecutable_ && entries > 0)", faults("sfx_(add|save)")),
     ("a sparse file ending in a hole extracted short", "archive/ab_tar_archive.cpp",
      "  if (file && out.Size() < start + size) out.SetSize(start + size);\n", "", CORPUS),
+    ("the extended header's size record ignored", "archive/ab_tar.cpp",
+     'PaxValue(pax_, "size", value)', 'PaxValue(pax_, "sizes", value)', "ArctoolPeers.TheExtendedHeaderSize"),
+    ("a built-in style's colour one unit off", "skin/builtin_styles.cpp",
+     "kC(0x3973C4, 0x3169C6, 0x444AA0, 0x2D30C4, 0x5E5EEC),          // 18",
+     "kC(0x3973C4, 0x3169C6, 0x444AA0, 0x2D30C5, 0x5E5EEC),          // 18",
+     (["test_skin"], "BuiltInStyles.EveryStyleKeepsItsValuesAndPictures")),
+    ("an extended header value holding a NUL makes the archive unreadable", "archive/ab_tar_extended.cpp",
+     "  const size_t used = data.size();",
+     "  const size_t used = data.find('\\0') == std::string::npos ? data.size() : data.find('\\0');", CORPUS_ONLY),
+    ("a member continued from an earlier volume extracted as the file", "archive/ab_tar_archive.cpp",
+     "  if (item->TypeFlag() == 'M') throw", "  if (false) throw", "ArctoolPeers.AMemberContinued"),
+    ("an incremental dump's folders refused", "archive/ab_tar.cpp",
+     "typeFlag_ == '5' || typeFlag_ == 'D' ||", "typeFlag_ == '5' ||", CORPUS_ONLY),
+    ("a hard link to a member an appended copy replaced refused", "tools/arctool/arctool.cpp",
+     "return replaced[i] ? i : -1;", "return -1;", CORPUS_ONLY),
+    ("a ZIP time block before 1980 ignored", "archive/ab_zip_archive.cpp",
+     "  if (dosFloor && unix < dos) {", "  if (false) {", CORPUS_ONLY),
+    ("a ZIP from a pipe refused for its Zip64 end record", "archive/ab_zip_directory_check.cpp",
+     "  if (!Zip64EndAgrees(stream, endPosition, footer)) throw", "  throw", CORPUS_ONLY),
+    ("an empty tar.gz extracted as a file of end blocks", "archive/ab_gzip.cpp",
+     "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
+    ("an extended header time's fraction dropped", "tools/arctool/arctool.cpp",
+     "tar ? tar->ModTimeNanoseconds() : 0", "0", "ArctoolPeers.ExtendedHeaderTimes"),
     ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
      "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
      "ArctoolPeers.ExtractMasksModes"),

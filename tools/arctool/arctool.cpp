@@ -415,7 +415,9 @@ bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   int64_t seconds = 0;
   if (!MemberSeconds(item, seconds)) return false;
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
+  // A tar member's extended header may give the time to the nanosecond.
+  const auto* tar = dynamic_cast<const TAbTarItem*>(&item);
+  times[0].tv_nsec = times[1].tv_nsec = tar ? tar->ModTimeNanoseconds() : 0;
   return true;
 }
 
@@ -482,7 +484,7 @@ AnsiString LinkTarget(TAbArchive& archive, int index, const AnsiString& password
 // tool's own reader (with the password), the others through the library.
 // Returns what went wrong, empty on success.
 AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target,
-                   FolderTimes& folderTimes) {
+                   FolderTimes& folderTimes, const std::string& asName = {}) {
   auto* zip = dynamic_cast<TAbZipArchive*>(&archive);
   if (zip) {
     if (AnsiString reason = UnreadableReason(*zip->ZipItems(index), password); !reason.empty()) return reason;
@@ -498,7 +500,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   const TAbArchiveItem& item = *archive.Items(index);
   // "\\" is a character of the name, as unzip for Unix-made archives, 7zz and
   // python take it: read as a separator it would put the data elsewhere.
-  const std::string name = item.GetUtf8FileName();
+  const std::string name = asName.empty() ? item.GetUtf8FileName() : asName;
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
     if (const std::string path = target->FolderPath(name); !path.empty())
@@ -559,6 +561,20 @@ std::vector<bool> ReplacedMembers(TAbArchive& archive, const ExtractTarget& targ
   return replaced;
 }
 
+// Of a tar hard link whose target a later member replaces ("tar -r" after
+// the link was stored), the member it was made to: the link holds those
+// bytes, as tar makes it, and the later member becomes a file of its own;
+// -1 for any other member.
+int EarlierLinkTarget(TAbArchive& archive, int index, const std::vector<bool>& replaced,
+                      const ExtractTarget& target) {
+  auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index));
+  if (!tar || tar->TypeFlag() != '1') return -1;
+  const std::string key = target.KeyOf(tar->LinkName());
+  for (int i = index - 1; i >= 0; --i)
+    if (target.KeyOf(archive.Items(i)->GetUtf8FileName()) == key) return replaced[i] ? i : -1;
+  return -1;
+}
+
 // The symbolic links the extraction will make, so that each one is judged
 // against the finished tree whatever the order of the members.
 std::map<std::string, std::string> ArchiveLinks(TAbArchive& archive, const std::vector<bool>& replaced,
@@ -611,7 +627,9 @@ int ReadAll(const Options& o, bool extract) {
       if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
         if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
           PrintFailure(o.args[0], "warning: " + mismatch, name);
-      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
+      const int earlier = target ? EarlierLinkTarget(*archive, i, replaced, *target) : -1;
+      problem = earlier >= 0 ? ReadOne(*archive, earlier, Flag(o, 'p'), target.get(), folderTimes, name)
+                             : ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
     } catch (const Exception& e) {
       problem = e.Message();
     }
