@@ -176,11 +176,7 @@ bool TAbZipItem::UtcModTime(int64_t& seconds) const {
   // DOS fields cannot go back past 1980: writers put a file of an earlier
   // time at 1980-01-01 00:00 and keep its time in the block.
   const bool dosFloor = GetLastModFileDate() == kDosFirstDay && GetLastModFileTime() == 0;
-  if (dosFloor && unix < dos) {
-    seconds = unix;
-    return true;
-  }
-  if (std::abs(unix - dos) > kLocalTimeSpread) return false;
+  if (!(dosFloor && unix < dos) && std::abs(unix - dos) > kLocalTimeSpread) return false;
   seconds = unix;
   return true;
 }

@@ -147,7 +147,7 @@ FAULTS = [
     ("a hard link to a member an appended copy replaced refused", "tools/arctool/arctool.cpp",
      "return replaced[i] ? i : -1;", "return -1;", CORPUS_ONLY),
     ("a ZIP time block before 1980 ignored", "archive/ab_zip_archive.cpp",
-     "  if (dosFloor && unix < dos) {", "  if (false) {", CORPUS_ONLY),
+     "if (!(dosFloor && unix < dos) && ", "if (", CORPUS_ONLY),
     ("a ZIP from a pipe refused for its Zip64 end record", "archive/ab_zip_directory_check.cpp",
      "  if (!Zip64EndAgrees(stream, endPosition, footer)) throw", "  throw", CORPUS_ONLY),
     ("an empty tar.gz extracted as a file of end blocks", "archive/ab_gzip.cpp",
