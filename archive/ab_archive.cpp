@@ -14,6 +14,7 @@
 #include "archive/deflate/df_exceptions.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
@@ -62,6 +63,7 @@ AnsiString TAbArchive::ScratchFolder() const { return ExtractFileDir(TempFileNam
 void TAbArchive::OwnStream(std::unique_ptr<TStream> stream) {
   ownedStream_ = std::move(stream);
   stream_ = ownedStream_.get();
+  archiveFile_ = stream_ && !archiveName_.empty() ? FileIdentityOfName(archiveName_) : TAbFileIdentity();
 }
 
 void TAbArchive::ReplaceArchiveStream(TStream& work) {
@@ -104,6 +106,33 @@ void TAbArchive::WriteWhole(const std::function<void(TStream&)>& write) {
 void TAbArchive::DoProcessItemFailure(TAbArchiveItem* item, TAbProcessType processType,
                                       TAbErrorClass errorClass, int32_t errorCode) {
   if (OnProcessItemFailure) OnProcessItemFailure(this, item, processType, errorClass, errorCode);
+}
+
+// The failure event gets the class and code every failed insertion has
+// always had, which callers rely on; the message goes with a renewal's
+// failure into the exception Save raises.
+void TAbArchive::ReportItemFailure(TAbArchiveItem& item, TAbItemAction action) {
+  if (IsRenewal(action)) {
+    AnsiString why = "unknown error";
+    try {
+      throw;
+    } catch (const Exception& e) {
+      why = e.Message().empty() ? AnsiString(e.ClassName()) : e.Message();
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    notRenewed_.push_back(::Format(AbNotRenewedS, {item.GetFileName(), why}));
+  }
+  DoProcessItemFailure(&item, ptAdd, ecFileOpen, 0);
+}
+
+void TAbArchive::RaiseNotRenewed() {
+  if (notRenewed_.empty()) return;
+  AnsiString text;
+  for (const AnsiString& line : notRenewed_) text += (text.empty() ? "" : "; ") + line;
+  notRenewed_.clear();
+  throw EAbException(text);
 }
 
 void TAbArchive::DoArchiveSaveProgress(uint8_t progress, bool& abort) {
@@ -381,9 +410,16 @@ void TAbArchive::Save() {
   bool confirm = true;
   DoConfirmSave(confirm);
   if (!confirm) return;
-  SaveArchive();
+  notRenewed_.clear();
+  {
+    // A spanned set is written onto its volumes, not put in place of a file.
+    std::optional<TAbSaveLock> lock;
+    if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);
+    SaveArchive();
+  }
   isDirty_ = false;
   DoSave();
+  RaiseNotRenewed();
 }
 
 // --- Log ----------------------------------------------------------------------------

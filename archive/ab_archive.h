@@ -10,8 +10,10 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "archive/ab_exceptions.h"
+#include "archive/ab_file_identity.h"
 #include "archive/ab_item.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/strings.h"
@@ -151,6 +153,8 @@ public:
 
   // --- Settings ---
   TStream* Stream() const { return stream_; }
+  // The archive file as the archive last read or wrote it.
+  const TAbFileIdentity& ArchiveFileIdentity() const { return archiveFile_; }
   TAbArchiveStatus Status() const { return status_; }
   const AnsiString& ArchiveName() const { return archiveName_; }
   bool AutoSave() const { return autoSave_; }
@@ -211,8 +215,17 @@ protected:
 
   bool OwnsStream() const { return ownedStream_ != nullptr; }
   // Makes `stream` the archive's own stream in use, freeing the one it had;
-  // nullptr leaves none.
+  // nullptr leaves none. The archive file it was opened on is noted, so that
+  // a save refuses to replace a file another program changed meanwhile.
   void OwnStream(std::unique_ptr<TStream> stream);
+
+  // Called while the failure of Item's pending action is handled: the
+  // failure event hears of it. A renewal
+  // (freshen or replace) that failed keeps the member as it was, and Save
+  // raises, once the archive is written, naming each member not renewed, so
+  // that a caller without a failure event cannot take it for done.
+  void ReportItemFailure(TAbArchiveItem& item, TAbItemAction action);
+  static bool IsRenewal(TAbItemAction action) { return action == iaFreshen || action == iaReplace; }
   // Puts all of work in place of the archive's contents: a file the archive
   // opened itself through ReplaceByRename, a memory or lent stream in place.
   void ReplaceArchiveStream(TStream& work);
@@ -253,6 +266,10 @@ protected:
 
 private:
   std::unique_ptr<TStream> ownedStream_;
+  TAbFileIdentity archiveFile_;  // the file the archive was read from
+  std::vector<AnsiString> notRenewed_;  // by the save under way
+
+  void RaiseNotRenewed();
 
   void Init(TStream* stream, const AnsiString& archiveName);
   void MatchFiles(const AnsiString& fileMask, const AnsiString& exclusionMask, int32_t searchAttr);

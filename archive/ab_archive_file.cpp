@@ -2,6 +2,8 @@
 // keeps extraction inside its folder.
 #include "archive/ab_archive_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/scratch_files.h"
@@ -59,6 +62,23 @@ void TAbReplacementFile::Commit() {
     UnlistScratchFile(temp_);
     temp_.clear();
   });
+}
+
+TAbSaveLock::TAbSaveLock(const AnsiString& fileName, const TAbFileIdentity& expected) {
+  fd_ = ::open(detail::ToOsName(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd_);
+    throw EAbException(::Format(AbArchiveBusyS, {fileName}));
+  }
+  if (FileIdentityOf(fd_) != expected) {
+    ::close(fd_);
+    throw EAbException(::Format(AbArchiveChangedS, {fileName}));
+  }
+}
+
+TAbSaveLock::~TAbSaveLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void ReplaceFileByRename(const AnsiString& fileName, TStream& work) {

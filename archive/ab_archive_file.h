@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "archive/ab_file_identity.h"
 #include "platform/rtl/strings.h"
 
 class TStream;
@@ -36,6 +37,25 @@ private:
   AnsiString fileName_;
   AnsiString temp_;
   std::unique_ptr<TBufferedFileStream> stream_;
+};
+
+// Held while a save puts a new archive in place of FileName: a lock on the
+// file as it is now, which a second program saving the same archive finds
+// taken, so that of two writers one is refused by name rather than both
+// renaming their own copy into place and the first one's changes lost. The
+// file must still be the one the archive was read from (Expected); one that
+// another program has replaced or changed since is refused too, as saving
+// over it would drop what that program wrote. A file that is not there any
+// more (a new archive's is made by the save) takes no lock.
+class TAbSaveLock {
+public:
+  TAbSaveLock(const AnsiString& fileName, const TAbFileIdentity& expected);
+  ~TAbSaveLock();
+  TAbSaveLock(const TAbSaveLock&) = delete;
+  TAbSaveLock& operator=(const TAbSaveLock&) = delete;
+
+private:
+  int fd_ = -1;
 };
 
 // Writes all of Work to a TAbReplacementFile of FileName and commits it. On

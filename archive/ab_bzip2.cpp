@@ -9,6 +9,7 @@
 #include "archive/ab_archive_file.h"
 #include "archive/ab_bitbucket.h"
 #include "archive/ab_bzip2_streams.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_utils.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kHeaderSize = 10;
 constexpr int64_t kDetectBytes = 1024;
+constexpr int64_t kMostEmptyTarBytes = 1 << 20;
 constexpr int32_t kBitBucketSize = 1024;
 // What a bit bucket of kBitBucketSize takes in one write.
 constexpr int32_t kBitBucketPiece = 32768;
@@ -53,6 +55,12 @@ TAbArchiveKind DetectBzip2(TStream& stream) {
       std::vector<char> head(kDetectBytes);
       TMemoryStream decoded;
       decoded.WriteBuffer(head.data(), decoder.Read(head.data(), kDetectBytes));
+      // A head of zeros may be an empty tar: decoded on to the most one holds.
+      const bool zeros = decoded.Size() == kDetectBytes && std::all_of(head.begin(), head.end(), [](char c) { return c == 0; });
+      for (int64_t got = kDetectBytes; zeros && got == kDetectBytes && decoded.Size() <= kMostEmptyTarBytes;) {
+        got = decoder.Read(head.data(), kDetectBytes);
+        decoded.WriteBuffer(head.data(), got);
+      }
       decoded.Seek(0, soBeginning);
       if (DetectTar(decoded) == akTar) kind = akBzippedTar;
     }
@@ -146,13 +154,23 @@ void TAbBzip2Archive::SavePlain() {
       if (action == iaStreamAdd) {
         CompressInto(*work, inStream_);
       } else {
-        TFileStream in(DiskNameOf(item->DiskFileName()), fmOpenRead | fmShareDenyWrite);
-        CompressInto(*work, &in);
+        const AnsiString disk = DiskNameOf(item->DiskFileName());
+        AbNamingFailures(disk, [&] {
+          TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
+          TAbSourceSnapshot data(in, disk);
+          CompressInto(*work, &data);
+        });
       }
       written = item;
     } catch (...) {
-      DropFailedItem(*item, *work, 0);
-      dropped.push_back(item);
+      // The file is not touched: a renewal that failed keeps what it holds.
+      ReportItemFailure(*item, action);
+      if (IsRenewal(action)) {
+        item->SetAction(iaNone);
+      } else {
+        item->SetAction(iaDelete);
+        dropped.push_back(item);
+      }
     }
   }
   currentItem_ = nullptr;
@@ -168,7 +186,7 @@ void TAbBzip2Archive::SaveArchive() {
   if (!TarMode()) return SavePlain();
   SaveTar([&](TStream& work) {
     TBZCompressionStream encoder(bs9, &work);
-    WriteEntries(*tarStream_, encoder);
+    WriteEntries(*tarStream_, encoder, false);
     encoder.Finish();
   });
 }

@@ -66,6 +66,11 @@ inline constexpr char AbTooManyEntriesS[] = "Too many entries: a ZIP archive hol
 inline constexpr char AbOneFileOnlyS[] = "%s: not added, a gzip or bzip2 file holds one file";
 inline constexpr char AbTarCutShortS[] = "the archive is cut short";
 inline constexpr char AbSpecialFileS[] = "%s: device or FIFO entry, not extracted";
+inline constexpr char AbContinuedMemberS[] = "%s: continued from an earlier volume of a multi-volume archive, not extracted";
+inline constexpr char AbFileShrankS[] = "%s: the file shrank while it was read (it ended after %d of its %d bytes)";
+inline constexpr char AbNotRenewedS[] = "%s: not renewed, the archive keeps its earlier copy (%s)";
+inline constexpr char AbArchiveChangedS[] = "%s: changed by another program since it was opened, not saved";
+inline constexpr char AbArchiveBusyS[] = "%s: being saved by another program, not saved";
 // Words of the archive log, by log kind (TAbLogKind).
 inline constexpr const char* AbLogWordTexts[] = {" added ",    " deleted ",  " extracted ", " freshened ",
                                                  " moved ",    " replaced ", " logging ",   "Unhandled Entity"};

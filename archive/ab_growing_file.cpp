@@ -20,17 +20,6 @@ constexpr std::chrono::milliseconds kGrowthPoll{10};
 
 }  // namespace
 
-TAbFileIdentity FileIdentityOf(int fd) {
-  TAbFileIdentity identity;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return identity;
-  identity.Device = st.st_dev;
-  identity.Inode = st.st_ino;
-  identity.Size = st.st_size;
-  identity.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return identity;
-}
-
 TAbGrowingFileStream::TAbGrowingFileStream(const AnsiString& fileName) : osName_(detail::ToOsName(fileName)) {}
 
 TAbGrowingFileStream::~TAbGrowingFileStream() {

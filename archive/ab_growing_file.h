@@ -12,21 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "archive/ab_file_identity.h"
 #include "platform/rtl/streams.h"
-
-// What a file was when it was read to its end: the same file (device and
-// inode) with the same size and modification time holds the same bytes.
-struct TAbFileIdentity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  int64_t Size = -1;
-  int64_t ModifiedNs = 0;
-
-  bool operator==(const TAbFileIdentity&) const = default;
-};
-
-// The identity of an open file; Size -1 when it cannot be read.
-TAbFileIdentity FileIdentityOf(int fd);
 
 class TAbGrowingFileStream : public TStream {
 public:

@@ -11,6 +11,7 @@
 #include "archive/ab_archive_file.h"
 #include "archive/ab_bitbucket.h"
 #include "archive/ab_pipe_streams.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_utils.h"
 #include "archive/deflate/deflate.h"
 #include "platform/rtl/byte_order.h"
@@ -147,6 +148,29 @@ void TAbGzipItem::SaveHeader(TStream& stream) {
 
 // --- Detection -------------------------------------------------------------------------------
 
+namespace {
+
+bool IsZeroHead(TMemoryStream& head) {
+  const auto* bytes = static_cast<const uint8_t*>(head.Memory());
+  return head.Size() >= kDetectOutputBytes && std::all_of(bytes, bytes + head.Size(), [](uint8_t b) { return b == 0; });
+}
+
+// The whole member decoded, up to the most an empty tar holds: only end blocks.
+bool HoldsEmptyTar(TStream& stream) {
+  constexpr int64_t kMostEmptyTarBytes = (1 << 20) + 1;
+  stream.Seek(0, soBeginning);
+  TAbGzipItem item;
+  item.LoadHeader(stream);
+  TMemoryStream decoded;
+  TAbDeflateHelper helper;
+  helper.SetOutputLimit(kMostEmptyTarBytes);
+  Inflate(&stream, &decoded, &helper);
+  decoded.Seek(0, soBeginning);
+  return IsEmptyTar(decoded);
+}
+
+}  // namespace
+
 TAbArchiveKind DetectGzip(TStream& stream) {
   const int64_t start = stream.Position();
   TAbArchiveKind kind = akUnknown;
@@ -162,6 +186,7 @@ TAbArchiveKind DetectGzip(TStream& stream) {
       Inflate(&stream, &head, &helper);
       head.Seek(0, soBeginning);
       if (DetectTar(head) == akTar) kind = akGzippedTar;
+      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;
     }
   } catch (const EReadError&) {
     kind = akUnknown;
@@ -339,7 +364,7 @@ void TAbGzipArchive::SaveTarMode(TStream& work) {
   if (!member_) member_ = std::make_unique<TAbGzipItem>();
   member_->SetAction(iaNone);
   member_->SetLastModTimeAsDateTime(Now());
-  TAbDecodedStream tar([this](TStream& out) { WriteEntries(*tarStream_, out); }, false);
+  TAbDecodedStream tar([this](TStream& out) { WriteEntries(*tarStream_, out, false); }, false);
   TAbGzipStreamHelper out(&work);
   out.WriteMember(*member_, &tar);
 }
@@ -349,21 +374,19 @@ void TAbGzipArchive::DecodeTar(TStream& out) { DecodeMemberTo(&out); }
 void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, TStream& work) {
   switch (item.Action()) {
     case iaNone:
-    case iaMove: {
-      item.SaveHeader(work);
-      stream_->Seek(0, soBeginning);
-      TAbGzipItem old;
-      old.LoadHeader(*stream_);
-      work.CopyFrom(stream_, stream_->Size() - stream_->Position());
-      break;
-    }
+    case iaMove: CopyPlainMember(item, work); break;
     case iaAdd:
     case iaFreshen:
     case iaReplace: {
       const AnsiString disk = DiskNameOf(item.DiskFileName());
-      item.SetLastModTimeAsDateTime(FileDateTimeOf(disk));
-      TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
-      out.WriteMember(item, &in);
+      AbNamingFailures(disk, [&] {
+        TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
+        TAbFileInfo info;
+        GetOpenedFileInfo(AnsiToUtf8(disk), in, info);
+        item.SetLastModTimeAsDateTime(info.DateTime);
+        TAbSourceSnapshot data(in, disk);
+        out.WriteMember(item, &data);
+      });
       break;
     }
     case iaStreamAdd:
@@ -372,6 +395,15 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
       break;
     default: break;
   }
+}
+
+// The member as the old file holds it, under the item's header.
+void TAbGzipArchive::CopyPlainMember(TAbGzipItem& item, TStream& work) {
+  item.SaveHeader(work);
+  stream_->Seek(0, soBeginning);
+  TAbGzipItem old;
+  old.LoadHeader(*stream_);
+  work.CopyFrom(stream_, stream_->Size() - stream_->Position());
 }
 
 void TAbGzipArchive::SaveArchive() {
@@ -396,12 +428,23 @@ void TAbGzipArchive::SavePlainItems(TStream& work) {
       RefuseSecondFile(item, work);
       continue;
     }
+    const uint32_t modTime = item.ModTime();
     try {
       SavePlainItem(item, out, work);
       holdsOne = true;
     } catch (...) {
-      if (item.Action() == iaNone || item.Action() == iaMove) throw;
-      DropFailedItem(item, work, memberStart);
+      if (action == iaNone || action == iaMove) throw;
+      ReportItemFailure(item, action);
+      CutBack(work, memberStart);
+      if (!IsRenewal(action)) {
+        item.SetAction(iaDelete);
+        continue;
+      }
+      // The file keeps the member it held, never less.
+      item.SetModTime(modTime);
+      item.SetAction(iaNone);
+      CopyPlainMember(item, work);
+      holdsOne = true;
     }
   }
   currentItem_ = nullptr;

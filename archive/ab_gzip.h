@@ -53,6 +53,7 @@ public:
   bool HasFileComment() const { return flags_ & kAbGzipFlagComment; }
   uint8_t Flags() const { return flags_; }
   uint32_t ModTime() const { return modTime_; }
+  void SetModTime(uint32_t value) { modTime_ = value; }
   uint8_t ExtraFlags() const { return extraFlags_; }
   uint8_t OS() const { return os_; }
   TAbGzipExtraField& ExtraField() { return extraField_; }
@@ -149,6 +150,7 @@ private:
   void DecodeMemberTo(TStream* target);
   void SavePlainItems(TStream& work);
   void SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, TStream& work);
+  void CopyPlainMember(TAbGzipItem& item, TStream& work);
 
   std::unique_ptr<TAbGzipItem> member_;
 };

@@ -44,16 +44,26 @@ int64_t ParseTarTime(const uint8_t* field, int width) {
 
 // An extended header's time, "SECONDS[.FRACTION]", whole seconds rounded down;
 // false for text that is no such time.
-bool ParseExtendedTime(const AnsiString& text, int64_t& value) {
+// Seconds and the fraction in nanoseconds, counted forward from the second,
+// also for a time before 1970 ("-1.25" is -2 s and 750,000,000 ns).
+bool ParseExtendedTime(const AnsiString& text, int64_t& value, int32_t& nanoseconds) {
+  constexpr int kNanoDigits = 9;
   const char* end = text.data() + text.size();
   int64_t seconds = 0;
   const auto [at, error] = std::from_chars(text.data(), end, seconds);
   if (error != std::errc()) return false;
+  int32_t fraction = 0;
   if (at != end) {
     if (*at != '.' || !std::all_of(at + 1, end, [](char c) { return c >= '0' && c <= '9'; })) return false;
-    if (text[0] == '-' && std::any_of(at + 1, end, [](char c) { return c != '0'; })) --seconds;
+    int digits = 0;
+    for (const char* p = at + 1; digits < kNanoDigits; ++digits, ++p) fraction = fraction * 10 + (p < end ? *p - '0' : 0);
+    if (text[0] == '-' && std::any_of(at + 1, end, [](char c) { return c != '0'; })) {
+      --seconds;
+      fraction = fraction ? 1000000000 - fraction : 0;
+    }
   }
   value = seconds;
+  nanoseconds = fraction;
   return true;
 }
 
@@ -154,6 +164,7 @@ void TAbTarItem::SetModTime(int64_t unixSeconds) {
   unixSeconds = std::max<int64_t>(unixSeconds, 0);
   WriteOctal(kMTimeAt, kNumberWidth, unixSeconds);
   modTime_ = unixSeconds;
+  modTimeNs_ = 0;
 }
 
 void TAbTarItem::SetExternalFileAttributes(uint32_t value) {
@@ -207,8 +218,11 @@ TDateTime TAbTarItem::GetLastModTimeAsDateTime() const { return UnixSecondsToDat
 
 void TAbTarItem::SetLastModTimeAsDateTime(TDateTime value) { SetModTime(DateTimeToUnixSeconds(value)); }
 
+// A GNU incremental dump ("tar -g") stores each folder as a 'D' entry whose
+// data list the names it held: a folder all the same.
 bool TAbTarItem::GetIsDirectory() const {
-  return typeFlag_ == '5' || ((typeFlag_ == 0 || typeFlag_ == '0') && !utf8Name_.empty() && utf8Name_.back() == '/');
+  return typeFlag_ == '5' || typeFlag_ == 'D' ||
+         ((typeFlag_ == 0 || typeFlag_ == '0') && !utf8Name_.empty() && utf8Name_.back() == '/');
 }
 
 uint32_t TAbTarItem::GetNativeFileAttributes() const { return static_cast<uint32_t>(UnixModeToDosAttr(mode_)); }
@@ -268,6 +282,7 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   pax_.clear();
   sparse_ = false;
   realSize_ = sparseMapBytes_ = 0;
+  modTimeNs_ = 0;
   sparseMap_.clear();
   const int64_t start = stream.Position();
   bool extended = false, onlyGlobal = true;
@@ -357,7 +372,7 @@ void TAbTarItem::ReadExtendedRecords() {
 void TAbTarItem::ApplyExtendedRecords() {
   std::string value, path;
   if (PaxValue(pax_, "size", value) && !ParseDecimal(value, size_)) damage_ = "extended header size is not a number";
-  if (PaxValue(pax_, "mtime", value)) ParseExtendedTime(value, modTime_);
+  if (PaxValue(pax_, "mtime", value)) ParseExtendedTime(value, modTime_, modTimeNs_);
   if (PaxValue(pax_, "linkpath", value)) {
     linkName_ = value;
     wholeLink_ = true;
@@ -598,12 +613,28 @@ bool IsTarHeaderBlock(const TAbTarBlock& block) {
 
 // The whole entry is read where the stream holds it; where it is cut (the
 // first decoded bytes of a compressed tar), the first header decides.
+bool IsEmptyTar(TStream& stream) {
+  constexpr int64_t kMaxEmptyTarBytes = 1 << 20;  // "tar -b 2048" writes 1 MiB of end blocks
+  const int64_t start = stream.Position();
+  TAbTarBlock block{};
+  int64_t blocks = 0;
+  bool zeros = true;
+  for (; zeros && blocks * kAbTarBlockSize <= kMaxEmptyTarBytes; ++blocks) {
+    const int64_t got = stream.Read(block.data(), kAbTarBlockSize);
+    if (got == 0) break;
+    zeros = got == kAbTarBlockSize && IsZeroBlock(block);
+  }
+  stream.Seek(start, soBeginning);
+  return zeros && blocks >= 2 && blocks * kAbTarBlockSize <= kMaxEmptyTarBytes;
+}
+
 TAbArchiveKind DetectTar(TStream& stream) {
   const int64_t start = stream.Position();
   TAbArchiveKind kind = akUnknown;
   TAbTarBlock first{};
   const bool whole = stream.Read(first.data(), kAbTarBlockSize) == kAbTarBlockSize;
   stream.Seek(start, soBeginning);
+  if (whole && IsZeroBlock(first) && IsEmptyTar(stream)) return akTar;
   try {
     TAbTarItem item;
     item.LoadFromStream(stream);

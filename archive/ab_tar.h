@@ -131,6 +131,8 @@ public:
   int64_t UserId() const { return userId_; }
   int64_t GroupId() const { return groupId_; }
   int64_t ModTime() const { return modTime_; }
+  // The fraction of the second an extended header gives the time, 0 without.
+  int32_t ModTimeNanoseconds() const { return modTimeNs_; }
   bool ChecksumGood() const { return checksumGood_; }
   // A read-only entry's name taken from its header alone may have been cut
   // at the field's 100 bytes.
@@ -169,6 +171,7 @@ private:
   int64_t groupId_ = 0;
   int64_t size_ = 0;
   int64_t modTime_ = 0;
+  int32_t modTimeNs_ = 0;
   bool checksumGood_ = false;
   char typeFlag_ = 0;
   std::string utf8Name_;
@@ -200,8 +203,12 @@ private:
 bool AtEndOfArchive(TStream& stream);
 
 // akTar when the entry at the stream's position is one this archive knows and
-// all its header checksums hold; the position is kept.
+// all its header checksums hold, or the stream holds an empty archive; the
+// position is kept.
 TAbArchiveKind DetectTar(TStream& stream);
+// True when the stream from its position holds only end blocks, as "tar -c"
+// of nothing writes (at most 1 MiB of them); the position is kept.
+bool IsEmptyTar(TStream& stream);
 
 class TAbTarStreamHelper : public TAbArchiveStreamHelper {
 public:
@@ -251,14 +258,20 @@ protected:
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
   // Every entry that stays, copied from Old or added, and the end blocks.
-  void WriteEntries(TStream& old, TStream& work);
+  // An entry that fails leaves nothing of itself in Work; a renewal that
+  // fails keeps the member as Old holds it. Where Work cannot take back what
+  // it was given (TakesBack false: an encoder), a failure in the middle of an
+  // entry fails the save.
+  void WriteEntries(TStream& old, TStream& work, bool takesBack);
   // Creates the file and fills it from the entry; a failure removes the partly
   // written file and passes the error on, a user abort leaving the archive invalid.
   void ExtractToNewFile(int index, const AnsiString& newName);
-  // After an entry failed to be added: what it left in Work from Start goes,
-  // so later entries follow a whole one, and the failure is reported.
-  void DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass = ecFileOpen,
-                      int32_t errorCode = 0);
+  // After an entry was refused: what it left in Work from Start goes, so
+  // later entries follow a whole one, and the refusal is reported.
+  void DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
+                      int32_t errorCode);
+  // Work ends at Start again.
+  static void CutBack(TStream& work, int64_t start);
   // Entries marked for deletion leave the list, the others are settled.
   void FinishSave();
 
@@ -270,6 +283,7 @@ private:
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);
+  void KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out, TStream& work);
 
   TAbTarFormat format_ = tfV7;
   bool readOnly_ = false;

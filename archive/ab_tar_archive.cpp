@@ -8,6 +8,7 @@
 
 #include "archive/ab_archive_file.h"
 #include "archive/ab_pipe_streams.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_tar_format.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
@@ -202,6 +203,9 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
   TAbTarItem* item = TarItems(index);
   if (item->Kind() == tkUnknown) throw EAbTarBadOp();
   if (item->NameMayBeCut() || item->LinkMayBeCut()) throw EAbTarBadOp();
+  // The rest of a file whose start lies on the volume before: under the
+  // file's name it would pass for the whole file.
+  if (item->TypeFlag() == 'M') throw EAbTarBadOp(::Format(AbContinuedMemberS, {item->GetFileName()}));
   return item;
 }
 
@@ -294,41 +298,51 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
   out.CopyPadded(&old, HasData(item.TypeFlag()) ? item.StoredSize() : 0);
 }
 
+// The file is opened before the entry's header takes anything from it, and
+// its mode, time and size come from the opened file, so the header and the
+// data describe one file even where another takes its name meanwhile.
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {
   const AnsiString disk = DiskNameOf(item.DiskFileName());
-  TAbFileInfo info;
-  if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
-  item.SetExternalFileAttributes(info.Mode & 07777);
-  item.SetLastModTimeAsDateTime(info.DateTime);
-  if (info.Mode & kFolderModeBit) {
-    item.SetTypeFlag('5');
-    item.SetSize(0);
+  AbNamingFailures(disk, [&] {
+    TAbFileInfo info;
+    if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
+    if (info.Mode & kFolderModeBit) {
+      item.SetExternalFileAttributes(info.Mode & 07777);
+      item.SetLastModTimeAsDateTime(info.DateTime);
+      item.SetTypeFlag('5');
+      item.SetSize(0);
+      item.SetStreamPosition(work.Position());
+      item.WriteHeaders(work);
+      return;
+    }
+    TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
+    GetOpenedFileInfo(AnsiToUtf8(disk), in, info);
+    TAbSourceSnapshot data(in, disk);
+    item.SetExternalFileAttributes(info.Mode & 07777);
+    item.SetLastModTimeAsDateTime(info.DateTime);
+    item.SetSize(data.Size());
     item.SetStreamPosition(work.Position());
     item.WriteHeaders(work);
-    return;
-  }
-  TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
-  item.SetSize(in.Size());
-  item.SetStreamPosition(work.Position());
-  item.WriteHeaders(work);
-  out.CopyPadded(&in, item.GetUncompressedSize());
+    out.CopyPadded(&data, item.GetUncompressedSize());
+  });
 }
 
 // The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
   if (readOnly_) throw EAbTarBadOp();
-  WriteWhole([&](TStream& work) { WriteEntries(*stream_, work); });
+  WriteWhole([&](TStream& work) { WriteEntries(*stream_, work, true); });
   FinishSave();
 }
 
-void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
+void TAbTarArchive::WriteEntries(TStream& old, TStream& work, bool takesBack) {
   TAbTarStreamHelper out(&work);
   for (int i = 0; i < Count(); ++i) {
     TAbTarItem& item = *TarItems(i);
     currentItem_ = &item;
-    const int64_t entryStart = work.Position();
+    const int64_t entryStart = work.Position(), oldStart = item.StreamPosition();
+    const TAbItemAction action = item.Action();
     try {
-      switch (item.Action()) {
+      switch (action) {
         case iaNone:
         case iaMove: CopyEntry(item, old, out, work); break;
         case iaAdd:
@@ -346,21 +360,44 @@ void TAbTarArchive::WriteEntries(TStream& old, TStream& work) {
     } catch (const TAbPipe::Closed&) {
       throw;  // the encoder reading the new tar gave up: the save fails, not this entry
     } catch (...) {
-      if (item.Action() == iaNone || item.Action() == iaMove) throw;
-      DropFailedItem(item, work, entryStart);
+      if (action == iaNone || action == iaMove) throw;
+      ReportItemFailure(item, action);
+      // What an encoder took cannot be taken back: rather than keep a cut
+      // entry, the save fails and the old archive stays as it was.
+      if (work.Position() != entryStart && !takesBack) throw;
+      CutBack(work, entryStart);
+      if (IsRenewal(action)) KeepOldEntry(item, oldStart, old, out, work);
+      else item.SetAction(iaDelete);
     }
   }
   currentItem_ = nullptr;
   if (work.Position() > 0) out.WriteTail();
 }
 
+void TAbTarArchive::CutBack(TStream& work, int64_t start) {
+  if (work.Position() == start) return;
+  work.SetSize(start);
+  work.Seek(start, soBeginning);
+}
+
+// A renewal that failed writes the member as the old archive holds it, its
+// headers read again in place of what the renewal had set.
+void TAbTarArchive::KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out,
+                                 TStream& work) {
+  const TAbTarFormat format = item.Format();
+  const bool readOnly = item.ReadOnly();
+  old.Seek(oldStart, soBeginning);
+  item.LoadFromStream(old);
+  item.SetStreamPosition(oldStart);
+  item.SetFormat(format);
+  item.SetReadOnly(readOnly);
+  item.SetAction(iaNone);
+  CopyEntry(item, old, out, work);
+}
+
 void TAbTarArchive::DropFailedItem(TAbArchiveItem& item, TStream& work, int64_t start, TAbErrorClass errorClass,
                                    int32_t errorCode) {
-  // An encoder's stream takes nothing back; most failures come before a byte.
-  if (work.Position() != start) {
-    work.SetSize(start);
-    work.Seek(start, soBeginning);
-  }
+  CutBack(work, start);
   item.SetAction(iaDelete);
   DoProcessItemFailure(&item, ptAdd, errorClass, errorCode);
 }

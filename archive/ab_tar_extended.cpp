@@ -25,9 +25,11 @@ bool ParseDecimal(const std::string& text, int64_t& value) {
 }
 
 std::string ParsePaxRecords(const std::string& data, TAbPaxRecords& records) {
-  // The data is padded with NULs to its block; the records end at the first.
-  const size_t used = data.find('\0') == std::string::npos ? data.size() : data.find('\0');
-  for (size_t at = 0; at < used;) {
+  // The data is padded with NULs to its block; the records end where one
+  // would start with a NUL. A value may hold NULs itself (an extended
+  // attribute's bytes): each record is taken by the length it gives.
+  const size_t used = data.size();
+  for (size_t at = 0; at < used && data[at] != '\0';) {
     const size_t space = data.find(' ', at);
     int64_t length = 0;
     if (space == std::string::npos || space >= used || !ParseDecimal(data.substr(at, space - at), length) ||

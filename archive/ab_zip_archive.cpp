@@ -149,6 +149,8 @@ std::string TAbZipItem::GetUtf8FileName() const {
 // times after 2038 hold; a time before 1970 written as a negative number then
 // reads as one near 2100, which the DOS fields (local time, so at most a day
 // apart) show to be wrong: such a block is not used.
+constexpr uint16_t kDosFirstDay = 1 << 5 | 1;  // 1980-01-01
+
 bool TAbZipItem::UtcModTime(int64_t& seconds) const {
   auto& extra = const_cast<TAbExtraField&>(header_.ExtraField);
   const uint8_t* data = nullptr;
@@ -171,7 +173,10 @@ bool TAbZipItem::UtcModTime(int64_t& seconds) const {
   else if (extra.Get(kOldUnixTimesId, data, size) && size >= 8) unix = GetLE32(data + 4);
   if (unix < 0) return false;
   const int64_t dos = LocalDateTimeToUnix(GetLastModTimeAsDateTime());
-  if (std::abs(unix - dos) > kLocalTimeSpread) return false;
+  // DOS fields cannot go back past 1980: writers put a file of an earlier
+  // time at 1980-01-01 00:00 and keep its time in the block.
+  const bool dosFloor = GetLastModFileDate() == kDosFirstDay && GetLastModFileTime() == 0;
+  if (!(dosFloor && unix < dos) && std::abs(unix - dos) > kLocalTimeSpread) return false;
   seconds = unix;
   return true;
 }
@@ -321,7 +326,8 @@ void TAbZipArchive::LoadArchive() {
 void TAbZipArchive::ReadDirectory() {
   int64_t endPosition = stream_->Position();
   footer_.LoadFromStream(*stream_);
-  AbZipRefuseZip64Archive(*stream_, endPosition, footer_);
+  // From here on, where the central directory ends.
+  endPosition = AbZipRefuseZip64Archive(*stream_, endPosition, footer_);
   currentVolume_ = footer_.DiskNumber;
   if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) span->SetSpanNumber(currentVolume_);
   if (currentVolume_ > 0) spanned_ = true;
@@ -354,7 +360,7 @@ void TAbZipArchive::ReadDirectory() {
     // A header that straddles two volumes moves the stream on by itself.
     if (auto* span = dynamic_cast<TAbSpanStream*>(stream_); span && spanned_)
       currentVolume_ = static_cast<uint16_t>(span->SpanNumber());
-    if (isExecutable_) smallestOffset = std::min<int64_t>(smallestOffset, item->RelativeOffset());
+    if (item->DiskNumberStart() == 0) smallestOffset = std::min<int64_t>(smallestOffset, item->RelativeOffset());
     itemList_.Add(item.release());
     ++entries;
     bool abort = false;
@@ -365,6 +371,11 @@ void TAbZipArchive::ReadDirectory() {
   CheckDirectory(entries, endPosition);
   bool abort = false;
   DoArchiveProgress(100, abort);
+  // Whatever stands before the first member is kept as a stub is: a program
+  // of any kind (an installer script as well as an executable) whose
+  // archive "zip -A" adjusted to start behind it.
+  if (!spanned_ && entries > 0 && smallestOffset > 0 && smallestOffset != std::numeric_limits<int64_t>::max())
+    isExecutable_ = true;
   if (isExecutable_ && entries > 0) stubSize_ = static_cast<uint32_t>(smallestOffset);
   isDirty_ = false;
 }
@@ -435,8 +446,9 @@ void TAbZipArchive::InsertEntry(int index, TStream& work) {
       NamingStreamFailures([] { throw; });
     work.SetSize(start);
     work.Seek(start, soBeginning);
+    const TAbItemAction action = item->Action();
     item->SetAction(iaDelete);
-    DoProcessItemFailure(item, ptAdd, ecFileOpen, 0);
+    ReportItemFailure(*item, action);
   }
 }
 
@@ -455,8 +467,8 @@ void TAbZipArchive::RewriteLocalHeader(TAbZipItem* item, TStream& work, int64_t 
   work.Seek(newDataStart + dataSize, soBeginning);
 }
 
-// A replacement that fails keeps the member it was to replace: the failure is
-// reported by InsertEntry, and the old data is copied as it was.
+// A renewal (freshen or replace) that fails keeps the member it was to renew:
+// the failure is reported by InsertEntry, and the old data is copied as it was.
 void TAbZipArchive::ReplaceEntry(int index, int64_t oldOffset, TStream& work) {
   TAbZipItem* item = ZipItems(index);
   const TAbZipDirectoryFileHeader previous = item->Header();
@@ -595,7 +607,7 @@ void TAbZipArchive::WriteEntries(TStream& work, TMemoryStream& directory, TVolum
       item->SetRelativeOffset(cursor.offset);
       if (action == iaNone || action == iaMove)
         CopyEntry(item, oldOffset, *stream_, work);
-      else if (action == iaReplace)
+      else if (IsRenewal(action))
         ReplaceEntry(i, oldOffset, work);
       else
         InsertEntry(i, work);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "archive/ab_exceptions.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
 #include "archive/ab_zip_archive.h"
@@ -215,10 +217,8 @@ void CompressWith(TAbZipArchive* archive, TAbZipItem* item, TStream* target, TSt
   item->SetInternalFileAttributes(0);
 }
 
-void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target, const TAbDeflatedAhead* ahead) {
-  AnsiString name = item->DiskFileName();
-  if (PathKindOf(name) != 2 && !archive->BaseDirectory().empty())
-    name = WithTrailingBackslash(archive->BaseDirectory()) + name;
+void CompressOpenedFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target, const TAbDeflatedAhead* ahead,
+                        const AnsiString& name) {
   // Opening the file tells what it is; only a name that does not open as a
   // file is asked about again: a folder, or no such file.
   TAbFileInfo info;
@@ -241,7 +241,17 @@ void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target,
     target->SetSize(0);
     target->Seek(0, soBeginning);
   }
-  CompressWith(archive, item, target, source.get(), ahead);
+  std::optional<TAbSourceSnapshot> snapshot;
+  TStream* data = file ? &snapshot.emplace(*file, name) : source.get();
+  CompressWith(archive, item, target, data, ahead);
+}
+
+// A failure names the file it concerns.
+void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target, const TAbDeflatedAhead* ahead) {
+  AnsiString name = item->DiskFileName();
+  if (PathKindOf(name) != 2 && !archive->BaseDirectory().empty())
+    name = WithTrailingBackslash(archive->BaseDirectory()) + name;
+  AbNamingFailures(name, [&] { CompressOpenedFile(archive, item, target, ahead, name); });
 }
 
 }  // namespace

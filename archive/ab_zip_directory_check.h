@@ -12,8 +12,10 @@ class TAbZipItem;
 class TAbZipDirectoryFileFooter;
 
 // EAbZipInvalid when the end record at EndPosition carries Zip64 escape values
-// or a Zip64 locator lies right before it. The stream position is kept.
-void AbZipRefuseZip64Archive(TStream& stream, int64_t endPosition, const TAbZipDirectoryFileFooter& footer);
+// or a Zip64 locator lies right before it whose end record says otherwise.
+// Returns where the central directory ends: EndPosition, or before Zip64 end
+// records that only repeat the end record. The stream position is kept.
+int64_t AbZipRefuseZip64Archive(TStream& stream, int64_t endPosition, const TAbZipDirectoryFileFooter& footer);
 // EAbZipInvalid when a loaded member is a Zip64 entry.
 void AbZipRefuseZip64Entry(TAbZipItem& item);
 // EAbZipInvalid when two members' bytes overlap or a member runs into the

@@ -79,6 +79,15 @@ struct TImageLayout {
 class TCacheThread;
 class TThWrite;
 
+// The earlier session a burn is to list cannot be read whole: the burn stops
+// by name before anything is written, rather than write a session that lists
+// only part of the files the disc holds.
+class EZIDImportError : public Exception {
+public:
+  using Exception::Exception;
+  const char* ClassName() const override { return "EZIDImportError"; }
+};
+
 class TZIDIzizid : public TSCSIDevice {
 public:
   explicit TZIDIzizid(TComponent* owner);
@@ -219,6 +228,7 @@ private:
   bool WaitWhileNotReady(uint32_t pause_ms);
   void JoinThreads();
   bool ImportDir(uint32_t extent, uint32_t size, TDEntry* dir, bool joliet, std::vector<uint32_t>& ancestors);
+  void ReadImportSector(uint32_t lba, uint8_t* sector);
   bool ImportEntry(const TTreeRecord& entry, uint32_t extent, TDEntry* dir, bool joliet,
                    std::vector<uint32_t>& ancestors);
 

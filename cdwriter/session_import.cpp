@@ -4,7 +4,8 @@
 // sectors and are not written again; imported folders are written anew.
 // Records come from the disc, so each is read only within its sector and its
 // own length, and a folder that leads back to one of its ancestors is not
-// entered again.
+// entered again. A sector of that session that cannot be read fails the
+// layout by name (EZIDImportError), before anything is written.
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ bool TZIDIzizid::ImportSessionTree(uint8_t session, TDEntry* root) {
   DebugMessage(AnsiString(SDebugPrefix) + Format(SImportingSession, {int{session}}), kImportTrace);
   if (!ReadTrackInformation(session)) {
     DebugMessage(AnsiString(SDebugPrefix) + SErrorImportingSession + " # " + IntToStr(session), kImportFailure);
-    return false;
+    throw EZIDImportError(Format(SImportTrackUnreadable, {int{session}, LastErrorText()}));
   }
   uint32_t start = 0;
   std::memcpy(&start, TrackInfo() + kTrackStartOffset, sizeof start);
@@ -89,7 +90,7 @@ bool TZIDIzizid::ImportSessionTree(uint8_t session, TDEntry* root) {
     for (const uint8_t wanted : {kJolietType, kPrimaryType}) {
       for (int i = 0; i < kDescriptorsSearched; ++i) {
         const uint32_t lba = start + kFirstDescriptor + static_cast<uint32_t>(i);
-        if (!ReadSectors(static_cast<int32_t>(lba), 1, kSectorBytes, sector.data())) continue;
+        ReadImportSector(lba, sector.data());
         if (std::memcmp(sector.data() + 1, "CD001", 5) != 0) continue;
         if (sector[0] == kTerminatorType) break;
         if (sector[0] != wanted) continue;
@@ -104,6 +105,16 @@ bool TZIDIzizid::ImportSessionTree(uint8_t session, TDEntry* root) {
   }
   DebugMessage(AnsiString(SDebugPrefix) + Format(SIsoImageNotFound, {int{session}}), kImportFailure);
   return false;
+}
+
+// A sector of the session to import that cannot be read stops the burn by
+// name: going on without it would write a session that lists only part of
+// the disc's files.
+void TZIDIzizid::ReadImportSector(uint32_t lba, uint8_t* sector) {
+  if (ReadSectors(static_cast<int32_t>(lba), 1, kSectorBytes, sector)) return;
+  const AnsiString text = Format(SImportSectorUnreadable, {static_cast<int64_t>(lba), LastErrorText()});
+  DebugMessage(AnsiString(SDebugPrefix) + text, kImportFailure);
+  throw EZIDImportError(text);
 }
 
 bool TZIDIzizid::ImportJolietDir(uint32_t extent, uint32_t size, TDEntry* dir) {
@@ -123,7 +134,7 @@ bool TZIDIzizid::ImportDir(uint32_t extent, uint32_t size, TDEntry* dir, bool jo
   bool taken = false;
   bool first_sector = true;
   for (int64_t left = SectorsOf(size); left > 0; --left, ++extent, first_sector = false) {
-    if (!ReadSectors(static_cast<int32_t>(extent), 1, kSectorBytes, sector.data())) break;
+    ReadImportSector(extent, sector.data());
     size_t offset = 0;
     // "." and ".." open a Joliet folder's first sector.
     if (joliet && first_sector)

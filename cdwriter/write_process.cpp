@@ -382,9 +382,14 @@ bool TZIDIzizid::WriteVolumeStart(WriteRun& run, uint32_t bytes) {
     if (FormatUnit(kFormatFlags, list, kFormatListBytes)) WaitWhileNotReady(kPlusRwFormatPollMs);
     written = WriteSectors(0, blocks, kWriteFlags, bytes, volume_start_.data());
   }
-  if (!written) {
-    if (DriveBusy()) return true;  // the data write goes on without the copy
-    return FailWithDriveText(SWriterError);
+  // Without the copy readers would see the old volume, never the new files:
+  // a busy drive is asked again, as for the data, and then the burn fails.
+  for (RetryLimit busy(kMaxBusyWrites, kMaxBusyMs); !written;) {
+    if (abort_requested_) return Fail(SAbortedByUser);
+    if (!DriveBusy()) return FailWithDriveText(SWriterError);
+    if (!busy.Again()) return Fail(SWriterBusy);
+    Sleep(kBusyWritePauseMs);
+    written = WriteSectors(0, blocks, kWriteFlags, bytes, volume_start_.data());
   }
   return SynchronizeCache(kFlushTimeoutMs, false) || FailWithDriveText(SFlushFailed);
 }

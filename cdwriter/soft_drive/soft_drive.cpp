@@ -286,6 +286,10 @@ TSoftDrive::Outcome TSoftDrive::ReadWrite(TPassThroughRequest& r, bool write) {
   constexpr uint8_t kTestWriteBit = 0x10;
   if (write && write_parameters_page.size() > 2 && (write_parameters_page[2] & kTestWriteBit))
     return medium_->Writable() ? Outcome::Good() : Outcome::Check(kCannotWriteMedium);
+  constexpr TSoftSense kUnrecoveredReadError{3, 0x11, 0x00};
+  if (!write && !unreadable_sectors.empty() && unreadable_sectors.lower_bound(lba) != unreadable_sectors.end() &&
+      *unreadable_sectors.lower_bound(lba) < lba + blocks)
+    return Outcome::Check(kUnrecoveredReadError);
   const TSoftSense sense = write ? medium_->Write(lba, blocks, r.data) : medium_->Read(lba, blocks, r.data);
   return sense.ok() ? Outcome::Good() : Outcome::Check(sense);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "cdwriter/drive_port.h"
@@ -66,6 +67,9 @@ public:
   uint8_t write_types = 0x0F;  // bit n: write type n is accepted (0 packet, 1 TAO, 2 SAO, 3 raw)
   uint32_t buffer_bytes = 2 * 1024 * 1024;
   uint32_t format_ms = 60000;  // how long a FORMAT UNIT keeps the drive busy (clock.h time)
+  // Sectors the disc cannot give back: a READ touching one ends with
+  // MEDIUM ERROR 3/11/00, as a scratched disc does.
+  std::set<uint32_t> unreadable_sectors;
   uint8_t* InquiryData() { return inquiry_; }
 
   void Insert(const TSoftMediumSetup& setup);

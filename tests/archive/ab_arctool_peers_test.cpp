@@ -547,6 +547,83 @@ TEST_F(ArctoolPeers, ArchivesOnAReadOnlyFileSystemAreRead) {
 }
 
 // Whatever makes the add fail, a new archive is not left behind.
+// Extraction gives members their modes less what the umask takes away, as
+// GNU tar does for a user who did not ask to keep them.
+TEST_F(ArctoolPeers, ExtractMasksModesWithTheUmask) {
+  const std::string make = "cd " + Quote(Src()) + " && printf a >a && chmod 777 a && printf b >b && chmod 640 b && "
+                           "mkdir d && chmod 777 d && tar -cf ../x.tar a b d";
+  ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && " + make).status, 0);
+  for (const char* mask : {"027", "077", "002"}) {
+    SCOPED_TRACE(mask);
+    const std::string ours = dir / (std::string("ours") + mask), tars = dir / (std::string("tars") + mask);
+    const std::string umask = std::string("umask ") + mask + " && ";
+    ASSERT_EQ(Shell(umask + kArctool + " extract " + Quote(dir / "x.tar") + " " + Quote(ours)).status, 0);
+    ASSERT_EQ(Shell(umask + "mkdir " + Quote(tars) + " && tar --no-same-permissions -xf " + Quote(dir / "x.tar") +
+                    " -C " + Quote(tars))
+                  .status,
+              0);
+    for (const char* name : {"a", "b", "d"}) {
+      const ShellResult a = Shell("stat -c %a " + Quote(ours + "/" + name)), b = Shell("stat -c %a " + Quote(tars + "/" + name));
+      EXPECT_EQ(a.output, b.output) << name;
+    }
+  }
+}
+
+// A member's size in an extended header wins over its header's field, as for
+// a member over 8 GiB that the field cannot hold: here the field says 0 and
+// the record 20 bytes, and GNU tar reads those 20.
+TEST_F(ArctoolPeers, TheExtendedHeaderSizeIsTheMembersSize) {
+  const std::string make =
+      "python3 -c 'import tarfile,io\n"
+      "buf=io.BytesIO()\n"
+      "t=tarfile.open(fileobj=buf,mode=\"w\",format=tarfile.PAX_FORMAT)\n"
+      "i=tarfile.TarInfo(\"big.txt\");i.size=20;i.pax_headers={\"size\":\"20\"}\n"
+      "t.addfile(i,io.BytesIO(b\"twenty bytes of data\"));t.close()\n"
+      "b=bytearray(buf.getvalue());h=1024\n"
+      "b[h+124:h+136]=b\"00000000000\\0\";b[h+148:h+156]=b\" \"*8\n"
+      "b[h+148:h+156]=b\"%06o\\0 \"%sum(b[h:h+512])\n"
+      "open(\"pax-size.tar\",\"wb\").write(b)'";
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && " + make).status, 0);
+  const std::string archive = Quote(dir / "pax-size.tar");
+  const ShellResult gnu = Shell("tar -xOf " + archive + " big.txt");
+  ASSERT_EQ(gnu.output, "twenty bytes of data");
+  const ShellResult ours = Shell(kArctool + " extract " + archive + " " + Quote(dir / "out"));
+  EXPECT_EQ(ours.status, 0) << ours.output;
+  EXPECT_EQ(FileBytes(dir / "out/big.txt"), gnu.output);
+}
+
+// The second volume of a GNU multi-volume set starts in the middle of a
+// file: GNU tar refuses it alone, and so does arctool, naming the member,
+// rather than give the fragment the whole file's name.
+TEST_F(ArctoolPeers, AMemberContinuedFromAnEarlierVolumeIsRefusedByName) {
+  const std::string make = "cd " + Quote(dir.name()) + " && head -c 300000 /dev/urandom >big.bin && " +
+                           "tar -M -L 200 -cf v1.tar -f v2.tar big.bin";
+  ASSERT_EQ(Shell(make).status, 0);
+  EXPECT_NE(Shell("tar -xf " + Quote(dir / "v2.tar") + " -C " + Quote(dir.name())).status, 0);
+  for (const char* command : {" test ", " extract "}) {
+    const ShellResult r = Shell(kArctool + command + Quote(dir / "v2.tar") + " " + Quote(dir / "out"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("big.bin: continued from an earlier volume"), std::string::npos) << r.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/big.bin"));
+}
+
+// A time an extended header gives to the nanosecond comes back whole, as GNU
+// tar gives it.
+TEST_F(ArctoolPeers, ExtendedHeaderTimesKeepTheirFraction) {
+  const std::string make = "mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
+                           " && printf a >a && touch -d '2021-03-04 05:06:07.123456789' a && "
+                           "printf b >b && touch -d '1969-12-31 23:59:58.25' b && tar --format=posix -cf ../t.tar a b";
+  ASSERT_EQ(Shell(make).status, 0);
+  const std::string ours = dir / "ours", tars = dir / "tars";
+  ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / "t.tar") + " " + Quote(ours)).status, 0);
+  ASSERT_EQ(Shell("mkdir " + Quote(tars) + " && tar -xf " + Quote(dir / "t.tar") + " -C " + Quote(tars)).status, 0);
+  for (const char* name : {"a", "b"}) {
+    const ShellResult a = Shell("stat -c %y " + Quote(ours + "/" + name)), b = Shell("stat -c %y " + Quote(tars + "/" + name));
+    EXPECT_EQ(a.output, b.output) << name;
+  }
+}
+
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";
   ASSERT_EQ(Shell("truncate -s 4500M " + Quote(big)).status, 0);  // sparse: no disk, no reading

@@ -93,6 +93,11 @@ const std::vector<Maker>& Makers() {
                            pyBigPax = PyTar("w", "PAX_FORMAT", "t.pax_headers={}\nimport tarfile as T\n"
                                             "i=T.TarInfo(\"big.txt\");i.pax_headers={\"comment\":\"c\"*(8<<20)}\n"
                                             "import io;i.size=3;t.addfile(i,io.BytesIO(b\"big\"))\n"),
+                           // An extended attribute's value holds a NUL, as an SELinux context does.
+                           pyXattr = PyTar("w", "PAX_FORMAT", "import tarfile as T,io\n"
+                                           "i=T.TarInfo(\"x.txt\");i.size=1\n"
+                                           "i.pax_headers={\"SCHILY.xattr.security.selinux\":\"system_u:object_r:tmp_t:s0\\x00\"}\n"
+                                           "t.addfile(i,io.BytesIO(b\"x\"))\n"),
                            pyGlobal = "python3 -c 'import tarfile\n"
                                       "tarfile.open(\"../ARCHIVE\",\"w\",format=tarfile.PAX_FORMAT,"
                                       "pax_headers={\"comment\":\"0123abcd\"}).close()'",
@@ -131,6 +136,12 @@ const std::vector<Maker>& Makers() {
            {"link-order.tar", "tar -cf ../link-order.tar -C ../links w s", nullptr, kAll, nullptr, nullptr, "w"},
            {"label.tar", "tar --format=gnu -V 'Záloha 1' -cf ../label.tar ."},
            {"appended.tar", "tar -cf ../appended.tar . && tar -rf ../appended.tar -C ../newer ./a.txt ./složka"},
+           // A hard link stored before a newer copy of its target was appended.
+           {"appended-link.tar", "tar -cf ../appended-link.tar a.txt hard && tar -rf ../appended-link.tar -C ../newer a.txt"},
+           {"incremental.tar", "tar -g ../snapshot -cf ../incremental.tar ."},
+           {"empty.tgz", "tar -czf ../empty.tgz -T /dev/null"},
+           {"empty.tar.bz2", "tar -cjf ../empty.tar.bz2 -T /dev/null"},
+           {"empty.tar", "tar -cf ../empty.tar -T /dev/null"},
            {"updated.tar", "tar -cf ../updated.tar . && tar -uf ../updated.tar -C ../newer ./a.txt"},
            {"git.tar.gz",
             "git init -q ../git >/dev/null && cp -a . ../git/ && cd ../git && git add -A && "
@@ -161,6 +172,7 @@ const std::vector<Maker>& Makers() {
            {"py-pax.tar.gz", pyGz.c_str()},
            {"py-gnu.tar.bz2", pyBz.c_str()},
            {"py-bigpax.tar", pyBigPax.c_str()},
+           {"py-xattr.tar", pyXattr.c_str()},
            {"py-global.tar", pyGlobal.c_str(), nullptr, kAll, kGnuTar},  // python cannot read it back
        }},
       {"zip",
@@ -180,6 +192,11 @@ const std::vector<Maker>& Makers() {
            {"zip-bzip2.zip", "zip -qr -Z bzip2 ../zip-bzip2.zip sparse.bin", "unsupported compression method 12 (bzip2)"},
            {"zip-zip64.zip", "zip -qr -fz ../zip-zip64.zip a.txt", "Zip64"},
            {"junk.zip", "zip -qry ../plain.zip . && (printf 'junk before the archive'; cat ../plain.zip) >../junk.zip"},
+           // An installer script before the archive, its offsets made to count from the file's start.
+           {"script.zip", "zip -qry ../base.zip . && (printf '#!/bin/sh\\nexit 0\\n'; cat ../base.zip) >../script.zip && "
+                          "zip -qA ../script.zip"},
+           // Data from a pipe: Info-ZIP writes a Zip64 end record whatever the size.
+           {"pipe.zip", "printf 'from a pipe' | zip -q ../pipe.zip -"},
        }},
       {"7zz",
        k7zz,
@@ -231,7 +248,8 @@ const std::vector<Maker>& Makers() {
 
 // The tree every maker archives: Czech, long and awkward names, modes, a
 // time with odd seconds, times before 1970 and after 2038, links of both
-// kinds (one with a long target), an empty folder and a sparse file. newer/
+// kinds (one with a long target), an empty folder and sparse files, one of
+// them ending in a hole. newer/
 // holds later copies for the appending modes, links/ a link "w -> s/.." that
 // leads out only through "s -> .".
 void MakeSources(const std::string& root) {
@@ -245,7 +263,9 @@ void MakeSources(const std::string& root) {
       "ln -s složka/sub folderlink && ln a.txt hard && truncate -s 3M sparse.bin && "
       "printf start | dd of=sparse.bin conv=notrunc 2>/dev/null && "
       "printf middle | dd of=sparse.bin bs=1 seek=1500000 conv=notrunc 2>/dev/null && printf end >>sparse.bin && "
+      "truncate -s 2M tailhole.bin && printf head | dd of=tailhole.bin conv=notrunc 2>/dev/null && "
       "printf old >old.txt && touch -d '1960-01-04 10:00:01' old.txt && printf future >future.txt && "
+      "printf seventies >seventies.txt && touch -d '1975-05-05 10:00:03' seventies.txt && "
       "touch -d '2050-03-04 05:06:07' future.txt && touch -d '2011-06-15 10:20:31' a.txt && "
       "touch -d '2009-02-03 04:05:07' složka/sub 'prázdná' && "
       "cd ../newer && mkdir složka && printf 'newer\\n' >a.txt && printf 'nové' >složka/nové.txt && "

@@ -223,8 +223,11 @@ TEST(TarArchive, DetectionNeedsEveryChecksumRight) {
 
   static_cast<char*>(good.Memory())[150] ^= 1;  // a checksum digit
   EXPECT_EQ(DetectTar(good), akUnknown);
-  TStringStream zeros(std::string(1024, '\0')), shortStream("abc");
-  EXPECT_EQ(DetectTar(zeros), akUnknown);
+  // Two end blocks alone are an empty archive, as GNU tar and bsdtar list
+  // them; zeros followed by anything else are not.
+  TStringStream zeros(std::string(1024, '\0')), zerosThenData(std::string(1024, '\0') + "data"), shortStream("abc");
+  EXPECT_EQ(DetectTar(zeros), akTar);
+  EXPECT_EQ(DetectTar(zerosThenData), akUnknown);
   EXPECT_EQ(DetectTar(shortStream), akUnknown);
 
   // The archive with the damaged header is refused as a whole when loaded.

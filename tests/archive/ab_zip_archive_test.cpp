@@ -153,7 +153,13 @@ TEST_F(ZipArchiveTest, FailedReplacementKeepsTheOldMember) {
   std::string newer = dir.Write("a.sql", "newer data");
   zip->AddFiles(newer, AbAttrAnyFile);
   std::remove(newer.c_str());
-  zip->Save();
+  try {
+    zip->Save();
+    ADD_FAILURE() << "a failed replacement passed for done";
+  } catch (const EAbException& e) {
+    EXPECT_TRUE(e.Message().starts_with("a.sql: not renewed, the archive keeps its earlier copy (")) << e.Message();
+    EXPECT_TRUE(e.Message().ends_with("a.sql: File not found)")) << e.Message();
+  }
   zip.reset();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].name, "a.sql");

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Plants the faults the archive and CD oracles must catch, one at a time: a
-sign, a byte, a second, a name rule. See tests/support/plant_faults.py.
+sign, a byte, a second, a name rule, a write that fails or races. See
+tests/support/plant_faults.py.
 
     python3 tests/archive/plant_faults.py [part of a fault's name]
 """
@@ -13,6 +14,13 @@ import plant_faults  # noqa: E402
 CORPUS = "PeerCorpus"
 LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
 AHEAD = (["test_archive_zip"], "DeflateAhead")
+FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
+CORPUS_ONLY = (["test_archive_corpus", "arctool"], CORPUS)
+
+
+def faults(cases):
+    """The write-fault matrix for the kinds and actions the regex names."""
+    return (["test_archive_write_faults"], FAULTS + cases)
 FAULTS = [
     # (what, file, text as it is, text with the fault, ctest regex that must fail)
     ("sparse map ignored: the stored runs copied as they are", "archive/ab_tar_archive.cpp",
@@ -24,7 +32,7 @@ FAULTS = [
     ("extended header link target ignored", "archive/ab_tar.cpp",
      'PaxValue(pax_, "linkpath", value)', 'PaxValue(pax_, "linkpaths", value)', CORPUS),
     ("extended header time one second later", "archive/ab_tar.cpp",
-     'ParseExtendedTime(value, modTime_);', 'ParseExtendedTime(value, modTime_), ++modTime_;', CORPUS),
+     'ParseExtendedTime(value, modTime_, modTimeNs_);', 'ParseExtendedTime(value, modTime_, modTimeNs_), ++modTime_;', CORPUS),
     ("an appended tar member does not replace the earlier one", "tools/arctool/arctool.cpp",
      "replaced[i] = !later.insert(", "replaced[i] = false && !later.insert(", CORPUS),
     ("links judged only against what is on disk", "tools/arctool/arctool.cpp",
@@ -91,6 +99,64 @@ FAULTS = [
      "  if (action != iaAdd && action != iaReplace) return false;", "  if (action != iaAdd) return false;", AHEAD),
     ("a start file taken whatever the first member's action", "archive/ab_zip_archive.cpp",
      "  if (action != iaAdd && action != iaReplace) return false;", "", AHEAD),
+    # Writes that fail, race or meet a changing file.
+    ("a failed tar renewal drops the member", "archive/ab_tar_archive.cpp",
+     "if (IsRenewal(action)) KeepOldEntry(item, oldStart, old, out, work);",
+     "if (false) KeepOldEntry(item, oldStart, old, out, work);", faults("tar_(freshen|replace)")),
+    ("a failed ZIP freshen drops the member", "archive/ab_zip_archive.cpp",
+     "else if (IsRenewal(action))", "else if (action == iaReplace)", faults("zip_freshen")),
+    ("a failed gzip renewal leaves the file empty", "archive/ab_gzip.cpp",
+     "      if (!IsRenewal(action)) {\n        item.SetAction(iaDelete);",
+     "      if (true) {\n        item.SetAction(iaDelete);", faults("gz_(freshen|replace)")),
+    ("a failed renewal passes for done", "archive/ab_archive.cpp",
+     "  DoSave();\n  RaiseNotRenewed();", "  DoSave();",
+     (["test_archive_write_faults", "test_archive_zip"], FAULTS + "(zip|tar)_replace|ZipArchiveTest.FailedReplacement")),
+    ("a failed ZIP add not reported", "archive/ab_zip_archive.cpp",
+     "    ReportItemFailure(*item, action);", "", faults("zip_add")),
+    ("a file that shrinks while read stored with its old length", "archive/ab_zip_compress.cpp",
+     "TStream* data = file ? &snapshot.emplace(*file, name) : source.get();", "TStream* data = source.get();",
+     faults("zip_add")),
+    ("a file that grows while read read past its size", "archive/ab_source_snapshot.cpp",
+     "const int64_t wanted = std::min(count, size_ - position_);", "const int64_t wanted = count;",
+     faults("zip_(add|freshen)")),
+    ("a failed tar add leaves its partial entry", "archive/ab_tar_archive.cpp",
+     "      CutBack(work, entryStart);\n      if (IsRenewal", "      if (IsRenewal", faults("tar_(add|freshen)")),
+    ("a tar member kept after a failed renewal keeps the renewal's headers", "archive/ab_tar_archive.cpp",
+     "  item.LoadFromStream(old);\n", "", faults("tar_(freshen|replace)")),
+    ("two writers save one archive unlocked", "archive/ab_archive.cpp",
+     "if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);", "",
+     faults("(zip|tar)_(add|delete)")),
+    ("an installer script before a ZIP archive lost on save", "archive/ab_zip_archive.cpp",
+     "    isExecutable_ = true;\n  if (isExecutable_ && entries > 0)",
+     "    isExecutable_ = false;\n  if (isExecutable_ && entries > 0)", faults("sfx_(add|save)")),
+    ("a sparse file ending in a hole extracted short", "archive/ab_tar_archive.cpp",
+     "  if (file && out.Size() < start + size) out.SetSize(start + size);\n", "", CORPUS),
+    ("the extended header's size record ignored", "archive/ab_tar.cpp",
+     'PaxValue(pax_, "size", value)', 'PaxValue(pax_, "sizes", value)', "ArctoolPeers.TheExtendedHeaderSize"),
+    ("a built-in style's colour one unit off", "skin/builtin_styles.cpp",
+     "kC(0x3973C4, 0x3169C6, 0x444AA0, 0x2D30C4, 0x5E5EEC),          // 18",
+     "kC(0x3973C4, 0x3169C6, 0x444AA0, 0x2D30C5, 0x5E5EEC),          // 18",
+     (["test_skin"], "BuiltInStyles.EveryStyleKeepsItsValuesAndPictures")),
+    ("an extended header value holding a NUL makes the archive unreadable", "archive/ab_tar_extended.cpp",
+     "  const size_t used = data.size();",
+     "  const size_t used = data.find('\\0') == std::string::npos ? data.size() : data.find('\\0');", CORPUS_ONLY),
+    ("a member continued from an earlier volume extracted as the file", "archive/ab_tar_archive.cpp",
+     "  if (item->TypeFlag() == 'M') throw", "  if (false) throw", "ArctoolPeers.AMemberContinued"),
+    ("an incremental dump's folders refused", "archive/ab_tar.cpp",
+     "typeFlag_ == '5' || typeFlag_ == 'D' ||", "typeFlag_ == '5' ||", CORPUS_ONLY),
+    ("a hard link to a member an appended copy replaced refused", "tools/arctool/arctool.cpp",
+     "return replaced[i] ? i : -1;", "return -1;", CORPUS_ONLY),
+    ("a ZIP time block before 1980 ignored", "archive/ab_zip_archive.cpp",
+     "if (!(dosFloor && unix < dos) && ", "if (", CORPUS_ONLY),
+    ("a ZIP from a pipe refused for its Zip64 end record", "archive/ab_zip_directory_check.cpp",
+     "  if (!Zip64EndAgrees(stream, endPosition, footer)) throw", "  throw", CORPUS_ONLY),
+    ("an empty tar.gz extracted as a file of end blocks", "archive/ab_gzip.cpp",
+     "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
+    ("an extended header time's fraction dropped", "tools/arctool/arctool.cpp",
+     "tar ? tar->ModTimeNanoseconds() : 0", "0", "ArctoolPeers.ExtendedHeaderTimes"),
+    ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
+     "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
+     "ArctoolPeers.ExtractMasksModes"),
 ]
 
 

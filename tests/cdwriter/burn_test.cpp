@@ -205,6 +205,10 @@ const FailCase kFailures[] = {
          if (text.find("STARTING WRITE PROCESS") != AnsiString::npos) b.AbortWrite();
        };
      }, "OPERATION ABORTED BY USER", false},
+    // The flush after the volume descriptors were copied to address 0.
+    {"VolumeCopyFlushRefused", 10,
+     [](BurnTest&, TSoftDrive& d, TZIDIzizid&) { Faults(d, kSynchronizeCache, 1, {3, 0x0C, 0}); },
+     "SYNCHRONIZE CACHE FAILED [MEDIUM ERROR (WRITE ERROR)]", false},
     {"DvdPlusRwUnformatted", 10, [](BurnTest&, TSoftDrive& d, TZIDIzizid&) { Faults(d, kWrite, 1, {2, 0x30, 0x10}); },
      ""},
 };

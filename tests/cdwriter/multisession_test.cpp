@@ -192,6 +192,8 @@ TEST_F(MultisessionTest, MalformedDirectorySectorsAreSurvived) {
       burner_->ImportSessionTree(255, nullptr);
     } catch (const EConvertError&) {
       // a spoiled time: raised out of the layout, as for any invalid date
+    } catch (const EZIDImportError&) {
+      // a spoiled extent leading to a sector the disc cannot give
     }
     EXPECT_LE(burner_->FileCount(), 8);
     if (burner_->FileCount() != intact) ++changed;
@@ -200,3 +202,104 @@ TEST_F(MultisessionTest, MalformedDirectorySectorsAreSurvived) {
 }
 
 }  // namespace
+
+// A folder's records that fill its first sector to the last byte: the record
+// that ends there is read like any other (thirty 66-byte Joliet records after
+// "." and ".." make 2048 bytes).
+TEST_F(MultisessionTest, RecordEndingAtTheSectorsEndIsImported) {
+  Insert(Disc(2));
+  constexpr int kFiles = 31;
+  for (int i = 0; i < kFiles; ++i) Source("edge/file_" + std::to_string(10000 + i) + ".txt", std::to_string(i));
+  BurnSession();
+  fs::remove_all(src_);
+  Source("second.txt", "2\n");
+  const std::string out = ExtractSession(BurnSession());
+  int count = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out + "/edge")) ++count;
+  EXPECT_EQ(count, kFiles);
+}
+
+// Where a sector of the session to import cannot be read, the new session
+// would list only part of the disc's files: the burn fails by name before a
+// sector is written, and the disc reads as it did. Tried on the volume
+// descriptor, the root folder and the second sector of a larger folder.
+TEST_F(MultisessionTest, UnreadableSectorOfTheSessionToImportFailsTheBurn) {
+  struct Case {
+    const char* name;
+    std::function<uint32_t(TZIDIzizid&)> sector;
+  };
+  auto folder = [](TZIDIzizid& b, const char* name) -> const TDEntry* {
+    for (const TFEntry* e = b.Root()->Files; e; e = e->Next)
+      if (e->Dir && e->LongName == name) return e->Dir;
+    return nullptr;
+  };
+  const Case cases[] = {
+      {"Joliet descriptor", [](TZIDIzizid& b) { return b.Layout().JolietDescriptor; }},
+      {"root folder", [](TZIDIzizid& b) { return b.Layout().JolietDirStart; }},
+      {"second sector of a folder",
+       [&](TZIDIzizid& b) { return b.Layout().JolietDirStart + folder(b, "many")->JolietDirIndex + 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    fs::remove_all(src_);
+    fs::remove(disc_file_);
+    SetUp();
+    TSoftDrive& drive = Insert(Disc(2));
+    for (int i = 0; i < 61; ++i) Source("many/" + std::string(36, 'f') + std::to_string(100 + i) + ".txt", "x");
+    BurnSession();
+    const uint32_t unreadable = c.sector(*burner_);
+    const std::string before = ReadAll(disc_file_);
+    const std::string first = ExtractSession(0);
+    fs::remove_all(src_);
+    Source("second.txt", "2\n");
+    drive.unreadable_sectors.insert(unreadable);
+    drive.ClearLog();
+    burner_->ClearTree();
+    burner_->ImportSession = 255;
+    InsertSources();
+    try {
+      Burn();
+      ADD_FAILURE() << "the burn went on without the sector";
+    } catch (const EZIDImportError& e) {
+      EXPECT_NE(e.Message().find("SECTOR " + std::to_string(unreadable) + " CANNOT BE READ"), AnsiString::npos)
+          << e.Message();
+    }
+    EXPECT_FALSE(burner_->Burning());
+    for (const TSoftCommand& command : drive.Log()) EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
+    drive.unreadable_sectors.clear();
+    EXPECT_TRUE(ReadAll(disc_file_) == before);
+    const std::string again = ExtractSession(0);
+    EXPECT_EQ(Peer("diff", "-r " + Quote(first) + " " + Quote(again)).status, 0);
+  }
+}
+
+// On a rewritable disc readers find the volume through the descriptors at
+// address 0: a drive that is busy when they are copied there is asked again,
+// and the new session is seen; one that stays busy fails the burn by name,
+// and readers still see the old session whole.
+TEST_F(MultisessionTest, DescriptorCopyWaitsForABusyDrive) {
+  for (const bool forever : {false, true}) {
+    SCOPED_TRACE(forever ? "busy forever" : "busy three times");
+    TearDown();
+    fs::remove_all(src_);
+    fs::remove(disc_file_);
+    SetUp();
+    TSoftDrive& drive = Insert(Disc(10));
+    Source("old.txt", "old\n");
+    BurnSession();
+    fs::remove_all(src_);
+    Source("new.txt", "new\n");
+    for (int nth = 1; nth <= (forever ? 20000 : 3); ++nth) drive.AddFault({0x2A, nth, 0x02, {2, 4, 8}});
+    burner_->ClearTree();
+    burner_->ImportSession = 255;
+    InsertSources();
+    const BurnResult r = Burn();
+    EXPECT_EQ(r.error, forever ? "WRITER BUSY/BUFFER FULL" : "");
+    const std::string out = dir_ / (forever ? "forever" : "thrice");
+    const ShellResult x = Extract(out);
+    ASSERT_EQ(x.status, 0) << x.output;
+    EXPECT_EQ(ReadAll(out + "/old.txt"), "old\n");
+    EXPECT_EQ(fs::exists(out + "/new.txt"), !forever);
+  }
+}

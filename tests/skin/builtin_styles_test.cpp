@@ -74,6 +74,34 @@ TEST(BuiltInStyles, EveryNamedBitmapIsThereAtItsSize) {
   EXPECT_EQ(BuiltInBitmapName(DeepBlue, 43), "");
 }
 
+// Every value and picture of a style, as one digest: a colour or a pixel of
+// a style one unit off shows here, whichever control would draw it.
+uint64_t StyleDigest(uint8_t style) {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](uint64_t value) {
+    for (int i = 0; i < 8; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  for (int element = 1; element <= kBuiltInElementCount; ++element) {
+    TBuiltInKind kind;
+    mix(static_cast<uint32_t>(GetBuiltInEntry(style, element, kind)));
+    mix(kind);
+    if (kind != bkBitmap) continue;
+    TBitmap bitmap;
+    LoadBuiltInBitmap(style, element, &bitmap);
+    mix(static_cast<uint64_t>(bitmap.Width()) << 32 | static_cast<uint32_t>(bitmap.Height()));
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x) mix(bitmap.ScanLine(y)[x]);
+  }
+  return hash;
+}
+
+TEST(BuiltInStyles, EveryStyleKeepsItsValuesAndPictures) {
+  const uint64_t expected[] = {9036351910607591624ull, 14942832113486496912ull, 8537419986457996986ull,
+                               3867706416355189324ull, 9805105170294812344ull};
+  for (int style = MacOS; style <= BlueGlass; ++style)
+    EXPECT_EQ(StyleDigest(static_cast<uint8_t>(style)), expected[style - MacOS]) << "style " << style;
+}
+
 TEST(BuiltInStyles, TheTrayIconAndTheMainSkinAreEmbedded) {
   TIcon icon;
   icon.LoadFromResourceName(0, "TRAYICON");

@@ -33,6 +33,7 @@
 #include "archive/ab_bzip2.h"
 #include "archive/ab_detect.h"
 #include "archive/ab_exceptions.h"
+#include "archive/ab_file_identity.h"
 #include "archive/ab_gzip.h"
 #include "archive/ab_tar.h"
 #include "archive/ab_utils.h"
@@ -169,9 +170,11 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   if (exists && !create && FileSize(full) == 0) throw EAbZipInvalid(AbErrorText(AbZipInvalid) + " (empty file)");
   // Reading needs read access only: a burned disc, a read-only share or
   // another user's archive opens as well as one's own.
-  const uint16_t mode = !exists ? fmCreate : create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
+  const uint16_t mode = create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
   const AnsiString lower = LowerCase(full);
   TAbArchiveKind kind = DetermineArchiveKind(full, akUnknown);
+  // An empty file is a new archive, made by add a moment ago.
+  exists = exists && FileSize(full) > 0;
   if (!exists && (EndsWith(lower, ".tar.gz") || EndsWith(lower, ".tar.bz2")))
     kind = EndsWith(lower, ".gz") ? akGzippedTar : akBzippedTar;
   std::unique_ptr<TAbArchive> archive;
@@ -189,6 +192,16 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   }
   archive->Load();
   return archive;
+}
+
+// Makes the empty file of a new archive; false when the file is there
+// already. Made only if it is not there, so that of two programs adding to
+// one new archive at once neither empties what the other has saved.
+bool CreateNewFile(const AnsiString& name) {
+  const int fd = ::open(AnsiToUtf8(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // Whether a member holds a time at all: a bzip2 file holds none, and a gzip
@@ -349,13 +362,15 @@ int Add(const Options& o) {
       !ParseVolumeBytes(Flag(o, 's'), volumeBytes))
     return Usage();
   const AnsiString archiveName = ExpandFileName(o.args[0]);
-  const bool isNew = !FileExists(archiveName);
+  const bool isNew = CreateNewFile(archiveName);
   auto archive = OpenArchive(o.args[0], true);
-  // A new archive that got nothing, whatever the reason, is not left behind.
+  // A new archive that got nothing, whatever the reason, is not left behind;
+  // one that another program has filled meanwhile is not ours to remove.
   auto dropNew = [&] {
     if (!isNew) return;
+    const bool ours = FileIdentityOfName(archiveName) == archive->ArchiveFileIdentity();
     archive.reset();
-    DeleteFile(archiveName);
+    if (ours) DeleteFile(archiveName);
   };
   auto* zip = dynamic_cast<TAbZipArchive*>(archive.get());
   if (zip) {
@@ -374,7 +389,10 @@ int Add(const Options& o) {
   archive->SetStoreOptions({soStripDrive, soStripPath});
   bool failed = false;
   archive->OnProcessItemFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
-    PrintFailure("cannot add " + item->DiskFileName(), CurrentFailure());
+    const AnsiString disk = item->DiskFileName();
+    AnsiString why = CurrentFailure();
+    if (why.starts_with(disk + ": ")) why.erase(0, disk.size() + 2);
+    PrintFailure("cannot add " + disk, why);
     failed = true;
   };
   AddContext context;
@@ -397,7 +415,9 @@ bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   int64_t seconds = 0;
   if (!MemberSeconds(item, seconds)) return false;
   times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
+  // A tar member's extended header may give the time to the nanosecond.
+  const auto* tar = dynamic_cast<const TAbTarItem*>(&item);
+  times[0].tv_nsec = times[1].tv_nsec = tar ? tar->ModTimeNanoseconds() : 0;
   return true;
 }
 
@@ -464,7 +484,7 @@ AnsiString LinkTarget(TAbArchive& archive, int index, const AnsiString& password
 // tool's own reader (with the password), the others through the library.
 // Returns what went wrong, empty on success.
 AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, ExtractTarget* target,
-                   FolderTimes& folderTimes) {
+                   FolderTimes& folderTimes, const std::string& asName = {}) {
   auto* zip = dynamic_cast<TAbZipArchive*>(&archive);
   if (zip) {
     if (AnsiString reason = UnreadableReason(*zip->ZipItems(index), password); !reason.empty()) return reason;
@@ -480,7 +500,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   const TAbArchiveItem& item = *archive.Items(index);
   // "\\" is a character of the name, as unzip for Unix-made archives, 7zz and
   // python take it: read as a separator it would put the data elsewhere.
-  const std::string name = item.GetUtf8FileName();
+  const std::string name = asName.empty() ? item.GetUtf8FileName() : asName;
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
     if (const std::string path = target->FolderPath(name); !path.empty())
@@ -541,6 +561,20 @@ std::vector<bool> ReplacedMembers(TAbArchive& archive, const ExtractTarget& targ
   return replaced;
 }
 
+// Of a tar hard link whose target a later member replaces ("tar -r" after
+// the link was stored), the member it was made to: the link holds those
+// bytes, as tar makes it, and the later member becomes a file of its own;
+// -1 for any other member.
+int EarlierLinkTarget(TAbArchive& archive, int index, const std::vector<bool>& replaced,
+                      const ExtractTarget& target) {
+  auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index));
+  if (!tar || tar->TypeFlag() != '1') return -1;
+  const std::string key = target.KeyOf(tar->LinkName());
+  for (int i = index - 1; i >= 0; --i)
+    if (target.KeyOf(archive.Items(i)->GetUtf8FileName()) == key) return replaced[i] ? i : -1;
+  return -1;
+}
+
 // The symbolic links the extraction will make, so that each one is judged
 // against the finished tree whatever the order of the members.
 std::map<std::string, std::string> ArchiveLinks(TAbArchive& archive, const std::vector<bool>& replaced,
@@ -593,7 +627,9 @@ int ReadAll(const Options& o, bool extract) {
       if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
         if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
           PrintFailure(o.args[0], "warning: " + mismatch, name);
-      problem = ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
+      const int earlier = target ? EarlierLinkTarget(*archive, i, replaced, *target) : -1;
+      problem = earlier >= 0 ? ReadOne(*archive, earlier, Flag(o, 'p'), target.get(), folderTimes, name)
+                             : ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
     } catch (const Exception& e) {
       problem = e.Message();
     }

@@ -1,0 +1,34 @@
+// The disk file of a member, read as it was when opened.
+#include "archive/ab_source_snapshot.h"
+
+#include <algorithm>
+
+#include "archive/ab_exceptions.h"
+#include "platform/rtl/format.h"
+
+TAbSourceSnapshot::TAbSourceSnapshot(TStream& source, const AnsiString& name)
+    : source_(source), name_(name), size_(source.Size()) {
+  source_.Seek(0, soBeginning);
+}
+
+int64_t TAbSourceSnapshot::Read(void* buffer, int64_t count) {
+  const int64_t wanted = std::min(count, size_ - position_);
+  if (wanted <= 0) return 0;
+  int64_t done = 0;
+  while (done < wanted) {
+    const int64_t n = source_.Read(static_cast<char*>(buffer) + done, wanted - done);
+    if (n <= 0) throw EAbException(::Format(AbFileShrankS, {name_, position_ + done, size_}));
+    done += n;
+  }
+  position_ += done;
+  return done;
+}
+
+int64_t TAbSourceSnapshot::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t target = offset;
+  if (origin == soCurrent) target += position_;
+  else if (origin == soEnd) target += size_;
+  target = std::clamp<int64_t>(target, 0, size_);
+  if (target != position_) position_ = source_.Seek(target, soBeginning);
+  return position_;
+}

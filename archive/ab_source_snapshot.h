@@ -1,0 +1,28 @@
+// A disk file as a member is read from it: the bytes the file held when it was
+// opened, and no others. A file that grows while it is read (a log being
+// written) gives its first bytes, up to the size it had; one that shrinks
+// (rotated, or rewritten in place) fails by name once its end comes early,
+// so that no member is stored with a size or checksum of other bytes than it
+// holds.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rtl/streams.h"
+
+class TAbSourceSnapshot : public TStream {
+public:
+  // Over Source from its start; Name is the file, for the failure's text.
+  TAbSourceSnapshot(TStream& source, const AnsiString& name);
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return size_; }
+
+private:
+  TStream& source_;
+  AnsiString name_;
+  int64_t size_;
+  int64_t position_ = 0;
+};
