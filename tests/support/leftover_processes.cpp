@@ -53,45 +53,79 @@ struct Process {
   std::string command;
 };
 
-// A process's state letter and start time (clock ticks after boot) from its
-// stat file; false when it is gone.
-bool ReadStat(const std::string& folder, char& state, unsigned long long& started) {
-  const std::string stat = ReadProcFile(folder + "/stat");
-  const std::size_t name_end = stat.rfind(')');  // the fields follow the name, which may hold anything
-  if (name_end == std::string::npos || name_end + 2 >= stat.size()) return false;
-  state = stat[name_end + 2];
-  const char* field = stat.c_str() + name_end + 2;
-  for (int skip = 0; skip < 19 && field; ++skip) {  // the start time is the 20th field after the name
+// What a look needs of a process's stat file.
+struct Stat {
+  char state = 0;
+  pid_t parent = 0;
+  pid_t group = 0;
+  unsigned long flags = 0;
+  unsigned long long started = 0;  // clock ticks after boot
+};
+
+constexpr unsigned long kKernelThread = 0x00200000;  // PF_KTHREAD
+
+// A process's stat file; false when it is gone.
+bool ReadStat(const std::string& folder, Stat& stat) {
+  const std::string text = ReadProcFile(folder + "/stat");
+  const std::size_t name_end = text.rfind(')');  // the fields follow the name, which may hold anything
+  if (name_end == std::string::npos || name_end + 2 >= text.size()) return false;
+  stat.state = text[name_end + 2];
+  // Fields after the name: state, parent, group, session, tty, tty group,
+  // flags, and the start time as the 20th.
+  const char* field = text.c_str() + name_end + 2;
+  for (int number = 1; number < 20 && field; ++number) {
     field = std::strchr(field, ' ');
-    if (field) ++field;
+    if (!field) return false;
+    ++field;
+    if (number == 1) stat.parent = pid_t(std::atoi(field));
+    if (number == 2) stat.group = pid_t(std::atoi(field));
+    if (number == 6) stat.flags = std::strtoul(field, nullptr, 10);
   }
-  if (!field) return false;
-  started = std::strtoull(field, nullptr, 10);
+  stat.started = std::strtoull(field, nullptr, 10);
   return true;
+}
+
+// Whether a process started after this one may be one of ours: it descends
+// from this one, or sits in its process group (an orphan left by a child of
+// this program's shell keeps the group). An ancestor started before this
+// program cannot descend from it, which ends the walk early.
+bool MayBeOurs(const Stat& stat, unsigned long long ownStart) {
+  if (stat.group == ::getpgrp()) return true;
+  Stat up = stat;
+  for (int depth = 0; depth < 64 && up.parent > 1; ++depth) {
+    if (up.parent == ::getpid()) return true;
+    if (!ReadStat("/proc/" + std::to_string(up.parent), up) || up.started < ownStart) return false;
+  }
+  return false;
 }
 
 // The marked processes that still run; a zombie has ended and waits only
 // for its parent to collect its exit status. Only a process that started
 // after this one can be its descendant, so only those have their
-// environment read, the costly part of a look on a busy machine. One caught
-// in the midst of exec shows no environment yet: it counts as unsure.
+// environment read, the costly part of a look on a busy machine. One of ours
+// caught in the midst of exec shows no environment yet: it counts as unsure.
+// Kernel threads and others' processes (another user's, or one started with
+// an empty environment elsewhere) show none either, and are not ours.
 std::vector<Process> MarkedProcesses(int& unsure) {
   std::vector<Process> found;
   unsure = 0;
   const std::string entry = std::string(kMarkVariable) + "=" + Mark();
-  char ownState = 0;
-  unsigned long long ownStart = 0, started = 0;
-  if (!ReadStat("/proc/self", ownState, ownStart)) return found;
+  Stat own, stat;
+  if (!ReadStat("/proc/self", own)) return found;
   DIR* proc = ::opendir("/proc");
   if (!proc) return found;
   while (const dirent* e = ::readdir(proc)) {
     const pid_t pid = std::atoi(e->d_name);
     if (pid <= 0 || pid == ::getpid()) continue;
     const std::string folder = std::string("/proc/") + e->d_name;
-    char state = 0;
-    if (!ReadStat(folder, state, started) || started < ownStart || state == 'Z' || state == 'X') continue;
+    if (!ReadStat(folder, stat) || stat.started < own.started || stat.state == 'Z' || stat.state == 'X' ||
+        (stat.flags & kKernelThread))
+      continue;
     const std::string environment = ReadProcFile(folder + "/environ");
-    unsure += environment.empty();
+    if (environment.empty()) {
+      unsure += MayBeOurs(stat, own.started);
+      continue;
+    }
     if (!HoldsEntry(environment, entry)) continue;
     std::string command = ReadProcFile(folder + "/cmdline");
     while (!command.empty() && command.back() == '\0') command.pop_back();
