@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -29,6 +31,13 @@ std::map<std::string, std::string> LoadServerEnv(const std::string& name, const 
   const std::string state = ServerStateFolder(name);
   const std::string env = state + "/server.env";
   if (!std::ifstream(env).good()) {
+    // A program whose ctest was stopped runs on under init; a server it
+    // started by hand would outlive every run, with no one to stop it.
+    if (::getppid() == 1) {
+      ADD_FAILURE() << "no " << name << " server, and this program's parent is gone (its ctest stopped?): "
+                    << "none is started for it";
+      return {};
+    }
     const std::string cmd = SourceDir() + "/tests/fixtures/" + (fixture.empty() ? name : fixture) + "/start.sh " + state;
     if (StartUnmarked(cmd) != 0) ADD_FAILURE() << "cannot start the " << name << " fixture";
   }
