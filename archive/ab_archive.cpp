@@ -75,14 +75,18 @@ void TAbArchive::ReplaceArchiveStream(TStream& work) {
 }
 
 void TAbArchive::ReplaceByRename(TStream& work) {
-  ReplaceFileByRename(archiveName_, work);
+  ReplaceFileByRename(archiveName_, work, SavedOver());
   OwnStream(std::make_unique<TFileStream>(archiveName_, fmOpenReadWrite | fmShareDenyWrite));
 }
 
 std::unique_ptr<TAbReplacementFile> TAbArchive::NewReplacementFile() {
   if (!OwnsStream() || dynamic_cast<TFileStream*>(stream_) == nullptr) return nullptr;
-  return std::make_unique<TAbReplacementFile>(archiveName_);
+  return std::make_unique<TAbReplacementFile>(archiveName_, AnsiString(), SavedOver());
 }
+
+bool TAbArchive::SavesOverItsFile() const { return OwnsStream() && !spanned_ && archiveFile_.Size >= 0; }
+
+const TAbFileIdentity* TAbArchive::SavedOver() const { return SavesOverItsFile() ? &archiveFile_ : nullptr; }
 
 void TAbArchive::CommitReplacement(TAbReplacementFile& replacement) {
   replacement.Commit();
@@ -414,7 +418,7 @@ void TAbArchive::Save() {
   {
     // A spanned set is written onto its volumes, not put in place of a file.
     std::optional<TAbSaveLock> lock;
-    if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);
+    if (SavesOverItsFile()) lock.emplace(archiveName_, archiveFile_);
     SaveArchive();
   }
   isDirty_ = false;

@@ -106,6 +106,9 @@ AB_GROUP_EXCEPTION(EAbZipException, EAbException)
 AB_GROUP_EXCEPTION(EAbCabException, EAbException)
 AB_GROUP_EXCEPTION(EAbTarException, EAbException)
 AB_GROUP_EXCEPTION(EAbGzipException, EAbException)
+// A save refused because another program saves or has changed the archive
+// (AbArchiveBusyS, AbArchiveChangedS): said as it is, whatever the save did.
+AB_GROUP_EXCEPTION(EAbArchiveTaken, EAbException)
 
 AB_CODED_EXCEPTION(EAbFileNotFound, EAbException, 21)
 AB_CODED_EXCEPTION(EAbNoArchive, EAbException, 23)
