@@ -16,6 +16,7 @@ LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
 AHEAD = (["test_archive_zip"], "DeflateAhead")
 FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
 CORPUS_ONLY = (["test_archive_corpus", "arctool"], CORPUS)
+RACES = (["test_archive_save_races"], "SaveRaces|LockedTempFiles")
 
 
 def faults(cases):
@@ -154,6 +155,20 @@ FAULTS = [
      "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
     ("an extended header time's fraction dropped", "tools/arctool/arctool.cpp",
      "tar ? tar->ModTimeNanoseconds() : 0", "0", "ArctoolPeers.ExtendedHeaderTimes"),
+    ("the save lock taken without looking again at the file it locked", "archive/ab_archive_file.cpp",
+     "if (FileIdentityOf(fd_) != expected || FileIdentityOfName(fileName) != expected) {", "if (false) {", RACES),
+    ("a file's change time not part of its identity", "archive/ab_file_identity.cpp",
+     "  identity.ChangedNs =", "  identity.ChangedNs = 0 &&", RACES),
+    ("a save renames its file over a peer's change", "archive/ab_archive_file.cpp",
+     "  if (unchanged_ && FileIdentityOfName(target_) != *unchanged_)", "  if (false)", RACES),
+    ("an archive named through a link saved in place of the link", "archive/ab_archive_file.cpp",
+     "target_(LinkTarget(ExpandFileName(fileName)))", "target_(ExpandFileName(fileName))", RACES),
+    ("a killed save's scratch file never swept", "archive/ab_archive_file.cpp",
+     "  RemoveStaleTempFiles(folder);\n", "", RACES),
+    ("a scratch file swept while its maker holds it", "archive/ab_temp_files.cpp",
+     "::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)", "StillNamed(fd, path)", RACES),
+    ("a new scratch file kept though a sweep removed it", "archive/ab_temp_files.cpp",
+     "    if (StillNamed(fd, pattern)) return fd;", "    return fd;", RACES),
     ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
      "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
      "ArctoolPeers.ExtractMasksModes"),
