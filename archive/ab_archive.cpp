@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_span_stream.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
 #include "archive/deflate/df_exceptions.h"
@@ -63,7 +64,14 @@ AnsiString TAbArchive::ScratchFolder() const { return ExtractFileDir(TempFileNam
 void TAbArchive::OwnStream(std::unique_ptr<TStream> stream) {
   ownedStream_ = std::move(stream);
   stream_ = ownedStream_.get();
-  archiveFile_ = stream_ && !archiveName_.empty() ? FileIdentityOfName(archiveName_) : TAbFileIdentity();
+  // The file opened, not what its name leads to a moment later: another
+  // program may rename its own copy in between.
+  int handle = -1;
+  if (auto* file = dynamic_cast<THandleStream*>(stream_)) handle = file->Handle();
+  if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) handle = span->Handle();
+  archiveFile_ = !stream_ || archiveName_.empty() ? TAbFileIdentity()
+                 : handle >= 0                    ? FileIdentityOf(handle)
+                                                  : FileIdentityOfName(archiveName_);
 }
 
 void TAbArchive::ReplaceArchiveStream(TStream& work) {

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdarg>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,8 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each runs once, before the next call.
+// Each runs once, before the next call (after the next open of that path).
 std::function<void()> g_beforeFlock, g_beforeFsync;
+std::string g_openedPath;
+std::function<void()> g_afterOpen;
 
 }  // namespace
 
@@ -44,6 +48,19 @@ extern "C" {
 int flock(int fd, int operation) {
   if (auto hook = std::exchange(g_beforeFlock, nullptr)) hook();
   return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  if (path == g_openedPath)
+    if (auto hook = std::exchange(g_afterOpen, nullptr)) hook();
+  return fd;
 }
 int fsync(int fd) {
   if (auto hook = std::exchange(g_beforeFsync, nullptr)) hook();
@@ -183,6 +200,23 @@ TEST_P(SaveRaces, APeerChangingTheArchiveWhileItIsSavedKeepsItsWork) {
     EXPECT_EQ(ScratchFiles(dir_.path()), std::vector<std::string>());
     fs::remove(archive_);
   }
+}
+
+// Another program renames its own copy in just after the archive was
+// opened: the save is refused, as the archive read is not the file there.
+TEST_P(SaveRaces, AnArchiveReplacedAsItIsOpenedIsNotSavedOver) {
+  const std::string theirs = dir_ / "theirs.arc";
+  fs::copy_file(archive_, theirs);
+  Run(kind_.peerAdd, theirs);
+  g_openedPath = archive_;
+  g_afterOpen = [&] { fs::rename(theirs, archive_); };
+  auto archive = Open(archive_);
+  g_openedPath.clear();
+  EXPECT_EQ(g_afterOpen, nullptr) << "the archive was never opened by its name";
+  AddFile(*archive, "ours.txt");
+  const std::string raised = SaveRaising(*archive);
+  EXPECT_NE(raised.find("changed by another program"), std::string::npos) << raised;
+  EXPECT_EQ(Members(archive_), "a.txt\nw.txt\n");
 }
 
 // Saved through a symbolic link, the archive the link leads to is renewed,

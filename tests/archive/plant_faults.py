@@ -159,6 +159,8 @@ FAULTS = [
      "if (FileIdentityOf(fd_) != expected || FileIdentityOfName(fileName) != expected) {", "if (false) {", RACES),
     ("a file's change time not part of its identity", "archive/ab_file_identity.cpp",
      "  identity.ChangedNs =", "  identity.ChangedNs = 0 &&", RACES),
+    ("the archive read known by what its name leads to after it was opened", "archive/ab_archive.cpp",
+     "  if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) handle = span->Handle();\n", "", RACES),
     ("a save renames its file over a peer's change", "archive/ab_archive_file.cpp",
      "  if (unchanged_ && FileIdentityOfName(target_) != *unchanged_)", "  if (false)", RACES),
     ("an archive named through a link saved in place of the link", "archive/ab_archive_file.cpp",
