@@ -71,6 +71,47 @@ endfunction()
 # the properties after it apart (a fixture requirement lost with it).
 set(VX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test case may run before CTest stops it")
 
+# The flags of test programs' own code. It runs little and compiles long
+# (each check a macro's worth of code): optimised builds compile it at -O1, a
+# quarter faster than -O2; the libraries under test keep the build's level.
+# Under the sanitizers the libraries and programs under test carry both; a
+# test program's own code keeps AddressSanitizer (the memory it hands them is
+# watched all the same) and leaves out UBSan's checks, which were a third of
+# its compile time.
+function(vx_test_flags target)
+  vx_target_flags(${target})
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+  if(SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# Every test source parses GoogleTest's header and much of the standard
+# library before a line of its own: one precompiled header, built once with
+# the test programs' flags, serves them all (a quarter of a test file's
+# compile time). GCC's only. ccache caches a compile that uses it when told
+# that the header's macros and time stamps may be taken as they are.
+option(VX_TEST_PCH "Precompile GoogleTest's and the common standard headers for the test programs" ON)
+function(vx_test_pch target)
+  if(NOT VX_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET vx_test_pch)
+    add_library(vx_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+    target_link_libraries(vx_test_pch PRIVATE GTest::gtest)
+    vx_test_flags(vx_test_pch)
+    target_precompile_headers(vx_test_pch PRIVATE
+      <gtest/gtest.h> <chrono> <filesystem> <fstream> <functional> <map> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vx_test_pch)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} vx_test_pch PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 function(vx_test label)
   cmake_parse_arguments(A "SEPARATE" "NAME" "DEPS;SOURCES;PROPERTIES" ${ARGN})
   if(NOT A_NAME)
@@ -85,22 +126,10 @@ function(vx_test label)
   if(NOT A_SEPARATE)
     vx_unity(${A_NAME})
   endif()
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport testmain GTest::gtest GTest::gmock)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  vx_target_flags(${A_NAME})
-  # A test program's own code runs little and compiles long (each check a
-  # macro's worth of code): optimised builds compile it at -O1, a quarter
-  # faster than -O2; the libraries under test keep the build's level.
-  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${A_NAME} PRIVATE -O1)
-  endif()
-  # Under the sanitizers the libraries and programs under test carry both;
-  # a test program's own code keeps AddressSanitizer (the memory it hands
-  # them is watched all the same) and leaves out UBSan's checks, which were
-  # a third of its compile time.
-  if(SANITIZE)
-    target_compile_options(${A_NAME} PRIVATE -fno-sanitize=undefined)
-  endif()
+  vx_test_flags(${A_NAME})
+  vx_test_pch(${A_NAME})
   # tests_<label> builds the label's programs, so a pass over some labels
   # builds only what it runs.
   if(NOT TARGET tests_${label})
@@ -122,6 +151,9 @@ function(vx_test label)
   # a case would move the pointer or take the focus from another's window.
   if(label MATCHES "x11$" AND NOT "RUN_SERIAL" IN_LIST A_PROPERTIES)
     list(APPEND A_PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(label MATCHES "x11$")
+    set_property(GLOBAL APPEND PROPERTY VX_DISPLAY_PROGRAMS ${A_NAME})
   endif()
   # The sanitizer runtime finds where a loaded library's thread-local block
   # begins by a guess (a header 16 bytes before it) that an ordinary heap block

@@ -210,8 +210,10 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
            Quoted(root / "bin/vorbex05") + " " + switches + " >" + Quoted(root / "out") + " 2>" + Quoted(root / "err") +
            " &\n";
   };
+  // A state that never comes ends the script, and the programs it started.
   auto until = [](const std::string& condition) {
-    return "i=0; until " + condition + "; do i=$((i + 1)); [ $i -gt 1200 ] && exit 9; sleep 0.05; done\n";
+    return "i=0; until " + condition + "; do i=$((i + 1)); [ $i -gt 1200 ] && { kill -9 $p1 $p2 2>/dev/null; wait; exit 9; }; "
+           "sleep 0.05; done\n";
   };
   const fs::path refusal = second.WorkFolder() / "_protokol.zal";
   const fs::path packed = first.ZipFolder() / day / "_protokol.zip";

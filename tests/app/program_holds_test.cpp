@@ -109,14 +109,18 @@ protected:
   // The shared server's process, which a test may stop: it goes on again
   // whatever the test does, also when the test is killed at its time limit
   // (a stopped server would hold up every later suite on it): a watcher in a
-  // session of its own waits for the test's process to end.
+  // session of its own waits for the test's process to end. A test that
+  // ends as it should ends the watcher too.
   struct TServerProcess {
     std::string pid = Lines(FileBytes(fs::path(Server().dir) / "pid")).at(0);
+    std::string watcher;
     TServerProcess() {
-      RunShell("setsid sh -c 'tail --pid=" + std::to_string(::getpid()) + " -s 0.1 -f /dev/null; kill -CONT " + pid +
-               "' </dev/null >/dev/null 2>&1 &");
+      watcher = Lines(RunShell("setsid sh -c 'tail --pid=" + std::to_string(::getpid()) + " -s 0.1 -f /dev/null; "
+                               "kill -CONT " + pid + "' </dev/null >/dev/null 2>&1 & echo $!")
+                          .output)
+                    .at(0);
     }
-    ~TServerProcess() { RunShell("kill -CONT " + pid); }
+    ~TServerProcess() { RunShell("kill -CONT " + pid + "; kill -- -" + watcher); }
   };
 
   // The server's other databases count as backed up today already, so an

@@ -76,6 +76,7 @@ protected:
 
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+    ASSERT_TRUE(XDisplayOpens()) << "cannot open the X display " << std::getenv("DISPLAY");
     WaitOutMidnight();
     fs::create_directories(root_ / "bin");
     fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");

@@ -14,6 +14,8 @@ Display* TheDisplay() {
 
 }  // namespace
 
+bool XDisplayOpens() { return TheDisplay() != nullptr; }
+
 void XClickAt(int x, int y, int button, int clicks) {
   Display* dpy = TheDisplay();
   XTestFakeMotionEvent(dpy, -1, x, y, 0);

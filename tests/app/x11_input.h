@@ -5,6 +5,8 @@
 
 #include <memory>
 
+// The test's own connection to the X server opens.
+bool XDisplayOpens();
 // A click (button 1 left, 3 right) at a screen point; clicks 2 is a double
 // click, sent in one go so that no pause of this process parts its clicks.
 void XClickAt(int x, int y, int button = 1, int clicks = 1);

@@ -28,12 +28,9 @@
 
 namespace {
 
-class SkinX11 : public ::testing::Test {
+class SkinX11 : public XDisplayTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
+  void SetUpOnDisplay() override {
     form_ = new TForm(Application);
     form_->SetBorderStyle(bsSingle);
     form_->SetBounds(150, 120, 320, 180);
@@ -44,11 +41,9 @@ protected:
     ASSERT_NE(GetNativeWindowId(form_->Handle()), 0u);
     ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(form_->Handle())));
   }
-  void TearDown() override {
+  void TearDownOnDisplay() override {
     if (form_) form_->Free();
-    if (dpy_) XCloseDisplay(dpy_);
   }
-  Display* dpy_ = nullptr;
   TForm* form_ = nullptr;
   TsuiForm* frame_ = nullptr;
 };

@@ -1,7 +1,8 @@
 """Plants known faults one at a time and checks that the tests notice each.
 
 Every folder's tests/<folder>/plant_faults.py holds a list of faults and calls
-main() here. A fault is (what, file, text as it is, text with the fault, tests):
+main() here; run as a script, this one plants the faults of what the tests
+stand on (display fixtures, processes left behind, server fixtures' ports). A fault is (what, file, text as it is, text with the fault, tests):
 the tests that must fail are a ctest regex, or (build targets, ctest regex)
 where a fault needs only some programs rebuilt. For each fault the source is changed, the
 build brought up to date, the chosen tests run (display tests under Xvfb) and
@@ -27,7 +28,7 @@ JOBS = os.environ.get("PLANT_JOBS", "4")  # a shared machine runs them with fewe
 CONFIGURE = ["cmake", "-S", str(ROOT), "-B", str(BUILD), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG", "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG",
              "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
-XVFB = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -dpi 96"]
+XVFB = [str(ROOT / "scripts/display-run")]
 
 
 def _run(command, env=None):
@@ -101,3 +102,25 @@ def main(script, faults, targets=None):
             f"Last run of {pathlib.Path(script).resolve().relative_to(ROOT)} ({time.strftime('%Y-%m-%d')}):\n" +
             "\n".join(lines) + "\n" + summary + "\n", encoding="utf-8")
     return 0 if caught == len(chosen) else 1
+
+
+# (what, file, text as it is, text with the fault, ctest regex that must fail)
+FAULTS = [
+    ("a display fixture goes on after its display failed to open", "tests/platform/gui/x11_test_support.h",
+     'ASSERT_NE(dpy_, nullptr) << "cannot open the X display " << display;',
+     'EXPECT_NE(dpy_, nullptr) << "cannot open the X display " << display;', r"^display_unreachable$"),
+    ("the display server resets when its last client leaves", "scripts/display-run",
+     '-dpi 96 -noreset"', '-dpi 96"', r"^DisplayServer\."),
+    ("openbox outlives the display test that started it", "tests/util/window_manager.h",
+     "    ::kill(pid_, SIGTERM);\n    ::waitpid(pid_, nullptr, 0);\n", "", r"^(FolderDialogX11|FormPlacementX11)\."),
+    ("the leftover check looks at no process", "tests/support/leftover_processes.cpp",
+     "started < ownStart ||", "started >= ownStart ||", r"^LeftoverProcesses\."),
+    ("a MariaDB fixture whose port was taken gives up", "tests/fixtures/mariadb/start.sh",
+     "grep -q 'Address already in use'", "grep -q 'Address taken'", r"^fixture_ports$"),
+    ("a PostgreSQL fixture whose port was taken gives up", "tests/fixtures/postgresql/start.sh",
+     "grep -q 'could not bind .*Address already in use'", "grep -q 'could not bind .*Address taken'",
+     r"^fixture_ports$"),
+]
+
+if __name__ == "__main__":
+    sys.exit(main(__file__, FAULTS))

@@ -9,6 +9,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/leftover_processes.h"
 
 std::map<std::string, std::string> ReadServerEnv(const std::string& file) {
   std::map<std::string, std::string> values;
@@ -29,7 +30,7 @@ std::map<std::string, std::string> LoadServerEnv(const std::string& name, const 
   const std::string env = state + "/server.env";
   if (!std::ifstream(env).good()) {
     const std::string cmd = SourceDir() + "/tests/fixtures/" + (fixture.empty() ? name : fixture) + "/start.sh " + state;
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot start the " << name << " fixture";
+    if (StartUnmarked(cmd) != 0) ADD_FAILURE() << "cannot start the " << name << " fixture";
   }
   return ReadServerEnv(env);
 }

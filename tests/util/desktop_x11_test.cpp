@@ -3,7 +3,6 @@
 // after the window is re-created, and the minimised previous instance restored.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,23 @@
 
 namespace {
 
-struct DesktopX11 : ::testing::Test {
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
+struct DesktopX11 : XDisplayTest {
+  void SetUpOnDisplay() override {
     form = new TForm(nullptr);
     form->SetBounds(100, 100, 200, 150);
     form->SetColor(TColor(0x2040C0));
     form->Show();
   }
-  void TearDown() override {
+  void TearDownOnDisplay() override {
     form->Free();
     Application->ProcessMessages();
-    if (dpy) XCloseDisplay(dpy);
   }
-  Display* dpy = nullptr;
   TForm* form = nullptr;
 };
 
 TEST_F(DesktopX11, TheColourUnderThePointer) {
-  XTestFakeMotionEvent(dpy, -1, 200, 200, 0);
-  XFlush(dpy);
+  XTestFakeMotionEvent(dpy_, -1, 200, 200, 0);
+  XFlush(dpy_);
   EXPECT_TRUE(PumpUntil([] { return UtlColorUnderCursor() == TColor(0x2040C0); }))
       << std::hex << UtlColorUnderCursor();
 }

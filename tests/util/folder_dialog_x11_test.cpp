@@ -35,8 +35,7 @@ namespace {
 
 class FolderDialogX11 : public XDisplayTest {
 protected:
-  void SetUp() override {
-    XDisplayTest::SetUp();
+  void SetUpOnDisplay() override {
     if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
     ASSERT_TRUE(wm_.Start(PumpUntil)) << "openbox did not start";
     // openbox names itself before it takes windows in: the dialogs come once
@@ -79,6 +78,26 @@ protected:
     XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
     return PumpUntilShown(dpy_, w, true);
   }
+  // Presses the key on the dialog once it has the keyboard. A window manager
+  // starved of time may still move the focus about after it handed it over,
+  // and the server gives a key to whichever window has the focus when it
+  // takes the key in: so the key's arrival at the dialog's window is watched
+  // too, and a key that went elsewhere is pressed again.
+  bool KeyOnDialog(TForm* form, KeySym sym, KeySym modifier = NoSymbol) {
+    const Window w = GetNativeWindowId(form->Handle());
+    XSelectInput(dpy_, w, KeyPressMask);
+    for (int attempt = 1; attempt <= kKeyAttempts; ++attempt) {
+      if (!Focused(form)) return false;
+      Key(sym, modifier);
+      XSync(dpy_, False);  // the server has taken the key in and told every window's listeners
+      XEvent ev;
+      bool arrived = false;
+      while (XCheckTypedWindowEvent(dpy_, w, KeyPress, &ev)) arrived = arrived || XLookupKeysym(&ev.xkey, 0) == sym;
+      if (arrived) return true;
+    }
+    return false;
+  }
+  static constexpr int kKeyAttempts = 5;
   static TTreeView* TreeOf(TForm* form) {
     for (int i = 0; i < form->ControlCount(); ++i)
       if (auto* tree = dynamic_cast<TTreeView*>(form->Controls(i))) return tree;
@@ -233,11 +252,10 @@ TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
         PumpUntil([&] { return !asked.empty(); });
         // Alt and the caption's letter press it too, wherever the focus is.
         form->SetActiveControl(TreeOf(form));
-        if (!Focused(form)) {
-          ADD_FAILURE() << "the dialog never got the keyboard";
+        if (!KeyOnDialog(form, XK_h, XK_Alt_L)) {
+          ADD_FAILURE() << "the dialog never got Alt+H";
           return false;
         }
-        Key(XK_h, XK_Alt_L);
         PumpUntil([&] { return asked.size() == 2; });
       }
       return false;  // cancels
@@ -280,10 +298,9 @@ TEST_F(FolderDialogX11, EnterAnswersTheStartFolderHoweverItIsWritten) {
     AnsiString shown;
     const bool chosen = ExecutePlayed(dialog, [&](TForm* form) {
       TTreeView* tree = TreeOf(form);
-      if (!tree || !tree->Selected() || !Focused(form)) return false;
+      if (!tree || !tree->Selected()) return false;
       shown = tree->Selected()->Text();
-      Key(XK_Return);
-      return true;
+      return KeyOnDialog(form, XK_Return);
     });
     ASSERT_TRUE(chosen) << c.start;
     EXPECT_EQ(dialog.FolderName(), c.answer) << c.start;
@@ -306,18 +323,15 @@ TEST_F(FolderDialogX11, AFolderBehindALinkIsListedAndCanBeChosen) {
   std::vector<AnsiString> listed;
   ASSERT_TRUE(ExecutePlayed(dialog, [&](TForm* form) {
     TTreeView* tree = TreeOf(form);
-    if (!tree || !tree->Selected() || !Focused(form)) return false;
+    if (!tree || !tree->Selected()) return false;
     TTreeNode* start = tree->Selected();
-    Key(XK_Right);
-    if (!PumpUntil([&] { return start->Expanded(); })) return false;
+    if (!KeyOnDialog(form, XK_Right) || !PumpUntil([&] { return start->Expanded(); })) return false;
     for (int i = 0; i < start->Count(); ++i) listed.push_back(start->Item(i)->Text());
     for (int i = 0; i < start->Count() && tree->Selected()->Text() != "zalohy"; ++i) {
       TTreeNode* before = tree->Selected();
-      Key(XK_Down);
-      if (!PumpUntil([&] { return tree->Selected() != before; })) return false;
+      if (!KeyOnDialog(form, XK_Down) || !PumpUntil([&] { return tree->Selected() != before; })) return false;
     }
-    Key(XK_Return);
-    return true;
+    return KeyOnDialog(form, XK_Return);
   }));
   EXPECT_EQ(listed, (std::vector<AnsiString>{"mnt", "work", "zalohy"}));
   EXPECT_EQ(dialog.FolderName(), tmp.name() + "/zalohy");

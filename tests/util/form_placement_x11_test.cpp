@@ -37,8 +37,9 @@ bool Managed(TForm* form) {
   return false;
 }
 
-TEST(FormPlacementX11, APreventResizeWindowOffersTheWindowManagerNoResizeOrMaximize) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+class FormPlacementX11 : public XDisplayTest {};
+
+TEST_F(FormPlacementX11, APreventResizeWindowOffersTheWindowManagerNoResizeOrMaximize) {
   if (!WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
   WindowManager wm;
   ASSERT_TRUE(wm.Start(PumpUntil)) << "openbox did not start";

@@ -19,8 +19,9 @@
 
 namespace {
 
-TEST(OneInstanceX11, TheSecondCopyRestoresTheMinimizedFirst) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X server";
+class OneInstanceX11 : public XDisplayTest {};
+
+TEST_F(OneInstanceX11, TheSecondCopyRestoresTheMinimizedFirst) {
   TempFolder tmp;
   setenv("XDG_RUNTIME_DIR", tmp.name().c_str(), 1);
   const AnsiString title = "Vorbex T " + std::to_string(getpid());

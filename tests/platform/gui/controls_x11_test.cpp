@@ -30,12 +30,9 @@
 
 namespace {
 
-class X11Controls : public ::testing::Test {
+class X11Controls : public XDisplayTest {
 protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
+  void SetUpOnDisplay() override {
     form_ = new TForm(nullptr);
     form_->SetBounds(120, 120, 300, 140);
     for (int i = 0; i < 2; ++i) {
@@ -47,9 +44,8 @@ protected:
     ASSERT_NE(GetNativeWindowId(form_->Handle()), 0u);
     ASSERT_TRUE(PumpUntilShown(dpy_, GetNativeWindowId(form_->Handle()), true));
   }
-  void TearDown() override {
+  void TearDownOnDisplay() override {
     if (form_) form_->Free();
-    if (dpy_) XCloseDisplay(dpy_);
   }
   void Key(KeySym sym, bool down) {
     XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), down, 0);
@@ -61,7 +57,6 @@ protected:
     Key(letter, false);
     Key(XK_Control_L, false);
   }
-  Display* dpy_ = nullptr;
   TForm* form_ = nullptr;
   TEdit* edits_[2] = {};
 };

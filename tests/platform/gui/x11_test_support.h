@@ -22,17 +22,27 @@
 #undef Region
 #undef Screen
 
-// A test with its own connection to the X server the tests run against.
+// A test with its own connection to the X server the tests run against. A
+// test whose display cannot be opened fails by that, before anything of the
+// test runs: a derived fixture sets itself up in SetUpOnDisplay, which runs
+// only on an open display, and undoes that in TearDownOnDisplay, which runs
+// whatever of it was done.
 class XDisplayTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server";
+  void SetUp() final {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_NE(display, nullptr) << "these tests need an X server";
     dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
+    ASSERT_NE(dpy_, nullptr) << "cannot open the X display " << display;
+    SetUpOnDisplay();
   }
-  void TearDown() override {
-    if (dpy_) XCloseDisplay(dpy_);
+  void TearDown() final {
+    if (!dpy_) return;
+    TearDownOnDisplay();
+    XCloseDisplay(dpy_);
   }
+  virtual void SetUpOnDisplay() {}
+  virtual void TearDownOnDisplay() {}
   // A left click at the screen point, through the server's test extension.
   void Click(int x, int y) {
     XTestFakeMotionEvent(dpy_, -1, x, y, 0);
