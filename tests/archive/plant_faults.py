@@ -174,6 +174,14 @@ FAULTS = [
     ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
      "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
      "ArctoolPeers.ExtractMasksModes"),
+    ("a file member renewed from a folder or FIFO now under its name", "archive/ab_source_snapshot.cpp",
+     "  if (std::string_view(kind) != wanted) throw", "  if (false) throw", faults("(zip|tar)_replace")),
+    ("a tar member renewed from what its name now leads to, whatever it is", "archive/ab_tar_archive.cpp",
+     "    if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, item.GetIsDirectory());\n", "",
+     faults("(tar|tgz)_(freshen|replace)")),
+    ("a continued member listed as a whole file", "tools/arctool/arctool.cpp",
+     "tar && tar->TypeFlag() == 'M' ?", "false && tar ?",
+     (["test_archive_arctool"], "ArctoolPeers.AMemberContinued")),
 ]
 
 
