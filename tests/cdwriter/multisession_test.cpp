@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
-  for (const uint16_t disc : {uint16_t{2}, uint16_t{10}}) {
+  // CD-R, DVD-RW in restricted overwrite (formatted before each burn), DVD+RW.
+  for (const uint16_t disc : {uint16_t{2}, uint16_t{8}, uint16_t{10}}) {
     SCOPED_TRACE(disc);
     TearDown();
     fs::remove_all(src_);
@@ -67,7 +68,7 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
     drive.ClearLog();
     const uint32_t start = BurnSession(true);
     EXPECT_GT(start, 0u);
-    ExpectOnlyNewSectorsWritten(drive, start, disc == 10);
+    ExpectOnlyNewSectorsWritten(drive, start, disc != 2);
     // The new volume lists the files of both sessions.
     const std::string second = ExtractSession(start);
     EXPECT_EQ(ReadAll(second + "/a.txt"), "new a, replacing the old one\n");

@@ -32,6 +32,8 @@ FAULTS = [
     ("a refused flush after the descriptor copy ignored", "cdwriter/write_process.cpp",
      "  return SynchronizeCache(kFlushTimeoutMs, false) || FailWithDriveText(SFlushFailed);",
      "  SynchronizeCache(kFlushTimeoutMs, false);\n  return true;", (CD, "BurnFailureTest")),
+    ("a restricted-overwrite DVD-RW's next session laid at its start", "cdwriter/image_layout.cpp",
+     " || CurrentDiscType == kDvdRwRestricted) {", ") {", (CD, "MultisessionTest.SecondSession")),
 ]
 
 
