@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_source_snapshot.h"
 #include "archive/ab_span_stream.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
@@ -326,6 +327,7 @@ void TAbArchive::ResolveDiskFileName(TAbArchiveItem* item) {
 }
 
 bool TAbArchive::DiskFileChanged(TAbArchiveItem* item) {
+  RefuseSourceOfOtherKind(DiskNameOf(item->DiskFileName()), item->GetIsDirectory());  // a FIFO would hold the open
   TFileStream file(DiskNameOf(item->DiskFileName()), fmOpenRead | fmShareDenyWrite);
   struct stat st;
   if (::fstat(file.Handle(), &st) != 0) throw EInOutError(SReadError);
