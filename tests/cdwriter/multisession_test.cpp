@@ -81,6 +81,36 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
   }
 }
 
+// A sequential DVD-RW is erased before every burn, so a session to import
+// cannot be kept: the burn is refused by name before anything is written and
+// the disc still reads as it did. A first burn there (nothing to import) goes on.
+TEST_F(MultisessionTest, SecondSessionOnASequentialDvdRwIsRefused) {
+  TSoftDrive& drive = Insert(Disc(9));
+  Source("a.txt", "old a\n");
+  ASSERT_EQ(BurnSession(), 0u);
+  const std::string before = ReadAll(disc_file_);
+  const std::string first = ExtractSession(0);
+  fs::remove_all(src_);
+  Source("new.txt", "new\n");
+  drive.ClearLog();
+  burner_->ClearTree();
+  burner_->ImportSession = 255;
+  InsertSources();
+  try {
+    Burn();
+    ADD_FAILURE() << "the burn went on and erased the session to import";
+  } catch (const EZIDImportError& e) {
+    EXPECT_NE(e.Message().find("SEQUENTIAL RECORDING"), AnsiString::npos) << e.Message();
+  }
+  EXPECT_FALSE(burner_->Burning());
+  for (const TSoftCommand& command : drive.Log()) {
+    EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
+    EXPECT_NE(command.cdb[0], 0x04) << "the disc was formatted";
+  }
+  EXPECT_TRUE(ReadAll(disc_file_) == before);
+  EXPECT_EQ(ReadAll(ExtractSession(0) + "/a.txt"), ReadAll(first + "/a.txt"));
+}
+
 // Imported names keep their whole length in ISO 9660 too: two long names
 // that share their first 13 characters stay two files to a reader of the
 // ISO 9660 tree.
