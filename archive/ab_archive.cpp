@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "archive/ab_archive_file.h"
+#include "archive/ab_source_snapshot.h"
+#include "archive/ab_span_stream.h"
 #include "archive/ab_utils.h"
 #include "archive/ab_vmstream.h"
 #include "archive/deflate/df_exceptions.h"
@@ -63,7 +65,14 @@ AnsiString TAbArchive::ScratchFolder() const { return ExtractFileDir(TempFileNam
 void TAbArchive::OwnStream(std::unique_ptr<TStream> stream) {
   ownedStream_ = std::move(stream);
   stream_ = ownedStream_.get();
-  archiveFile_ = stream_ && !archiveName_.empty() ? FileIdentityOfName(archiveName_) : TAbFileIdentity();
+  // The file opened, not what its name leads to a moment later: another
+  // program may rename its own copy in between.
+  int handle = -1;
+  if (auto* file = dynamic_cast<THandleStream*>(stream_)) handle = file->Handle();
+  if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) handle = span->Handle();
+  archiveFile_ = !stream_ || archiveName_.empty() ? TAbFileIdentity()
+                 : handle >= 0                    ? FileIdentityOf(handle)
+                                                  : FileIdentityOfName(archiveName_);
 }
 
 void TAbArchive::ReplaceArchiveStream(TStream& work) {
@@ -75,14 +84,18 @@ void TAbArchive::ReplaceArchiveStream(TStream& work) {
 }
 
 void TAbArchive::ReplaceByRename(TStream& work) {
-  ReplaceFileByRename(archiveName_, work);
+  ReplaceFileByRename(archiveName_, work, SavedOver());
   OwnStream(std::make_unique<TFileStream>(archiveName_, fmOpenReadWrite | fmShareDenyWrite));
 }
 
 std::unique_ptr<TAbReplacementFile> TAbArchive::NewReplacementFile() {
   if (!OwnsStream() || dynamic_cast<TFileStream*>(stream_) == nullptr) return nullptr;
-  return std::make_unique<TAbReplacementFile>(archiveName_);
+  return std::make_unique<TAbReplacementFile>(archiveName_, AnsiString(), SavedOver());
 }
+
+bool TAbArchive::SavesOverItsFile() const { return OwnsStream() && !spanned_ && archiveFile_.Size >= 0; }
+
+const TAbFileIdentity* TAbArchive::SavedOver() const { return SavesOverItsFile() ? &archiveFile_ : nullptr; }
 
 void TAbArchive::CommitReplacement(TAbReplacementFile& replacement) {
   replacement.Commit();
@@ -314,6 +327,7 @@ void TAbArchive::ResolveDiskFileName(TAbArchiveItem* item) {
 }
 
 bool TAbArchive::DiskFileChanged(TAbArchiveItem* item) {
+  RefuseSourceOfOtherKind(DiskNameOf(item->DiskFileName()), item->GetIsDirectory());  // a FIFO would hold the open
   TFileStream file(DiskNameOf(item->DiskFileName()), fmOpenRead | fmShareDenyWrite);
   struct stat st;
   if (::fstat(file.Handle(), &st) != 0) throw EInOutError(SReadError);
@@ -414,7 +428,7 @@ void TAbArchive::Save() {
   {
     // A spanned set is written onto its volumes, not put in place of a file.
     std::optional<TAbSaveLock> lock;
-    if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);
+    if (SavesOverItsFile()) lock.emplace(archiveName_, archiveFile_);
     SaveArchive();
   }
   isDirty_ = false;

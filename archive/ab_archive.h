@@ -218,6 +218,12 @@ protected:
   // nullptr leaves none. The archive file it was opened on is noted, so that
   // a save refuses to replace a file another program changed meanwhile.
   void OwnStream(std::unique_ptr<TStream> stream);
+  // True when a save puts a new file in place of the archive file it was
+  // read from (not a new archive's, a spanned set, a memory or lent stream):
+  // the save is then locked, and SavedOver gives what that file must still
+  // be when the new one takes its place (nullptr otherwise).
+  bool SavesOverItsFile() const;
+  const TAbFileIdentity* SavedOver() const;
 
   // Called while the failure of Item's pending action is handled: the
   // failure event hears of it. A renewal

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <memory>
 
 #include "archive/ab_exceptions.h"
+#include "archive/ab_temp_files.h"
 #include "archive/ab_utils.h"
 #include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/exceptions.h"
@@ -27,20 +29,56 @@ void CopyPermissions(const AnsiString& from, const AnsiString& to) {
   if (::stat(detail::ToOsName(from).c_str(), &st) == 0) ::chmod(detail::ToOsName(to).c_str(), st.st_mode & 07777);
 }
 
+// The file Path leads to through its symbolic links (Path itself when it is
+// none, or when the links go round).
+AnsiString LinkTarget(AnsiString path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::string os = detail::ToOsName(path);
+    struct stat st;
+    if (::lstat(os.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(os.c_str(), to.data(), to.size());
+    if (n <= 0) return path;
+    to.resize(static_cast<size_t>(n));
+    const AnsiString next = detail::FromOsName(to);
+    path = next.starts_with('/') ? next : ExtractFilePath(path) + next;
+  }
+  return path;
+}
+
 }  // namespace
 
-TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName, const AnsiString& startFile)
-    : fileName_(fileName), temp_(NewTempFile(ExtractFileDir(ExpandFileName(fileName)))) {
-  if (temp_.empty()) throw EFCreateError("Cannot create file " + fileName);
+TAbReplacementFile::TAbReplacementFile(const AnsiString& fileName, const AnsiString& startFile,
+                                       const TAbFileIdentity* unchanged)
+    : fileName_(fileName), target_(LinkTarget(ExpandFileName(fileName))), unchanged_(unchanged) {
+  const AnsiString folder = ExtractFileDir(target_);
+  RemoveStaleTempFiles(folder);
+  lock_ = NewLockedTempFile(folder, temp_);
+  if (lock_ < 0) throw EFCreateError("Cannot create file " + fileName);
   ListScratchFile(temp_);
-  if (!startFile.empty()) RenameFile(startFile, temp_);
+  if (!startFile.empty()) TakeStartFile(startFile);
   try {
     AbNamingFailures(fileName_, [&] { stream_ = std::make_unique<TBufferedFileStream>(temp_, fmOpenReadWrite); });
   } catch (...) {
     DeleteFile(temp_);
     UnlistScratchFile(temp_);
+    ::close(lock_);
     throw;
   }
+}
+
+// The start file is locked before it takes the sibling's name, so that no
+// sweep ever finds the sibling unheld.
+void TAbReplacementFile::TakeStartFile(const AnsiString& startFile) {
+  const int fd = ::open(detail::ToOsName(startFile).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  if (!RenameFile(startFile, temp_)) {
+    ::close(fd);
+    return;
+  }
+  ::close(lock_);
+  lock_ = fd;
 }
 
 TAbReplacementFile::~TAbReplacementFile() {
@@ -48,6 +86,7 @@ TAbReplacementFile::~TAbReplacementFile() {
   stream_.reset();
   DeleteFile(temp_);
   UnlistScratchFile(temp_);
+  ::close(lock_);
 }
 
 TStream& TAbReplacementFile::Stream() { return *stream_; }
@@ -57,11 +96,16 @@ void TAbReplacementFile::Commit() {
     stream_->Flush();
     if (::fsync(stream_->Handle()) != 0) throw EWriteError("Stream write error");
     stream_.reset();
-    CopyPermissions(fileName_, temp_);
-    if (!RenameFile(temp_, fileName_)) throw EFCreateError("Cannot create file " + fileName_);
-    UnlistScratchFile(temp_);
-    temp_.clear();
+    CopyPermissions(target_, temp_);
   });
+  if (unchanged_ && FileIdentityOfName(target_) != *unchanged_)
+    throw EAbArchiveTaken(::Format(AbArchiveChangedS, {fileName_}));
+  AbNamingFailures(fileName_, [&] {
+    if (!RenameFile(temp_, target_)) throw EFCreateError("Cannot create file " + fileName_);
+  });
+  UnlistScratchFile(temp_);
+  temp_.clear();
+  ::close(lock_);
 }
 
 TAbSaveLock::TAbSaveLock(const AnsiString& fileName, const TAbFileIdentity& expected) {
@@ -69,11 +113,13 @@ TAbSaveLock::TAbSaveLock(const AnsiString& fileName, const TAbFileIdentity& expe
   if (fd_ < 0) return;
   if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd_);
-    throw EAbException(::Format(AbArchiveBusyS, {fileName}));
+    throw EAbArchiveTaken(::Format(AbArchiveBusyS, {fileName}));
   }
-  if (FileIdentityOf(fd_) != expected) {
+  // Another program's save may have put its own file in place since this
+  // one opened the name: then the file locked has no name any more.
+  if (FileIdentityOf(fd_) != expected || FileIdentityOfName(fileName) != expected) {
     ::close(fd_);
-    throw EAbException(::Format(AbArchiveChangedS, {fileName}));
+    throw EAbArchiveTaken(::Format(AbArchiveChangedS, {fileName}));
   }
 }
 
@@ -81,8 +127,8 @@ TAbSaveLock::~TAbSaveLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ReplaceFileByRename(const AnsiString& fileName, TStream& work) {
-  TAbReplacementFile replacement(fileName);
+void ReplaceFileByRename(const AnsiString& fileName, TStream& work, const TAbFileIdentity* unchanged) {
+  TAbReplacementFile replacement(fileName, AnsiString(), unchanged);
   AbNamingFailures(fileName, [&] { replacement.Stream().CopyFrom(&work, 0); });
   replacement.Commit();
 }

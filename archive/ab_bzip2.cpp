@@ -156,6 +156,7 @@ void TAbBzip2Archive::SavePlain() {
       } else {
         const AnsiString disk = DiskNameOf(item->DiskFileName());
         AbNamingFailures(disk, [&] {
+          if (IsRenewal(action)) RefuseSourceOfOtherKind(disk, false);
           TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
           TAbSourceSnapshot data(in, disk);
           CompressInto(*work, &data);

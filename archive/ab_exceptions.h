@@ -68,6 +68,7 @@ inline constexpr char AbTarCutShortS[] = "the archive is cut short";
 inline constexpr char AbSpecialFileS[] = "%s: device or FIFO entry, not extracted";
 inline constexpr char AbContinuedMemberS[] = "%s: continued from an earlier volume of a multi-volume archive, not extracted";
 inline constexpr char AbFileShrankS[] = "%s: the file shrank while it was read (it ended after %d of its %d bytes)";
+inline constexpr char AbOtherKindS[] = "now a %s, the member is a %s";
 inline constexpr char AbNotRenewedS[] = "%s: not renewed, the archive keeps its earlier copy (%s)";
 inline constexpr char AbArchiveChangedS[] = "%s: changed by another program since it was opened, not saved";
 inline constexpr char AbArchiveBusyS[] = "%s: being saved by another program, not saved";
@@ -106,6 +107,9 @@ AB_GROUP_EXCEPTION(EAbZipException, EAbException)
 AB_GROUP_EXCEPTION(EAbCabException, EAbException)
 AB_GROUP_EXCEPTION(EAbTarException, EAbException)
 AB_GROUP_EXCEPTION(EAbGzipException, EAbException)
+// A save refused because another program saves or has changed the archive
+// (AbArchiveBusyS, AbArchiveChangedS): said as it is, whatever the save did.
+AB_GROUP_EXCEPTION(EAbArchiveTaken, EAbException)
 
 AB_CODED_EXCEPTION(EAbFileNotFound, EAbException, 21)
 AB_CODED_EXCEPTION(EAbNoArchive, EAbException, 23)

@@ -15,6 +15,7 @@ TAbFileIdentity FileIdentityOf(int fd) {
   identity.Inode = st.st_ino;
   identity.Size = st.st_size;
   identity.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  identity.ChangedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return identity;
 }
 

@@ -1,6 +1,6 @@
 // What identifies a file's contents without reading them: the same file
-// (device and inode) with the same size and modification time holds the
-// same bytes.
+// (device and inode) with the same size, modification and change time holds
+// the same bytes (a change time also tells of a time set back by hand).
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,7 @@ struct TAbFileIdentity {
   ino_t Inode = 0;
   int64_t Size = -1;
   int64_t ModifiedNs = 0;
+  int64_t ChangedNs = 0;
 
   bool operator==(const TAbFileIdentity&) const = default;
 };

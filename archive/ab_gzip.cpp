@@ -380,6 +380,7 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
     case iaReplace: {
       const AnsiString disk = DiskNameOf(item.DiskFileName());
       AbNamingFailures(disk, [&] {
+        if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, false);
         TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
         TAbFileInfo info;
         GetOpenedFileInfo(AnsiToUtf8(disk), in, info);

@@ -2,8 +2,12 @@
 #include "archive/ab_source_snapshot.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "archive/ab_exceptions.h"
+#include "archive/ab_utils.h"
 #include "platform/rtl/format.h"
 
 TAbSourceSnapshot::TAbSourceSnapshot(TStream& source, const AnsiString& name)
@@ -31,4 +35,24 @@ int64_t TAbSourceSnapshot::Seek(int64_t offset, TSeekOrigin origin) {
   target = std::clamp<int64_t>(target, 0, size_);
   if (target != position_) position_ = source_.Seek(target, soBeginning);
   return position_;
+}
+
+namespace {
+
+const char* KindOf(uint32_t mode) {
+  if (S_ISREG(mode)) return "file";
+  if (S_ISDIR(mode)) return "folder";
+  if (S_ISFIFO(mode)) return "FIFO";
+  if (S_ISSOCK(mode)) return "socket";
+  return "device";
+}
+
+}  // namespace
+
+void RefuseSourceOfOtherKind(const AnsiString& disk, bool memberIsFolder) {
+  TAbFileInfo info;
+  if (!GetFileInfo(disk, info)) return;
+  const char* kind = KindOf(info.Mode);
+  const char* wanted = memberIsFolder ? "folder" : "file";
+  if (std::string_view(kind) != wanted) throw EAbException(::Format(AbOtherKindS, {kind, wanted}));
 }

@@ -26,3 +26,9 @@ private:
   int64_t size_;
   int64_t position_ = 0;
 };
+
+// A member is renewed only from a disk file of its own kind: a folder, FIFO,
+// device or socket now under a file member's name would be stored as an empty
+// entry (or hold the save), and the member's data would be gone. Nothing is
+// said of a name that is missing: opening it tells.
+void RefuseSourceOfOtherKind(const AnsiString& disk, bool memberIsFolder);

@@ -45,6 +45,8 @@ public:
   // The number of the volume open for reading, when it is not the first.
   void SetSpanNumber(int32_t value) { spanNumber_ = value; }
   const AnsiString& ImageName() const { return imageName_; }
+  // The descriptor of the volume file open now (-1 when none is).
+  int Handle() const { return file_ ? file_->Handle() : -1; }
   bool IgnoreSpanning() const { return ignoreSpanning_; }
   void SetIgnoreSpanning(bool value) { ignoreSpanning_ = value; }
   bool ImageRequested() const { return imageRequested_; }

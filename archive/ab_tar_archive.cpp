@@ -304,6 +304,7 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {
   const AnsiString disk = DiskNameOf(item.DiskFileName());
   AbNamingFailures(disk, [&] {
+    if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, item.GetIsDirectory());
     TAbFileInfo info;
     if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
     if (info.Mode & kFolderModeBit) {

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "archive/ab_exceptions.h"
+#include "archive/ab_temp_files.h"
 #include "archive/ab_utils.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/os_names.h"
@@ -165,10 +166,7 @@ void TAbVirtualMemoryStream::SetMemorySize(uint32_t value) {
 }
 
 void TAbVirtualMemoryStream::CreateSwapFile() {
-  AnsiString folder = DirectoryExists(swapFileDirectory_) ? swapFileDirectory_ : SystemTempDirectory();
-  std::string pattern = detail::ToOsName(WithTrailingBackslash(folder) + "VMSXXXXXX");
-  int handle = mkstemp(pattern.data());
-  swapFileName_ = detail::FromOsName(pattern);
+  const int handle = NewLockedTempFile(swapFileDirectory_, swapFileName_);
   if (handle < 0) throw EAbVMSErrorOpenSwap(swapFileName_);
   // Listed, so a program that has to end at once removes it too.
   ListScratchFile(swapFileName_);

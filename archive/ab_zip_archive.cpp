@@ -498,7 +498,7 @@ void TAbZipArchive::SaveArchive() {
   const AnsiString start = std::exchange(saveStart_, AnsiString());
   if (!maySpan && OwnsStream() && !dynamic_cast<TMemoryStream*>(stream_)) {
     const AnsiString taken = !start.empty() && SaveStartFits(saveStartRoom_) ? start : AnsiString();
-    NamingStreamFailures([&] { replacement = std::make_unique<TAbReplacementFile>(archiveName_, taken); });
+    NamingStreamFailures([&] { replacement = std::make_unique<TAbReplacementFile>(archiveName_, taken, SavedOver()); });
   } else {
     scratch = std::make_unique<TAbVirtualMemoryStream>();
     scratch->SetSwapFileDirectory(ScratchFolder());
@@ -687,6 +687,8 @@ void TAbZipArchive::NamingStreamFailures(Action&& action) {
   try {
     action();
   } catch (const EAbUserAbort&) {
+    throw;
+  } catch (const EAbArchiveTaken&) {
     throw;
   } catch (Exception& e) {
     AbPrefixMessage(e, archiveName_);

@@ -251,7 +251,10 @@ void CompressFromFile(TAbZipArchive* archive, TAbZipItem* item, TStream* target,
   AnsiString name = item->DiskFileName();
   if (PathKindOf(name) != 2 && !archive->BaseDirectory().empty())
     name = WithTrailingBackslash(archive->BaseDirectory()) + name;
-  AbNamingFailures(name, [&] { CompressOpenedFile(archive, item, target, ahead, name); });
+  AbNamingFailures(name, [&] {
+    if (item->Action() == iaFreshen || item->Action() == iaReplace) RefuseSourceOfOtherKind(name, item->GetIsDirectory());
+    CompressOpenedFile(archive, item, target, ahead, name);
+  });
 }
 
 }  // namespace

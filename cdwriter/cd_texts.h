@@ -54,4 +54,6 @@ inline constexpr char SErrorImportingSession[] = "ERROR IMPORTING SESSION";
 inline constexpr char SIsoImageNotFound[] = "ERROR IMPORTING SESSION %d (ISO IMAGE NOT FOUND)";
 inline constexpr char SImportSectorUnreadable[] = "ERROR IMPORTING SESSION, SECTOR %d CANNOT BE READ [%s]";
 inline constexpr char SImportTrackUnreadable[] = "ERROR IMPORTING SESSION %d, ITS TRACK CANNOT BE READ [%s]";
+inline constexpr char SImportErasedBeforeBurn[] =
+    "ERROR IMPORTING SESSION, A DVD-RW IN SEQUENTIAL RECORDING IS ERASED BEFORE A BURN";
 inline constexpr char SImportNameTooLong[] = "ERROR IMPORTING SESSION, FILE NAME LENGTH EXCEEDS 120 CHARS";

@@ -209,12 +209,14 @@ bool TZIDIzizid::GetNextWritableAddress() {
     std::memcpy(&value, TrackInfo() + kTrackNextWritableOffset, sizeof value);
     return value;
   };
-  if (CurrentDiscType == kDvdRam || CurrentDiscType == kDvdPlusRw) {
+  // A disc written in place has no next writable address of its own: the
+  // next session starts where the volume on it ends.
+  if (CurrentDiscType == kDvdRam || CurrentDiscType == kDvdPlusRw || CurrentDiscType == kDvdRwRestricted) {
     nwa = static_cast<uint32_t>(FindIsoVolumeEnd());
     return true;
   }
   ReadDiscInfo();
-  if (CurrentDiscType == kDvdRwRestricted || CurrentDiscType == kDvdRwSequential) {
+  if (CurrentDiscType == kDvdRwSequential) {
     const bool ok = ReadTrackInformation(1);
     if (ok && next_writable() != 0) nwa = next_writable();
     return ok;

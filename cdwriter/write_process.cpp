@@ -164,6 +164,10 @@ bool TZIDIzizid::WriteDisc() {
   const uint16_t found = GetDiscType();
   const int chunk_size = IsCd(found) ? kCdChunkBytes : kDvdChunkBytes;
   try {
+    // Formatting a sequential DVD-RW erases it: a session to import would
+    // then name sectors that no longer hold its files.
+    if (CurrentDiscType == kDvdRwSequential && ImportSession != 0 && FindIsoVolumeEnd() > 0)
+      throw EZIDImportError(SImportErasedBeforeBurn);
     if (IsDvdRw(CurrentDiscType)) FormatDvdRw();
     CheckNextWritable = true;
     LayoutImage(false, nullptr);

@@ -271,8 +271,14 @@ TSoftDrive::Outcome TSoftDrive::FormatUnit(const TPassThroughRequest& r) {
   if ((r.cdb[1] & kFormatData) && (!r.data || r.data_length < kFormatListHeaderBytes))
     return Outcome::Check(kParameterListLength);
   // The format runs in the background, as with the immediate bit: the drive
-  // reports "format in progress" until it is done.
-  medium_->Blank();
+  // reports "format in progress" until it is done. A quick grow of a
+  // restricted-overwrite disc only extends its session: what it holds stays.
+  constexpr size_t kFormatTypeAt = 8;
+  constexpr uint8_t kQuickGrow = 0x13;
+  constexpr uint16_t kRestrictedOverwrite = 0x13;
+  const bool grows = (r.cdb[1] & kFormatData) && r.data_length > kFormatTypeAt &&
+                     (r.data[kFormatTypeAt] >> 2) == kQuickGrow && medium_->Profile() == kRestrictedOverwrite;
+  if (!grows) medium_->Blank();
   format_end_ = GetTickCount64() + format_ms;
   return Outcome::Good();
 }

@@ -1,5 +1,6 @@
 // The archive model, driven through a small format that records its saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -192,6 +193,15 @@ TEST_F(ArchiveModel, FreshenOfAVanishedFileIsReported) {
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0].type, ptFreshen);
   EXPECT_EQ(failures_[0].errorClass, ecFileOpen);
+  // A FIFO now under its name is no file to renew it from, and opening it
+  // would wait for a writer forever.
+  ASSERT_EQ(::mkfifo((dir_ / "a.zal").c_str(), 0644), 0);
+  ::alarm(20);  // a hang ends the test program
+  archive_->Freshen(0);
+  ::alarm(0);
+  EXPECT_EQ(archive_->Items(0)->Action(), iaNone);
+  ASSERT_EQ(failures_.size(), 2u);
+  EXPECT_EQ(failures_[1].type, ptFreshen);
 }
 
 TEST_F(ArchiveModel, ReplaceMarksTheListedItem) {

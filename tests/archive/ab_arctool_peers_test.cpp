@@ -594,7 +594,7 @@ TEST_F(ArctoolPeers, TheExtendedHeaderSizeIsTheMembersSize) {
 
 // The second volume of a GNU multi-volume set starts in the middle of a
 // file: GNU tar refuses it alone, and so does arctool, naming the member,
-// rather than give the fragment the whole file's name.
+// rather than give the fragment the whole file's name; list marks it.
 TEST_F(ArctoolPeers, AMemberContinuedFromAnEarlierVolumeIsRefusedByName) {
   const std::string make = "cd " + Quote(dir.name()) + " && head -c 300000 /dev/urandom >big.bin && " +
                            "tar -M -L 200 -cf v1.tar -f v2.tar big.bin";
@@ -606,6 +606,10 @@ TEST_F(ArctoolPeers, AMemberContinuedFromAnEarlierVolumeIsRefusedByName) {
     EXPECT_NE(r.output.find("big.bin: continued from an earlier volume"), std::string::npos) << r.output;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "out/big.bin"));
+  const ShellResult list = Shell(kArctool + " list " + Quote(dir / "v2.tar"));
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_TRUE(list.output.starts_with("big.bin\t") && list.output.ends_with("\tcontinued from an earlier volume\n"))
+      << list.output;
 }
 
 // A time an extended header gives to the nanosecond comes back whole, as GNU

@@ -148,7 +148,7 @@ namespace {
 
 enum class Format { Zip, Tar, Tgz, Tbz, Gz, Bz2, Sfx };
 enum class Action { Add, Freshen, Replace, Delete, Move, Save };
-enum class Fault { Gone, Unreadable, Shrinks, Grows, Replaced, DiskFull, SecondWriter, Killed };
+enum class Fault { Gone, Unreadable, Shrinks, Grows, Replaced, DiskFull, SecondWriter, Killed, NowFolder, NowFifo };
 enum class Moment { BeforeOpen, MidRead, MidWrite, AtEnd };
 
 const char* Name(Format f) {
@@ -160,7 +160,8 @@ const char* Name(Action a) {
   return names[static_cast<int>(a)];
 }
 const char* Name(Fault f) {
-  static const char* names[] = {"gone", "unreadable", "shrinks", "grows", "replaced", "disk full", "second writer", "killed"};
+  static const char* names[] = {"gone", "unreadable", "shrinks", "grows", "replaced", "disk full", "second writer", "killed",
+                               "now a folder", "now a FIFO"};
   return names[static_cast<int>(f)];
 }
 const char* Name(Moment m) {
@@ -190,6 +191,9 @@ std::vector<FaultCase> FaultsFor(Action a) {
                             FaultCase{Fault::SecondWriter, Moment::BeforeOpen},
                             FaultCase{Fault::Killed, Moment::MidWrite}, FaultCase{Fault::Killed, Moment::AtEnd}})
     cases.push_back(c);
+  // A renewal whose name now leads to a folder or a FIFO (last, so that the
+  // half CI takes of the cases above stays the same).
+  if (Renews(a)) cases.insert(cases.end(), {{Fault::NowFolder, Moment::BeforeOpen}, {Fault::NowFifo, Moment::BeforeOpen}});
   return cases;
 }
 
@@ -475,6 +479,15 @@ protected:
         if (c.moment == Moment::BeforeOpen) secondWriter();
         else g_hook.fault = SourceFault::SecondWriter, g_hook.action = secondWriter;
         break;
+      case Fault::NowFolder:
+        ::unlink(source.c_str());
+        ::mkdir(source.c_str(), 0755);
+        break;
+      case Fault::NowFifo:
+        ::unlink(source.c_str());
+        ::mkfifo(source.c_str(), 0644);
+        ::alarm(20);  // a save that opens it waits for a writer forever
+        break;
       case Fault::Killed:
         if (c.moment == Moment::MidRead) g_hook.fault = SourceFault::Killed;
         [[fallthrough]];
@@ -649,6 +662,12 @@ TEST_P(WriteFaults, EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure) {
           if (c.fault == Fault::Replaced && c.moment == Moment::BeforeOpen)
             expected.held["t.dat"] = Bytes(kSourceBytes + 10, 9, false);
           break;
+        }
+        [[fallthrough]];
+      case Fault::NowFolder:
+      case Fault::NowFifo:
+        if (c.fault == Fault::NowFolder || c.fault == Fault::NowFifo) {
+          EXPECT_NE(o.raised.find(std::string(Name(c.fault)) + ", the member is a file"), std::string::npos) << o.raised;
         }
         [[fallthrough]];
       case Fault::Unreadable:

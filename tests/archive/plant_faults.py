@@ -16,6 +16,7 @@ LINKS = "ArctoolPeers.DotNames|ArctoolPeers.NoTwoMembers"
 AHEAD = (["test_archive_zip"], "DeflateAhead")
 FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
 CORPUS_ONLY = (["test_archive_corpus", "arctool"], CORPUS)
+RACES = (["test_archive_save_races"], "SaveRaces|LockedTempFiles")
 
 
 def faults(cases):
@@ -154,9 +155,36 @@ FAULTS = [
      "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
     ("an extended header time's fraction dropped", "tools/arctool/arctool.cpp",
      "tar ? tar->ModTimeNanoseconds() : 0", "0", "ArctoolPeers.ExtendedHeaderTimes"),
+    ("the save lock taken without looking again at the file it locked", "archive/ab_archive_file.cpp",
+     "if (FileIdentityOf(fd_) != expected || FileIdentityOfName(fileName) != expected) {", "if (false) {", RACES),
+    ("a file's change time not part of its identity", "archive/ab_file_identity.cpp",
+     "  identity.ChangedNs =", "  identity.ChangedNs = 0 &&", RACES),
+    ("the archive read known by what its name leads to after it was opened", "archive/ab_archive.cpp",
+     "  if (auto* span = dynamic_cast<TAbSpanStream*>(stream_)) handle = span->Handle();\n", "", RACES),
+    ("a save renames its file over a peer's change", "archive/ab_archive_file.cpp",
+     "  if (unchanged_ && FileIdentityOfName(target_) != *unchanged_)", "  if (false)", RACES),
+    ("an archive named through a link saved in place of the link", "archive/ab_archive_file.cpp",
+     "target_(LinkTarget(ExpandFileName(fileName)))", "target_(ExpandFileName(fileName))", RACES),
+    ("a killed save's scratch file never swept", "archive/ab_archive_file.cpp",
+     "  RemoveStaleTempFiles(folder);\n", "", RACES),
+    ("a scratch file swept while its maker holds it", "archive/ab_temp_files.cpp",
+     "::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)", "StillNamed(fd, path)", RACES),
+    ("a new scratch file kept though a sweep removed it", "archive/ab_temp_files.cpp",
+     "    if (StillNamed(fd, pattern)) return fd;", "    return fd;", RACES),
     ("the umask ignored on extract", "tools/arctool/extract_target.cpp",
      "::chmod(path.c_str(), mode & 0777 & ~umask_);", "::chmod(path.c_str(), mode & 0777);",
      "ArctoolPeers.ExtractMasksModes"),
+    ("a file member renewed from a folder or FIFO now under its name", "archive/ab_source_snapshot.cpp",
+     "  if (std::string_view(kind) != wanted) throw", "  if (false) throw", faults("(zip|tar)_replace")),
+    ("a tar member renewed from what its name now leads to, whatever it is", "archive/ab_tar_archive.cpp",
+     "    if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, item.GetIsDirectory());\n", "",
+     faults("(tar|tgz)_(freshen|replace)")),
+    ("a freshen asks whether a FIFO now under the member's name changed, and waits on it", "archive/ab_archive.cpp",
+     "  RefuseSourceOfOtherKind(DiskNameOf(item->DiskFileName()), item->GetIsDirectory());", "",
+     (["test_archive_base"], "ArchiveModel.FreshenOfAVanished")),
+    ("a continued member listed as a whole file", "tools/arctool/arctool.cpp",
+     "tar && tar->TypeFlag() == 'M' ?", "false && tar ?",
+     (["test_archive_arctool"], "ArctoolPeers.AMemberContinued")),
 ]
 
 

@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
-  for (const uint16_t disc : {uint16_t{2}, uint16_t{10}}) {
+  // CD-R, DVD-RW in restricted overwrite (formatted before each burn), DVD+RW.
+  for (const uint16_t disc : {uint16_t{2}, uint16_t{8}, uint16_t{10}}) {
     SCOPED_TRACE(disc);
     TearDown();
     fs::remove_all(src_);
@@ -67,7 +68,7 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
     drive.ClearLog();
     const uint32_t start = BurnSession(true);
     EXPECT_GT(start, 0u);
-    ExpectOnlyNewSectorsWritten(drive, start, disc == 10);
+    ExpectOnlyNewSectorsWritten(drive, start, disc != 2);
     // The new volume lists the files of both sessions.
     const std::string second = ExtractSession(start);
     EXPECT_EQ(ReadAll(second + "/a.txt"), "new a, replacing the old one\n");
@@ -78,6 +79,36 @@ TEST_F(MultisessionTest, SecondSessionListsOldAndNewFiles) {
     EXPECT_EQ(ReadAll(second + "/" + kNoVersionToo), "v;\n");
     EXPECT_EQ(ReadAll(first + "/a.txt"), "old a\n");
   }
+}
+
+// A sequential DVD-RW is erased before every burn, so a session to import
+// cannot be kept: the burn is refused by name before anything is written and
+// the disc still reads as it did. A first burn there (nothing to import) goes on.
+TEST_F(MultisessionTest, SecondSessionOnASequentialDvdRwIsRefused) {
+  TSoftDrive& drive = Insert(Disc(9));
+  Source("a.txt", "old a\n");
+  ASSERT_EQ(BurnSession(), 0u);
+  const std::string before = ReadAll(disc_file_);
+  const std::string first = ExtractSession(0);
+  fs::remove_all(src_);
+  Source("new.txt", "new\n");
+  drive.ClearLog();
+  burner_->ClearTree();
+  burner_->ImportSession = 255;
+  InsertSources();
+  try {
+    Burn();
+    ADD_FAILURE() << "the burn went on and erased the session to import";
+  } catch (const EZIDImportError& e) {
+    EXPECT_NE(e.Message().find("SEQUENTIAL RECORDING"), AnsiString::npos) << e.Message();
+  }
+  EXPECT_FALSE(burner_->Burning());
+  for (const TSoftCommand& command : drive.Log()) {
+    EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
+    EXPECT_NE(command.cdb[0], 0x04) << "the disc was formatted";
+  }
+  EXPECT_TRUE(ReadAll(disc_file_) == before);
+  EXPECT_EQ(ReadAll(ExtractSession(0) + "/a.txt"), ReadAll(first + "/a.txt"));
 }
 
 // Imported names keep their whole length in ISO 9660 too: two long names

@@ -32,6 +32,11 @@ FAULTS = [
     ("a refused flush after the descriptor copy ignored", "cdwriter/write_process.cpp",
      "  return SynchronizeCache(kFlushTimeoutMs, false) || FailWithDriveText(SFlushFailed);",
      "  SynchronizeCache(kFlushTimeoutMs, false);\n  return true;", (CD, "BurnFailureTest")),
+    ("a restricted-overwrite DVD-RW's next session laid at its start", "cdwriter/image_layout.cpp",
+     " || CurrentDiscType == kDvdRwRestricted) {", ") {", (CD, "MultisessionTest.SecondSession")),
+    ("a sequential DVD-RW erased under the session to import", "cdwriter/write_process.cpp",
+     "ImportSession != 0 && FindIsoVolumeEnd() > 0)", "ImportSession != 0 && false)",
+     (CD, "MultisessionTest.SecondSessionOnASequential")),
 ]
 
 

@@ -278,7 +278,11 @@ int List(const Options& o) {
         archive->ExtractItemToStreamAt(i, &sink);
         size = sink.Count();
       }
-      std::snprintf(line, sizeof line, "\t%lld\t%s", static_cast<long long>(size), DateText(item).c_str());
+      // The head of a multi-volume tar's later volume is only the end of a
+      // file, and its size that of the fragment: said, as test and extract refuse it.
+      auto* tar = dynamic_cast<const TAbTarItem*>(&item);
+      std::snprintf(line, sizeof line, "\t%lld\t%s%s", static_cast<long long>(size), DateText(item).c_str(),
+                    tar && tar->TypeFlag() == 'M' ? "\tcontinued from an earlier volume" : "");
     }
     std::printf("%s%s\n", item.GetUtf8FileName().c_str(), AnsiToUtf8(line).c_str());
   }
