@@ -34,6 +34,27 @@ protected:
     return out;
   }
 
+  // Burns what src holds now as a session importing the last one, which
+  // must be refused by an import error holding `words` before the drive
+  // writes or formats anything.
+  void ExpectImportRefused(TSoftDrive& drive, const std::string& words) {
+    drive.ClearLog();
+    burner_->ClearTree();
+    burner_->ImportSession = 255;
+    InsertSources();
+    try {
+      Burn();
+      ADD_FAILURE() << "the burn went on without the session to import";
+    } catch (const EZIDImportError& e) {
+      EXPECT_NE(e.Message().find(words), AnsiString::npos) << e.Message();
+    }
+    EXPECT_FALSE(burner_->Burning());
+    for (const TSoftCommand& command : drive.Log()) {
+      EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
+      EXPECT_NE(command.cdb[0], 0x04) << "the disc was formatted";
+    }
+  }
+
   // No sector before the new session's start was written.
   void ExpectOnlyNewSectorsWritten(const TSoftDrive& drive, uint32_t start, bool volume_start_copy) {
     for (const TSoftCommand& c : drive.Log()) {
@@ -92,21 +113,7 @@ TEST_F(MultisessionTest, SecondSessionOnASequentialDvdRwIsRefused) {
   const std::string first = ExtractSession(0);
   fs::remove_all(src_);
   Source("new.txt", "new\n");
-  drive.ClearLog();
-  burner_->ClearTree();
-  burner_->ImportSession = 255;
-  InsertSources();
-  try {
-    Burn();
-    ADD_FAILURE() << "the burn went on and erased the session to import";
-  } catch (const EZIDImportError& e) {
-    EXPECT_NE(e.Message().find("SEQUENTIAL RECORDING"), AnsiString::npos) << e.Message();
-  }
-  EXPECT_FALSE(burner_->Burning());
-  for (const TSoftCommand& command : drive.Log()) {
-    EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
-    EXPECT_NE(command.cdb[0], 0x04) << "the disc was formatted";
-  }
+  ExpectImportRefused(drive, "SEQUENTIAL RECORDING");
   EXPECT_TRUE(ReadAll(disc_file_) == before);
   EXPECT_EQ(ReadAll(ExtractSession(0) + "/a.txt"), ReadAll(first + "/a.txt"));
 }
@@ -285,19 +292,7 @@ TEST_F(MultisessionTest, UnreadableSectorOfTheSessionToImportFailsTheBurn) {
     fs::remove_all(src_);
     Source("second.txt", "2\n");
     drive.unreadable_sectors.insert(unreadable);
-    drive.ClearLog();
-    burner_->ClearTree();
-    burner_->ImportSession = 255;
-    InsertSources();
-    try {
-      Burn();
-      ADD_FAILURE() << "the burn went on without the sector";
-    } catch (const EZIDImportError& e) {
-      EXPECT_NE(e.Message().find("SECTOR " + std::to_string(unreadable) + " CANNOT BE READ"), AnsiString::npos)
-          << e.Message();
-    }
-    EXPECT_FALSE(burner_->Burning());
-    for (const TSoftCommand& command : drive.Log()) EXPECT_NE(command.cdb[0], 0x2A) << "a sector was written";
+    ExpectImportRefused(drive, "SECTOR " + std::to_string(unreadable) + " CANNOT BE READ");
     drive.unreadable_sectors.clear();
     EXPECT_TRUE(ReadAll(disc_file_) == before);
     const std::string again = ExtractSession(0);
