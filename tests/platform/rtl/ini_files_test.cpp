@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -798,4 +800,95 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
         << round;
   }
   EXPECT_GT(killedMidWrite, 0);  // some kills did come while a copy was being written
+}
+
+namespace {
+
+// What getfacl and getfattr say of a file (without its name), and its owner and mode.
+std::string RightsOf(const std::string& name) {
+  struct stat st {};
+  ::stat(name.c_str(), &st);
+  const ShellResult acl = RunShell("getfacl -cp '" + name + "' 2>&1");
+  std::vector<char> list(4096);
+  const ssize_t n = ::llistxattr(name.c_str(), list.data(), list.size());
+  std::string attributes;
+  for (ssize_t pos = 0; pos < n; pos += ssize_t(std::strlen(list.data() + pos)) + 1) {
+    char value[256] = {};
+    const ssize_t size = ::lgetxattr(name.c_str(), list.data() + pos, value, sizeof value);
+    attributes += std::string(list.data() + pos) + "=" + std::string(value, size_t(std::max<ssize_t>(size, 0))) + ";";
+  }
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777) +
+         "\n" + acl.output + attributes;
+}
+
+}  // namespace
+
+// A settings file its owner shares with one other user through an ACL (the
+// group may not read it): the owner's save keeps the ACL, every other
+// extended attribute, the owner and the mode, so the other user still reads
+// and saves it and the group gains nothing; the same on the in-place path
+// (a writer who is not the owner).
+TEST(IniFileShared, AFileSharedThroughAnAclStaysSharedAfterTheOwnersSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TempFolder tmp;
+  const std::string folder = tmp.name() + "/own", name = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kMemberA, kMemberA), 0);
+  ASSERT_EQ(::chmod(tmp.name().c_str(), 0755), 0);
+  // Others may pass the folder; the default ACL would give a new file rights of its own.
+  ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+  std::ofstream(name, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chown(name.c_str(), kMemberA, kUsers), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+  const ShellResult set = RunShell("setfacl -m u:" + std::to_string(kMemberB) + ":rw '" + name + "' 2>&1 && setfacl -d -m o::r '" +
+                                   folder + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  ASSERT_EQ(::setxattr(name.c_str(), "user.origin", "hand", 4, 0), 0);
+  const std::string before = RightsOf(name);
+  ASSERT_NE(before.find("user:" + std::to_string(kMemberB) + ":rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("user.origin=hand"), std::string::npos) << before;
+
+  const auto write = [&](uid_t user, const char* value) {
+    return AsMember(user, [&] {
+      try {
+        TIniFile(name).WriteString("TForm1", "label3_Text", value);
+        return 0;
+      } catch (const EIniFileException&) {
+        return 1;
+      }
+    });
+  };
+  const auto othersRead = [&](const char* value) {
+    return AsMember(kMemberB, [&] {
+      TIniFile ini(name);
+      return ini.ReadString("LogOn", "Password", "") == "tajne" && ini.ReadString("TForm1", "label3_Text", "") == value
+                 ? 0
+                 : 3;
+    });
+  };
+  for (const auto& [user, value] : {std::pair{kMemberA, "/srv/a"}, {kMemberB, "/srv/b"}, {kMemberA, "/srv/c"}}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(write(user, value), 0);
+    EXPECT_EQ(RightsOf(name), before);
+    EXPECT_EQ(othersRead(value), 0);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Files beside the settings file whose names look like a writer's copy are
+// a user's: ten saves leave every one of them, and leave no copy of their own
+// nor any mark of one on the file.
+TEST_F(IniFile, FilesNamedLikeAWritersCopyAreAUsersAndSurviveSaves) {
+  const std::vector<std::string> users = {".~backup", ".~abc123", ".~new", ".~new2", ".~NEW"};
+  for (const std::string& suffix : users) std::ofstream(name + suffix) << "mine" << suffix;
+  Write(kSettings);
+  const std::string rights = RightsOf(name);
+  for (int i = 0; i < 10; ++i) ini.WriteString("TForm1", "label3_Text", "/srv/" + std::to_string(i));
+  for (const std::string& suffix : users) EXPECT_EQ(FileBytes(name + suffix), "mine" + suffix);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()),
+            long(users.size()) + 1);
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/srv/9");
+  EXPECT_EQ(RightsOf(name), rights);
 }
