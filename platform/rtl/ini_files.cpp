@@ -248,7 +248,7 @@ size_t AppendPosition(const TIniFileText& text, const Section& section) {
 }
 
 void SetValue(TIniFileText& text, const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
-  std::vector<std::string>& lines = text.lines;
+  std::vector<TIniLine>& lines = text.lines;
   const std::vector<Section> found = FindSections(text, section);
   const size_t key = FindKey(text, found, ident);
   if (key != kNone) {

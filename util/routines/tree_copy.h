@@ -13,7 +13,9 @@
 namespace detail {
 
 // Copies the entry at from (a file, a symbolic link, a named pipe, or a
-// folder with everything below it) to to, which must not exist yet. 0 on
+// folder with everything below it) to to, which must not exist yet; files
+// the tree holds under several names (hard links) are one file under those
+// names in the copy too. 0 on
 // success, else the errno of the step that failed; a part of the copy may
 // then be left at to for the caller to remove. Other kinds of entry
 // (sockets, devices) fail with ENOTSUP. owner: keep the owner and group (a
@@ -24,8 +26,9 @@ int CopyTree(const std::string& from, const std::string& to, bool owner);
 int FolderNames(const std::string& path, std::vector<std::string>& names);
 
 // Removes the entry at path, a folder with everything below it; links are
-// removed as links, never followed. 0, or the errno of the first step that
-// failed (what could be removed before it is gone).
+// removed as links, never followed, and a file system mounted inside is
+// never entered (EBUSY, as for the mount point itself). 0, or the errno of
+// the first step that failed (what could be removed before it is gone).
 int RemoveTree(const std::string& path);
 
 // 0 when this user may remove the entry at path, and for a folder everything

@@ -892,3 +892,77 @@ TEST_F(IniFile, FilesNamedLikeAWritersCopyAreAUsersAndSurviveSaves) {
   EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/srv/9");
   EXPECT_EQ(RightsOf(name), rights);
 }
+
+// A hand-edited file with lines of each end: a write keeps every line's own
+// end, and a line it adds ends as the first line does.
+TEST_F(IniFile, AWriteKeepsEachLinesOwnEnd) {
+  Write("[LogOn]\r\nIP=10.0.0.1\nPassword=tajne\r[TForm1]\r\nlabel3_Text=/srv/zalohy\n");
+  ini.WriteString("TForm1", "label3_Text", "/z");
+  ini.WriteString("LogOn", "User", "zaloha");
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\nPassword=tajne\rUser=zaloha\r\n[TForm1]\r\nlabel3_Text=/z\n");
+  ini.DeleteKey("LogOn", "IP");
+  EXPECT_EQ(Read(), "[LogOn]\r\nPassword=tajne\rUser=zaloha\r\n[TForm1]\r\nlabel3_Text=/z\n");
+}
+
+// The encoding mark counts among the comment and blank lines that open the
+// file, wherever another program put it there; the first one counts, a mark
+// inside a section is a comment like any other. A write that needs a mark
+// sets the file's own one right and never adds a second.
+TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwice) {
+  const std::string value = "/zalohy/P\xC4\x8D";  // Windows-1250 "PÄŤ", UTF-8 "Pč"
+  const struct {
+    std::string head;
+    AnsiString reads;
+  } cases[] = {
+      {";encoding=windows-1250\n", value},
+      {"; vorbex05\n\n# settings\n;encoding=windows-1250\n", value},
+      {"; vorbex05\n;encoding=windows-1250\n;encoding=utf-8\n", value},
+      {"; vorbex05\n;encoding=utf-8\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+      {"[LogOn]\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string file = c.head + "[TForm1]\nlabel3_Text=" + value + "\n";
+    Write(file);
+    EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), c.reads);
+    ini.WriteString("TForm1", "suiedit2_Text", "/data");
+    EXPECT_EQ(Read(), file + "suiedit2_Text=/data\n");
+    EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), c.reads);
+  }
+  // A file whose bytes are no UTF-8 whatever its mark says, until a write
+  // replaces the only such value: the mark is set right where it stands.
+  Write("; vorbex05\n;encoding=utf-8\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
+  ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
+  EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+}
+
+// A folder or a FIFO where the settings file should be: reads and writes
+// raise the settings file's error naming it (never wait for a FIFO's
+// writer), and leave it as it was.
+TEST_F(IniFile, AFolderOrAFifoInPlaceOfTheFileIsRefusedByName) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "FIFO");
+    std::filesystem::remove_all(name);
+    ASSERT_EQ(folder ? ::mkdir(name.c_str(), 0755) : ::mkfifo(name.c_str(), 0644), 0);
+    const pid_t child = Start([&] {
+      ::alarm(20);  // a wait for a FIFO's writer ends here
+      int refused = 0;
+      const auto refusedByName = [&](const std::function<void()>& use) {
+        try {
+          use();
+        } catch (const EIniFileException& e) {
+          refused += e.Message().find(name) != AnsiString::npos;
+        }
+      };
+      refusedByName([&] { ini.ReadString("TForm1", "label3_Text", ""); });
+      refusedByName([&] { ini.WriteString("TForm1", "label3_Text", "/z"); });
+      refusedByName([&] { ini.EraseSection("TForm1"); });
+      return refused == 3 ? 0 : 1;
+    });
+    EXPECT_EQ(Wait(child), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(folder ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+  }
+}
