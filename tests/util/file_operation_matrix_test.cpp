@@ -480,33 +480,38 @@ std::set<std::set<std::string>> LinkGroups(const std::string& root) {
 }  // namespace
 
 // A tree holding files under several names, moved or copied onto another
-// file system: each is one file under all its names there, as after mv and
-// cp -a.
+// file system whole or item by item through a mask (one file's names in
+// several items): each is one file under all its names there, as after one
+// mv or cp -a.
 TEST_F(FileOperationEdges, FilesOfSeveralNamesStayOneFileAcrossFileSystems) {
   if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
-  for (const UINT func : {FO_MOVE, FO_COPY}) {
-    SCOPED_TRACE(func);
-    const std::string side[] = {tmp / ("ours" + std::to_string(func)), tmp / ("ref" + std::to_string(func))};
-    for (const std::string& root : side) {
-      fs::create_directories(root + "/T/sub");
-      MakeEntry(root + "/T/one", kFile, "src");
-      Check(::link((root + "/T/one").c_str(), (root + "/T/sub/two").c_str()), root);
-      Check(::link((root + "/T/one").c_str(), (root + "/T/three").c_str()), root);
-      MakeEntry(root + "/T/sub/four", kFile, "src");
-      Check(::link((root + "/T/sub/four").c_str(), (root + "/T/five").c_str()), root);
-      MakeEntry(root + "/T/alone", kFile, "src");
+  int run = 0;
+  for (const UINT func : {FO_MOVE, FO_COPY})
+    for (const std::string item : {"T", "T/*"}) {
+      SCOPED_TRACE(std::to_string(func) + " " + item);
+      const std::string tag = std::to_string(++run);
+      const std::string side[] = {tmp / ("ours" + tag), tmp / ("ref" + tag)};
+      for (const std::string& root : side) {
+        fs::create_directories(root + "/T/sub");
+        MakeEntry(root + "/T/one", kFile, "src");
+        Check(::link((root + "/T/one").c_str(), (root + "/T/sub/two").c_str()), root);
+        Check(::link((root + "/T/one").c_str(), (root + "/T/three").c_str()), root);
+        MakeEntry(root + "/T/sub/four", kFile, "src");
+        Check(::link((root + "/T/sub/four").c_str(), (root + "/T/five").c_str()), root);
+        MakeEntry(root + "/T/alone", kFile, "src");
+      }
+      const std::string ours = disk / ("ours" + tag), ref = disk / ("ref" + tag);
+      fs::create_directories(ours);
+      fs::create_directories(ref);
+      const std::string peer = func == FO_MOVE ? "mv" : "cp -a";
+      const std::string source = item == "T" ? Quoted(side[1] + "/T") : Quoted(side[1] + "/T") + "/*";
+      ASSERT_EQ(RunShell(peer + " -- " + source + " " + Quoted(ref)).status, 0);
+      EXPECT_EQ(Run(func, side[0] + "/" + item, ours), "");
+      EXPECT_EQ(List(ours), List(ref));
+      EXPECT_EQ(List(side[0]), List(side[1]));
+      EXPECT_EQ(LinkGroups(ours), LinkGroups(ref));
+      EXPECT_EQ(LinkGroups(ours).size(), 2u);
     }
-    const std::string ours = disk / ("ours" + std::to_string(func)), ref = disk / ("ref" + std::to_string(func));
-    fs::create_directories(ours);
-    fs::create_directories(ref);
-    const std::string peer = func == FO_MOVE ? "mv" : "cp -a";
-    ASSERT_EQ(RunShell(peer + " -- " + Quoted(side[1] + "/T") + " " + Quoted(ref)).status, 0);
-    EXPECT_EQ(Run(func, side[0] + "/T", ours), "");
-    EXPECT_EQ(List(ours), List(ref));
-    EXPECT_EQ(List(side[0]), List(side[1]));
-    EXPECT_EQ(LinkGroups(ours), LinkGroups(ref));
-    EXPECT_EQ(LinkGroups(ours).size(), 2u);
-  }
 }
 
 // A new name on a collision is one nothing holds: "x (2).txt" and "x (3)"

@@ -249,12 +249,14 @@ private:
     // target first: a failed copy leaves the source and any old target as
     // they were.
     const OsPath staged = FreePath(target, ".partial");
-    int error = detail::CopyTree(item, staged, move_);
+    int error = detail::CopyTree(item, staged, move_, copied_);
     if (!error && ::rename(staged.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
       detail::RemoveTree(staged);
+      detail::CopiedFilesGone(copied_, staged);
       return Fail(error);
     }
+    detail::CopiedFilesMoved(copied_, staged, target);
     if (move_) {
       if (const int removal = detail::RemoveTree(item)) Fail(removal);
     }
@@ -280,6 +282,7 @@ private:
   const bool filesOnly_;
   int result_ = 0;
   int failures_ = 0;
+  detail::CopiedFiles copied_;  // the items' files of several names, one file in the copies too
 };
 
 }  // namespace

@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::size_t kCopyBufferBytes = 1 << 20;
 
-// The files of one copy that have more than one name, by device and inode:
-// where the copy meets one again it links that name to the first copy, so
-// the copied tree holds one file under both names as the source does.
-using CopiedFiles = std::map<std::pair<dev_t, ino_t>, std::string>;
-
 int CopyEntry(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied);
 
 // For a move, the owner as well where this user may give it (root, or a
@@ -134,18 +129,22 @@ int CopyFolderEntry(const std::string& from, const std::string& to, const struct
   return KeepTimes(to, st, false);
 }
 
-int CopyLinkedFile(const std::string& from, const std::string& to, const struct stat& st, bool owner,
-                   CopiedFiles& copied) {
-  const auto [first, isNew] = copied.try_emplace({st.st_dev, st.st_ino}, to);
-  if (!isNew) return ::link(first->second.c_str(), to.c_str()) == 0 ? 0 : errno;
-  return CopyFileEntry(from, to, st, owner);
+// A file met before (a move has removed its other names since: it is looked
+// up whatever its count of names) is linked to its first copy; one of more
+// names is noted as it is copied.
+int CopyRegularFile(const std::string& from, const std::string& to, const struct stat& st, bool owner,
+                    CopiedFiles& copied) {
+  const auto first = copied.find({st.st_dev, st.st_ino});
+  if (first != copied.end()) return ::link(first->second.c_str(), to.c_str()) == 0 ? 0 : errno;
+  const int error = CopyFileEntry(from, to, st, owner);
+  if (!error && st.st_nlink > 1) copied.emplace(std::make_pair(st.st_dev, st.st_ino), to);
+  return error;
 }
 
 int CopyEntry(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return st.st_nlink > 1 ? CopyLinkedFile(from, to, st, owner, copied)
-                                                   : CopyFileEntry(from, to, st, owner);
+  if (S_ISREG(st.st_mode)) return CopyRegularFile(from, to, st, owner, copied);
   if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st, owner);
   if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner, copied);
   if (S_ISFIFO(st.st_mode)) return CopyPipeEntry(to, st, owner);
@@ -189,9 +188,17 @@ int CheckRemovableOn(const std::string& path, dev_t device, bool top) {
 
 }  // namespace
 
-int CopyTree(const std::string& from, const std::string& to, bool owner) {
-  CopiedFiles copied;
+int CopyTree(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
   return CopyEntry(from, to, owner, copied);
+}
+
+void CopiedFilesMoved(CopiedFiles& copied, const std::string& from, const std::string& to) {
+  for (auto& [file, path] : copied)
+    if (path == from || path.starts_with(from + "/")) path = to + path.substr(from.size());
+}
+
+void CopiedFilesGone(CopiedFiles& copied, const std::string& root) {
+  std::erase_if(copied, [&](const auto& entry) { return entry.second == root || entry.second.starts_with(root + "/"); });
 }
 
 int RemoveTree(const std::string& path) { return RemoveTreeOn(path, 0, true); }
