@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -777,13 +778,17 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     // Once the writer is under way (its long value written): every other
-    // round the moment its copy is seen, else a moment that differs each round.
+    // round the moment its copy is seen (it has a name only between being
+    // written and being renamed; a round that misses it for 2 s takes that
+    // moment), else a moment that differs each round.
     const auto writing = [&] { return ::waitpid(writer, nullptr, WNOHANG) == 0; };
     while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
     if (round % 2)
       ::usleep(useconds_t(round * 397 % 5000));
     else
-      while (writing() && !std::filesystem::exists(name + ".~new")) {}
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+           writing() && !std::filesystem::exists(name + ".~new") && std::chrono::steady_clock::now() < until;) {
+      }
     ASSERT_TRUE(writing()) << "the writer ended by itself";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
