@@ -83,7 +83,8 @@ std::string FolderOf(const std::string& path) {
   return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 
-// Copies that writers killed before their rename left beside the file, and
+// Copies that writers killed before their rename left beside the file (the
+// first name looked at by itself, for a folder that cannot be listed), and
 // the mark on the file itself where one was killed right after it.
 void SweepTemporaryCopies(const std::string& path) {
   if (MarkedCopy(TemporaryCopy(path, 1))) ::unlink(TemporaryCopy(path, 1).c_str());
@@ -110,7 +111,8 @@ bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& n
       list.resize(size_t(got));
       break;
     }
-    if (errno != ERANGE) return false;  // grew meanwhile: ask again
+    if (errno != ERANGE) return false;
+    // The list grew meanwhile: ask again.
   }
   for (size_t pos = 0; pos < list.size(); pos = list.find('\0', pos) + 1) {
     const std::string name = list.c_str() + pos;
