@@ -412,17 +412,18 @@ bool TZGenericCachedResolver::ConditionCoversTable() {
   if (WhereColumns.empty() || !DatabaseMetadata) return false;
   const int column = WhereColumns.front().ColumnIndex;
   const AnsiString table = Metadata->GetTableName(column);
-  if (tableColumns_ < 0) {
-    Ref<IZResultSet> listing =
-        DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
-                                     DatabaseMetadata->AddEscapeCharToWildcards(table), "");
-    tableColumns_ = 0;
-    for (listing->BeforeFirst(); listing->Next();) tableColumns_ += listing->GetString(columns::kTable) == table;
-    listing->Close();
-  }
+  // A listing kept from before a column was added would pass a table whose
+  // rows differ in that column: the table is listed afresh.
+  DatabaseMetadata->ClearCache();
+  Ref<IZResultSet> listing =
+      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
+                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  int tableColumns = 0;
+  for (listing->BeforeFirst(); listing->Next();) tableColumns += listing->GetString(columns::kTable) == table;
+  listing->Close();
   std::set<AnsiString> compared;
   for (const TZResolverParameter& param : WhereColumns) compared.insert(param.ColumnName);
-  return tableColumns_ > 0 && static_cast<int>(compared.size()) >= tableColumns_;
+  return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

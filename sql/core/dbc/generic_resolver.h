@@ -163,8 +163,6 @@ private:
   TZResolverParameters formedConditionColumns_;
   // WhereColumns are the table's primary key, which names one row at most.
   bool whereIsKey_ = false;
-  // Columns of the table in the catalogue; -1 until read.
-  int tableColumns_ = -1;
   // Refuses, before the change, a row condition that does not name exactly
   // one row (see CountsRowsBeforeChange); none found is refused only when
   // counts are checked.

@@ -2,8 +2,8 @@
 // name with the table as it was. Each table holds two rows told apart only
 // by one column that a careless row condition leaves out or compares loosely
 // (a TEXT, BLOB, JSON or BIT value, letter case under a _ci collation,
-// trailing blanks under a padding one, an ON UPDATE time stamp, a key the
-// query does not select), and row 2 is changed after each way of reaching
+// trailing blanks under a padding one, an ON UPDATE time stamp, an invisible
+// column, a key the query does not select), and row 2 is changed after each way of reaching
 // it, in every update, where and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
@@ -59,23 +59,26 @@ const RowCase kCases[] = {
      {"id", "s", "n"}, "s, n", "id", "s", "w", Outcome::kRowTwo, ""},
     {"the key beside letter case", "id INT PRIMARY KEY, s VARCHAR(5) COLLATE utf8mb4_general_ci, n INT",
      {"id", "s", "n"}, "id, s, n", "id", "s", "a", Outcome::kRowTwo, ""},
+    {"only an invisible column", "s VARCHAR(5), n INT, h INT INVISIBLE", {"s", "n", "h"}, "s, n", "h", nullptr,
+     nullptr, Outcome::kRefused, "s, n"},
     {"nothing: the rows are equal in every column", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n",
      "s, m", nullptr, nullptr, Outcome::kRowTwo, ""},
 };
 
-// The three rows of each case, in kCases' order.
+// The three rows of each case, in kCases' order, as INSERT takes them.
 const char* const kRows[] = {
-    "('eva','one',1),('eva','two',1),('zed','x',1)",
-    "('eva',X'0100',1),('eva',X'0200',1),('zed',X'00',1)",
-    "('eva','{\"a\":1}',1),('eva','{\"a\":2}',1),('zed','[]',1)",
-    "('eva',b'1000000001',1),('eva',b'1000000010',1),('zed',b'0',1)",
-    "('A',1),('a',1),('b',1)",
-    "('a',1),('a ',1),('b',1)",
-    "('x',1,'2001-01-01'),('x',1,'2002-02-02'),('z',1,'2003-03-03')",
-    "(1,'x',1),(2,'x',1),(3,'y',1)",
-    "(1,'x',1),(2,'w',1),(3,'x',1)",
-    "(1,'A',1),(2,'a',1),(3,'b',1)",
-    "('eva','one',1),('eva','one',1),('zed','x',1)",
+    "VALUES ('eva','one',1),('eva','two',1),('zed','x',1)",
+    "VALUES ('eva',X'0100',1),('eva',X'0200',1),('zed',X'00',1)",
+    "VALUES ('eva','{\"a\":1}',1),('eva','{\"a\":2}',1),('zed','[]',1)",
+    "VALUES ('eva',b'1000000001',1),('eva',b'1000000010',1),('zed',b'0',1)",
+    "VALUES ('A',1),('a',1),('b',1)",
+    "VALUES ('a',1),('a ',1),('b',1)",
+    "VALUES ('x',1,'2001-01-01'),('x',1,'2002-02-02'),('z',1,'2003-03-03')",
+    "VALUES (1,'x',1),(2,'x',1),(3,'y',1)",
+    "VALUES (1,'x',1),(2,'w',1),(3,'x',1)",
+    "VALUES (1,'A',1),(2,'a',1),(3,'b',1)",
+    "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
+    "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
 };
 
 std::string Hex(const std::string& text) {
@@ -164,7 +167,7 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
               SCOPED_TRACE(Format("update %d, where %d, cached %d, reach %d, %s",
                                   {int(update), int(where), int(cached), int(reach), edit ? "edit" : "delete"}));
               client.Run("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (" + c.table +
-                         ") CHARACTER SET utf8mb4; INSERT INTO " + table + " VALUES " + kRows[i] + ";");
+                         ") CHARACTER SET utf8mb4; INSERT INTO " + table + " " + kRows[i] + ";");
               const std::vector<std::string> before = Rows(c);
               ASSERT_EQ(before.size(), 3u);
               std::vector<std::string> expected = before;
