@@ -39,6 +39,8 @@ ROWS = (["test_sqlcore_rows"], "RowConversion")
 FIELD_READS = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueOfEveryType")
 # The typed getters of a browsed record (which reads itself) and of an edited one.
 FIELD_STATES = (["test_dataset_sqlite"], "SQLiteRoundTripTest.EveryGetterReadsTheSameValueBrowsedAndEdited")
+# Edits and deletes of one row among rows alike, judged by the client.
+ROW_IDENTITY = (["test_dataset_mysql"], "MySQLRowIdentity|MySQLRowOracle")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -323,6 +325,29 @@ FAULTS = [
     ("row list: the first part's new memory not made block 0 after a batch", "sql/core/dbc/row_list.cpp",
      "      blocks_.front() = head_.data();\n", "",
      (["test_sqlcore_rows", "test_sqlite_statements"], "RowList|LongRunsOfPlainRows|RowsAmongOddOnes")),
+    # The row an edit or delete reaches: the row condition and the count before the change.
+    ("a MySQL edit or delete is not counted before it runs", "sql/drivers/mysql/mysql_resolver.h",
+     "bool CountsRowsBeforeChange() override { return true; }",
+     "bool CountsRowsBeforeChange() override { return false; }", ROW_IDENTITY),
+    ("a MySQL edit or delete has no row limit", "sql/drivers/mysql/mysql_resolver.h",
+     'AnsiString SingleRowClause() override { return " LIMIT 1"; }',
+     "AnsiString SingleRowClause() override { return AnsiString(); }", ROW_IDENTITY),
+    ("a MySQL row condition compares a text under its collation", "sql/drivers/mysql/mysql_resolver.cpp",
+     "return type == stString || type == stUnicodeString || type == stAsciiStream || type == stUnicodeStream;",
+     "return false;", ROW_IDENTITY),
+    ("a MySQL row condition leaves TEXT, BLOB and BIT columns out", "sql/drivers/mysql/mysql_resolver.cpp",
+     "Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column);",
+     "Metadata->IsSearchable(column) && type != stUnknown && !IsStreamSQLType(type) && !IsServerUpdated(column);",
+     ROW_IDENTITY),
+    ("a MySQL row condition compares a BIT value as a number", "sql/drivers/mysql/mysql_resolver.cpp",
+     '  if (type == stBinaryStream) return "CAST(" + quotedName + " AS BINARY)=?";\n', "", ROW_IDENTITY),
+    ("rows that differ in a column the condition leaves out are taken as equal", "sql/core/dbc/generic_resolver.cpp",
+     "return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;",
+     "return tableColumns >= 0;", ROW_IDENTITY),
+    ("a MySQL narrow getter wraps a number it cannot hold", "sql/drivers/mysql/mysql_result_set.cpp",
+     "if (digits) RaiseNotHeld(columnIndex, text, what);",
+     "if (digits) return static_cast<T>(std::strtoll(text, nullptr, 10));",
+     (["test_mysql_statements"], "MySQLResultSet.NarrowGetters")),
     ("own-type read: the entries without the one for no column", "sql/core/dbc/row_accessor.cpp",
      "  readSlots_.push_back({0, 0, stUnknown, false});\n", "",
      (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),

@@ -3,10 +3,13 @@
 
 #include "sql/core/dbc/generic_resolver.h"
 
+#include <set>
+
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/identifier_convertor.h"
 #include "sql/core/dbc/row_accessor.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int kPrimaryKeyColumnName = 4;
+namespace columns = catalogue_column::columns;
 
 AnsiString Join(const std::vector<AnsiString>& parts, const char* separator) {
   AnsiString result;
@@ -158,6 +162,7 @@ void TZGenericCachedResolver::DefineWhereKeyColumns(TZResolverParameters& column
     table = Metadata->GetTableName(i);
     break;
   }
+  whereIsKey_ = false;
   if (!WhereAll && DatabaseMetadata) {
     Ref<IZResultSet> keys = DatabaseMetadata->GetPrimaryKeys(catalog, schema, table);
     while (keys->Next()) {
@@ -174,10 +179,12 @@ void TZGenericCachedResolver::DefineWhereKeyColumns(TZResolverParameters& column
     }
     keys->Close();
   }
-  if (WhereColumns.empty())
+  if (WhereColumns.empty()) {
     DefineWhereAllColumns(columns);
-  else
+  } else {
+    whereIsKey_ = true;
     CopyResolveParameters(WhereColumns, columns);
+  }
 }
 
 void TZGenericCachedResolver::DefineWhereAllColumns(TZResolverParameters& columns) {
@@ -267,11 +274,13 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
       condition += name + " IS NULL ";
     } else {
       condition += EqualsParameter(name, param.ColumnType);
-      kept.push_back(param);
+      for (int mark = EqualsParameterMarks(param.ColumnType); mark > 0; --mark) kept.push_back(param);
     }
   }
+  formedConditionColumns_.assign(kept.begin() + static_cast<std::ptrdiff_t>(first), kept.end());
   columns = std::move(kept);
-  return " WHERE " + condition;
+  formedCondition_ = " WHERE " + condition;
+  return formedCondition_;
 }
 
 AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor*) {
@@ -309,13 +318,15 @@ AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& co
   }
   columns = std::move(bound);
   if (pairs.empty()) return AnsiString();
+  formedTable_ = table;
   AnsiString sql = Format("UPDATE %s SET %s", {table, Join(pairs, ",")});
   DefineWhereKeyColumns(columns);
   return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
 }
 
 AnsiString TZGenericCachedResolver::FormDeleteStatement(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {
-  AnsiString sql = Format("DELETE FROM %s", {DefineTableName()});
+  formedTable_ = DefineTableName();
+  AnsiString sql = Format("DELETE FROM %s", {formedTable_});
   DefineWhereKeyColumns(columns);
   return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
 }
@@ -333,8 +344,6 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
     default: return;
   }
   if (sql.empty()) return;
-  Ref<IZPreparedStatement> statement = Connection->PrepareStatement(sql);
-  FillStatement(statement.get(), columns, oldRowAccessor, newRowAccessor);
   // A posted row is one row: a condition that matched none (a value that
   // does not read back as written) or several (equal rows without a key)
   // is an error, not a success. A driver that cannot count answers -1;
@@ -342,6 +351,10 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
+  if (updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_)
+    CheckConditionNamesOneRow(validate, oldRowAccessor, newRowAccessor);
+  Ref<IZPreparedStatement> statement = Connection->PrepareStatement(sql);
+  FillStatement(statement.get(), columns, oldRowAccessor, newRowAccessor);
   const bool guarded = validate && updateType != utInserted && OpenRowGuard();
   int count;
   try {
@@ -367,6 +380,50 @@ AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverPar
     if (!param.NewValue && (type == stFloat || type == stDouble)) names.push_back(param.ColumnName);
   }
   return names.empty() ? AnsiString() : Format(SZInexactRowCondition, {Join(names, ", ")});
+}
+
+void TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor,
+                                                        TZRowAccessor* newRowAccessor) {
+  Ref<IZPreparedStatement> counting =
+      Connection->PrepareStatement("SELECT COUNT(*) FROM " + formedTable_ + formedCondition_);
+  long long rows = 0;
+  try {
+    FillStatement(counting.get(), formedConditionColumns_, oldRowAccessor, newRowAccessor);
+    Ref<IZResultSet> result = counting->ExecuteQueryPrepared();
+    if (result->Next()) rows = result->GetLong(1);
+    result->Close();
+  } catch (...) {
+    counting->Close();
+    throw;
+  }
+  counting->Close();
+  if (rows == 1 || (rows == 0 && !validate)) return;
+  if (rows == 0)
+    throw EZSQLException(Format(SZUpdateRecordCount, {0}) + InexactLookup(0, formedConditionColumns_));
+  // Rows equal in every column are one row to whoever reads the table:
+  // changing any one of them changes the table alike.
+  if (ConditionCoversTable()) return;
+  std::vector<AnsiString> names;
+  for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
+  throw EZSQLException(Format(SZRowNotSingle, {static_cast<int>(rows), formedTable_, Join(names, ", ")}));
+}
+
+bool TZGenericCachedResolver::ConditionCoversTable() {
+  if (WhereColumns.empty() || !DatabaseMetadata) return false;
+  const int column = WhereColumns.front().ColumnIndex;
+  const AnsiString table = Metadata->GetTableName(column);
+  // A listing kept from before a column was added would pass a table whose
+  // rows differ in that column: the table is listed afresh.
+  DatabaseMetadata->ClearCache();
+  Ref<IZResultSet> listing =
+      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
+                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  int tableColumns = 0;
+  for (listing->BeforeFirst(); listing->Next();) tableColumns += listing->GetString(columns::kTable) == table;
+  listing->Close();
+  std::set<AnsiString> compared;
+  for (const TZResolverParameter& param : WhereColumns) compared.insert(param.ColumnName);
+  return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

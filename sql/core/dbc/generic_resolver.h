@@ -14,6 +14,10 @@ class IZIdentifierConvertor;
 // change every row of the table, so it is refused instead.
 inline constexpr char SZNoRowCondition[] =
     "Cannot identify the row: no key or comparable column for the WHERE clause";
+// A post whose row condition names several rows that differ in a column the
+// condition does not compare: any of them could be changed, so none is.
+inline constexpr char SZRowNotSingle[] =
+    "%d rows of %s match the row by %s: the row cannot be told apart from them, and nothing was changed";
 // Added to the count error of a post that reached no row when the row was
 // looked up by a binary floating-point value: the likely reason, named.
 inline constexpr char SZInexactRowCondition[] =
@@ -83,6 +87,14 @@ protected:
   // The condition that a column of the row condition equals its parameter:
   // "name=?"; a dialect that keeps a type in several forms compares values.
   virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }
+  // How many parameters EqualsParameter's text takes, each the column's value.
+  virtual int EqualsParameterMarks(TZSQLType) { return 1; }
+  // Whether an UPDATE or DELETE is preceded by a count of the rows its
+  // condition names, and refused unless that is one row, or several rows
+  // equal in every column of the table (which are one row to whoever reads
+  // the table). A dialect whose row limit keeps a change to one row needs it:
+  // the limit alone picks any one of several different rows.
+  virtual bool CountsRowsBeforeChange() { return false; }
   // What the dialect appends to an UPDATE or DELETE so that it reaches one
   // row at most (" LIMIT 1"); empty where it has no such clause.
   virtual AnsiString SingleRowClause() { return AnsiString(); }
@@ -145,6 +157,18 @@ protected:
 private:
   // The guard OpenRowGuard opened, closed by CloseRowGuard.
   TZRowGuard openGuard_;
+  // The table, row condition and its parameters of the statement last
+  // formed, for the count before it is run.
+  AnsiString formedTable_, formedCondition_;
+  TZResolverParameters formedConditionColumns_;
+  // WhereColumns are the table's primary key, which names one row at most.
+  bool whereIsKey_ = false;
+  // Refuses, before the change, a row condition that does not name exactly
+  // one row (see CountsRowsBeforeChange); none found is refused only when
+  // counts are checked.
+  void CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+  // Whether the row condition compares every column of the table.
+  bool ConditionCoversTable();
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);

@@ -4,6 +4,7 @@
 // escaped for the session before it enters a statement.
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -727,8 +728,11 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetIndexInfo(const AnsiString&
     result->UpdateShort(index_info::kPosition, query->GetShort(seqColumn));
     result->UpdateString(index_info::kColumn, query->GetString(nameColumn));
     UpdateOptionalString(*result, index_info::kAscOrDesc, query->GetString(collationColumn));
-    const int cardinality = query->GetInt(cardinalityColumn);
-    if (!query->WasNull()) result->UpdateInt(index_info::kCardinality, cardinality);
+    // An estimate: one beyond the layout's 32 bits is given as its largest.
+    const std::int64_t cardinality = query->GetLong(cardinalityColumn);
+    if (!query->WasNull())
+      result->UpdateInt(index_info::kCardinality,
+                        static_cast<int>(std::min<std::int64_t>(cardinality, std::numeric_limits<int>::max())));
     result->UpdateInt(index_info::kPages, 0);
     result->InsertRow();
   }

@@ -10,6 +10,8 @@
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 
+namespace columns = catalogue_column::columns;
+
 TZMySQLCachedResolver::TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata), plainDriver_(std::move(plainDriver)),
@@ -57,8 +59,28 @@ bool TZMySQLCachedResolver::IsServerUpdated(int column) {
 }
 
 bool TZMySQLCachedResolver::CheckKeyColumn(int column) {
-  return TZGenericCachedResolver::CheckKeyColumn(column) && !IsServerUpdated(column);
+  const TZSQLType type = Metadata->GetColumnType(column);
+  return !Metadata->GetTableName(column).empty() && !Metadata->GetColumnName(column).empty() &&
+         Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column);
 }
+
+namespace {
+
+bool IsText(TZSQLType type) {
+  return type == stString || type == stUnicodeString || type == stAsciiStream || type == stUnicodeStream;
+}
+
+}  // namespace
+
+AnsiString TZMySQLCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+  if (IsText(type))
+    return "(" + quotedName + "=? AND CAST(CONVERT(" + quotedName +
+           " USING utf8mb4) AS BINARY)=CAST(CONVERT(? USING utf8mb4) AS BINARY))";
+  if (type == stBinaryStream) return "CAST(" + quotedName + " AS BINARY)=?";
+  return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+}
+
+int TZMySQLCachedResolver::EqualsParameterMarks(TZSQLType type) { return IsText(type) ? 2 : 1; }
 
 bool TZMySQLCachedResolver::ListedOnUpdate(int column) {
   const AnsiString table = Metadata->GetTableName(column), name = Metadata->GetColumnName(column);

@@ -1,5 +1,6 @@
 // The MySQL resolver of cached result sets: the generic INSERT, UPDATE and
-// DELETE statements, plus the server's auto-increment value copied into an
+// DELETE statements, whose row condition compares every column by its exact
+// value and is counted before a change (see CountsRowsBeforeChange), plus the server's auto-increment value copied into an
 // inserted row whose auto-increment column was left empty, and an ON UPDATE
 // timestamp left to the server when a post keeps it as it was.
 #pragma once
@@ -27,12 +28,21 @@ public:
   int AutoColumnIndex() const { return autoColumnIndex_; }
 
 protected:
-  // Two equal rows of a table without a key: one of them is the posted row.
+  // The count before the change found one row, or rows equal in every
+  // column; the limit keeps a row another session made equal meanwhile.
   AnsiString SingleRowClause() override { return " LIMIT 1"; }
+  bool CountsRowsBeforeChange() override { return true; }
+  // A text compares under its collation, which finds 'A' equal to 'a' and
+  // 'a ' to 'a'; its characters are compared too (its own column's index
+  // serves the first comparison). BIT and spatial values compare by their
+  // bytes.
+  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+  int EqualsParameterMarks(TZSQLType type) override;
   // A column the catalogue lists with "on update current_timestamp()".
   bool IsServerUpdated(int column) override;
   // Such a column changes on every post without the row knowing it: it
-  // cannot find the row again.
+  // cannot find the row again. A text or bytes of any length tells rows
+  // apart as any other value.
   bool CheckKeyColumn(int column) override;
 
 private:

@@ -419,18 +419,36 @@ void TZMySQLResultSet::CheckFlag(int columnIndex, const char* text) {
   if (std::strcmp(text, "Y") != 0 && std::strcmp(text, "N") != 0) RaiseNotHeld(columnIndex, text, "a flag");
 }
 
+template <typename T>
+T TZMySQLResultSet::WholeNumber(int columnIndex, TZSQLType type, const char* what) {
+  const char* text = CheckedText(columnIndex, type);
+  if (!text) return 0;
+  const std::size_t length = std::strlen(text);
+  T value = 0;
+  if (ParseColumnInteger(text, length, value)) return value;
+  // Digits that do not fit would wrap or read as 0.
+  std::size_t i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  if (i < length && (text[i] == '-' || text[i] == '+')) ++i;
+  const bool digits = i < length && std::all_of(text + i, text + length, [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) RaiseNotHeld(columnIndex, text, what);
+  return 0;
+}
+
 std::int8_t TZMySQLResultSet::GetByte(int columnIndex) {
-  return static_cast<std::int8_t>(ColumnIntegerOrZero<int>(CheckedText(columnIndex, stByte)));
+  return WholeNumber<std::int8_t>(columnIndex, stByte, "an 8-bit whole number");
 }
 
 std::int16_t TZMySQLResultSet::GetShort(int columnIndex) {
-  return static_cast<std::int16_t>(ColumnIntegerOrZero<int>(CheckedText(columnIndex, stShort)));
+  return WholeNumber<std::int16_t>(columnIndex, stShort, "a 16-bit whole number");
 }
 
-int TZMySQLResultSet::GetInt(int columnIndex) { return ColumnIntegerOrZero<int>(CheckedText(columnIndex, stInteger)); }
+int TZMySQLResultSet::GetInt(int columnIndex) {
+  return WholeNumber<std::int32_t>(columnIndex, stInteger, "a 32-bit whole number");
+}
 
 std::int64_t TZMySQLResultSet::GetLong(int columnIndex) {
-  return ColumnIntegerOrZero<std::int64_t>(CheckedText(columnIndex, stLong));
+  return WholeNumber<std::int64_t>(columnIndex, stLong, "a 64-bit whole number");
 }
 
 float TZMySQLResultSet::GetFloat(int columnIndex) {

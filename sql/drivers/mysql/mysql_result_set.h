@@ -101,6 +101,10 @@ private:
   // no date value holds, a flag neither 'Y' nor 'N').
   [[noreturn]] void RaiseNotHeld(int columnIndex, const char* text, const char* what);
   void CheckFlag(int columnIndex, const char* text);
+  // The column's whole number as a T; one T cannot hold is refused by
+  // name, as `what`. A text that is no whole number reads as 0.
+  template <typename T>
+  T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
 
   MYSQL* handle_;

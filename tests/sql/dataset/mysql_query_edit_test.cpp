@@ -43,7 +43,7 @@ TEST_F(MySQLQueryEditTest, UpdateModesDecideColumnsAndRowCondition) {
     std::vector<std::string> present, absent;
   } cases[] = {
       {umUpdateChanged, wmWhereKeyOnly, {"SET nazev=", "WHERE id=2"}, {"cena=", "poznamka=", "AND"}},
-      {umUpdateAll, wmWhereAll, {"id=id,nazev=", "cena=cena", "poznamka=poznamka", "WHERE id=2 AND nazev="}, {}},
+      {umUpdateAll, wmWhereAll, {"id=id,nazev=", "cena=cena", "poznamka=poznamka", "WHERE id=2 AND (nazev="}, {}},
   };
   int round = 0;
   for (const auto& c : cases) {

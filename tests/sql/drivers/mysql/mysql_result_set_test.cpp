@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
@@ -189,6 +191,31 @@ TEST(MySQLResultSet, ReadsTypedValuesAndKeepsNulBytes) {
   } catch (const EZSQLException& e) {
     EXPECT_EQ(e.Message(), "Row data is not available");
   }
+}
+
+// A whole number a narrow getter cannot hold is refused by the column's
+// name, never wrapped or read as 0; one it holds, to its edges, reads exactly.
+TEST(MySQLResultSet, NarrowGettersRefuseANumberTheyCannotHold) {
+  Ref<IZMySQLConnection> connection = Connect();
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT 70000 AS a, -129 AS b, 127 AS c, 2147483648 AS d, CAST(18446744073709551615 AS UNSIGNED) AS e,"
+      " -9223372036854775808 AS f, -32768 AS g");
+  ASSERT_TRUE(rows->Next());
+  auto refused = [](const char* value, const char* column, const char* what) {
+    return Format(SZColumnValueNotHeld, {value, column, what});
+  };
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetShort(1); }), refused("70000", "a", "a 16-bit whole number"));
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetByte(1); }), refused("70000", "a", "an 8-bit whole number"));
+  EXPECT_EQ(rows->GetInt(1), 70000);
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetByte(2); }), refused("-129", "b", "an 8-bit whole number"));
+  EXPECT_EQ(rows->GetShort(2), -129);
+  EXPECT_EQ(rows->GetByte(3), 127);
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetInt(4); }), refused("2147483648", "d", "a 32-bit whole number"));
+  EXPECT_EQ(rows->GetLong(4), 2147483648LL);
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetLong(5); }),
+            refused("18446744073709551615", "e", "a 64-bit whole number"));
+  EXPECT_EQ(rows->GetLong(6), INT64_MIN);
+  EXPECT_EQ(rows->GetShort(7), -32768);
 }
 
 // A NUL inside a text column is one of its characters. The cursor and the
