@@ -377,6 +377,36 @@ TEST_F(IniFile, NamesAndValuesThePlainSyntaxCannotHoldReadBackAsWritten) {
   EXPECT_NE(Read().find("\r\nplain=plain!\r\n\"[x]\"=\"[x]!\"\r\n"), std::string::npos) << Read();
 }
 
+// Blanks at either end of a value or a name are part of it (a folder may
+// end in one): each pair reads back as written, and a second write of the
+// key replaces its line instead of adding another.
+TEST_F(IniFile, BlanksAtTheEndsOfValuesAndNamesReadBackAsWritten) {
+  struct {
+    const char* key;
+    const char* value;
+  } cases[] = {{"work", "/srv/sp ace "}, {"lead", " /srv/x"},  {"both", " x "},     {"tab", "\tx"},
+               {"quotes", " \"x\""},     {"single", "'x' "}, {"only", "   "},     {" key ", "plain"},
+               {" key2", " both "},      {"[k", "x "},       {"k\\", "\\n "}};
+  for (const auto& c : cases) ini.WriteString("TForm1", c.key, c.value);
+  for (const auto& c : cases) ini.WriteString("TForm1", c.key, c.value);
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadString("tform1", c.key, "<missing>"), c.value) << c.key;
+  EXPECT_EQ(ini.SectionKeys("TForm1").size(), std::size(cases));
+  EXPECT_NE(Read().find("\r\nwork=\"/srv/sp ace \"\r\n"), std::string::npos) << Read();
+}
+
+// A name in quotes with a value typed in plain (a hand edit of what the
+// program wrote): the name reads as the one it quotes, and a write of it
+// replaces that line.
+TEST_F(IniFile, AQuotedNameWithAPlainValueIsTheNameItQuotes) {
+  Write("[Checked]\r\n\" Orders\" = True \r\n\"[x]\"=\"C:\\new\"x\r\n");
+  EXPECT_EQ(ini.ReadString("Checked", " Orders", ""), "True");
+  EXPECT_EQ(ini.ReadString("Checked", "[x]", ""), "\"C:\\new\"x");
+  EXPECT_EQ(ini.SectionKeys("Checked"), (std::vector<AnsiString>{" Orders", "[x]"}));
+  ini.WriteString("Checked", " Orders", "False");
+  EXPECT_EQ(Read(), "[Checked]\r\n\" Orders\"=\"False\"\r\n\"[x]\"=\"C:\\new\"x\r\n");
+  EXPECT_EQ(ini.ReadString("Checked", " orders", ""), "False");
+}
+
 TEST_F(IniFile, AWriteKeepsThePermissionBitsAndFollowsASymbolicLink) {
   namespace fs = std::filesystem;
   const fs::path real = tmp.path() / "real" / "settings.ini";
