@@ -298,6 +298,12 @@ bool TIniFile::ReadsExactly(const AnsiString& section, const AnsiString& ident) 
   return key == kNone || IniBytesToAnsi(text.encoding, ParseEntry(text.lines[key])->value).has_value();
 }
 
+TIniValueDoubt TIniFile::DoubtOf(const AnsiString& section, const AnsiString& ident) const {
+  TIniFileText text = Load(file_name_);
+  size_t key = FindKey(text, FindSections(text, section), ident);
+  return key == kNone ? TIniValueDoubt() : DoubtOfIniValue(text, ParseEntry(text.lines[key])->value);
+}
+
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,
                           int default_value) const {
   return StrToIntDef(ReadString(section, ident, AnsiString()), default_value);

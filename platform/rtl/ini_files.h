@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/strings.h"
 
 VX_DECLARE_EXCEPTION(EIniFileException, Exception)
@@ -42,6 +43,9 @@ public:
   // False when the key's value holds a character Windows-1250 has no byte for
   // (ReadString gives it as "?"), so that writing it back would change it.
   bool ReadsExactly(const AnsiString& section, const AnsiString& ident) const;
+  // How sure the key's reading is where the file's encoding was guessed
+  // (ini_encoding.h); no doubt for a missing key.
+  TIniValueDoubt DoubtOf(const AnsiString& section, const AnsiString& ident) const;
   // Decimal, or hexadecimal after "0x" or "$"; Default when missing or malformed.
   int ReadInteger(const AnsiString& section, const AnsiString& ident, int default_value) const;
   // An integer value other than 0 is true.
