@@ -234,7 +234,8 @@ TEST_F(WindowSettings, AFolderEndingInABlankIsWhereTheNextRunBacksUp) {
 // is made only where its name reads one way for sure. A UTF-8 file whose
 // only other letter is Polish ("żaba" reads as Windows-1250 "ĹĽaba"), and a
 // Windows-1250 file partly edited in UTF-8, end with 1 naming the key and
-// make no folder; the same UTF-8 file saying its encoding backs up there.
+// make no folder, and so does a name read for sure whose other reading is
+// a folder that is there; the UTF-8 file saying its encoding backs up there.
 TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsInDoubt) {
   const std::string root = root_.string(), work = root + "/work";
   const std::string zaba = root + "/\xC5\xBC" "aba", zabaMisread = root + "/\xC4\xB9\xC4\xBD" "aba";  // "ĹĽaba"
@@ -251,6 +252,9 @@ TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsIn
       {"UTF-8, Polish only, the folder there", "", work, zaba, zabaMisread, true, 1},
       {"UTF-8 said so", ";encoding=utf-8\n", work, zaba, zabaMisread, false, 0},
       {"Windows-1250 with a UTF-8 edit", "", prace1250, zalohy, zalohyMisread, false, 1},
+      // "DEVÄŤ" for sure, but its bytes name the folder "DEVč" that is there.
+      {"Windows-1250 whose UTF-8 reading is a folder there", "", work, root + "/DEV\xC4\x8D",
+       root + "/DEV\xC3\x84\xC5\xA4", true, 1},
   };
   fs::create_directories(work);
   fs::create_directories(root + "/pr\xC3\xA1" "ce");
