@@ -107,13 +107,17 @@ TEST_F(TableChoicesTest, TheWindowsSaveKeepsTheFileAndEveryAwkwardTick) {
 }
 
 // Tables whose names differ only in letter case (the server keeps them
-// apart; ini keys match without regard to case, Czech letters too): each
-// keeps its own tick through a save, and none of them under a key of
-// another's name.
+// apart; ini keys match without regard to case, Czech letters too), also
+// names the plain syntax cannot hold and long ones: each keeps its own tick
+// through a save, and none of them under a key of another's name.
 TEST_F(TableChoicesTest, CaseTwinsKeepATickEach) {
+  const AnsiString long64(64, 'w');
   const std::vector<std::pair<AnsiString, bool>> ticks = {
-      {"Orders", true}, {"orders", false}, {"ORDERS", true}, {"items", true},
-      {"\xC8\x61j", false}, {"\xE8\x61j", true}};  // "Čaj", "čaj"
+      {"Orders", true},      {"orders", false},     {"ORDERS", true},       {"items", true},
+      {"\xC8\x61j", false},  {"\xE8\x61j", true},   // "Čaj", "čaj"
+      {"\x8A\x6B\x6F\x64\x61", true}, {"\x9A\x6B\x6F\x64\x61", false},  // "Škoda", "škoda"
+      {" a=b", true},        {" A=B", false},       {"[x;", false},         {"[X;", true},
+      {"-d", true},          {"-D", false},         {long64, false},        {AnsiString(64, 'W'), true}};
   WriteFile(ProgramIni(), "[Checked]\r\norders=True\r\n[TForm1]\r\nVsechny=False\r\n");
   SetTables(ticks);
   Engine().suiButton1Click();
