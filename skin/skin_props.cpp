@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/type_info.h"
 #include "skin/file_theme.h"
 #include "skin/image_panel.h"

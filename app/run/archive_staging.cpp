@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/scratch_files.h"

@@ -18,6 +18,7 @@
 #include "platform/gui/x11_connection.h"
 #include "platform/gui/x11_dnd.h"
 #include "platform/gui/x11_keys.h"
+#include "platform/gui/x11_open.h"
 #include "platform/gui/x11_tray.h"
 #include "platform/rtl/text.h"
 
@@ -494,7 +495,7 @@ private:
 }  // namespace
 
 WindowBackend* CreateX11Backend() {
-  Display* dpy = XOpenDisplay(nullptr);
+  Display* dpy = OpenX11DisplayWithin(kX11AnswerLimit);
   if (!dpy) return nullptr;
   int eventBase, errorBase;
   if (!XShapeQueryExtension(dpy, &eventBase, &errorBase)) {

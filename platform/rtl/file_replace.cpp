@@ -4,16 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,25 +61,127 @@ int RewriteInPlace(const std::string& path, const std::string& bytes) {
   return error ? error : closed;
 }
 
-// The temporary copy of a write, one name per file: writers hold the lock.
-std::string TemporaryCopy(const std::string& path) { return path + ".~new"; }
+// The mark a copy of ours carries until it has replaced the file: what a
+// writer killed before its rename left is removed by the next, and nothing
+// else is, whatever its name ("vorbex05.ini.~backup" is a user's).
+constexpr char kCopyMark[] = "user.vorbex05.copy";
+constexpr int kCopyNames = 100;
 
-// Copies that writers killed mid-write left beside the file: this writer's
-// name, and those of an earlier version (the name and ".~" and six letters),
-// where the folder can be listed.
+// The names a copy may take beside the file: ".~new", ".~new2", ...; a name a
+// user's file holds is passed over.
+std::string TemporaryCopy(const std::string& path, int n) {
+  return path + ".~new" + (n > 1 ? std::to_string(n) : std::string());
+}
+
+bool MarkedCopy(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::lgetxattr(name.c_str(), kCopyMark, nullptr, 0) >= 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path file(path);
+  return file.has_parent_path() ? file.parent_path().string() : ".";
+}
+
+// Copies that writers killed before their rename left beside the file (the
+// first name looked at by itself, for a folder that cannot be listed), and
+// the mark on the file itself where one was killed right after it.
 void SweepTemporaryCopies(const std::string& path) {
-  ::unlink(TemporaryCopy(path).c_str());
+  if (MarkedCopy(TemporaryCopy(path, 1))) ::unlink(TemporaryCopy(path, 1).c_str());
+  ::lremovexattr(path.c_str(), kCopyMark);
   namespace fs = std::filesystem;
-  const fs::path file(path);
-  const std::string prefix = file.filename().string() + ".~";
+  const std::string prefix = fs::path(path).filename().string() + ".~";
   std::error_code error;
-  for (fs::directory_iterator it(file.has_parent_path() ? file.parent_path() : ".", error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-        std::all_of(name.begin() + long(prefix.size()), name.end(), [](char c) { return std::isalnum(uint8_t(c)); }))
+  for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))
       ::unlink(it->path().c_str());
+}
+
+// The names of a file's extended attributes (its ACL among them) but our
+// mark; false where they cannot be listed (none where the file system has none).
+bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& names) {
+  std::string list;
+  for (;;) {
+    const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    list.resize(size_t(size));
+    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
+                                : ::llistxattr(path.c_str(), list.data(), list.size());
+    if (got >= 0) {
+      list.resize(size_t(got));
+      break;
+    }
+    if (errno != ERANGE) return false;
+    // The list grew meanwhile: ask again.
   }
+  for (size_t pos = 0; pos < list.size(); pos = list.find('\0', pos) + 1) {
+    const std::string name = list.c_str() + pos;
+    if (name != kCopyMark) names.push_back(name);
+  }
+  return true;
+}
+
+bool AttributeValue(const std::string& path, const std::string& name, std::string& value) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(size_t(size));
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(size_t(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the copy the old file's extended attributes, its ACL among them, and
+// no others (a folder's default ACL gave it one of its own); false where
+// one cannot be given.
+bool KeepAttributes(const std::string& old, int fd) {
+  std::vector<std::string> kept, own;
+  if (!AttributeNames(old, -1, kept) || !AttributeNames(old, fd, own)) return false;
+  for (const std::string& name : own)
+    if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(fd, name.c_str()) != 0) return false;
+  std::string value;
+  for (const std::string& name : kept)
+    if (!AttributeValue(old, name, value) || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+      return false;
+  return true;
+}
+
+// The copy's file: one without a name while it is written (a writer killed
+// meanwhile leaves nothing), else, where the file system cannot make one, the
+// first free copy name. Marked as ours either way (where the file system can).
+int CreateCopy(const std::string& path, std::string& named) {
+  int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    for (int n = 1; n <= kCopyNames && fd < 0; ++n) {
+      named = TemporaryCopy(path, n);
+      fd = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) named.clear();
+  }
+  if (fd >= 0) ::fsetxattr(fd, kCopyMark, "1", 1, 0);
+  return fd;
+}
+
+// Gives an unnamed copy the first free copy name; 0 or the system error.
+int NameCopy(int fd, const std::string& path, std::string& named) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int n = 1; n <= kCopyNames; ++n) {
+    named = TemporaryCopy(path, n);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) break;
+  }
+  named.clear();
+  return errno;
+}
+
+void DropCopy(int fd, const std::string& named) {
+  ::close(fd);
+  if (!named.empty()) ::unlink(named.c_str());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -102,9 +204,10 @@ TFileWriteLock::TFileWriteLock(const std::string& path, int timeoutMs) : path_(p
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     created_ = false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer where the name is a FIFO: the write then refuses it.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     // A file the writer may write but not read still takes the lock; the write then says why it stops.
-    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == EACCES) fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
       fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       created_ = fd_ >= 0;
@@ -147,8 +250,8 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   // the folder's rights either.
   if (existed && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   SweepTemporaryCopies(path);
-  const std::string temp = TemporaryCopy(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::string temp;
+  const int fd = CreateCopy(path, temp);
   if (fd < 0) {
     const int error = errno;
     const bool folderClosed = error == EACCES || error == EPERM;
@@ -157,21 +260,27 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   int error = 0;
   if (existed) {
     // A writer who is not the owner cannot give the copy the old owner, nor
-    // one outside the group the old group: the file is then rewritten in
-    // place, so that who may read and write it stays as it was.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
+    // one outside the group the old group, nor every extended attribute (a
+    // security label) of the old file: the file is then rewritten in place,
+    // so that who may read and write it stays as it was.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0 ||
+        !KeepAttributes(path, fd)) {
+      DropCopy(fd, temp);
       return RewriteInPlace(path, bytes);
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
   } else if (::fchmod(fd, DefaultMode()) != 0) {
     error = errno;
   }
   if (!error) error = WriteAll(fd, bytes, 0);
+  if (!error && temp.empty()) error = NameCopy(fd, path, temp);
   const int closed = CloseChecked(fd);
   if (!error) error = closed;
   if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error) ::unlink(temp.c_str());
-  return error;
+  if (error) {
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return error;
+  }
+  // The file is ours now: a killed writer leaves the mark on it until the next write.
+  ::lremovexattr(path.c_str(), kCopyMark);
+  return 0;
 }

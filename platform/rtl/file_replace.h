@@ -42,13 +42,17 @@ int LockExclusive(int fd, int timeoutMs);
 bool ReadOnlyFile(const std::string& path);
 
 // Replaces the file (a link is not followed: pass its target) with bytes;
-// the caller holds the file's TFileWriteLock. First it removes what a writer
-// killed before it left: its temporary copy (which may hold a password). The
-// file keeps its permission bits, owner and group. Where a new file could
-// not keep them (a writer who is not the owner, a group the writer is no
-// member of) or the folder may hold no new file, the bytes are rewritten in
-// place: the room is reserved first, the new bytes (padded with blanks to
-// the old length) go in with one write, then the file is cut to them. A new
-// file gets the default rights. 0, or the system error (EACCES for a
-// read-only file or one this user may not write), the old file then unchanged.
+// the caller holds the file's TFileWriteLock. The new bytes are written into
+// a file without a name, which is named beside the file (".~new") only to be
+// renamed over it. First it removes what a writer killed in between left:
+// copies that carry our mark (an extended attribute), never a user's file of
+// a like name. The file keeps its permission bits, owner, group and extended
+// attributes, its ACL among them. Where a new file could not keep them (a
+// writer who is not the owner, a group the writer is no member of, a label
+// only the system may give) or the folder may hold no new file, the bytes
+// are rewritten in place: the room is reserved first, the new bytes (padded
+// with blanks to the old length) go in with one write, then the file is cut
+// to them. A new file gets the default rights. 0, or the system error
+// (EACCES for a read-only file or one this user may not write), the old
+// file then unchanged.
 int ReplaceFileBytes(const std::string& path, const std::string& bytes);

@@ -1,6 +1,7 @@
 // Encoding guess and line splitting of profile files (see ini_encoding.h).
 #include "platform/rtl/ini_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <unicode/uchar.h>
@@ -182,6 +183,23 @@ TVerdict Judge(const std::vector<UChar32>& chars, size_t i, std::string_view byt
   return word ? TVerdict::For : TVerdict::Neutral;
 }
 
+// A line before the first section or key: blank, or a comment.
+bool OpeningLine(std::string_view line) {
+  const AnsiString text = Trim(AnsiString(line));
+  return text.empty() || text[0] == ';' || text[0] == '#';
+}
+
+std::optional<TIniEncoding> LeadingEncodingMark(std::string_view bytes) {
+  for (size_t pos = 0; pos < bytes.size();) {
+    const size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
+    const std::string_view line = bytes.substr(pos, end - pos);
+    if (!OpeningLine(line)) break;
+    if (const std::optional<TIniEncoding> mark = IniEncodingMark(line)) return mark;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TIniEncoding> IniEncodingMark(std::string_view line) {
@@ -228,8 +246,7 @@ TIniEncoding GuessIniEncoding(std::string_view bytes) {
   if (bytes.starts_with(kUtf16BeBom)) return TIniEncoding::Utf16Be;
   const TUtf8Evidence evidence = Utf8Evidence(bytes);
   if (evidence == TUtf8Evidence::NotUtf8) return TIniEncoding::Ansi;
-  const std::optional<TIniEncoding> mark = IniEncodingMark(bytes.substr(0, bytes.find_first_of("\r\n")));
-  if (mark) return *mark;
+  if (const std::optional<TIniEncoding> mark = LeadingEncodingMark(bytes)) return *mark;
   return evidence == TUtf8Evidence::For ? TIniEncoding::Utf8 : TIniEncoding::Ansi;
 }
 
@@ -252,7 +269,7 @@ TIniFileText SplitIniFile(const std::string& bytes) {
   text.encoding = GuessIniEncoding(bytes);
   // Said by a byte-order mark, or by a mark line the reading follows.
   text.guessed = (text.encoding == TIniEncoding::Ansi || text.encoding == TIniEncoding::Utf8) &&
-                 IniEncodingMark(std::string_view(bytes).substr(0, bytes.find_first_of("\r\n"))) != text.encoding;
+                 LeadingEncodingMark(bytes) != text.encoding;
   std::string_view body(bytes);
   std::string decoded;
   if (text.encoding == TIniEncoding::Utf8Bom) body.remove_prefix(kBom.size());
@@ -260,23 +277,22 @@ TIniFileText SplitIniFile(const std::string& bytes) {
     decoded = FromUtf16(body.substr(kUtf16LeBom.size()), text.encoding == TIniEncoding::Utf16Be, text.whole);
     body = decoded;
   }
-  // The first line end tells the file's; a line ends at CR LF, LF or a lone CR.
-  const size_t firstEnd = body.find_first_of("\r\n");
-  if (firstEnd != std::string_view::npos)
-    text.eol = body.substr(firstEnd, body.substr(firstEnd, 2) == "\r\n" ? 2 : 1);
+  // A line ends at CR LF, LF or a lone CR; the first line's end is the file's.
   size_t pos = 0;
   while (pos < body.size()) {
     size_t end = body.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = body.size();
-    text.lines.emplace_back(body.substr(pos, end - pos));
-    pos = end + (body.substr(end, 2) == "\r\n" ? 2 : 1);
+    const std::string_view ending = body.substr(end, body.substr(end, 2) == "\r\n" ? 2 : 1);
+    text.lines.emplace_back(std::string(body.substr(pos, end - pos)), std::string(ending));
+    pos = end + ending.size() + (ending.empty() ? 1 : 0);
   }
+  if (!text.lines.empty() && !text.lines.front().eol.empty()) text.eol = text.lines.front().eol;
   return text;
 }
 
 std::string JoinIniFile(const TIniFileText& text) {
   std::string body;
-  for (const std::string& line : text.lines) body += line + text.eol;
+  for (const TIniLine& line : text.lines) body += line + (line.eol.empty() ? text.eol : line.eol);
   switch (text.encoding) {
     case TIniEncoding::Utf8Bom: return std::string(kBom) + body;
     case TIniEncoding::Utf16Le: return std::string(kUtf16LeBom) + ToUtf16(body, false);
@@ -289,10 +305,14 @@ void KeepIniEncoding(TIniFileText& text) {
   if (text.encoding != TIniEncoding::Ansi && text.encoding != TIniEncoding::Utf8) return;
   if (GuessIniEncoding(JoinIniFile(text)) == text.encoding) return;
   const std::string mark(text.encoding == TIniEncoding::Ansi ? kAnsiMark : kUtf8Mark);
-  if (!text.lines.empty() && IniEncodingMark(text.lines.front()))
-    text.lines.front() = mark;
-  else
-    text.lines.insert(text.lines.begin(), mark);
+  for (TIniLine& line : text.lines) {
+    if (!OpeningLine(line)) break;
+    if (IniEncodingMark(line)) {
+      line = mark;
+      return;
+    }
+  }
+  text.lines.insert(text.lines.begin(), TIniLine(mark));
 }
 
 std::optional<AnsiString> IniBytesToAnsi(TIniEncoding encoding, const std::string& bytes) {

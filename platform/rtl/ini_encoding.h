@@ -15,11 +15,22 @@
 
 enum class TIniEncoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
+// One line of a file (of a UTF-16 file its text in UTF-8) without its end,
+// and the end it had: a line given new text keeps its end.
+struct TIniLine : std::string {
+  TIniLine(std::string text, std::string end = {}) : std::string(std::move(text)), eol(std::move(end)) {}
+  TIniLine& operator=(std::string text) {
+    std::string::operator=(std::move(text));
+    return *this;
+  }
+  std::string eol;  // CR LF, LF or CR; empty for a line that had none or that a write added
+};
+
 struct TIniFileText {
   TIniEncoding encoding = TIniEncoding::Ansi;
-  std::string eol = "\r\n";  // CR LF, LF or CR, as the file's first line ends
-  // The file's bytes (of a UTF-16 file its text in UTF-8), without line ends and byte-order mark.
-  std::vector<std::string> lines;
+  std::string eol = "\r\n";  // CR LF, LF or CR, as the file's first line ends: the end of the lines a write adds
+  // The file's lines without byte-order mark.
+  std::vector<TIniLine> lines;
   // False for a UTF-16 file that does not come back from its lines (an odd
   // byte, half of a character pair): it must not be written from them.
   bool whole = true;
@@ -27,9 +38,11 @@ struct TIniFileText {
   bool guessed = false;
 };
 
-// The encoding of a file's bytes, decided on the whole file. A first line
+// The encoding of a file's bytes, decided on the whole file. A line
 // ";encoding=windows-1250" or ";encoding=utf-8" (a comment to every profile
-// reader) says it; so does a byte-order mark. Otherwise it is guessed:
+// reader) among the comment and blank lines that open the file says it (the
+// first such line, wherever another program's comment put it); so does a
+// byte-order mark. Otherwise it is guessed:
 // Windows-1250 text is often valid UTF-8 too ("DEVÄŤ" is "DEVč"), so valid
 // UTF-8 is taken for UTF-8 only when its reading holds something only a
 // UTF-8 file holds (bytes whose Windows-1250 reading is no text, as "Ăź" of
@@ -42,14 +55,15 @@ struct TIniFileText {
 // of the bytes of two Czech letters). A reading that is neither stays
 // Windows-1250, which keeps every byte.
 TIniEncoding GuessIniEncoding(std::string_view bytes);
-// The encoding a line says it is in, when it is the first line's mark.
+// The encoding a line says it is in, when it is an encoding mark.
 std::optional<TIniEncoding> IniEncodingMark(std::string_view line);
 
 TIniFileText SplitIniFile(const std::string& bytes);
 std::string JoinIniFile(const TIniFileText& text);
 // Before a write: where the text's bytes alone would be guessed another
-// encoding than the one the file was read in, the first line says it, so
-// that a write never changes how any key reads.
+// encoding than the one the file was read in, a mark says it, so that a write
+// never changes how any key reads: the file's own mark among its opening
+// comment lines is set right, or, where it has none, a first line added.
 void KeepIniEncoding(TIniFileText& text);
 
 // File bytes to Windows-1250; nothing when a character has no Windows-1250 byte.

@@ -5,12 +5,14 @@
 
 #include "platform/rtl/ini_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -24,11 +26,6 @@
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
-
-TIniFileText Load(const AnsiString& file_name) {
-  std::ifstream in(detail::ToOsName(file_name), std::ios::binary);
-  return SplitIniFile(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
 
 // The file a write must replace: a symbolic link is followed to its target
 // (also a target that does not exist yet), so the link itself stays.
@@ -44,18 +41,36 @@ std::filesystem::path WriteTarget(std::filesystem::path path) {
 
 AnsiString Reason(int error) { return detail::FromOsName(std::strerror(error)); }
 
-// The file as a write finds it. One that is there but cannot be read stops
-// the write, which would replace it by nothing but the changed key.
-TIniFileText LoadForChange(const AnsiString& file_name) {
-  std::ifstream in(detail::ToOsName(file_name), std::ios::binary);
-  if (!in.is_open()) {
-    if (errno == ENOENT) return SplitIniFile("");
+// The file's bytes; an empty text where there is no file. Anything but a file
+// is refused by name: a folder, or a FIFO that would wait for a writer.
+// strict: one that is there but cannot be read raises too, as a write would
+// replace it by nothing but the changed key.
+TIniFileText ReadIniFile(const AnsiString& file_name, bool strict) {
+  const int fd = ::open(detail::ToOsName(file_name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || !strict) return SplitIniFile("");
     throw EIniFileException("Unable to read " + file_name + ": " + Reason(errno));
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EIniFileException("Unable to read " + file_name);
+  struct stat st {};
+  const int looked = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (looked || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw EIniFileException("Unable to read " + file_name + ": " +
+                            (looked ? Reason(looked) : S_ISDIR(st.st_mode) ? AnsiString("it is a folder, not a file")
+                                                                           : AnsiString("it is not a regular file")));
+  }
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) bytes.append(buffer, size_t(n));
+  const int error = n < 0 ? errno : 0;
+  ::close(fd);
+  if (error && strict) throw EIniFileException("Unable to read " + file_name + ": " + Reason(error));
   return SplitIniFile(bytes);
 }
+
+TIniFileText Load(const AnsiString& file_name) { return ReadIniFile(file_name, false); }
 
 void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text) {
   if (ReadOnlyFile(target)) throw EIniFileException("Unable to write to " + file_name + ": the file is read-only");
@@ -74,7 +89,7 @@ void Modify(const AnsiString& file_name, Change change) {
   const TFileWriteLock lock(target.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds the file's lock");
-  TIniFileText text = LoadForChange(file_name);
+  TIniFileText text = ReadIniFile(file_name, true);
   if (!text.whole) throw EIniFileException("Unable to write to " + file_name + ": its UTF-16 text is damaged");
   if (!change(text)) return;
   KeepIniEncoding(text);
@@ -250,7 +265,7 @@ size_t AppendPosition(const TIniFileText& text, const Section& section) {
 }
 
 void SetValue(TIniFileText& text, const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
-  std::vector<std::string>& lines = text.lines;
+  std::vector<TIniLine>& lines = text.lines;
   const std::vector<Section> found = FindSections(text, section);
   const size_t key = FindKey(text, found, ident);
   if (key != kNone) {

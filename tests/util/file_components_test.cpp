@@ -69,6 +69,27 @@ TEST_F(FileComponents, PairedListsTakeTheirTargetsFromMasksAndFolders) {
   EXPECT_TRUE(fs::exists(a));  // copied, not moved
 }
 
+// A rename pair whose new name lies in a folder that is not there (with no
+// destination folder, "sub/b" reads from the root): the rename fails by that
+// cause and makes no folder, wherever the name leads.
+TEST_F(FileComponents, ARenamePairIntoAMissingFolderFailsAndMakesNoFolder) {
+  const std::string a = tmp.Write("src/a.txt", "A");
+  const std::string missing = "vx-missing-" + std::to_string(::getpid());
+  for (const std::string& dest : {std::string(), tmp / "base"}) {
+    TUtlFileOperation op(nullptr);
+    op.SetOperation(fotRename);
+    op.FileList()->Add(AnsiString(a) + "=" + missing + "/b.txt");
+    op.SetDestFolder(dest);
+    AnsiString error;
+    op.OnError = [&](TObject*, const AnsiString& text, bool&) { error = text; };
+    EXPECT_FALSE(op.Execute()) << dest;
+    EXPECT_EQ(error, "No such file or directory") << dest;
+    EXPECT_EQ(FileBytes(a), "A");
+    EXPECT_FALSE(fs::exists("/" + missing));
+    EXPECT_FALSE(fs::exists(tmp / "base"));
+  }
+}
+
 // A line that names an entry is that entry: "?", "*" and "=" in it are
 // characters of its name, and only a line naming nothing is a mask or a pair.
 // A delete has no targets, so its "=" never pairs.

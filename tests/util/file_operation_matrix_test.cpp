@@ -12,12 +12,21 @@
 // info file gives.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -359,5 +368,241 @@ TEST_P(FileOperationMatrix, EveryKindOntoEveryKindEndsAsItsPeerLeavesIt) {
 INSTANTIATE_TEST_SUITE_P(Operations, FileOperationMatrix,
                          ::testing::Values(opCopy, opCopyAcross, opMove, opMoveAcross, opRename, opDelete, opTrash),
                          [](const ::testing::TestParamInfo<Op>& info) { return kOpNames[info.param]; });
+
+// Where the matrix's kinds meet names and places of their own: "." and ".."
+// as the item, a file system mounted inside a tree, a rename into a folder
+// that is not there, and a tree holding one file under several names moved
+// or copied onto another file system. Each against its peer where one
+// answers the same case (rm -r, mv, cp -a); nothing is lost in any.
+class FileOperationEdges : public ::testing::Test {
+protected:
+  void SetUp() override { setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1); }
+  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+
+  // The system's text for the operation's result.
+  static std::string Run(UINT func, const std::string& from, const std::string& to, std::uint16_t flags = 0) {
+    const AnsiString f = Utf8ToAnsi(from) + '\0', t = Utf8ToAnsi(to) + '\0';
+    SHFILEOPSTRUCTA shell{0, func, f.c_str(), t.c_str(), std::uint16_t(flags | FOF_NOCONFIRMATION | FOF_SILENT), 0,
+                          nullptr, nullptr};
+    const int result = SHFileOperationA(&shell);
+    return result ? std::system_category().message(result) : std::string();
+  }
+
+  // A small tree: D/a.txt, D/sub/b.txt.
+  std::string Tree(const std::string& name) {
+    const std::string root = tmp / name;
+    fs::create_directories(root + "/D/sub");
+    MakeEntry(root + "/D/a.txt", kFile, "src");
+    MakeEntry(root + "/D/sub/b.txt", kFile, "src");
+    return root;
+  }
+
+  TempFolder tmp;
+  TmpfsFolder disk{16 << 20};
+};
+
+TEST_F(FileOperationEdges, DotAndDotDotNameNoItemAndNothingGoes) {
+  const std::string root = Tree("ours");
+  const Listing before = List(root);
+  for (const std::string item : {"D/.", "D/sub/..", "D/./", "D/sub/../"}) {
+    const ShellResult peer = RunShell("cd " + Quoted(root) + " && rm -r -- " + Quoted(item) + " 2>&1");
+    EXPECT_NE(peer.status, 0) << item;
+    EXPECT_NE(peer.output.find("refusing to remove"), std::string::npos) << peer.output;
+    for (const auto& [func, flags] : {std::pair<UINT, std::uint16_t>{FO_DELETE, 0}, {FO_DELETE, FOF_ALLOWUNDO},
+                                      {FO_MOVE, 0}, {FO_COPY, 0}, {FO_RENAME, 0}}) {
+      SCOPED_TRACE(item + " " + std::to_string(func) + " " + std::to_string(flags));
+      EXPECT_EQ(Run(func, root + "/" + item, tmp / "out/x", flags), "Invalid argument");
+      EXPECT_EQ(List(root), before);
+      EXPECT_FALSE(fs::exists(tmp / "out"));
+    }
+  }
+}
+
+// A delete (or a move onto another file system, which deletes its source)
+// of a tree that holds a mount point, or of the mount point itself: refused
+// before anything goes, and the mounted file system keeps every file.
+TEST_F(FileOperationEdges, ADeleteNeverEntersAFileSystemMountedInItsTree) {
+  if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
+  const std::string root = Tree("ours");
+  fs::create_directories(root + "/D/mnt");
+  fs::create_directories(root + "/D/sub/bound");
+  fs::create_directories(tmp / "elsewhere");
+  MakeEntry(tmp / "elsewhere/kept.txt", kFile, "dst");
+  if (::mount("tmpfs", (root + "/D/mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "a tmpfs cannot be mounted inside the tree: " << std::strerror(errno);
+  ASSERT_EQ(::mount((tmp / "elsewhere").c_str(), (root + "/D/sub/bound").c_str(), nullptr, MS_BIND, nullptr), 0);
+  MakeEntry(root + "/D/mnt/mounted.txt", kFile, "dst");
+  const Listing before = List(root), elsewhere = List(tmp / "elsewhere");
+  for (const std::string item : {"D", "D/sub", "D/mnt", "D/sub/bound"}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, ""), "Device or resource busy");
+    EXPECT_EQ(Run(FO_MOVE, root + "/" + item, disk.name()), "Device or resource busy");
+    EXPECT_EQ(List(root), before);
+    EXPECT_EQ(List(tmp / "elsewhere"), elsewhere);
+    EXPECT_TRUE(fs::is_empty(disk.path()));
+  }
+  // A mount point cannot go to the trash either: the info file written for
+  // it goes again.
+  for (const std::string item : {"D/mnt", "D/sub/bound"}) {
+    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, "", FOF_ALLOWUNDO), "Device or resource busy");
+    EXPECT_EQ(List(root), before);
+    EXPECT_EQ(List(tmp / "data/Trash"), (Listing{{"files", "folder 448"}, {"info", "folder 448"}}));
+  }
+  ::umount2((root + "/D/sub/bound").c_str(), MNT_DETACH);
+  ::umount2((root + "/D/mnt").c_str(), MNT_DETACH);
+}
+
+// A rename's new name in a folder that is not there: refused as mv refuses
+// it, and no folder is made for it.
+TEST_F(FileOperationEdges, ARenameIntoAMissingFolderFailsAndMakesNone) {
+  const std::string ours = Tree("ours"), ref = Tree("ref");
+  const ShellResult peer = RunShell("mv -- " + Quoted(ref + "/D/a.txt") + " " + Quoted(ref + "/D/new/b.txt") + " 2>&1");
+  EXPECT_NE(peer.output.find("No such file or directory"), std::string::npos) << peer.output;
+  EXPECT_EQ(Run(FO_RENAME, ours + "/D/a.txt", ours + "/D/new/b.txt"), "No such file or directory");
+  EXPECT_EQ(List(ours), List(ref));
+}
+
+namespace {
+
+// The names of each file that has more than one, grouped by file.
+std::set<std::set<std::string>> LinkGroups(const std::string& root) {
+  std::map<ino_t, std::set<std::string>> byInode;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) byInode[st.st_ino].insert(entry.path().string().substr(root.size()));
+  }
+  std::set<std::set<std::string>> groups;
+  for (const auto& [inode, names] : byInode) groups.insert(names);
+  return groups;
+}
+
+}  // namespace
+
+// A tree holding files under several names, moved or copied onto another
+// file system whole or item by item through a mask (one file's names in
+// several items): each is one file under all its names there, as after one
+// mv or cp -a.
+TEST_F(FileOperationEdges, FilesOfSeveralNamesStayOneFileAcrossFileSystems) {
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  int run = 0;
+  for (const UINT func : {FO_MOVE, FO_COPY})
+    for (const std::string item : {"T", "T/*"}) {
+      SCOPED_TRACE(std::to_string(func) + " " + item);
+      const std::string tag = std::to_string(++run);
+      const std::string side[] = {tmp / ("ours" + tag), tmp / ("ref" + tag)};
+      for (const std::string& root : side) {
+        fs::create_directories(root + "/T/sub");
+        MakeEntry(root + "/T/one", kFile, "src");
+        Check(::link((root + "/T/one").c_str(), (root + "/T/sub/two").c_str()), root);
+        Check(::link((root + "/T/one").c_str(), (root + "/T/three").c_str()), root);
+        MakeEntry(root + "/T/sub/four", kFile, "src");
+        Check(::link((root + "/T/sub/four").c_str(), (root + "/T/five").c_str()), root);
+        MakeEntry(root + "/T/alone", kFile, "src");
+      }
+      const std::string ours = disk / ("ours" + tag), ref = disk / ("ref" + tag);
+      fs::create_directories(ours);
+      fs::create_directories(ref);
+      const std::string peer = func == FO_MOVE ? "mv" : "cp -a";
+      const std::string source = item == "T" ? Quoted(side[1] + "/T") : Quoted(side[1] + "/T") + "/*";
+      ASSERT_EQ(RunShell(peer + " -- " + source + " " + Quoted(ref)).status, 0);
+      EXPECT_EQ(Run(func, side[0] + "/" + item, ours), "");
+      EXPECT_EQ(List(ours), List(ref));
+      EXPECT_EQ(List(side[0]), List(side[1]));
+      EXPECT_EQ(LinkGroups(ours), LinkGroups(ref));
+      EXPECT_EQ(LinkGroups(ours).size(), 2u);
+    }
+}
+
+// A new name on a collision is one nothing holds: "x (2).txt" and "x (3)"
+// that are there stay as they were.
+TEST_F(FileOperationEdges, ANameGivenOnACollisionIsFree) {
+  const std::string ours = Tree("ours");
+  fs::create_directories(tmp / "out");
+  for (const char* name : {"a.txt", "a (2).txt", "a (3).txt"}) MakeEntry(tmp / "out/" + name, kFile, "dst");
+  const Listing before = List(tmp / "out");
+  EXPECT_EQ(Run(FO_COPY, ours + "/D/a.txt", tmp / "out", FOF_RENAMEONCOLLISION), "");
+  Listing after = List(tmp / "out");
+  EXPECT_EQ(after.at("a (4).txt"), List(ours + "/D").at("a.txt"));
+  after.erase("a (4).txt");
+  EXPECT_EQ(after, before);
+}
+
+namespace {
+
+// Runs f in a child as the user nobody; its exit code.
+int AsNobody(const std::function<int()>& f) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? f() : 90);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A tree whose removal would stop deep inside (a folder far below that its
+// owner may not change): a delete, and a move onto another file system,
+// find that before they remove or copy anything.
+TEST_F(FileOperationEdges, ATreeThatCannotGoWholeStaysWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a plain user";
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(disk.path(), fs::perms::all);
+  const std::string root = Tree("ours");
+  fs::create_directories(root + "/D/sub/deep/er");
+  MakeEntry(root + "/D/sub/deep/er/z.txt", kFile, "src");
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    Check(::lchown(entry.path().c_str(), 65534, 65534), entry.path());
+  Check(::chown(root.c_str(), 65534, 65534), root);
+  Check(::chmod((root + "/D/sub/deep/er").c_str(), 0555), root);
+  const Listing before = List(root);
+  for (const UINT func : {FO_DELETE, FO_MOVE}) {
+    EXPECT_EQ(AsNobody([&] { return Run(func, root + "/D", disk.name()) == "Permission denied" ? 0 : 1; }), 0) << func;
+    EXPECT_EQ(List(root), before) << func;
+    EXPECT_TRUE(fs::is_empty(disk.path())) << func;
+  }
+}
+
+namespace {
+
+// From now on in this process, close() of a descriptor from `from` up
+// fails with EIO, as a file system that writes back only then may report.
+bool FailClosesFrom(int from) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, unsigned(from), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A copy whose file reports a failed write only when it is closed is no
+// copy: the operation fails with that error and leaves no target.
+TEST_F(FileOperationEdges, ACopyWhoseCloseFailsLeavesNoTarget) {
+  const std::string ours = Tree("ours");
+  fs::create_directories(tmp / "out");
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!FailClosesFrom(probe)) ::_exit(90);
+    const std::string error = Run(FO_COPY, ours + "/D/a.txt", tmp / "out");
+    ::_exit(error == "Input/output error" ? 0 : error.empty() ? 1 : 2);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 90) << "no seccomp filter here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_empty(tmp / "out"));
+}
 
 }  // namespace

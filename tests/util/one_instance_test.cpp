@@ -61,6 +61,8 @@ TEST_F(OneInstance, ASecondCopyWithTheSameTitleSaysSoAndEnds) {
       << second.messages;
   EXPECT_EQ(second.state, "ShowMainForm=0 CheckError=\n");  // it ends without showing its main form
   EXPECT_EQ(Second(title + " jiná", "quiet").code, 0);
+  // A title that spells the escaped "/" is another title: "%" is escaped too.
+  EXPECT_EQ(Second("Záloha%2FT " + std::to_string(getpid()), "quiet").code, 0);
   // Kept running by its handler, it shows its main form after all.
   EXPECT_EQ(Second(title, "keep").state, "ShowMainForm=1 CheckError=\n");
   // One lock file per name, "/" escaped.

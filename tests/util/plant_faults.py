@@ -17,6 +17,7 @@ DIALOG = r"^FolderDialogX11\."
 INSTANCE = r"^OneInstance\."
 AUTOSTART = r"^RegistryWriting\.AutoStart"
 BUTTONS = r"^ModalFixture\."
+EDGES = (["test_util_routines"], r"^FileOperationEdges\.")
 
 # (what, file, text as it is, text with the fault, ctest regex that must fail)
 FAULTS = [
@@ -37,8 +38,8 @@ FAULTS = [
      "if (::mkfifo(to.c_str(), 0600) != 0) return errno;\n  if (const int error = KeepOwner(owner, -1, to, st)) return error;\n"
      "  if (::chmod(to.c_str(), 0600) != 0)", ROUTINES),
     ("a removal follows a link into its folder", "util/routines/tree_copy.cpp",
-     "int RemoveTree(const std::string& path) {\n  struct stat st;\n  if (::lstat(",
-     "int RemoveTree(const std::string& path) {\n  struct stat st;\n  if (::stat(", ROUTINES),
+     "int RemoveTreeOn(const std::string& path, dev_t device, bool top) {\n  struct stat st;\n  if (::lstat(",
+     "int RemoveTreeOn(const std::string& path, dev_t device, bool top) {\n  struct stat st;\n  if (::stat(", ROUTINES),
     ("a folder onto a folder replaces it", "util/routines/shell_file_operation.cpp",
      "return Below(target, item) ? Fail(EINVAL) : Merge(item, target);",
      "if (Below(target, item)) return Fail(EINVAL);\n        detail::RemoveTree(target);", ROUTINES),
@@ -70,6 +71,36 @@ FAULTS = [
      "pairs = operation != fotDelete && ", "pairs = ", COMPONENTS),
     ("a line that names an entry is split at its \"=\"", "util/components/file_operation.cpp",
      "pairs && !EntryExists(line) ?", "pairs ?", COMPONENTS),
+    ("a delete, move, copy or rename takes \".\" or \"..\" for an item", "util/routines/shell_file_operation.cpp",
+     "  return name == \".\" || name == \"..\";", "  return false;", EDGES),
+    ("a delete enters a file system mounted in its tree", "util/routines/tree_copy.cpp",
+     "  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;\n  if (::faccessat(", "  if (::faccessat(", EDGES),
+    ("a rename makes the folder its new name lies in", "util/routines/shell_file_operation.cpp",
+     "    if (op_.wFunc == FO_RENAME && !parent.empty() && !IsFolder(parent)) return Fail(ENOENT);\n", "",
+     (["test_util_routines", "test_util_components"], r"^(FileOperationEdges|FileComponents)\.")),
+    ("a copy across file systems splits hard links", "util/routines/tree_copy.cpp",
+     "  if (first != copied.end()) return ::link(", "  if (false) return ::link(", EDGES),
+    ("the copies of one operation forget each other's files of several names", "util/routines/shell_file_operation.cpp",
+     "    int error = detail::CopyTree(item, staged, move_, copied_);",
+     "    detail::CopiedFiles own;\n    int error = detail::CopyTree(item, staged, move_, own);", EDGES),
+    ("a move looks up only files that still have several names", "util/routines/tree_copy.cpp",
+     "  const auto first = copied.find({st.st_dev, st.st_ino});",
+     "  const auto first = st.st_nlink > 1 ? copied.find({st.st_dev, st.st_ino}) : copied.end();", EDGES),
+    ("a copy renamed into place is still looked for under its staging name", "util/routines/shell_file_operation.cpp",
+     "    detail::CopiedFilesMoved(copied_, staged, target);\n", "", EDGES),
+    ("a new name on a collision overwrites an existing \"x (2)\"", "util/routines/shell_file_operation.cpp",
+     " + \")\" + ext;\n    if (!Exists(candidate)) return candidate;", " + \")\" + ext;\n    return candidate;", EDGES),
+    ("the removability check looks at the top of the tree only", "util/routines/tree_copy.cpp",
+     "    if (const int error = CheckRemovableOn(path + \"/\" + name, st.st_dev, false)) return error;\n", "", EDGES),
+    ("a trash info file stays beside an entry that could not be trashed", "platform/rtl/trash.cpp",
+     "    std::remove(info.c_str());\n    return false;", "    return false;", EDGES),
+    ("a copied file's close is not checked", "util/routines/tree_copy.cpp",
+     "  if (::close(out) != 0 && !error) error = errno;", "  ::close(out);", EDGES),
+    ("\"%\" in a lock name is not escaped", "util/components/one_instance.cpp",
+     "    else if (c == '%') escaped += \"%25\";\n", "", (["test_util_one_instance", "one_instance_peer"], INSTANCE)),
+    ("another user's trash folder is taken as ours", "platform/rtl/trash.cpp",
+     "if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) {", "if (!S_ISDIR(st.st_mode)) {",
+     (["test_rtl_trash"], r"^TopTrash\.")),
     ("the path conversions keep a missing step", "util/components/folder_dialog.cpp",
      "result = PathDelim + (found ? rest.substr(delim + 1) : AnsiString()) + result;",
      "result = PathDelim + rest.substr(delim + 1) + result;", COMPONENTS),

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -67,6 +68,33 @@ TEST_F(RegistryWriting, WrittenTextsReadBackWhateverTheCase) {
   EXPECT_TRUE(store.DeleteKey(rkCurrentUser, u"software"));
   EXPECT_FALSE(store.KeyExists(rkCurrentUser, u"Software\\Vx\\Test"));
   EXPECT_FALSE(store.DeleteKey(rkCurrentUser, u"software"));
+}
+
+// The store's file shared through an ACL, with an attribute of a user's
+// own, and a user's copy beside it whose name looks like a writer's: writes
+// keep the ACL, the attribute and the mode, and leave the copy.
+TEST_F(RegistryWriting, WritesKeepTheStoresAclAndAUsersFilesBesideIt) {
+  UtlWriteRegistryText(rkCurrentUser, "Software\\Vx", "Name", "first");
+  const std::string file = AnsiToUtf8(TFileRegistryStore::FileOf(rkCurrentUser));
+  const ShellResult set = RunShell("setfacl -m u:60002:r '" + file + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  ASSERT_EQ(::setxattr(file.c_str(), "user.origin", "hand", 4, 0), 0);
+  temp.Write("vorbex05/registry/HKEY_CURRENT_USER.reg.~backup", "mine");
+  const auto rights = [&] {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    char origin[16] = {};
+    ::getxattr(file.c_str(), "user.origin", origin, sizeof origin - 1);
+    return RunShell("getfacl -cp '" + file + "' 2>&1").output + std::to_string(st.st_mode & 07777) + origin;
+  };
+  const std::string before = rights();
+  ASSERT_NE(before.find("user:60002:r--"), std::string::npos) << before;
+  for (int i = 0; i < 3; ++i) UtlWriteRegistryText(rkCurrentUser, "Software\\Vx", "Name", std::to_string(i));
+  EXPECT_EQ(ReadRegistryText(rkCurrentUser, "Software\\Vx", "Name"), "2");
+  EXPECT_EQ(rights(), before);
+  EXPECT_EQ(FileBytes(file + ".~backup"), "mine");
 }
 
 // A line the store cannot read is skipped: the values around it read as ever,

@@ -11,7 +11,8 @@
 // A copy, and a move across file systems, is built under a name of its own
 // beside the target and renamed into place only when whole; a move across
 // file systems, and a delete, first make sure the source may be removed, so
-// it goes whole or stays.
+// it goes whole or stays. No item is named "." or "..", and a delete stops
+// at a file system mounted in its tree before it removes anything.
 #include "util/routines/shell_file_operation.h"
 
 #include <sys/stat.h>
@@ -74,6 +75,13 @@ OsPath Join(const OsPath& folder, const OsPath& name) {
 OsPath WithoutTrailingSlash(OsPath path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// "dir/." or "dir/sub/..": a name for a folder that is no entry of its own
+// folder, which no item may name (rm refuses them too).
+bool DotName(const AnsiString& source) {
+  const OsPath name = NameOf(WithoutTrailingSlash(detail::ToOsName(source)));
+  return name == "." || name == "..";
 }
 
 // The entries of the source's folder whose names fit its mask, by their kernel names.
@@ -157,6 +165,10 @@ public:
     const bool paired = (op_.fFlags & FOF_MULTIDESTFILES) || rename;
     for (size_t i = 0; i < sources.size(); ++i) {
       const AnsiString target = paired ? (i < targets.size() ? targets[i] : AnsiString()) : Front(targets);
+      if (DotName(sources[i])) {
+        Fail(EINVAL);
+        continue;
+      }
       bool masked = false;
       const std::vector<OsPath> items = Expand(sources[i], filesOnly_, masked);
       if (items.empty()) Fail(ENOENT);
@@ -181,6 +193,7 @@ private:
   }
 
   void DeleteSource(const AnsiString& source) {
+    if (DotName(source)) return Fail(EINVAL);
     bool masked = false;
     const std::vector<OsPath> items = Expand(source, filesOnly_, masked);
     // A mask that matches nothing in an existing folder has nothing to do; any other source that names nothing fails.
@@ -221,6 +234,8 @@ private:
     if (folder && Below(target, item)) return Fail(EINVAL);  // would copy itself without end
     std::error_code ec;
     const OsPath parent = FolderOf(target);
+    // A rename gives a new name in a folder that is there; it makes none.
+    if (op_.wFunc == FO_RENAME && !parent.empty() && !IsFolder(parent)) return Fail(ENOENT);
     if (!parent.empty()) fs::create_directories(fs::path(parent), ec);
     if (ec) return Fail(ErrorOf(ec));
     // On one file system a move is a rename, which replaces an old entry of
@@ -234,12 +249,14 @@ private:
     // target first: a failed copy leaves the source and any old target as
     // they were.
     const OsPath staged = FreePath(target, ".partial");
-    int error = detail::CopyTree(item, staged, move_);
+    int error = detail::CopyTree(item, staged, move_, copied_);
     if (!error && ::rename(staged.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
       detail::RemoveTree(staged);
+      detail::CopiedFilesGone(copied_, staged);
       return Fail(error);
     }
+    detail::CopiedFilesMoved(copied_, staged, target);
     if (move_) {
       if (const int removal = detail::RemoveTree(item)) Fail(removal);
     }
@@ -265,6 +282,7 @@ private:
   const bool filesOnly_;
   int result_ = 0;
   int failures_ = 0;
+  detail::CopiedFiles copied_;  // the items' files of several names, one file in the copies too
 };
 
 }  // namespace

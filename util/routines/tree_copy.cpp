@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/files.h"
@@ -18,6 +20,8 @@ namespace detail {
 namespace {
 
 constexpr std::size_t kCopyBufferBytes = 1 << 20;
+
+int CopyEntry(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied);
 
 // For a move, the owner as well where this user may give it (root, or a
 // group of its own), as a move on one file system keeps it; a copy is ours.
@@ -112,52 +116,93 @@ int FolderNames(const std::string& path, std::vector<std::string>& names) {
 
 namespace {
 
-int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
+int CopyFolderEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner,
+                    CopiedFiles& copied) {
   std::vector<std::string> names;
   if (const int error = FolderNames(from, names)) return error;
   // Writable until it is full; its own bits and times once nothing changes it any more.
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const std::string& name : names)
-    if (const int error = CopyTree(from + "/" + name, to + "/" + name, owner)) return error;
+    if (const int error = CopyEntry(from + "/" + name, to + "/" + name, owner, copied)) return error;
   if (const int error = KeepOwner(owner, -1, to, st)) return error;
   if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
   return KeepTimes(to, st, false);
 }
 
-}  // namespace
+// A file met before (a move has removed its other names since: it is looked
+// up whatever its count of names) is linked to its first copy; one of more
+// names is noted as it is copied.
+int CopyRegularFile(const std::string& from, const std::string& to, const struct stat& st, bool owner,
+                    CopiedFiles& copied) {
+  const auto first = copied.find({st.st_dev, st.st_ino});
+  if (first != copied.end()) return ::link(first->second.c_str(), to.c_str()) == 0 ? 0 : errno;
+  const int error = CopyFileEntry(from, to, st, owner);
+  if (!error && st.st_nlink > 1) copied.emplace(std::make_pair(st.st_dev, st.st_ino), to);
+  return error;
+}
 
-int CopyTree(const std::string& from, const std::string& to, bool owner) {
+int CopyEntry(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
   struct stat st;
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (S_ISREG(st.st_mode)) return CopyFileEntry(from, to, st, owner);
+  if (S_ISREG(st.st_mode)) return CopyRegularFile(from, to, st, owner, copied);
   if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st, owner);
-  if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner);
+  if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner, copied);
   if (S_ISFIFO(st.st_mode)) return CopyPipeEntry(to, st, owner);
   return ENOTSUP;
 }
 
-int RemoveTree(const std::string& path) {
+// The root of a file system mounted below the tree being walked (also a
+// folder bound there from the same file system): a removal stops at it.
+bool MountRoot(const std::string& path, const struct stat& st, dev_t treeDevice) {
+  if (st.st_dev != treeDevice) return true;
+  struct statx sx {};
+  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
+         (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+int RemoveTreeOn(const std::string& path, dev_t device, bool top) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
   std::vector<std::string> names;
   if (const int error = FolderNames(path, names)) return error;
   for (const std::string& name : names)
-    if (const int error = RemoveTree(path + "/" + name)) return error;
+    if (const int error = RemoveTreeOn(path + "/" + name, st.st_dev, false)) return error;
   return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
-int CheckRemovable(const std::string& path) {
+int CheckRemovableOn(const std::string& path, dev_t device, bool top) {
   if (const int error = EntryRemovalError(path)) return error;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return 0;
+  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) return errno;
   std::vector<std::string> names;
   if (const int error = FolderNames(path, names)) return error;
   for (const std::string& name : names)
-    if (const int error = CheckRemovable(path + "/" + name)) return error;
+    if (const int error = CheckRemovableOn(path + "/" + name, st.st_dev, false)) return error;
   return 0;
 }
+
+}  // namespace
+
+int CopyTree(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
+  return CopyEntry(from, to, owner, copied);
+}
+
+void CopiedFilesMoved(CopiedFiles& copied, const std::string& from, const std::string& to) {
+  for (auto& [file, path] : copied)
+    if (path == from || path.starts_with(from + "/")) path = to + path.substr(from.size());
+}
+
+void CopiedFilesGone(CopiedFiles& copied, const std::string& root) {
+  std::erase_if(copied, [&](const auto& entry) { return entry.second == root || entry.second.starts_with(root + "/"); });
+}
+
+int RemoveTree(const std::string& path) { return RemoveTreeOn(path, 0, true); }
+
+int CheckRemovable(const std::string& path) { return CheckRemovableOn(path, 0, true); }
 
 }  // namespace detail

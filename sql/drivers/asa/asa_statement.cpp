@@ -6,6 +6,7 @@
 #include "sql/drivers/asa/asa_statement.h"
 
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/dbc_utils.h"

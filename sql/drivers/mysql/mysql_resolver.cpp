@@ -68,7 +68,8 @@ bool TZMySQLCachedResolver::ListedOnUpdate(int column) {
                                    DatabaseMetadata->AddEscapeCharToWildcards(table), "");
   bool found = false;
   for (listing->BeforeFirst(); listing->Next() && !found;)
-    found = listing->GetString(columns::kTable) == table && listing->GetString(columns::kName) == name &&
-            LowerCase(listing->GetString(columns::kRemarks)).find("on update") != AnsiString::npos;
+    found = listing->GetString(catalogue_column::columns::kTable) == table &&
+            listing->GetString(catalogue_column::columns::kName) == name &&
+            LowerCase(listing->GetString(catalogue_column::columns::kRemarks)).find("on update") != AnsiString::npos;
   return found;
 }

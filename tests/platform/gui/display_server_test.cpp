@@ -12,14 +12,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "platform/gui/x11_open.h"
 #include "tests/support/file_reader.h"
 
 #include <X11/Xauth.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -123,6 +126,28 @@ TEST(DisplayServer, AClientArrivingAsTheLastOneLeavesGetsTheDisplay) {
                                         "then (a server for the tests runs with -noreset, as scripts/display-run "
                                         "starts it)";
   }
+}
+
+// A frozen server accepts the connection and never answers: opening the
+// display gives up after its limit instead of waiting with it, and the same
+// server opens again once it goes on.
+TEST(DisplayServer, AFrozenServerIsGivenUpAfterTheLimit) {
+  const std::string number = DisplayNumber();
+  ASSERT_FALSE(number.empty()) << "this test needs a local X display";
+  const pid_t server = ServerProcess(number);
+  ASSERT_GT(server, 0) << "display :" << number << " has no lock file naming its server";
+  ASSERT_EQ(FileBytes("/proc/" + std::to_string(server) + "/comm"), "Xvfb\n") << "display :" << number;
+  constexpr std::chrono::milliseconds kLimit{1500};
+  {
+    const ServerHold hold(server);
+    ASSERT_TRUE(hold.Held());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenX11DisplayWithin(kLimit), nullptr) << "a stopped server gave a display";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLimit + std::chrono::seconds(10));
+  }
+  Display* dpy = OpenX11DisplayWithin(std::chrono::milliseconds(kAnswerLimitMs));
+  ASSERT_NE(dpy, nullptr) << "display :" << number << " did not open after its server went on";
+  XCloseDisplay(dpy);
 }
 
 }  // namespace

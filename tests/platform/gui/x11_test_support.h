@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/x11_open.h"
 #include "platform/rtl/message_loop.h"
 
 // Xlib's Region and Screen types would clash with the platform's names.
@@ -23,7 +24,8 @@
 #undef Screen
 
 // A test with its own connection to the X server the tests run against. A
-// test whose display cannot be opened fails by that, before anything of the
+// test whose display cannot be opened, or does not answer in time (a frozen
+// server), fails by that, before anything of the
 // test runs: a derived fixture sets itself up in SetUpOnDisplay, which runs
 // only on an open display, and undoes that in TearDownOnDisplay, which runs
 // whatever of it was done.
@@ -32,8 +34,9 @@ protected:
   void SetUp() final {
     const char* display = std::getenv("DISPLAY");
     ASSERT_NE(display, nullptr) << "these tests need an X server";
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr) << "cannot open the X display " << display;
+    dpy_ = OpenX11DisplayWithin(kX11AnswerLimit);
+    ASSERT_NE(dpy_, nullptr) << "cannot open the X display " << display << ", or it did not answer within "
+                             << kX11AnswerLimit.count() << " s";
     SetUpOnDisplay();
   }
   void TearDown() final {

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -838,13 +841,17 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     // Once the writer is under way (its long value written): every other
-    // round the moment its copy is seen, else a moment that differs each round.
+    // round the moment its copy is seen (it has a name only between being
+    // written and being renamed; a round that misses it for 2 s takes that
+    // moment), else a moment that differs each round.
     const auto writing = [&] { return ::waitpid(writer, nullptr, WNOHANG) == 0; };
     while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
     if (round % 2)
       ::usleep(useconds_t(round * 397 % 5000));
     else
-      while (writing() && !std::filesystem::exists(name + ".~new")) {}
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+           writing() && !std::filesystem::exists(name + ".~new") && std::chrono::steady_clock::now() < until;) {
+      }
     ASSERT_TRUE(writing()) << "the writer ended by itself";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
@@ -861,4 +868,169 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
         << round;
   }
   EXPECT_GT(killedMidWrite, 0);  // some kills did come while a copy was being written
+}
+
+namespace {
+
+// What getfacl and getfattr say of a file (without its name), and its owner and mode.
+std::string RightsOf(const std::string& name) {
+  struct stat st {};
+  ::stat(name.c_str(), &st);
+  const ShellResult acl = RunShell("getfacl -cp '" + name + "' 2>&1");
+  std::vector<char> list(4096);
+  const ssize_t n = ::llistxattr(name.c_str(), list.data(), list.size());
+  std::string attributes;
+  for (ssize_t pos = 0; pos < n; pos += ssize_t(std::strlen(list.data() + pos)) + 1) {
+    char value[256] = {};
+    const ssize_t size = ::lgetxattr(name.c_str(), list.data() + pos, value, sizeof value);
+    attributes += std::string(list.data() + pos) + "=" + std::string(value, size_t(std::max<ssize_t>(size, 0))) + ";";
+  }
+  return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + std::to_string(st.st_mode & 07777) +
+         "\n" + acl.output + attributes;
+}
+
+}  // namespace
+
+// A settings file its owner shares with one other user through an ACL (the
+// group may not read it): the owner's save keeps the ACL, every other
+// extended attribute, the owner and the mode, so the other user still reads
+// and saves it and the group gains nothing; the same on the in-place path
+// (a writer who is not the owner).
+TEST(IniFileShared, AFileSharedThroughAnAclStaysSharedAfterTheOwnersSave) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  TempFolder tmp;
+  const std::string folder = tmp.name() + "/own", name = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), kMemberA, kMemberA), 0);
+  ASSERT_EQ(::chmod(tmp.name().c_str(), 0755), 0);
+  // Others may pass the folder; the default ACL would give a new file rights of its own.
+  ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+  std::ofstream(name, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chown(name.c_str(), kMemberA, kUsers), 0);
+  ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+  const ShellResult set = RunShell("setfacl -m u:" + std::to_string(kMemberB) + ":rw '" + name + "' 2>&1 && setfacl -d -m o::r '" +
+                                   folder + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  ASSERT_EQ(::setxattr(name.c_str(), "user.origin", "hand", 4, 0), 0);
+  const std::string before = RightsOf(name);
+  ASSERT_NE(before.find("user:" + std::to_string(kMemberB) + ":rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("user.origin=hand"), std::string::npos) << before;
+
+  const auto write = [&](uid_t user, const char* value) {
+    return AsMember(user, [&] {
+      try {
+        TIniFile(name).WriteString("TForm1", "label3_Text", value);
+        return 0;
+      } catch (const EIniFileException&) {
+        return 1;
+      }
+    });
+  };
+  const auto othersRead = [&](const char* value) {
+    return AsMember(kMemberB, [&] {
+      TIniFile ini(name);
+      return ini.ReadString("LogOn", "Password", "") == "tajne" && ini.ReadString("TForm1", "label3_Text", "") == value
+                 ? 0
+                 : 3;
+    });
+  };
+  for (const auto& [user, value] : {std::pair{kMemberA, "/srv/a"}, {kMemberB, "/srv/b"}, {kMemberA, "/srv/c"}}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(write(user, value), 0);
+    EXPECT_EQ(RightsOf(name), before);
+    EXPECT_EQ(othersRead(value), 0);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// Files beside the settings file whose names look like a writer's copy are
+// a user's: ten saves leave every one of them, and leave no copy of their own
+// nor any mark of one on the file.
+TEST_F(IniFile, FilesNamedLikeAWritersCopyAreAUsersAndSurviveSaves) {
+  const std::vector<std::string> users = {".~backup", ".~abc123", ".~new", ".~new2", ".~NEW"};
+  for (const std::string& suffix : users) std::ofstream(name + suffix) << "mine" << suffix;
+  Write(kSettings);
+  const std::string rights = RightsOf(name);
+  for (int i = 0; i < 10; ++i) ini.WriteString("TForm1", "label3_Text", "/srv/" + std::to_string(i));
+  for (const std::string& suffix : users) EXPECT_EQ(FileBytes(name + suffix), "mine" + suffix);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()),
+            long(users.size()) + 1);
+  EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), "/srv/9");
+  EXPECT_EQ(RightsOf(name), rights);
+}
+
+// A hand-edited file with lines of each end: a write keeps every line's own
+// end, and a line it adds ends as the first line does.
+TEST_F(IniFile, AWriteKeepsEachLinesOwnEnd) {
+  Write("[LogOn]\r\nIP=10.0.0.1\nPassword=tajne\r[TForm1]\r\nlabel3_Text=/srv/zalohy\n");
+  ini.WriteString("TForm1", "label3_Text", "/z");
+  ini.WriteString("LogOn", "User", "zaloha");
+  EXPECT_EQ(Read(), "[LogOn]\r\nIP=10.0.0.1\nPassword=tajne\rUser=zaloha\r\n[TForm1]\r\nlabel3_Text=/z\n");
+  ini.DeleteKey("LogOn", "IP");
+  EXPECT_EQ(Read(), "[LogOn]\r\nPassword=tajne\rUser=zaloha\r\n[TForm1]\r\nlabel3_Text=/z\n");
+}
+
+// The encoding mark counts among the comment and blank lines that open the
+// file, wherever another program put it there; the first one counts, a mark
+// inside a section is a comment like any other. A write that needs a mark
+// sets the file's own one right and never adds a second.
+TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwice) {
+  const std::string value = "/zalohy/P\xC4\x8D";  // Windows-1250 "PÄŤ", UTF-8 "Pč"
+  const struct {
+    std::string head;
+    AnsiString reads;
+  } cases[] = {
+      {";encoding=windows-1250\n", value},
+      {"; vorbex05\n\n# settings\n;encoding=windows-1250\n", value},
+      {"; vorbex05\n;encoding=windows-1250\n;encoding=utf-8\n", value},
+      {"; vorbex05\n;encoding=utf-8\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+      {"[LogOn]\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string file = c.head + "[TForm1]\nlabel3_Text=" + value + "\n";
+    Write(file);
+    EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), c.reads);
+    ini.WriteString("TForm1", "suiedit2_Text", "/data");
+    EXPECT_EQ(Read(), file + "suiedit2_Text=/data\n");
+    EXPECT_EQ(ini.ReadString("TForm1", "label3_Text", ""), c.reads);
+  }
+  // A file whose bytes are no UTF-8 whatever its mark says, until a write
+  // replaces the only such value: the mark is set right where it stands.
+  Write("; vorbex05\n;encoding=utf-8\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
+  ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
+  EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+}
+
+// A folder or a FIFO where the settings file should be: reads and writes
+// raise the settings file's error naming it (never wait for a FIFO's
+// writer), and leave it as it was.
+TEST_F(IniFile, AFolderOrAFifoInPlaceOfTheFileIsRefusedByName) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "folder" : "FIFO");
+    std::filesystem::remove_all(name);
+    ASSERT_EQ(folder ? ::mkdir(name.c_str(), 0755) : ::mkfifo(name.c_str(), 0644), 0);
+    const pid_t child = Start([&] {
+      ::alarm(20);  // a wait for a FIFO's writer ends here
+      int refused = 0;
+      const auto refusedByName = [&](const std::function<void()>& use) {
+        try {
+          use();
+        } catch (const EIniFileException& e) {
+          refused += e.Message().find(name) != AnsiString::npos;
+        }
+      };
+      refusedByName([&] { ini.ReadString("TForm1", "label3_Text", ""); });
+      refusedByName([&] { ini.WriteString("TForm1", "label3_Text", "/z"); });
+      refusedByName([&] { ini.EraseSection("TForm1"); });
+      return refused == 3 ? 0 : 1;
+    });
+    EXPECT_EQ(Wait(child), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(folder ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+  }
 }

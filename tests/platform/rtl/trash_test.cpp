@@ -130,6 +130,21 @@ TEST_F(TopTrash, AnItemGoesToTheTrashOfItsOwnFileSystemOrStaysWithAReason) {
       {".Trash as a link is passed by", [](const fs::path& top) { fs::create_directory_symlink("/tmp", top / ".Trash"); },
        ".Trash-"},
       {"no trash can be made", [&](const fs::path& top) { std::ofstream(top / (".Trash-" + uid)) << "x"; }, ""},
+      {"another user's folder of our trash's name is not ours",
+       [&](const fs::path& top) {
+         fs::create_directory(top / (".Trash-" + uid));
+         chmod((top / (".Trash-" + uid)).c_str(), 0777);
+         ASSERT_EQ(chown((top / (".Trash-" + uid)).c_str(), getuid() + 1, getgid() + 1), 0);
+       },
+       ""},
+      {"another user's folder in .Trash is passed by",
+       [&](const fs::path& top) {
+         fs::create_directories(top / ".Trash" / uid);
+         chmod((top / ".Trash").c_str(), 01777);
+         chmod((top / ".Trash" / uid).c_str(), 0777);
+         ASSERT_EQ(chown((top / ".Trash" / uid).c_str(), getuid() + 1, getgid() + 1), 0);
+       },
+       ".Trash-"},
   };
   for (const TopTrashCase& c : cases) {
     SCOPED_TRACE(c.name);
