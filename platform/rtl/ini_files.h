@@ -9,7 +9,8 @@
 // the file again under it and replaces the file whole, so two writers lose
 // nothing of each other and a failed write leaves the old file as it was.
 // A key the plain syntax cannot hold, or a value with a line break, is
-// written in quotes with escapes, so that it reads back as it was written.
+// written in quotes with escapes, and a value with a blank at an end in
+// plain quotes, so that each reads back as it was written.
 #pragma once
 
 #include <string>
