@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "app/engine/app_state.h"
 #include "app/engine/program_settings.h"
@@ -61,6 +63,9 @@ public:
   void Maskaproignorovat1Click();
   // True when the table is to be backed up, false when the mask leaves it out.
   bool Kontrola_vylouceni(const AnsiString& tableName) const;
+  // The stored tick of this table could not be told from a case twin's
+  // (see StoredTick): the run names it instead of leaving it out.
+  bool ChoiceUnclear(const AnsiString& table) const;
   void suiForm1TitleBarHelpBtnClick();
 
   // Schedule and tray.
@@ -84,6 +89,9 @@ private:
   void StartSchedule(const TSwitch& timeSwitch);
   bool AllTablesStored(const char* defaultValue) const;
   void TickAllTables(bool checked);
+  // The other listed tables of the same name but for letter case.
+  std::vector<AnsiString> CaseTwins(int index) const;
+  bool StoredTick(int index);
 
   IBackupView& view_;
   TProgramFiles files_;
@@ -96,4 +104,5 @@ private:
   TZQuery* query_;
   TProgramSettings settings_;
   std::function<TDateTime()> clock_;
+  std::set<AnsiString> unclearChoices_;  // tables whose stored tick is not theirs alone
 };

@@ -60,6 +60,11 @@ public:
   // program's text cannot hold (shown as "?"), while the window still shows
   // it so; empty when both folders are as stored.
   virtual AnsiString UnreadableFolderKey() const { return AnsiString(); }
+  // The settings key of a folder that is not there and whose stored name was
+  // read in a guessed encoding without certainty, or reads in the other
+  // encoding as a folder that is there: the run would make a folder of a
+  // name nobody chose. Empty when neither folder is such.
+  virtual AnsiString DoubtfulFolderKey() const { return AnsiString(); }
 
   // Time edit: setting the value raises its change event like any change of
   // its text. ShowScheduleControls paints it white and shows it together with

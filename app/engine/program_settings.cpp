@@ -10,3 +10,7 @@ void TProgramSettings::WriteString(const AnsiString& ident, const AnsiString& va
                       value.back() == value.front();
   ini_.WriteString(Section(), ident, quoted ? '"' + value + '"' : value);
 }
+
+void TProgramSettings::DeleteKey(const AnsiString& ident) {
+  while (ValueExists(ident)) ini_.DeleteKey(Section(), ident);
+}

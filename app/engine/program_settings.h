@@ -17,6 +17,9 @@ public:
   // A value enclosed in one kind of quote gets an extra pair of double quotes,
   // so the reader's quote stripping gives it back unchanged.
   void WriteString(const AnsiString& ident, const AnsiString& value);
+  bool ValueExists(const AnsiString& ident) const { return ini_.ValueExists(Section(), ident); }
+  // Every key of that name (letter case ignored) in the current section.
+  void DeleteKey(const AnsiString& ident);
 
 private:
   AnsiString Section() const { return section_.empty() ? AnsiString(kWindowSection) : section_; }

@@ -93,7 +93,10 @@ void TBackupRun::BackUpTickedTables() {
   for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i) {
     const AnsiString table = view_.TableName(i);
     const bool choice = allTablesMode && kalmirDatabase ? engine_.Kontrola_vylouceni(table) : true;
-    if (view_.TableChecked(i) && choice) DumpTable(engine_.Query(), table, engine_.State().RowsPerPart);
+    if (view_.TableChecked(i) && choice)
+      DumpTable(engine_.Query(), table, engine_.State().RowsPerPart);
+    else if (!view_.TableChecked(i) && engine_.ChoiceUnclear(table))
+      NoteFailure(table, kChoiceUnclearPrefix + table + kChoiceUnclearSuffix);
   }
   ReportOldDumps();
   if (RunStopRequested()) {
@@ -154,11 +157,17 @@ void TBackupRun::BackUpTickedTables() {
 // A one-shot run that cannot start leaves nothing to wait for: the program ends.
 // A folder whose stored name could not be read exactly would send the
 // backup to a folder of another name: the run names it and does not start.
+// Nor does one whose name was read in an encoding the file did not say,
+// where the folder is not there and that reading is in doubt.
 bool TBackupRun::FoldersChosen() {
   const AnsiString unreadable = view_.UnreadableFolderKey();
-  if (!view_.WorkFolder().empty() && !view_.ZipFolder().empty() && unreadable.empty()) return true;
-  view_.ShowMessage(unreadable.empty() ? AnsiString(kChooseFoldersMessage) : kUnreadableFolderMessage + unreadable,
-                    TMessageIcon::Stop);
+  const AnsiString doubtful = unreadable.empty() ? view_.DoubtfulFolderKey() : AnsiString();
+  if (!view_.WorkFolder().empty() && !view_.ZipFolder().empty() && unreadable.empty() && doubtful.empty())
+    return true;
+  AnsiString message = kChooseFoldersMessage;
+  if (!unreadable.empty()) message = kUnreadableFolderMessage + unreadable;
+  if (!doubtful.empty()) message = kDoubtfulFolderMessage + doubtful;
+  view_.ShowMessage(message, TMessageIcon::Stop);
   ++failures_;
   if (engine_.State().OneShotMode) view_.TerminateApplication();
   return false;

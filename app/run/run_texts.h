@@ -6,6 +6,9 @@ inline constexpr const char* kChooseFoldersMessage = "Vyberte složky pro záloh
 // Followed by the settings key of the folder.
 inline constexpr const char* kUnreadableFolderMessage =
     "Název složky v nastavení obsahuje znak, který program neumí přečíst. Vyberte složku znovu: ";
+inline constexpr const char* kDoubtfulFolderMessage =
+    "Složka v nastavení neexistuje a kódování souboru nastavení nelze u jejího názvu určit jistě, "
+    "složka se proto nevytvoří. Vyberte složku znovu: ";
 inline constexpr const char* kBackupDoneMessage = "Záloha databáze vytvořena!";
 inline constexpr const char* kDumpingLine = "Zálohování...";
 inline constexpr const char* kPrunedSuffix = " - výmaz souborů";
@@ -21,6 +24,10 @@ inline constexpr const char* kNotArchivedSuffix = " - CHYBA: nezabaleno, soubor 
 inline constexpr const char* kTableMissingSuffix =
     " - CHYBA: tabulka nenalezena (zmizela, nebo její jméno nemá tvar ve Windows-1250)";
 inline constexpr const char* kFailedSuffix = " - CHYBA: ";
+// Around the table's exact name: the protocol's upper-cased name cannot tell case twins apart.
+inline constexpr const char* kChoiceUnclearPrefix = "nejasná volba tabulky ";
+inline constexpr const char* kChoiceUnclearSuffix =
+    " (uložena společně s tabulkou, jejíž jméno se liší jen velikostí písmen); zaškrtněte ji a uložte znovu";
 inline constexpr const char* kSavedAsInfix = " - uloženo jako ";
 inline constexpr const char* kDatabaseListFailedLine = "CHYBA: seznam databází nelze načíst: ";
 inline constexpr const char* kStoppedLine = "CHYBA: záloha přerušena";

@@ -112,6 +112,7 @@ public:
   AnsiString WorkFolder() const override;
   AnsiString ZipFolder() const override;
   AnsiString UnreadableFolderKey() const override;
+  AnsiString DoubtfulFolderKey() const override;
   void SetTimeEditValue(TDateTime time) override;
   void ShowScheduleControls() override;
   void SetCloseButtonCaption(const AnsiString& caption) override;
@@ -129,6 +130,8 @@ private:
   // (main_form_util.cpp, main_form_view.cpp).
   void FitScheduleRow();
   void FitArchiveLabel();
+  // The two folders with their keys in the window's section.
+  std::vector<std::pair<const char*, AnsiString>> StoredFolders() const;
 
   void BuildComponents();
   void BindEvents();

@@ -3,12 +3,14 @@
 #include "app/window/main_form.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/engine/backup_texts.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/canvas.h"
 #include "platform/gui/form_loader.h"
 #include "platform/gui/std_controls.h"
+#include "platform/rtl/files.h"
 #include "skin/image_panel.h"
 #include "util/components/component_classes.h"
 #include "util/components/folder_edit.h"
@@ -67,10 +69,23 @@ void TForm1::BindUtilEvents() {
 AnsiString TForm1::WorkFolder() const { return suiedit2->Text(); }
 AnsiString TForm1::ZipFolder() const { return label3->Text(); }
 
+std::vector<std::pair<const char*, AnsiString>> TForm1::StoredFolders() const {
+  return {{"suiedit2_Text", WorkFolder()}, {"label3_Text", ZipFolder()}};
+}
+
 AnsiString TForm1::UnreadableFolderKey() const {
-  const std::pair<const char*, AnsiString> folders[] = {{"suiedit2_Text", WorkFolder()}, {"label3_Text", ZipFolder()}};
-  for (const auto& [key, text] : folders)
+  for (const auto& [key, text] : StoredFolders())
     if (FormStorage1->ReadInexactly(FormStorage1->IniSection(), key, text)) return key;
+  return AnsiString();
+}
+
+AnsiString TForm1::DoubtfulFolderKey() const {
+  for (const auto& [key, text] : StoredFolders()) {
+    const TIniValueDoubt* doubt = FormStorage1->ReadingDoubt(FormStorage1->IniSection(), key, text);
+    if (!doubt || DirectoryExists(text)) continue;
+    std::error_code error;
+    if (!doubt->certain || (doubt->other && std::filesystem::is_directory(*doubt->other, error))) return key;
+  }
   return AnsiString();
 }
 

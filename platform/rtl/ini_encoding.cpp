@@ -209,35 +209,67 @@ std::optional<TIniEncoding> IniEncodingMark(std::string_view line) {
   return std::nullopt;
 }
 
-TIniEncoding GuessIniEncoding(std::string_view bytes) {
-  if (bytes.starts_with(kBom)) return TIniEncoding::Utf8Bom;
-  if (bytes.starts_with(kUtf16LeBom)) return TIniEncoding::Utf16Le;
-  if (bytes.starts_with(kUtf16BeBom)) return TIniEncoding::Utf16Be;
+namespace {
+
+// What the UTF-8 reading of bytes says about itself (see Judge).
+enum class TUtf8Evidence { NotUtf8, Ascii, Against, For, Neutral };
+
+TUtf8Evidence Utf8Evidence(std::string_view bytes) {
   std::vector<UChar32> chars;
   std::vector<size_t> starts;
   for (int32_t i = 0, n = static_cast<int32_t>(bytes.size()); i < n;) {
     starts.push_back(size_t(i));
     UChar32 c;
     U8_NEXT(bytes.data(), i, n, c);
-    if (c < 0) return TIniEncoding::Ansi;
+    if (c < 0) return TUtf8Evidence::NotUtf8;
     chars.push_back(c);
   }
-  if (const std::optional<TIniEncoding> mark = LeadingEncodingMark(bytes)) return *mark;
-  bool utf8 = false;
+  TUtf8Evidence evidence = TUtf8Evidence::Ascii;
   for (size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] < 0x80) continue;
     switch (Judge(chars, i, bytes, starts[i])) {
-      case TVerdict::Against: return TIniEncoding::Ansi;
-      case TVerdict::For: utf8 = true; break;
-      case TVerdict::Neutral: break;
+      case TVerdict::Against: return TUtf8Evidence::Against;
+      case TVerdict::For: evidence = TUtf8Evidence::For; break;
+      case TVerdict::Neutral:
+        if (evidence == TUtf8Evidence::Ascii) evidence = TUtf8Evidence::Neutral;
+        break;
     }
   }
-  return utf8 ? TIniEncoding::Utf8 : TIniEncoding::Ansi;
+  return evidence;
+}
+
+}  // namespace
+
+TIniEncoding GuessIniEncoding(std::string_view bytes) {
+  if (bytes.starts_with(kBom)) return TIniEncoding::Utf8Bom;
+  if (bytes.starts_with(kUtf16LeBom)) return TIniEncoding::Utf16Le;
+  if (bytes.starts_with(kUtf16BeBom)) return TIniEncoding::Utf16Be;
+  const TUtf8Evidence evidence = Utf8Evidence(bytes);
+  if (evidence == TUtf8Evidence::NotUtf8) return TIniEncoding::Ansi;
+  if (const std::optional<TIniEncoding> mark = LeadingEncodingMark(bytes)) return *mark;
+  return evidence == TUtf8Evidence::For ? TIniEncoding::Utf8 : TIniEncoding::Ansi;
+}
+
+TIniValueDoubt DoubtOfIniValue(const TIniFileText& text, const std::string& bytes) {
+  if (!text.guessed) return {};
+  const TUtf8Evidence evidence = Utf8Evidence(bytes);
+  switch (evidence) {
+    case TUtf8Evidence::NotUtf8:
+    case TUtf8Evidence::Ascii:
+      return {};
+    default:
+      break;
+  }
+  if (text.encoding == TIniEncoding::Utf8) return {true, AnsiToUtf8(bytes)};
+  return {evidence == TUtf8Evidence::Against, bytes};
 }
 
 TIniFileText SplitIniFile(const std::string& bytes) {
   TIniFileText text;
   text.encoding = GuessIniEncoding(bytes);
+  // Said by a byte-order mark, or by a mark line the reading follows.
+  text.guessed = (text.encoding == TIniEncoding::Ansi || text.encoding == TIniEncoding::Utf8) &&
+                 LeadingEncodingMark(bytes) != text.encoding;
   std::string_view body(bytes);
   std::string decoded;
   if (text.encoding == TIniEncoding::Utf8Bom) body.remove_prefix(kBom.size());

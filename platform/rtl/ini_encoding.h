@@ -34,6 +34,8 @@ struct TIniFileText {
   // False for a UTF-16 file that does not come back from its lines (an odd
   // byte, half of a character pair): it must not be written from them.
   bool whole = true;
+  // Neither a byte-order mark nor a mark line said the encoding.
+  bool guessed = false;
 };
 
 // The encoding of a file's bytes, decided on the whole file. A line
@@ -68,3 +70,19 @@ void KeepIniEncoding(TIniFileText& text);
 std::optional<AnsiString> IniBytesToAnsi(TIniEncoding encoding, const std::string& bytes);
 // Windows-1250 to file bytes.
 std::string AnsiToIniBytes(TIniEncoding encoding, const AnsiString& text);
+
+// How far a value's reading can be trusted where the file's encoding was
+// guessed and the value's bytes read as text in the other encoding too.
+struct TIniValueDoubt {
+  // The value's own bytes bear the file's reading out: in a file read as
+  // UTF-8 (which something only UTF-8 holds and nothing against made so),
+  // or in one read as Windows-1250, bytes whose UTF-8 reading is no text.
+  // Not so for a value whose bytes hold nothing either way ("żaba" in UTF-8
+  // is "ĹĽaba" in Windows-1250), nor for UTF-8 text in a Windows-1250 file
+  // (a file partly edited in UTF-8).
+  bool certain = true;
+  // The value read in the other encoding, in UTF-8; none where it has no other reading.
+  std::optional<std::string> other;
+};
+// bytes: a value's bytes in the file.
+TIniValueDoubt DoubtOfIniValue(const TIniFileText& text, const std::string& bytes);

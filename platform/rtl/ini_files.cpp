@@ -100,8 +100,10 @@ void Modify(const AnsiString& file_name, Change change) {
 // "[section]", "key=value", or, for a name the plain form cannot hold (it
 // begins with "[", ";" or a quote, holds "=" or a line break, or has blanks at
 // an end) or a value with a line break, "\"key\"=\"value\"" with \\, \", \r
-// and \n escaped inside the quotes. Lines are parsed on the file's bytes: the
-// syntax is ASCII, which both encodings keep as it is.
+// and \n escaped inside the quotes. A value with blanks at an end is written
+// "key=\"value\"", plain inside its quotes, as every profile reader drops one
+// pair of enclosing quotes after the blanks. Lines are parsed on the file's
+// bytes: the syntax is ASCII, which both encodings keep as it is.
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
@@ -150,13 +152,17 @@ struct Entry {
   bool quoted = false;
 };
 
+// A line whose key is quoted. Its value is quoted too as the program writes
+// it; one typed in plain (or whose quotes hold no valid escapes) is taken
+// as a plain value, so the key still reads as the name it quotes.
 std::optional<Entry> QuotedEntry(std::string_view line) {
   auto key = Unquote(line, SkipBlanks(line, 0));
   if (!key) return std::nullopt;
   size_t pos = SkipBlanks(line, key->second);
   if (pos >= line.size() || line[pos] != '=') return std::nullopt;
   auto value = Unquote(line, SkipBlanks(line, pos + 1));
-  if (!value || SkipBlanks(line, value->second) != line.size()) return std::nullopt;
+  if (!value || SkipBlanks(line, value->second) != line.size())
+    return Entry{key->first, std::string(line.substr(pos + 1)), false};
   return Entry{key->first, value->first, true};
 }
 
@@ -178,16 +184,27 @@ std::optional<std::string> ParseSection(const std::string& line) {
   return Trim(text.substr(1, close - 1));
 }
 
+// Blanks at an end are what a read drops from a plain key or value.
+bool BlankAtAnEnd(const AnsiString& text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  return !text.empty() && (blank(text.front()) || blank(text.back()));
+}
+
 bool NeedsQuotes(const AnsiString& key, const AnsiString& value) {
   const auto breaks = [](const AnsiString& s) { return s.find_first_of("\r\n") != AnsiString::npos; };
   if (breaks(value) || breaks(key) || key.find('=') != AnsiString::npos) return true;
   if (key.empty()) return false;
-  return key.front() == '[' || key.front() == ';' || key.front() == '"' ||
-         static_cast<unsigned char>(key.front()) <= ' ' || static_cast<unsigned char>(key.back()) <= ' ';
+  return key.front() == '[' || key.front() == ';' || key.front() == '"' || BlankAtAnEnd(key);
 }
 
 std::string MakeLine(TIniEncoding encoding, const AnsiString& key, const AnsiString& value) {
-  const AnsiString line = NeedsQuotes(key, value) ? Quote(key) + "=" + Quote(value) : key + "=" + value;
+  AnsiString line;
+  if (NeedsQuotes(key, value))
+    line = Quote(key) + "=" + Quote(value);
+  else if (BlankAtAnEnd(value))
+    line = key + "=\"" + value + "\"";
+  else
+    line = key + "=" + value;
   return AnsiToIniBytes(encoding, line);
 }
 
@@ -294,6 +311,12 @@ bool TIniFile::ReadsExactly(const AnsiString& section, const AnsiString& ident) 
   TIniFileText text = Load(file_name_);
   size_t key = FindKey(text, FindSections(text, section), ident);
   return key == kNone || IniBytesToAnsi(text.encoding, ParseEntry(text.lines[key])->value).has_value();
+}
+
+TIniValueDoubt TIniFile::DoubtOf(const AnsiString& section, const AnsiString& ident) const {
+  TIniFileText text = Load(file_name_);
+  size_t key = FindKey(text, FindSections(text, section), ident);
+  return key == kNone ? TIniValueDoubt() : DoubtOfIniValue(text, ParseEntry(text.lines[key])->value);
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident,

@@ -9,13 +9,15 @@
 // the file again under it and replaces the file whole, so two writers lose
 // nothing of each other and a failed write leaves the old file as it was.
 // A key the plain syntax cannot hold, or a value with a line break, is
-// written in quotes with escapes, so that it reads back as it was written.
+// written in quotes with escapes, and a value with a blank at an end in
+// plain quotes, so that each reads back as it was written.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/strings.h"
 
 VX_DECLARE_EXCEPTION(EIniFileException, Exception)
@@ -42,6 +44,9 @@ public:
   // False when the key's value holds a character Windows-1250 has no byte for
   // (ReadString gives it as "?"), so that writing it back would change it.
   bool ReadsExactly(const AnsiString& section, const AnsiString& ident) const;
+  // How sure the key's reading is where the file's encoding was guessed
+  // (ini_encoding.h); no doubt for a missing key.
+  TIniValueDoubt DoubtOf(const AnsiString& section, const AnsiString& ident) const;
   // Decimal, or hexadecimal after "0x" or "$"; Default when missing or malformed.
   int ReadInteger(const AnsiString& section, const AnsiString& ident, int default_value) const;
   // An integer value other than 0 is true.

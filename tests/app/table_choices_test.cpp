@@ -106,6 +106,66 @@ TEST_F(TableChoicesTest, TheWindowsSaveKeepsTheFileAndEveryAwkwardTick) {
   }
 }
 
+// Tables whose names differ only in letter case (the server keeps them
+// apart; ini keys match without regard to case, Czech letters too), also
+// names the plain syntax cannot hold and long ones: each keeps its own tick
+// through a save, and none of them under a key of another's name.
+TEST_F(TableChoicesTest, CaseTwinsKeepATickEach) {
+  const AnsiString long64(64, 'w');
+  const std::vector<std::pair<AnsiString, bool>> ticks = {
+      {"Orders", true},      {"orders", false},     {"ORDERS", true},       {"items", true},
+      {"\xC8\x61j", false},  {"\xE8\x61j", true},   // "Čaj", "čaj"
+      {"\x8A\x6B\x6F\x64\x61", true}, {"\x9A\x6B\x6F\x64\x61", false},  // "Škoda", "škoda"
+      {" a=b", true},        {" A=B", false},       {"[x;", false},         {"[X;", true},
+      {"-d", true},          {"-D", false},         {long64, false},        {AnsiString(64, 'W'), true}};
+  WriteFile(ProgramIni(), "[Checked]\r\norders=True\r\n[TForm1]\r\nVsechny=False\r\n");
+  SetTables(ticks);
+  Engine().suiButton1Click();
+  std::vector<std::pair<AnsiString, bool>> flipped = ticks;
+  for (auto& tick : flipped) tick.second = !tick.second;
+  SetTables(flipped);
+  TBackupEngine& engine = Engine();
+  engine.FormShow();
+  EXPECT_EQ(view.tables, ticks);
+  for (const auto& tick : ticks) EXPECT_FALSE(engine.ChoiceUnclear(tick.first)) << tick.first;
+  EXPECT_EQ(Stored("Checked", "orders"), "<missing>");  // a key the twins would share is gone
+  EXPECT_EQ(Stored("Checked", "items"), "True");        // a table without a twin keeps its plain key
+
+  // A twin dropped: the one left is stored plainly again, and reads its tick.
+  SetTables({{"Orders", false}, {"items", true}});
+  Engine().suiButton1Click();
+  EXPECT_EQ(Stored("Checked", "Orders"), "False");
+  SetTables({{"Orders", true}, {"items", false}});
+  Engine().FormShow();
+  EXPECT_EQ(view.Ticks(), (std::vector<bool>{false, true}));
+}
+
+// A file an older program wrote, with one plain key for case twins: whose
+// tick it holds cannot be told, so the twins start unticked with their
+// choice unclear (the run names them) until the window's save sorts it out.
+// Twins keyed apart make a plain key the tick of the one without a key.
+TEST_F(TableChoicesTest, APlainKeySharedByCaseTwinsLeavesTheirChoiceUnclear) {
+  WriteFile(ProgramIni(), "[Checked]\r\nOrders=True\r\nitems=True\r\n[TForm1]\r\nVsechny=False\r\n");
+  SetTables({{"Orders", false}, {"orders", false}, {"items", false}});
+  TBackupEngine& engine = Engine();
+  engine.FormShow();
+  EXPECT_EQ(view.Ticks(), (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(engine.ChoiceUnclear("Orders"));
+  EXPECT_TRUE(engine.ChoiceUnclear("orders"));
+  EXPECT_FALSE(engine.ChoiceUnclear("items"));
+  engine.vechnytabulky1Click();  // every table ticked: nothing unclear
+  EXPECT_FALSE(engine.ChoiceUnclear("Orders"));
+
+  view.tables = {{"Orders", true}, {"orders", false}, {"items", true}};
+  engine.suiButton1Click();
+  TIniFile(ProgramIni()).WriteString("TForm1", "Vsechny", "False");
+  TIniFile(ProgramIni()).WriteString("Checked", "ORDERS", "True");  // typed in for the new third twin
+  SetTables({{"Orders", false}, {"orders", true}, {"ORDERS", false}});
+  engine.FormShow();
+  EXPECT_EQ(view.Ticks(), (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(engine.ChoiceUnclear("ORDERS"));
+}
+
 TEST_F(TableChoicesTest, AllTablesFlagFollowsTheOperator) {
   TBackupEngine& engine = Engine();
   engine.FormShow();  // first start: nothing stored

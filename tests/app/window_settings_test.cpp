@@ -17,6 +17,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
+#include "skin/skin_button.h"
 #include "tests/fixtures/mariadb/server.h"
 #include "tests/support/file_reader.h"
 #include "tests/support/shell_runner.h"
@@ -51,11 +52,18 @@ protected:
   }
 
   // The [LogOn] section for the test server, in ASCII as either encoding has it.
-  static std::string LogOn(const char* eol) {
+  static std::string LogOn(const char* eol, const char* database = "vx_winset") {
     const MariaDbServer& server = MariaDbServer::Get();
     return std::string("[LogOn]") + eol + "IP=127.0.0.1" + eol + "User=" + server.user + eol +
            "Password=" + server.password + eol + "Sqlport=" + std::to_string(server.port) + eol +
-           "Database=vx_winset" + eol;
+           "Database=" + database + eol;
+  }
+  // The names in a folder (UTF-8), sorted.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string Ini() const { return (root_ / "bin/vorbex05.ini").string(); }
 
@@ -170,6 +178,104 @@ TEST_F(WindowSettings, AHandWrittenUtf8FileNamesTheFoldersOfTheRun) {
   EXPECT_NE(output_.find("label3_Text"), std::string::npos) << output_;
   EXPECT_FALSE(fs::exists(root_ / "Timi?oara"));
   EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "t.zip"}));
+}
+
+// Tables whose names differ only in letter case, both ticked in the window
+// and saved by its end button: the next one-shot run archives both. A file
+// an older program saved, one key for both, makes the run name them and
+// end with 1, after backing up the other tables.
+TEST_F(WindowSettings, CaseTwinsTickedInTheWindowAreBothBackedUp) {
+  MariaDbServer::Get().Client("drop database if exists vx_twins; create database vx_twins; "
+                              "create table vx_twins.Orders (i int); create table vx_twins.orders (i int); "
+                              "create table vx_twins.items (i int)");
+  const fs::path zip = root_ / "zalohy";
+  fs::create_directories(root_ / "work");
+  const std::string folders = "suiedit2_Text=" + (root_ / "work").string() + "\r\nlabel3_Text=" + zip.string() + "\r\n";
+  TForm1& form = Open(LogOn("\r\n", "vx_twins") + "[TForm1]\r\n" + folders);
+  ASSERT_EQ(form.TableCount(), 3);
+  for (int i = 0; i < form.TableCount(); ++i) form.SetTableChecked(i, form.TableName(i) != "items");
+  form.Engine().suiCheckListBox1ClickCheck();  // as the operator's clicks do
+  form.suiButton1->Click();
+  form.Free();
+  Application->SetMainForm(nullptr);
+
+  EXPECT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"Orders.zip", "_protokol.zip", "orders.zip"})) << output_;
+
+  fs::remove_all(zip);
+  std::ofstream(Ini(), std::ios::binary) << LogOn("\r\n", "vx_twins") + "[Checked]\r\nOrders=True\r\nitems=True\r\n"
+                                            "[TForm1]\r\nVsechny=False\r\n" + folders;
+  EXPECT_EQ(RunProgram(), 1) << output_;
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "items.zip"})) << output_;
+  const std::string protocol =
+      RunShell("unzip -p '" + (zip / AnsiToUtf8(FormatDateTime("yyyymmdd", Now())) / "_protokol.zip").string() + "'").output;
+  for (const char* twin : {" Orders ", " orders "}) EXPECT_NE(protocol.find(twin), std::string::npos) << protocol;
+  MariaDbServer::Get().Client("drop database vx_twins");
+}
+
+// A ZIP folder whose name ends in a blank, chosen in the window: the next
+// run archives into it, and no folder of the trimmed name is made.
+TEST_F(WindowSettings, AFolderEndingInABlankIsWhereTheNextRunBacksUp) {
+  const fs::path zip = root_ / "z\xC3\xA1lohy";  // "zálohy"
+  fs::create_directories(root_ / "work");
+  TForm1& form = Open(LogOn("\r\n"));
+  form.suiedit2->SetText(Utf8ToAnsi((root_ / "work").string()));
+  form.label3->SetText(Utf8ToAnsi((zip / "sp ace ").string()));
+  form.Close();
+  form.Free();
+  Application->SetMainForm(nullptr);
+
+  ASSERT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip / "sp ace "), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+  EXPECT_EQ(Names(zip), std::vector<std::string>{"sp ace "});
+}
+
+// A hand-written file whose encoding is guessed: a folder that is not there
+// is made only where its name reads one way for sure. A UTF-8 file whose
+// only other letter is Polish ("żaba" reads as Windows-1250 "ĹĽaba"), and a
+// Windows-1250 file partly edited in UTF-8, end with 1 naming the key and
+// make no folder, and so does a name read for sure whose other reading is
+// a folder that is there; the UTF-8 file saying its encoding backs up there.
+TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsInDoubt) {
+  const std::string root = root_.string(), work = root + "/work";
+  const std::string zaba = root + "/\xC5\xBC" "aba", zabaMisread = root + "/\xC4\xB9\xC4\xBD" "aba";  // "ĹĽaba"
+  const std::string zalohy = root + "/z\xC3\xA1lohy", zalohyMisread = root + "/z\xC4\x82\xCB\x87lohy";  // "zĂˇlohy"
+  const std::string prace1250 = root + "/pr\xE1" "ce";  // "práce" in Windows-1250
+  const struct {
+    const char* what;
+    const char* mark;
+    std::string work, zip, misread;
+    bool zipThere;
+    int exit;
+  } cases[] = {
+      {"UTF-8, Polish only", "", work, zaba, zabaMisread, false, 1},
+      {"UTF-8, Polish only, the folder there", "", work, zaba, zabaMisread, true, 1},
+      {"UTF-8 said so", ";encoding=utf-8\n", work, zaba, zabaMisread, false, 0},
+      {"Windows-1250 with a UTF-8 edit", "", prace1250, zalohy, zalohyMisread, false, 1},
+      // "DEVÄŤ" for sure, but its bytes name the folder "DEVč" that is there.
+      {"Windows-1250 whose UTF-8 reading is a folder there", "", work, root + "/DEV\xC4\x8D",
+       root + "/DEV\xC3\x84\xC5\xA4", true, 1},
+  };
+  fs::create_directories(work);
+  fs::create_directories(root + "/pr\xC3\xA1" "ce");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(c.zip);
+    if (c.zipThere) fs::create_directories(c.zip);
+    std::ofstream(Ini(), std::ios::binary) << c.mark + LogOn("\n") + "[TForm1]\nsuiedit2_Text=" + c.work +
+                                                  "\nlabel3_Text=" + c.zip + "\n";
+    EXPECT_EQ(RunProgram(), c.exit) << output_;
+    EXPECT_FALSE(fs::exists(c.misread));
+    if (c.exit == 0) {
+      EXPECT_EQ(Archives(c.zip), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+    } else {
+      EXPECT_NE(output_.find("label3_Text"), std::string::npos) << output_;
+      EXPECT_EQ(fs::exists(c.zip), c.zipThere);
+      if (c.zipThere) {
+        EXPECT_TRUE(fs::is_empty(c.zip));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -102,14 +102,14 @@ TEST_F(FormStorage, ShowThenCloseWritesTheMainWindowLayout) {
   form->Close();
   EXPECT_EQ(Bytes(),
             "[Checked]\r\nusers=True\r\norders=False\r\n"
-            "[TForm1]\r\nFormVersion=0\r\nsuiedit2_Text=D:\\Prace\r\nlabel3_Text=\r\n"
+            "[TForm1]\r\nFormVersion=0\r\nsuiedit2_Text=\"  D:\\Prace \"\r\nlabel3_Text=\r\n"
             "suiInputDialog1_ValueText=log*;old*\r\n");
   form->Free();
   EXPECT_NE(Bytes().find("[TForm1]"), std::string::npos);  // not saved again at destruction
 
   auto* again = new TForm1(nullptr, Ini());
   again->Show();
-  EXPECT_EQ(again->work->Text(), "D:\\Prace");
+  EXPECT_EQ(again->work->Text(), "  D:\\Prace ");  // a folder's blanks are part of its name
   EXPECT_EQ(again->zip->Text(), "");
   EXPECT_EQ(again->mask->ValueText(), "log*;old*");
   again->Free();
@@ -218,10 +218,15 @@ TEST_F(FormStorage, ValuesInQuotesSurviveTheIniFile) {
   s->WriteString("sq", "'x'");
   s->WriteString("one", "\"");
   s->WriteString("empty", "");
-  EXPECT_EQ(Bytes(), "[TForm1]\r\nVsechny=True\r\ndq=\"\"abc\"\"\r\nsq=\"'x'\"\r\none=\"\"\"\r\nempty=\r\n");
+  s->WriteString("blanks", " 'x' ");
+  s->WriteString("dqBlank", "\"a\" ");
+  EXPECT_EQ(Bytes(), "[TForm1]\r\nVsechny=True\r\ndq=\"\"abc\"\"\r\nsq=\"'x'\"\r\none=\"\"\"\r\nempty=\r\n"
+                     "blanks=\" 'x' \"\r\ndqBlank=\"\"a\" \"\r\n");
   EXPECT_EQ(s->ReadString("dq", ""), "\"abc\"");
   EXPECT_EQ(s->ReadString("sq", ""), "'x'");
   EXPECT_EQ(s->ReadString("one", ""), "\"");
+  EXPECT_EQ(s->ReadString("blanks", ""), " 'x' ");
+  EXPECT_EQ(s->ReadString("dqBlank", ""), "\"a\" ");
   EXPECT_EQ(s->ReadString("missing", "dflt"), "dflt");
   s->SetIniSection("Checked");
   s->WriteString("Vsechny", "False");

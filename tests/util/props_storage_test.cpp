@@ -109,7 +109,8 @@ TEST_F(PropsStorage, EntriesAreWrittenInListOrderUnderComponentUnderscorePropert
   props.WriteStoredProps(form, &list);
   const std::vector<std::pair<AnsiString, AnsiString>> expected = {
       {"TForm1/Alpha_Count", "42"},          {"TForm1/Beta_Caption", ""},
-      {"TForm1/Alpha_Caption", "padded"},    {"TForm1/Alpha_Sides", "[sdLeft,sdRight]"},
+      {"TForm1/Alpha_Caption", "  padded  "},  // texts keep their blanks
+      {"TForm1/Alpha_Sides", "[sdLeft,sdRight]"},
       {"TForm1/Alpha_Ratio", "2.5"},         {"TForm1/Alpha_Shade", "shDark"}};
   EXPECT_EQ(store.writes, expected);
   EXPECT_EQ(list.Count(), 7);  // unknown components and entries without a point are dropped
@@ -133,7 +134,7 @@ TEST_F(PropsStorage, ReadTextsAreAppliedByKind) {
   EXPECT_EQ(a->shade, shDark);    // an unknown name keeps the value
   EXPECT_EQ(a->sides, 2u | 4u);   // exactly the members named
   EXPECT_DOUBLE_EQ(a->ratio, 1.25);
-  EXPECT_EQ(a->caption, "text");
+  EXPECT_EQ(a->caption, "  text  ");  // a text comes back whole (the ini store quotes such a value)
   EXPECT_EQ(a->mark, 'q');        // an empty text leaves a character alone
 
   store.values["TForm1/Alpha_Sides"] = "[]";

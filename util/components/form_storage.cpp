@@ -3,6 +3,7 @@
 // stored properties and the size limits enforced through the window hook.
 #include "util/components/form_storage.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/gui/application.h"
@@ -303,8 +304,22 @@ AnsiString TFormPlacement::IniReadString(const AnsiString& section, const AnsiSt
       inexact_[ValueKey(section, ident)] = value;
     else
       inexact_.erase(ValueKey(section, ident));
+    // Only a value outside ASCII reads otherwise in another encoding.
+    const auto outside = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    TIniValueDoubt doubt;
+    if (s && std::any_of(value.begin(), value.end(), outside)) doubt = s->DoubtOf(section, ident);
+    if (!doubt.certain || doubt.other)
+      doubts_[ValueKey(section, ident)] = {value, doubt};
+    else
+      doubts_.erase(ValueKey(section, ident));
     return value;
   });
+}
+
+const TIniValueDoubt* TFormPlacement::ReadingDoubt(const AnsiString& section, const AnsiString& ident,
+                                                   const AnsiString& text) const {
+  const auto doubt = doubts_.find(ValueKey(section, ident));
+  return doubt != doubts_.end() && doubt->second.first == text ? &doubt->second.second : nullptr;
 }
 
 bool TFormPlacement::ReadInexactly(const AnsiString& section, const AnsiString& ident, const AnsiString& text) const {

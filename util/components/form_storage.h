@@ -108,6 +108,11 @@ public:
   virtual void IniWriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value);
   // True while text is what such a value of the key was read as.
   bool ReadInexactly(const AnsiString& section, const AnsiString& ident, const AnsiString& text) const;
+  // The doubt on the key's reading (TIniValueDoubt: a file whose encoding was
+  // guessed, a value that reads otherwise in the other encoding) while text
+  // is what it was read as; null where there is none.
+  const TIniValueDoubt* ReadingDoubt(const AnsiString& section, const AnsiString& ident,
+                                     const AnsiString& text) const;
 
   // Called when the size limits change.
   void MinMaxChanged();
@@ -153,6 +158,7 @@ private:
   // ident), with the text they read as: written back unchanged they would
   // replace what is stored by "?", so such a write is left out.
   std::map<std::pair<AnsiString, AnsiString>, AnsiString> inexact_;
+  std::map<std::pair<AnsiString, AnsiString>, std::pair<AnsiString, TIniValueDoubt>> doubts_;
   bool restored_ = false;
   bool saved_ = false;
   bool destroying_ = false;

@@ -25,6 +25,8 @@ public:
   // False when ReadString cannot give the stored text exactly: it holds
   // characters Windows-1250 lacks, which read as "?".
   virtual bool ReadsExactly(const AnsiString& section, const AnsiString& ident) = 0;
+  // How sure ReadString's reading is (only an ini file's encoding is guessed).
+  virtual TIniValueDoubt DoubtOf(const AnsiString&, const AnsiString&) { return {}; }
 
 protected:
   virtual std::vector<AnsiString> Keys(const AnsiString& section) = 0;
@@ -53,6 +55,9 @@ public:
   bool UnquotesValues() const override { return true; }
   bool ReadsExactly(const AnsiString& section, const AnsiString& ident) override {
     return ini_.ReadsExactly(section, ident);
+  }
+  TIniValueDoubt DoubtOf(const AnsiString& section, const AnsiString& ident) override {
+    return ini_.DoubtOf(section, ident);
   }
 
 protected:

@@ -24,6 +24,13 @@ constexpr TTypeKinds Kinds(std::initializer_list<TTypeKind> kinds) {
 // Kinds whose empty text is a value in its own right.
 bool EmptyIsValue(TTypeKind kind) { return kind == tkString || kind == tkWChar || kind == tkLString; }
 
+// A text property is kept as it is: a folder's name may begin or end in a
+// blank, and the stores give such a value back whole. Other kinds drop the
+// blanks around their words.
+AnsiString StoredText(TTypeKind kind, const AnsiString& text) {
+  return EmptyIsValue(kind) || kind == tkChar ? text : Trim(text);
+}
+
 int Digits(TFloatType type) {
   switch (type) {
     case ftSingle: return 7;
@@ -220,7 +227,7 @@ void TPropsStorage::SavePropertyValue(PPropInfo prop) {
   }
   const AnsiString text = ValueText(prop);
   if (text.empty() && !EmptyIsValue(prop->Kind)) return;
-  WriteKeyValue(Section, ItemKey(prop->Name), Trim(text));
+  WriteKeyValue(Section, ItemKey(prop->Name), StoredText(prop->Kind, text));
 }
 
 void TPropsStorage::LoadPropertyValue(PPropInfo prop) {
@@ -231,7 +238,8 @@ void TPropsStorage::LoadPropertyValue(PPropInfo prop) {
     }
     const AnsiString current = ValueText(prop);
     AnsiString text;
-    if (!current.empty() || EmptyIsValue(prop->Kind)) text = Trim(ReadKeyValue(Section, ItemKey(prop->Name), current));
+    if (!current.empty() || EmptyIsValue(prop->Kind))
+      text = StoredText(prop->Kind, ReadKeyValue(Section, ItemKey(prop->Name), current));
     ApplyText(prop, text);
   } catch (...) {
     // A value that cannot be applied leaves the property as it was.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/rtl/file_replace.h"
@@ -378,6 +379,68 @@ TEST_F(IniFile, NamesAndValuesThePlainSyntaxCannotHoldReadBackAsWritten) {
   EXPECT_EQ(ini.SectionNames(), std::vector<AnsiString>{"Checked"});
   EXPECT_EQ(ini.SectionKeys("Checked").size(), std::size(names) + 2);
   EXPECT_NE(Read().find("\r\nplain=plain!\r\n\"[x]\"=\"[x]!\"\r\n"), std::string::npos) << Read();
+}
+
+// Blanks at either end of a value or a name are part of it (a folder may
+// end in one): each pair reads back as written, and a second write of the
+// key replaces its line instead of adding another.
+TEST_F(IniFile, BlanksAtTheEndsOfValuesAndNamesReadBackAsWritten) {
+  struct {
+    const char* key;
+    const char* value;
+  } cases[] = {{"work", "/srv/sp ace "}, {"lead", " /srv/x"},  {"both", " x "},     {"tab", "\tx"},
+               {"quotes", " \"x\""},     {"single", "'x' "}, {"only", "   "},     {" key ", "plain"},
+               {" key2", " both "},      {"[k", "x "},       {"k\\", "\\n "}};
+  for (const auto& c : cases) ini.WriteString("TForm1", c.key, c.value);
+  for (const auto& c : cases) ini.WriteString("TForm1", c.key, c.value);
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadString("tform1", c.key, "<missing>"), c.value) << c.key;
+  EXPECT_EQ(ini.SectionKeys("TForm1").size(), std::size(cases));
+  EXPECT_NE(Read().find("\r\nwork=\"/srv/sp ace \"\r\n"), std::string::npos) << Read();
+}
+
+// A name in quotes with a value typed in plain (a hand edit of what the
+// program wrote): the name reads as the one it quotes, and a write of it
+// replaces that line.
+TEST_F(IniFile, AQuotedNameWithAPlainValueIsTheNameItQuotes) {
+  Write("[Checked]\r\n\" Orders\" = True \r\n\"[x]\"=\"C:\\new\"x\r\n");
+  EXPECT_EQ(ini.ReadString("Checked", " Orders", ""), "True");
+  EXPECT_EQ(ini.ReadString("Checked", "[x]", ""), "\"C:\\new\"x");
+  EXPECT_EQ(ini.SectionKeys("Checked"), (std::vector<AnsiString>{" Orders", "[x]"}));
+  ini.WriteString("Checked", " Orders", "False");
+  EXPECT_EQ(Read(), "[Checked]\r\n\" Orders\"=\"False\"\r\n\"[x]\"=\"C:\\new\"x\r\n");
+  EXPECT_EQ(ini.ReadString("Checked", " orders", ""), "False");
+}
+
+// How far a value's reading can be trusted: only where the file did not
+// say its encoding and the value's bytes read as text both ways is there a
+// doubt, and only a value whose bytes say nothing either way, or UTF-8 text
+// in a file read as Windows-1250, is read without certainty.
+TEST_F(IniFile, AValueReadInAGuessedEncodingSaysHowSureItsReadingIs) {
+  const std::string zaba = "\xC5\xBC" "aba", zabaAnsi = "\xC4\xB9\xC4\xBD" "aba";  // "żaba", its Windows-1250 "ĹĽaba"
+  const struct {
+    const char* what;
+    std::string file;
+    bool certain;
+    std::optional<std::string> other;  // UTF-8
+  } cases[] = {
+      {"ASCII", "[S]\nk=/srv/x\n", true, std::nullopt},
+      {"UTF-8, Polish only", "[S]\nk=/" + zaba + "\n", false, "/" + zaba},
+      {"UTF-8 said by a mark line", ";encoding=utf-8\n[S]\nk=/" + zaba + "\n", true, std::nullopt},
+      {"UTF-8 said by a byte-order mark", "\xEF\xBB\xBF[S]\nk=/" + zaba + "\n", true, std::nullopt},
+      {"UTF-8 shown by a Czech letter elsewhere", "[S]\nw=/z\xC3\xA1lohy\nk=/" + zaba + "\n", true, "/" + zabaAnsi},
+      {"Windows-1250 that is no UTF-8", "[S]\nk=/z\xE1lohy\n", true, std::nullopt},
+      {"Windows-1250 capitals that are UTF-8 too", "[S]\nk=/DEV\xC4\x8D\n", true, "/DEV\xC4\x8D"},
+      {"Windows-1250 partly edited in UTF-8", "[S]\nw=/z\xE1lohy\nk=/" + zaba + "\n", false, "/" + zaba},
+      {"UTF-8 Czech in a Windows-1250 file", "[S]\nw=/DEV\xC4\x8D\nk=/z\xC3\xA1lohy\n", false, "/z\xC3\xA1lohy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file);
+    const TIniValueDoubt doubt = ini.DoubtOf("S", "k");
+    EXPECT_EQ(doubt.certain, c.certain);
+    EXPECT_EQ(doubt.other, c.other);
+  }
+  EXPECT_TRUE(ini.DoubtOf("S", "missing").certain);
 }
 
 TEST_F(IniFile, AWriteKeepsThePermissionBitsAndFollowsASymbolicLink) {

@@ -72,6 +72,23 @@ FAULTS = [
      "  if (looked || !S_ISREG(st.st_mode)) {", "  if (looked) {", INI),
     ("a folder the program cannot read exactly is backed up all the same", "app/window/main_form_util.cpp",
      "    if (FormStorage1->ReadInexactly(FormStorage1->IniSection(), key, text)) return key;", "", WINDOW),
+    ("a value with a blank at an end is written plain", "platform/rtl/ini_files.cpp",
+     "  else if (BlankAtAnEnd(value))\n    line = key + \"=\\\"\" + value + \"\\\"\";\n", "", INI),
+    ("a quoted name with a plain value keeps its quotes", "platform/rtl/ini_files.cpp",
+     "    return Entry{key->first, std::string(line.substr(pos + 1)), false};", "    return std::nullopt;", INI),
+    ("a value whose bytes say nothing either way is read for sure", "platform/rtl/ini_encoding.cpp",
+     "  return {evidence == TUtf8Evidence::Against, bytes};", "  return {true, bytes};", INI),
+    ("an encoding the mark line says counts as guessed", "platform/rtl/ini_encoding.cpp",
+     "LeadingEncodingMark(bytes) != text.encoding;", "LeadingEncodingMark(bytes) != text.encoding || true;", INI),
+    ("stored texts lose their blanks", "util/components/props_storage.cpp",
+     "  return EmptyIsValue(kind) || kind == tkChar ? text : Trim(text);", "  return Trim(text);",
+     (["test_util_components"], r"^(FormStorage|PropsStorage)\.")),
+    ("a doubtful reading is not kept", "util/components/form_storage.cpp",
+     "    if (!doubt.certain || doubt.other)\n", "    if (false)\n", WINDOW),
+    ("a folder read without certainty is made", "app/window/main_form_util.cpp",
+     "    if (!doubt->certain || (doubt->other", "    if ((doubt->other", WINDOW),
+    ("the other reading's folder is not looked for", "app/window/main_form_util.cpp",
+     "(doubt->other && std::filesystem::is_directory(*doubt->other, error))", "false", WINDOW),
 ]
 
 
