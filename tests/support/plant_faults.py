@@ -107,8 +107,10 @@ def main(script, faults, targets=None):
 # (what, file, text as it is, text with the fault, ctest regex that must fail)
 FAULTS = [
     ("a display fixture goes on after its display failed to open", "tests/platform/gui/x11_test_support.h",
-     'ASSERT_NE(dpy_, nullptr) << "cannot open the X display " << display;',
-     'EXPECT_NE(dpy_, nullptr) << "cannot open the X display " << display;', r"^display_unreachable$"),
+     'ASSERT_NE(dpy_, nullptr) << "cannot open the X display "', 'EXPECT_NE(dpy_, nullptr) << "cannot open the X display "',
+     r"^display_unreachable$"),
+    ("opening the display waits for a frozen server far past its limit", "platform/gui/x11_open.cpp",
+     "done.wait_for(guard, limit,", "done.wait_for(guard, limit * 100,", r"^DisplayServer\.AFrozen"),
     ("the display server resets when its last client leaves", "scripts/display-run",
      '-dpi 96 -noreset"', '-dpi 96"', r"^DisplayServer\."),
     ("openbox outlives the display test that started it", "tests/util/window_manager.h",
