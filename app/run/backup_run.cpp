@@ -97,6 +97,8 @@ void TBackupRun::BackUpTickedTables() {
     EndRun();
     return;
   }
+  // The protocol file of a retried run is its own refusal, no earlier run's.
+  if (retry) keptDumps_.insert(kProtocolFile);
   TrashOldDumps();
 
   dumpCount_ = 0;

@@ -100,6 +100,8 @@ FAULTS = [
      "SigtermDuringTheDumpsNames"),
     ("a stop during the transfer left out of the archived protocol", "app/run/backup_run.cpp",
      "      if (packsProtocol) PackStopRecord(dateFolder);\n", "", "SigtermDuringTheTransfer"),
+    ("a retried run that trashes its own refusal as an earlier run's file", "app/run/backup_run.cpp",
+     "  if (retry) keptDumps_.insert(kProtocolFile);\n", "", "AScheduledRunRefused"),
     ("a dump waiting for a table lock ended as a frozen server", "app/run/dump_child.cpp",
      "      if (waitsForLock(child.Pid())) {", "      if (false) {", "ADumpWaitingForATableLock"),
 ]

@@ -235,6 +235,7 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
   const std::string protocol = AnsiToUtf8(RunShell("unzip -p " + Quoted(packed)).output);
   EXPECT_TRUE(Contains(protocol, refused)) << protocol;
   EXPECT_TRUE(Contains(protocol, "BETA - hotovo - 2")) << protocol;
+  EXPECT_FALSE(Contains(protocol, "_PROTOKOL.ZAL")) << protocol;  // its own refusal is no earlier run's file
   EXPECT_TRUE(fs::exists(first.ZipFolder() / day / "alfa.zip"));
   EXPECT_TRUE(fs::exists(first.ZipFolder() / day / "vx_e005" / "beta.zip"));
   EXPECT_TRUE(Contains(RunShell("unzip -p " + Quoted(first.ZipFolder() / day / "_protokol.zip")).output,

@@ -373,7 +373,7 @@ TEST_F(ProgramTest, TwoDatabasesSharingTheZipFolderKeepEachBackupApart) {
     WriteIni(Folders(), "bin/vorbex05.ini", "vx_prog_two");
     // What a killed run left half made in its database's folder goes first.
     fs::create_directories(second / ".vorbex05.tmp");
-    WriteFile(second / ".vorbex05.tmp" / Utf8("zboží.zip"), "half");
+    WriteFile(second / ".vorbex05.tmp" / "VMS4kq2xz", "half");
     for (int run = 0; run < 2; ++run) {
       ASSERT_EQ(Run(""), 0) << err_;
       EXPECT_TRUE(Contains(out_, " - " + Utf8("drží zálohu vx_prog (server 127.0.0.1"))) << out_;
