@@ -85,8 +85,9 @@ void TBackupRun::BackUpAllDatabases() {
 // it opens. The protocol's last line says so; one without that line (an
 // earlier version's) names no failure when the failure mark is nowhere in
 // it. A folder a one-database program made (its protocol names its source)
-// holds its ticked tables only. A folder another program or an interrupted older run left otherwise
-// is backed up again (and replaced once the new one is whole).
+// holds its ticked tables only. A folder another program or an interrupted
+// older run left otherwise is backed up again (and replaced once the new one
+// is whole).
 bool TBackupRun::DatabaseFolderWhole(const AnsiString& folder) {
   const AnsiString protocol = AddBackslash(folder) + kProtocolArchive;
   if (!FileExists(protocol)) return false;
