@@ -18,6 +18,7 @@ struct TAppState {
   bool ScheduledMode = false;  // "/A:" given: tray and timers
   bool OneShotMode = false;    // "/A:" without a readable time: one run, then the end
   bool AllDatabases = false;   // "/B:*" in effect: every database of the server
+  bool AllDatabasesScheduled = false;  // "/B:*" with an "/A:" time, which backs up nothing
   TDateTime BackupTime = 0;    // time of day when the daily backup becomes due
   AnsiString DayMask;          // seven letters, Monday first; "A" = back up that day
   // The day (whole date) on which the last scheduled run was started. A

@@ -145,6 +145,7 @@ void TBackupEngine::StartSchedule(const TSwitch& timeSwitch) {
   TDateTime backupTime = 0;
   if (TryStrToTime(timeSwitch.value, backupTime)) {
     state_.OneShotMode = false;
+    state_.AllDatabasesScheduled = state_.AllDatabases;
     state_.AllDatabases = false;
   } else {
     state_.OneShotMode = true;

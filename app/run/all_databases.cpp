@@ -3,6 +3,7 @@
 // folder. Databases of the server itself and those already backed up today
 // are skipped, so a second start on the same day resumes where one stopped.
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "app/engine/backup_engine.h"
@@ -13,11 +14,13 @@
 #include "app/run/archive_reading.h"
 #include "app/run/archive_staging.h"
 #include "app/run/backup_run.h"
+#include "app/run/date_folder_owner.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/trash.h"
@@ -31,6 +34,18 @@ constexpr std::array<std::string_view, 3> kSkippedDatabases = {"mysql", "test", 
 // A protocol is read back only as far as this to look for failures.
 constexpr std::int64_t kMaxProtocolBytes = 16 << 20;
 
+// The text of the protocol's last line that is not blank, after its date and
+// time.
+AnsiString LastLineText(const AnsiString& protocol) {
+  std::size_t end = protocol.find_last_not_of(" \r\n");
+  if (end == AnsiString::npos) return "";
+  const std::size_t start = protocol.find_last_of("\r\n", end);
+  const AnsiString line = protocol.substr(start == AnsiString::npos ? 0 : start + 1, end + 1 - (start + 1));
+  const std::size_t date = line.find(' ');
+  const std::size_t time = date == AnsiString::npos ? date : line.find(' ', date + 1);
+  return time == AnsiString::npos ? AnsiString() : line.substr(time + 1);
+}
+
 bool SkippedDatabase(const AnsiString& name) {
   for (std::string_view skipped : kSkippedDatabases)
     if (name == skipped) return true;
@@ -43,6 +58,7 @@ void TBackupRun::BackUpAllDatabases() {
   if (running_) return;
   TRunScope scope(running_);
 
+  failedEarlier_ = FailedSinceStart();
   failures_ = 0;
   runFailures_.clear();
   keptDumps_.clear();
@@ -66,12 +82,22 @@ void TBackupRun::BackUpAllDatabases() {
 
 // A database is backed up for the day when its folder is whole: its
 // protocol archive, written last, names no failure, and every archive in
-// it opens. A folder another program or an interrupted older run left
-// otherwise is backed up again (and replaced once the new one is whole).
+// it opens. The protocol's last line says so; one without that line (an
+// earlier version's) names no failure when the failure mark is nowhere in
+// it. A folder a one-database program made (its protocol names its source)
+// holds its ticked tables only. A folder another program or an interrupted
+// older run left otherwise is backed up again (and replaced once the new one
+// is whole).
 bool TBackupRun::DatabaseFolderWhole(const AnsiString& folder) {
   const AnsiString protocol = AddBackslash(folder) + kProtocolArchive;
-  if (!FileExists(protocol) || FirstMemberStart(protocol, kMaxProtocolBytes).find(kFailureMark) != AnsiString::npos)
-    return false;
+  if (!FileExists(protocol)) return false;
+  const AnsiString text = FirstMemberStart(protocol, kMaxProtocolBytes);
+  const AnsiString last = LastLineText(text);
+  const bool clean = last == kDatabaseWholeLine || (last.compare(0, std::strlen(kDatabaseFailuresLine),
+                                                                 kDatabaseFailuresLine) != 0 &&
+                                                     text.find(kFailureMark) == AnsiString::npos);
+  // A one-database program sharing the ZIP folder backed up only its ticked tables there.
+  if (!clean || NamesSource(text)) return false;
   for (const AnsiString& entry : FindEntries(folder, "*"))
     if (!ArchiveOpens(entry)) return false;
   return true;
@@ -168,6 +194,11 @@ bool TBackupRun::BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, con
   HideZipStatus(false);
   ReportUnarchived();
   const bool stopped = RunStopRequested();
+  if (!stopped) {
+    KeepEarlierArchives(databaseFolder, staged);
+    const int failures = failures_ - failuresBefore;
+    AddStampedLine(failures == 0 ? AnsiString(kDatabaseWholeLine) : kDatabaseFailuresLine + IntToStr(failures));
+  }
   const bool committed =
       !stopped && PackProtocol(staged) && CommitDatabaseFolder(database, staged, databaseFolder);
   if (!committed) DropStaged(staged);
@@ -185,6 +216,23 @@ bool TBackupRun::BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, con
   DeleteArchivedDumps();
   KeepUnarchivedDumps();
   return true;
+}
+
+// A table archived earlier today that this run did not archive anew keeps
+// that archive: it goes into the new folder (which replaces the old one)
+// under its name, named in the protocol. One that does not open is no backup.
+void TBackupRun::KeepEarlierArchives(const AnsiString& databaseFolder, const AnsiString& staged) {
+  if (!DirectoryExists(databaseFolder)) return;
+  for (const AnsiString& entry : FindEntries(databaseFolder, AnsiString("*") + kArchiveExtension)) {
+    const AnsiString name = ExtractFileName(entry);
+    const AnsiString target = AddBackslash(staged) + name;
+    if (SameText(name, kProtocolArchive) || FileExists(target) || !ArchiveOpens(entry)) continue;
+    AnsiString reason;
+    if (LinkArchive(entry, target, reason))
+      AddStampedLine(UpperCase(name) + kEarlierArchiveKeptSuffix);
+    else
+      NoteFailure(name, kEarlierArchiveLostText + reason);
+  }
 }
 
 // A folder that was not whole gives way to the new one.

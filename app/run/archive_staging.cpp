@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/lists.h"
@@ -43,13 +44,17 @@ AnsiString StageArchive(const AnsiString& archive, AnsiString& reason) {
   const AnsiString staged = AddBackslash(folder) + ExtractFileName(archive);
   DropStaged(staged);
   ListScratchFile(staged);
-  if (FileExists(archive) && ::link(detail::ToOsName(archive).c_str(), detail::ToOsName(staged).c_str()) != 0 &&
-      !CopyInto(archive, staged)) {
-    reason = SystemReason();
+  if (FileExists(archive) && !LinkArchive(archive, staged, reason)) {
     UnlistScratchFile(staged);
     return "";
   }
   return staged;
+}
+
+bool LinkArchive(const AnsiString& archive, const AnsiString& to, AnsiString& reason) {
+  if (::link(detail::ToOsName(archive).c_str(), detail::ToOsName(to).c_str()) == 0 || CopyInto(archive, to)) return true;
+  reason = SystemReason();
+  return false;
 }
 
 bool CommitStaged(const AnsiString& staged, const AnsiString& archive, AnsiString& reason) {
@@ -76,19 +81,21 @@ void EndStaging(const AnsiString& folder) {
   if (RemoveDir(staging) || !DirectoryExists(staging)) UnlistScratchFile(staging);
 }
 
+// Down to the database folders a one-database program makes in a date folder.
 bool SweepStaging(const AnsiString& zipFolder) {
   bool swept = true;
-  auto sweep = [&](const AnsiString& folder) {
+  std::function<void(const AnsiString&, int)> sweep = [&](const AnsiString& folder, int levelsBelow) {
     const AnsiString staging = StagingFolderOf(folder);
     if (DirectoryExists(staging)) swept = DeleteTree(staging) && swept;
+    if (levelsBelow == 0) return;
+    TFindFile finder(nullptr);
+    finder.SetAttributes(ffDirectory);
+    finder.SetDirectory(folder);
+    finder.SetFilter("*");
+    finder.Execute();
+    for (int i = 0; i < finder.Files()->Count(); ++i)
+      if (DirectoryExists(finder.Files()->Strings(i))) sweep(finder.Files()->Strings(i), levelsBelow - 1);
   };
-  sweep(zipFolder);
-  TFindFile finder(nullptr);
-  finder.SetAttributes(ffDirectory);
-  finder.SetDirectory(zipFolder);
-  finder.SetFilter("*");
-  finder.Execute();
-  for (int i = 0; i < finder.Files()->Count(); ++i)
-    if (DirectoryExists(finder.Files()->Strings(i))) sweep(finder.Files()->Strings(i));
+  sweep(zipFolder, 2);
   return swept;
 }

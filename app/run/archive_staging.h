@@ -20,6 +20,9 @@ AnsiString StagingFolderOf(const AnsiString& folder);
 // copied where the file system has no links). Empty, with the reason, when
 // it cannot be staged.
 AnsiString StageArchive(const AnsiString& archive, AnsiString& reason);
+// Gives an archive a second name, by a hard link or else a copy. False, with
+// the reason, when neither can be made.
+bool LinkArchive(const AnsiString& archive, const AnsiString& to, AnsiString& reason);
 // Renames the staged archive or folder into place (a folder only where none
 // is). False, with the reason, when it stays staged.
 bool CommitStaged(const AnsiString& staged, const AnsiString& archive, AnsiString& reason);
@@ -28,5 +31,6 @@ void DropStaged(const AnsiString& staged);
 // Removes the staging folder of a folder once it is empty.
 void EndStaging(const AnsiString& folder);
 // Removes the staging folders killed runs left in the ZIP folder and in its
-// folders (the date folders). False when one could not be removed.
+// folders (the date folders) and theirs (a database's folder). False when one
+// could not be removed.
 bool SweepStaging(const AnsiString& zipFolder);

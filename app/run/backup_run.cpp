@@ -18,6 +18,7 @@
 #include "app/engine/sql_names.h"
 #include "app/run/archive_staging.h"
 #include "app/run/dump_child.h"
+#include "app/run/dump_session.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
@@ -64,6 +65,7 @@ void TBackupRun::BackUpTickedTables() {
   if (running_) return;
   TRunScope scope(running_);
 
+  failedEarlier_ = FailedSinceStart();
   // A run tried again after a refusal keeps the refusal in its protocol.
   const bool retry = refused_;
   failures_ = retry ? 1 : 0;
@@ -78,28 +80,49 @@ void TBackupRun::BackUpTickedTables() {
   const TSwitch keep = FindSwitch(engine_.Params(), "/P:", kTextValueChars);
   const int keepEntries = keep.found ? StrToIntDef(keep.value, 0) : 0;
   const bool runBatches = FindSwitch(engine_.Params(), "/BAT").found;
-  if (!retry) ClearProtocol();
+  if (!retry) {
+    ClearProtocol();
+    AddStampedLine(SourceHeadLine(Source()));
+    AddLine("");
+  }
   TFolderLock lock;
   if (!LockFolders(lock, retry)) {
     EndRun();
     return;
   }
   SweepStaging();
+  AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
+  const bool datedFolderLayout = engine_.State().ZipDumps && engine_.State().RowsPerPart <= 0;
+  if (datedFolderLayout && !ChooseBackupFolder(dateFolder)) {
+    EndRun();
+    return;
+  }
+  // The protocol file of a retried run is its own refusal, no earlier run's.
+  if (retry) keptDumps_.insert(kProtocolFile);
   TrashOldDumps();
 
   dumpCount_ = 0;
   pagedTables_.clear();
   const bool kalmirDatabase = StrLeft(engine_.Connection().Database(), 6) == kDefaultDatabase;
-  for (int i = 0; i < view_.TableCount() && !RunStopRequested(); ++i) {
-    const AnsiString table = view_.TableName(i);
-    const bool choice = allTablesMode && kalmirDatabase ? engine_.Kontrola_vylouceni(table) : true;
-    if (view_.TableChecked(i) && choice)
+  auto chosen = [&](int i) {
+    return view_.TableChecked(i) &&
+           (!allTablesMode || !kalmirDatabase || engine_.Kontrola_vylouceni(view_.TableName(i)));
+  };
+  int next = 0;
+  for (; next < view_.TableCount() && !RunStopRequested(); ++next) {
+    const AnsiString table = view_.TableName(next);
+    if (chosen(next))
       DumpTable(engine_.Query(), table, engine_.State().RowsPerPart);
-    else if (!view_.TableChecked(i) && engine_.ChoiceUnclear(table))
+    else if (!view_.TableChecked(next) && engine_.ChoiceUnclear(table))
       NoteFailure(table, kChoiceUnclearPrefix + table + kChoiceUnclearSuffix);
   }
   ReportOldDumps();
   if (RunStopRequested()) {
+    // Each table the stop left without an archive is named: its dump stays, or none was made.
+    for (const AnsiString& dump : ownDumps_) unarchived_.emplace(AddBackslash(WorkDir()) + dump, kStoppedText);
+    ReportUnarchived();
+    for (; next < view_.TableCount(); ++next)
+      if (chosen(next)) NoteFailure(view_.TableName(next), kNotDumpedStoppedText);
     NoteStop();
     EndRun();
     return;
@@ -107,8 +130,7 @@ void TBackupRun::BackUpTickedTables() {
   if (dumpCount_ == 0 && failures_ == 0) NoteNothingBackedUp();
 
   // The dated-names layout has no archive for the protocol: it stays.
-  const AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
-  const bool packsProtocol = dumpCount_ > 0 && engine_.State().ZipDumps && engine_.State().RowsPerPart <= 0;
+  const bool packsProtocol = dumpCount_ > 0 && datedFolderLayout;
   if (dumpCount_ > 0) {
     SaveProtocol();
     if (engine_.State().ZipDumps) {
@@ -142,9 +164,11 @@ void TBackupRun::BackUpTickedTables() {
   if (runBatches) {
     const int failuresBefore = failures_;
     RunBatches(keepEntries);
-    // A stop cut the transfer short: no more commands ran.
+    // A stop cut the transfer short: no more commands ran. The archived
+    // protocol gets the stop and the cut command too.
     if (RunStopRequested()) {
       NoteStop();
+      if (packsProtocol) PackStopRecord(dateFolder);
       EndRun();
       return;
     }
@@ -188,6 +212,35 @@ bool TBackupRun::LockFolders(TFolderLock& lock, bool retry) {
   NoteFailure(busy, kFolderBusyText + holder + ")");
   if (lock.Take({WorkDir()}, busy, holder)) WriteProtocolFile();
   return false;
+}
+
+// A program of another database sharing the ZIP folder may have backed up
+// into today's date folder first: its archives and protocol stay, and this
+// run's go into a folder of this database's name inside (as in the
+// all-databases layout), named in the protocol. Where that folder holds yet
+// another source's backup (a database of that name on another server), the
+// run names it and backs up nothing; the work folder's protocol keeps the
+// refusal.
+bool TBackupRun::ChooseBackupFolder(AnsiString& dateFolder) {
+  const TBackupSource own = Source();
+  const AnsiString other = OtherSourceIn(dateFolder, own);
+  if (other.empty()) return true;
+  const AnsiString folder = AddBackslash(dateFolder) + SafeFileName(own.Database);
+  const AnsiString third = OtherSourceIn(folder, own);
+  if (!third.empty()) {
+    NoteFailure(folder, kOtherSourceText + third + ")");
+    WriteProtocolFile();
+    return false;
+  }
+  AddStampedLine(dateFolder + kOtherSourceInfix + other + kOwnFolderInfix + folder);
+  AddLine(" ");
+  dateFolder = folder;
+  return true;
+}
+
+TBackupSource TBackupRun::Source() const {
+  TZConnection& connection = engine_.Connection();
+  return {connection.HostName(), connection.Port(), connection.Database()};
 }
 
 // What a killed run left half made goes before anything else.
@@ -293,9 +346,11 @@ void TBackupRun::ReportOldDumps() {
   if (oldProtocol) WriteProtocolFile();
 }
 
-// A run that backs up no table is no backup, whatever else it did.
+// A run that backs up no table is no backup, whatever else it did. With
+// "/B:*" and a time the table list is empty: the switch is to blame, not
+// the ticks.
 void TBackupRun::NoteNothingBackedUp() {
-  AddStampedLine(kNothingBackedUpLine);
+  AddStampedLine(engine_.State().AllDatabasesScheduled ? kAllDatabasesScheduledLine : kNothingBackedUpLine);
   AddLine(" ");
   ++failures_;
   WriteProtocolFile();
@@ -448,6 +503,15 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName, cons
   const bool beside =
       !dataFile.empty() && deflater_.Follow(part.ResultFile, dataFile, zipper_->DeflationOption(),
                                             ZipLocalHeaderSize(part.ResultFile, ArchiveStoreOptions(part.Paged)));
+  // A dump that waits for a lock goes on waiting, named once.
+  bool lockNamed = false;
+  auto waitsForLock = [&](int pid) {
+    const AnsiString state = DumpLockWait(engine_.Connection(), pid);
+    if (state.empty()) return false;
+    if (!lockNamed) AddStampedLine(UpperCase(partName) + kDumpWaitsInfix + state + kDumpWaitsSuffix);
+    lockNamed = true;
+    return true;
+  };
   TDumpOutcome outcome;
   try {
     outcome = RunDumpChild(
@@ -456,7 +520,7 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName, cons
           whileDumping();
           Pump();
         },
-        idleLimitMs);
+        idleLimitMs, waitsForLock);
   } catch (...) {
     if (beside) deflater_.DumpEnded(part.ResultFile, false);
     throw;

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "app/run/date_folder_owner.h"
 #include "app/run/dump_command.h"
 #include "app/run/dump_deflate.h"
 #include "archive/ab_zipper.h"
@@ -55,6 +56,9 @@ public:
   // and a run that could not start, was refused, was stopped or backed up no
   // table (whatever a stop cut short counts here).
   int FailureCount() const { return failures_; }
+  // Some run since the program started had a failure (a scheduled
+  // program's exit code tells it, not only its last run's).
+  bool FailedSinceStart() const { return failedEarlier_ || failures_ > 0; }
   // The last run did not start because another run held its folders; a
   // scheduled program tries again.
   bool Refused() const { return refused_; }
@@ -86,6 +90,8 @@ private:
   bool FoldersChosen();
   bool LockFolders(TFolderLock& lock, bool retry);
   void SweepStaging();
+  bool ChooseBackupFolder(AnsiString& dateFolder);
+  TBackupSource Source() const;
   void Prune(int keepEntries);
   static std::set<AnsiString> TableArchivesIn(const AnsiString& folder, const AnsiString& inside);
   void TrashOldDumps();
@@ -117,6 +123,7 @@ private:
   static bool DatabaseFolderWhole(const AnsiString& folder);
   bool BackUpDatabase(TZQuery& databaseQuery, TZQuery& tableQuery, const AnsiString& database,
                       const AnsiString& folderName, const AnsiString& databaseFolder);
+  void KeepEarlierArchives(const AnsiString& databaseFolder, const AnsiString& staged);
   bool CommitDatabaseFolder(const AnsiString& database, const AnsiString& staged, const AnsiString& databaseFolder);
   void KeepUnarchivedDumps();
   void PackRunFailures();
@@ -128,6 +135,8 @@ private:
   bool WriteProtocolFile();
   bool PackProtocol(const AnsiString& folder);
   void SaveStoppedProtocol();
+  bool ZipStopped() const;
+  void PackStopRecord(const AnsiString& folder);
   void MakeZipper();
   void ShowZipStatus();
   void HideZipStatus(bool keepArchiveMeter);
@@ -171,6 +180,7 @@ private:
   bool protocolSaveFailed_ = false;  // named once per protocol file
   std::atomic<bool> running_{false};
   int failures_ = 0;
+  bool failedEarlier_ = false;  // a run before the last one had a failure
   int dumpCount_ = 0;
   TDumpNames dumpNames_;
   TDumpDeflater deflater_;  // the archive members of the dumps, deflated while they are dumped
@@ -184,6 +194,7 @@ private:
   std::set<AnsiString> keptDumps_;  // dumps not archived by an earlier database of this run: never trashed
   int archivedTables_ = 0;  // tables whose dumps all reached their archives (or were dumped, without zipping)
   bool refused_ = false;
+  bool packingStopRecord_ = false;  // the stop's record is being packed: the stop does not end it
   bool pauseHeadless_ = false;
   int meterMaximum_ = 0;
   int meterPosition_ = 0;

@@ -2,7 +2,8 @@
 // collected so it never blocks on a full pipe. It runs in a process group of
 // its own, so a stop, its idle limit or the end of the program end it with
 // whatever it started. A server that stops answering would hold it for good:
-// a dump that writes nothing for the idle limit is ended.
+// a dump that writes nothing for the idle limit is ended, unless it waits
+// for a lock another session holds.
 #include "app/run/dump_child.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ std::int64_t Written(const TChildProcess& child, const AnsiString& resultFile) {
 }  // namespace
 
 TDumpOutcome RunDumpChild(const std::vector<AnsiString>& arguments, const AnsiString& resultFile,
-                          const std::function<void()>& pump, std::uint32_t idleLimitMs) {
+                          const std::function<void()>& pump, std::uint32_t idleLimitMs,
+                          const std::function<bool(int)>& waitsForLock) {
   TDumpOutcome outcome;
   TChildProcess child;
   if (!child.Start(arguments, TChildOutput::Keep, TChildGroup::Own)) {
@@ -49,6 +51,10 @@ TDumpOutcome RunDumpChild(const std::vector<AnsiString>& arguments, const AnsiSt
       written = now;
       lastWrite = Clock::now();
     } else if (Clock::now() - lastWrite >= std::chrono::milliseconds(idleLimitMs)) {
+      if (waitsForLock(child.Pid())) {
+        lastWrite = Clock::now();
+        continue;
+      }
       child.End(kEndGraceMs);
       outcome.Idle = true;
       break;

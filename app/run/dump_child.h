@@ -17,6 +17,9 @@ struct TDumpOutcome {
 };
 
 // Waits in steps of 100 ms and calls pump between them. A child that writes
-// nothing (to its result file or its stderr) for idleLimitMs is ended.
+// nothing (to its result file or its stderr) for idleLimitMs is ended,
+// unless waitsForLock, asked with the child's process id, says it waits for
+// a lock: then it has another idleLimitMs.
 TDumpOutcome RunDumpChild(const std::vector<AnsiString>& arguments, const AnsiString& resultFile,
-                          const std::function<void()>& pump, std::uint32_t idleLimitMs);
+                          const std::function<void()>& pump, std::uint32_t idleLimitMs,
+                          const std::function<bool(int)>& waitsForLock);

@@ -85,7 +85,7 @@ void TBackupRun::MakeZipper() {
   // The item's name shows on the status line (ShowItemName); a stop of the
   // run ends the packing of the item at once.
   zipper_->OnArchiveItemProgress = [this](TObject*, TAbArchiveItem* item, uint8_t, bool& abort) {
-    if (RunStopRequested()) {
+    if (ZipStopped()) {
       abort = true;
       return;
     }
@@ -154,6 +154,17 @@ bool TBackupRun::PackProtocol(const AnsiString& folder) {
   ++failures_;
   WriteProtocolFile();
   return false;
+}
+
+// A stop ends the packing, except of the protocol that records it.
+bool TBackupRun::ZipStopped() const { return RunStopRequested() && !packingStopRecord_; }
+
+// The protocol of a run the stop cut short after its archives were made
+// (during the transfer): the archived one would end before the stop.
+void TBackupRun::PackStopRecord(const AnsiString& folder) {
+  packingStopRecord_ = true;
+  PackProtocol(folder);
+  packingStopRecord_ = false;
 }
 
 void TBackupRun::ShowZipStatus() {
@@ -294,7 +305,7 @@ AnsiString TBackupRun::ZipStaged(const AnsiString& archive, const AnsiString& fi
   deflater_.Drop(file);
   const auto failed = unarchived_.find(file);
   if (failed == unarchived_.end()) return staged;
-  if (RunStopRequested()) failed->second = kStoppedText;
+  if (ZipStopped()) failed->second = kStoppedText;
   DropStaged(staged);
   return "";
 }
@@ -312,11 +323,11 @@ void TBackupRun::AddExactFile(const AnsiString& file) {
   TAbArchive* archive = zipper_->Archive();
   if (!archive) throw EAbNoArchive();
   ShowItemName(archive->FixName(file));
-  if (RunStopRequested()) throw EAbUserAbort();
+  if (ZipStopped()) throw EAbUserAbort();
   // A dump deflated beside its dump goes in as those data, once they are
   // done; a new archive starts from their file.
-  const auto ahead = deflater_.Finished(file, [this] { Pump(); }, RunStopRequested);
-  if (RunStopRequested()) throw EAbUserAbort();
+  const auto ahead = deflater_.Finished(file, [this] { Pump(); }, [this] { return ZipStopped(); });
+  if (ZipStopped()) throw EAbUserAbort();
   auto* zip = dynamic_cast<TAbZipArchive*>(archive);
   if (ahead && zip) {
     zip->InsertHelper = [ahead = *ahead](TAbZipArchive* a, TAbZipItem* item, TStream* target) {

@@ -20,6 +20,9 @@ inline constexpr const char* kFailureMark = "CHYBA";
 inline constexpr const char* kDumpFailedSuffix = " - CHYBA: mysqldump skončil s kódem ";
 inline constexpr const char* kDumpIdleInfix = " - CHYBA: mysqldump nic nezapsal ";
 inline constexpr const char* kDumpIdleSuffix = " s, ukončen (server neodpovídá)";
+// Between them the state the server gives the dump's session.
+inline constexpr const char* kDumpWaitsInfix = " - mysqldump čeká na zámek tabulky (server: ";
+inline constexpr const char* kDumpWaitsSuffix = "), záloha čeká dál";
 inline constexpr const char* kNotArchivedSuffix = " - CHYBA: nezabaleno, soubor zůstává v pracovní složce";
 inline constexpr const char* kTableMissingSuffix =
     " - CHYBA: tabulka nenalezena (zmizela, nebo její jméno nemá tvar ve Windows-1250)";
@@ -32,13 +35,22 @@ inline constexpr const char* kSavedAsInfix = " - uloženo jako ";
 inline constexpr const char* kDatabaseListFailedLine = "CHYBA: seznam databází nelze načíst: ";
 inline constexpr const char* kStoppedLine = "CHYBA: záloha přerušena";
 inline constexpr const char* kStoppedText = "záloha přerušena";
+inline constexpr const char* kNotDumpedStoppedText = "nezálohováno, záloha přerušena";
 inline constexpr const char* kNothingBackedUpLine = "CHYBA: nebyla zálohována žádná tabulka (žádná zaškrtnutá tabulka)";
+inline constexpr const char* kAllDatabasesScheduledLine =
+    "CHYBA: nebyla zálohována žádná tabulka (/B:* zálohuje všechny databáze jen jednorázově, s /A: bez času)";
 inline constexpr const char* kStagingNotSweptText = "rozpracovanou složku přerušeného běhu nelze odstranit";
 inline constexpr const char* kPartsIncompleteText = "tabulka nezálohována celá, její části se nezabalí";
 inline constexpr const char* kPartsDroppedText = "jiná část tabulky se nezabalila";
 inline constexpr const char* kStalePartTrashedSuffix = " - část z dřívějšího běhu dnes přesunuta do koše";
 inline constexpr const char* kDatabaseFolderDroppedText =
     "záloha přerušena, složka databáze nevznikla, další spuštění ji zálohuje znovu";
+// The last line of a database's protocol in the all-databases backup.
+inline constexpr const char* kDatabaseWholeLine = "databáze zálohována bez chyby";
+inline constexpr const char* kDatabaseFailuresLine = "databáze zálohována s chybami: ";
+inline constexpr const char* kEarlierArchiveKeptSuffix =
+    " - tabulka dnes zálohována dřívějším během, jeho archiv zůstává ve složce";
+inline constexpr const char* kEarlierArchiveLostText = "archiv dřívějšího běhu nelze ponechat: ";
 inline constexpr const char* kIncompleteFolderStaysText = "neúplnou složku databáze nelze přesunout do koše: ";
 inline constexpr const char* kProtocolNotSavedLine = "CHYBA: protokol nelze uložit: ";
 inline constexpr const char* kNotTrashedText = "nelze přesunout do koše: ";
@@ -46,6 +58,13 @@ inline constexpr const char* kOldDumpTrashedSuffix = " - nezabalený soubor dř�
 inline constexpr const char* kOldDumpStaysText = "starý soubor nelze přesunout do koše, zůstává a nezabalí se: ";
 inline constexpr const char* kOldDumpOverwrittenText = "starý soubor nelze přesunout do koše, přepsán novou zálohou: ";
 inline constexpr const char* kFolderBusyText = "složku právě zálohuje jiný běh programu (";
+// Followed by the other backup's source and ")".
+inline constexpr const char* kOtherSourceText =
+    "složka už drží zálohu jiného zdroje, tato záloha by ji přepsala a neprovede se (";
+// The date folder, this, the other backup's source, then the own folder, then its path.
+inline constexpr const char* kOtherSourceInfix = " - drží zálohu ";
+inline constexpr const char* kOwnFolderInfix = ", tato záloha se ukládá do složky ";
+inline constexpr const char* kAllDatabasesSource = "všechny databáze, /B:*";
 inline constexpr const char* kBatchFailedInfix = " - CHYBA: dávka skončila s kódem ";
 inline constexpr const char* kBackupFailedMessage = "Záloha databáze skončila s chybami, viz CHYBA v protokolu!";
 

@@ -31,8 +31,9 @@ void PrintLine(std::FILE* stream, const AnsiString& line) {
 
 // A stop counts where it cut a run short (the run counts it) or kept a
 // one-shot program from its run; one while a schedule waits cut nothing.
+// Every run since the start counts, not only the last.
 bool TForm1::Failed() const {
-  return stopShown_ || errorReported_ || run_->FailureCount() > 0 ||
+  return stopShown_ || errorReported_ || run_->FailedSinceStart() ||
          (RunStopRequested() && engine_->State().OneShotMode);
 }
 

@@ -437,6 +437,12 @@ void TChildProcess::WaitPumping() {
   }
 }
 
+int TChildProcess::Pid() const {
+  if (!state_) return -1;
+  std::lock_guard lock(state_->mutex);
+  return state_->pid;
+}
+
 int TChildProcess::ExitCode() const {
   if (!state_) return -1;
   std::lock_guard lock(state_->mutex);

@@ -68,6 +68,8 @@ public:
   // once the child has been reaped.
   void End(std::uint32_t grace_ms);
 
+  // The child's process id; -1 when never started.
+  int Pid() const;
   // The exit code of a child that has ended: its exit status, or 128 + the
   // signal number when a signal ended it; -1 while it runs or when never started.
   int ExitCode() const;

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/engine/backup_texts.h"
 #include "app/engine/sql_names.h"
@@ -241,12 +243,14 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // it holds the password
 
   const auto& p = view.protocol;
-  ASSERT_EQ(p.size(), 13u);
-  EXPECT_TRUE(EndsWith(p[4], " ZáKAZNíCI")) << p[4];  // a to z alone are upper-cased
-  EXPECT_EQ(p[5], "Zálohování...");
-  EXPECT_TRUE(EndsWith(p[6], " ZáKAZNíCI1 - hotovo - od 0,500 vět")) << p[6];
-  EXPECT_EQ(p[7], " ");
-  EXPECT_TRUE(EndsWith(p[10], " ZáKAZNíCI3 - hotovo - od 1000,500 vět")) << p[10];
+  ASSERT_EQ(p.size(), 15u);  // the head line naming the database, a blank, then the tables
+  EXPECT_TRUE(EndsWith(p[0], " ***** databáze kalmir_run (server 127.0.0.1:" + port + ") *****")) << p[0];
+  EXPECT_EQ(p[1], "");
+  EXPECT_TRUE(EndsWith(p[6], " ZáKAZNíCI")) << p[6];  // a to z alone are upper-cased
+  EXPECT_EQ(p[7], "Zálohování...");
+  EXPECT_TRUE(EndsWith(p[8], " ZáKAZNíCI1 - hotovo - od 0,500 vět")) << p[8];
+  EXPECT_EQ(p[9], " ");
+  EXPECT_TRUE(EndsWith(p[12], " ZáKAZNíCI3 - hotovo - od 1000,500 vět")) << p[12];
 
   // Unpaged: one command file, the whole table.
   Run({}, {"objednávky"});
@@ -264,13 +268,16 @@ TEST_F(BackupRunTest, RealRunArchivesEveryTickedTableRestorably) {
   // The protocol, in Windows-1250 with CR LF, archived like the dumps.
   const AnsiString protocolText = Shell("unzip -p '" + DateFolder() + "/_protokol.zip'");
   const std::vector<AnsiString> protocol = Lines(protocolText);
-  ASSERT_EQ(protocol.size(), 17u);  // four tables, four lines each, and the closing blank
+  ASSERT_EQ(protocol.size(), 19u);  // the head line and a blank, four tables of four lines, the closing blank
   const AnsiString stamp = DateToStr(Now()) + " ";
-  EXPECT_EQ(protocol[12].substr(0, stamp.size()), stamp);
-  EXPECT_TRUE(EndsWith(protocol[12], " ZáKAZNíCI")) << protocol[12];
-  EXPECT_EQ(protocol[13], "Zálohování...");
-  EXPECT_TRUE(EndsWith(protocol[14], " ZáKAZNíCI - hotovo - 1000 vět")) << protocol[14];
-  EXPECT_EQ(protocol[15], " ");
+  EXPECT_TRUE(EndsWith(protocol[0], " ***** databáze kalmir_run (server 127.0.0.1:" +
+                                        IntToStr(MariaDbServer::Get().port) + ") *****"))
+      << protocol[0];
+  EXPECT_EQ(protocol[14].substr(0, stamp.size()), stamp);
+  EXPECT_TRUE(EndsWith(protocol[14], " ZáKAZNíCI")) << protocol[14];
+  EXPECT_EQ(protocol[15], "Zálohování...");
+  EXPECT_TRUE(EndsWith(protocol[16], " ZáKAZNíCI - hotovo - 1000 vět")) << protocol[16];
+  EXPECT_EQ(protocol[17], " ");
   EXPECT_NE(protocolText.find(" PRáZDNá - hotovo - 0 vět"), AnsiString::npos);
   EXPECT_EQ(protocolText.find("TMP_DOčASNá"), AnsiString::npos);  // the mask leaves it out
 
@@ -488,6 +495,53 @@ TEST_F(BackupRunTest, MissingFoldersStopTheRunBeforeAnything) {
     EXPECT_TRUE(FindEntries(view.zip, "*").empty());
     EXPECT_EQ(view.terminated, allDatabases);  // the one-shot backup has nothing left to wait for
   }
+}
+
+// A program's runs after a failed one: the last run went well, but the
+// program's end still tells that one failed since it started.
+TEST_F(BackupRunTest, AFailedRunIsStillToldAfterAGoodOne) {
+  TBackupRun& run = Start({"/A:20:00:00"}, {"objednávky"});
+  DeleteFile(BinDir() + "mysqldump");
+  WriteFile(BinDir() + "mysqldump", "#!/bin/sh\nexit 2\n", 0755);
+  run.suiButton2Click();
+  EXPECT_EQ(run.FailureCount(), 1);
+  DeleteFile(BinDir() + "mysqldump");
+  symlink("/usr/bin/mysqldump", AnsiToUtf8(BinDir() + "mysqldump").c_str());
+  run.suiButton2Click();
+  EXPECT_EQ(run.FailureCount(), 0);
+  EXPECT_TRUE(run.FailedSinceStart());
+}
+
+// "/B:*" with a time gives a schedule with no table: each of its runs says
+// the switch backs up every database only in a one-shot run.
+TEST_F(BackupRunTest, AllDatabasesWithATimeSayTheyBackUpOnlyOnce) {
+  Run({"/B:*", "/A:20:00:00"});
+  EXPECT_TRUE(HasLine(view.protocol, " CHYBA: nebyla zálohována žádná tabulka (/B:* zálohuje všechny databáze jen "
+                                     "jednorázově, s /A: bez času)"));
+  EXPECT_EQ(run_->FailureCount(), 1);
+}
+
+// A dump held up by another session's LOCK TABLES ... WRITE for longer than
+// its idle limit (2 s here, 300 s in the program) meets no frozen server:
+// the server says the dump's own session waits for the lock, so the dump
+// goes on, named once, and is archived once the lock goes.
+TEST_F(BackupRunTest, ADumpWaitingForATableLockGoesOnAndIsArchived) {
+  Shell("mariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
+        "' -e 'lock tables kalmir_run.objednávky write; select sleep(7); unlock tables' >/dev/null 2>&1 &");
+  const std::string held = "select count(*) from information_schema.processlist where info = 'select sleep(7)'";
+  for (int i = 0; i < 600 && MariaDbServer::Get().Client(held).find('1') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(MariaDbServer::Get().Client(held).find('1'), std::string::npos) << "the lock was not taken";
+  TBackupRun& run = Start({}, {"objednávky"});
+  engine_->State().DumpIdleLimitMs = 2000;
+  run.suiButton2Click();
+  EXPECT_EQ(run.FailureCount(), 0);
+  EXPECT_TRUE(HasLine(view.protocol, " OBJEDNáVKY - mysqldump čeká na zámek tabulky (server: Waiting for table"));
+  EXPECT_FALSE(HasLine(view.protocol, "CHYBA"));
+  MariaDbServer::Get().Client("drop database if exists kalmir_run_back; create database kalmir_run_back");
+  Restore(DateFolder() + "/objednávky.zip", "kalmir_run_back");
+  EXPECT_EQ(Checksum("kalmir_run_back", "objednávky"), Checksum(kDatabase, "objednávky"));
+  MariaDbServer::Get().Client("drop database kalmir_run_back");
 }
 
 TEST_F(BackupRunTest, BatchTransferRunsTheOperatorsCommands) {

@@ -197,7 +197,8 @@ TEST(DaySequences, ASighupDuringADumpStopsTheRunAndLeavesNoDumpProgram) {
 
 // Two programs share one ZIP folder: the scheduled one, held off by the
 // other's run, names the refusal once in its work folder's protocol, tries
-// again at each tick and backs up once the other is done; its archived
+// again at each tick and backs up once the other is done, into a folder of
+// its database inside the date folder the other's backup holds; its archived
 // protocol still names the refusal, so it exits 1 when ended.
 TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
   TBackupCase first("vx_e004", {{"", "alfa", 2}}, false);
@@ -216,7 +217,7 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
            "sleep 0.05; done\n";
   };
   const fs::path refusal = second.WorkFolder() / "_protokol.zal";
-  const fs::path packed = first.ZipFolder() / day / "_protokol.zip";
+  const fs::path packed = first.ZipFolder() / day / "vx_e005" / "_protokol.zip";
   std::ofstream(first.Root() / "bin/hold") << "";
   const ShellResult shell = RunShell(
       "unset DISPLAY\n" + start(first, "/A:") + "p1=$!\n" + until("[ -e " + Quoted(first.Root() / "bin/held") + " ]") +
@@ -234,7 +235,11 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
   const std::string protocol = AnsiToUtf8(RunShell("unzip -p " + Quoted(packed)).output);
   EXPECT_TRUE(Contains(protocol, refused)) << protocol;
   EXPECT_TRUE(Contains(protocol, "BETA - hotovo - 2")) << protocol;
-  for (const char* archive : {"alfa.zip", "beta.zip"}) EXPECT_TRUE(fs::exists(first.ZipFolder() / day / archive));
+  EXPECT_FALSE(Contains(protocol, "_PROTOKOL.ZAL")) << protocol;  // its own refusal is no earlier run's file
+  EXPECT_TRUE(fs::exists(first.ZipFolder() / day / "alfa.zip"));
+  EXPECT_TRUE(fs::exists(first.ZipFolder() / day / "vx_e005" / "beta.zip"));
+  EXPECT_TRUE(Contains(RunShell("unzip -p " + Quoted(first.ZipFolder() / day / "_protokol.zip")).output,
+                       "ALFA - hotovo - 2"));
 }
 
 }  // namespace

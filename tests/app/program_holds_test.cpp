@@ -435,6 +435,48 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
     EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_stop", table)) << table;
 }
 
+// Reruns of the day where a different table fails each time: a run that
+// did not archive a table anew keeps the earlier run's good archive of it in
+// the database's folder, which counts as whole only once a run named no
+// failure (a table whose name holds the failure mark is no failure).
+TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
+  Server().Client(
+      "drop database if exists vx_hold_two; create database vx_hold_two;"
+      "create table vx_hold_two.a (id int primary key); insert into vx_hold_two.a values (1), (2);"
+      "create table vx_hold_two.b_chyba (id int primary key); insert into vx_hold_two.b_chyba values (3)");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_two"); }
+  } drop;
+  LeaveOnly({"vx_hold_two"});
+  // The dump of the table named in the file "failing" fails.
+  StandInDump(
+      "for a; do t=$a; done\n"
+      "[ \"$t\" = \"$(cat \"$(dirname \"$0\")/failing\")\" ] && exit 2\nexec /usr/bin/mysqldump \"$@\"");
+  const fs::path folder = DateFolder(zip_) / "vx_hold_two";
+  WriteFile(root_ / "bin/failing", "b_chyba\n");
+  EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
+  ASSERT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "a.zip"}));
+  const std::string firstA = FileBytes(folder / "a.zip");
+
+  WriteFile(root_ / "bin/failing", "a\n");
+  EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "a.zip", "b_chyba.zip"}));
+  EXPECT_EQ(FileBytes(folder / "a.zip"), firstA);
+  LoadInOrder({folder / "a.zip", folder / "b_chyba.zip"}, "vx_hold_back");
+  for (const char* table : {"a", "b_chyba"})
+    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_two", table)) << table;
+  const std::string protocol = PackedProtocol(folder);
+  EXPECT_TRUE(Contains(protocol, "A.ZIP - tabulka dnes zálohována dřívějším během")) << protocol;
+
+  // The folder named a failure, so the next start backs the database up again.
+  WriteFile(root_ / "bin/failing", "none\n");
+  EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
+  EXPECT_TRUE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+  EXPECT_FALSE(Contains(PackedProtocol(folder), "dřívějším během")) << out_;  // this run's own archives
+  EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
+  EXPECT_FALSE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+}
+
 // Only part 1 makes the table, so the parts loaded in order into an empty
 // database give it back: a table of 200,000 rows in five parts (the last
 // one empty) and the three-row table in two.

@@ -125,8 +125,38 @@ TEST_F(ProgramTest, SigtermDuringADumpStopsTheChildAndSavesTheProtocol) {
   EXPECT_TRUE(Names(work_) == std::vector<std::string>{"_protokol.zal"});
 }
 
+// A stop during the second of three dumps: the protocol names each table it
+// left without an archive, the one dumped before (its dump stays), the one
+// stopped and the one never started.
+TEST_F(ProgramTest, SigtermDuringTheDumpsNamesEachTableLeftUnarchived) {
+  MariaDbServer::Get().Client(
+      "drop database if exists vx_prog_stop; create database vx_prog_stop;"
+      "create table vx_prog_stop.a (id int); create table vx_prog_stop.b (id int); create table vx_prog_stop.c (id int)");
+  struct Drop {
+    ~Drop() { MariaDbServer::Get().Client("drop database vx_prog_stop"); }
+  } drop;
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_prog_stop");
+  const fs::path dump = root_ / "bin/mysqldump";
+  fs::remove(dump);
+  WriteFile(dump, "#!/bin/sh\nfor a; do t=$a; done\n[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\n"
+                  "echo $$ >\"$(dirname \"$0\")/dump.pid\"\nexec sleep 60\n");
+  fs::permissions(dump, fs::perms::owner_all);
+  const fs::path pidFile = root_ / "bin/dump.pid";
+  EXPECT_EQ(Shell(Program("") + " &\np=$!\nfor i in $(seq 600); do [ -s '" + pidFile.string() +
+                  "' ] && break; sleep 0.1; done\nkill -TERM $p\nwait $p"),
+            1)
+      << err_;
+  const std::string protocol = FileBytes(work_ / "_protokol.zal");
+  EXPECT_TRUE(Contains(protocol, "A.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (záloha přerušena)"))
+      << protocol;
+  EXPECT_TRUE(Contains(protocol, "B - CHYBA: mysqldump skončil s kódem 143")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "C - CHYBA: nezálohováno, záloha přerušena")) << protocol;
+  EXPECT_EQ(Names(work_), (std::vector<std::string>{"_protokol.zal", "a.zal"}));
+}
+
 // A stop during the upload command ends it and starts none of the deletion
-// commands; the transfer cut short is named and the exit code is 1.
+// commands; the transfer cut short is named in the archived protocol and the
+// exit code is 1.
 TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
   WriteIni(Folders());
   WriteFile(root_ / "bin/bck_uloz.bat", "touch \"$(dirname \"$0\")/started\"\nexec sleep 60\n");
@@ -137,7 +167,10 @@ TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
   const std::string commands = FileBytes(root_ / "bin/povel.txt");
   EXPECT_TRUE(Contains(commands, "bck_uloz.bat")) << commands;
   EXPECT_FALSE(Contains(commands, "bck_smaz.bat")) << commands;
-  EXPECT_TRUE(Contains(FileBytes(work_ / "_protokol.zal"), "CHYBA: záloha přerušena"));
+  // The archived protocol, packed before the transfer, gets the stop and the cut command.
+  const std::string protocol = RunShell("unzip -p '" + (DateFolder(zip_) / "_protokol.zip").string() + "'").output;
+  EXPECT_TRUE(Contains(protocol, "BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem 143")) << protocol;
+  EXPECT_TRUE(Contains(protocol, "CHYBA: záloha přerušena")) << protocol;
 }
 
 // The daily schedule backs up at its first tick, then waits in the tray;
@@ -308,6 +341,71 @@ TEST_F(ProgramTest, NoZipThenPruningAndTheBatchTransfer) {
   // The deletion batch: one call a day for the ten days before the kept ones.
   const std::string deletions = FileBytes(root_ / "bin/smaz.txt");
   EXPECT_EQ(std::count(deletions.begin(), deletions.end(), '\n'), 10) << deletions;
+}
+
+// Two programs of two databases, each with a table of one name, share a ZIP
+// folder: the first of the day backs up into the date folder, whose
+// protocol names its database; the second into a folder of its database's
+// name inside, leaving the first's archive and protocol byte for byte (also
+// when the first's protocol came from an earlier version and names no
+// database: then its dumps tell). Both restore as the README says, and each
+// program's rerun of the day goes back to its own folder. A database folder
+// there that holds a third source's backup is not replaced: that run is
+// refused by name with exit code 1.
+TEST_F(ProgramTest, TwoDatabasesSharingTheZipFolderKeepEachBackupApart) {
+  MariaDbServer::Get().Client(
+      Utf8("set names utf8mb4; drop database if exists vx_prog_two; create database vx_prog_two character set utf8mb4;"
+           "create table vx_prog_two.zboží (id int primary key, název varchar(20));"
+           "insert into vx_prog_two.zboží values (7, 'Hřebík')"));
+  struct Drop {
+    ~Drop() { MariaDbServer::Get().Client("drop database vx_prog_two"); }
+  } drop;
+  const fs::path dated = DateFolder(zip_);
+  const fs::path second = dated / "vx_prog_two";
+  for (const bool earlierProtocol : {false, true}) {
+    SCOPED_TRACE(earlierProtocol ? "protocol without its database" : "protocol naming its database");
+    fs::remove_all(zip_);
+    WriteIni(Folders());
+    ASSERT_EQ(Run(""), 0) << err_;
+    if (earlierProtocol) WriteArchive(dated / "_protokol.zip", "_protokol.zal", "ZBOZI - hotovo - 3 vet");
+    const std::string archive = FileBytes(dated / Utf8("zboží.zip")), protocol = FileBytes(dated / "_protokol.zip");
+
+    WriteIni(Folders(), "bin/vorbex05.ini", "vx_prog_two");
+    // What a killed run left half made in its database's folder goes first.
+    fs::create_directories(second / ".vorbex05.tmp");
+    WriteFile(second / ".vorbex05.tmp" / "VMS4kq2xz", "half");
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_EQ(Run(""), 0) << err_;
+      EXPECT_TRUE(Contains(out_, " - " + Utf8("drží zálohu vx_prog (server 127.0.0.1"))) << out_;
+      EXPECT_EQ(FileBytes(dated / Utf8("zboží.zip")), archive);
+      EXPECT_EQ(FileBytes(dated / "_protokol.zip"), protocol);
+      EXPECT_EQ(Names(dated), (std::vector<std::string>{"_protokol.zip", "vx_prog_two", Utf8("zboží.zip")}));
+      EXPECT_EQ(Names(second), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
+      EXPECT_FALSE(fs::exists(second / ".vorbex05.tmp"));
+      EXPECT_EQ(Restore(second / Utf8("zboží.zip")), 1);
+    }
+    EXPECT_TRUE(Contains(RunShell("unzip -p '" + (second / "_protokol.zip").string() + "'").output,
+                         "***** databáze vx_prog_two (server 127.0.0.1:"));
+
+    WriteIni(Folders());
+    EXPECT_EQ(Run(""), 0) << err_;
+    EXPECT_EQ(Restore(dated / Utf8("zboží.zip")), 3);
+    EXPECT_EQ(Names(dated).size(), 3u);
+  }
+
+  const std::string held = FileBytes(second / Utf8("zboží.zip"));
+  // The protocol of that backup, in the program's own encoding.
+  WriteFile(root_ / "_protokol.zal", "1.1.2030 10:00:00 ***** databáze vx_prog_two (server 10.9.9.9:3306) *****\r\n");
+  ASSERT_EQ(RunShell("python3 -c 'import sys, zipfile\nzipfile.ZipFile(sys.argv[1], \"w\").write(sys.argv[2], "
+                     "\"_protokol.zal\")' '" + (second / "_protokol.zip").string() + "' '" +
+                     (root_ / "_protokol.zal").string() + "'")
+                .status,
+            0);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_prog_two");
+  EXPECT_EQ(Run(""), 1) << err_;
+  EXPECT_TRUE(Contains(err_, "/VX_PROG_TWO - CHYBA: ")) << err_;
+  EXPECT_TRUE(Contains(err_, "(vx_prog_two (server 10.9.9.9:3306))")) << err_;
+  EXPECT_EQ(FileBytes(second / Utf8("zboží.zip")), held);
 }
 
 }  // namespace

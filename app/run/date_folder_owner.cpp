@@ -1,0 +1,76 @@
+// Whose backup a date folder holds (see date_folder_owner.h).
+#include "app/run/date_folder_owner.h"
+
+#include <cstring>
+
+#include "app/run/archive_reading.h"
+#include "app/run/backup_run.h"
+#include "app/run/run_texts.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+
+namespace {
+
+// The head line comes first in the protocol, a dump's header in its first lines.
+constexpr std::int64_t kHeadBytes = 4096;
+constexpr const char* kHeadStart = "***** databáze ";
+constexpr const char* kHeadEnd = " *****";
+// The dump program's header line: "-- Host: <host>    Database: <database>".
+constexpr const char* kDumpHostStart = "\n-- Host: ";
+constexpr const char* kDumpDatabaseInfix = "    Database: ";
+
+AnsiString SourceText(const TBackupSource& source) {
+  return source.Database + " (server " + source.Host + ":" + IntToStr(source.Port) + ")";
+}
+
+// The text between start and the end of its line, after the first start.
+AnsiString LineAfter(const AnsiString& text, const char* start) {
+  const std::size_t at = text.find(start);
+  if (at == AnsiString::npos) return "";
+  const std::size_t from = at + std::strlen(start);
+  const std::size_t end = text.find_first_of("\r\n", from);
+  if (end == AnsiString::npos) return "";
+  return text.substr(from, end - from);
+}
+
+// The source the protocol archive's head line names, or empty.
+AnsiString ProtocolSource(const AnsiString& protocolArchive) {
+  AnsiString line = LineAfter(FirstMemberStart(protocolArchive, kHeadBytes), kHeadStart);
+  const std::size_t end = line.rfind(kHeadEnd);
+  return end == AnsiString::npos ? AnsiString() : line.substr(0, end);
+}
+
+}  // namespace
+
+AnsiString SourceHeadLine(const TBackupSource& source) { return kHeadStart + SourceText(source) + kHeadEnd; }
+
+bool NamesSource(const AnsiString& protocolText) { return protocolText.find(kHeadStart) != AnsiString::npos; }
+
+// A protocol that names its source decides; else the first dump whose
+// header names another host or database does. Database folders (with a
+// protocol archive) beside no dump of the source's are the all-databases
+// backup's.
+AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own) {
+  if (!DirectoryExists(dateFolder)) return "";
+  const AnsiString named = ProtocolSource(AddBackslash(dateFolder) + kProtocolArchive);
+  if (!named.empty()) return named == SourceText(own) ? AnsiString() : named;
+  bool databaseFolders = false;
+  bool ownDumps = false;
+  for (const AnsiString& entry : FindEntries(dateFolder, "*")) {
+    if (DirectoryExists(entry)) {
+      databaseFolders = databaseFolders || FileExists(AddBackslash(entry) + kProtocolArchive);
+      continue;
+    }
+    if (!SameText(ExtractFileExt(entry), kArchiveExtension) || SameText(ExtractFileName(entry), kProtocolArchive))
+      continue;
+    const AnsiString header = LineAfter("\n" + FirstMemberStart(entry, kHeadBytes), kDumpHostStart);
+    const std::size_t infix = header.find(kDumpDatabaseInfix);
+    if (infix == AnsiString::npos) continue;
+    const AnsiString host = header.substr(0, infix);
+    const AnsiString database = Utf8ToAnsi(header.substr(infix + std::strlen(kDumpDatabaseInfix)));
+    if (host != own.Host || database != own.Database) return database + " (server " + host + ")";
+    ownDumps = true;
+  }
+  return databaseFolders && !ownDumps ? AnsiString(kAllDatabasesSource) : AnsiString();
+}

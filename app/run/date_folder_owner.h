@@ -1,0 +1,25 @@
+// Whose backup a date folder of the one-database layout holds. Programs of
+// several databases may share a ZIP folder; the first of the day backs up
+// into the date folder itself, the others into a folder of their database's
+// name inside it, so none replaces another's archives or protocol. The run's
+// protocol names its database and server on a head line; a protocol without
+// one (an earlier version's) leaves the dumps' own headers to tell.
+#pragma once
+
+#include "platform/rtl/strings.h"
+
+// The database a run backs up, and the server it is read from.
+struct TBackupSource {
+  AnsiString Host;
+  int Port = 0;
+  AnsiString Database;
+};
+
+// The protocol's head line of the source.
+AnsiString SourceHeadLine(const TBackupSource& source);
+// The protocol text has a head line.
+bool NamesSource(const AnsiString& protocolText);
+// The backup of another source that the date folder holds, as its protocol
+// head line or its dumps name it; empty when the folder holds none (or only
+// the source's own, or nothing that tells).
+AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own);
