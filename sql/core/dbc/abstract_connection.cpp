@@ -4,6 +4,7 @@
 
 #include "platform/rtl/lists.h"
 #include "sql/core/messages.h"
+#include "sql/core/parsesql/tokenizer.h"
 #include "sql/core/sql_exception.h"
 
 TZAbstractConnection::TZAbstractConnection(Ref<IZDriver> driver, const AnsiString& /*url*/,

@@ -15,6 +15,24 @@ void RaiseIntegerOutOfRange(long long value, int bits) {
   throw EZSQLException(Format(SZNumberOutOfRange, {IntToStr(static_cast<std::int64_t>(value)), type}));
 }
 
+long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits) {
+  std::size_t digits = length;
+  const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+  if (point) {
+    digits = static_cast<std::size_t>(point - text);
+    for (const char* c = point + 1; c < text + length; ++c)
+      if (*c != '0') digits = 0;
+  }
+  long long value = 0;
+  const bool whole = digits > 0 && ParseColumnInteger(text, digits, value);
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  if (!whole || value > limit || value < -limit - 1) {
+    const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    RaiseColumnValueNotHeld(text, length, column, type.c_str());
+  }
+  return value;
+}
+
 long double ColumnFloatOrZero(const char* text, std::size_t length) {
   double value = 0;
   const char* end = text + length;

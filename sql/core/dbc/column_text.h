@@ -77,6 +77,12 @@ T ColumnIntegerInRange(const char* text) {
   return text ? ColumnIntegerInRange<T>(text, std::strlen(text)) : 0;
 }
 
+// A column text's whole number for a getter of `bits` bits: digits, or a
+// decimal whose fraction is all zeros ("12.00"). A fraction ("12.50"), a text
+// that is no number ("12abc") or a number beyond the getter is refused by
+// name (SZColumnValueNotHeld with the column's name), never cut or read as 0.
+long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits);
+
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);
 long double ColumnFloatOrZero(const char* text);

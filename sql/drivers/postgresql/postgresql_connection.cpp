@@ -157,11 +157,20 @@ void TZPostgreSQLConnection::Open() {
 
 // Literals of this driver carry backslash escapes (QuoteTextLiteral) and the
 // server's bytea text is read in escape form; servers that default to
-// standard strings and hex bytea are brought to those rules here.
+// standard strings and hex bytea are brought to those rules here. Values are
+// read from the server's text, whose forms a server's, a database's or a
+// role's settings may change (a German date, 15-digit doubles, a money
+// amount with the locale's separators): the session fixes each of them.
 void TZPostgreSQLConnection::SetUpSession() {
   if (!clientCodePage_.empty()) ExecuteControl("SET CLIENT_ENCODING TO " + Literal(clientCodePage_));
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
   const int version = serverMajor_ * 100 + serverMinor_;
+  ExecuteControl("SET DateStyle = 'ISO, YMD'");
+  // Every digit a double or real needs to come back the same.
+  ExecuteControl(version >= 900 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2");
+  // "$1,234.56": the money reader knows this form only.
+  ExecuteControl("SET lc_monetary = 'C'");
+  if (version >= 804) ExecuteControl("SET IntervalStyle = 'postgres'");
   if (version >= 802) {
     ExecuteControl("SET standard_conforming_strings = off");
     ExecuteControl("SET escape_string_warning = off");
