@@ -65,9 +65,10 @@ int LeadingNumber(const AnsiString& text) {
   // Errors libpq raises itself (a lost connection) have no SQLSTATE: null.
   const char* sqlState = result ? plainDriver->PQresultErrorField(result, kPgDiagSqlState) : nullptr;
   const AnsiString status = sqlState ? Trim(sqlState) : AnsiString();
-  if (connection && connection->GetAutoCommit()) {
+  auto* session = dynamic_cast<IZPostgreSQLConnection*>(connection);
+  if (session && session->GetAutoCommit()) {
     try {
-      connection->Rollback();
+      session->EndBlock(false);
     } catch (...) {
       // The server's first error is the one to report.
     }
@@ -239,14 +240,18 @@ void TZPostgreSQLConnection::Close() {
 }
 
 void TZPostgreSQLConnection::Commit() {
-  if (!InTransactionBlock() || IsClosed()) return;
-  ExecuteControl("COMMIT");
-  BeginTransactionBlock();
+  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);
+  EndBlock(true);
 }
 
 void TZPostgreSQLConnection::Rollback() {
+  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);
+  EndBlock(false);
+}
+
+void TZPostgreSQLConnection::EndBlock(bool commit) {
   if (!InTransactionBlock() || IsClosed()) return;
-  ExecuteControl("ROLLBACK");
+  ExecuteControl(commit ? "COMMIT" : "ROLLBACK");
   BeginTransactionBlock();
 }
 

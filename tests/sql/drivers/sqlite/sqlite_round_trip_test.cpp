@@ -270,7 +270,7 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "1");
   connection->SetTransactIsolationLevel(tiReadCommitted);
   connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (2)");
-  connection->Rollback();
+  EXPECT_THROW(connection->Rollback(), EZSQLException) << "a rollback of work committed already";
   connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2");
 
