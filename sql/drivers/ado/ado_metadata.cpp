@@ -3,6 +3,7 @@
 
 #include "sql/drivers/ado/ado_metadata.h"
 
+#include "platform/rtl/text.h"
 #include "sql/core/dbc/mssql_functions.h"
 #include "sql/core/dbc/virtual_result_set.h"
 #include "sql/drivers/ado/ado_connection.h"

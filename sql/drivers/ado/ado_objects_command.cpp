@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/sysutils.h"
