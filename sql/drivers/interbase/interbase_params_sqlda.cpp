@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
