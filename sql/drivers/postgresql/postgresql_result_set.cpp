@@ -29,15 +29,25 @@ constexpr Oid kBpcharOid = 1042;
 
 constexpr Oid kMoneyOid = 790;
 
-long double FloatOrZero(const char* text, int length) {
-  if (!text) return 0;
+// The number of text as a double; false for a text that is no number.
+bool TryReadDouble(const char* text, int length, long double& number) {
   double value = 0;
   auto [ptr, ec] = std::from_chars(text, text + length, value);
-  if (ec == std::errc() && ptr == text + length) return value;
+  if (ec == std::errc() && ptr == text + length) {
+    number = value;
+    return true;
+  }
   // A numeric beyond a double's range is no zero and no infinity.
   if (ec == std::errc::result_out_of_range && ptr == text + length)
     throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), "a double"}));
-  return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
+  return TrySqlStrToFloat(AnsiString(text, static_cast<std::size_t>(length)), number);
+}
+
+// Every digit the long double holds; NaN and the infinities by name.
+bool TryReadExtended(const char* text, int length, long double& number) {
+  auto [end, error] = std::from_chars(text, text + length, number);
+  return (error == std::errc() && end == text + length) ||
+         TrySqlStrToFloat(AnsiString(text, static_cast<std::size_t>(length)), number);
 }
 
 // A money amount of the session's C monetary locale ("-$1,234.56") as
@@ -152,10 +162,10 @@ bool TZPostgreSQLResultSet::GetBoolean(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stBoolean, length);
   if (!text) return false;
-  const AnsiString upper = UpperCase(AnsiString(text, static_cast<std::size_t>(length)));
-  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
-  if (upper == "N" || upper == "NO" || upper == "F" || upper == "FALSE") return false;
-  return WholeNumber(columnIndex, text, length, 64) != 0;
+  bool value = false;
+  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a Boolean");
+  return value;
 }
 
 long long TZPostgreSQLResultSet::WholeNumber(int columnIndex, const char* text, int length, int bits) {
@@ -194,28 +204,20 @@ const char* TZPostgreSQLResultSet::NumberText(int columnIndex, TZSQLType resultT
   return TemporaryString.c_str();
 }
 
-float TZPostgreSQLResultSet::GetFloat(int columnIndex) {
+long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType) {
   int length = 0;
-  const char* text = NumberText(columnIndex, stFloat, length);
-  return static_cast<float>(FloatOrZero(text, length));
+  const char* text = NumberText(columnIndex, resultType, length);
+  long double number = 0;
+  if (text && !(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a number");
+  return number;
 }
 
-double TZPostgreSQLResultSet::GetDouble(int columnIndex) {
-  int length = 0;
-  const char* text = NumberText(columnIndex, stDouble, length);
-  return static_cast<double>(FloatOrZero(text, length));
-}
+float TZPostgreSQLResultSet::GetFloat(int columnIndex) { return static_cast<float>(Number(columnIndex, stFloat)); }
 
-long double TZPostgreSQLResultSet::GetBigDecimal(int columnIndex) {
-  int length = 0;
-  const char* text = NumberText(columnIndex, stBigDecimal, length);
-  if (!text) return 0;
-  // Every digit the long double holds; NaN and the infinities by name.
-  long double value = 0;
-  auto [end, error] = std::from_chars(text, text + length, value);
-  if (error == std::errc() && end == text + length) return value;
-  return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
-}
+double TZPostgreSQLResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
+
+long double TZPostgreSQLResultSet::GetBigDecimal(int columnIndex) { return Number(columnIndex, stBigDecimal); }
 
 TByteDynArray TZPostgreSQLResultSet::GetBytes(int columnIndex) {
   int length = 0;

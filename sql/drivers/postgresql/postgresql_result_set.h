@@ -54,6 +54,8 @@ private:
   const char* CheckedText(int columnIndex, TZSQLType resultType, int& length);
   // The text of a number; a money amount without its symbol and separators.
   const char* NumberText(int columnIndex, TZSQLType resultType, int& length);
+  // A number's value, or a text that is no number refused by name.
+  long double Number(int columnIndex, TZSQLType resultType);
   // A whole number for a getter of `bits` bits, else refused by name.
   long long WholeNumber(int columnIndex, const char* text, int length, int bits);
   // A date or moment, or a text no value holds refused by name as `what`.

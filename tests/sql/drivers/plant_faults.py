@@ -752,7 +752,7 @@ FAULTS += [
 PG_SESSION = (["test_postgresql_driver"], "PostgreSQLSessionSettings")
 PG_EDGES = (["test_postgresql_driver"], "PostgreSQLValueEdges")
 WHOLE_NUMBERS = (["test_postgresql_driver", "test_ado_statements"],
-                 "PostgreSQLValueEdges.AWholeNumber|AdoResultSetInMemory.WholeNumbers")
+                 "PostgreSQLValueEdges.AGetterRefuses|AdoResultSetInMemory.WholeNumbers")
 FAULTS += [
     ("exact values: PostgreSQL reads dates in the role's date style", "sql/drivers/postgresql/postgresql_connection.cpp",
      '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_SESSION),
@@ -774,6 +774,12 @@ FAULTS += [
     ("exact values: PostgreSQL time 24:00:00 read as midnight", "sql/drivers/postgresql/postgresql_dates.cpp",
      "  return value >= 0 && value <= 1;", "  value = value - std::trunc(value);\n  return value >= 0 && value <= 1;",
      PG_EDGES),
+    ("exact values: PostgreSQL reads a text that is no number as 0", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))",
+     "(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number) && false)", PG_EDGES),
+    ("exact values: PostgreSQL reads a text that is no flag as false", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value))",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value) && false)", PG_EDGES),
     ("exact values: a whole-number getter cuts a fraction", "sql/core/dbc/column_text.cpp",
      "      if (*c != '0') return false;", "      if (*c != '0') break;", WHOLE_NUMBERS),
     ("exact values: a 32-bit getter keeps a bigint's low bits", "sql/core/dbc/column_text.cpp",

@@ -156,7 +156,7 @@ TEST(PostgreSQLValueEdges, MoneyReadsWithEveryDigit) {
   EXPECT_EQ(rows->GetBigDecimal(4), 92233720368547.75L);
 }
 
-TEST(PostgreSQLValueEdges, AWholeNumberGetterRefusesWhatItCannotHold) {
+TEST(PostgreSQLValueEdges, AGetterRefusesAValueItCannotHold) {
   Ref<IZPostgreSQLConnection> connection = Connect();
   const auto asInt = [](IZResultSet* rows) { rows->GetInt(1); };
   const auto asLong = [](IZResultSet* rows) { rows->GetLong(1); };
@@ -166,6 +166,10 @@ TEST(PostgreSQLValueEdges, AWholeNumberGetterRefusesWhatItCannotHold) {
   EXPECT_EQ(Refusal(connection.get(), "4294967301::bigint", asInt), NotHeld("4294967301", "a 32-bit integer"));
   EXPECT_EQ(Refusal(connection.get(), "40000", asShort), NotHeld("40000", "a 16-bit integer"));
   EXPECT_EQ(Refusal(connection.get(), "'12abc'::varchar(10)", asLong), NotHeld("12abc", "a 64-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "'12abc'::varchar(10)", [](IZResultSet* rows) { rows->GetDouble(1); }),
+            NotHeld("12abc", "a number"));
+  EXPECT_EQ(Refusal(connection.get(), "'maybe'::varchar(10)", [](IZResultSet* rows) { rows->GetBoolean(1); }),
+            NotHeld("maybe", "a Boolean"));
   Ref<IZResultSet> rows =
       connection->CreateStatement()->ExecuteQuery("SELECT 12.00::numeric(6,2), '-9223372036854775808'::bigint");
   ASSERT_TRUE(rows->Next());
