@@ -6,6 +6,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -13,6 +14,36 @@
 void RaiseIntegerOutOfRange(long long value, int bits) {
   const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
   throw EZSQLException(Format(SZNumberOutOfRange, {IntToStr(static_cast<std::int64_t>(value)), type}));
+}
+
+bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value) {
+  std::size_t digits = length;
+  if (const char* point = static_cast<const char*>(std::memchr(text, '.', length))) {
+    digits = static_cast<std::size_t>(point - text);
+    for (const char* c = point + 1; c < text + length; ++c)
+      if (*c != '0') return false;
+  }
+  return digits > 0 && ParseColumnInteger(text, digits, value);
+}
+
+long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits) {
+  long long value = 0;
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  if (!TryColumnWholeNumber(text, length, value) || value > limit || value < -limit - 1) {
+    const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    RaiseColumnValueNotHeld(text, length, column, type.c_str());
+  }
+  return value;
+}
+
+bool TryColumnFlag(const char* text, std::size_t length, bool& value) {
+  const AnsiString upper = UpperCase(AnsiString(text, length));
+  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return value = true;
+  if (upper == "N" || upper == "NO" || upper == "F" || upper == "FALSE") return !(value = false);
+  long long number = 0;
+  if (!TryColumnWholeNumber(text, length, number)) return false;
+  value = number != 0;
+  return true;
 }
 
 long double ColumnFloatOrZero(const char* text, std::size_t length) {
@@ -44,10 +75,9 @@ namespace {
 // microsecond, so every moment of microseconds keeps its digits.
 constexpr double kDaysExactToTheMicrosecond = 65536;
 
-// Whether value gives back the moment of text ("yyyy-mm-dd hh:nn:ss.f...")
-// to the microsecond: far from day 0 the double may be a few microseconds
-// off, or round into the next day.
-bool KeepsFraction(const char* text, std::size_t length, TDateTime value) {
+}  // namespace
+
+bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value) {
   if (std::fabs(value) < kDaysExactToTheMicrosecond) return true;
   const TSqlMomentParts parts = SqlMomentParts(value);
   char expected[40];
@@ -62,6 +92,8 @@ bool KeepsFraction(const char* text, std::size_t length, TDateTime value) {
   return true;
 }
 
+namespace {
+
 // "yyyymmdd[hhnnss]", as servers before 4.1 send a TIMESTAMP.
 bool IsCompactMoment(const char* text, std::size_t length) {
   if (length != 8 && length != 14) return false;
@@ -73,7 +105,7 @@ bool IsCompactMoment(const char* text, std::size_t length) {
 }  // namespace
 
 bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
-  if (TryReadPlainSqlMoment(text, length, value, memo)) return length <= 19 || KeepsFraction(text, length, value);
+  if (TryReadPlainSqlMoment(text, length, value, memo)) return length <= 19 || MomentKeepsFraction(text, length, value);
   if (!IsCompactMoment(text, length) || IsZeroSqlDate(std::string_view(text, length))) return false;
   value = TimestampStrToDateTime(std::string_view(text, length));
   return value != 0 || std::memcmp(text, "18991230", 8) == 0;

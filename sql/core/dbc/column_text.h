@@ -77,6 +77,21 @@ T ColumnIntegerInRange(const char* text) {
   return text ? ColumnIntegerInRange<T>(text, std::strlen(text)) : 0;
 }
 
+// A column text's whole number for a getter of `bits` bits: digits, or a
+// decimal whose fraction is all zeros ("12.00"). A fraction ("12.50"), a text
+// that is no number ("12abc") or a number beyond the getter is refused by
+// name (SZColumnValueNotHeld with the column's name), never cut or read as 0.
+long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits);
+// The same without the refusal: false for a text that is no whole number.
+bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value);
+// A flag's text: the words (Y/N, YES/NO, T/F, TRUE/FALSE in any case) or a
+// whole number, true when not 0; false for any other text ("1.5").
+bool TryColumnFlag(const char* text, std::size_t length, bool& value);
+// Whether value gives back the moment of text ("yyyy-mm-dd hh:nn:ss.f...")
+// to the microsecond: far from day 0 the double may be a few microseconds
+// off, or round into the next day ("9999-12-31 23:59:59.999999").
+bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value);
+
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);
 long double ColumnFloatOrZero(const char* text);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -69,6 +70,36 @@ long double NumberOf(const Variant& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) throw EVariantError("Invalid variant type conversion");
   return number;
+}
+
+// A value as a whole number of a getter of `bits` bits: a number text or a
+// floating-point value with a fraction, or one beyond the getter, raises.
+long long WholeOf(const Variant& value, int bits) {
+  long long whole = 0;
+  const TVarType type = VarType(value);
+  if (IsText(value)) {
+    const AnsiString text = Trim(value.AsString());
+    if (!TryColumnWholeNumber(text.data(), text.size(), whole)) throw EVariantError("Invalid variant type conversion");
+  } else if (type == varSingle || type == varDouble || type == varCurrency || type == varDate) {
+    const long double number = value.AsFloat();
+    constexpr long double kLimit = 9223372036854775808.0L;  // 2^63
+    if (number != std::trunc(number) || !(number >= -kLimit && number < kLimit))
+      throw EVariantError("Invalid variant type conversion");
+    whole = static_cast<long long>(number);
+  } else {
+    whole = value.AsInteger();
+  }
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  if (whole > limit || whole < -limit - 1) throw EVariantError("Invalid variant type conversion");
+  return whole;
+}
+
+bool FlagOf(const Variant& value) {
+  if (!IsText(value)) return VarType(value) == varBoolean ? value.AsBoolean() : WholeOf(value, 64) != 0;
+  const AnsiString text = Trim(value.AsString());
+  bool flag = false;
+  if (!TryColumnFlag(text.data(), text.size(), flag)) throw EVariantError("Invalid variant type conversion");
+  return flag;
 }
 
 }  // namespace
@@ -198,13 +229,16 @@ bool TZAdoResultSet::IsNull(int columnIndex) {
 }
 
 template <class T, class Read>
-T TZAdoResultSet::Converted(int columnIndex, T fallback, Read read) {
+T TZAdoResultSet::Converted(int columnIndex, const char* what, Read read) {
   const Variant value = Value(columnIndex);
   if (LastWasNull) return T{};
   try {
     return read(value);
+  } catch (const EZSQLException&) {
+    throw;
   } catch (const Exception&) {
-    return fallback;
+    const AnsiString text = GetString(columnIndex);
+    RaiseColumnValueNotHeld(text.data(), text.size(), GetMetadata()->GetColumnLabel(columnIndex), what);
   }
 }
 
@@ -243,19 +277,22 @@ Text TZAdoResultSet::Unpadded(int columnIndex, Text text) const {
   return padded_.at(columnIndex - 1) ? TrimTrailingSpaces(std::move(text)) : text;
 }
 
-bool TZAdoResultSet::GetBoolean(int columnIndex) {
-  return Converted<bool>(columnIndex, false, [](const Variant& v) { return v.AsBoolean(); });
+bool TZAdoResultSet::GetBoolean(int columnIndex) { return Converted<bool>(columnIndex, "a Boolean", FlagOf); }
+
+std::int8_t TZAdoResultSet::GetByte(int columnIndex) {
+  return Converted<std::int8_t>(columnIndex, "an 8-bit integer", [](const Variant& v) { return WholeOf(v, 8); });
 }
 
-std::int8_t TZAdoResultSet::GetByte(int columnIndex) { return static_cast<std::int8_t>(GetInt(columnIndex)); }
-std::int16_t TZAdoResultSet::GetShort(int columnIndex) { return static_cast<std::int16_t>(GetInt(columnIndex)); }
+std::int16_t TZAdoResultSet::GetShort(int columnIndex) {
+  return Converted<std::int16_t>(columnIndex, "a 16-bit integer", [](const Variant& v) { return WholeOf(v, 16); });
+}
 
-int TZAdoResultSet::GetInt(int columnIndex) { return static_cast<int>(GetLong(columnIndex)); }
+int TZAdoResultSet::GetInt(int columnIndex) {
+  return Converted<int>(columnIndex, "a 32-bit integer", [](const Variant& v) { return WholeOf(v, 32); });
+}
 
 std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
-  return Converted<std::int64_t>(columnIndex, 0, [](const Variant& v) {
-    return IsText(v) ? static_cast<std::int64_t>(NumberOf(v)) : v.AsInteger();
-  });
+  return Converted<std::int64_t>(columnIndex, "a 64-bit integer", [](const Variant& v) { return WholeOf(v, 64); });
 }
 
 float TZAdoResultSet::GetFloat(int columnIndex) { return static_cast<float>(GetDouble(columnIndex)); }
@@ -263,7 +300,8 @@ float TZAdoResultSet::GetFloat(int columnIndex) { return static_cast<float>(GetD
 double TZAdoResultSet::GetDouble(int columnIndex) { return static_cast<double>(GetBigDecimal(columnIndex)); }
 
 long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
-  return Converted<long double>(columnIndex, 0, [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
+  return Converted<long double>(columnIndex, "a number",
+                                [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
 }
 
 // A value of no declared type (an expression's) may come as text: a moment

@@ -56,9 +56,10 @@ private:
   // The moment of the column's value; when time, a time text's span or a
   // moment's time of day.
   TDateTime MomentOf(int columnIndex, bool time);
-  // value converted by read, or fallback when that fails.
+  // The value converted by read; one it cannot convert is refused by name
+  // as not `what`, never read as 0.
   template <class T, class Read>
-  T Converted(int columnIndex, T fallback, Read read);
+  T Converted(int columnIndex, const char* what, Read read);
   // text without its trailing blanks when the column is fixed-width.
   template <class Text>
   Text Unpadded(int columnIndex, Text text) const;

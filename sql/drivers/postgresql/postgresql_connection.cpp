@@ -65,9 +65,10 @@ int LeadingNumber(const AnsiString& text) {
   // Errors libpq raises itself (a lost connection) have no SQLSTATE: null.
   const char* sqlState = result ? plainDriver->PQresultErrorField(result, kPgDiagSqlState) : nullptr;
   const AnsiString status = sqlState ? Trim(sqlState) : AnsiString();
-  if (connection && connection->GetAutoCommit()) {
+  auto* session = dynamic_cast<IZPostgreSQLConnection*>(connection);
+  if (session && session->GetAutoCommit()) {
     try {
-      connection->Rollback();
+      session->EndBlock(false);
     } catch (...) {
       // The server's first error is the one to report.
     }
@@ -157,11 +158,20 @@ void TZPostgreSQLConnection::Open() {
 
 // Literals of this driver carry backslash escapes (QuoteTextLiteral) and the
 // server's bytea text is read in escape form; servers that default to
-// standard strings and hex bytea are brought to those rules here.
+// standard strings and hex bytea are brought to those rules here. Values are
+// read from the server's text, whose forms a server's, a database's or a
+// role's settings may change (a German date, 15-digit doubles, a money
+// amount with the locale's separators): the session fixes each of them.
 void TZPostgreSQLConnection::SetUpSession() {
   if (!clientCodePage_.empty()) ExecuteControl("SET CLIENT_ENCODING TO " + Literal(clientCodePage_));
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
   const int version = serverMajor_ * 100 + serverMinor_;
+  ExecuteControl("SET DateStyle = 'ISO, YMD'");
+  // Every digit a double or real needs to come back the same.
+  ExecuteControl(version >= 900 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2");
+  // "$1,234.56": the money reader knows this form only.
+  ExecuteControl("SET lc_monetary = 'C'");
+  if (version >= 804) ExecuteControl("SET IntervalStyle = 'postgres'");
   if (version >= 802) {
     ExecuteControl("SET standard_conforming_strings = off");
     ExecuteControl("SET escape_string_warning = off");
@@ -230,14 +240,18 @@ void TZPostgreSQLConnection::Close() {
 }
 
 void TZPostgreSQLConnection::Commit() {
-  if (!InTransactionBlock() || IsClosed()) return;
-  ExecuteControl("COMMIT");
-  BeginTransactionBlock();
+  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);
+  EndBlock(true);
 }
 
 void TZPostgreSQLConnection::Rollback() {
+  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);
+  EndBlock(false);
+}
+
+void TZPostgreSQLConnection::EndBlock(bool commit) {
   if (!InTransactionBlock() || IsClosed()) return;
-  ExecuteControl("ROLLBACK");
+  ExecuteControl(commit ? "COMMIT" : "ROLLBACK");
   BeginTransactionBlock();
 }
 

@@ -35,6 +35,10 @@ public:
   // Whether the session keeps a transaction block open: under an isolation
   // level, or with auto-commit off (the server's default level then).
   virtual bool InTransactionBlock() = 0;
+  // Ends the session's transaction block, if any, with its work committed or
+  // rolled back, and begins the next: what auto-commit under an isolation
+  // level does after each statement.
+  virtual void EndBlock(bool commit) = 0;
 };
 
 class TZPostgreSQLConnection : public TZAbstractConnection, public virtual IZPostgreSQLConnection {
@@ -49,9 +53,11 @@ public:
   // any failure the new handle is finished and the connection stays closed.
   void Open() override;
   void Close() override;
-  // Act only inside a transaction block.
+  // Refused by name in auto-commit, where each statement's work is
+  // committed already and there is nothing to end.
   void Commit() override;
   void Rollback() override;
+  void EndBlock(bool commit) override;
   void PrepareTransaction(const AnsiString& transactionId) override;
   // Act only outside a block, as the server refuses them inside one.
   void CommitPrepared(const AnsiString& transactionId) override;

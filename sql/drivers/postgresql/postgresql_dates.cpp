@@ -1,5 +1,6 @@
 // Proleptic Gregorian day numbers for any year, so that dates before year 1
-// travel in the server's era form; other texts go to the system's parsers.
+// travel in the server's era form; other texts go to the shared column
+// readers, which refuse what no value holds.
 
 #include "sql/drivers/postgresql/postgresql_dates.h"
 
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "platform/rtl/datetime.h"
+#include "sql/core/dbc/column_text.h"
 
 namespace {
 
@@ -41,18 +43,55 @@ void CivilFromDays(long long days, long long& year, int& month, int& day) {
 
 }  // namespace
 
-TDateTime ParseServerDateTime(const char* text, int length, bool sqlForm) {
-  const std::string_view value(text, static_cast<std::size_t>(length));
-  const bool beforeChrist = value.size() > kEraLength && value.ends_with(kEra);
-  if (!beforeChrist || !sqlForm)
-    return sqlForm ? AnsiSqlDateToDateTime(value) : TimestampStrToDateTime(value);
+namespace {
+
+// The text without the zone offset ("+05:30", "-08") that a value with a
+// time zone ends in from position `from` on: the values of the system have
+// no zone and keep the time the session's zone shows.
+std::string_view WithoutZone(std::string_view text, std::size_t from) {
+  for (std::size_t i = text.size(); i-- > from;)
+    if (text[i] == '+' || text[i] == '-') return text.substr(0, i);
+  return text;
+}
+
+// A moment before year 1 ("0044-03-15 10:00:00.5" of the era BC): false when
+// it is no such text or the day number, so far from day 0, cannot keep its
+// fraction to the microsecond.
+bool TryParseBeforeChrist(const std::string& body, TDateTime& value) {
   int year = 0, month = 0, day = 0, consumed = 0;
-  const std::string body(value.substr(0, value.size() - kEraLength));
-  if (std::sscanf(body.c_str(), "%d-%d-%d%n", &year, &month, &day, &consumed) != 3) return 0;
+  if (std::sscanf(body.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &consumed) != 3 || year < 1) return false;
+  TDateTime check = 0;
+  if (!TryEncodeDate(2000, month, day, check)) return false;
   // 1 BC is the year 0 of the calendar arithmetic.
   const TDateTime date = static_cast<TDateTime>(DaysFromCivil(1 - year, month, day) - kDay0);
-  const TDateTime time = AnsiSqlDateToDateTime("1899-12-30" + body.substr(static_cast<std::size_t>(consumed)));
-  return date < 0 ? date - time : date + time;
+  const std::string rest = body.substr(static_cast<std::size_t>(consumed));
+  TDateTime time = 0;
+  if (!rest.empty() && (rest[0] != ' ' || !TryReadPlainSqlMoment(("1899-12-30" + rest).c_str(), time))) return false;
+  value = date < 0 ? date - time : date + time;
+  if (rest.empty()) return true;
+  AnsiString kept;
+  SqlMomentDay(value, kept);
+  TDateTime keptTime = 0;
+  return TryReadPlainSqlMoment(("1899-12-30 " + kept).c_str(), keptTime) && keptTime == time;
+}
+
+}  // namespace
+
+bool TryParseServerMoment(const char* text, int length, TDateTime& value) {
+  std::string_view body(text, static_cast<std::size_t>(length));
+  const bool beforeChrist = body.size() > kEraLength && body.ends_with(kEra);
+  if (beforeChrist) body.remove_suffix(kEraLength);
+  const std::string plain(WithoutZone(body, 19));
+  if (beforeChrist) return TryParseBeforeChrist(plain, value);
+  return TryColumnTimestamp(plain.c_str(), plain.size(), value);
+}
+
+bool TryParseServerTime(const char* text, int length, TDateTime& value) {
+  const std::string plain(WithoutZone(std::string_view(text, static_cast<std::size_t>(length)), 8));
+  // "24:00:00", the end of a day, is a time too: a span of one day.
+  if (plain.size() < 8 || plain[2] != ':' || plain[5] != ':') return false;
+  value = AnsiSqlDateToDateTime(plain);
+  return value >= 0 && value <= 1;
 }
 
 AnsiString ServerDateText(TDateTime value) {

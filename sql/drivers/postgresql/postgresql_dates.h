@@ -5,9 +5,14 @@
 
 #include "sql/core/sysutils.h"
 
-// The value of a date, time or timestamp text of the server; sqlForm tells
-// a "yyyy-mm-dd..." text from the compact forms.
-TDateTime ParseServerDateTime(const char* text, int length, bool sqlForm);
+// The value of a date or moment text of the server in the ISO date style,
+// a BC date in the era form, a zone offset dropped: false for a text no
+// value holds as it is (infinity, a year past 9999, a fraction the day number
+// cannot keep so far from day 0).
+bool TryParseServerMoment(const char* text, int length, TDateTime& value);
+// The value of a time text ("hh:nn:ss[.f...]", a zone offset dropped), up to
+// "24:00:00" as a span of one day; false for any other text.
+bool TryParseServerTime(const char* text, int length, TDateTime& value);
 
 // The server's literal text (without quotes) of value's date, a BC date in
 // the era form.

@@ -14,6 +14,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -26,35 +27,36 @@ namespace {
 
 constexpr Oid kBpcharOid = 1042;
 
-// The whole text as a number; fallback's answer when it is not one.
-template <typename T>
-T IntegerOrZero(const char* text, int length) {
-  if (!text) return 0;
-  T value = 0;
-  auto [ptr, ec] = std::from_chars(text, text + length, value);
-  if (ec == std::errc() && ptr == text + length) return value;
-  return static_cast<T>(StrToInt64Def(Trim(AnsiString(text, static_cast<std::size_t>(length))), 0));
-}
+constexpr Oid kMoneyOid = 790;
 
-long double FloatOrZero(const char* text, int length) {
-  if (!text) return 0;
+// The number of text as a double; false for a text that is no number.
+bool TryReadDouble(const char* text, int length, long double& number) {
   double value = 0;
   auto [ptr, ec] = std::from_chars(text, text + length, value);
-  if (ec == std::errc() && ptr == text + length) return value;
+  if (ec == std::errc() && ptr == text + length) {
+    number = value;
+    return true;
+  }
   // A numeric beyond a double's range is no zero and no infinity.
   if (ec == std::errc::result_out_of_range && ptr == text + length)
     throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), "a double"}));
-  return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
+  return TrySqlStrToFloat(AnsiString(text, static_cast<std::size_t>(length)), number);
 }
 
-// "????-??-??*"
-bool LooksLikeDate(const char* text, int length) { return length >= 10 && text[4] == '-' && text[7] == '-'; }
+// Every digit the long double holds; NaN and the infinities by name.
+bool TryReadExtended(const char* text, int length, long double& number) {
+  auto [end, error] = std::from_chars(text, text + length, number);
+  return (error == std::errc() && end == text + length) ||
+         TrySqlStrToFloat(AnsiString(text, static_cast<std::size_t>(length)), number);
+}
 
-// "*??:??:??*"
-bool LooksLikeTime(const char* text, int length) {
-  for (int i = 0; i + 8 <= length; ++i)
-    if (text[i + 2] == ':' && text[i + 5] == ':') return true;
-  return false;
+// A money amount of the session's C monetary locale ("-$1,234.56") as
+// plain decimal text.
+AnsiString MoneyNumberText(const char* text, int length) {
+  AnsiString number;
+  for (const char* c = text; c < text + length; ++c)
+    if (*c != '$' && *c != ',') number += *c;
+  return number;
 }
 
 }  // namespace
@@ -79,9 +81,9 @@ void TZPostgreSQLResultSet::Open() {
   LastRowNo = plainDriver_->PQntuples(queryHandle_.get());
   ColumnsInfo.Clear();
   DescribeColumns(connection.get(), plainDriver_.get(), queryHandle_.get(), ColumnsInfo);
-  blankPadded_.assign(static_cast<std::size_t>(ColumnsInfo.Count()), false);
+  typeOids_.resize(static_cast<std::size_t>(ColumnsInfo.Count()));
   for (int i = 0; i < ColumnsInfo.Count(); ++i)
-    blankPadded_[static_cast<std::size_t>(i)] = plainDriver_->PQftype(queryHandle_.get(), i) == kBpcharOid;
+    typeOids_[static_cast<std::size_t>(i)] = plainDriver_->PQftype(queryHandle_.get(), i);
   TZAbstractResultSet::Open();
 }
 
@@ -122,7 +124,7 @@ const char* TZPostgreSQLResultSet::ColumnText(int columnIndex, int& length) {
   }
   const char* text = plainDriver_->PQgetvalue(queryHandle_.get(), row, column);
   length = plainDriver_->PQgetlength(queryHandle_.get(), row, column);
-  if (blankPadded_[static_cast<std::size_t>(column)])
+  if (typeOids_[static_cast<std::size_t>(column)] == kBpcharOid)
     while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
   return text;
 }
@@ -160,57 +162,62 @@ bool TZPostgreSQLResultSet::GetBoolean(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stBoolean, length);
   if (!text) return false;
-  const AnsiString upper = UpperCase(AnsiString(text, static_cast<std::size_t>(length)));
-  if (upper == "Y" || upper == "YES" || upper == "T" || upper == "TRUE") return true;
-  return IntegerOrZero<std::int64_t>(text, length) != 0;
+  bool value = false;
+  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a Boolean");
+  return value;
+}
+
+long long TZPostgreSQLResultSet::WholeNumber(int columnIndex, const char* text, int length, int bits) {
+  return ColumnWholeNumber(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), bits);
 }
 
 std::int8_t TZPostgreSQLResultSet::GetByte(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stByte, length);
-  return static_cast<std::int8_t>(IntegerOrZero<int>(text, length));
+  return text ? static_cast<std::int8_t>(WholeNumber(columnIndex, text, length, 8)) : 0;
 }
 
 std::int16_t TZPostgreSQLResultSet::GetShort(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stShort, length);
-  return static_cast<std::int16_t>(IntegerOrZero<int>(text, length));
+  return text ? static_cast<std::int16_t>(WholeNumber(columnIndex, text, length, 16)) : 0;
 }
 
 int TZPostgreSQLResultSet::GetInt(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stInteger, length);
-  return IntegerOrZero<int>(text, length);
+  return text ? static_cast<int>(WholeNumber(columnIndex, text, length, 32)) : 0;
 }
 
 std::int64_t TZPostgreSQLResultSet::GetLong(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stLong, length);
-  return IntegerOrZero<std::int64_t>(text, length);
+  return text ? WholeNumber(columnIndex, text, length, 64) : 0;
 }
 
-float TZPostgreSQLResultSet::GetFloat(int columnIndex) {
-  int length = 0;
-  const char* text = CheckedText(columnIndex, stFloat, length);
-  return static_cast<float>(FloatOrZero(text, length));
+const char* TZPostgreSQLResultSet::NumberText(int columnIndex, TZSQLType resultType, int& length) {
+  const char* text = CheckedText(columnIndex, resultType, length);
+  if (!text || typeOids_[static_cast<std::size_t>(columnIndex - 1)] != kMoneyOid) return text;
+  TemporaryString = MoneyNumberText(text, length);
+  length = static_cast<int>(TemporaryString.size());
+  return TemporaryString.c_str();
 }
 
-double TZPostgreSQLResultSet::GetDouble(int columnIndex) {
+long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType) {
   int length = 0;
-  const char* text = CheckedText(columnIndex, stDouble, length);
-  return static_cast<double>(FloatOrZero(text, length));
+  const char* text = NumberText(columnIndex, resultType, length);
+  long double number = 0;
+  if (text && !(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a number");
+  return number;
 }
 
-long double TZPostgreSQLResultSet::GetBigDecimal(int columnIndex) {
-  int length = 0;
-  const char* text = CheckedText(columnIndex, stBigDecimal, length);
-  if (!text) return 0;
-  // Every digit the long double holds; NaN and the infinities by name.
-  long double value = 0;
-  auto [end, error] = std::from_chars(text, text + length, value);
-  if (error == std::errc() && end == text + length) return value;
-  return SqlStrToFloatDef(AnsiString(text, static_cast<std::size_t>(length)), 0);
-}
+float TZPostgreSQLResultSet::GetFloat(int columnIndex) { return static_cast<float>(Number(columnIndex, stFloat)); }
+
+double TZPostgreSQLResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
+
+long double TZPostgreSQLResultSet::GetBigDecimal(int columnIndex) { return Number(columnIndex, stBigDecimal); }
 
 TByteDynArray TZPostgreSQLResultSet::GetBytes(int columnIndex) {
   int length = 0;
@@ -220,26 +227,31 @@ TByteDynArray TZPostgreSQLResultSet::GetBytes(int columnIndex) {
 }
 
 TDateTime TZPostgreSQLResultSet::GetDate(int columnIndex) {
-  int length = 0;
-  const char* text = CheckedText(columnIndex, stDate, length);
-  if (!text) return 0;
-  return std::trunc(ParseServerDateTime(text, length, LooksLikeDate(text, length)));
+  return std::trunc(Moment(columnIndex, stDate, "a date"));
 }
 
 TDateTime TZPostgreSQLResultSet::GetTime(int columnIndex) {
   int length = 0;
   const char* text = CheckedText(columnIndex, stTime, length);
   if (!text) return 0;
+  TDateTime value = 0;
+  if (TryParseServerTime(text, length, value)) return value;
   // The time of day to the microsecond: the bare difference from the day
   // keeps the rounding of the day number, tens of microseconds in 9999.
-  return SqlTimeOfDay(ParseServerDateTime(text, length, LooksLikeTime(text, length)));
+  if (!TryParseServerMoment(text, length, value))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a time");
+  return SqlTimeOfDay(value);
 }
 
-TDateTime TZPostgreSQLResultSet::GetTimestamp(int columnIndex) {
+TDateTime TZPostgreSQLResultSet::GetTimestamp(int columnIndex) { return Moment(columnIndex, stTimestamp, "a moment"); }
+
+TDateTime TZPostgreSQLResultSet::Moment(int columnIndex, TZSQLType resultType, const char* what) {
   int length = 0;
-  const char* text = CheckedText(columnIndex, stTimestamp, length);
-  if (!text) return 0;
-  return ParseServerDateTime(text, length, LooksLikeDate(text, length));
+  const char* text = CheckedText(columnIndex, resultType, length);
+  TDateTime value = 0;
+  if (text && !TryParseServerMoment(text, length, value))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), what);
+  return value;
 }
 
 Ref<IZBlob> TZPostgreSQLResultSet::GetBlob(int columnIndex) {
@@ -250,7 +262,7 @@ Ref<IZBlob> TZPostgreSQLResultSet::GetBlob(int columnIndex) {
   Ref<IZPostgreSQLConnection> connection = PgConnection();
   if (type == stBinaryStream && connection && connection->IsOidAsBlob()) {
     // The object is read when its content is first asked for.
-    const Oid oid = text ? static_cast<Oid>(IntegerOrZero<std::int64_t>(text, length)) : 0;
+    const Oid oid = text ? static_cast<Oid>(WholeNumber(columnIndex, text, length, 64)) : 0;
     return MakeRef<TZPostgreSQLBlob>(plainDriver_, AnsiString(), connection, oid);
   }
   if (!text) return MakeRef<TZAbstractBlob>();

@@ -52,10 +52,19 @@ private:
   // The value of the current row (null for NULL), setting LastWasNull.
   const char* ColumnText(int columnIndex, int& length);
   const char* CheckedText(int columnIndex, TZSQLType resultType, int& length);
+  // The text of a number; a money amount without its symbol and separators.
+  const char* NumberText(int columnIndex, TZSQLType resultType, int& length);
+  // A number's value, or a text that is no number refused by name.
+  long double Number(int columnIndex, TZSQLType resultType);
+  // A whole number for a getter of `bits` bits, else refused by name.
+  long long WholeNumber(int columnIndex, const char* text, int length, int bits);
+  // A date or moment, or a text no value holds refused by name as `what`.
+  TDateTime Moment(int columnIndex, TZSQLType resultType, const char* what);
   Ref<IZPostgreSQLConnection> PgConnection();
 
   Ref<IZPostgreSQLPlainDriver> plainDriver_;
   TZPostgreSQLResultHandle queryHandle_;  // after the driver that clears it
-  // Per column: whether it is character(n), whose blanks are cut.
-  std::vector<bool> blankPadded_;
+  // Per column: the server's type (a character(n) value's blanks are cut,
+  // a money amount read without its symbol).
+  std::vector<Oid> typeOids_;
 };

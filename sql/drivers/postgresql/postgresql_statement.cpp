@@ -63,7 +63,7 @@ TZPostgreSQLResultHandle TZPostgreSQLStatement::Run(const AnsiString& sql) {
 }
 
 void TZPostgreSQLStatement::CommitInAutoCommit() {
-  if (pgConnection_->GetAutoCommit()) pgConnection_->Commit();
+  if (pgConnection_->GetAutoCommit()) pgConnection_->EndBlock(true);
 }
 
 int TZPostgreSQLStatement::UpdateCount(const TZPostgreSQLResultHandle& result) {

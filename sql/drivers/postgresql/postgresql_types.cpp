@@ -68,7 +68,7 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid) {
     case 700: return stFloat;
     case 701: case 1700: return stDouble;
     case 702: case 1114: case 1184: return stTimestamp;
-    case kMoneyOid: return stFloat;
+    case kMoneyOid: return stDouble;
     case 1082: return stDate;
     case 1083: return stTime;
     default:

@@ -8,6 +8,8 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/sqlite/sqlite_metadata.h"
 #include "sql/drivers/sqlite/sqlite_statement.h"
@@ -87,14 +89,18 @@ void TZSQLiteConnection::Close() {
   TZAbstractConnection::Close();
 }
 
+// In auto-commit each statement's work reached the file already: there is
+// nothing to end, and saying so beats a success for work not done.
 void TZSQLiteConnection::Commit() {
-  if (!InExplicitTransaction() || IsClosed()) return;
+  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);
+  if (IsClosed()) return;
   ExecuteCommand(kCommitTransaction);
   StartTransactionSupport();
 }
 
 void TZSQLiteConnection::Rollback() {
-  if (!InExplicitTransaction() || IsClosed()) return;
+  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);
+  if (IsClosed()) return;
   ExecuteCommand(kRollbackTransaction);
   StartTransactionSupport();
 }

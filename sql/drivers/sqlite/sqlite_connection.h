@@ -29,8 +29,8 @@ public:
   // Leaves a running transaction to the library, which rolls it back; in
   // auto-commit there is none.
   void Close() override;
-  // In auto-commit or with tiNone nothing is sent: every statement commits
-  // on its own.
+  // Refused by name in auto-commit, where every statement commits on its
+  // own and there is nothing to end.
   void Commit() override;
   void Rollback() override;
   // With auto-commit off, a change of level discards the running transaction.

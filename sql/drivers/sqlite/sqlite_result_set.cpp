@@ -25,6 +25,12 @@ namespace {
 constexpr char kFetchAction[] = "FETCH";
 constexpr char kFinalizeAction[] = "FINALIZE SQLite VM";
 
+// Whether the moment read from text keeps its fraction: the getters refuse
+// one the day number rounds ("9999-12-31 23:59:59.999999" is no next day).
+bool KeptFraction(const char* text, std::size_t length, TDateTime stamp) {
+  return length <= 19 || MomentKeepsFraction(text, length, stamp);
+}
+
 // Whether the length bytes at text hold a zero byte, asked of every text of
 // every row. A text of up to 16 bytes is looked at without a call: from 4
 // bytes on as two words that overlap, neither reaching past its end.
@@ -302,7 +308,8 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         const char* text = calls.text(value);
         const auto length = static_cast<std::size_t>(calls.bytes(value));
         TDateTime stamp;
-        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]))
+        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]) ||
+            !KeptFraction(text, length, stamp))
           return false;
         TZRowAccessor::StoreOwnType(area + column->Offset, stamp);
         continue;
@@ -477,7 +484,8 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
         }
         // Time stamps are read here, not through the general text store:
         // one per row is the common case.
-        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i])) {
+        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i]) &&
+                             KeptFraction(text, length, stamp)) {
           TZRowAccessor::StoreOwnType(slots.Slot(i), stamp);
           continue;
         }
@@ -525,7 +533,9 @@ AnsiString TZSQLiteResultSet::GetString(int columnIndex) {
 
 bool TZSQLiteResultSet::GetBoolean(int columnIndex) {
   const char* text = CheckedText(columnIndex, stBoolean);
-  return text && StrToBoolEx(text);
+  bool value = false;
+  if (text && !TryColumnFlag(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a Boolean");
+  return value;
 }
 
 // A file written by another program may hold a value of any storage class

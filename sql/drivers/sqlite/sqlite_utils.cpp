@@ -11,6 +11,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -166,7 +167,8 @@ std::string SqlMomentForm(const char* text, std::size_t length, std::size_t time
 
 bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value) {
   const std::string form = SqlMomentForm(text, length, 11);
-  return !form.empty() && TryReadPlainSqlMoment(form.c_str(), form.size(), value);
+  return !form.empty() && TryReadPlainSqlMoment(form.c_str(), form.size(), value) &&
+         (form.size() <= 19 || MomentKeepsFraction(form.c_str(), form.size(), value));
 }
 
 bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value) {

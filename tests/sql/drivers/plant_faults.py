@@ -746,5 +746,69 @@ FAULTS += [
      "  plan.insert(plan.begin() + (plan.size() > 1), {TZPlannedKind::End, 0, 0, 0});", SQLITE_PLAN),
 ]
 
+# Values whatever the session's settings, at the edges of a day and of the
+# day numbers, through getters that cannot hold them, and commits with
+# nothing to end: exact or refused by name.
+PG_SESSION = (["test_postgresql_driver"], "PostgreSQLSessionSettings")
+PG_EDGES = (["test_postgresql_driver"], "PostgreSQLValueEdges")
+WHOLE_NUMBERS = (["test_postgresql_driver", "test_ado_statements"],
+                 "PostgreSQLValueEdges.AGetterRefuses|AdoResultSetInMemory.WholeNumbers")
+FAULTS += [
+    ("exact values: PostgreSQL reads dates in the role's date style", "sql/drivers/postgresql/postgresql_connection.cpp",
+     '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_SESSION),
+    ("exact values: PostgreSQL reads doubles with the role's float digits",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     '  ExecuteControl(version >= 900 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2");\n', "",
+     PG_SESSION),
+    ("exact values: PostgreSQL reads intervals in the role's style", "sql/drivers/postgresql/postgresql_connection.cpp",
+     '  if (version >= 804) ExecuteControl("SET IntervalStyle = \'postgres\'");\n', "", PG_SESSION),
+    ("exact values: PostgreSQL money of 1,000 or more read as 0", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "if (*c != '$' && *c != ',') number += *c;", "if (*c != '$') number += *c;", PG_EDGES),
+    ("exact values: PostgreSQL 9999-12-31 23:59:59.999999 read as the next day",
+     "sql/drivers/postgresql/postgresql_dates.cpp",
+     "  return TryColumnTimestamp(plain.c_str(), plain.size(), value);",
+     "  return TryReadPlainSqlMoment(plain.c_str(), plain.size(), value);", PG_EDGES),
+    ("exact values: PostgreSQL infinity read as day 0", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (text && !TryParseServerMoment(text, length, value))\n    RaiseColumnValueNotHeld",
+     "  if (text && !TryParseServerMoment(text, length, value) && false)\n    RaiseColumnValueNotHeld", PG_EDGES),
+    ("exact values: PostgreSQL time 24:00:00 read as midnight", "sql/drivers/postgresql/postgresql_dates.cpp",
+     "  return value >= 0 && value <= 1;", "  value = value - std::trunc(value);\n  return value >= 0 && value <= 1;",
+     PG_EDGES),
+    ("exact values: PostgreSQL reads a text that is no number as 0", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))",
+     "(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number) && false)", PG_EDGES),
+    ("exact values: PostgreSQL reads a text that is no flag as false", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value))",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value) && false)", PG_EDGES),
+    ("exact values: a whole-number getter cuts a fraction", "sql/core/dbc/column_text.cpp",
+     "      if (*c != '0') return false;", "      if (*c != '0') break;", WHOLE_NUMBERS),
+    ("exact values: a 32-bit getter keeps a bigint's low bits", "sql/core/dbc/column_text.cpp",
+     "  if (!TryColumnWholeNumber(text, length, value) || value > limit || value < -limit - 1) {",
+     "  if (!TryColumnWholeNumber(text, length, value)) {", WHOLE_NUMBERS),
+    ("exact values: ADO reads a text that is no number as 0", "sql/drivers/ado/ado_result_set.cpp",
+     "  } catch (const Exception&) {\n    const AnsiString text = GetString(columnIndex);",
+     "  } catch (const Exception&) {\n    return T{};\n    const AnsiString text = GetString(columnIndex);",
+     (["test_ado_statements"], "AdoResultSetInMemory")),
+    ("exact values: ADO rounds a double for a whole-number getter", "sql/drivers/ado/ado_result_set.cpp",
+     "    if (number != std::trunc(number) || !(number >= -kLimit && number < kLimit))",
+     "    if (!(number >= -kLimit && number < kLimit))", (["test_ado_statements"], "AdoResultSetInMemory")),
+    ("exact values: SQLite BOOLEAN 1.5 read as false", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '  if (text && !TryColumnFlag(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a Boolean");',
+     "  value = text && StrToBoolEx(text);", SQLITE),
+    ("exact values: SQLite 9999-12-31 23:59:59.999999 read as the next day", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "         (form.size() <= 19 || MomentKeepsFraction(form.c_str(), form.size(), value));",
+     "         true;", SQLITE),
+    ("exact values: SQLite's cached rows read 9999-12-31 23:59:59.999999 as the next day",
+     "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  return length <= 19 || MomentKeepsFraction(text, length, stamp);", "  return true;", SQLITE),
+    ("exact values: SQLite commit in auto-commit reported as done", "sql/drivers/sqlite/sqlite_connection.cpp",
+     "  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);", "  if (GetAutoCommit()) return;",
+     (["test_sqlite_driver"], "SQLiteConnection.RollbackWithoutAutoCommit")),
+    ("exact values: PostgreSQL rollback in auto-commit reported as done",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     "  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);", "  if (GetAutoCommit()) return;",
+     (["test_postgresql_driver"], "PostgreSQLTransactions.WithoutIsolation")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

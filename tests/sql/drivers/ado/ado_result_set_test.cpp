@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/ado/ado_result_set.h"
@@ -116,17 +118,38 @@ TEST(AdoResultSetInMemory, ReadsUnpaddedTextsAndGivesUpOnlyWhereItMay) {
   EXPECT_TRUE(resultSet->WasNull());
   EXPECT_EQ(resultSet->GetString(5), " a ");
   EXPECT_EQ(resultSet->GetUnicodeString(5), u" a ");
-  // Not a number: the numeric getters give 0, the Boolean false.
-  EXPECT_EQ(resultSet->GetInt(1), 0);
-  EXPECT_EQ(resultSet->GetLong(1), 0);
-  EXPECT_EQ(resultSet->GetDouble(1), 0);
-  EXPECT_FALSE(resultSet->GetBoolean(1));
+  // Not a number: every getter of a number or flag refuses it by name.
+  const auto notHeld = [](const char* what) { return Format(SZColumnValueNotHeld, {"abc", "text", what}); };
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetInt(1); }), notHeld("a 32-bit integer"));
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetLong(1); }), notHeld("a 64-bit integer"));
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetDouble(1); }), notHeld("a number"));
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetBoolean(1); }), notHeld("a Boolean"));
   EXPECT_TRUE(resultSet->GetBlob(4)->IsEmpty());
   EXPECT_EQ(resultSet->GetBlob(1)->GetString(), "abc   ");
   EXPECT_EQ(ErrorOf([&] { resultSet->GetString(9); }),
             "[07009] Item cannot be found in the collection corresponding to the requested name or ordinal.");
   EXPECT_EQ(ErrorOf([&] { MakeRef<TZAdoResultSet>(nullptr, MakeRef<Recordset15>(), ""); }),
             "Cannot retrieve Resultset data");
+}
+
+// A whole-number getter gives a value exactly or refuses it by name: a text
+// with a number at its head, a fraction or a number beyond the getter is
+// never cut, rounded or read as 0.
+TEST(AdoResultSetInMemory, WholeNumbersAreExactOrRefusedByName) {
+  auto resultSet = MakeRef<TZAdoResultSet>(
+      nullptr,
+      InMemory({{"t", adVarChar}, {"d", adDouble}, {"b", adBigInt}, {"z", adVarChar}},
+               {{Variant("12abc"), Variant(12.5), Variant(std::int64_t{4294967301}), Variant("12.00")}}),
+      "");
+  ASSERT_TRUE(resultSet->Next());
+  const auto notHeld = [](const char* value, const char* column, const char* what) {
+    return Format(SZColumnValueNotHeld, {value, column, what});
+  };
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetLong(1); }), notHeld("12abc", "t", "a 64-bit integer"));
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetInt(2); }), notHeld("12.5", "d", "a 32-bit integer"));
+  EXPECT_EQ(ErrorOf([&] { resultSet->GetInt(3); }), notHeld("4294967301", "b", "a 32-bit integer"));
+  EXPECT_EQ(resultSet->GetLong(3), 4294967301);
+  EXPECT_EQ(resultSet->GetShort(4), 12);
 }
 
 class AdoResultSet : public testing::TestWithParam<Peer> {

@@ -16,8 +16,14 @@ namespace {
 using namespace pg_test;
 using Lines = std::vector<std::string>;
 
-const Lines kSessionRules = {"SELECT version()", "SET standard_conforming_strings = off",
-                             "SET escape_string_warning = off", "SET bytea_output = 'escape'"};
+const Lines kSessionRules = {"SELECT version()",
+                             "SET DateStyle = 'ISO, YMD'",
+                             "SET extra_float_digits = 3",
+                             "SET lc_monetary = 'C'",
+                             "SET IntervalStyle = 'postgres'",
+                             "SET standard_conforming_strings = off",
+                             "SET escape_string_warning = off",
+                             "SET bytea_output = 'escape'"};
 
 Lines Concat(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -215,7 +221,7 @@ TEST(PostgreSQLColumns, ResultColumnsTakeTheirPrecisionFromTheTypeModifier) {
     bool readOnly, currency;
   } cases[] = {
       {"v", stString, 20, false, false},    {"tz", stString, 255, true, false}, {"expr", stString, 255, false, false},
-      {"free", stAsciiStream, 0, false, false}, {"m", stFloat, 8, false, true},    {"n", stString, 32, false, false},
+      {"free", stAsciiStream, 0, false, false}, {"m", stDouble, 8, false, true},    {"n", stString, 32, false, false},
       {"i", stInteger, 4, false, false},    {"b", stBytes, 256, false, false},
   };
   ASSERT_EQ(columns.Count(), static_cast<int>(std::size(cases)));

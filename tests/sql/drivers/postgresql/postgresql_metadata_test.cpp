@@ -255,6 +255,7 @@ public:
   int GetServerSubVersion() override { return 0; }
   TZPgCharsetCode GetCharactersetCode() override { return csOTHER; }
   bool InTransactionBlock() override { return false; }
+  void EndBlock(bool) override {}
   std::vector<AnsiString> Sent;
   std::vector<std::pair<AnsiString, Ref<IZResultSet>>> Answers;
 

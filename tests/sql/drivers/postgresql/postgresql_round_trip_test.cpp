@@ -33,7 +33,6 @@ TEST_P(PostgreSQLRoundTrip, PsqlReadsWhatTheDriverWrote) {
     const Values& v = cases[id - 1];
     SCOPED_TRACE(v.label);
     Write(connection.get(), GetParam(), table, id, v);
-    connection->Commit();
     const std::string expected =
         (v.text ? Hex(*v.text) : "NULL") + "|" + (v.number ? Printed(*v.number) : "NULL") + "|" +
         (v.stamp ? FormatDateTime("yyyy-mm-dd hh:nn:ss", *v.stamp) : "NULL") + "|" + (v.bytes ? Hex(*v.bytes) : "NULL");
@@ -61,7 +60,6 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
     insert->SetBigDecimal(4, values[id]);
     insert->ExecuteUpdatePrepared();
   }
-  connection->Commit();
   EXPECT_EQ(Psql("SELECT string_agg(d || ' ' || r || ' ' || n, ',' ORDER BY id) FROM special"),
             "NaN NaN NaN,Infinity Infinity Infinity,-Infinity -Infinity -Infinity");
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT d, r, n FROM special ORDER BY id");
@@ -81,12 +79,10 @@ TEST(PostgreSQLValues, WideTextIsExactOrRefusedByName) {
   MakeTable("wide", "note text");
   Ref<IZPostgreSQLConnection> cp1250 = Connect({"codepage=cp1250"});
   named_refusals::ExpectCzechWrittenCyrillicRefused(cp1250.get(), "wide", "note");
-  cp1250->Commit();
   Ref<IZPostgreSQLConnection> utf8 = Connect({"codepage=UTF8"});
   Ref<IZPreparedStatement> insert = utf8->PrepareStatement("INSERT INTO wide (note) VALUES (?)");
   insert->SetUnicodeString(1, named_refusals::kCyrillic);
   insert->ExecuteUpdatePrepared();
-  utf8->Commit();
   EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(named_refusals::kCzech) + "," + WideToUtf8(named_refusals::kCyrillic));
 }
 
@@ -108,7 +104,6 @@ TEST(PostgreSQLValues, NumericWithoutPrecisionKeepsEveryDigit) {
     rows->UpdateRow();
   }
   EXPECT_EQ(read, printed);
-  connection->Commit();
   EXPECT_EQ(Psql("SELECT n FROM bignum WHERE other = 1 ORDER BY id"), printed);
   Ref<IZResultSet> sum = connection->CreateStatement()->ExecuteQuery(
       "SELECT sum(v) FROM (VALUES (9007199254740992::bigint), (1::bigint)) t(v)");
@@ -150,7 +145,6 @@ TEST(PostgreSQLValues, DatesBeforeYearOneTravelAsBC) {
     insert->SetTimestamp(3, rows->GetTimestamp(2));
     insert->ExecuteUpdatePrepared();
   }
-  connection->Commit();
   ASSERT_EQ(dates.size(), 3u);
   EXPECT_EQ(dates[2], EncodeDate(1, 1, 1));
   EXPECT_EQ(dates[1], EncodeDate(1, 1, 1) - 366 + 59) << "29 February 1 BC, 366 - 59 days before 1 January 1";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 
@@ -27,6 +28,7 @@ TEST(PostgreSQLTransactions, OthersSeeAnInsertOnlyAfterCommit) {
   MakeTable("tx_commit");
   Ref<IZPostgreSQLConnection> connection = Make();
   connection->SetTransactIsolationLevel(tiReadCommitted);
+  connection->SetAutoCommit(false);
   connection->Open();
   QueryRows(connection.get(), "INSERT INTO tx_commit VALUES (1)");
   EXPECT_EQ(Psql("SELECT count(*) FROM tx_commit"), "0");
@@ -53,8 +55,16 @@ TEST(PostgreSQLTransactions, WithoutIsolationTheServerCommitsEachStatement) {
   const std::size_t mark = Logged(connection.get()).size();
   QueryRows(connection.get(), "INSERT INTO tx_auto VALUES (1)");
   EXPECT_EQ(Psql("SELECT count(*) FROM tx_auto"), "1");
-  connection->Commit();
-  connection->Rollback();
+  // Nothing is left to end: a commit or rollback is refused by name, not
+  // reported as done.
+  for (const bool commit : {true, false}) {
+    try {
+      commit ? connection->Commit() : connection->Rollback();
+      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+    }
+  }
   connection->PrepareTransaction("nothing");
   EXPECT_EQ(LoggedSince(connection.get(), mark), (Lines{"INSERT INTO tx_auto VALUES (1)"}));
 }
@@ -125,7 +135,7 @@ TEST(PostgreSQLTransactions, AFailedStatementRollsTheBlockBackInAutoCommit) {
                EZSQLException);
   // The aborted block was rolled back and a new one begun: the session works.
   QueryRows(connection.get(), "INSERT INTO tx_failed VALUES (3)");
-  connection->Commit();
+  connection->EndBlock(true);
   EXPECT_EQ(Psql("SELECT string_agg(id::text, ',') FROM tx_failed"), "3");
 }
 

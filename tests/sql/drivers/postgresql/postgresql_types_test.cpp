@@ -49,7 +49,7 @@ TEST(PostgreSQLTypes, TypeOidsMapAndUnknownColumnsBecomeReadOnlyStrings) {
       {20, stLong, stLong},         {21, stShort, stShort},        {23, stInteger, stInteger},
       {25, stAsciiStream, stAsciiStream}, {651, stAsciiStream, stAsciiStream},
       {1000, stAsciiStream, stAsciiStream}, {1028, stAsciiStream, stAsciiStream},
-      {1029, stUnknown, stUnknown}, {790, stFloat, stFloat},      {1700, stDouble, stDouble},
+      {1029, stUnknown, stUnknown}, {790, stDouble, stDouble},      {1700, stDouble, stDouble},
       {1184, stTimestamp, stTimestamp}, {1082, stDate, stDate},   {1083, stTime, stTime},
       {1266, stUnknown, stUnknown}, {16384, stUnknown, stUnknown},
   };
@@ -65,7 +65,7 @@ TEST(PostgreSQLTypes, TypeOidsMapAndUnknownColumnsBecomeReadOnlyStrings) {
     int precision;
     bool currency, readOnly;
   } columns[] = {
-      {1266, false, stString, 255, false, true}, {790, false, stFloat, 0, true, false},
+      {1266, false, stString, 255, false, true}, {790, false, stDouble, 0, true, false},
       {17, true, stBytes, 256, false, false},    {17, false, stBinaryStream, 0, false, false},
       {19, false, stString, 32, false, false},   {1186, false, stString, 32, false, false},
       {24, false, stString, 10, false, false},

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 
 namespace sqlite_test {
@@ -51,9 +52,16 @@ TEST_F(SQLiteConnection, RollbackWithoutAutoCommitLeavesNothing) {
   Tool("CREATE TABLE t (a INTEGER);");
   Ref<IZSQLiteConnection> connection = Connect();
   ScopedLog log;
-  connection->Commit();
-  connection->Rollback();
-  EXPECT_TRUE(log->Messages(lcExecute).empty()) << "tiNone sends no transaction commands";
+  // In auto-commit nothing is left to end: refused by name, nothing sent.
+  for (const bool commit : {true, false}) {
+    try {
+      commit ? connection->Commit() : connection->Rollback();
+      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+    }
+  }
+  EXPECT_TRUE(log->Messages(lcExecute).empty()) << "auto-commit sends no transaction commands";
 
   connection->SetTransactIsolationLevel(tiReadCommitted);
   connection->SetAutoCommit(false);

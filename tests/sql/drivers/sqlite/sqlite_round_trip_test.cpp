@@ -6,6 +6,7 @@
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
 #include "platform/rtl/datetime.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/drivers/round_trip.h"
 #include "tests/support/file_reader.h"
@@ -269,7 +270,7 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
   EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "1");
   connection->SetTransactIsolationLevel(tiReadCommitted);
   connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (2)");
-  connection->Rollback();
+  EXPECT_THROW(connection->Rollback(), EZSQLException) << "a rollback of work committed already";
   connection->Close();
   EXPECT_EQ(Tool("SELECT group_concat(a) FROM t;"), "1,2");
 
@@ -310,8 +311,9 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
 // texts) and on later ones (its values), native and cached; what a column's
 // type cannot hold is refused by name, never read as 0 or midnight.
 TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
-  Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, x TEXT, n INTEGER, r DOUBLE, dt DATETIME, d DATE, tm TIME);"
-       "INSERT INTO t VALUES (1, 'first', 1, 1, '2000-01-01', '2000-01-01', '00:00');"
+  Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, x TEXT, n INTEGER, r DOUBLE, dt DATETIME, d DATE, tm TIME, "
+       "b BOOLEAN);"
+       "INSERT INTO t VALUES (1, 'first', 1, 1, '2000-01-01', '2000-01-01', '00:00', 1);"
        "INSERT INTO t (id, x) VALUES (2, X'61006200FF');"
        "INSERT INTO t (id, n) VALUES (3, 1.5);"
        "INSERT INTO t (id, n) VALUES (4, 'abc');"
@@ -320,7 +322,11 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
        "INSERT INTO t (id, r) VALUES (7, 'abc');"
        "INSERT INTO t (id, d) VALUES (8, '29.2.2024');"
        "INSERT INTO t (id, tm) VALUES (9, 'noon');"
-       "INSERT INTO t (id, n) VALUES (10, 2147483648);");
+       "INSERT INTO t (id, n) VALUES (10, 2147483648);"
+       "INSERT INTO t (id, b, dt) VALUES (11, 1.5, '9999-12-31 23:59:59.999999');"
+       "INSERT INTO t (id, b, dt) VALUES (12, 9007199254740993, '9999-12-31 23:59:59.99');"
+       "INSERT INTO t (id, b) VALUES (13, 'abc');"
+       "INSERT INTO t (id, b) VALUES (14, 'f');");
   struct Case {
     int Id;
     const char* Column;
@@ -338,6 +344,12 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {8, "d", "The value '29.2.2024' of column d is not a date"},
       {9, "tm", "The value 'noon' of column tm is not a time"},
       {10, "n", "The number 2147483648 is beyond the range of a 32-bit integer"},
+      {11, "b", "The value '1.5' of column b is not a Boolean"},
+      {11, "dt", "The value '9999-12-31 23:59:59.999999' of column dt is not a moment"},
+      {12, "b", "true"},
+      {12, "dt", "9999-12-31 23:59:59.99"},
+      {13, "b", "The value 'abc' of column b is not a Boolean"},
+      {14, "b", "false"},
   };
   // The reading of the case's value, or the refusal's text: a cached result
   // may refuse it while it fetches the row.
@@ -351,7 +363,8 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
         case stDouble: return FloatToSqlStr(rows->GetDouble(1));
         case stDate: return FormatDateTime("yyyy-mm-dd", rows->GetDate(1));
         case stTime: return FormatDateTime("hh:nn:ss", rows->GetTime(1));
-        case stTimestamp: return FormatDateTime("yyyy-mm-dd hh:nn:ss", rows->GetTimestamp(1));
+        case stTimestamp: return SqlTimestampText(rows->GetTimestamp(1));
+        case stBoolean: return rows->GetBoolean(1) ? "true" : "false";
         default: return Hex(rows->GetString(1));
       }
     } catch (const EZSQLException& error) {

@@ -1,0 +1,180 @@
+// Values whatever the role's session settings (date style, float digits,
+// interval style, bytea and string rules, monetary locale), values at the
+// edges of what the system's types hold, and getters asked for a value they
+// cannot hold: each reads exactly or is refused by name.
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
+#include "tests/sql/drivers/postgresql/postgresql_test_support.h"
+
+namespace {
+
+using namespace pg_test;
+
+// The role of a user whose own settings give every value another text.
+struct StyledRole {
+  std::string name;
+  explicit StyledRole(const std::string& role, const std::string& dateStyle) : name(role) {
+    Psql("DROP ROLE IF EXISTS " + name + "; CREATE ROLE " + name + " LOGIN PASSWORD 'vxpass'; GRANT ALL ON SCHEMA "
+         "public TO " + name + "; ALTER ROLE " + name + " SET DateStyle = '" + dateStyle + "'; ALTER ROLE " + name +
+         " SET extra_float_digits = 0; ALTER ROLE " + name + " SET IntervalStyle = 'sql_standard'; ALTER ROLE " +
+         name + " SET bytea_output = 'hex'; ALTER ROLE " + name + " SET standard_conforming_strings = on; ALTER ROLE " +
+         name + " SET lc_monetary = 'C.UTF-8'");
+  }
+  ~StyledRole() { Psql("DROP OWNED BY " + name + "; DROP ROLE " + name); }
+  Ref<IZPostgreSQLConnection> Connect() const {
+    const PostgreSQLServer& server = PostgreSQLServer::Get();
+    return pg_test::Connect({}, Format("zdbc:postgresql://127.0.0.1:%d/%s?UID=%s;PWD=vxpass",
+                                       {server.port, server.database, AnsiString(name)}));
+  }
+};
+
+const char* const kDateStyles[] = {"SQL, DMY", "German", "Postgres, MDY", "ISO, DMY"};
+
+TEST(PostgreSQLSessionSettings, EveryDateStyleReadsAndWritesTheSameValues) {
+  MakeTable("styled", "id int, d date, ts timestamp(6), t time(6), f float8, r real, b bytea, m money, "
+                      "i interval, txt text");
+  Psql("GRANT ALL ON styled TO PUBLIC; INSERT INTO styled VALUES (1, '2024-02-03', '2024-02-03 10:11:12.345678', "
+       "'23:59:59.999999', 0.30000000000000004, 0.1, '\\x00ff5c27', 1234567.89, '1 day 02:03:04', 'a\\b''c')");
+  const TDateTime stamp = EncodeDate(2024, 2, 3) + EncodeTime(10, 11, 12, 0) + 345678.0 / 86400e6;
+  int id = 1;
+  for (const char* style : kDateStyles) {
+    SCOPED_TRACE(style);
+    StyledRole role("vx_styled", style);
+    Ref<IZPostgreSQLConnection> connection = role.Connect();
+    EXPECT_NE(QueryValue(connection.get(), "SHOW DateStyle").rfind("ISO", 0), std::string::npos);
+    Ref<IZResultSet> rows =
+        connection->CreateStatement()->ExecuteQuery("SELECT d, ts, t, f, r, b, m, i, txt FROM styled WHERE id = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDate(1), EncodeDate(2024, 2, 3));
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), SqlTimestampText(stamp));
+    EXPECT_EQ(SqlTimeText(rows->GetTime(3)), "23:59:59.999999");
+    EXPECT_EQ(rows->GetDouble(4), 0.30000000000000004);
+    EXPECT_EQ(rows->GetFloat(5), 0.1f);
+    EXPECT_EQ(rows->GetBytes(6), StrToBytes(AnsiString("\0\xff\\'", 4)));
+    EXPECT_EQ(rows->GetDouble(7), 1234567.89);
+    EXPECT_EQ(rows->GetString(8), "1 day 02:03:04");
+    EXPECT_EQ(rows->GetString(9), "a\\b'c");
+    // Written back on the same session: the same text for psql.
+    ++id;
+    Ref<IZPreparedStatement> insert =
+        connection->PrepareStatement("INSERT INTO styled (id, d, ts, t, f, r, b, m, txt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert->SetInt(1, id);
+    insert->SetDate(2, rows->GetDate(1));
+    insert->SetTimestamp(3, rows->GetTimestamp(2));
+    insert->SetTime(4, rows->GetTime(3));
+    insert->SetDouble(5, rows->GetDouble(4));
+    insert->SetFloat(6, rows->GetFloat(5));
+    insert->SetBytes(7, rows->GetBytes(6));
+    insert->SetDouble(8, rows->GetDouble(7));
+    insert->SetString(9, rows->GetString(9));
+    insert->ExecuteUpdatePrepared();
+    rows->Close();
+    connection->Close();
+    const std::string columns = "d || '|' || ts || '|' || t || '|' || f || '|' || r || '|' || b || '|' || m || '|' || txt";
+    EXPECT_EQ(Psql("SET extra_float_digits = 3; SELECT " + columns + " FROM styled WHERE id = " + std::to_string(id)),
+              Psql("SET extra_float_digits = 3; SELECT " + columns + " FROM styled WHERE id = 1"));
+  }
+}
+
+// Reads the single value of sql with getter; the refusal's text, or "" when
+// it read.
+template <typename Getter>
+std::string Refusal(IZConnection* connection, const std::string& sql, Getter getter) {
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT " + sql + " AS v");
+  EXPECT_TRUE(rows->Next());
+  try {
+    getter(rows.get());
+    return "";
+  } catch (const EZSQLException& e) {
+    return e.Message();
+  }
+}
+
+std::string NotHeld(const std::string& text, const char* what) {
+  return Format(SZColumnValueNotHeld, {AnsiString(text), "v", AnsiString(what)});
+}
+
+TEST(PostgreSQLValueEdges, MomentsNoDayNumberHoldsAreRefusedByName) {
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  const auto stamp = [](IZResultSet* rows) { rows->GetTimestamp(1); };
+  const auto date = [](IZResultSet* rows) { rows->GetDate(1); };
+  const struct {
+    const char* sql;
+    std::string text;
+    bool isDate;
+  } cases[] = {
+      {"'9999-12-31 23:59:59.999999'::timestamp", "9999-12-31 23:59:59.999999", false},
+      {"'infinity'::timestamp", "infinity", false},
+      {"'-infinity'::timestamptz", "-infinity", false},
+      {"'10000-01-01 00:00:00'::timestamp", "10000-01-01 00:00:00", false},
+      {"'infinity'::date", "infinity", true},
+      {"'12345-06-07'::date", "12345-06-07", true},
+      {"'0044-03-15 10:00:00.000001 BC'::timestamp", "0044-03-15 10:00:00.000001 BC", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(c.isDate ? Refusal(connection.get(), c.sql, date) : Refusal(connection.get(), c.sql, stamp),
+              NotHeld(c.text, c.isDate ? "a date" : "a moment"));
+  }
+}
+
+TEST(PostgreSQLValueEdges, TheEdgesOfADayReadAndTravelExactly) {
+  MakeTable("day_edges", "id int, t time(6), ts timestamp(6), tz timestamptz(6)");
+  Psql("INSERT INTO day_edges VALUES (1, '24:00:00', '9999-12-31 23:59:59', '2024-02-03 23:59:59.999999+00'), "
+       "(2, '23:59:59.999999', '2024-02-03 23:59:59.999999', '2024-02-03 13:59:59.9996+00')");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  connection->CreateStatement()->ExecuteUpdate("SET TimeZone = 'UTC'");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, t, ts, tz FROM day_edges ORDER BY id");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO day_edges VALUES (?, ?, ?, ?)");
+  while (rows->Next()) {
+    insert->SetInt(1, rows->GetInt(1) + 10);
+    insert->SetTime(2, rows->GetTime(2));
+    insert->SetTimestamp(3, rows->GetTimestamp(3));
+    insert->SetTimestamp(4, rows->GetTimestamp(4));
+    insert->ExecuteUpdatePrepared();
+  }
+  EXPECT_EQ(Psql("SET TimeZone = 'UTC'; SELECT string_agg(t || '|' || ts || '|' || tz, ',' ORDER BY id) FROM day_edges "
+                 "WHERE id > 10"),
+            Psql("SET TimeZone = 'UTC'; SELECT string_agg(t || '|' || ts || '|' || tz, ',' ORDER BY id) FROM day_edges "
+                 "WHERE id < 10"));
+}
+
+TEST(PostgreSQLValueEdges, MoneyReadsWithEveryDigit) {
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT 1000::money, '-1234567.89'::money, 0.01::money, 92233720368547.75::money");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetDouble(1), 1000.0);
+  EXPECT_EQ(rows->GetDouble(2), -1234567.89);
+  EXPECT_EQ(rows->GetDouble(3), 0.01);
+  EXPECT_EQ(rows->GetBigDecimal(4), 92233720368547.75L);
+}
+
+TEST(PostgreSQLValueEdges, AGetterRefusesAValueItCannotHold) {
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  const auto asInt = [](IZResultSet* rows) { rows->GetInt(1); };
+  const auto asLong = [](IZResultSet* rows) { rows->GetLong(1); };
+  const auto asShort = [](IZResultSet* rows) { rows->GetShort(1); };
+  EXPECT_EQ(Refusal(connection.get(), "12.50::numeric(6,2)", asInt), NotHeld("12.50", "a 32-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "12.50::numeric(6,2)", asLong), NotHeld("12.50", "a 64-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "4294967301::bigint", asInt), NotHeld("4294967301", "a 32-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "40000", asShort), NotHeld("40000", "a 16-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "'12abc'::varchar(10)", asLong), NotHeld("12abc", "a 64-bit integer"));
+  EXPECT_EQ(Refusal(connection.get(), "'12abc'::varchar(10)", [](IZResultSet* rows) { rows->GetDouble(1); }),
+            NotHeld("12abc", "a number"));
+  EXPECT_EQ(Refusal(connection.get(), "'maybe'::varchar(10)", [](IZResultSet* rows) { rows->GetBoolean(1); }),
+            NotHeld("maybe", "a Boolean"));
+  Ref<IZResultSet> rows =
+      connection->CreateStatement()->ExecuteQuery("SELECT 12.00::numeric(6,2), '-9223372036854775808'::bigint");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetInt(1), 12);
+  EXPECT_EQ(rows->GetLong(2), INT64_MIN);
+}
+
+}  // namespace
