@@ -15,6 +15,7 @@
 #include "sql/core/dbc/generic_resolver.h"
 #include "tests/fixtures/mariadb/client_session.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/row_lines.h"
 
 namespace {
 
@@ -80,19 +81,6 @@ const char* const kRows[] = {
     "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
     "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
 };
-
-std::string Hex(const std::string& text) {
-  std::ostringstream out;
-  for (unsigned char c : text) out << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end());

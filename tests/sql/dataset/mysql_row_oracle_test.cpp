@@ -19,6 +19,7 @@
 #include "sql/core/dbc/generic_resolver.h"
 #include "tests/fixtures/mariadb/client_session.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/row_lines.h"
 
 namespace {
 
@@ -47,19 +48,6 @@ struct Table {
   std::vector<std::vector<int>> rows;  // value indices per column, then n
   std::vector<int> n;
 };
-
-std::string Hex(const std::string& text) {
-  std::ostringstream out;
-  for (unsigned char c : text) out << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-  return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
