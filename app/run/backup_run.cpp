@@ -17,8 +17,10 @@
 #include "app/engine/backup_view.h"
 #include "app/engine/query_runs.h"
 #include "app/engine/sql_names.h"
+#include "app/run/archive_reading.h"
 #include "app/run/archive_staging.h"
 #include "app/run/dump_child.h"
+#include "app/run/earlier_scratch.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
@@ -182,16 +184,20 @@ bool TBackupRun::LockFolders(TFolderLock& lock, bool retry) {
   return false;
 }
 
-// What a killed run left half made goes before anything else.
+// What a killed run left half made goes before anything else, and so do the
+// scratch files an earlier version left in the folders.
 void TBackupRun::SweepStaging() {
   if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
   const AnsiString workStaging = StagingFolderOf(WorkDir());
   if (DirectoryExists(workStaging) && !DeleteTree(workStaging)) NoteFailure(workStaging, kStagingNotSweptText);
+  for (const AnsiString& folder : {ZipDir(), WorkDir()})
+    for (const AnsiString& file : SweepEarlierScratch(folder)) AddStampedLine(file + kEarlierScratchSweptSuffix);
 }
 
 // Dated entries are those whose name starts with eight characters that read
-// as a nonzero number; a dated folder that holds a table's archive is a kept
-// backup. The newest keepEntries kept backups stay, today's among them, and
+// as a nonzero number; a dated folder that holds a table's whole archive (it
+// opens and its data give their CRC: a name alone, say a 0-byte file a
+// killed earlier version left, is no backup) is a kept backup. The newest keepEntries kept backups stay, today's among them, and
 // so does every dated entry newer than the oldest of them. Of the older
 // dated folders, each goes to the trash (named in the protocol as removed or
 // as a failure) unless it holds the newest archive of some table: a table
@@ -208,22 +214,41 @@ void TBackupRun::Prune(int keepEntries) {
     int date = 0;
     if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
+  // Each archive is read only until a table's newest whole one is found.
+  std::map<AnsiString, bool> wholeArchives;
+  auto whole = [&](int i, const AnsiString& archive) {
+    const auto [at, added] = wholeArchives.try_emplace(entries[i] + PathDelim + archive, false);
+    if (added) {
+      at->second = ArchiveWhole(at->first);
+      Pump();
+    }
+    return at->second;
+  };
   std::vector<std::set<AnsiString>> archives(entries.Count());
+  for (int i = 0; i < entries.Count(); ++i) archives[i] = TableArchivesIn(entries[i], "");
   int kept = 0, oldestKept = -1;
-  for (int i = entries.Count() - 1; i >= 0; --i) {
-    archives[i] = TableArchivesIn(entries[i], "");
-    if (!archives[i].empty() && kept < keepEntries && ++kept == keepEntries) oldestKept = i;
+  for (int i = entries.Count() - 1; i >= 0 && oldestKept < 0; --i) {
+    const bool backup = std::any_of(archives[i].begin(), archives[i].end(),
+                                    [&](const AnsiString& archive) { return whole(i, archive); });
+    if (backup && ++kept == keepEntries) oldestKept = i;
   }
   if (oldestKept < 0) return;
+  // The tables whose newest whole archive lies in a newer folder; true when
+  // folder i holds one's newest.
   std::set<AnsiString> newer;
-  for (int i = entries.Count() - 1; i >= oldestKept; --i) newer.insert(archives[i].begin(), archives[i].end());
+  auto holdsNewest = [&](int i) {
+    bool holds = false;
+    for (const AnsiString& archive : archives[i])
+      if (!newer.count(archive) && whole(i, archive)) {
+        newer.insert(archive);
+        holds = true;
+      }
+    return holds;
+  };
+  for (int i = entries.Count() - 1; i >= oldestKept; --i) holdsNewest(i);
   std::vector<int> gone;
-  for (int i = oldestKept - 1; i >= 0; --i) {
-    const bool holdsNewest = std::any_of(archives[i].begin(), archives[i].end(),
-                                         [&](const AnsiString& archive) { return !newer.count(archive); });
-    newer.insert(archives[i].begin(), archives[i].end());
-    if (!holdsNewest && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
-  }
+  for (int i = oldestKept - 1; i >= 0; --i)
+    if (!holdsNewest(i) && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
   for (int i : gone) {
     if (RunStopRequested()) return;
     AnsiString reason;

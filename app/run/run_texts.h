@@ -35,6 +35,7 @@ inline constexpr const char* kNotPagedSuffix = " - nemá celočíselný sloupec 
 inline constexpr const char* kPartRowsText = "části mají ";
 inline constexpr const char* kPartRowsInfix = " vět, tabulka ";
 inline constexpr const char* kPartRowsSuffix = " vět; části se nezabalí";
+inline constexpr const char* kEarlierScratchSweptSuffix = " - odpadní soubor dřívějšího běhu odstraněn";
 inline constexpr const char* kPartBoundText = "hodnota sloupce id není celé číslo: ";
 inline constexpr const char* kPartRowsUnknownText = "počet vět části nelze zjistit; části se nezabalí";
 inline constexpr const char* kStalePartTrashedSuffix = " - část z dřívějšího běhu dnes přesunuta do koše";
