@@ -49,8 +49,12 @@ void Candidates(const fs::path& folder, std::vector<fs::path>& found) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const fs::file_status status = entry.symlink_status(error);
-    if (fs::is_directory(status)) Candidates(entry.path(), found);
-    else if (fs::is_regular_file(status) && IsScratchName(entry.path().filename().string())) found.push_back(entry.path());
+    // Hidden folders (a trash, the staging folders) hold nothing of a run's.
+    if (fs::is_directory(status)) {
+      if (entry.path().filename().string()[0] != '.') Candidates(entry.path(), found);
+    } else if (fs::is_regular_file(status) && IsScratchName(entry.path().filename().string())) {
+      found.push_back(entry.path());
+    }
   }
 }
 

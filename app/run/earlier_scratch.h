@@ -7,7 +7,8 @@
 
 #include "platform/rtl/strings.h"
 
-// Removes, from the folder and every folder below it (links not followed),
+// Removes, from the folder and every folder below it (links and hidden
+// folders not followed),
 // the scratch files no process holds: regular files of this user, named as
 // the library names them, that are locked by none and open in no process.
 // The paths removed.
