@@ -197,10 +197,11 @@ void TBackupRun::SweepStaging() {
 // Dated entries are those whose name starts with eight characters that read
 // as a nonzero number; a dated folder that holds a table's whole archive (it
 // opens and its data give their CRC: a name alone, say a 0-byte file a
-// killed earlier version left, is no backup) is a kept backup. The newest keepEntries kept backups stay, today's among them, and
-// so does every dated entry newer than the oldest of them. Of the older
+// killed earlier version left, is no backup) is a kept backup. The newest
+// keepEntries kept backups stay, today's among them, and so does every
+// dated entry newer than the oldest of them. Of the older
 // dated folders, each goes to the trash (named in the protocol as removed or
-// as a failure) unless it holds the newest archive of some table: a table
+// as a failure) unless it holds the newest whole archive of some table: a table
 // whose later runs failed keeps its last backup. A day that archived no
 // table (a failed run leaves its protocol alone) counts for nothing, and
 // while fewer backups are kept than asked for nothing goes. Dated files stay.

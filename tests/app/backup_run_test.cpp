@@ -413,8 +413,9 @@ TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
 TEST_F(BackupRunTest, PruningKeepsTheNewestBackupsAndIgnoresFailedDays) {
   for (const char* name : {"20200105", "20200101", "20200103", "20200102", "20200104", "archiv", "0000000x"})
     ForceDirectories(view.zip + "/" + name);
+  // Old backups: whole archives (a name alone is no backup).
   for (const char* name : {"20200101", "20200102", "20200103", "20200104"})
-    WriteFile(view.zip + "/" + name + "/stará.zip", "x");
+    Shell("cd '" + view.zip + "/" + name + "' && echo '-- old' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
   WriteFile(view.zip + "/20200105/_protokol.zip", "x");  // a failed day
   Run({"/P:3"}, {"objednávky"});
   for (const char* name : {"20200101", "20200102"}) {
