@@ -38,6 +38,26 @@ private:
   int64_t remaining_;
 };
 
+// Where a member's data go when they are only checked: counted, with their CRC.
+class TCheckSink : public TStream {
+public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    UpdateCrc32(crc_, buffer, static_cast<size_t>(count));
+    count_ += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
+  uint32_t Crc() const { return ~crc_; }
+  int64_t Count() const { return count_; }
+
+private:
+  uint32_t crc_ = 0xFFFFFFFF;
+  int64_t count_ = 0;
+};
+
+constexpr std::uint16_t kStoredMethod = 0;
+
 // Reads a back-quoted name from its first character on.
 AnsiString BackQuotedName(const AnsiString& text, std::size_t at) {
   AnsiString name;
@@ -62,6 +82,32 @@ bool ArchiveOpens(const AnsiString& archive) {
     TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
     zip.Load();
     return zip.Count() > 0;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool ArchiveWhole(const AnsiString& archive) {
+  if (FileSize(archive) <= 0) return false;
+  try {
+    TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
+    zip.Load();
+    if (zip.Count() == 0) return false;
+    TStream& stream = *zip.Stream();
+    for (int i = 0; i < zip.Count(); ++i) {
+      const TAbZipItem& item = *zip.ZipItems(i);
+      const std::uint16_t method = item.CompressionMethod();
+      if (item.GetIsEncrypted() || (method != kStoredMethod && method != kDeflatedMethod)) return false;
+      stream.Seek(item.RelativeOffset(), soBeginning);
+      TAbZipLocalFileHeader local;
+      local.LoadFromStream(stream);
+      TMemberData data(stream, item.GetCompressedSize());
+      TCheckSink sink;
+      if (method == kDeflatedMethod) Inflate(&data, &sink, nullptr);
+      else if (item.GetCompressedSize() > 0) sink.CopyFrom(&data, item.GetCompressedSize());
+      if (sink.Count() != item.GetUncompressedSize() || sink.Crc() != item.GetCRC32()) return false;
+    }
+    return true;
   } catch (const Exception&) {
     return false;
   }

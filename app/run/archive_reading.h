@@ -1,5 +1,5 @@
 // What the run reads back from the archives it made on an earlier day or an
-// earlier run of the day: whether an archive opens, the text at the start of
+// earlier run of the day: whether an archive opens or is whole, the text at the start of
 // its first member, and the table a dump in it holds, as the dump itself
 // names it (a part's archive name alone may belong to two tables).
 #pragma once
@@ -11,6 +11,10 @@
 // True when the file is a ZIP archive whose directory reads and that holds
 // at least one member.
 bool ArchiveOpens(const AnsiString& archive);
+// True when the archive opens and each member's data is whole: read through,
+// it gives the size and CRC its header records. An encrypted member, or one
+// of another method than stored or deflated, is not whole.
+bool ArchiveWhole(const AnsiString& archive);
 // The first bytes (at most maxBytes) of the archive's first member; empty
 // when it cannot be read.
 AnsiString FirstMemberStart(const AnsiString& archive, std::int64_t maxBytes);

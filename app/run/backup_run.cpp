@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -16,9 +17,11 @@
 #include "app/engine/backup_view.h"
 #include "app/engine/query_runs.h"
 #include "app/engine/sql_names.h"
+#include "app/run/archive_reading.h"
 #include "app/run/archive_staging.h"
 #include "app/run/dump_child.h"
 #include "app/run/dump_session.h"
+#include "app/run/earlier_scratch.h"
 #include "app/run/folder_lock.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
@@ -243,19 +246,24 @@ TBackupSource TBackupRun::Source() const {
   return {connection.HostName(), connection.Port(), connection.Database()};
 }
 
-// What a killed run left half made goes before anything else.
+// What a killed run left half made goes before anything else, and so do the
+// scratch files an earlier version left in the folders.
 void TBackupRun::SweepStaging() {
   if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
   const AnsiString workStaging = StagingFolderOf(WorkDir());
   if (DirectoryExists(workStaging) && !DeleteTree(workStaging)) NoteFailure(workStaging, kStagingNotSweptText);
+  for (const AnsiString& folder : {ZipDir(), WorkDir()})
+    for (const AnsiString& file : SweepEarlierScratch(folder)) AddStampedLine(file + kEarlierScratchSweptSuffix);
 }
 
 // Dated entries are those whose name starts with eight characters that read
-// as a nonzero number; a dated folder that holds a table's archive is a kept
-// backup. The newest keepEntries kept backups stay, today's among them, and
-// so does every dated entry newer than the oldest of them. Of the older
+// as a nonzero number; a dated folder that holds a table's whole archive (it
+// opens and its data give their CRC: a name alone, say a 0-byte file a
+// killed earlier version left, is no backup) is a kept backup. The newest
+// keepEntries kept backups stay, today's among them, and so does every
+// dated entry newer than the oldest of them. Of the older
 // dated folders, each goes to the trash (named in the protocol as removed or
-// as a failure) unless it holds the newest archive of some table: a table
+// as a failure) unless it holds the newest whole archive of some table: a table
 // whose later runs failed keeps its last backup. A day that archived no
 // table (a failed run leaves its protocol alone) counts for nothing, and
 // while fewer backups are kept than asked for nothing goes. Dated files stay.
@@ -269,22 +277,41 @@ void TBackupRun::Prune(int keepEntries) {
     int date = 0;
     if (!TryStrToInt(StrLeft(name, 8), date) || date == 0) entries.Delete(i);
   }
+  // Each archive is read only until a table's newest whole one is found.
+  std::map<AnsiString, bool> wholeArchives;
+  auto whole = [&](int i, const AnsiString& archive) {
+    const auto [at, added] = wholeArchives.try_emplace(entries[i] + PathDelim + archive, false);
+    if (added) {
+      at->second = ArchiveWhole(at->first);
+      Pump();
+    }
+    return at->second;
+  };
   std::vector<std::set<AnsiString>> archives(entries.Count());
+  for (int i = 0; i < entries.Count(); ++i) archives[i] = TableArchivesIn(entries[i], "");
   int kept = 0, oldestKept = -1;
-  for (int i = entries.Count() - 1; i >= 0; --i) {
-    archives[i] = TableArchivesIn(entries[i], "");
-    if (!archives[i].empty() && kept < keepEntries && ++kept == keepEntries) oldestKept = i;
+  for (int i = entries.Count() - 1; i >= 0 && oldestKept < 0; --i) {
+    const bool backup = std::any_of(archives[i].begin(), archives[i].end(),
+                                    [&](const AnsiString& archive) { return whole(i, archive); });
+    if (backup && ++kept == keepEntries) oldestKept = i;
   }
   if (oldestKept < 0) return;
+  // The tables whose newest whole archive lies in a newer folder; true when
+  // folder i holds one's newest.
   std::set<AnsiString> newer;
-  for (int i = entries.Count() - 1; i >= oldestKept; --i) newer.insert(archives[i].begin(), archives[i].end());
+  auto holdsNewest = [&](int i) {
+    bool holds = false;
+    for (const AnsiString& archive : archives[i])
+      if (!newer.count(archive) && whole(i, archive)) {
+        newer.insert(archive);
+        holds = true;
+      }
+    return holds;
+  };
+  for (int i = entries.Count() - 1; i >= oldestKept; --i) holdsNewest(i);
   std::vector<int> gone;
-  for (int i = oldestKept - 1; i >= 0; --i) {
-    const bool holdsNewest = std::any_of(archives[i].begin(), archives[i].end(),
-                                         [&](const AnsiString& archive) { return !newer.count(archive); });
-    newer.insert(archives[i].begin(), archives[i].end());
-    if (!holdsNewest && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
-  }
+  for (int i = oldestKept - 1; i >= 0; --i)
+    if (!holdsNewest(i) && DirectoryExists(entries[i])) gone.insert(gone.begin(), i);
   for (int i : gone) {
     if (RunStopRequested()) return;
     AnsiString reason;
@@ -377,8 +404,8 @@ bool TBackupRun::TableExists(TZQuery& query, const AnsiString& table) {
   return exists;
 }
 
-std::int64_t TBackupRun::CountRows(TZQuery& query, const AnsiString& table) {
-  OpenSql(query, "select count(*) as celkemv from " + SqlName(table));
+std::int64_t TBackupRun::CountRows(TZQuery& query, const AnsiString& table, const AnsiString& where) {
+  OpenSql(query, "select count(*) as celkemv from " + SqlName(table) + (where.empty() ? "" : " where " + where));
   const std::int64_t rows = query.FieldNamed("celkemv")->ValueAsLargeInt();
   query.Close();
   return rows;
@@ -410,16 +437,81 @@ void TBackupRun::DumpTable(TZQuery& query, const AnsiString& table, std::int64_t
     }
     AddStampedLine(UpperCase(table));
     AddLine(kDumpingLine);
-    const std::int64_t parts = rowsPerPart > 0 ? PartCount(CountRows(query, table), rowsPerPart) : 1;
-    if (rowsPerPart > 0) pagedTables_.push_back({table, {}, true});
-    bool whole = true;
-    for (std::int64_t n = 1; n <= parts; ++n) whole = !RunStopRequested() && DumpPart(query, table, n, rowsPerPart) && whole;
-    if (rowsPerPart > 0) pagedTables_.back().Whole = whole;
+    if (rowsPerPart <= 0) {
+      std::optional<std::int64_t> rows;
+      DumpPart(query, {table, "", false, 1, ""}, rows);
+      return;
+    }
+    pagedTables_.push_back({table, {}, true});
+    pagedTables_.back().Whole = DumpInParts(query, table, rowsPerPart);
   } catch (const Exception& e) {
     query.Close();
     if (rowsPerPart > 0 && !pagedTables_.empty() && pagedTables_.back().Table == table) pagedTables_.back().Whole = false;
     NoteFailure(table, e.Message());
   }
+}
+
+// A table is paged only by a whole-number "id": its parts are cut by ranges
+// of it (PartCondition), each bound read from the server before its part is
+// dumped, so every row is in exactly one part. Any other table goes whole
+// into part 1, named once. The parts' rows, each counted by its condition,
+// add up to the table's count, or the table is named and its parts are no
+// backup (a table written to meanwhile, a count that failed). False when the
+// table is not backed up whole.
+bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart) {
+  std::optional<std::int64_t> rows;
+  if (!PagedById(query, table)) {
+    AddStampedLine(UpperCase(table) + kNotPagedSuffix);
+    return DumpPart(query, {table, "", true, 1, ""}, rows);
+  }
+  const std::int64_t counted = CountRows(query, table);
+  std::int64_t inParts = 0;
+  bool whole = true, known = true;
+  std::optional<AnsiString> lower;
+  for (std::int64_t n = 1; !RunStopRequested(); ++n) {
+    const std::optional<AnsiString> upper = PartBound(query, table, lower, rowsPerPart);
+    const AnsiString where = PartCondition(lower ? &*lower : nullptr, upper ? &*upper : nullptr);
+    whole = DumpPart(query, {table, "", true, n, where}, rows) && whole;
+    known = known && rows.has_value();
+    inParts += rows.value_or(0);
+    if (!upper) break;
+    lower = upper;
+  }
+  if (!whole || RunStopRequested()) return false;
+  if (known && inParts == counted) return true;
+  NoteFailure(table, known ? kPartRowsText + IntToStr(inParts) + kPartRowsInfix + IntToStr(counted) + kPartRowsSuffix
+                           : AnsiString(kPartRowsUnknownText));
+  return false;
+}
+
+// The table has a column "id" (any letter case, as the server names
+// columns) of a whole-number type.
+bool TBackupRun::PagedById(TZQuery& query, const AnsiString& table) {
+  const std::vector<AnsiString> types = ColumnValues(query, "show columns from " + SqlName(table) + " where Field = 'id'", "Type");
+  if (types.size() != 1) return false;
+  const AnsiString type = LowerCase(types[0]);
+  for (const char* whole : {"tinyint", "smallint", "mediumint", "int", "bigint"}) {
+    const std::size_t length = std::strlen(whole);
+    if (type.compare(0, length, whole) == 0 && (type.size() == length || type[length] == '(' || type[length] == ' '))
+      return true;
+  }
+  return false;
+}
+
+// The upper bound of the part that starts above lower (at the lowest id
+// without one): the id of its rowsPerPart-th row with an id; none when fewer
+// rows are left, so the part goes to the end.
+std::optional<AnsiString> TBackupRun::PartBound(TZQuery& query, const AnsiString& table,
+                                                const std::optional<AnsiString>& lower, std::int64_t rowsPerPart) {
+  const std::vector<AnsiString> bound = ColumnValues(
+      query,
+      "select cast(id + 0 as char) as mez from " + SqlName(table) + " where " +
+          (lower ? "id > " + *lower : AnsiString("id is not null")) + " order by id limit " +
+          IntToStr(rowsPerPart - 1) + ",1",
+      "mez");
+  if (bound.empty()) return std::nullopt;
+  if (!IsWholeNumberText(bound[0])) throw Exception(kPartBoundText + bound[0]);
+  return bound[0];
 }
 
 // A dump whose file name is not the part's own is named in the protocol.
@@ -429,31 +521,31 @@ AnsiString TBackupRun::ClaimDumpFile(const AnsiString& partName) {
   return fileName;
 }
 
-// Part n of a table (the whole table when rowsPerPart is 0): its dump, a new
+// One part of a table (or the whole table, unpaged): its dump, a new
 // session afterwards (the dump may have taken long enough for the server to
-// drop the old one) and its protocol line. A whole table's rows are counted
-// while its dump is written, once the dump has begun its file: the server
-// counts while the dump runs rather than after it. A table nobody writes to
-// counts the same at any moment; one written to meanwhile has no count that
-// is the dump's own, at this moment no more than after the dump (when the
-// writes held up by the dump's lock have landed). A count that fails then
-// is taken again afterwards.
-bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart) {
+// drop the old one) and its protocol line; rows gets the part's count, none
+// when it could not be taken. The rows are counted while the dump is
+// written, once the dump has begun its file: the server counts while the
+// dump runs rather than after it. A table nobody writes to counts the same
+// at any moment; one written to meanwhile has no count that is the dump's
+// own, at this moment no more than after the dump (when the writes held up
+// by the dump's lock have landed). A count that fails then is taken again
+// afterwards.
+bool TBackupRun::DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int64_t>& rows) {
   query.Close();
   query.SQL().Clear();
-  const bool paged = rowsPerPart > 0;
-  const AnsiString partName = paged ? table + IntToStr(n) : table;
+  const AnsiString partName = part.Paged ? part.Table + IntToStr(part.Number) : part.Table;
   const AnsiString fileName = ClaimDumpFile(partName);
-  TDumpPart part{table, AddBackslash(WorkDir()) + fileName, paged, (n - 1) * rowsPerPart, rowsPerPart};
+  part.ResultFile = AddBackslash(WorkDir()) + fileName;
   if (FileExists(part.ResultFile)) DeleteFile(part.ResultFile);
-  WriteCommandFile(n, DumpArgumentString(Target(), part));
-  std::optional<std::int64_t> rows;
-  bool countTried = paged;
+  WriteCommandFile(part.Number, DumpArgumentString(Target(), part));
+  rows.reset();
+  bool countTried = false;
   const bool dumped = RunDump(part, partName, [&] {
     if (countTried || RunStopRequested() || FileSize(part.ResultFile) <= 0) return;
     countTried = true;
     try {
-      rows = CountRows(query, table);
+      rows = CountRows(query, part.Table, part.Where);
     } catch (const Exception&) {
       query.Close();
     }
@@ -461,35 +553,33 @@ bool TBackupRun::DumpPart(TZQuery& query, const AnsiString& table, std::int64_t 
   ++dumpCount_;
   // A part that failed is not archived: it has no dump to hold.
   if (dumped) ownDumps_.insert(fileName);
-  if (dumped && paged) pagedTables_.back().Parts.push_back(fileName);
+  if (dumped && part.Paged) pagedTables_.back().Parts.push_back(fileName);
   // A stopped run asks the server nothing more: it may be what stopped answering.
   if (RunStopRequested()) return dumped;
 
   engine_.Connection().Disconnect();
   Pump();
   engine_.Connection().Connect();
-  if (dumped) LogDumpedPart(query, table, partName, part, rows);
+  if (dumped) LogDumpedPart(query, partName, part, rows);
   AddLine(" ");
   query.Close();
   return dumped;
 }
 
-// A paged part names its rows; a whole table gets its row count, the one
-// counted during the dump or else one counted now. A count the server cannot
-// give marks the line, but the dump stands and is archived.
-void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName,
-                               const TDumpPart& part, std::optional<std::int64_t> rows) {
+// The part's row count, the one counted during the dump or else one counted
+// now, and a paged part's range. A count the server cannot give marks the
+// line; an unpaged dump stands and is archived.
+void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& partName, const TDumpPart& part,
+                               std::optional<std::int64_t>& rows) {
   const AnsiString upper = UpperCase(partName);
-  if (part.Paged) {
-    AddStampedLine(upper + kDoneSuffix + "od " + IntToStr(part.Offset) + "," + IntToStr(part.Rows) + kRowsSuffix);
-    return;
-  }
   try {
-    AddStampedLine(upper + kDoneSuffix + IntToStr(rows ? *rows : CountRows(query, table)) + kRowsSuffix);
+    if (!rows) rows = CountRows(query, part.Table, part.Where);
   } catch (const Exception&) {
     query.Close();
     AddStampedLine(upper + kCountErrorSuffix);
+    return;
   }
+  AddStampedLine(upper + kDoneSuffix + IntToStr(*rows) + kRowsSuffix + (part.Where.empty() ? "" : " (" + part.Where + ")"));
 }
 
 // A failed dump gets the exit code (or the time it stayed silent) and the

@@ -99,13 +99,17 @@ private:
   void DeleteArchivedDumps();
   void NoteNothingBackedUp();
   void EnsureConnected();
-  // Dumps, counts and logs one table, in parts of rowsPerPart rows when not 0.
+  // Dumps, counts and logs one table, in parts of about rowsPerPart rows when not 0.
   void DumpTable(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
+  bool DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
+  static bool PagedById(TZQuery& query, const AnsiString& table);
+  static std::optional<AnsiString> PartBound(TZQuery& query, const AnsiString& table,
+                                             const std::optional<AnsiString>& lower, std::int64_t rowsPerPart);
   AnsiString ClaimDumpFile(const AnsiString& partName);
-  // False when the part was not dumped.
-  bool DumpPart(TZQuery& query, const AnsiString& table, std::int64_t n, std::int64_t rowsPerPart);
-  void LogDumpedPart(TZQuery& query, const AnsiString& table, const AnsiString& partName, const TDumpPart& part,
-                     std::optional<std::int64_t> rows);
+  // False when the part was not dumped. part's result file is made here.
+  bool DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int64_t>& rows);
+  void LogDumpedPart(TZQuery& query, const AnsiString& partName, const TDumpPart& part,
+                     std::optional<std::int64_t>& rows);
   // whileDumping is called between the waits for the dump child.
   bool RunDump(const TDumpPart& part, const AnsiString& partName, const std::function<void()>& whileDumping);
   // Where a dump's member is deflated beside it; empty when nowhere.
@@ -113,7 +117,7 @@ private:
   // How a dump goes into its archive: a paged part keeps its folder path.
   static TAbStoreOptions ArchiveStoreOptions(bool paged);
   bool TableExists(TZQuery& query, const AnsiString& table);
-  std::int64_t CountRows(TZQuery& query, const AnsiString& table);
+  std::int64_t CountRows(TZQuery& query, const AnsiString& table, const AnsiString& where = "");
   void NoteFailure(const AnsiString& name, const AnsiString& why);
   void NoteStop();
   // The all-databases backup's steps and its own protocol.

@@ -5,9 +5,17 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 
-std::int64_t PartCount(std::int64_t rows, std::int64_t rowsPerPart) {
-  if (rowsPerPart <= 0) return 1;
-  return rows / rowsPerPart + 1;
+AnsiString PartCondition(const AnsiString* lower, const AnsiString* upper) {
+  if (!lower) return upper ? "id IS NULL OR id <= " + *upper : AnsiString();
+  return "id > " + *lower + (upper ? " AND id <= " + *upper : AnsiString());
+}
+
+bool IsWholeNumberText(const AnsiString& text) {
+  const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == digits || (text[digits] == '0' && text.size() > digits + 1)) return false;
+  for (std::size_t i = digits; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
 }
 
 namespace {
@@ -21,8 +29,7 @@ struct TOption {
 
 std::vector<TOption> Options(const TDumpTarget& target, const TDumpPart& part) {
   std::vector<TOption> options;
-  if (part.Paged)
-    options.push_back({"where", "1 ORDER BY id limit " + IntToStr(part.Offset) + "," + IntToStr(part.Rows), true});
+  if (!part.Where.empty()) options.push_back({"where", part.Where, true});
   options.push_back({"host", target.HostName, false});
   options.push_back({"user", target.User, false});
   options.push_back({"password", target.Password, false});
@@ -38,7 +45,7 @@ AnsiString OptionText(const TOption& option) { return AnsiString("--") + option.
 constexpr const char* kRowsOnly = "--no-create-info";
 // The client's largest packet, as large as the server's largest.
 constexpr const char* kLargestPacket = "--max-allowed-packet=1G";
-bool RowsOnly(const TDumpPart& part) { return part.Paged && part.Offset > 0; }
+bool RowsOnly(const TDumpPart& part) { return part.Paged && part.Number > 1; }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// What one table dump consists of: how many parts a table is cut into, the
-// argument string the command file records, the argument vector the dump
+// What one table dump consists of: the row range a part of a table holds,
+// the argument string the command file records, the argument vector the dump
 // child gets, and the file names of a run's dumps.
 #pragma once
 
@@ -19,18 +19,27 @@ struct TDumpTarget {
   AnsiString ExtraOptions;  // " --quick ..." or empty
 };
 
-// One dump: the table, where its result goes and, when paged, its row range.
+// One dump: the table, where its result goes and, when paged, which part it
+// is and the condition that picks the part's rows (empty: all of them).
 struct TDumpPart {
   AnsiString Table;
   AnsiString ResultFile;  // full path of the ".zal" file
   bool Paged = false;
-  std::int64_t Offset = 0;  // first row of the part (paged only)
-  std::int64_t Rows = 0;    // rows per part (paged only)
+  std::int64_t Number = 1;  // paged: only part 1 creates the table
+  AnsiString Where{};
 };
 
-// Parts of a paged table: rows / rowsPerPart + 1, so an exact multiple gets
-// one more, empty part, and an empty table gets one.
-std::int64_t PartCount(std::int64_t rows, std::int64_t rowsPerPart);
+// The rows of a paged part, cut by ranges of the whole-number column "id":
+// part 1 from the lowest (with the rows whose id is NULL) up to and with
+// upper, a later part above lower and up to and with upper; no upper: to the
+// end. The ranges meet without a gap and without overlap, so rows that
+// share an id, and rows inserted or deleted between the parts' dumps, never
+// slide from one part into another. Bounds are whole numbers as the server
+// writes them.
+AnsiString PartCondition(const AnsiString* lower, const AnsiString* upper);
+// True when text is a whole number as the server writes one: an optional
+// "-", then digits without a leading zero.
+bool IsWholeNumberText(const AnsiString& text);
 
 // The argument string in the form the command file "backup<n>.txt" keeps it.
 AnsiString DumpArgumentString(const TDumpTarget& target, const TDumpPart& part);

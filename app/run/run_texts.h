@@ -42,6 +42,15 @@ inline constexpr const char* kAllDatabasesScheduledLine =
 inline constexpr const char* kStagingNotSweptText = "rozpracovanou složku přerušeného běhu nelze odstranit";
 inline constexpr const char* kPartsIncompleteText = "tabulka nezálohována celá, její části se nezabalí";
 inline constexpr const char* kPartsDroppedText = "jiná část tabulky se nezabalila";
+// Paged mode: a table without a whole-number column "id" goes whole into part 1.
+inline constexpr const char* kNotPagedSuffix = " - nemá celočíselný sloupec id, zálohována celá v jedné části";
+// Followed by the parts' rows, kPartRowsInfix and the table's.
+inline constexpr const char* kPartRowsText = "části mají ";
+inline constexpr const char* kPartRowsInfix = " vět, tabulka ";
+inline constexpr const char* kPartRowsSuffix = " vět; části se nezabalí";
+inline constexpr const char* kEarlierScratchSweptSuffix = " - odpadní soubor dřívějšího běhu odstraněn";
+inline constexpr const char* kPartBoundText = "hodnota sloupce id není celé číslo: ";
+inline constexpr const char* kPartRowsUnknownText = "počet vět části nelze zjistit; části se nezabalí";
 inline constexpr const char* kStalePartTrashedSuffix = " - část z dřívějšího běhu dnes přesunuta do koše";
 inline constexpr const char* kDatabaseFolderDroppedText =
     "záloha přerušena, složka databáze nevznikla, další spuštění ji zálohuje znovu";

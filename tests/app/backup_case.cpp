@@ -161,10 +161,11 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& t
   // another case's thread starts meanwhile, would keep the program from running.
   EXPECT_EQ(RunShell("cp " + Quoted(TestProgramFile()) + " " + Quoted(bin / "vorbex05")).status, 0);
   // The dump program: the real one, unless the case holds or fails it (a
-  // table, or one part of it: fail_<table>_at_<offset>).
+  // table, or one part of it: fail_<table>_at_<part number>).
   Write(bin / "mysqldump",
         "#!/bin/sh\nd=$(dirname \"$0\")\n"
-        "for a; do t=$a; case \"$a\" in --where=*) o=${a##* limit }; o=${o%%,*};; --result-file=*) r=${a#*=};; esac; done\n"
+        "for a; do t=$a; case \"$a\" in --result-file=*) r=${a#*=};; esac; done\n"
+        "o=${r##*/$t}; o=${o%.zal}\n"
         "if [ -e \"$d/fail_$t\" ] || [ -e \"$d/fail_${t}_at_$o\" ]; then\n"
         "  echo \"mysqldump: Got error: 1146: Table '$t' is held back\" >&2; exit 2\nfi\n"
         "[ -e \"$d/stall\" ] && { touch \"$d/stalled\"; exec sleep 1000; }\n"

@@ -57,7 +57,7 @@ struct TRunPlan {
   std::string day;                         // the virtual date, yyyymmdd; empty: today
   TMoment moment = TMoment::None;
   int signal = 0;                          // sent at the moment
-  std::set<std::string> failingTables;     // their dumps fail; "alfa_at_2": only alfa's part from row offset 2
+  std::set<std::string> failingTables;     // their dumps fail; "alfa_at_2": only alfa's part 2
 };
 
 TRunPlan Plan(const std::string& switches, TMoment moment = TMoment::None, int signal = 0,

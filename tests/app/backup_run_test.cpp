@@ -214,30 +214,31 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   const AnsiString port = IntToStr(server.port);
   Run({"/M:500", "/Q:", "/Z:NE"}, {"zákazníci", "prázdná"});
 
-  // 1000 rows by 500 give three parts from 0, 500 and 1000; the empty table one.
+  // Ids 1 to 1000 by 500 give three parts cut at ids 500 and 1000, the last
+  // one empty; the empty table has one part, the whole table.
   std::vector<AnsiString> expected;
-  auto call = [&](const AnsiString& table, int part, int offset) {
+  auto call = [&](const AnsiString& table, int part, const AnsiString& where) {
     for (const AnsiString& arg :
          {AnsiString("--compress"), AnsiString("--quick"), AnsiString("--max-allowed-packet=64M"),
           AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--no-create-info"),
-          "--where=1 ORDER BY id limit " + IntToStr(offset) + ",500", AnsiString("--host=127.0.0.1"),
-          AnsiString("--user=vx"), AnsiString("--password=vxpass"), "--port=" + port,
-          "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"), AnsiString(kDatabase),
-          table})
-      if (offset > 0 || arg != "--no-create-info") expected.push_back(AnsiToUtf8(arg));
+          "--where=" + where, AnsiString("--host=127.0.0.1"), AnsiString("--user=vx"), AnsiString("--password=vxpass"),
+          "--port=" + port, "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"),
+          AnsiString(kDatabase), table})
+      if ((part > 1 || arg != "--no-create-info") && (!where.empty() || arg != "--where="))
+        expected.push_back(AnsiToUtf8(arg));
     expected.push_back("--");
   };
-  call("prázdná", 1, 0);  // the server lists the tables by name
-  call("zákazníci", 1, 0);
-  call("zákazníci", 2, 500);
-  call("zákazníci", 3, 1000);
+  call("prázdná", 1, "");  // the server lists the tables by name
+  call("zákazníci", 1, "id IS NULL OR id <= 500");
+  call("zákazníci", 2, "id > 500 AND id <= 1000");
+  call("zákazníci", 3, "id > 1000");
   EXPECT_EQ(Lines(ReadFile(BinDir() + "calls.txt"), "\n"), expected);
 
   EXPECT_EQ(ReadFile(BinDir() + "backup1.txt"),
-            "--compress --quick --max-allowed-packet=64M --extended-insert --where=\"1 ORDER BY id limit 0,500\""
+            "--compress --quick --max-allowed-packet=64M --extended-insert --where=\"id IS NULL OR id <= 500\""
             " --host=127.0.0.1 --user=vx --password=vxpass --port=" +
                 port + " --result-file=\"" + view.work + "/zákazníci1.zal\" kalmir_run zákazníci\r\n");
-  EXPECT_NE(ReadFile(BinDir() + "backup3.txt").find("limit 1000,500"), AnsiString::npos);
+  EXPECT_NE(ReadFile(BinDir() + "backup3.txt").find("--where=\"id > 1000\""), AnsiString::npos);
   struct stat info {};
   ASSERT_EQ(stat(AnsiToUtf8(BinDir() + "backup1.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // it holds the password
@@ -248,9 +249,9 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   EXPECT_EQ(p[1], "");
   EXPECT_TRUE(EndsWith(p[6], " ZáKAZNíCI")) << p[6];  // a to z alone are upper-cased
   EXPECT_EQ(p[7], "Zálohování...");
-  EXPECT_TRUE(EndsWith(p[8], " ZáKAZNíCI1 - hotovo - od 0,500 vět")) << p[8];
+  EXPECT_TRUE(EndsWith(p[8], " ZáKAZNíCI1 - hotovo - 500 vět (id IS NULL OR id <= 500)")) << p[8];
   EXPECT_EQ(p[9], " ");
-  EXPECT_TRUE(EndsWith(p[12], " ZáKAZNíCI3 - hotovo - od 1000,500 vět")) << p[12];
+  EXPECT_TRUE(EndsWith(p[12], " ZáKAZNíCI3 - hotovo - 0 vět (id > 1000)")) << p[12];
 
   // Unpaged: one command file, the whole table.
   Run({}, {"objednávky"});
@@ -296,23 +297,20 @@ TEST_F(BackupRunTest, RealRunArchivesEveryTickedTableRestorably) {
   MariaDbServer::Get().Client("drop database kalmir_run_back");
 }
 
-TEST_F(BackupRunTest, PagedRunReportsTheTableWithoutIdAndArchivesTheOthers) {
+// A table without "id" goes whole into its part 1, named once, with no
+// failing dump per part.
+TEST_F(BackupRunTest, PagedRunDumpsTheTableWithoutIdWholeAndArchivesEveryTable) {
   TBackupRun& run = Run({"/M:500"});
-  EXPECT_EQ(run.FailureCount(), 1);
-  const auto& p = view.protocol;
-  auto failed = std::find_if(p.begin(), p.end(), [](const AnsiString& line) {
-    return line.find(" BEZ_ID1 - CHYBA: mysqldump skončil s kódem ") != AnsiString::npos;
-  });
-  ASSERT_NE(failed, p.end());
-  ASSERT_NE(failed + 1, p.end());
-  EXPECT_NE((failed + 1)->find("id"), AnsiString::npos) << *(failed + 1);  // the child's own complaint
+  EXPECT_EQ(run.FailureCount(), 0);
+  EXPECT_TRUE(HasLine(view.protocol, " BEZ_ID - nemá celočíselný sloupec id, zálohována celá v jedné části"));
+  EXPECT_TRUE(HasLine(view.protocol, " BEZ_ID1 - hotovo - 2 vět"));
+  EXPECT_FALSE(HasLine(view.protocol, "BEZ_ID2"));
 
-  for (const char* part : {"zákazníci1", "zákazníci2", "zákazníci3", "prázdná1", "objednávky1"}) {
+  for (const char* part : {"zákazníci1", "zákazníci2", "zákazníci3", "prázdná1", "objednávky1", "bez_id1"}) {
     int status = -1;
     Shell("unzip -tq '" + view.zip + "/" + Today() + "_" + part + ".zip'", &status);
     EXPECT_EQ(status, 0) << part;
   }
-  EXPECT_FALSE(FileExists(view.zip + "/" + Today() + "_bez_id1.zip"));
   // This layout has no archive for the protocol: it stays in the work folder.
   EXPECT_EQ(FindEntries(view.work, "*.zal"), std::vector<AnsiString>{view.work + "/_protokol.zal"});
 }
@@ -422,8 +420,9 @@ TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
 TEST_F(BackupRunTest, PruningKeepsTheNewestBackupsAndIgnoresFailedDays) {
   for (const char* name : {"20200105", "20200101", "20200103", "20200102", "20200104", "archiv", "0000000x"})
     ForceDirectories(view.zip + "/" + name);
+  // Old backups: whole archives (a name alone is no backup).
   for (const char* name : {"20200101", "20200102", "20200103", "20200104"})
-    WriteFile(view.zip + "/" + name + "/stará.zip", "x");
+    Shell("cd '" + view.zip + "/" + name + "' && echo '-- old' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
   WriteFile(view.zip + "/20200105/_protokol.zip", "x");  // a failed day
   Run({"/P:3"}, {"objednávky"});
   for (const char* name : {"20200101", "20200102"}) {

@@ -1,4 +1,4 @@
-// The dump command pieces: part counts, the command file's argument string,
+// The dump command pieces: the parts' row ranges, the command file's argument string,
 // the child's argument vector, the dump file names of a run and the names in
 // the statements.
 #include "app/run/dump_command.h"
@@ -11,11 +11,17 @@ namespace {
 
 const TDumpTarget kTarget{"127.0.0.1", "vx", "tajné heslo", 3307, "kalmir", ""};
 
-TEST(DumpCommandTest, PartCountsAddOnePartToTheRowsNeeded) {
-  struct {
-    std::int64_t rows, perPart, parts;
-  } cases[] = {{1000, 500, 3}, {999, 500, 2}, {0, 500, 1}, {1, 500, 1}, {5'000'000'000, 1000, 5'000'001}, {7, 0, 1}};
-  for (const auto& c : cases) EXPECT_EQ(PartCount(c.rows, c.perPart), c.parts) << c.rows << " by " << c.perPart;
+// Consecutive parts share their bound, one side each, so the ranges meet
+// without a gap or an overlap; NULL ids go with the first part.
+TEST(DumpCommandTest, PartConditionsMeetWithoutAGap) {
+  const AnsiString a = "-5", b = "18446744073709551615";
+  EXPECT_EQ(PartCondition(nullptr, &a), "id IS NULL OR id <= -5");
+  EXPECT_EQ(PartCondition(&a, &b), "id > -5 AND id <= 18446744073709551615");
+  EXPECT_EQ(PartCondition(&b, nullptr), "id > 18446744073709551615");
+  EXPECT_EQ(PartCondition(nullptr, nullptr), "");  // one part holds the whole table
+  for (const char* text : {"0", "7", "-12", "18446744073709551615"}) EXPECT_TRUE(IsWholeNumberText(text)) << text;
+  for (const char* text : {"", "-", "007", "1e3", "1.5", "1 OR 1=1", "abc", " 1"})
+    EXPECT_FALSE(IsWholeNumberText(text)) << text;
 }
 
 TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
@@ -28,20 +34,20 @@ TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
       (std::vector<AnsiString>{"/p/mysqldump", "--compress", "--max-allowed-packet=1G", "--host=127.0.0.1", "--user=vx", "--password=tajné heslo",
                                "--port=3307", "--result-file=/w/zákazníci.zal", "--", "kalmir", "zákazníci"}));
 
-  const TDumpPart paged{"t", "/w/t3.zal", true, 6'000'000'000, 3'000'000'000};
+  const TDumpPart paged{"t", "/w/t3.zal", true, 3, "id > 6000000000 AND id <= 9000000000"};
   TDumpTarget quick = kTarget;
   quick.ExtraOptions = " --quick --max-allowed-packet=64M --extended-insert";
   EXPECT_EQ(DumpArgumentString(quick, paged),
             "--compress --quick --max-allowed-packet=64M --extended-insert --no-create-info"
-            " --where=\"1 ORDER BY id limit 6000000000,3000000000\" --host=127.0.0.1 --user=vx"
+            " --where=\"id > 6000000000 AND id <= 9000000000\" --host=127.0.0.1 --user=vx"
             " --password=tajné heslo --port=3307 --result-file=\"/w/t3.zal\" kalmir t");
   EXPECT_EQ(
       DumpArguments("m", quick, paged),
       (std::vector<AnsiString>{"m", "--compress", "--quick", "--max-allowed-packet=64M", "--extended-insert",
-                               "--max-allowed-packet=1G", "--no-create-info", "--where=1 ORDER BY id limit 6000000000,3000000000", "--host=127.0.0.1", "--user=vx",
+                               "--max-allowed-packet=1G", "--no-create-info", "--where=id > 6000000000 AND id <= 9000000000", "--host=127.0.0.1", "--user=vx",
                                "--password=tajné heslo", "--port=3307", "--result-file=/w/t3.zal", "--", "kalmir", "t"}));
   // Only the first part makes the table: the later ones add rows to it.
-  const TDumpPart first{"t", "/w/t1.zal", true, 0, 3'000'000'000};
+  const TDumpPart first{"t", "/w/t1.zal", true, 1, "id IS NULL OR id <= 3000000000"};
   EXPECT_EQ(DumpArgumentString(kTarget, first).find("--no-create-info"), AnsiString::npos);
 }
 

@@ -167,6 +167,45 @@ TEST(DaySequences, PruningAfterTwoFailedDaysKeepsTheLastGoodBackup) {
   EXPECT_TRUE(fs::exists(backup.ZipFolder() / Day(3) / "_protokol.zip"));
 }
 
+// An earlier version, killed on day 1, left a 0-byte alfa.zip there, one
+// with damaged data, and its scratch files: neither is a backup, so the days on which alfa fails,
+// pruning with /P:2, keep day 0's good alfa.zip. The scratch files no
+// process holds are swept and named; the one a process holds stays.
+TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScratchFiles) {
+  TBackupCase backup("vx_e006", {{"", "alfa", 2}, {"", "beta", 2}}, false);
+  TRunPlan plan = Plan("/A: /P:2", TMoment::None, 0, Day(0));
+  backup.Run(plan);
+  ExpectNoViolations(backup);
+  const fs::path zip = backup.ZipFolder();
+  const std::string good = FileBytes(zip / Day(0) / "alfa.zip");
+  fs::create_directories(zip / Day(1));
+  std::ofstream(zip / Day(1) / "alfa.zip");
+  // And one whose headers read but whose data are damaged, in a dated folder after it.
+  fs::create_directories(zip / (Day(1) + "_b"));
+  std::string damaged = good;
+  damaged[100] = static_cast<char>(damaged[100] ^ 0x55);
+  std::ofstream(zip / (Day(1) + "_b") / "alfa.zip", std::ios::binary) << damaged;
+  for (const fs::path& scratch : {zip / "VMSa1b2c3", zip / Day(0) / "VMSd4e5f6", zip / Day(1) / "VMS000000",
+                                 zip / Day(0) / "VMSheld00"})
+    std::ofstream(scratch) << "scratch";
+  std::ifstream held(zip / Day(0) / "VMSheld00");  // a process that still has it open
+  plan.failingTables = {"alfa"};
+  for (int day = 2; day <= 3; ++day) {
+    plan.day = Day(day);
+    backup.Change();
+    EXPECT_EQ(backup.Run(plan).exitCode, 1);
+    EXPECT_EQ(FileBytes(zip / Day(0) / "alfa.zip"), good) << Day(day);
+  }
+  EXPECT_FALSE(fs::exists(zip / Day(1)) || fs::exists(zip / (Day(1) + "_b")));  // they held no backup
+  EXPECT_TRUE(fs::exists(zip / Day(0) / "VMSheld00"));
+  for (const char* swept : {"VMSa1b2c3", "VMSd4e5f6"}) {
+    EXPECT_FALSE(fs::exists(zip / swept) || fs::exists(zip / Day(0) / swept)) << swept;
+    EXPECT_TRUE(Contains(backup.Runs()[1].out, std::string(swept) + AnsiToUtf8(" - odpadní soubor dřívějšího běhu odstraněn")))
+        << backup.Runs()[1].out;
+  }
+  EXPECT_EQ(backup.RestoredChecksum("alfa"), backup.Runs()[0].snapshot.at("alfa"));
+}
+
 // SIGKILL while a database of the all-databases backup is being archived: the
 // second start backs that database up whole.
 TEST(DaySequences, ASigkillWhileZippingADatabaseOfAllThenASecondStartBacksItUpWhole) {

@@ -528,6 +528,76 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   }
 }
 
+// Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
+// the rows, is text with collation twins ('a' and 'A' are equal), is a real
+// unique key up to the largest BIGINT UNSIGNED, or is missing; and tables
+// whose names start with "-" or hold unzip's mask characters beside one
+// that the mask would match. The README's loop, run as written, restores
+// each table exactly; the tables that cannot be cut by ranges of a
+// whole-number id are each dumped whole into one part, named once.
+TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoop) {
+  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "bez", "-x", "a*[1]?", "ab1x"};
+  Server().Client(
+      "drop database if exists vx_hold_ids; create database vx_hold_ids character set utf8mb4;"
+      "use vx_hold_ids;"
+      "create table rep (id int, v varchar(10)); insert into rep select seq % 3, seq from seq_1_to_100;"
+      "create table nul (id int, v varchar(10)); insert into nul select if(seq % 2, null, seq), seq from seq_1_to_60;"
+      "create table ci (id varchar(5), v varchar(10));"
+      "insert into ci select if(seq % 2, char(97 + seq % 5), upper(char(97 + seq % 5))), seq from seq_1_to_40;"
+      "create table uniq (id bigint unsigned primary key, v varchar(10));"
+      "insert into uniq select seq, seq from seq_1_to_95; insert into uniq values (18446744073709551615, 'max');"
+      "create table bez (k int, v varchar(10)); insert into bez select seq, seq from seq_1_to_30;"
+      "create table `-x` (id int primary key, v varchar(10)); insert into `-x` select seq, seq from seq_1_to_25;"
+      "create table `a*[1]?` (id int primary key, v varchar(10)); insert into `a*[1]?` select seq, seq from seq_1_to_15;"
+      "create table ab1x (id int primary key, v varchar(10)); insert into ab1x select seq, -seq from seq_1_to_3");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_ids"); }
+  } drop;
+  fs::create_directories(zip_);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ids");
+  ASSERT_EQ(Run("/M:10"), 0) << out_ << err_;
+  for (const char* whole : {"CI", "BEZ"})
+    EXPECT_TRUE(Contains(out_, std::string(" ") + whole + Utf8(" - nemá celočíselný sloupec id, zálohována celá v jedné části")))
+        << whole;
+  EXPECT_TRUE(Contains(out_, " REP2 - hotovo - 34 " + Utf8("vět") + " (id > 0 AND id <= 1)")) << out_;
+  EXPECT_TRUE(Contains(out_, " NUL1 - hotovo - 40 " + Utf8("vět") + " (id IS NULL OR id <= 20)")) << out_;
+
+  const std::string body = ReadmeLoop();
+  ASSERT_FALSE(body.empty());
+  RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+           "' -e 'drop database if exists vx_hold_back; create database vx_hold_back character set utf8mb4'");
+  for (const std::string& table : tables) {
+    const std::string script = "cd " + Quoted(zip_) + "\nmariadb() { command mariadb --no-defaults -uroot --socket='" +
+                               Server().socket + "' \"$@\"; }\nd=" + Today() + " t='" + table + "' db=vx_hold_back\n" +
+                               body;
+    WriteFile(root_ / "restore.sh", script);
+    EXPECT_EQ(RunShell("sh " + Quoted(root_ / "restore.sh")).status, 0) << table;
+    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_ids", table)) << table;
+  }
+}
+
+// A row that lands in a range after the table was counted: the parts' rows
+// no longer add up to the count, so the table is named, exit code 1, and its
+// parts are no backup of the day.
+TEST_F(HoldsTest, PagedPartsThatDoNotAddUpToTheTablesCountAreNamedAndNotArchived) {
+  Server().Client(
+      "drop database if exists vx_hold_late; create database vx_hold_late;"
+      "create table vx_hold_late.t (id int primary key, v varchar(10));"
+      "insert into vx_hold_late.t select seq, seq from vx_hold_late.seq_1_to_25");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_late"); }
+  } drop;
+  StandInDump("for a; do case \"$a\" in --where=*) w=${a#--where=};; esac; done\n"
+              "case \"$w\" in *AND*) ;; 'id > '*) mariadb --no-defaults -uroot --socket='" + Server().socket +
+              "' -e \"insert into vx_hold_late.t values (100, 'late')\";; esac\n"
+              "exec /usr/bin/mysqldump \"$@\"");
+  fs::create_directories(zip_);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_late");
+  EXPECT_EQ(Run("/M:10"), 1) << out_;
+  EXPECT_TRUE(Contains(out_, Utf8(" T - CHYBA: části mají 26 vět, tabulka 25 vět; části se nezabalí"))) << out_;
+  for (const std::string& name : Names(zip_)) EXPECT_NE(name.rfind(Today(), 0), 0u) << name;
+}
+
 // Database names that are no safe folder names, and two that differ only in
 // letter case: each gets a folder of its own inside the date folder, and its
 // archives restore equal.
