@@ -27,8 +27,6 @@ namespace {
 
 constexpr Oid kBpcharOid = 1042;
 
-constexpr Oid kMoneyOid = 790;
-
 // The number of text as a double; false for a text that is no number.
 bool TryReadDouble(const char* text, int length, long double& number) {
   double value = 0;

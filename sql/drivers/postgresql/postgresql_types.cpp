@@ -8,19 +8,6 @@
 
 namespace {
 
-// Built-in type OIDs of the server's catalogue.
-enum : Oid {
-  kBoolOid = 16,
-  kByteaOid = 17,
-  kNameOid = 19,
-  kRegprocOid = 24,
-  kOidOid = 26,
-  kIntervalOid = 1186,
-  kMoneyOid = 790,
-  kNumericOid = 1700,
-  kVarcharOid = 1043,
-};
-
 
 TZSQLType OidType(IZPostgreSQLConnection* connection) {
   return connection->IsOidAsBlob() ? stBinaryStream : stInteger;

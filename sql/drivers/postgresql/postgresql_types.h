@@ -5,6 +5,19 @@
 #include "sql/core/dbc/column_info.h"
 #include "sql/drivers/postgresql/postgresql_connection.h"
 
+// Built-in type OIDs of the server's catalogue that the driver treats apart.
+enum : Oid {
+  kBoolOid = 16,
+  kByteaOid = 17,
+  kNameOid = 19,
+  kRegprocOid = 24,
+  kOidOid = 26,
+  kIntervalOid = 1186,
+  kMoneyOid = 790,
+  kNumericOid = 1700,
+  kVarcharOid = 1043,
+};
+
 // The name in any case; "oid" and "bytea" depend on the connection's
 // "oidasblob". Array names ("_...") are text streams; others stUnknown.
 TZSQLType SQLTypeFromTypeName(IZPostgreSQLConnection* connection, const AnsiString& typeName);
