@@ -14,6 +14,16 @@ namespace {
 class TableChoicesTest : public EngineFixture {
 protected:
   void SetTables(std::vector<std::pair<AnsiString, bool>> tables) { view.tables = std::move(tables); }
+  // The window shown again over the saved ticks, each table's tick flipped
+  // before: what it shows then came from the file.
+  TBackupEngine& ShowAgainFlipped(const std::vector<std::pair<AnsiString, bool>>& ticks) {
+    std::vector<std::pair<AnsiString, bool>> flipped = ticks;
+    for (auto& tick : flipped) tick.second = !tick.second;
+    SetTables(flipped);
+    TBackupEngine& engine = Engine();
+    engine.FormShow();
+    return engine;
+  }
   AnsiString Stored(const char* section, const AnsiString& key) const {
     return TIniFile(ProgramIni()).ReadString(section, key, "<missing>");
   }
@@ -96,11 +106,7 @@ TEST_F(TableChoicesTest, TheWindowsSaveKeepsTheFileAndEveryAwkwardTick) {
     EXPECT_EQ(fs::is_symlink(ini), c.link);
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
-    std::vector<std::pair<AnsiString, bool>> flipped = ticks;
-    for (auto& tick : flipped) tick.second = !tick.second;
-    SetTables(flipped);
-    TBackupEngine& engine = Engine();
-    engine.FormShow();
+    TBackupEngine& engine = ShowAgainFlipped(ticks);
     EXPECT_EQ(view.tables, ticks);
     EXPECT_EQ(engine.Settings().ReadString("suiedit2_Text", ""), "/data/\xDA\x9Eina");
   }
@@ -121,11 +127,7 @@ TEST_F(TableChoicesTest, CaseTwinsKeepATickEach) {
   WriteFile(ProgramIni(), "[Checked]\r\norders=True\r\n[TForm1]\r\nVsechny=False\r\n");
   SetTables(ticks);
   Engine().suiButton1Click();
-  std::vector<std::pair<AnsiString, bool>> flipped = ticks;
-  for (auto& tick : flipped) tick.second = !tick.second;
-  SetTables(flipped);
-  TBackupEngine& engine = Engine();
-  engine.FormShow();
+  TBackupEngine& engine = ShowAgainFlipped(ticks);
   EXPECT_EQ(view.tables, ticks);
   for (const auto& tick : ticks) EXPECT_FALSE(engine.ChoiceUnclear(tick.first)) << tick.first;
   EXPECT_EQ(Stored("Checked", "orders"), "<missing>");  // a key the twins would share is gone

@@ -115,15 +115,7 @@ protected:
       case Reach::kPrior: query->Last(); query->Prior(); break;
       case Reach::kLocate: EXPECT_TRUE(query->LocateRecords(c.locateField, Variant(c.locateValue), 0)); break;
     }
-    std::string error;
-    if (edit) {
-      query->Edit();
-      query->FieldNamed("n")->SetValueAsInteger(99);
-      error = ErrorOf<Exception>([&] { query->Post(); });
-      if (!error.empty()) query->Cancel();
-    } else {
-      error = ErrorOf<Exception>([&] { query->Delete(); });
-    }
+    std::string error = ChangeCurrentRow(query, edit);
     if (cached) {
       EXPECT_EQ(error, "");
       error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });

@@ -191,15 +191,7 @@ TEST_F(MySQLRowOracleTest, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {
         query->First();
         for (std::size_t r = 0; r < k; ++r) query->Next();
       }
-      std::string error;
-      if (edit) {
-        query->Edit();
-        query->FieldNamed("n")->SetValueAsInteger(99);
-        error = ErrorOf<Exception>([&] { query->Post(); });
-        if (!error.empty()) query->Cancel();
-      } else {
-        error = ErrorOf<Exception>([&] { query->Delete(); });
-      }
+      std::string error = ChangeCurrentRow(query, edit);
       if (cached && error.empty()) {
         error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
         if (!error.empty()) query->CancelUpdates();

@@ -1,4 +1,5 @@
-// What the row-identity tests compare: a table's rows as the mariadb client
+// What the row-identity tests share: the change they make to the current
+// row, and what they compare after it: a table's rows as the mariadb client
 // prints them, a line each, and a value's bytes in hex as the client's HEX()
 // gives them.
 #pragma once
@@ -6,6 +7,21 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "sql/dataset/query.h"
+#include "tests/sql/dataset/error_of.h"
+
+// Sets the current row's n to 99 and posts it (a refused post is cancelled),
+// or deletes the row; the refusal's message, "" when the change was taken.
+inline std::string ChangeCurrentRow(TZQuery* query, bool edit) {
+  if (!edit) return ErrorOf<Exception>([&] { query->Delete(); });
+  query->Edit();
+  query->FieldNamed("n")->SetValueAsInteger(99);
+  std::string error = ErrorOf<Exception>([&] { query->Post(); });
+  if (!error.empty()) query->Cancel();
+  return error;
+}
 
 inline std::string Hex(const std::string& text) {
   std::ostringstream out;
