@@ -44,6 +44,23 @@ protected:
     WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold");
   }
 
+  // Each table of today's paged backup of database, restored into a fresh
+  // database by the README's loop run by sh as written, comes back equal.
+  void ExpectRestoredByReadmeLoop(const std::string& database, const std::vector<std::string>& tables) {
+    const std::string body = ReadmeLoop();
+    ASSERT_FALSE(body.empty());
+    RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+             "' -e 'drop database if exists vx_hold_back; create database vx_hold_back character set utf8mb4'");
+    for (const std::string& table : tables) {
+      const std::string script = "cd " + Quoted(zip_) + "\nmariadb() { command mariadb --no-defaults -uroot --socket='" +
+                                 Server().socket + "' \"$@\"; }\nd=" + Today() + " t='" + table +
+                                 "' db=vx_hold_back\n" + body;
+      WriteFile(root_ / "restore.sh", script);
+      EXPECT_EQ(RunShell("sh " + Quoted(root_ / "restore.sh")).status, 0) << table;
+      EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum(database, table)) << table;
+    }
+  }
+
   // A stand-in for mysqldump: a shell script with this body.
   void StandInDump(const std::string& body) {
     const fs::path dump = root_ / "bin/mysqldump";
@@ -514,18 +531,7 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
 
-  const std::string body = ReadmeLoop();
-  ASSERT_FALSE(body.empty());
-  RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
-           "' -e 'drop database if exists vx_hold_back; create database vx_hold_back'");
-  for (const std::string table : {"a", "a1"}) {
-    const std::string script = "cd " + Quoted(zip_) + "\nmariadb() { command mariadb --no-defaults -uroot --socket='" +
-                               Server().socket + "' \"$@\"; }\nd=" + Today() + " t=" + table + " db=vx_hold_back\n" +
-                               body;
-    WriteFile(root_ / "restore.sh", script);
-    EXPECT_EQ(RunShell("sh " + Quoted(root_ / "restore.sh")).status, 0) << table;
-    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_ab", table)) << table;
-  }
+  ExpectRestoredByReadmeLoop("vx_hold_ab", {"a", "a1"});
 }
 
 // Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
@@ -562,18 +568,7 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   EXPECT_TRUE(Contains(out_, " REP2 - hotovo - 34 " + Utf8("vět") + " (id > 0 AND id <= 1)")) << out_;
   EXPECT_TRUE(Contains(out_, " NUL1 - hotovo - 40 " + Utf8("vět") + " (id IS NULL OR id <= 20)")) << out_;
 
-  const std::string body = ReadmeLoop();
-  ASSERT_FALSE(body.empty());
-  RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
-           "' -e 'drop database if exists vx_hold_back; create database vx_hold_back character set utf8mb4'");
-  for (const std::string& table : tables) {
-    const std::string script = "cd " + Quoted(zip_) + "\nmariadb() { command mariadb --no-defaults -uroot --socket='" +
-                               Server().socket + "' \"$@\"; }\nd=" + Today() + " t='" + table + "' db=vx_hold_back\n" +
-                               body;
-    WriteFile(root_ / "restore.sh", script);
-    EXPECT_EQ(RunShell("sh " + Quoted(root_ / "restore.sh")).status, 0) << table;
-    EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum("vx_hold_ids", table)) << table;
-  }
+  ExpectRestoredByReadmeLoop("vx_hold_ids", tables);
 }
 
 // A row that lands in a range after the table was counted: the parts' rows
