@@ -195,9 +195,13 @@ public:
 
   // The number of values written and judged; the tables are table + "e" +
   // a digit, table + "a" and table + "d".
-  int Run(const std::string& table, const Column& column) {
+  int Run(const std::string& table, const Column& column) { return Run(table, column, columns_++); }
+
+  // Likewise for the column of that number among the peer's columns, which
+  // picks its path: a test that sweeps a part of them keeps each column's.
+  int Run(const std::string& table, const Column& column, int number) {
     static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
-    const int turn = columns_++ % 4;
+    const int turn = number % 4;
     int judged = 0;
     for (EditPath path : {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField})
       if (full || static_cast<int>(path) == turn) judged += editor_.Run(table + "e", column, path);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
@@ -46,20 +47,30 @@ public:
   }
 
   ~PeerDatabase() {
-    // Views first: a table a view reads cannot go before it.
-    for (const std::string& view : views_) Oracle("DROP VIEW IF EXISTS " + view);
-    for (const std::string& table : tables_) Oracle("DROP TABLE IF EXISTS " + table + " CASCADE");
-    // The SQLite file goes with its folder.
+    // Views first: a table a view reads cannot go before it. The SQLite file
+    // goes with its folder.
+    std::vector<std::string> drops;
+    for (const std::string& view : views_) drops.push_back("DROP VIEW IF EXISTS " + view);
+    for (const std::string& table : tables_) drops.push_back("DROP TABLE IF EXISTS " + table + " CASCADE");
+    DropAll(drops);
   }
 
   // A table name of this test; dropped (with any view left reading it) now
   // and when the test ends, so that the test can run again on one server.
-  std::string Table(const std::string& name) {
-    std::string table = prefix_ + name;
-    if (peer_ == Peer::SQLite) return table;
-    Oracle("DROP TABLE IF EXISTS " + table + " CASCADE");
-    tables_.push_back(table);
-    return table;
+  std::string Table(const std::string& name) { return Tables({name}).front(); }
+
+  // Table names of this test, likewise, dropped now by one call of the
+  // server's client: a sweep names hundreds.
+  std::vector<std::string> Tables(const std::vector<std::string>& names) {
+    std::vector<std::string> tables, drops;
+    for (const std::string& name : names) {
+      tables.push_back(prefix_ + name);
+      drops.push_back("DROP TABLE IF EXISTS " + tables.back() + " CASCADE");
+    }
+    if (peer_ == Peer::SQLite) return tables;
+    DropAll(drops);
+    tables_.insert(tables_.end(), tables.begin(), tables.end());
+    return tables;
   }
 
   // A view name of this test, likewise.
@@ -127,6 +138,16 @@ public:
   Peer peer() const { return peer_; }
 
 private:
+  // psql runs the statements of one call in one transaction, and a failed
+  // one undoes the rest: then each runs alone, so that every one that can
+  // go goes.
+  void DropAll(const std::vector<std::string>& drops) const {
+    std::string script;
+    for (const std::string& drop : drops) script += drop + ";";
+    if (script.empty() || Oracle(script).find("ERROR:") == std::string::npos) return;
+    for (const std::string& drop : drops) Oracle(drop);
+  }
+
   static std::string ShellWord(const std::string& text) {
     std::string quoted;
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -134,7 +134,46 @@ void ExpectIsqlReadsTheSame(Peer& peer, IsqlRoute& route, const std::string& tab
   }
 }
 
-class AdoValueKindsTest : public testing::TestWithParam<ado_test::Peer> {
+// The columns go in four groups, each a test of its own, so that a sweep
+// over a server's every column (hundreds of its client's runs) stays well
+// within a test's time on a busy machine.
+enum class Group { kNumbers, kDecimals, kMoments, kTexts };
+
+struct Shard {
+  ado_test::Peer peer;
+  Group group;
+};
+
+std::string ShardName(const testing::TestParamInfo<Shard>& info) {
+  static const char* const kGroups[] = {"Numbers", "Decimals", "Moments", "Texts"};
+  return ado_test::PeerName({info.param.peer, info.index}) + "_" + kGroups[static_cast<int>(info.param.group)];
+}
+
+Group GroupOf(Kind kind) {
+  switch (kind) {
+    case Kind::kDate:
+    case Kind::kTime:
+    case Kind::kStamp: return Group::kMoments;
+    case Kind::kText:
+    case Kind::kBytes: return Group::kTexts;
+    case Kind::kExact: return Group::kDecimals;
+    default: return Group::kNumbers;
+  }
+}
+
+// The shard's columns, each with its number among all the peer's columns,
+// which names its tables and picks its write path whatever the shard.
+std::vector<std::pair<int, Column>> ShardColumns(const Shard& shard) {
+  std::vector<std::pair<int, Column>> columns;
+  int number = 0;
+  for (Column& column : Columns(shard.peer)) {
+    if (GroupOf(column.kind) == shard.group) columns.emplace_back(number, std::move(column));
+    ++number;
+  }
+  return columns;
+}
+
+class AdoValueKindsTest : public testing::TestWithParam<Shard> {
 protected:
   void SetUp() override {
     RegisterAdoDriver();
@@ -147,11 +186,11 @@ protected:
 
   // The judge of the data source under test: its own tool, or isql.
   std::unique_ptr<Peer> MakePeer(IsqlRoute& route) {
-    if (GetParam() == ado_test::Peer::PostgreSQL) return std::make_unique<OdbcPostgreSQLPeer>(connection, route);
+    if (GetParam().peer == ado_test::Peer::PostgreSQL) return std::make_unique<OdbcPostgreSQLPeer>(connection, route);
     return std::make_unique<OdbcSQLitePeer>(connection, route);
   }
 
-  PeerDatabase db{GetParam()};
+  PeerDatabase db{GetParam().peer};
   TZConnection* connection = new TZConnection(nullptr);
 };
 
@@ -159,13 +198,17 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   IsqlRoute route{db};
   std::unique_ptr<Peer> peer = MakePeer(route);
   PathRunner runner(*peer);
-  int number = 0;
-  for (const Column& column : Columns(GetParam())) {
-    // Tables of the shared server carry the test's prefix and go when it ends.
-    const std::string name = "vk" + std::to_string(number++);
-    const std::string keyless = db.Table(name + "_k"), table = db.Table(name);
-    runner.Run(table, column);
-    for (const std::string& judged : {table, keyless}) ExpectIsqlReadsTheSame(*peer, route, judged, column);
+  const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
+  // Tables of the shared server carry the test's prefix and go when it ends:
+  // each column's table and its keyless twin.
+  std::vector<std::string> names;
+  for (const auto& [number, column] : columns)
+    for (const char* suffix : {"", "_k"}) names.push_back("vk" + std::to_string(number) + suffix);
+  const std::vector<std::string> tables = db.Tables(names);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& column = columns[i].second;
+    runner.Run(tables[2 * i], column);
+    for (std::size_t judged : {2 * i, 2 * i + 1}) ExpectIsqlReadsTheSame(*peer, route, tables[judged], column);
   }
 }
 
@@ -175,13 +218,17 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   IsqlRoute route{db};
   std::unique_ptr<Peer> peer = MakePeer(route);
   WriteSweep sweep(*peer);
-  int number = 0, judged = 0;
-  for (const Column& column : Columns(GetParam())) {
-    // The sweep's tables, dropped when the test ends.
-    const std::string name = "w" + std::to_string(number++);
-    for (const char* suffix : {"e0", "e1", "e2", "a", "d"}) db.Table(name + suffix);
-    judged += sweep.Run(db.Table(name), column);
-  }
+  const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
+  // The sweep's tables, dropped when the test ends: the name it is given
+  // first, then the ones it makes of it.
+  const std::vector<const char*> suffixes = {"", "e0", "e1", "e2", "a", "d"};
+  std::vector<std::string> names;
+  for (const auto& [number, column] : columns)
+    for (const char* suffix : suffixes) names.push_back("w" + std::to_string(number) + suffix);
+  const std::vector<std::string> tables = db.Tables(names);
+  int judged = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    judged += sweep.Run(tables[suffixes.size() * i], columns[i].second, columns[i].first);
   EXPECT_GT(judged, 0);
 }
 
@@ -189,12 +236,13 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
 // psqlODBC hands a default longer than its catalogue holds out as a mere
 // word, which a new row must never be posted with.
 TEST_P(AdoValueKindsTest, LongTextAndByteDefaultsReachANewRowWhole) {
-  if (GetParam() != ado_test::Peer::PostgreSQL) GTEST_SKIP() << "SQLite's defaults go the full write sweep";
+  if (GetParam().peer != ado_test::Peer::PostgreSQL) GTEST_SKIP() << "SQLite's defaults go the full write sweep";
+  if (GetParam().group != Group::kTexts) GTEST_SKIP() << "the long columns are among the texts";
   IsqlRoute route{db};
   std::unique_ptr<Peer> peer = MakePeer(route);
   DefaultWriter defaults(*peer);
   int judged = 0;
-  for (Column column : Columns(GetParam())) {
+  for (auto& [number, column] : ShardColumns(GetParam())) {
     if (column.type != "varchar" && column.type != "bytea") continue;
     // The first values whose literal is beyond the 254 characters psqlODBC's
     // catalogue holds (a bytea's literal is twice as long and more); the
@@ -212,22 +260,31 @@ TEST_P(AdoValueKindsTest, EveryValueComesBackAsAnOutput) {
   IsqlRoute route{db};
   std::unique_ptr<Peer> peer = MakePeer(route);
   OutputReader outputs(*peer);
-  int number = 0, judged = 0;
+  int judged = 0;
   // The functions carry the test's prefix, and go when read.
   const std::string prefix = db.Table("o");
-  for (const Column& column : Columns(GetParam())) {
-    const std::string routine = prefix + std::to_string(number++);
+  for (const auto& [number, column] : ShardColumns(GetParam())) {
+    const std::string routine = prefix + std::to_string(number);
     const int read = outputs.Run(routine, column);
     if (read > 0) peer->Client("DROP FUNCTION IF EXISTS " + routine + "(integer);");
     judged += read;
   }
-  if (GetParam() == ado_test::Peer::PostgreSQL) {
+  if (GetParam().peer == ado_test::Peer::PostgreSQL) {
     EXPECT_GT(judged, 0);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),
-                         ado_test::PeerName);
+INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest,
+                         testing::ValuesIn([] {
+                           std::vector<Shard> shards;
+                           for (ado_test::Peer peer : {ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL})
+                             for (Group group : {Group::kNumbers, Group::kDecimals, Group::kMoments, Group::kTexts})
+                               // SQLite has no exact decimal type.
+                               if (peer != ado_test::Peer::SQLite || group != Group::kDecimals)
+                                 shards.push_back({peer, group});
+                           return shards;
+                         }()),
+                         ShardName);
 
 TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWhole) {
   RegisterAdoDriver();
