@@ -247,9 +247,16 @@ TEST_F(FolderDialogX11, AHelpContextAddsAHelpButtonThatAsksForItsTopic) {
       }
       if (ok && help) {
         EXPECT_EQ(help->BoundsRect(), Rect(12, ok->Top(), 12 + ok->Width(), ok->Top() + ok->Height()));
+        // The click goes where the button is once the window manager has put
+        // the dialog on the screen: on a busy machine it came before, and
+        // missed.
+        if (!Focused(form)) {
+          ADD_FAILURE() << "the dialog never came on the screen";
+          return false;
+        }
         const TPoint p = help->ClientToScreen(Point(5, 5));
         Click(p.X, p.Y);
-        PumpUntil([&] { return !asked.empty(); });
+        if (!PumpUntil([&] { return !asked.empty(); })) ADD_FAILURE() << "a click on Help asked for nothing";
         // Alt and the caption's letter press it too, wherever the focus is.
         form->SetActiveControl(TreeOf(form));
         if (!KeyOnDialog(form, XK_h, XK_Alt_L)) {
