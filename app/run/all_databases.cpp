@@ -57,6 +57,7 @@ bool SkippedDatabase(const AnsiString& name) {
 void TBackupRun::BackUpAllDatabases() {
   if (running_) return;
   TRunScope scope(running_);
+  started_ = true;
 
   failedEarlier_ = FailedSinceStart();
   failures_ = 0;

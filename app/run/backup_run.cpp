@@ -67,6 +67,7 @@ std::vector<AnsiString> TBackupRun::Entries(const AnsiString& folder, const Ansi
 void TBackupRun::BackUpTickedTables() {
   if (running_) return;
   TRunScope scope(running_);
+  started_ = true;
 
   failedEarlier_ = FailedSinceStart();
   // A run tried again after a refusal keeps the refusal in its protocol.

@@ -454,6 +454,8 @@ void TBackupCase::CheckExitCode(const TRunRecord& run, std::vector<std::string>&
   const bool endedBeforeItsRun = signalled && !Contains(run.plan.switches, "/A:0");
   if (endedBeforeItsRun) {
     if (run.exitCode != 1) violations.push_back("4: ended before its run, yet exit code " + code);
+    if (!Contains(run.err, kStopLine) || !Contains(run.err, kNothingLine))
+      violations.push_back("4: ended before its run, yet stderr does not say it was stopped and backed up nothing");
   } else if ((run.exitCode == 0) != clean) {
     violations.push_back("4: exit code " + code + (clean ? " though every table was archived" : " though a table was not archived"));
   }
