@@ -367,7 +367,7 @@ std::string TBackupCase::RestoreCommands(const std::string& table, const std::st
   const bool allDatabases = tables_[0].database != "" || tables_.back().database != "";
   for (const fs::path& folder : DatedFolders(ZipFolder())) {
     const fs::path archive = allDatabases ? folder / TableDatabase(table) / (table + ".zip") : folder / (table + ".zip");
-    if (fs::exists(archive)) return "unzip -p " + Quoted(archive) + " | mariadb " + target;
+    if (fs::exists(archive)) return ReadmeRestoreLine(archive.string(), target);
   }
   return "";
 }
