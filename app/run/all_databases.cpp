@@ -74,6 +74,15 @@ void TBackupRun::BackUpAllDatabases() {
     view_.TerminateApplication();
     return;
   }
+  // A one-database program's backup of the day in the date folder would lose
+  // its protocol or its folder to this backup: refused, and it stays.
+  const AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
+  if (const AnsiString other = OneDatabaseBackupIn(dateFolder); !other.empty()) {
+    NoteFailure(dateFolder, kOtherSourceText + other + ")");
+    WriteProtocolFile();
+    view_.TerminateApplication();
+    return;
+  }
   SweepStaging();
   BackUpEachDatabase();
   PackRunFailures();

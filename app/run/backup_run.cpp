@@ -230,7 +230,9 @@ bool TBackupRun::ChooseBackupFolder(AnsiString& dateFolder) {
   const AnsiString other = OtherSourceIn(dateFolder, own);
   if (other.empty()) return true;
   const AnsiString folder = AddBackslash(dateFolder) + SafeFileName(own.Database);
-  const AnsiString third = OtherSourceIn(folder, own);
+  // The all-databases backup's folder of this very database is that backup's, not this program's.
+  const AnsiString third = other == kAllDatabasesSource && AllDatabasesFolder(folder) ? AnsiString(kAllDatabasesSource)
+                                                                                     : OtherSourceIn(folder, own);
   if (!third.empty()) {
     NoteFailure(folder, kOtherSourceText + third + ")");
     WriteProtocolFile();
