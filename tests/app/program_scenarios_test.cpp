@@ -154,9 +154,12 @@ public:
     std::vector<std::string> violations;
     const std::string head = "step " + std::to_string(step) + " (" + ScenarioDay(day_) + ", program " + std::to_string(which) +
                              " " + plan.switches + ", " + what + "): ";
-    // The others' backups can change only through a ZIP folder they share.
+    // The others' backups can change only through a ZIP folder they share;
+    // what a killed run left half made there is the next run's to sweep, so
+    // they are looked at again after that.
+    const bool othersToo = shared_ && plan.signal != SIGKILL;
     for (TProgram& each : programs_) {
-      if (each.backup->Runs().empty() || (&each != &program && !shared_)) continue;
+      if (each.backup->Runs().empty() || (&each != &program && !othersToo)) continue;
       for (const std::string& violation : each.backup->Violations())
         violations.push_back(head + "program " + std::to_string(&each - programs_.data()) + ": " + violation);
     }
