@@ -10,7 +10,8 @@
 // away fail without ending the program.
 // The exit code is 1 when start-up refused, a message stopped the run, a
 // table, dump, archive or batch command failed, an error was reported, or a
-// signal came during a run or before a one-shot run; else 0 (also for a
+// signal came during a run or before a one-shot run (which says that nothing
+// was backed up); else 0 (also for a
 // scheduled program ended by a signal while it waited).
 #include <fcntl.h>
 #include <poll.h>
@@ -48,7 +49,7 @@ void CatchStopSignals() {
     char bytes[16];
     while (::read(fd, bytes, sizeof bytes) > 0) {
     }
-    if (Form1) Form1->Engine().Konecprogramu1Click();
+    if (Form1) Form1->StopFromOutside();
   });
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
@@ -70,6 +71,8 @@ int RunProgram() {
   Application->SetTitle(ChangeFileExt(ExtractFileName(ParamStr(0)), ""));
   Application->CreateForm(Form1);
   if (Form1->StartupRefused()) return 1;
+  // A stop that came while the window was made finds it now.
+  if (RunStopRequested()) Form1->StopFromOutside();
 #ifdef VX_TEST_BUILD
   ApplyTestBuildSettings(*Form1);
 #endif

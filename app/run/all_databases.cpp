@@ -57,6 +57,7 @@ bool SkippedDatabase(const AnsiString& name) {
 void TBackupRun::BackUpAllDatabases() {
   if (running_) return;
   TRunScope scope(running_);
+  started_ = true;
 
   failedEarlier_ = FailedSinceStart();
   failures_ = 0;
@@ -70,6 +71,15 @@ void TBackupRun::BackUpAllDatabases() {
   ClearProtocol();
   TFolderLock lock;
   if (!LockFolders(lock, false)) {
+    view_.TerminateApplication();
+    return;
+  }
+  // A one-database program's backup of the day in the date folder would lose
+  // its protocol or its folder to this backup: refused, and it stays.
+  const AnsiString dateFolder = AddBackslash(ZipDir()) + Today();
+  if (const AnsiString other = OneDatabaseBackupIn(dateFolder); !other.empty()) {
+    NoteFailure(dateFolder, kOtherSourceText + other + ")");
+    WriteProtocolFile();
     view_.TerminateApplication();
     return;
   }

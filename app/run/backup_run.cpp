@@ -67,6 +67,7 @@ std::vector<AnsiString> TBackupRun::Entries(const AnsiString& folder, const Ansi
 void TBackupRun::BackUpTickedTables() {
   if (running_) return;
   TRunScope scope(running_);
+  started_ = true;
 
   failedEarlier_ = FailedSinceStart();
   // A run tried again after a refusal keeps the refusal in its protocol.
@@ -229,7 +230,9 @@ bool TBackupRun::ChooseBackupFolder(AnsiString& dateFolder) {
   const AnsiString other = OtherSourceIn(dateFolder, own);
   if (other.empty()) return true;
   const AnsiString folder = AddBackslash(dateFolder) + SafeFileName(own.Database);
-  const AnsiString third = OtherSourceIn(folder, own);
+  // The all-databases backup's folder of this very database is that backup's, not this program's.
+  const AnsiString third = other == kAllDatabasesSource && AllDatabasesFolder(folder) ? AnsiString(kAllDatabasesSource)
+                                                                                     : OtherSourceIn(folder, own);
   if (!third.empty()) {
     NoteFailure(folder, kOtherSourceText + third + ")");
     WriteProtocolFile();

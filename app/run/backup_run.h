@@ -62,6 +62,8 @@ public:
   // The last run did not start because another run held its folders; a
   // scheduled program tries again.
   bool Refused() const { return refused_; }
+  // A run (of the ticked tables or of all databases) was started.
+  bool Started() const { return started_; }
   // The pause that shows each new item name is made also without a display,
   // and a short one after each pruned folder (test build).
   void PauseForItemNamesHeadless(bool pause) { pauseHeadless_ = pause; }
@@ -198,6 +200,7 @@ private:
   std::set<AnsiString> keptDumps_;  // dumps not archived by an earlier database of this run: never trashed
   int archivedTables_ = 0;  // tables whose dumps all reached their archives (or were dumped, without zipping)
   bool refused_ = false;
+  bool started_ = false;
   bool packingStopRecord_ = false;  // the stop's record is being packed: the stop does not end it
   bool pauseHeadless_ = false;
   int meterMaximum_ = 0;

@@ -43,6 +43,19 @@ AnsiString ProtocolSource(const AnsiString& protocolArchive) {
   return end == AnsiString::npos ? AnsiString() : line.substr(0, end);
 }
 
+// A table archive's source as its dump's header names it; the archive's name
+// when the header does not tell.
+AnsiString DumpSource(const AnsiString& archive) {
+  const AnsiString header = LineAfter("\n" + FirstMemberStart(archive, kHeadBytes), kDumpHostStart);
+  const std::size_t infix = header.find(kDumpDatabaseInfix);
+  if (infix == AnsiString::npos) return ExtractFileName(archive);
+  return Utf8ToAnsi(header.substr(infix + std::strlen(kDumpDatabaseInfix))) + " (server " + header.substr(0, infix) + ")";
+}
+
+bool TableArchive(const AnsiString& entry) {
+  return SameText(ExtractFileExt(entry), kArchiveExtension) && !SameText(ExtractFileName(entry), kProtocolArchive);
+}
+
 }  // namespace
 
 AnsiString SourceHeadLine(const TBackupSource& source) { return kHeadStart + SourceText(source) + kHeadEnd; }
@@ -64,8 +77,7 @@ AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own)
       databaseFolders = databaseFolders || FileExists(AddBackslash(entry) + kProtocolArchive);
       continue;
     }
-    if (!SameText(ExtractFileExt(entry), kArchiveExtension) || SameText(ExtractFileName(entry), kProtocolArchive))
-      continue;
+    if (!TableArchive(entry)) continue;
     const AnsiString header = LineAfter("\n" + FirstMemberStart(entry, kHeadBytes), kDumpHostStart);
     const std::size_t infix = header.find(kDumpDatabaseInfix);
     if (infix == AnsiString::npos) continue;
@@ -75,4 +87,24 @@ AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own)
     ownDumps = true;
   }
   return databaseFolders && !ownDumps ? AnsiString(kAllDatabasesSource) : AnsiString();
+}
+
+bool AllDatabasesFolder(const AnsiString& folder) {
+  const AnsiString protocol = AddBackslash(folder) + kProtocolArchive;
+  return FileExists(protocol) && ProtocolSource(protocol).empty();
+}
+
+AnsiString OneDatabaseBackupIn(const AnsiString& dateFolder) {
+  if (!DirectoryExists(dateFolder)) return "";
+  const AnsiString named = ProtocolSource(AddBackslash(dateFolder) + kProtocolArchive);
+  if (!named.empty()) return named;
+  for (const AnsiString& entry : FindEntries(dateFolder, "*")) {
+    if (DirectoryExists(entry)) {
+      const AnsiString inside = ProtocolSource(AddBackslash(entry) + kProtocolArchive);
+      if (!inside.empty()) return inside;
+    } else if (TableArchive(entry)) {
+      return DumpSource(entry);
+    }
+  }
+  return "";
 }

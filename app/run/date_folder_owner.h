@@ -23,3 +23,10 @@ bool NamesSource(const AnsiString& protocolText);
 // head line or its dumps name it; empty when the folder holds none (or only
 // the source's own, or nothing that tells).
 AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own);
+// The folder holds a database folder of the all-databases backup: a protocol
+// archive that names no source.
+bool AllDatabasesFolder(const AnsiString& folder);
+// The one-database backup a date folder holds, which the all-databases
+// backup would replace: the source its protocol or a table archive in it
+// names, or that a database folder's protocol names; empty when none.
+AnsiString OneDatabaseBackupIn(const AnsiString& dateFolder);

@@ -35,6 +35,8 @@ inline constexpr const char* kSavedAsInfix = " - uloženo jako ";
 inline constexpr const char* kDatabaseListFailedLine = "CHYBA: seznam databází nelze načíst: ";
 inline constexpr const char* kStoppedLine = "CHYBA: záloha přerušena";
 inline constexpr const char* kStoppedText = "záloha přerušena";
+inline constexpr const char* kStoppedBeforeRunLine =
+    "CHYBA: záloha přerušena před svým začátkem, nebyla zálohována žádná tabulka";
 inline constexpr const char* kNotDumpedStoppedText = "nezálohováno, záloha přerušena";
 inline constexpr const char* kNothingBackedUpLine = "CHYBA: nebyla zálohována žádná tabulka (žádná zaškrtnutá tabulka)";
 inline constexpr const char* kAllDatabasesScheduledLine =

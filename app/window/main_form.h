@@ -61,6 +61,10 @@ public:
   // The last run or start-up did not do its job: a stop message, a failed
   // table, archive or command, an error report, or a stop by signal.
   bool Failed() const;
+  // A stop from outside (SIGTERM, SIGINT, SIGHUP): ends the program as the
+  // tray's "Konec programu" does; a one-shot program stopped before its run
+  // says first that nothing was backed up.
+  void StopFromOutside();
 
   TsuiThemeManager* suiThemeManager1;
   TsuiBuiltInFileTheme* suiBuiltInFileTheme1;
@@ -149,6 +153,7 @@ private:
   std::unique_ptr<TBackupEngine> engine_;
   std::unique_ptr<TBackupRun> run_;
   bool terminateAsked_ = false;
+  bool stopBeforeRunTold_ = false;
   bool startupRefused_ = false;
   bool stopShown_ = false;
   bool errorReported_ = false;

@@ -37,6 +37,14 @@ bool TForm1::Failed() const {
          (RunStopRequested() && engine_->State().OneShotMode);
 }
 
+void TForm1::StopFromOutside() {
+  if (engine_->State().OneShotMode && !run_->Started() && !stopBeforeRunTold_) {
+    stopBeforeRunTold_ = true;
+    AddProtocolLine(kStoppedBeforeRunLine);
+  }
+  engine_->Konecprogramu1Click();
+}
+
 void TForm1::ShowMessage(const AnsiString& text, TMessageIcon icon) {
   if (icon == TMessageIcon::Stop) stopShown_ = true;
   if (!DisplayPresent()) {

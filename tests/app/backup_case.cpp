@@ -82,7 +82,8 @@ bool HoldsTableArchive(const fs::path& folder) {
       entry.disable_recursion_pending();
       continue;
     }
-    if (entry->is_regular_file() && entry->path().extension() == ".zip" && entry->path().filename() != "_protokol.zip")
+    if (entry->is_regular_file() && entry->path().extension() == ".zip" && entry->path().filename() != "_protokol.zip" &&
+        entry->file_size() > 0)
       return true;
   }
   return false;
@@ -92,6 +93,29 @@ bool HoldsTableArchive(const fs::path& folder) {
 const std::string kStopLine = AnsiToUtf8("CHYBA: záloha přerušena");
 const std::string kNothingLine = AnsiToUtf8("nebyla zálohována žádná tabulka");
 const std::string kTrashedSuffix = AnsiToUtf8(" - nezabalený soubor dřívějšího běhu přesunut do koše");
+
+std::string ColumnsOf(TIdKind id) {
+  switch (id) {
+    case TIdKind::Unique: return "id int primary key";
+    case TIdKind::Repeated:
+    case TIdKind::Null: return "id int";
+    case TIdKind::Twins: return "id varchar(8)";
+    case TIdKind::Missing: return "k int";
+  }
+  return "";
+}
+
+// The key of the row of seq.
+std::string IdsOf(TIdKind id) {
+  switch (id) {
+    case TIdKind::Unique:
+    case TIdKind::Missing: return "seq";
+    case TIdKind::Repeated: return "seq % 3";
+    case TIdKind::Null: return "if(seq % 2, null, seq)";
+    case TIdKind::Twins: return "if(seq % 2, char(97 + seq % 3), upper(char(97 + seq % 3)))";
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -142,10 +166,12 @@ TBackupCase::TBackupCase(const std::string& id, const std::vector<TCaseTable>& t
   std::string sql = "drop user if exists " + id_ + "; create user " + id_ + " identified by 'p';";
   for (const std::string& database : databases)
     sql += "drop database if exists " + database + "; create database " + database + ";";
-  for (const TCaseTable& source : tables_)
-    sql += "create table " + id_ + source.database + "." + source.table + " (id int primary key, v varchar(40));"
-           "insert into " + id_ + source.database + "." + source.table + " select seq, concat('" + source.table +
-           "-', seq) from " + id_ + source.database + ".seq_1_to_" + std::to_string(source.rows) + ";";
+  for (const TCaseTable& source : tables_) {
+    const std::string name = id_ + source.database + "." + source.table;
+    sql += "create table " + name + " (" + ColumnsOf(source.id) + ", v varchar(40));insert into " + name + " select " +
+           IdsOf(source.id) + ", concat('" + source.table + "-', seq) from " + id_ + source.database + ".seq_1_to_" +
+           std::to_string(source.rows) + ";";
+  }
   // The login sees only the case's databases (an underscore is a wildcard in the pattern).
   std::string pattern = id_;
   for (std::size_t at = pattern.find('_'); at != std::string::npos; at = pattern.find('_', at + 2))
@@ -211,9 +237,10 @@ void TBackupCase::Change(bool deleteRows) {
   std::string sql;
   for (const TCaseTable& source : tables_) {
     const std::string name = id_ + source.database + "." + source.table;
-    sql += "insert into " + name + " values (" + std::to_string(1000 + changes_) + ", 'change " +
+    const std::string key = source.id == TIdKind::Missing ? "k" : "id";
+    sql += "insert into " + name + " values ('" + std::to_string(1000 + changes_) + "', 'change " +
            std::to_string(changes_) + "');";
-    if (deleteRows) sql += "delete from " + name + " where id > 1 and id < 1000;";
+    if (deleteRows) sql += "delete from " + name + " where " + key + " > 1 and " + key + " < 1000;";
   }
   Server().Client(sql);
 }
@@ -366,8 +393,18 @@ std::string TBackupCase::RestoreCommands(const std::string& table, const std::st
   }
   const bool allDatabases = tables_[0].database != "" || tables_.back().database != "";
   for (const fs::path& folder : DatedFolders(ZipFolder())) {
-    const fs::path archive = allDatabases ? folder / TableDatabase(table) / (table + ".zip") : folder / (table + ".zip");
-    if (fs::exists(archive)) return "unzip -p " + Quoted(archive) + " | mariadb " + target;
+    // A ZIP folder shared with programs of other databases: the date folder
+    // holds the first one's backup of the day, the others' are in a folder
+    // of their database's name inside it.
+    const fs::path inside = folder / TableDatabase(table) / (table + ".zip");
+    fs::path archive = inside;
+    if (!allDatabases) {
+      const std::string head =
+          RunShell("unzip -p " + Quoted(folder / "_protokol.zip") + " 2>/dev/null | head -c 400").output;
+      const bool own = Contains(head, "databáze " + TableDatabase(table) + " (server ");
+      if (own || (!Contains(head, "databáze ") && !fs::exists(inside))) archive = folder / (table + ".zip");
+    }
+    if (fs::exists(archive)) return ReadmeRestoreLine(archive.string(), target);
   }
   return "";
 }
@@ -417,13 +454,17 @@ void TBackupCase::CheckRestores(std::vector<std::string>& violations) const {
 void TBackupCase::CheckZipFolder(std::vector<std::string>& violations) const {
   if (!fs::exists(ZipFolder())) return;
   std::string zips;
-  for (const auto& entry : fs::recursive_directory_iterator(ZipFolder())) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') violations.push_back("3: hidden entry " + entry.path().string());
-    if (!entry.is_regular_file()) continue;
-    if (entry.path().extension() != ".zip") violations.push_back("3: not an archive " + entry.path().string());
-    else if (entry.file_size() == 0) violations.push_back("3: empty archive " + entry.path().string());
-    else zips += " " + Quoted(entry.path());
+  for (auto entry = fs::recursive_directory_iterator(ZipFolder()); entry != fs::recursive_directory_iterator(); ++entry) {
+    if (leftovers_.count(entry->path())) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    const std::string name = entry->path().filename().string();
+    if (name[0] == '.') violations.push_back("3: hidden entry " + entry->path().string());
+    if (!entry->is_regular_file()) continue;
+    if (entry->path().extension() != ".zip") violations.push_back("3: not an archive " + entry->path().string());
+    else if (entry->file_size() == 0) violations.push_back("3: empty archive " + entry->path().string());
+    else zips += " " + Quoted(entry->path());
   }
   if (zips.empty()) return;
   const ShellResult tested =
@@ -454,6 +495,8 @@ void TBackupCase::CheckExitCode(const TRunRecord& run, std::vector<std::string>&
   const bool endedBeforeItsRun = signalled && !Contains(run.plan.switches, "/A:0");
   if (endedBeforeItsRun) {
     if (run.exitCode != 1) violations.push_back("4: ended before its run, yet exit code " + code);
+    if (!Contains(run.err, kStopLine) || !Contains(run.err, kNothingLine))
+      violations.push_back("4: ended before its run, yet stderr does not say it was stopped and backed up nothing");
   } else if ((run.exitCode == 0) != clean) {
     violations.push_back("4: exit code " + code + (clean ? " though every table was archived" : " though a table was not archived"));
   }

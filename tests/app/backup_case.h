@@ -75,10 +75,20 @@ struct TRunRecord {
   std::vector<std::string> outliving;              // processes of the program still there after it
 };
 
+// What a table's column "id" holds.
+enum class TIdKind {
+  Unique,    // an int primary key
+  Repeated,  // an int, each value in several rows
+  Null,      // an int, NULL in half the rows
+  Twins,     // text whose values are equal under the collation ('a' and 'A')
+  Missing,   // no column id (the key column is k)
+};
+
 struct TCaseTable {
   std::string database;  // a suffix of the case's name; the case's own database when empty
   std::string table;     // unique within the case, never a prefix of another
   int rows;
+  TIdKind id = TIdKind::Unique;
 };
 
 class TBackupCase {
@@ -101,6 +111,10 @@ public:
 
   // The ZIP folder of another installation becomes this one's too.
   void ShareZipFolder(const std::filesystem::path& folder);
+  // A file or folder in the ZIP folder that is none of the program's own (an
+  // earlier version's leftover, another's notes): the oracle does not count
+  // it as the program's.
+  void Leave(const std::filesystem::path& entry) { leftovers_.insert(entry); }
 
   const std::filesystem::path& Root() const { return root_; }
   const std::filesystem::path& ZipFolder() const { return zipFolder_; }
@@ -133,4 +147,5 @@ private:
   int changes_ = 0;
   std::vector<TRunRecord> runs_;
   std::string newestBackupBefore_;
+  std::set<std::filesystem::path> leftovers_;
 };

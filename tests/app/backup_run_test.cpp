@@ -568,11 +568,18 @@ TEST_F(BackupRunTest, BatchTransferRunsTheOperatorsCommands) {
   EXPECT_EQ(ReadFile(BinDir() + "povel.txt"), commands);
   EXPECT_EQ(Utf8ToAnsi(ReadFile(log)), calls);
 
-  // A batch that fails, or is missing (the shell then fails), is named and
-  // makes the run a failure (besides the table that none was ticked).
-  WriteFile(BinDir() + "bck_uloz.bat", "exit 3\n");
-  EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 2);
-  EXPECT_TRUE(HasLine(view.protocol, " BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem 3"));
+  // A batch that fails with any code, or is missing (the shell then fails),
+  // is named and makes the run a failure (besides the table that none was
+  // ticked); so does the delete batch.
+  for (const int code : {1, 3, 255}) {
+    WriteFile(BinDir() + "bck_uloz.bat", "exit " + IntToStr(code) + "\n");
+    EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 2) << code;
+    EXPECT_TRUE(HasLine(view.protocol, " BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem " + IntToStr(code))) << code;
+  }
+  WriteFile(BinDir() + "bck_uloz.bat", "exit 0\n");
+  WriteFile(BinDir() + "bck_smaz.bat", "exit 1\n");
+  EXPECT_EQ(Run({"/BAT", "/P:2"}, {"nic takového"}).FailureCount(), 11);
+  EXPECT_TRUE(HasLine(view.protocol, " BCK_SMAZ.BAT - CHYBA: dávka skončila s kódem 1"));
   DeleteFile(BinDir() + "bck_uloz.bat");
   EXPECT_EQ(Run({"/BAT"}, {"nic takového"}).FailureCount(), 2);
   EXPECT_TRUE(HasLine(view.protocol, " BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem "));

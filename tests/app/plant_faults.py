@@ -142,6 +142,19 @@ FAULTS = [
      "PruningCountsOnlyWholeArchives"),
     ("a scratch file a process holds open swept", "app/run/earlier_scratch.cpp",
      "        !open.count({st.st_dev, st.st_ino}) &&", "", "PruningCountsOnlyWholeArchives"),
+    ("a one-shot program stopped before its run that says nothing", "app/window/main_form_view.cpp",
+     "    AddProtocolLine(kStoppedBeforeRunLine);\n", "", "StopMatrix.*/OneShot"),
+    ("the README's date-folder restore reads an archive's name as a mask", "README.md",
+     "unzip -p /dev/stdin <20261211/zakaznici.zip | mariadb kalmir", "unzip -p 20261211/zakaznici.zip | mariadb kalmir",
+     (["test_app_program_holds"], "TheReadmeLineRestoresEachTable")),
+    ("an all-databases run over a one-database backup of the day", "app/run/all_databases.cpp",
+     "if (const AnsiString other = OneDatabaseBackupIn(dateFolder); !other.empty()) {",
+     "if (const AnsiString other; !other.empty()) {", "OneDatabaseAndAllDatabases"),
+    ("a one-database run into the all-databases backup's folder of its database", "app/run/backup_run.cpp",
+     "other == kAllDatabasesSource && AllDatabasesFolder(folder)", "false", "OneDatabaseAndAllDatabases"),
+    ("a batch ending with code 1 not reported", "app/run/run_finish.cpp",
+     "    if (child.ExitCode() != 0) {", "    if (child.ExitCode() > 1) {",
+     (["vorbex05", "test_app_program", "test_app_backup_run"], "BatchTransferRuns|Code1FailsTheRun")),
 ]
 
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <cstdlib>
 #include <ctime>
@@ -279,6 +280,58 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
   EXPECT_TRUE(fs::exists(first.ZipFolder() / day / "vx_e005" / "beta.zip"));
   EXPECT_TRUE(Contains(RunShell("unzip -p " + Quoted(first.ZipFolder() / day / "_protokol.zip")).output,
                        "ALFA - hotovo - 2"));
+}
+
+}  // namespace
+
+namespace {
+
+// The files below a folder with their bytes, by path relative to it.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
+  return files;
+}
+
+// One-database and all-databases runs of one day in one ZIP folder: the
+// second never replaces the first's archives or protocol. An all-databases
+// run after a one-database backup is refused by name; a one-database run
+// after the all-databases backup puts its database's backup into a folder
+// of its own, unless that is the all-databases backup's folder of the same
+// database, when it is refused by name. A refused run exits 1.
+TEST(DaySequences, OneDatabaseAndAllDatabasesRunsOfADayInOneZipFolderKeepEachOthersBackup) {
+  TBackupCase one("vx_e006", {{"", "alfa", 2}}, false);
+  TBackupCase all("vx_e007", {{"a", "beta", 3}, {"b", "gama", 2}}, false);
+  all.ShareZipFolder(one.ZipFolder());
+  const std::string refused = AnsiToUtf8("CHYBA: složka už drží zálohu jiného zdroje");
+
+  // The one-database backup first.
+  const fs::path first = one.ZipFolder() / Day(20);
+  ASSERT_EQ(one.Run(Plan("/A:", TMoment::None, 0, Day(20))).exitCode, 0) << one.Runs().back().err;
+  const std::map<std::string, std::string> kept = FilesBelow(first);
+  const TRunRecord& allAfter = all.Run(Plan("/B:* /A:", TMoment::None, 0, Day(20)));
+  EXPECT_EQ(allAfter.exitCode, 1) << allAfter.out;
+  EXPECT_TRUE(Contains(allAfter.err, refused) && Contains(allAfter.err, "vx_e006 (server ")) << allAfter.err;
+  EXPECT_EQ(FilesBelow(first), kept);
+
+  // The all-databases backup first.
+  const fs::path second = one.ZipFolder() / Day(21);
+  ASSERT_EQ(all.Run(Plan("/B:* /A:", TMoment::None, 0, Day(21))).exitCode, 0) << all.Runs().back().err;
+  const std::map<std::string, std::string> allKept = FilesBelow(second);
+  // The one-database program of a database that backup holds.
+  const TRunRecord& sameDatabase = all.Run(Plan("/A:", TMoment::None, 0, Day(21)));
+  EXPECT_EQ(sameDatabase.exitCode, 1) << sameDatabase.out;
+  EXPECT_TRUE(Contains(sameDatabase.err, refused) && Contains(sameDatabase.err, AnsiToUtf8("všechny databáze, /B:*")))
+      << sameDatabase.err;
+  EXPECT_EQ(FilesBelow(second), allKept);
+  // The one-database program of another database.
+  const TRunRecord& otherDatabase = one.Run(Plan("/A:", TMoment::None, 0, Day(21)));
+  EXPECT_EQ(otherDatabase.exitCode, 0) << otherDatabase.err;
+  std::map<std::string, std::string> both = FilesBelow(second);
+  for (const auto& [file, bytes] : allKept) EXPECT_EQ(both[file], bytes) << file;
+  EXPECT_TRUE(both.count("vx_e006/alfa.zip") && both.count("vx_e006/_protokol.zip"));
+  EXPECT_EQ(both.size(), allKept.size() + 2);
 }
 
 }  // namespace

@@ -571,6 +571,46 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   ExpectRestoredByReadmeLoop("vx_hold_ids", tables);
 }
 
+// The README's restore line of the date-folder layout, run as written, on
+// tables whose names start with "-" or hold unzip's mask characters beside
+// ones that the mask would match; in the date folder itself, and in the
+// database's folder inside it, where a second database's program puts its
+// backup of the same day. Each table comes back exactly.
+TEST_F(HoldsTest, TheReadmeLineRestoresEachTableOfTheDateFolderByItsLiteralName) {
+  const std::vector<std::string> tables = {"-x", "a*[1]?", "ab1x", "[b]c", "bc"};
+  std::string sql;
+  for (const char* database : {"vx_hold_lit", "vx_hold_lit2"}) {
+    sql += std::string("drop database if exists ") + database + "; create database " + database + "; use " + database + ";";
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      sql += "create table `" + tables[i] + "` (id int primary key, v varchar(20)); insert into `" + tables[i] +
+             "` select seq, concat(seq, '" + database + "') from seq_1_to_" + std::to_string(3 + i) + ";";
+  }
+  ASSERT_EQ(Server().Client(sql), "");
+  struct Drop {
+    ~Drop() { Server().Client("drop database vx_hold_lit; drop database vx_hold_lit2"); }
+  } drop;
+  fs::create_directories(zip_);
+  for (const char* database : {"vx_hold_lit", "vx_hold_lit2"}) {
+    WriteIni(Folders(), "bin/vorbex05.ini", database);
+    ASSERT_EQ(Run("/A:"), 0) << out_ << err_;
+    EXPECT_TRUE(Contains(out_, Utf8(" -X - uloženo jako _-x.zal"))) << out_;
+  }
+  const std::map<std::string, fs::path> folders = {{"vx_hold_lit", DateFolder(zip_)},
+                                                   {"vx_hold_lit2", DateFolder(zip_) / "vx_hold_lit2"}};
+  for (const auto& [database, folder] : folders)
+    for (const std::string& table : tables) {
+      RunShell("mariadb --no-defaults -uroot --socket='" + Server().socket +
+               "' -e 'drop database if exists vx_hold_back; create database vx_hold_back'");
+      // A leading "-" is no safe file name: the protocol says the archive's name.
+      const std::string file = (table[0] == '-' ? "_" : "") + table + ".zip";
+      const std::string line = ReadmeRestoreLine((folder / file).string(), "vx_hold_back");
+      ASSERT_FALSE(line.empty());
+      EXPECT_EQ(RunShell("mariadb() { command mariadb --no-defaults -uroot --socket='" + Server().socket +
+                         "' \"$@\"; }\n" + line).status, 0) << line;
+      EXPECT_EQ(TableChecksum("vx_hold_back", table), TableChecksum(database, table)) << database << "." << table;
+    }
+}
+
 // A row that lands in a range after the table was counted: the parts' rows
 // no longer add up to the count, so the table is named, exit code 1, and its
 // parts are no backup of the day.

@@ -173,6 +173,19 @@ TEST_F(ProgramTest, SigtermDuringTheTransferStartsNoFurtherCommand) {
   EXPECT_TRUE(Contains(protocol, "CHYBA: záloha přerušena")) << protocol;
 }
 
+// An upload batch that ends with code 1 (as a failed copy does) makes a run
+// whose tables were all archived end with exit code 1, the batch named in
+// the archived protocol.
+TEST_F(ProgramTest, AnUploadBatchEndingWithCode1FailsTheRun) {
+  WriteIni(Folders());
+  WriteFile(root_ / "bin/bck_uloz.bat", "exit 1\n");
+  EXPECT_EQ(Run("/A: /BAT"), 1) << out_;
+  EXPECT_TRUE(Contains(err_, Utf8("BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem 1\n"))) << err_;
+  const std::string protocol = RunShell("unzip -p '" + (DateFolder(zip_) / "_protokol.zip").string() + "'").output;
+  EXPECT_TRUE(Contains(protocol, "BCK_ULOZ.BAT - CHYBA: dávka skončila s kódem 1\r\n")) << protocol;
+  EXPECT_TRUE(Contains(protocol, " - hotovo - 3 ")) << protocol;
+}
+
 // The daily schedule backs up at its first tick, then waits in the tray;
 // SIGTERM or SIGINT ends it as the tray's menu does, and as no run was under
 // way and the one before went well, with exit code 0.
