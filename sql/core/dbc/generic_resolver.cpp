@@ -321,14 +321,14 @@ AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& co
   formedTable_ = table;
   AnsiString sql = Format("UPDATE %s SET %s", {table, Join(pairs, ",")});
   DefineWhereKeyColumns(columns);
-  return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
+  return sql + FormWhereClause(columns, oldRowAccessor);
 }
 
 AnsiString TZGenericCachedResolver::FormDeleteStatement(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {
   formedTable_ = DefineTableName();
   AnsiString sql = Format("DELETE FROM %s", {formedTable_});
   DefineWhereKeyColumns(columns);
-  return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
+  return sql + FormWhereClause(columns, oldRowAccessor);
 }
 
 void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
@@ -351,14 +351,20 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  if (updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_)
-    CheckConditionNamesOneRow(validate, oldRowAccessor, newRowAccessor);
+  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_;
+  // Rows equal in every column: any one of them is the row, so the change
+  // is held to one. Otherwise the change runs unlimited under the guard, so
+  // that a second row another session made match since the count shows in
+  // the rows it reached, and is undone.
+  const bool equalRows = counted && CheckConditionNamesOneRow(validate, oldRowAccessor, newRowAccessor) > 1;
+  if (equalRows) sql += SingleRowClause();
   Ref<IZPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.get(), columns, oldRowAccessor, newRowAccessor);
-  const bool guarded = validate && updateType != utInserted && OpenRowGuard();
+  const bool guarded = updateType != utInserted && (CountsRowsBeforeChange() ? counted && !equalRows : validate) &&
+                       OpenRowGuard();
   int count;
   try {
-    count = statement->ExecuteUpdatePrepared();
+    count = RowsReached(updateType, statement->ExecuteUpdatePrepared());
   } catch (...) {
     try {
       if (guarded) CloseRowGuard(false);
@@ -367,9 +373,17 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
     }
     throw;
   }
-  const bool wrongCount = validate && count != 1 && (count >= 0 || !setting.empty());
+  const bool several = counted && !equalRows && count > 1;
+  const bool wrongCount = several || (validate && count != 1 && (count >= 0 || !setting.empty()));
   if (guarded) CloseRowGuard(!wrongCount);
+  if (several) throw EZSQLException(Format(SZRowNotSingle, {count, formedTable_, WhereColumnNames()}));
   if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}) + InexactLookup(count, columns));
+}
+
+AnsiString TZGenericCachedResolver::WhereColumnNames() {
+  std::vector<AnsiString> names;
+  for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
+  return Join(names, ", ");
 }
 
 AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverParameters& columns) {
@@ -382,8 +396,8 @@ AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverPar
   return names.empty() ? AnsiString() : Format(SZInexactRowCondition, {Join(names, ", ")});
 }
 
-void TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor,
-                                                        TZRowAccessor* newRowAccessor) {
+long long TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor,
+                                                             TZRowAccessor* newRowAccessor) {
   Ref<IZPreparedStatement> counting =
       Connection->PrepareStatement("SELECT COUNT(*) FROM " + formedTable_ + formedCondition_);
   long long rows = 0;
@@ -397,15 +411,13 @@ void TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAcce
     throw;
   }
   counting->Close();
-  if (rows == 1 || (rows == 0 && !validate)) return;
+  if (rows == 1 || (rows == 0 && !validate)) return rows;
   if (rows == 0)
     throw EZSQLException(Format(SZUpdateRecordCount, {0}) + InexactLookup(0, formedConditionColumns_));
   // Rows equal in every column are one row to whoever reads the table:
   // changing any one of them changes the table alike.
-  if (ConditionCoversTable()) return;
-  std::vector<AnsiString> names;
-  for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
-  throw EZSQLException(Format(SZRowNotSingle, {static_cast<int>(rows), formedTable_, Join(names, ", ")}));
+  if (ConditionCoversTable()) return rows;
+  throw EZSQLException(Format(SZRowNotSingle, {static_cast<int>(rows), formedTable_, WhereColumnNames()}));
 }
 
 bool TZGenericCachedResolver::ConditionCoversTable() {
