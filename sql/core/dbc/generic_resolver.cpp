@@ -3,6 +3,7 @@
 
 #include "sql/core/dbc/generic_resolver.h"
 
+#include <map>
 #include <set>
 
 #include "platform/rtl/format.h"
@@ -195,12 +196,42 @@ void TZGenericCachedResolver::DefineWhereAllColumns(TZResolverParameters& column
 }
 
 void TZGenericCachedResolver::DefineCalcColumns(TZResolverParameters& columns, TZRowAccessor* rowAccessor) {
+  std::map<AnsiString, AnsiString> defaults;
+  bool listed = false;
   for (int i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!rowAccessor->IsNull(i) || !HasTable(i)) continue;
-    AnsiString defaultValue = Metadata->GetDefaultValue(i);
-    if (!defaultValue.empty())
-      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, defaultValue});
+    if (rowAccessor->IsAssigned(i) || !HasTable(i)) continue;
+    // The defaults as the table has them now: it may have been altered or
+    // made again since the query's columns were described.
+    if (!listed) defaults = CurrentDefaults(i);
+    listed = true;
+    const auto found = defaults.find(Metadata->GetColumnName(i));
+    if (found != defaults.end() && !found->second.empty())
+      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, found->second});
   }
+}
+
+Ref<IZResultSet> TZGenericCachedResolver::FreshColumnListing(int column) {
+  if (!DatabaseMetadata) return nullptr;
+  // A listing kept from before the table was altered would describe the
+  // table as it was.
+  DatabaseMetadata->ClearCache();
+  return DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
+                                      DatabaseMetadata->AddEscapeCharToWildcards(Metadata->GetTableName(column)), "");
+}
+
+std::map<AnsiString, AnsiString> TZGenericCachedResolver::CurrentDefaults(int column) {
+  std::map<AnsiString, AnsiString> defaults;
+  Ref<IZResultSet> listing = FreshColumnListing(column);
+  if (!listing) return defaults;
+  const AnsiString table = Metadata->GetTableName(column);
+  for (listing->BeforeFirst(); listing->Next();) {
+    if (listing->GetString(columns::kTable) != table) continue;
+    const AnsiString name = listing->GetString(columns::kName);
+    const AnsiString value = listing->GetString(columns::kDefault);
+    if (!listing->WasNull()) defaults[name] = value;
+  }
+  listing->Close();
+  return defaults;
 }
 
 void BindRowColumn(IZPreparedStatement* statement, int index, TZRowAccessor& row, int column, TZSQLType type,
@@ -245,7 +276,8 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     TZRowAccessor& row = param.NewValue ? *newRowAccessor : *oldRowAccessor;
     int index = static_cast<int>(i) + 1;
     int column = param.ColumnIndex;
-    if (withDefaults) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
+    // A NULL the user set is sent as NULL.
+    if (withDefaults && !row.IsAssigned(column)) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
     if (param.NewValue) CheckMomentFits(row, column);
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
@@ -283,10 +315,17 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
   return formedCondition_;
 }
 
-AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor*) {
+AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor* newRowAccessor) {
   AnsiString table = DefineTableName();
   DefineInsertColumns(columns);
   if (columns.empty()) return AnsiString();
+  // With defaults, a column never assigned (whose default the row could not
+  // take) is left to the server, which gives it the default the table has
+  // now; a row without any assigned names them all. Without, it is NULL.
+  TZResolverParameters assigned;
+  for (const TZResolverParameter& param : columns)
+    if (!CalcDefaults || newRowAccessor->IsAssigned(param.ColumnIndex)) assigned.push_back(param);
+  if (!assigned.empty()) columns = std::move(assigned);
   std::vector<AnsiString> names, marks;
   for (const TZResolverParameter& param : columns) {
     names.push_back(QuoteName(param.ColumnName));
@@ -424,12 +463,9 @@ bool TZGenericCachedResolver::ConditionCoversTable() {
   if (WhereColumns.empty() || !DatabaseMetadata) return false;
   const int column = WhereColumns.front().ColumnIndex;
   const AnsiString table = Metadata->GetTableName(column);
-  // A listing kept from before a column was added would pass a table whose
-  // rows differ in that column: the table is listed afresh.
-  DatabaseMetadata->ClearCache();
-  Ref<IZResultSet> listing =
-      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
-                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  // Listed afresh: a column added since would pass a table whose rows
+  // differ in that column.
+  Ref<IZResultSet> listing = FreshColumnListing(column);
   int tableColumns = 0;
   for (listing->BeforeFirst(); listing->Next();) tableColumns += listing->GetString(columns::kTable) == table;
   listing->Close();

@@ -4,6 +4,7 @@
 // from it and change the parts their server needs differently.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "sql/core/dbc/cached_result_set.h"
@@ -176,6 +177,12 @@ private:
   AnsiString WhereColumnNames();
   // Whether the row condition compares every column of the table.
   bool ConditionCoversTable();
+  // The catalogue's listing of the columns of the table of result column
+  // `column`, read afresh; null without database metadata.
+  Ref<IZResultSet> FreshColumnListing(int column);
+  // The default expression of each column of that table that has one, by
+  // name, as the table has them now.
+  std::map<AnsiString, AnsiString> CurrentDefaults(int column);
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);
