@@ -364,6 +364,8 @@ FAULTS = [
     ("a new row takes the default the table had when the query was described", "sql/core/dbc/generic_resolver.cpp",
      "  DatabaseMetadata->ClearCache();\n  return DatabaseMetadata->GetColumns", "  return DatabaseMetadata->GetColumns",
      DEFAULTS),
+    ("a row wider than a record fails by a bare range error", "sql/dataset/ro_dataset.cpp",
+     "    CheckRecordFits();\n", "", DEAD_ENDS),
     ("a MySQL narrow getter wraps a number it cannot hold", "sql/drivers/mysql/mysql_result_set.cpp",
      "if (digits) RaiseNotHeld(columnIndex, text, what);",
      "if (digits) return static_cast<T>(std::strtoll(text, nullptr, 10));",
