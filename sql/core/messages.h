@@ -6,6 +6,10 @@
 #pragma once
 
 inline constexpr char SZDriverWasNotFound[] = "Requested database driver was not found";
+// A row wider than a dataset record can hold (record sizes travel in 16
+// bits): named by its table and its widest columns.
+inline constexpr char SZRecordTooWide[] =
+    "A row of %s takes %d bytes, more than the 65535 a record holds; its widest columns: %s";
 inline constexpr char SZIncorrectConnectionURL[] = "Incorrect connection URL: %s";
 inline constexpr char SZUnsupportedProtocol[] = "Unsupported protocol: %s";
 inline constexpr char SZLibraryNotFound[] = "None of the dynamic libraries can be found: %s";

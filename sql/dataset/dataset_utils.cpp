@@ -44,6 +44,9 @@ void ReadColumn(IZResultSet* resultSet, int column, TFieldType type, TZRowAccess
 }
 
 void WriteColumn(TZRowAccessor* accessor, int index, TFieldType type, IZResultSet* resultSet, int column) {
+  // A field never assigned leaves the row's column as it is: a new row's
+  // then takes the column's default, where a NULL the user set stays NULL.
+  if (!accessor->IsAssigned(index)) return;
   bool isNull = false;
   switch (type) {
     case ftString: resultSet->UpdateString(column, accessor->GetString(index, isNull)); break;

@@ -8,6 +8,7 @@
 #include "platform/db/db_consts.h"
 #include "platform/db/field_buffers.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/oem_text.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/cached_result_set.h"
@@ -217,6 +218,7 @@ void TZAbstractRODataset::OpenCursorData() {
     BindFields(true);
     MarkTextFieldKinds(Fields(), *resultSet_->GetMetadata());
     rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
+    CheckRecordFits();
     OfferBrowsedSlots();
     oldValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
     newValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
@@ -227,6 +229,22 @@ void TZAbstractRODataset::OpenCursorData() {
     linkedFieldList_ = FieldList(linkedFields_);
     if (!sortedFields_.empty()) SortRowList();
   });
+}
+
+void TZAbstractRODataset::CheckRecordFits() {
+  const int size = rowAccessor_->RowSize();
+  if (size <= 0xFFFF) return;
+  const std::vector<int>& lengths = rowAccessor_->ColumnLengths();
+  std::vector<int> order(lengths.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] > lengths[b]; });
+  AnsiString widest;
+  for (std::size_t i = 0; i < order.size() && i < 3; ++i)
+    widest += (i ? ", " : "") + Fields()[order[i]]->FieldName() + " (" + IntToStr(lengths[order[i]]) + ")";
+  Ref<IZResultSetMetadata> metadata = resultSet_->GetMetadata();
+  AnsiString table;
+  for (int i = 1; i <= metadata->GetColumnCount() && table.empty(); ++i) table = metadata->GetTableName(i);
+  throw EZDatabaseError(Format(SZRecordTooWide, {table.empty() ? AnsiString("the query") : table, size, widest}));
 }
 
 void TZAbstractRODataset::OfferBrowsedSlots() {

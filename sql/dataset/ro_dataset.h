@@ -223,6 +223,8 @@ protected:
   // Lets the data fields whose column keeps them in their own form read the
   // browsed record themselves.
   void OfferBrowsedSlots();
+  // Refuses, by SZRecordTooWide, a row wider than a record can hold.
+  void CheckRecordFits();
   // Puts RowList into the order of IndexFieldNames (fetching every row), or
   // back into fetch order when it names no field.
   void SortRowList();

@@ -41,6 +41,8 @@ FIELD_READS = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueO
 FIELD_STATES = (["test_dataset_sqlite"], "SQLiteRoundTripTest.EveryGetterReadsTheSameValueBrowsedAndEdited")
 # Edits and deletes of one row among rows alike, judged by the client.
 ROW_IDENTITY = (["test_dataset_mysql"], "MySQLRowIdentity|MySQLRowOracle")
+# A second row made to match by another session between the count and the change.
+ROW_RACE = (["test_dataset_mysql"], "MySQLRowIdentityRace")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -344,6 +346,26 @@ FAULTS = [
     ("rows that differ in a column the condition leaves out are taken as equal", "sql/core/dbc/generic_resolver.cpp",
      "return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;",
      "return tableColumns >= 0;", ROW_IDENTITY),
+    ("a counted MySQL change keeps its row limit, so a second row matching goes unseen",
+     "sql/core/dbc/generic_resolver.cpp", "if (equalRows) sql += SingleRowClause();", "sql += SingleRowClause();",
+     ROW_RACE),
+    ("a change that reached several rows is kept", "sql/core/dbc/generic_resolver.cpp",
+     "if (guarded) CloseRowGuard(!wrongCount);", "if (guarded) CloseRowGuard(true);", ROW_RACE),
+    ("a MySQL change runs in a transaction of its own inside the user's", "sql/drivers/mysql/mysql_resolver.cpp",
+     "  if (InTransaction())\n", "  if (false)\n", ROW_RACE),
+    # Values of a new row: what the user set, NULL included; defaults only for fields never assigned.
+    ("a NULL the user set is sent as the column's default", "sql/core/dbc/generic_resolver.cpp",
+     "if (withDefaults && !row.IsAssigned(column))", "if (withDefaults)", DEFAULTS),
+    ("a NULL the user set is filled with the column's default", "sql/core/dbc/generic_resolver.cpp",
+     "if (rowAccessor->IsAssigned(i) || !HasTable(i)) continue;",
+     "if (!rowAccessor->IsNull(i) || !HasTable(i)) continue;", DEFAULTS),
+    ("a field never assigned is written to the new row as NULL", "sql/dataset/dataset_utils.cpp",
+     "  if (!accessor->IsAssigned(index)) return;\n", "", DEFAULTS),
+    ("a new row takes the default the table had when the query was described", "sql/core/dbc/generic_resolver.cpp",
+     "  DatabaseMetadata->ClearCache();\n  return DatabaseMetadata->GetColumns", "  return DatabaseMetadata->GetColumns",
+     DEFAULTS),
+    ("a row wider than a record fails by a bare range error", "sql/dataset/ro_dataset.cpp",
+     "    CheckRecordFits();\n", "", DEAD_ENDS),
     ("a MySQL narrow getter wraps a number it cannot hold", "sql/drivers/mysql/mysql_result_set.cpp",
      "if (digits) RaiseNotHeld(columnIndex, text, what);",
      "if (digits) return static_cast<T>(std::strtoll(text, nullptr, 10));",

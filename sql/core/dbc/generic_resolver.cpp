@@ -3,6 +3,7 @@
 
 #include "sql/core/dbc/generic_resolver.h"
 
+#include <map>
 #include <set>
 
 #include "platform/rtl/format.h"
@@ -195,12 +196,42 @@ void TZGenericCachedResolver::DefineWhereAllColumns(TZResolverParameters& column
 }
 
 void TZGenericCachedResolver::DefineCalcColumns(TZResolverParameters& columns, TZRowAccessor* rowAccessor) {
+  std::map<AnsiString, AnsiString> defaults;
+  bool listed = false;
   for (int i = 1; i <= Metadata->GetColumnCount(); ++i) {
-    if (!rowAccessor->IsNull(i) || !HasTable(i)) continue;
-    AnsiString defaultValue = Metadata->GetDefaultValue(i);
-    if (!defaultValue.empty())
-      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, defaultValue});
+    if (rowAccessor->IsAssigned(i) || !HasTable(i)) continue;
+    // The defaults as the table has them now: it may have been altered or
+    // made again since the query's columns were described.
+    if (!listed) defaults = CurrentDefaults(i);
+    listed = true;
+    const auto found = defaults.find(Metadata->GetColumnName(i));
+    if (found != defaults.end() && !found->second.empty())
+      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, found->second});
   }
+}
+
+Ref<IZResultSet> TZGenericCachedResolver::FreshColumnListing(int column) {
+  if (!DatabaseMetadata) return nullptr;
+  // A listing kept from before the table was altered would describe the
+  // table as it was.
+  DatabaseMetadata->ClearCache();
+  return DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
+                                      DatabaseMetadata->AddEscapeCharToWildcards(Metadata->GetTableName(column)), "");
+}
+
+std::map<AnsiString, AnsiString> TZGenericCachedResolver::CurrentDefaults(int column) {
+  std::map<AnsiString, AnsiString> defaults;
+  Ref<IZResultSet> listing = FreshColumnListing(column);
+  if (!listing) return defaults;
+  const AnsiString table = Metadata->GetTableName(column);
+  for (listing->BeforeFirst(); listing->Next();) {
+    if (listing->GetString(columns::kTable) != table) continue;
+    const AnsiString name = listing->GetString(columns::kName);
+    const AnsiString value = listing->GetString(columns::kDefault);
+    if (!listing->WasNull()) defaults[name] = value;
+  }
+  listing->Close();
+  return defaults;
 }
 
 void BindRowColumn(IZPreparedStatement* statement, int index, TZRowAccessor& row, int column, TZSQLType type,
@@ -245,7 +276,8 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     TZRowAccessor& row = param.NewValue ? *newRowAccessor : *oldRowAccessor;
     int index = static_cast<int>(i) + 1;
     int column = param.ColumnIndex;
-    if (withDefaults) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
+    // A NULL the user set is sent as NULL.
+    if (withDefaults && !row.IsAssigned(column)) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
     if (param.NewValue) CheckMomentFits(row, column);
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
@@ -283,10 +315,17 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
   return formedCondition_;
 }
 
-AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor*) {
+AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor* newRowAccessor) {
   AnsiString table = DefineTableName();
   DefineInsertColumns(columns);
   if (columns.empty()) return AnsiString();
+  // With defaults, a column never assigned (whose default the row could not
+  // take) is left to the server, which gives it the default the table has
+  // now; a row without any assigned names them all. Without, it is NULL.
+  TZResolverParameters assigned;
+  for (const TZResolverParameter& param : columns)
+    if (!CalcDefaults || newRowAccessor->IsAssigned(param.ColumnIndex)) assigned.push_back(param);
+  if (!assigned.empty()) columns = std::move(assigned);
   std::vector<AnsiString> names, marks;
   for (const TZResolverParameter& param : columns) {
     names.push_back(QuoteName(param.ColumnName));
@@ -321,14 +360,14 @@ AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& co
   formedTable_ = table;
   AnsiString sql = Format("UPDATE %s SET %s", {table, Join(pairs, ",")});
   DefineWhereKeyColumns(columns);
-  return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
+  return sql + FormWhereClause(columns, oldRowAccessor);
 }
 
 AnsiString TZGenericCachedResolver::FormDeleteStatement(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {
   formedTable_ = DefineTableName();
   AnsiString sql = Format("DELETE FROM %s", {formedTable_});
   DefineWhereKeyColumns(columns);
-  return sql + FormWhereClause(columns, oldRowAccessor) + SingleRowClause();
+  return sql + FormWhereClause(columns, oldRowAccessor);
 }
 
 void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType,
@@ -351,14 +390,20 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  if (updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_)
-    CheckConditionNamesOneRow(validate, oldRowAccessor, newRowAccessor);
+  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_;
+  // Rows equal in every column: any one of them is the row, so the change
+  // is held to one. Otherwise the change runs unlimited under the guard, so
+  // that a second row another session made match since the count shows in
+  // the rows it reached, and is undone.
+  const bool equalRows = counted && CheckConditionNamesOneRow(validate, oldRowAccessor, newRowAccessor) > 1;
+  if (equalRows) sql += SingleRowClause();
   Ref<IZPreparedStatement> statement = Connection->PrepareStatement(sql);
   FillStatement(statement.get(), columns, oldRowAccessor, newRowAccessor);
-  const bool guarded = validate && updateType != utInserted && OpenRowGuard();
+  const bool guarded = updateType != utInserted && (CountsRowsBeforeChange() ? counted && !equalRows : validate) &&
+                       OpenRowGuard();
   int count;
   try {
-    count = statement->ExecuteUpdatePrepared();
+    count = RowsReached(updateType, statement->ExecuteUpdatePrepared());
   } catch (...) {
     try {
       if (guarded) CloseRowGuard(false);
@@ -367,9 +412,17 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
     }
     throw;
   }
-  const bool wrongCount = validate && count != 1 && (count >= 0 || !setting.empty());
+  const bool several = counted && !equalRows && count > 1;
+  const bool wrongCount = several || (validate && count != 1 && (count >= 0 || !setting.empty()));
   if (guarded) CloseRowGuard(!wrongCount);
+  if (several) throw EZSQLException(Format(SZRowNotSingle, {count, formedTable_, WhereColumnNames()}));
   if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}) + InexactLookup(count, columns));
+}
+
+AnsiString TZGenericCachedResolver::WhereColumnNames() {
+  std::vector<AnsiString> names;
+  for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
+  return Join(names, ", ");
 }
 
 AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverParameters& columns) {
@@ -382,8 +435,8 @@ AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverPar
   return names.empty() ? AnsiString() : Format(SZInexactRowCondition, {Join(names, ", ")});
 }
 
-void TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor,
-                                                        TZRowAccessor* newRowAccessor) {
+long long TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor,
+                                                             TZRowAccessor* newRowAccessor) {
   Ref<IZPreparedStatement> counting =
       Connection->PrepareStatement("SELECT COUNT(*) FROM " + formedTable_ + formedCondition_);
   long long rows = 0;
@@ -397,27 +450,22 @@ void TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRowAcce
     throw;
   }
   counting->Close();
-  if (rows == 1 || (rows == 0 && !validate)) return;
+  if (rows == 1 || (rows == 0 && !validate)) return rows;
   if (rows == 0)
     throw EZSQLException(Format(SZUpdateRecordCount, {0}) + InexactLookup(0, formedConditionColumns_));
   // Rows equal in every column are one row to whoever reads the table:
   // changing any one of them changes the table alike.
-  if (ConditionCoversTable()) return;
-  std::vector<AnsiString> names;
-  for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
-  throw EZSQLException(Format(SZRowNotSingle, {static_cast<int>(rows), formedTable_, Join(names, ", ")}));
+  if (ConditionCoversTable()) return rows;
+  throw EZSQLException(Format(SZRowNotSingle, {static_cast<int>(rows), formedTable_, WhereColumnNames()}));
 }
 
 bool TZGenericCachedResolver::ConditionCoversTable() {
   if (WhereColumns.empty() || !DatabaseMetadata) return false;
   const int column = WhereColumns.front().ColumnIndex;
   const AnsiString table = Metadata->GetTableName(column);
-  // A listing kept from before a column was added would pass a table whose
-  // rows differ in that column: the table is listed afresh.
-  DatabaseMetadata->ClearCache();
-  Ref<IZResultSet> listing =
-      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
-                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  // Listed afresh: a column added since would pass a table whose rows
+  // differ in that column.
+  Ref<IZResultSet> listing = FreshColumnListing(column);
   int tableColumns = 0;
   for (listing->BeforeFirst(); listing->Next();) tableColumns += listing->GetString(columns::kTable) == table;
   listing->Close();

@@ -4,6 +4,7 @@
 // from it and change the parts their server needs differently.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "sql/core/dbc/cached_result_set.h"
@@ -96,12 +97,14 @@ protected:
   // the limit alone picks any one of several different rows.
   virtual bool CountsRowsBeforeChange() { return false; }
   // What the dialect appends to an UPDATE or DELETE so that it reaches one
-  // row at most (" LIMIT 1"); empty where it has no such clause.
+  // row at most (" LIMIT 1"); empty where it has no such clause. Used where
+  // the count found rows equal in every column, of which any one will do.
   virtual AnsiString SingleRowClause() { return AnsiString(); }
-  // Where the dialect has no such clause: the statements that open a guard
-  // before a posted UPDATE or DELETE, keep its work (empty: nothing to run),
-  // and undo it when it did not reach exactly one row or failed. None (open
-  // empty): no guard.
+  // The statements that open a guard before a posted UPDATE or DELETE, keep
+  // its work (empty: nothing to run), and undo it when it did not reach
+  // exactly one row or failed. None (open empty): no guard. Where rows are
+  // counted before a change, the guard is opened around a change the count
+  // found one row for, and undoes it when it reached more.
   struct TZRowGuard {
     AnsiString open, keep, undo;
   };
@@ -110,6 +113,9 @@ protected:
   // are not statements overrides these two.
   virtual bool OpenRowGuard();
   virtual void CloseRowGuard(bool keep);
+  // How many rows the UPDATE or DELETE just run reached, given the count the
+  // statement reported (a client may count only the rows it changed).
+  virtual int RowsReached(TZRowUpdateType, int reported) { return reported; }
 
   // The quoted full name of the query's one table; "Cannot update a complex
   // query ..." for two tables, "Cannot update this query type" for none.
@@ -165,10 +171,18 @@ private:
   bool whereIsKey_ = false;
   // Refuses, before the change, a row condition that does not name exactly
   // one row (see CountsRowsBeforeChange); none found is refused only when
-  // counts are checked.
-  void CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+  // counts are checked. The rows counted: several only when they are equal.
+  long long CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+  // The names of the row condition's columns, joined by ", ".
+  AnsiString WhereColumnNames();
   // Whether the row condition compares every column of the table.
   bool ConditionCoversTable();
+  // The catalogue's listing of the columns of the table of result column
+  // `column`, read afresh; null without database metadata.
+  Ref<IZResultSet> FreshColumnListing(int column);
+  // The default expression of each column of that table that has one, by
+  // name, as the table has them now.
+  std::map<AnsiString, AnsiString> CurrentDefaults(int column);
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);

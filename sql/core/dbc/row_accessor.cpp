@@ -253,7 +253,7 @@ void TZRowAccessor::SetBlobObject(TZRowBuffer* buffer, int columnIndex, const Re
   IZBlob* old = *null == 0 ? LoadBlob(slot) : nullptr;
   if (value) value->AddRef();
   StoreBlob(slot, value.get());
-  *null = value ? 0 : kNullByte;
+  *null = value ? 0 : kAssignedNullByte;
   if (old) old->Release();
 }
 
@@ -310,7 +310,12 @@ void TZRowAccessor::SetNull(int columnIndex) {
     return;
   }
   if (columnAnyLength_[columnIndex - 1]) DropHeldText(rowBuffer_, columnIndex);
-  *NullByte(rowBuffer_, columnIndex) = kNullByte;
+  *NullByte(rowBuffer_, columnIndex) = kAssignedNullByte;
+}
+
+bool TZRowAccessor::IsAssigned(int columnIndex) const {
+  CheckColumnConversion(columnIndex, stString);
+  return *NullByte(rowBuffer_, columnIndex) != kNullByte;
 }
 
 void TZRowAccessor::SetNotNull(int columnIndex) {

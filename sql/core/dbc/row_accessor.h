@@ -120,6 +120,9 @@ public:
   // A stream column also counts as null when its blob is absent or empty.
   bool IsNull(int columnIndex) const;
   void SetNull(int columnIndex);
+  // Whether the column was written since the buffer was made or cleared
+  // (set null included).
+  bool IsAssigned(int columnIndex) const;
   // A null stream column becomes a non-null column without a blob.
   void SetNotNull(int columnIndex);
   // The column's first data byte; inline, as a dataset reads each field so.

@@ -35,6 +35,10 @@ struct TZRowBuffer {
 #pragma pack(pop)
 
 inline constexpr int kRowHeaderSize = 6;
-// A column's first byte: anything but 0 marks it null.
+// A column's first byte: anything but 0 marks it null. A fresh buffer's
+// columns hold kNullByte: never written. A column set null holds
+// kAssignedNullByte, so that a new row tells a NULL its user gave from a
+// field never assigned, which the column's default fills.
 inline constexpr std::uint8_t kNullByte = 1;
+inline constexpr std::uint8_t kAssignedNullByte = 2;
 static_assert(sizeof(TZRowBuffer) == kRowHeaderSize);

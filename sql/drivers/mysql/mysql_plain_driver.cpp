@@ -145,6 +145,7 @@ void TZMySQLBasePlainDriver::ClearHandle(MYSQL*& handle) { handle = nullptr; }
 std::int64_t TZMySQLBasePlainDriver::GetAffectedRows(MYSQL* handle) {
   return static_cast<std::int64_t>(VX_MYSQL(mysql_affected_rows)(handle));
 }
+const char* TZMySQLBasePlainDriver::GetInfo(MYSQL* handle) { return VX_MYSQL(mysql_info)(handle); }
 void TZMySQLBasePlainDriver::Close(MYSQL* handle) { VX_MYSQL(mysql_close)(handle); }
 MYSQL* TZMySQLBasePlainDriver::Connect(MYSQL* handle, const char* host, const char* user, const char* password) {
   return reinterpret_cast<TConnectFn>(Entry(TZMySQLEntry::mysql_connect))(handle, host, user, password);

@@ -41,6 +41,9 @@ public:
   // Sets the variable to null; the library is not called.
   virtual void ClearHandle(MYSQL*& handle) = 0;
   virtual std::int64_t GetAffectedRows(MYSQL* handle) = 0;
+  // The library's line about the last statement ("Rows matched: 2  Changed:
+  // 1 ..." after an UPDATE); null when it has none.
+  virtual const char* GetInfo(MYSQL* handle) = 0;
   virtual void Close(MYSQL* handle) = 0;
   virtual MYSQL* Connect(MYSQL* handle, const char* host, const char* user, const char* password) = 0;
   virtual int CreateDatabase(MYSQL* handle, const char* database) = 0;
@@ -159,6 +162,7 @@ public:
   int GetServerVersion(MYSQL* handle) override;
   void ClearHandle(MYSQL*& handle) override;
   std::int64_t GetAffectedRows(MYSQL* handle) override;
+  const char* GetInfo(MYSQL* handle) override;
   void Close(MYSQL* handle) override;
   MYSQL* Connect(MYSQL* handle, const char* host, const char* user, const char* password) override;
   int CreateDatabase(MYSQL* handle, const char* database) override;

@@ -3,6 +3,7 @@
 
 #include "sql/drivers/mysql/mysql_resolver.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/rtl/text.h"
@@ -48,6 +49,31 @@ void TZMySQLCachedResolver::UpdateAutoIncrementFields(IZCachedResultSet* sender,
   // The library's id is unsigned: an id beyond 2^63 keeps its digits.
   const auto id = static_cast<std::uint64_t>(plainDriver_->GetLastInsertID(connection->GetConnectionHandle()));
   newRowAccessor->SetString(autoColumnIndex_, std::to_string(id));
+}
+
+TZGenericCachedResolver::TZRowGuard TZMySQLCachedResolver::SingleRowGuard() {
+  if (InTransaction())
+    return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
+  return {"START TRANSACTION", "COMMIT", "ROLLBACK"};
+}
+
+bool TZMySQLCachedResolver::InTransaction() {
+  if (!Connection->GetAutoCommit()) return true;
+  Ref<IZStatement> statement = Connection->CreateStatement();
+  Ref<IZResultSet> result = statement->ExecuteQuery("SELECT @@in_transaction");
+  const bool open = result->Next() && result->GetInt(1) != 0;
+  result->Close();
+  statement->Close();
+  return open;
+}
+
+int TZMySQLCachedResolver::RowsReached(TZRowUpdateType updateType, int reported) {
+  if (updateType != utModified) return reported;
+  Ref<IZMySQLConnection> connection = Query<IZMySQLConnection>(Connection);
+  const char* info = connection ? plainDriver_->GetInfo(connection->GetConnectionHandle()) : nullptr;
+  int matched = 0;
+  if (info && std::sscanf(info, "Rows matched: %d", &matched) == 1) return matched;
+  return reported;
 }
 
 bool TZMySQLCachedResolver::IsServerUpdated(int column) {

@@ -1,7 +1,7 @@
 // The MySQL resolver of cached result sets: the generic INSERT, UPDATE and
 // DELETE statements, whose row condition compares every column by its exact
-// value and is counted before a change (see CountsRowsBeforeChange), plus the server's auto-increment value copied into an
-// inserted row whose auto-increment column was left empty, and an ON UPDATE
+// value and is counted before a change (see CountsRowsBeforeChange), plus the
+// server's auto-increment value copied into an inserted row whose auto-increment column was left empty, and an ON UPDATE
 // timestamp left to the server when a post keeps it as it was.
 #pragma once
 
@@ -28,10 +28,16 @@ public:
   int AutoColumnIndex() const { return autoColumnIndex_; }
 
 protected:
-  // The count before the change found one row, or rows equal in every
-  // column; the limit keeps a row another session made equal meanwhile.
+  // Rows the count found equal in every column: one of them is changed.
   AnsiString SingleRowClause() override { return " LIMIT 1"; }
   bool CountsRowsBeforeChange() override { return true; }
+  // A change the count found one row for runs under a savepoint inside a
+  // transaction the session has open (the user's work before it stays), or
+  // in a transaction of its own, undone when it reached several rows.
+  TZRowGuard SingleRowGuard() override;
+  // An UPDATE's matched rows, which the library reports as its affected
+  // rows only with CLIENT_FOUND_ROWS.
+  int RowsReached(TZRowUpdateType updateType, int reported) override;
   // A text compares under its collation, which finds 'A' equal to 'a' and
   // 'a ' to 'a'; its characters are compared too (its own column's index
   // serves the first comparison). BIT and spatial values compare by their
@@ -46,6 +52,9 @@ protected:
   bool CheckKeyColumn(int column) override;
 
 private:
+  // Whether the session has a transaction open: auto-commit is off, or the
+  // user began one by a statement.
+  bool InTransaction();
   static int AutoIncrementColumn(IZResultSetMetadata& metadata);
   bool ListedOnUpdate(int column);
 

@@ -80,6 +80,24 @@ TEST_F(MySQLDeadEndsTest, WideTablesAndEmptyColumnsOpenAndPost) {
   }
 }
 
+// A row wider than a record holds (its size travels in 16 bits) is refused
+// by name: its table and its widest columns.
+TEST_F(MySQLDeadEndsTest, ARowWiderThanARecordIsRefusedByItsTableAndColumns) {
+  Client("DROP TABLE IF EXISTS ds_too_wide; CREATE TABLE ds_too_wide (a VARCHAR(8000), b VARCHAR(8192))"
+         " CHARACTER SET latin1;");
+  const auto copies = [](int count) {
+    std::string list = "select a";
+    for (int i = 1; i <= count; ++i) list += ", b b" + std::to_string(i);
+    return list + " from ds_too_wide";
+  };
+  EXPECT_EQ(ErrorOf<Exception>([&] { Open(copies(8)); }),
+            "A row of ds_too_wide takes 73596 bytes, more than the 65535 a record holds; its widest columns:"
+            " b1 (8197), b2 (8197), b3 (8197)");
+  EXPECT_FALSE(query->Active());
+  Open(copies(7));
+  EXPECT_TRUE(query->Active());
+}
+
 // A SERIAL key (BIGINT UNSIGNED AUTO_INCREMENT) the server gives a new row
 // is read back, so the row can be edited at once.
 TEST_F(MySQLDeadEndsTest, SerialKeyOfANewRowIsReadBack) {

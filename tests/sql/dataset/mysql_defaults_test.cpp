@@ -3,6 +3,7 @@
 // or an expression; a text that looks like an expression stays a text.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/format.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 
 namespace {
@@ -79,6 +80,64 @@ TEST_F(MySQLDefaultsTest, BinaryDefaultsReachTheRowByteForByte) {
     EXPECT_EQ(Client("select HEX(a), HEX(b), HEX(c), HEX(d), HEX(e), HEX(f) from " + table),
               "007F80FFE8\t27E85C00\tFF00\t506C7A65C588\t3F\tE8\n");
   }
+}
+
+// A value the user set on a new row is what is stored, NULL and the empty
+// text included; only a field never assigned takes the column's default
+// (NULL when defaults are not calculated). Directly or through cached
+// updates.
+TEST_F(MySQLDefaultsTest, ANullTheUserSetIsStoredAsNull) {
+  for (const bool calcDefaults : {true, false})
+    for (const bool cached : {false, true}) {
+      SCOPED_TRACE(Format("defaults %d, cached %d", {int(calcDefaults), int(cached)}));
+      Client("DROP TABLE IF EXISTS ds_set_null; CREATE TABLE ds_set_null (id INT PRIMARY KEY,"
+             " a VARCHAR(5) DEFAULT 'd', b INT DEFAULT 7, c TEXT DEFAULT 'tx', t DATETIME DEFAULT '2001-02-03',"
+             " e VARCHAR(5) DEFAULT 'e', m TEXT DEFAULT 'm') CHARACTER SET utf8mb4;");
+      query->SetOptions(calcDefaults ? TZDatasetOptions{doCalcDefaults} : TZDatasetOptions{0});
+      query->SetCachedUpdates(cached);
+      Open("select id, a, b, c, t, e, m from ds_set_null");
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(1);
+      query->FieldNamed("a")->Clear();
+      query->FieldNamed("b")->SetValueAsInteger(5);
+      query->FieldNamed("b")->Clear();
+      query->FieldNamed("c")->Clear();
+      query->FieldNamed("t")->Clear();
+      query->FieldNamed("m")->SetValueAsString("");
+      query->Post();
+      query->SetCachedUpdates(false);
+      query->Close();
+      EXPECT_EQ(Client("select id, a IS NULL, b IS NULL, c IS NULL, t IS NULL, e, HEX(m), m IS NULL from ds_set_null"),
+                std::string("1\t1\t1\t1\t1\t") + (calcDefaults ? "e" : "NULL") + "\t\t0\n");
+    }
+}
+
+// A default altered, or the table made again, after the query's columns
+// were described: a new row gets the default the table has now.
+TEST_F(MySQLDefaultsTest, ANewRowGetsTheDefaultTheTableHasNow) {
+  Client("DROP TABLE IF EXISTS ds_new_default; CREATE TABLE ds_new_default (id INT PRIMARY KEY,"
+         " e VARCHAR(5) DEFAULT 'old', n INT DEFAULT 1) CHARACTER SET utf8mb4;");
+  Open("select id, e, n from ds_new_default");
+  const auto append = [&](int id) {
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(id);
+    query->Post();
+    return std::string(query->FieldNamed("e")->ValueAsString()) + "/" + std::string(query->FieldNamed("n")->ValueAsString());
+  };
+  EXPECT_EQ(append(1), "old/1");
+  Client("ALTER TABLE ds_new_default ALTER e SET DEFAULT 'new', ALTER n SET DEFAULT 2;");
+  EXPECT_EQ(append(2), "new/2");
+  query->Close();
+  Open("select id, e, n from ds_new_default");
+  EXPECT_EQ(append(3), "new/2");
+  query->Close();
+  EXPECT_EQ(Client("select id, e, n from ds_new_default order by id"), "1\told\t1\n2\tnew\t2\n3\tnew\t2\n");
+  Client("DROP TABLE ds_new_default; CREATE TABLE ds_new_default (id INT PRIMARY KEY,"
+         " e VARCHAR(5) DEFAULT 'again', n INT DEFAULT 3) CHARACTER SET utf8mb4;");
+  Open("select id, e, n from ds_new_default");
+  EXPECT_EQ(append(4), "again/3");
+  query->Close();
+  EXPECT_EQ(Client("select id, e, n from ds_new_default order by id"), "4\tagain\t3\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/rtl/format.h"
+#include "sql/core/dbc/driver_manager.h"
 #include "sql/core/dbc/generic_resolver.h"
 #include "tests/fixtures/mariadb/client_session.h"
 #include "tests/sql/dataset/mysql_fixture.h"
@@ -173,6 +174,114 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
             }
       }
   }
+}
+
+// Runs a script through the command-line client, as another session, right
+// after this process's session has counted the rows of a row condition: the
+// moment between the count and the change.
+class AfterTheCount : public TZAbstractObject, public virtual IZLoggingListener {
+public:
+  AfterTheCount(MariaDbClientSession& other, std::string script) : other_(other), script_(std::move(script)) {}
+  void HandleLoggingEvent(const TZLoggingEvent& event) override {
+    if (ran || event.Category != lcExecute || event.Message.rfind("SELECT COUNT(*) FROM", 0) != 0) return;
+    ran = true;
+    other_.Run(script_);
+  }
+  bool ran = false;
+
+private:
+  MariaDbClientSession& other_;
+  std::string script_;
+};
+
+enum class Transaction { kNone, kStarted, kByStatement };
+
+class MySQLRowIdentityRaceTest : public MySQLDatasetTest {
+protected:
+  void SetUp() override {
+    MySQLDatasetTest::SetUp();
+    client.Run("DROP TABLE IF EXISTS rr, rr_work; CREATE TABLE rr (s VARCHAR(5), n INT) ENGINE=InnoDB;"
+               " INSERT INTO rr VALUES ('x',1),('y',1),('z',1); CREATE TABLE rr_work (w INT) ENGINE=InnoDB;");
+    connection->Connect();
+  }
+  void TearDown() override {
+    client.Run("DROP TABLE IF EXISTS rr, rr_work;");
+    MySQLDatasetTest::TearDown();
+  }
+
+  // Opens the user's transaction as the case says, with work of its own in
+  // it (a row of rr_work).
+  void Begin(Transaction transaction) {
+    if (transaction == Transaction::kNone) return;
+    if (transaction == Transaction::kStarted) connection->StartTransaction();
+    else Execute("START TRANSACTION");
+    Execute("INSERT INTO rr_work VALUES (1)");
+  }
+  void End(Transaction transaction, bool commit) {
+    if (transaction == Transaction::kStarted) commit ? connection->Commit() : connection->Rollback();
+    if (transaction == Transaction::kByStatement) Execute(commit ? "COMMIT" : "ROLLBACK");
+  }
+  void Execute(const AnsiString& sql) { connection->DbcConnection()->CreateStatement()->ExecuteUpdate(sql); }
+
+  // Row ('x',1) changed (n set to 99, or deleted) with `meanwhile` run by
+  // another session between the count and the change; the refusal's
+  // message, "" when none.
+  std::string ChangeRowX(bool edit, const std::string& meanwhile, bool& ran) {
+    Open("SELECT s, n FROM rr ORDER BY s");
+    query->First();
+    Ref<AfterTheCount> other = MakeRef<AfterTheCount>(client, meanwhile);
+    DriverManager()->AddLoggingListener(other);
+    const std::string error = ChangeCurrentRow(query, edit);
+    DriverManager()->RemoveLoggingListener(other);
+    query->Close();
+    ran = other->ran;
+    return error;
+  }
+
+  std::vector<std::string> Table(const char* name) { return Sorted(Lines(client.Run(std::string("SELECT * FROM ") + name + ";"))); }
+
+  MariaDbClientSession client{MariaDbServer::Get(), "kalmir"};
+};
+
+// Another session makes a second row match the condition after it was
+// counted: the change is undone and refused by name, and the user's own
+// transaction keeps its work.
+TEST_F(MySQLRowIdentityRaceTest, ASecondRowMatchingAfterTheCountIsRefusedAndNothingChanges) {
+  for (Transaction transaction : {Transaction::kNone, Transaction::kStarted, Transaction::kByStatement})
+    for (bool edit : {true, false}) {
+      SCOPED_TRACE(Format("transaction %d, %s", {int(transaction), edit ? "edit" : "delete"}));
+      client.Run("DELETE FROM rr; INSERT INTO rr VALUES ('x',1),('y',1),('z',1); DELETE FROM rr_work;");
+      Begin(transaction);
+      bool ran = false;
+      EXPECT_EQ(ChangeRowX(edit, "UPDATE rr SET s='x' WHERE s='y';", ran), Format(SZRowNotSingle, {2, "kalmir.rr", "s, n"}));
+      EXPECT_TRUE(ran);
+      End(transaction, true);
+      EXPECT_EQ(Table("rr"), Sorted({"x\t1", "x\t1", "z\t1"}));
+      EXPECT_EQ(Table("rr_work"), transaction == Transaction::kNone ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{"1"});
+    }
+}
+
+// A change that reached its one row stays inside the user's transaction:
+// rolled back with it, kept with its commit.
+TEST_F(MySQLRowIdentityRaceTest, AChangeInsideTheUsersTransactionEndsWithIt) {
+  for (Transaction transaction : {Transaction::kStarted, Transaction::kByStatement})
+    for (bool commit : {false, true})
+      for (bool edit : {true, false}) {
+        SCOPED_TRACE(Format("transaction %d, commit %d, %s", {int(transaction), int(commit), edit ? "edit" : "delete"}));
+        client.Run("DELETE FROM rr; INSERT INTO rr VALUES ('x',1),('y',1),('z',1); DELETE FROM rr_work;");
+        Begin(transaction);
+        bool ran = false;
+        EXPECT_EQ(ChangeRowX(edit, "SELECT 1;", ran), "");
+        End(transaction, commit);
+        std::vector<std::string> expected = {"x\t1", "y\t1", "z\t1"};
+        if (commit) {
+          if (edit) expected[0] = "x\t99";
+          else expected.erase(expected.begin());
+        }
+        EXPECT_EQ(Table("rr"), Sorted(expected));
+        EXPECT_EQ(Table("rr_work"), commit ? std::vector<std::string>{"1"} : std::vector<std::string>{});
+      }
 }
 
 }  // namespace
