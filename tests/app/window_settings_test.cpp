@@ -278,4 +278,45 @@ TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsIn
   }
 }
 
+// The program's ini shared with another user through an ACL: the window's
+// save (its end button) and the real program's run keep the ACL, owner, group
+// and mode (the group gains no access to the password), and the other user
+// still reads the file, each save's bytes.
+TEST_F(WindowSettings, AnIniSharedThroughAnAclStaysReadableByTheOtherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const fs::path zip = root_ / "zalohy";
+  fs::create_directories(root_ / "work");
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(root_ / "bin", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  std::ofstream(Ini(), std::ios::binary) << LogOn("\r\n") + "[TForm1]\r\nsuiedit2_Text=" + (root_ / "work").string() + "\r\n";
+  fs::permissions(Ini(), fs::perms::owner_read | fs::perms::owner_write);
+  const ShellResult set = RunShell("setfacl -m u:nobody:rw '" + Ini() + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  const auto rights = [&] { return RunShell("getfacl -c '" + Ini() + "' 2>&1; stat -c '%U:%G %a' '" + Ini() + "'").output; };
+  const auto othersRead = [&] { return RunShell("runuser -u nobody -- cat '" + Ini() + "' 2>&1"); };
+  const std::string before = rights();
+  ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("group::---"), std::string::npos) << before;
+
+  TForm1& form = Open(FileBytes(Ini()));
+  form.label3->SetText(Utf8ToAnsi(zip.string()));
+  form.suiButton1->Click();
+  form.Free();
+  Application->SetMainForm(nullptr);
+  ASSERT_NE(FileBytes(Ini()).find("label3_Text=" + zip.string()), std::string::npos) << FileBytes(Ini());
+  EXPECT_EQ(rights(), before);
+  ShellResult read = othersRead();
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output, FileBytes(Ini()));
+
+  ASSERT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+  EXPECT_EQ(rights(), before);
+  read = othersRead();
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output, FileBytes(Ini()));
+}
+
 }  // namespace
