@@ -155,6 +155,18 @@ protected:
     for (const std::string& name : after) seen += " [" + name + "]";
     if (!fs::is_empty(root_ / "work")) return "the work folder keeps files";
     if (c.otherThere && hasOther && !fs::is_empty(base / other)) return "the other reading's folder was filled";
+    // Each table's archive holds its dump alone.
+    for (const std::string& table : c.ticked) {
+      const fs::path archive = zip / AnsiToUtf8(FormatDateTime("yyyymmdd", Now())) / ArchiveOf(table);
+      if (!fs::exists(archive)) continue;
+      const std::string dump = RunShell("unzip -p '" + archive.string() + "'").output;
+      std::size_t creates = 0;
+      for (std::size_t at = dump.find("CREATE TABLE `"); at != std::string::npos; at = dump.find("CREATE TABLE `", at + 1))
+        ++creates;
+      if (creates != 1 || (dump.find("CREATE TABLE `" + AnsiToUtf8(table) + "`") == std::string::npos &&
+                           dump.find("CREATE TABLE `" + table + "`") == std::string::npos))
+        return "the archive of [" + AnsiToUtf8(table) + "] holds " + std::to_string(creates) + " tables";
+    }
     if (exit == 0)
       return Archives(zip) == expected && madeOnlyZip ? "" : "exit 0, but not exactly the ticked tables there" + seen;
     // What the window saved the run must take whole: only a hand may write what it cannot.
