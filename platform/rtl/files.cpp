@@ -162,10 +162,46 @@ int detail::EntryRemovalError(const std::string& path) {
   return 0;
 }
 
+bool detail::MountRoot(const std::string& path, dev_t device, dev_t treeDevice) {
+  if (device != treeDevice) return true;
+  struct statx sx {};
+  return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
+         (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+namespace {
+
+int MountInTreeOn(const std::string& path, dev_t device, bool top) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  if (detail::MountRoot(path, st.st_dev, top ? st.st_dev : device)) return EBUSY;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : names)
+    if (const int error = MountInTreeOn(path + "/" + name, st.st_dev, false)) return error;
+  return 0;
+}
+
+}  // namespace
+
+int detail::MountInTree(const std::string& path) { return MountInTreeOn(path, 0, true); }
+
 bool DeleteTree(const AnsiString& path) {
   if (path.empty()) return false;
   AnsiString full = ExcludeTrailingPathDelimiter(ExpandFileName(path));
   if (full == "/") return false;
+  // A file system mounted in the tree is another's to empty: nothing goes.
+  if (const int error = detail::MountInTree(ToOsName(full))) {
+    errno = error;
+    return false;
+  }
   int parent = open(ToOsName(ExtractFileDir(full)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) return false;
   bool ok = DeleteTreeAt(parent, ToOsName(ExtractFileName(full)));

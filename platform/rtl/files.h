@@ -9,6 +9,8 @@
 // The existence tests do follow links: a link to a folder is a usable folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -45,7 +47,9 @@ int64_t FileSize(const AnsiString& name);
 
 // Deletes a file or a folder with everything below it. Links inside the tree
 // (and a link given as the tree itself) are removed as links; their targets
-// are never touched. False when anything could not be deleted.
+// are never touched. False when anything could not be deleted. A tree that
+// is, or holds, the mount point of a file system is refused before anything
+// goes (errno EBUSY, as rm -r cannot remove a mount point either).
 bool DeleteTree(const AnsiString& path);
 
 namespace detail {
@@ -54,6 +58,13 @@ namespace detail {
 // folder this user may not change, EPERM for another user's entry in a
 // sticky folder.
 int EntryRemovalError(const std::string& path);
+// The root of a file system mounted below a tree on treeDevice (also a folder
+// bound there from the same file system), device being its own: a removal
+// stops at it.
+bool MountRoot(const std::string& path, dev_t device, dev_t treeDevice);
+// 0 when no file system is mounted at the folder path or below it (a file or
+// link: 0), EBUSY when one is, else the errno of the walk.
+int MountInTree(const std::string& path);
 }  // namespace detail
 
 AnsiString GetCurrentDir();

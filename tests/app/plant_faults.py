@@ -14,8 +14,19 @@ import plant_faults  # noqa: E402
 TARGETS = ["vorbex05", "vorbex05_test", "test_app_program_cases", "test_app_program_holds",
            "test_app_program", "test_app_backup_run"]
 
+NAMES = (["vorbex05", "test_app_generated_names"], r"^GeneratedNames\.")
+
 # (name, file, text in the program, text of the fault, ctest regex that must fail)
 FAULTS = [
+    ("case twins' ticks saved under one key", "app/engine/table_choices.cpp",
+     "settings_.WriteString(twin ? CaseTwinKey(table) : table, tick);", "settings_.WriteString(table, tick);", NAMES),
+    ("a value with a blank at an end saved plainly", "platform/rtl/ini_files.cpp",
+     "  else if (BlankAtAnEnd(value))\n", "  else if (false)\n", NAMES),
+    ("a key holding \"=\" saved plainly", "platform/rtl/ini_files.cpp",
+     "if (breaks(value) || breaks(key) || key.find('=') != AnsiString::npos) return true;",
+     "if (breaks(value) || breaks(key)) return true;", NAMES),
+    ("a table name beginning with \"-\" reaches mysqldump as an option", "app/run/dump_command.cpp",
+     "  args.push_back(\"--\");\n  args.push_back(target.Database);", "  args.push_back(target.Database);", NAMES),
     ("no sweep of a killed run's staging folder", "app/run/backup_run.cpp",
      "if (!::SweepStaging(ZipDir()))", "if (false && !::SweepStaging(ZipDir()))", "StopMatrix|DaySequences"),
     ("a new archive's name made before it is whole", "app/run/run_finish.cpp",

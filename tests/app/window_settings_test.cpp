@@ -18,87 +18,12 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 #include "skin/skin_button.h"
-#include "tests/fixtures/mariadb/server.h"
+#include "tests/app/window_settings_fixture.h"
 #include "tests/support/file_reader.h"
-#include "tests/support/shell_runner.h"
-#include "tests/support/temp_folder.h"
 #include "util/components/folder_edit.h"
-#include "tests/support/build_paths.h"
-#include "tests/support/day_guard.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class WindowSettings : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    unsetenv("DISPLAY");  // the window without a screen, as a scheduled run may have it
-    MariaDbServer::Get().Client(
-        "drop database if exists vx_winset; create database vx_winset; create table vx_winset.t (i int)");
-  }
-  static void TearDownTestSuite() { MariaDbServer::Get().Client("drop database vx_winset"); }
-
-  void SetUp() override {
-    WaitOutMidnight();
-    fs::create_directories(root_ / "bin");
-    fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
-    TForm1::StartFiles = ProgramFilesOf((root_ / "bin/vorbex05").string());
-    TForm1::StartParams = {};
-  }
-  void TearDown() override {
-    if (Form1) Form1->Free();
-    Application->SetMainForm(nullptr);
-  }
-
-  // The [LogOn] section for the test server, in ASCII as either encoding has it.
-  static std::string LogOn(const char* eol, const char* database = "vx_winset") {
-    const MariaDbServer& server = MariaDbServer::Get();
-    return std::string("[LogOn]") + eol + "IP=127.0.0.1" + eol + "User=" + server.user + eol +
-           "Password=" + server.password + eol + "Sqlport=" + std::to_string(server.port) + eol +
-           "Database=" + database + eol;
-  }
-  // The names in a folder (UTF-8), sorted.
-  static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string Ini() const { return (root_ / "bin/vorbex05.ini").string(); }
-
-  // The real program's one-shot run beside the ini file, headless; its exit code.
-  int RunProgram() {
-    fs::copy_file(ProgramFile(), root_ / "bin/vorbex05", fs::copy_options::overwrite_existing);
-    const ShellResult r = RunShell("unset DISPLAY; XDG_DATA_HOME='" + (root_ / "data").string() + "' '" +
-                                   (root_ / "bin/vorbex05").string() + "' /A: 2>&1");
-    output_ = r.output;
-    return r.status;
-  }
-  // The archives of today's backup in a ZIP folder (UTF-8 path).
-  static std::vector<std::string> Archives(const fs::path& zip) {
-    std::vector<std::string> names;
-    const fs::path dated = zip / AnsiToUtf8(FormatDateTime("yyyymmdd", Now()));
-    if (fs::exists(dated))
-      for (const auto& entry : fs::directory_iterator(dated)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Opens the window over the file, and closes it again.
-  TForm1& Open(const std::string& file) {
-    std::ofstream(Ini(), std::ios::binary) << file;
-    TForm1* form = nullptr;
-    Application->CreateForm(form);
-    EXPECT_FALSE(form->StartupRefused());
-    form->Show();
-    return *form;
-  }
-
-  TempFolder temp_;
-  fs::path root_ = temp_.path();
-  std::string output_;
-};
 
 // A Windows-1250 file whose folders are valid UTF-8 as well ("SÍŤ" is "S"
 // and a combining mark): the window shows the Windows-1250 folders, and
@@ -276,6 +201,47 @@ TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsIn
       }
     }
   }
+}
+
+// The program's ini shared with another user through an ACL: the window's
+// save (its end button) and the real program's run keep the ACL, owner, group
+// and mode (the group gains no access to the password), and the other user
+// still reads the file, each save's bytes.
+TEST_F(WindowSettings, AnIniSharedThroughAnAclStaysReadableByTheOtherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const fs::path zip = root_ / "zalohy";
+  fs::create_directories(root_ / "work");
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(root_ / "bin", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  std::ofstream(Ini(), std::ios::binary) << LogOn("\r\n") + "[TForm1]\r\nsuiedit2_Text=" + (root_ / "work").string() + "\r\n";
+  fs::permissions(Ini(), fs::perms::owner_read | fs::perms::owner_write);
+  const ShellResult set = RunShell("setfacl -m u:nobody:rw '" + Ini() + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  const auto rights = [&] { return RunShell("getfacl -c '" + Ini() + "' 2>&1; stat -c '%U:%G %a' '" + Ini() + "'").output; };
+  const auto othersRead = [&] { return RunShell("runuser -u nobody -- cat '" + Ini() + "' 2>&1"); };
+  const std::string before = rights();
+  ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+  ASSERT_NE(before.find("group::---"), std::string::npos) << before;
+
+  TForm1& form = Open(FileBytes(Ini()));
+  form.label3->SetText(Utf8ToAnsi(zip.string()));
+  form.suiButton1->Click();
+  form.Free();
+  Application->SetMainForm(nullptr);
+  ASSERT_NE(FileBytes(Ini()).find("label3_Text=" + zip.string()), std::string::npos) << FileBytes(Ini());
+  EXPECT_EQ(rights(), before);
+  ShellResult read = othersRead();
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output, FileBytes(Ini()));
+
+  ASSERT_EQ(RunProgram(), 0) << output_;
+  EXPECT_EQ(Archives(zip), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
+  EXPECT_EQ(rights(), before);
+  read = othersRead();
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.output, FileBytes(Ini()));
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/rtl/lists.h"
 #include "tests/platform/rtl/own_trash.h"
+#include "tests/support/mounted_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +133,27 @@ TEST(TreeDeletion, ARefusedFileKeepsItsFolderButTheRestGoes) {
   EXPECT_FALSE(DeleteDirectoryTree(again.root.string(), true, refuseA));
   EXPECT_EQ(asked.size(), 1u);  // stopped at the first refusal
   EXPECT_TRUE(fs::exists(again.root / "ro.zip"));
+}
+
+// A tree that is or holds a mount point (a tmpfs, a folder bound from
+// outside): refused whole, as the shell's delete refuses it, and the callback
+// is never asked.
+TEST(TreeDeletion, ATreeHoldingAMountPointIsRefusedWhole) {
+  MountedTree tree;
+  if (!tree.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
+  const auto before = tree.Entries();
+  std::vector<std::string> items = {"", "/tmpfs", "/tmpfs/"};
+  if (tree.Bound()) items.insert(items.end(), {"/sub", "/sub/bound"});
+  for (const std::string& item : items) {
+    SCOPED_TRACE(item);
+    int asked = 0;
+    errno = 0;
+    EXPECT_FALSE(DeleteDirectoryTree(tree.root() + item, false, [&](const AnsiString&, int) { return ++asked, true; }));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(DeleteDirectory(tree.root() + item, false));
+    EXPECT_EQ(tree.Entries(), before);
+  }
 }
 
 // Deletion "to the recycle bin" goes to a trash of the test's own.

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/rtl/file_search.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/os_names.h"
 #include "platform/rtl/paths.h"
@@ -24,15 +25,28 @@ bool IsLinkAttr(int attributes) { return attributes != -1 && (attributes & faSym
 
 bool IsLink(const AnsiString& path) { return IsLinkAttr(FileGetAttr(path)); }
 
+bool DeleteFolderTree(const AnsiString& folder, bool abortOnFailure, const TDeleteTreeCallback& callback);
+
 bool DeleteTreeEntry(const AnsiString& full, bool abortOnFailure, const TDeleteTreeCallback& callback) {
   const int attributes = FileGetAttr(full);
-  if (attributes != -1 && (attributes & faDirectory)) {
-    return DeleteDirectoryTree(full, abortOnFailure, callback);
-  }
+  if (attributes != -1 && (attributes & faDirectory)) return DeleteFolderTree(full, abortOnFailure, callback);
   if (callback && !callback(full, attributes)) return false;
   // A link has no attributes of its own to reset; it is removed as it is.
   if (!IsLinkAttr(attributes) && FileSetAttr(full, faNormal) != 0) return false;
   return DeleteFile(full);
+}
+
+bool DeleteFolderTree(const AnsiString& folder, bool abortOnFailure, const TDeleteTreeCallback& callback) {
+  TStringList names;
+  ListMatchingFiles(folder + PathDelim + "*.*", faAnyFile, &names, false);
+  bool result = true;
+  for (int i = 0; i < names.Count(); ++i) {
+    if (DeleteTreeEntry(folder + PathDelim + names[i], abortOnFailure, callback)) continue;
+    result = false;
+    if (abortOnFailure) break;
+  }
+  if (!result || FileSetAttr(folder, faNormal) != 0) return false;
+  return RemoveDir(folder);
 }
 
 }  // namespace
@@ -62,6 +76,18 @@ bool FileNameMatchesMask(const AnsiString& fileName, const AnsiString& mask, boo
   return StrMatchesMask(AnsiUpperCase(mask), AnsiUpperCase(name), 1);
 }
 
+bool DeleteDirectoryTree(const AnsiString& dir, bool abortOnFailure, const TDeleteTreeCallback& callback) {
+  if (dir.empty()) return false;
+  const AnsiString folder = RemoveTrailingSeparator(dir);
+  if (IsLink(folder)) return DeleteFile(folder);  // the link goes, never what it points to
+  // A file system mounted in the tree is another's to empty: nothing goes.
+  if (const int error = detail::MountInTree(detail::ToOsName(folder))) {
+    errno = error;
+    return false;
+  }
+  return DeleteFolderTree(folder, abortOnFailure, callback);
+}
+
 bool ListMatchingFiles(const AnsiString& path, int attr, TStrings* list, bool includeDirectoryName) {
   const AnsiString folder = ExtractFilePath(path);
   TStringList masks;
@@ -85,21 +111,6 @@ bool ListMatchingFiles(const AnsiString& path, int attr, TStrings* list, bool in
   return result;
 }
 
-bool DeleteDirectoryTree(const AnsiString& dir, bool abortOnFailure, const TDeleteTreeCallback& callback) {
-  if (dir.empty()) return false;
-  const AnsiString folder = RemoveTrailingSeparator(dir);
-  if (IsLink(folder)) return DeleteFile(folder);  // the link goes, never what it points to
-  TStringList names;
-  ListMatchingFiles(folder + PathDelim + "*.*", faAnyFile, &names, false);
-  bool result = true;
-  for (int i = 0; i < names.Count(); ++i) {
-    if (DeleteTreeEntry(folder + PathDelim + names[i], abortOnFailure, callback)) continue;
-    result = false;
-    if (abortOnFailure) break;
-  }
-  if (!result || FileSetAttr(folder, faNormal) != 0) return false;
-  return RemoveDir(folder);
-}
 
 std::uint16_t ShellDeleteFlags(TShellDeleteOptions options) {
   std::uint16_t flags = 0;

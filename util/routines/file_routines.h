@@ -37,6 +37,7 @@ using TDeleteTreeCallback = std::function<bool(const AnsiString& fileName, int a
 // Deletes Dir with everything below it; links are removed, never followed.
 // A file that cannot be deleted (or that the callback keeps) makes the
 // result false and keeps the folder; with AbortOnFailure the walk stops there.
+// A tree that is, or holds, a mount point is refused whole (errno EBUSY).
 bool DeleteDirectoryTree(const AnsiString& dir, bool abortOnFailure = false,
                          const TDeleteTreeCallback& callback = nullptr);
 

@@ -151,20 +151,11 @@ int CopyEntry(const std::string& from, const std::string& to, bool owner, Copied
   return ENOTSUP;
 }
 
-// The root of a file system mounted below the tree being walked (also a
-// folder bound there from the same file system): a removal stops at it.
-bool MountRoot(const std::string& path, const struct stat& st, dev_t treeDevice) {
-  if (st.st_dev != treeDevice) return true;
-  struct statx sx {};
-  return ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
-         (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-}
-
 int RemoveTreeOn(const std::string& path, dev_t device, bool top) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
-  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
+  if (MountRoot(path, st.st_dev, top ? st.st_dev : device)) return EBUSY;
   std::vector<std::string> names;
   if (const int error = FolderNames(path, names)) return error;
   for (const std::string& name : names)
@@ -177,7 +168,7 @@ int CheckRemovableOn(const std::string& path, dev_t device, bool top) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return 0;
-  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
+  if (MountRoot(path, st.st_dev, top ? st.st_dev : device)) return EBUSY;
   if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) != 0) return errno;
   std::vector<std::string> names;
   if (const int error = FolderNames(path, names)) return error;

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/rtl/file_search.h"
 #include "platform/rtl/file_times.h"
 #include "platform/rtl/paths.h"
+#include "tests/support/mounted_tree.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +157,25 @@ TEST(Files, DeleteTreeRemovesLinksAndLeavesTheirTargets) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "toplink")));
   EXPECT_TRUE(fs::exists(tmp.path() / "target/keep"));
   EXPECT_FALSE(DeleteTree(tmp.name() + "/missing"));
+}
+
+// A tree that is or holds a mount point (a tmpfs, a folder bound from
+// outside): refused before anything goes, as the mounted files are another
+// file system's to keep.
+TEST(Files, DeleteTreeRefusesATreeHoldingAMountPointWhole) {
+  MountedTree tree;
+  if (!tree.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
+  const auto before = tree.Entries();
+  std::vector<std::string> items = {"", "/tmpfs", "/tmpfs/"};
+  if (tree.Bound()) items.insert(items.end(), {"/sub", "/sub/bound"});
+  for (const std::string& item : items) {
+    SCOPED_TRACE(item);
+    errno = 0;
+    EXPECT_FALSE(DeleteTree(tree.root() + item));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(tree.Entries(), before);
+  }
+  EXPECT_TRUE(DeleteTree(tree.root() + "/tmpfs/mounted.txt"));  // what lies in it may go
 }
 
 TEST(Files, TempFileNames) {

@@ -8,9 +8,16 @@
 //  3. a hand-written UTF-8 file reads as UTF-8 and a hand-written
 //     Windows-1250 file as Windows-1250, except for a residue (counted here,
 //     named in the README), which rule 2 keeps from flipping after a write.
+// The same for the Polish, Hungarian, Romanian, Croatian and Slovene
+// dictionaries. The residue may be at most ten in a million spellings, of
+// Polish four in a thousand: UTF-8 whose only letters outside ASCII are
+// letters such as "ż" or "Ś", whose two bytes are Windows-1250 letters as
+// well, reads as Windows-1250 ("Mżyjmy" as "MĹĽyjmy").
 // CI takes a fixed sample (every 256th Czech and Slovak stem, every 32nd
-// German word, every 7th run);
-// VX_FULL_SWEEP=1 takes them all and prints the counts.
+// German word, every 7th run, a few thousand forms of each other language);
+// VX_FULL_SWEEP=1 takes them all (of Hungarian, whose affixes make some five
+// billion forms, every 16th stem and every 256th of its forms) and prints
+// the counts.
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -52,11 +59,14 @@ std::vector<std::string> CommandLines(const std::string& command) {
   return lines;
 }
 
-// Word forms (UTF-8) holding a letter outside ASCII: of every stride-th stem.
-std::vector<std::string> WordForms(const std::string& source, bool aspell, size_t stride) {
+// Word forms (UTF-8) holding a letter outside ASCII: of every stemStride-th
+// stem, every formStride-th form.
+std::vector<std::string> WordForms(const std::string& source, bool aspell, size_t stemStride, size_t formStride) {
+  const auto every = [](size_t stride) { return stride > 1 ? " | awk 'NR % " + std::to_string(stride) + " == 1'" : ""; };
   std::string command = aspell ? "aspell -l " + source + " --encoding=utf-8 dump master" : "cat " + source;
-  if (stride > 1) command += " | awk 'NR % " + std::to_string(stride) + " == 1'";
+  command += every(stemStride);
   if (aspell) command += " | aspell -l " + source + " --encoding=utf-8 expand | tr ' ' '\\n'";
+  command += every(formStride);
   std::vector<std::string> forms;
   for (std::string& form : CommandLines(command + " 2>/dev/null"))
     if (std::any_of(form.begin(), form.end(), [](char c) { return c & 0x80; })) forms.push_back(std::move(form));
@@ -158,10 +168,23 @@ struct Sweep {
   }
 };
 
-// The residue may be at most one in 100,000 spellings.
-void SweepDictionary(const char* source, bool aspell, size_t stride, size_t minimum) {
-  const std::vector<std::string> forms = WordForms(source, aspell, FullSweep() ? 1 : stride);
-  ASSERT_GE(forms.size(), minimum) << "the word list " << source << " is missing: bash scripts/setup";
+// A dictionary's sample: every stemStride-th stem (all of them in a full
+// sweep), every formStride-th of their forms (in a full sweep
+// fullFormStride-th, where the forms are too many to try them all).
+struct Sample {
+  const char* source;
+  bool aspell;
+  size_t stemStride, formStride, fullStemStride, fullFormStride;
+  size_t minimum;
+};
+
+// The residue may be at most perMillion in a million spellings (rounded down).
+void SweepDictionary(const Sample& sample, long perMillion) {
+  const bool full = FullSweep();
+  const std::vector<std::string> forms =
+      WordForms(sample.source, sample.aspell, full ? sample.fullStemStride : sample.stemStride,
+                full ? sample.fullFormStride : sample.formStride);
+  ASSERT_GE(forms.size(), sample.minimum) << "the word list " << sample.source << " is missing: bash scripts/setup";
   Sweep sweep;
   for (const std::string& form : forms) {
     for (const AnsiString& v : Spellings(form)) {
@@ -169,15 +192,19 @@ void SweepDictionary(const char* source, bool aspell, size_t stride, size_t mini
       sweep.Utf8Only(sweep.nfd, Decomposed(AnsiToUtf8(v)));
     }
   }
-  sweep.Expect(source, sweep.utf8.tried / 100000, sweep.ansi.tried / 100000);
+  sweep.Expect(sample.source, sweep.utf8.tried * perMillion / 1000000, sweep.ansi.tried * perMillion / 1000000);
 }
 
 }  // namespace
 
-TEST(IniEncodingSweep, CzechWordForms) { SweepDictionary("cs", true, 256, 5000); }
-TEST(IniEncodingSweep, SlovakWordForms) { SweepDictionary("sk", true, 256, 5000); }
-TEST(IniEncodingSweep, GermanWordForms) { SweepDictionary("/usr/share/dict/ngerman", false, 32, 2000); }
-
+TEST(IniEncodingSweep, CzechWordForms) { SweepDictionary({"cs", true, 256, 1, 1, 1, 5000}, 10); }
+TEST(IniEncodingSweep, SlovakWordForms) { SweepDictionary({"sk", true, 256, 1, 1, 1, 5000}, 10); }
+TEST(IniEncodingSweep, GermanWordForms) { SweepDictionary({"/usr/share/dict/ngerman", false, 32, 1, 1, 1, 2000}, 10); }
+TEST(IniEncodingSweep, PolishWordForms) { SweepDictionary({"pl", true, 256, 1, 1, 1, 5000}, 4000); }
+TEST(IniEncodingSweep, HungarianWordForms) { SweepDictionary({"hu", true, 4096, 256, 16, 256, 3000}, 10); }
+TEST(IniEncodingSweep, RomanianWordForms) { SweepDictionary({"ro", true, 256, 1, 1, 1, 3000}, 10); }
+TEST(IniEncodingSweep, CroatianWordForms) { SweepDictionary({"hr", true, 32, 1, 1, 1, 2000}, 10); }
+TEST(IniEncodingSweep, SloveneWordForms) { SweepDictionary({"sl", true, 128, 1, 1, 1, 3000}, 10); }
 // Words of other languages, some with letters Windows-1250 lacks, and of
 // other scripts, in small letters and in capitals, composed and decomposed.
 TEST(IniEncodingSweep, OtherLanguagesAndScripts) {

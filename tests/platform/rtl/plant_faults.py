@@ -15,8 +15,16 @@ SWEEP = (["test_rtl_ini_sweep"], r"^IniEncodingSweep\.")
 WINDOW = (["test_app_window_settings"], "WindowSettings")
 SHARED = (["test_rtl_ini", "test_util_routines"], r"^(IniFile|RegistryWriting\.)")
 
+FILES = (["test_rtl_files"], r"^Files\.DeleteTree")
+
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
+    ("a tree deletion empties a file system mounted in its tree", "platform/rtl/files.cpp",
+     "  if (const int error = detail::MountInTree(ToOsName(full))) {", "  if (const int error = 0) {", FILES),
+    ("a folder bound from the tree's own file system is no mount point", "platform/rtl/files.cpp",
+     "  return statx(AT_FDCWD,", "  return false && statx(AT_FDCWD,", FILES),
+    ("the mount check looks at the top of the tree only", "platform/rtl/files.cpp",
+     "    if (const int error = MountInTreeOn(path + \"/\" + name, st.st_dev, false)) return error;\n", "", FILES),
     ("a write does not say the encoding its bytes alone would lose", "platform/rtl/ini_encoding.cpp",
      "  if (GuessIniEncoding(JoinIniFile(text)) == text.encoding) return;",
      "  return;", SWEEP),
@@ -51,6 +59,9 @@ FAULTS = [
     ("a save gives the new file none of the old one's extended attributes (its ACL)", "platform/rtl/file_replace.cpp",
      "::fchmod(fd, old.st_mode & 07777) != 0 ||\n        !KeepAttributes(path, fd)) {",
      "::fchmod(fd, old.st_mode & 07777) != 0) {", SHARED),
+    ("the program's saves give its ini none of the old one's ACL", "platform/rtl/file_replace.cpp",
+     "::fchmod(fd, old.st_mode & 07777) != 0 ||\n        !KeepAttributes(path, fd)) {",
+     "::fchmod(fd, old.st_mode & 07777) != 0) {", (["test_app_window_settings", "vorbex05"], r"^WindowSettings\.AnIniShared")),
     ("a save removes a user's file named like a writer's copy", "platform/rtl/file_replace.cpp",
      "if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))",
      "if (it->path().filename().string().starts_with(prefix))", SHARED),
