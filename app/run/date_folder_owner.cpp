@@ -7,8 +7,10 @@
 #include "app/run/backup_run.h"
 #include "app/run/run_texts.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "util/routines/program_routines.h"
 
 namespace {
 
