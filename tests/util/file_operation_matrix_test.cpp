@@ -18,9 +18,11 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -512,6 +514,75 @@ TEST_F(FileOperationEdges, FilesOfSeveralNamesStayOneFileAcrossFileSystems) {
       EXPECT_EQ(LinkGroups(ours), LinkGroups(ref));
       EXPECT_EQ(LinkGroups(ours).size(), 2u);
     }
+}
+
+namespace {
+
+// Each entry's ACLs and user attributes below root, by its path there.
+Listing RightsBelow(const std::string& root) {
+  Listing rights;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    std::string text = RunShell("getfacl -cp -- " + Quoted(path) + " 2>&1").output;
+    char list[4096];
+    const ssize_t n = ::llistxattr(path.c_str(), list, sizeof list);
+    for (ssize_t pos = 0; pos < n; pos += ssize_t(std::strlen(list + pos)) + 1) {
+      if (!std::string(list + pos).starts_with("user.")) continue;
+      char value[256];
+      const ssize_t size = ::lgetxattr(path.c_str(), list + pos, value, sizeof value);
+      text += std::string(list + pos) + "=" + std::string(value, std::size_t(std::max<ssize_t>(size, 0))) + "\n";
+    }
+    rights[path.substr(root.size())] = text;
+  }
+  return rights;
+}
+
+}  // namespace
+
+// A tree whose entries share access through ACLs (a folder's default ACL
+// among them) and carry attributes of their own, copied or moved onto
+// another file system, or copied on this one, into a folder whose default
+// ACL would give new entries rights of their own: every entry keeps its
+// mode, ACLs and attributes as after cp -a or mv, so nobody gains or loses
+// access (the ACL's mask never becomes the group's rights).
+TEST_F(FileOperationEdges, ACopyOrMoveKeepsEveryEntrysAclAndAttributes) {
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  int run = 0;
+  for (const auto& [func, across] : {std::pair<UINT, bool>{FO_MOVE, true}, {FO_COPY, true}, {FO_COPY, false}}) {
+    SCOPED_TRACE(std::to_string(func) + (across ? " across" : ""));
+    const std::string tag = std::to_string(++run);
+    const std::string side[] = {tmp / ("ours" + tag), tmp / ("ref" + tag)};
+    for (const std::string& root : side) {
+      fs::create_directories(root + "/T/sub");
+      WriteFile(root + "/T/shared.txt", "src", 0640);
+      WriteFile(root + "/T/sub/plain.txt", "src", 0600);
+      Check(::mkfifo((root + "/T/pipe").c_str(), 0600), root);
+      Check(::setxattr((root + "/T/shared.txt").c_str(), "user.tag", "keep", 4, 0), root);
+      Check(::setxattr((root + "/T/sub").c_str(), "user.tag", "folder", 6, 0), root);
+      const ShellResult set = RunShell("cd " + Quoted(root + "/T") +
+                                       " && setfacl -m u:nobody:rw shared.txt && setfacl -m u:nobody:r pipe"
+                                       " && setfacl -m u:nobody:rx -d -m u:nobody:r sub 2>&1");
+      ASSERT_EQ(set.status, 0) << set.output;
+      for (const char* entry : {"/T/shared.txt", "/T/sub/plain.txt", "/T/pipe"}) Stamp(root + entry, {1700000000, 5});
+    }
+    const std::string base = across ? disk.name() : tmp.name();
+    const std::string ours = base + "/into-ours" + tag, ref = base + "/into-ref" + tag;
+    for (const std::string& into : {ours, ref}) {
+      fs::create_directories(into);
+      ASSERT_EQ(RunShell("setfacl -d -m u:nobody:rwx " + Quoted(into)).status, 0);
+    }
+    const std::string peer = func == FO_MOVE ? "mv" : "cp -a";
+    const ShellResult done = RunShell(peer + " -- " + Quoted(side[1] + "/T") + " " + Quoted(ref) + " 2>&1");
+    ASSERT_EQ(done.status, 0) << done.output;
+    EXPECT_EQ(Run(func, side[0] + "/T", ours), "");
+    EXPECT_EQ(List(ours), List(ref));
+    EXPECT_EQ(List(side[0]), List(side[1]));
+    const Listing rights = RightsBelow(ours);
+    EXPECT_EQ(rights, RightsBelow(ref));
+    EXPECT_EQ(rights.at("/T/shared.txt"),
+              "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\nuser.tag=keep\n");
+    EXPECT_EQ(rights.at("/T/sub/plain.txt"), "user::rw-\ngroup::---\nother::---\n\n");
+  }
 }
 
 // A new name on a collision is one nothing holds: "x (2).txt" and "x (3)"

@@ -49,7 +49,7 @@ FAULTS = [
      "  if (!error && ::ftruncate(fd, off_t(bytes.size())) != 0) error = errno;\n  const int closed",
      "  const int closed", INI),
     ("a save gives the new file none of the old one's extended attributes (its ACL)", "platform/rtl/file_replace.cpp",
-     "::fchmod(fd, old.st_mode & 07777) != 0 ||\n        !KeepAttributes(path, fd)) {",
+     "::fchmod(fd, old.st_mode & 07777) != 0 ||\n        detail::CopyExtendedAttributes(path, fd, path, kCopyMark) != 0) {",
      "::fchmod(fd, old.st_mode & 07777) != 0) {", SHARED),
     ("a save removes a user's file named like a writer's copy", "platform/rtl/file_replace.cpp",
      "if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))",
