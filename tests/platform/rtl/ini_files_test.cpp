@@ -945,6 +945,28 @@ TEST(IniFileShared, AFileSharedThroughAnAclStaysSharedAfterTheOwnersSave) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
+// A file without an ACL of its own in a folder whose default ACL gives new
+// files rights: a save gives nobody the rights the new copy took from the
+// folder; the file stays as it was, without an ACL.
+TEST_F(IniFile, ASaveGivesNobodyTheRightsOfTheFoldersDefaultAcl) {
+  const std::string folder = tmp.name() + "/shared", file = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::ofstream(file, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  const ShellResult set = RunShell("setfacl -d -m u:nobody:rw '" + folder + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  const std::string before = RightsOf(file);
+  ASSERT_EQ(before.find("nobody"), std::string::npos) << before;
+  TIniFile saved(file);
+  for (const char* value : {"/srv/a", "/srv/b"}) {
+    saved.WriteString("TForm1", "label3_Text", value);
+    EXPECT_EQ(RightsOf(file), before);
+    EXPECT_EQ(saved.ReadString("TForm1", "label3_Text", ""), value);
+  }
+}
+
 // Files beside the settings file whose names look like a writer's copy are
 // a user's: ten saves leave every one of them, and leave no copy of their own
 // nor any mark of one on the file.
