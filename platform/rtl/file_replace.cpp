@@ -199,6 +199,9 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   // the folder's rights either.
   if (existed && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   SweepTemporaryCopies(path);
+  // A file of several names (hard links) stays one file: a new one would
+  // leave the old settings under the other names.
+  if (existed && S_ISREG(old.st_mode) && old.st_nlink > 1) return RewriteInPlace(path, bytes);
   std::string temp;
   const int fd = CreateCopy(path, temp);
   if (fd < 0) {

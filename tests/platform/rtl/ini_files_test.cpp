@@ -967,6 +967,30 @@ TEST_F(IniFile, ASaveGivesNobodyTheRightsOfTheFoldersDefaultAcl) {
   }
 }
 
+// A settings file under two names (another program's copy, a hard link):
+// saves through either name keep it one file, so the other name reads what
+// was saved, never the old settings.
+TEST_F(IniFile, AFileOfSeveralNamesStaysOneFileAfterASave) {
+  Write(kSettings);
+  const std::string other = tmp.name() + "/shared.ini";
+  ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  ini.WriteString("TForm1", "label3_Text", "/srv/b");
+  TIniFile(other).WriteString("TForm1", "suiedit2_Text", "/srv/c");
+  for (const std::string& path : {name, other}) {
+    SCOPED_TRACE(path);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    TIniFile reader(path);
+    EXPECT_EQ(reader.ReadString("TForm1", "label3_Text", ""), "/srv/b");
+    EXPECT_EQ(reader.ReadString("TForm1", "suiedit2_Text", ""), "/srv/c");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 2);
+}
+
 // Files beside the settings file whose names look like a writer's copy are
 // a user's: ten saves leave every one of them, and leave no copy of their own
 // nor any mark of one on the file.
