@@ -420,9 +420,10 @@ TEST_F(FileOperationEdges, DotAndDotDotNameNoItemAndNothingGoes) {
   }
 }
 
-// A delete (or a move onto another file system, which deletes its source)
-// of a tree that holds a mount point, or of the mount point itself: refused
-// before anything goes, and the mounted file system keeps every file.
+// A delete (or a move onto another file system, which deletes its source,
+// or a delete to the trash) of a tree that holds a mount point, or of the
+// mount point itself: refused before anything goes, and the mounted file
+// system keeps every file.
 TEST_F(FileOperationEdges, ADeleteNeverEntersAFileSystemMountedInItsTree) {
   if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
   const std::string root = Tree("ours");
@@ -435,20 +436,18 @@ TEST_F(FileOperationEdges, ADeleteNeverEntersAFileSystemMountedInItsTree) {
   ASSERT_EQ(::mount((tmp / "elsewhere").c_str(), (root + "/D/sub/bound").c_str(), nullptr, MS_BIND, nullptr), 0);
   MakeEntry(root + "/D/mnt/mounted.txt", kFile, "dst");
   const Listing before = List(root), elsewhere = List(tmp / "elsewhere");
+  // Nor does such a tree, or a mount point, go to the trash, from where
+  // emptying the trash would remove the mounted files.
   for (const std::string item : {"D", "D/sub", "D/mnt", "D/sub/bound"}) {
     SCOPED_TRACE(item);
     EXPECT_EQ(Run(FO_DELETE, root + "/" + item, ""), "Device or resource busy");
     EXPECT_EQ(Run(FO_MOVE, root + "/" + item, disk.name()), "Device or resource busy");
+    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, "", FOF_ALLOWUNDO), "Device or resource busy");
     EXPECT_EQ(List(root), before);
     EXPECT_EQ(List(tmp / "elsewhere"), elsewhere);
     EXPECT_TRUE(fs::is_empty(disk.path()));
-  }
-  // A mount point cannot go to the trash either: the info file written for
-  // it goes again.
-  for (const std::string item : {"D/mnt", "D/sub/bound"}) {
-    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, "", FOF_ALLOWUNDO), "Device or resource busy");
-    EXPECT_EQ(List(root), before);
-    EXPECT_EQ(List(tmp / "data/Trash"), (Listing{{"files", "folder 448"}, {"info", "folder 448"}}));
+    EXPECT_EQ(List(tmp / "data/Trash/files"), Listing{});
+    EXPECT_EQ(List(tmp / "data/Trash/info"), Listing{});
   }
   ::umount2((root + "/D/sub/bound").c_str(), MNT_DETACH);
   ::umount2((root + "/D/mnt").c_str(), MNT_DETACH);

@@ -11,8 +11,9 @@
 // A copy, and a move across file systems, is built under a name of its own
 // beside the target and renamed into place only when whole; a move across
 // file systems, and a delete, first make sure the source may be removed, so
-// it goes whole or stays. No item is named "." or "..", and a delete stops
-// at a file system mounted in its tree before it removes anything.
+// it goes whole or stays. No item is named "." or "..", and a delete (to
+// the trash too) stops at a file system mounted in its tree before it
+// removes anything.
 #include "util/routines/shell_file_operation.h"
 
 #include <sys/stat.h>
@@ -202,8 +203,11 @@ private:
       Fail(ENOENT);
     for (const OsPath& item : items) {
       if (op_.fFlags & FOF_ALLOWUNDO) {
+        // The trash takes a tree by a rename, which takes a file system
+        // mounted in it along: emptying the trash would remove its files.
         AnsiString reason;
-        if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
+        if (const int error = detail::CheckNoMount(item)) Fail(error);
+        else if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
         continue;
       }
       // A tree that cannot go whole is left whole.
