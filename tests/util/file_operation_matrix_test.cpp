@@ -463,6 +463,33 @@ TEST_F(FileOperationEdges, ARenameIntoAMissingFolderFailsAndMakesNone) {
   EXPECT_EQ(List(ours), List(ref));
 }
 
+// A file sent to a name written as a folder ("name/") that is no folder:
+// refused as cp and mv refuse it, and nothing is made or changed; a folder
+// sent so becomes that folder, as with cp -a and mv.
+TEST_F(FileOperationEdges, AFileSentToANameWrittenAsAFolderThatIsNoneIsRefused) {
+  const struct {
+    UINT func;
+    std::string peer;
+  } ops[] = {{FO_COPY, "cp -a"}, {FO_MOVE, "mv"}, {FO_RENAME, "mv"}};
+  for (const auto& op : ops)
+    for (const std::string target : {"missing/", "D/sub/b.txt/", "D/sub/b.txt//"}) {
+      SCOPED_TRACE(op.peer + " " + std::to_string(op.func) + " " + target);
+      const std::string ours = Tree("ours"), ref = Tree("ref");
+      const ShellResult peer =
+          RunShell("cd " + Quoted(ref) + " && " + op.peer + " -- D/a.txt " + Quoted(target) + " 2>&1");
+      EXPECT_NE(peer.output.find("Not a directory"), std::string::npos) << peer.output;
+      EXPECT_EQ(Run(op.func, ours + "/D/a.txt", ours + "/" + target), "Not a directory");
+      EXPECT_EQ(List(ours), List(ref));
+      fs::remove_all(ours);
+      fs::remove_all(ref);
+    }
+  const std::string ours = Tree("ours");
+  EXPECT_EQ(Run(FO_COPY, ours + "/D/sub", ours + "/new/"), "");
+  EXPECT_EQ(Run(FO_MOVE, ours + "/D/sub", ours + "/moved/"), "");
+  EXPECT_EQ(List(ours + "/new"), List(ours + "/moved"));
+  EXPECT_EQ(List(ours + "/new").count("b.txt"), 1u);
+}
+
 namespace {
 
 // The names of each file that has more than one, grouped by file.

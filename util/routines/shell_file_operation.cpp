@@ -6,7 +6,8 @@
 // it holds; only one that names nothing is read as a mask. Targets: an
 // existing folder takes the items by name; one source to a new name is
 // copied to that name; several sources make the target folder; a rename's
-// target is always the new name. A real folder never replaces, nor is
+// target is always the new name; one written as a folder ("name/") that is
+// none takes no file. A real folder never replaces, nor is
 // replaced by, anything but a folder (onto which it merges entry by entry).
 // A copy, and a move across file systems, is built under a name of its own
 // beside the target and renamed into place only when whole; a move across
@@ -175,12 +176,17 @@ public:
       if (items.empty()) Fail(ENOENT);
       if (target.empty() && !items.empty()) Fail(EINVAL);
       if (target.empty()) continue;
-      const OsPath to = WithoutTrailingSlash(detail::ToOsName(target));
+      const OsPath written = detail::ToOsName(target), to = WithoutTrailingSlash(written);
       // A rename's target is the new name; otherwise one item to a name that
       // is no folder becomes that name, and the target is a folder.
       const bool intoFolder =
           !rename && (IsFolder(to) || (!paired && (sources.size() > 1 || items.size() > 1 || masked)));
-      for (const OsPath& item : items) Transfer(item, intoFolder ? Join(to, NameOf(item)) : to);
+      for (const OsPath& item : items) {
+        // "name/" names a folder: only a folder becomes it (cp and mv refuse the rest too).
+        struct stat st;
+        if (!intoFolder && written.back() == '/' && Look(item, st) && !S_ISDIR(st.st_mode)) Fail(ENOTDIR);
+        else Transfer(item, intoFolder ? Join(to, NameOf(item)) : to);
+      }
     }
     return result_;
   }
