@@ -625,6 +625,32 @@ TEST_F(FileOperationEdges, ANameGivenOnACollisionIsFree) {
   EXPECT_EQ(after, before);
 }
 
+// The new name on a collision puts its number before the extension of the
+// entry's own name: never before a dot in a folder above it, and a folder's
+// name has no extension.
+TEST_F(FileOperationEdges, ANameGivenOnACollisionNumbersTheEntrysOwnName) {
+  const std::string src = tmp / "src", out = tmp / "out.d";
+  fs::create_directories(src + "/v1.2");
+  fs::create_directories(out + "/v1.2");
+  for (const char* name : {"README", "a.txt"}) {
+    MakeEntry(src + "/" + name, kFile, "src");
+    MakeEntry(out + "/" + name, kFile, "dst");
+  }
+  MakeEntry(src + "/v1.2/new.txt", kFile, "src");
+  const Listing before = List(out), source = List(src);
+  for (const char* name : {"README", "a.txt", "v1.2"})
+    EXPECT_EQ(Run(FO_COPY, src + "/" + name, out, FOF_RENAMEONCOLLISION), "") << name;
+  EXPECT_FALSE(fs::exists(tmp / "out (2).d"));
+  Listing after = List(out);
+  for (const auto& [made, from] : {std::pair<std::string, std::string>{"README (2)", "README"},
+                                   {"a (2).txt", "a.txt"}, {"v1.2 (2)/new.txt", "v1.2/new.txt"}}) {
+    EXPECT_EQ(after[made], source.at(from)) << made;
+    after.erase(made);
+  }
+  after.erase("v1.2 (2)");
+  EXPECT_EQ(after, before);
+}
+
 namespace {
 
 // Runs f in a child as the user nobody; its exit code.

@@ -112,10 +112,11 @@ std::vector<OsPath> Expand(const AnsiString& source, bool filesOnly, bool& maske
   return Matches(source, filesOnly);
 }
 
-// "name (2).ext", "name (3).ext", ... : the first that is free.
-OsPath FreeName(const OsPath& target) {
+// "name (2).ext", "name (3).ext", ... : the first that is free; a folder's
+// name has no extension ("v1.2 (2)").
+OsPath FreeName(const OsPath& target, bool folder) {
   const std::size_t dot = target.find_last_of('.');
-  const bool hasExt = dot != OsPath::npos && dot > target.find_last_of('/');
+  const bool hasExt = !folder && dot != OsPath::npos && dot > target.find_last_of('/');
   const OsPath ext = hasExt ? target.substr(dot) : OsPath();
   const OsPath stem = target.substr(0, target.size() - ext.size());
   for (int n = 2;; ++n) {
@@ -231,7 +232,7 @@ private:
       // A rename gives a new name: it never fills or replaces a folder.
       if (op_.wFunc == FO_RENAME && S_ISDIR(to.st_mode)) return Fail(EEXIST);
       if (op_.fFlags & FOF_RENAMEONCOLLISION) {
-        target = FreeName(target);
+        target = FreeName(target, folder);
       } else if (!(op_.fFlags & FOF_NOCONFIRMATION)) {
         return Fail(EEXIST);  // nobody to ask: the existing target stays
       } else if (folder != S_ISDIR(to.st_mode)) {
