@@ -687,6 +687,26 @@ TEST_F(FileOperationEdges, ATreeThatCannotGoWholeStaysWhole) {
   }
 }
 
+// A folder moved onto an existing folder of its name (a merge) on one file
+// system, where one of its folders may not be moved (another user's, which
+// this user may not change): refused before any entry moves, so the source
+// and the old folder stay as they were.
+TEST_F(FileOperationEdges, AMergeThatCannotMoveEverythingMovesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a plain user";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string root = Tree("ours");
+  fs::create_directories(root + "/D/z");
+  MakeEntry(root + "/D/z/f.txt", kFile, "src");
+  fs::create_directories(root + "/out/D");
+  MakeEntry(root + "/out/D/old.txt", kFile, "dst");
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (!entry.path().string().starts_with(root + "/D/z")) Check(::lchown(entry.path().c_str(), 65534, 65534), entry.path());
+  Check(::chown(root.c_str(), 65534, 65534), root);
+  const Listing before = List(root);
+  EXPECT_EQ(AsNobody([&] { return Run(FO_MOVE, root + "/D", root + "/out") == "Permission denied" ? 0 : 1; }), 0);
+  EXPECT_EQ(List(root), before);
+}
+
 namespace {
 
 // From now on in this process, close() of a descriptor from `from` up
