@@ -230,7 +230,8 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error) {
     if (!temp.empty()) ::unlink(temp.c_str());
-    return error;
+    // A file bound in its place from elsewhere cannot be replaced, only written.
+    return error == EBUSY && existed ? RewriteInPlace(path, bytes) : error;
   }
   // The file is ours now: a killed writer leaves the mark on it until the next write.
   ::lremovexattr(path.c_str(), kCopyMark);

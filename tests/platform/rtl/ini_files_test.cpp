@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -989,6 +990,26 @@ TEST_F(IniFile, AFileOfSeveralNamesStaysOneFileAfterASave) {
     EXPECT_EQ(reader.ReadString("TForm1", "suiedit2_Text", ""), "/srv/c");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 2);
+}
+
+// A settings file bound in place from elsewhere (a container's mounted
+// file), which no rename can replace: a save goes into it in place.
+TEST(IniFileBound, AFileBoundInPlaceIsSavedInPlace) {
+  TmpfsFolder disk(1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
+  TempFolder tmp;
+  const std::string real = disk / "real.ini", name = tmp.name() + "/vorbex05.ini";
+  std::ofstream(real, std::ios::binary) << kSettings;
+  std::ofstream(name, std::ios::binary) << "";
+  if (::mount(real.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "a file cannot be bound here: " << std::strerror(errno);
+  EXPECT_NO_THROW(TIniFile(name).WriteString("TForm1", "label3_Text", "/srv/b"));
+  EXPECT_EQ(TIniFile(name).ReadString("TForm1", "label3_Text", ""), "/srv/b");
+  EXPECT_EQ(TIniFile(name).ReadString("LogOn", "Password", ""), "tajne");
+  ::umount2(name.c_str(), MNT_DETACH);
+  EXPECT_EQ(TIniFile(real).ReadString("TForm1", "label3_Text", ""), "/srv/b");
+  EXPECT_EQ(FileBytes(name), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
 }
 
 // Files beside the settings file whose names look like a writer's copy are
