@@ -1040,7 +1040,8 @@ TEST_F(IniFile, AWriteKeepsEachLinesOwnEnd) {
 }
 
 // The encoding mark counts among the comment and blank lines that open the
-// file, wherever another program put it there; the first one counts, a mark
+// file, wherever another program put it there, however it is spaced or
+// cased and whichever comment sign it has; the first one counts, a mark
 // inside a section is a comment like any other. A write that needs a mark
 // sets the file's own one right and never adds a second.
 TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwice) {
@@ -1054,6 +1055,10 @@ TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwi
       {"; vorbex05\n;encoding=windows-1250\n;encoding=utf-8\n", value},
       {"; vorbex05\n;encoding=utf-8\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
       {"[LogOn]\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+      {"; encoding=windows-1250\n", value},
+      {"# Encoding = Windows-1250\n", value},
+      {"#encoding=utf-8\n", "/zalohy/P\xE8"},
+      {";encoding: windows-1250\n", "/zalohy/P\xE8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head);
@@ -1066,9 +1071,12 @@ TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwi
   }
   // A file whose bytes are no UTF-8 whatever its mark says, until a write
   // replaces the only such value: the mark is set right where it stands.
-  Write("; vorbex05\n;encoding=utf-8\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
-  ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
-  EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+  for (const std::string mark : {";encoding=utf-8", "; encoding = UTF-8", "#encoding=utf-8"}) {
+    SCOPED_TRACE(mark);
+    Write("; vorbex05\n" + mark + "\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
+    ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
+    EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+  }
 }
 
 // A folder or a FIFO where the settings file should be: reads and writes
