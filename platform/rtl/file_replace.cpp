@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/extended_attributes.h"
+
 namespace {
 
 constexpr int kLockPollMs = 20;
@@ -95,59 +97,6 @@ void SweepTemporaryCopies(const std::string& path) {
   for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
     if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))
       ::unlink(it->path().c_str());
-}
-
-// The names of a file's extended attributes (its ACL among them) but our
-// mark; false where they cannot be listed (none where the file system has none).
-bool AttributeNames(const std::string& path, int fd, std::vector<std::string>& names) {
-  std::string list;
-  for (;;) {
-    const ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    list.resize(size_t(size));
-    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
-                                : ::llistxattr(path.c_str(), list.data(), list.size());
-    if (got >= 0) {
-      list.resize(size_t(got));
-      break;
-    }
-    if (errno != ERANGE) return false;
-    // The list grew meanwhile: ask again.
-  }
-  for (size_t pos = 0; pos < list.size(); pos = list.find('\0', pos) + 1) {
-    const std::string name = list.c_str() + pos;
-    if (name != kCopyMark) names.push_back(name);
-  }
-  return true;
-}
-
-bool AttributeValue(const std::string& path, const std::string& name, std::string& value) {
-  for (;;) {
-    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.resize(size_t(size));
-    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    if (got >= 0) {
-      value.resize(size_t(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;
-  }
-}
-
-// Gives the copy the old file's extended attributes, its ACL among them, and
-// no others (a folder's default ACL gave it one of its own); false where
-// one cannot be given.
-bool KeepAttributes(const std::string& old, int fd) {
-  std::vector<std::string> kept, own;
-  if (!AttributeNames(old, -1, kept) || !AttributeNames(old, fd, own)) return false;
-  for (const std::string& name : own)
-    if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(fd, name.c_str()) != 0) return false;
-  std::string value;
-  for (const std::string& name : kept)
-    if (!AttributeValue(old, name, value) || ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-      return false;
-  return true;
 }
 
 // The copy's file: one without a name while it is written (a writer killed
@@ -250,6 +199,9 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   // the folder's rights either.
   if (existed && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
   SweepTemporaryCopies(path);
+  // A file of several names (hard links) stays one file: a new one would
+  // leave the old settings under the other names.
+  if (existed && S_ISREG(old.st_mode) && old.st_nlink > 1) return RewriteInPlace(path, bytes);
   std::string temp;
   const int fd = CreateCopy(path, temp);
   if (fd < 0) {
@@ -264,7 +216,7 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
     // security label) of the old file: the file is then rewritten in place,
     // so that who may read and write it stays as it was.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 || ::fchmod(fd, old.st_mode & 07777) != 0 ||
-        !KeepAttributes(path, fd)) {
+        detail::CopyExtendedAttributes(path, fd, path, kCopyMark) != 0) {
       DropCopy(fd, temp);
       return RewriteInPlace(path, bytes);
     }
@@ -278,7 +230,8 @@ int ReplaceFileBytes(const std::string& path, const std::string& bytes) {
   if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error) {
     if (!temp.empty()) ::unlink(temp.c_str());
-    return error;
+    // A file bound in its place from elsewhere cannot be replaced, only written.
+    return error == EBUSY && existed ? RewriteInPlace(path, bytes) : error;
   }
   // The file is ours now: a killed writer leaves the mark on it until the next write.
   ::lremovexattr(path.c_str(), kCopyMark);

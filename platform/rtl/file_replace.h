@@ -49,10 +49,10 @@ bool ReadOnlyFile(const std::string& path);
 // a like name. The file keeps its permission bits, owner, group and extended
 // attributes, its ACL among them. Where a new file could not keep them (a
 // writer who is not the owner, a group the writer is no member of, a label
-// only the system may give) or the folder may hold no new file, the bytes
-// are rewritten in place: the room is reserved first, the new bytes (padded
-// with blanks to the old length) go in with one write, then the file is cut
-// to them. A new file gets the default rights. 0, or the system error
+// only the system may give), the file has several names (hard links) or is
+// bound in place from elsewhere, or the folder may hold no new file, the bytes are rewritten in place: the
+// room is reserved first, the new bytes (padded with blanks to the old
+// length) go in with one write, then the file is cut to them. A new file gets the default rights. 0, or the system error
 // (EACCES for a read-only file or one this user may not write), the old
 // file then unchanged.
 int ReplaceFileBytes(const std::string& path, const std::string& bytes);

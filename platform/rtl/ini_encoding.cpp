@@ -202,10 +202,16 @@ std::optional<TIniEncoding> LeadingEncodingMark(std::string_view bytes) {
 
 }  // namespace
 
+// Also as a user types it: "# Encoding = UTF-8" says what ";encoding=utf-8" says.
 std::optional<TIniEncoding> IniEncodingMark(std::string_view line) {
   const AnsiString text = Trim(AnsiString(line));
-  if (AnsiSameText(text, AnsiString(kAnsiMark))) return TIniEncoding::Ansi;
-  if (AnsiSameText(text, AnsiString(kUtf8Mark))) return TIniEncoding::Utf8;
+  const size_t equals = text.find('=');
+  if (text.empty() || (text[0] != ';' && text[0] != '#') || equals == AnsiString::npos) return std::nullopt;
+  const AnsiString name = Trim(text.substr(1, equals - 1)), value = Trim(text.substr(equals + 1));
+  if (!AnsiSameText(name, "encoding")) return std::nullopt;
+  const size_t valueStart = kAnsiMark.find('=') + 1;
+  if (AnsiSameText(value, AnsiString(kAnsiMark.substr(valueStart)))) return TIniEncoding::Ansi;
+  if (AnsiSameText(value, AnsiString(kUtf8Mark.substr(valueStart)))) return TIniEncoding::Utf8;
   return std::nullopt;
 }
 

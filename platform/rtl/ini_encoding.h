@@ -40,7 +40,7 @@ struct TIniFileText {
 
 // The encoding of a file's bytes, decided on the whole file. A line
 // ";encoding=windows-1250" or ";encoding=utf-8" (a comment to every profile
-// reader) among the comment and blank lines that open the file says it (the
+// reader; "#" for ";", blanks and capitals alike) among the comment and blank lines that open the file says it (the
 // first such line, wherever another program's comment put it); so does a
 // byte-order mark. Otherwise it is guessed:
 // Windows-1250 text is often valid UTF-8 too ("DEVÄŤ" is "DEVč"), so valid

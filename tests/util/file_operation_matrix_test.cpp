@@ -18,9 +18,11 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -418,9 +420,10 @@ TEST_F(FileOperationEdges, DotAndDotDotNameNoItemAndNothingGoes) {
   }
 }
 
-// A delete (or a move onto another file system, which deletes its source)
-// of a tree that holds a mount point, or of the mount point itself: refused
-// before anything goes, and the mounted file system keeps every file.
+// A delete (or a move onto another file system, which deletes its source,
+// or a delete to the trash) of a tree that holds a mount point, or of the
+// mount point itself: refused before anything goes, and the mounted file
+// system keeps every file.
 TEST_F(FileOperationEdges, ADeleteNeverEntersAFileSystemMountedInItsTree) {
   if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
   const std::string root = Tree("ours");
@@ -433,20 +436,18 @@ TEST_F(FileOperationEdges, ADeleteNeverEntersAFileSystemMountedInItsTree) {
   ASSERT_EQ(::mount((tmp / "elsewhere").c_str(), (root + "/D/sub/bound").c_str(), nullptr, MS_BIND, nullptr), 0);
   MakeEntry(root + "/D/mnt/mounted.txt", kFile, "dst");
   const Listing before = List(root), elsewhere = List(tmp / "elsewhere");
+  // Nor does such a tree, or a mount point, go to the trash, from where
+  // emptying the trash would remove the mounted files.
   for (const std::string item : {"D", "D/sub", "D/mnt", "D/sub/bound"}) {
     SCOPED_TRACE(item);
     EXPECT_EQ(Run(FO_DELETE, root + "/" + item, ""), "Device or resource busy");
     EXPECT_EQ(Run(FO_MOVE, root + "/" + item, disk.name()), "Device or resource busy");
+    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, "", FOF_ALLOWUNDO), "Device or resource busy");
     EXPECT_EQ(List(root), before);
     EXPECT_EQ(List(tmp / "elsewhere"), elsewhere);
     EXPECT_TRUE(fs::is_empty(disk.path()));
-  }
-  // A mount point cannot go to the trash either: the info file written for
-  // it goes again.
-  for (const std::string item : {"D/mnt", "D/sub/bound"}) {
-    EXPECT_EQ(Run(FO_DELETE, root + "/" + item, "", FOF_ALLOWUNDO), "Device or resource busy");
-    EXPECT_EQ(List(root), before);
-    EXPECT_EQ(List(tmp / "data/Trash"), (Listing{{"files", "folder 448"}, {"info", "folder 448"}}));
+    EXPECT_EQ(List(tmp / "data/Trash/files"), Listing{});
+    EXPECT_EQ(List(tmp / "data/Trash/info"), Listing{});
   }
   ::umount2((root + "/D/sub/bound").c_str(), MNT_DETACH);
   ::umount2((root + "/D/mnt").c_str(), MNT_DETACH);
@@ -460,6 +461,33 @@ TEST_F(FileOperationEdges, ARenameIntoAMissingFolderFailsAndMakesNone) {
   EXPECT_NE(peer.output.find("No such file or directory"), std::string::npos) << peer.output;
   EXPECT_EQ(Run(FO_RENAME, ours + "/D/a.txt", ours + "/D/new/b.txt"), "No such file or directory");
   EXPECT_EQ(List(ours), List(ref));
+}
+
+// A file sent to a name written as a folder ("name/") that is no folder:
+// refused as cp and mv refuse it, and nothing is made or changed; a folder
+// sent so becomes that folder, as with cp -a and mv.
+TEST_F(FileOperationEdges, AFileSentToANameWrittenAsAFolderThatIsNoneIsRefused) {
+  const struct {
+    UINT func;
+    std::string peer;
+  } ops[] = {{FO_COPY, "cp -a"}, {FO_MOVE, "mv"}, {FO_RENAME, "mv"}};
+  for (const auto& op : ops)
+    for (const std::string target : {"missing/", "D/sub/b.txt/", "D/sub/b.txt//"}) {
+      SCOPED_TRACE(op.peer + " " + std::to_string(op.func) + " " + target);
+      const std::string ours = Tree("ours"), ref = Tree("ref");
+      const ShellResult peer =
+          RunShell("cd " + Quoted(ref) + " && " + op.peer + " -- D/a.txt " + Quoted(target) + " 2>&1");
+      EXPECT_NE(peer.output.find("Not a directory"), std::string::npos) << peer.output;
+      EXPECT_EQ(Run(op.func, ours + "/D/a.txt", ours + "/" + target), "Not a directory");
+      EXPECT_EQ(List(ours), List(ref));
+      fs::remove_all(ours);
+      fs::remove_all(ref);
+    }
+  const std::string ours = Tree("ours");
+  EXPECT_EQ(Run(FO_COPY, ours + "/D/sub", ours + "/new/"), "");
+  EXPECT_EQ(Run(FO_MOVE, ours + "/D/sub", ours + "/moved/"), "");
+  EXPECT_EQ(List(ours + "/new"), List(ours + "/moved"));
+  EXPECT_EQ(List(ours + "/new").count("b.txt"), 1u);
 }
 
 namespace {
@@ -514,6 +542,75 @@ TEST_F(FileOperationEdges, FilesOfSeveralNamesStayOneFileAcrossFileSystems) {
     }
 }
 
+namespace {
+
+// Each entry's ACLs and user attributes below root, by its path there.
+Listing RightsBelow(const std::string& root) {
+  Listing rights;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    std::string text = RunShell("getfacl -cp -- " + Quoted(path) + " 2>&1").output;
+    char list[4096];
+    const ssize_t n = ::llistxattr(path.c_str(), list, sizeof list);
+    for (ssize_t pos = 0; pos < n; pos += ssize_t(std::strlen(list + pos)) + 1) {
+      if (!std::string(list + pos).starts_with("user.")) continue;
+      char value[256];
+      const ssize_t size = ::lgetxattr(path.c_str(), list + pos, value, sizeof value);
+      text += std::string(list + pos) + "=" + std::string(value, std::size_t(std::max<ssize_t>(size, 0))) + "\n";
+    }
+    rights[path.substr(root.size())] = text;
+  }
+  return rights;
+}
+
+}  // namespace
+
+// A tree whose entries share access through ACLs (a folder's default ACL
+// among them) and carry attributes of their own, copied or moved onto
+// another file system, or copied on this one, into a folder whose default
+// ACL would give new entries rights of their own: every entry keeps its
+// mode, ACLs and attributes as after cp -a or mv, so nobody gains or loses
+// access (the ACL's mask never becomes the group's rights).
+TEST_F(FileOperationEdges, ACopyOrMoveKeepsEveryEntrysAclAndAttributes) {
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system of its own here";
+  int run = 0;
+  for (const auto& [func, across] : {std::pair<UINT, bool>{FO_MOVE, true}, {FO_COPY, true}, {FO_COPY, false}}) {
+    SCOPED_TRACE(std::to_string(func) + (across ? " across" : ""));
+    const std::string tag = std::to_string(++run);
+    const std::string side[] = {tmp / ("ours" + tag), tmp / ("ref" + tag)};
+    for (const std::string& root : side) {
+      fs::create_directories(root + "/T/sub");
+      WriteFile(root + "/T/shared.txt", "src", 0640);
+      WriteFile(root + "/T/sub/plain.txt", "src", 0600);
+      Check(::mkfifo((root + "/T/pipe").c_str(), 0600), root);
+      Check(::setxattr((root + "/T/shared.txt").c_str(), "user.tag", "keep", 4, 0), root);
+      Check(::setxattr((root + "/T/sub").c_str(), "user.tag", "folder", 6, 0), root);
+      const ShellResult set = RunShell("cd " + Quoted(root + "/T") +
+                                       " && setfacl -m u:nobody:rw shared.txt && setfacl -m u:nobody:r pipe"
+                                       " && setfacl -m u:nobody:rx -d -m u:nobody:r sub 2>&1");
+      ASSERT_EQ(set.status, 0) << set.output;
+      for (const char* entry : {"/T/shared.txt", "/T/sub/plain.txt", "/T/pipe"}) Stamp(root + entry, {1700000000, 5});
+    }
+    const std::string base = across ? disk.name() : tmp.name();
+    const std::string ours = base + "/into-ours" + tag, ref = base + "/into-ref" + tag;
+    for (const std::string& into : {ours, ref}) {
+      fs::create_directories(into);
+      ASSERT_EQ(RunShell("setfacl -d -m u:nobody:rwx " + Quoted(into)).status, 0);
+    }
+    const std::string peer = func == FO_MOVE ? "mv" : "cp -a";
+    const ShellResult done = RunShell(peer + " -- " + Quoted(side[1] + "/T") + " " + Quoted(ref) + " 2>&1");
+    ASSERT_EQ(done.status, 0) << done.output;
+    EXPECT_EQ(Run(func, side[0] + "/T", ours), "");
+    EXPECT_EQ(List(ours), List(ref));
+    EXPECT_EQ(List(side[0]), List(side[1]));
+    const Listing rights = RightsBelow(ours);
+    EXPECT_EQ(rights, RightsBelow(ref));
+    EXPECT_EQ(rights.at("/T/shared.txt"),
+              "user::rw-\nuser:nobody:rw-\ngroup::r--\nmask::rw-\nother::---\n\nuser.tag=keep\n");
+    EXPECT_EQ(rights.at("/T/sub/plain.txt"), "user::rw-\ngroup::---\nother::---\n\n");
+  }
+}
+
 // A new name on a collision is one nothing holds: "x (2).txt" and "x (3)"
 // that are there stay as they were.
 TEST_F(FileOperationEdges, ANameGivenOnACollisionIsFree) {
@@ -525,6 +622,32 @@ TEST_F(FileOperationEdges, ANameGivenOnACollisionIsFree) {
   Listing after = List(tmp / "out");
   EXPECT_EQ(after.at("a (4).txt"), List(ours + "/D").at("a.txt"));
   after.erase("a (4).txt");
+  EXPECT_EQ(after, before);
+}
+
+// The new name on a collision puts its number before the extension of the
+// entry's own name: never before a dot in a folder above it, and a folder's
+// name has no extension.
+TEST_F(FileOperationEdges, ANameGivenOnACollisionNumbersTheEntrysOwnName) {
+  const std::string src = tmp / "src", out = tmp / "out.d";
+  fs::create_directories(src + "/v1.2");
+  fs::create_directories(out + "/v1.2");
+  for (const char* name : {"README", "a.txt"}) {
+    MakeEntry(src + "/" + name, kFile, "src");
+    MakeEntry(out + "/" + name, kFile, "dst");
+  }
+  MakeEntry(src + "/v1.2/new.txt", kFile, "src");
+  const Listing before = List(out), source = List(src);
+  for (const char* name : {"README", "a.txt", "v1.2"})
+    EXPECT_EQ(Run(FO_COPY, src + "/" + name, out, FOF_RENAMEONCOLLISION), "") << name;
+  EXPECT_FALSE(fs::exists(tmp / "out (2).d"));
+  Listing after = List(out);
+  for (const auto& [made, from] : {std::pair<std::string, std::string>{"README (2)", "README"},
+                                   {"a (2).txt", "a.txt"}, {"v1.2 (2)/new.txt", "v1.2/new.txt"}}) {
+    EXPECT_EQ(after[made], source.at(from)) << made;
+    after.erase(made);
+  }
+  after.erase("v1.2 (2)");
   EXPECT_EQ(after, before);
 }
 
@@ -562,6 +685,26 @@ TEST_F(FileOperationEdges, ATreeThatCannotGoWholeStaysWhole) {
     EXPECT_EQ(List(root), before) << func;
     EXPECT_TRUE(fs::is_empty(disk.path())) << func;
   }
+}
+
+// A folder moved onto an existing folder of its name (a merge) on one file
+// system, where one of its folders may not be moved (another user's, which
+// this user may not change): refused before any entry moves, so the source
+// and the old folder stay as they were.
+TEST_F(FileOperationEdges, AMergeThatCannotMoveEverythingMovesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a plain user";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::string root = Tree("ours");
+  fs::create_directories(root + "/D/z");
+  MakeEntry(root + "/D/z/f.txt", kFile, "src");
+  fs::create_directories(root + "/out/D");
+  MakeEntry(root + "/out/D/old.txt", kFile, "dst");
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (!entry.path().string().starts_with(root + "/D/z")) Check(::lchown(entry.path().c_str(), 65534, 65534), entry.path());
+  Check(::chown(root.c_str(), 65534, 65534), root);
+  const Listing before = List(root);
+  EXPECT_EQ(AsNobody([&] { return Run(FO_MOVE, root + "/D", root + "/out") == "Permission denied" ? 0 : 1; }), 0);
+  EXPECT_EQ(List(root), before);
 }
 
 namespace {

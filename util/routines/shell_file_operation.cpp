@@ -6,13 +6,15 @@
 // it holds; only one that names nothing is read as a mask. Targets: an
 // existing folder takes the items by name; one source to a new name is
 // copied to that name; several sources make the target folder; a rename's
-// target is always the new name. A real folder never replaces, nor is
+// target is always the new name; one written as a folder ("name/") that is
+// none takes no file. A real folder never replaces, nor is
 // replaced by, anything but a folder (onto which it merges entry by entry).
 // A copy, and a move across file systems, is built under a name of its own
 // beside the target and renamed into place only when whole; a move across
 // file systems, and a delete, first make sure the source may be removed, so
-// it goes whole or stays. No item is named "." or "..", and a delete stops
-// at a file system mounted in its tree before it removes anything.
+// it goes whole or stays. No item is named "." or "..", and a delete (to
+// the trash too) stops at a file system mounted in its tree before it
+// removes anything.
 #include "util/routines/shell_file_operation.h"
 
 #include <sys/stat.h>
@@ -110,10 +112,11 @@ std::vector<OsPath> Expand(const AnsiString& source, bool filesOnly, bool& maske
   return Matches(source, filesOnly);
 }
 
-// "name (2).ext", "name (3).ext", ... : the first that is free.
-OsPath FreeName(const OsPath& target) {
+// "name (2).ext", "name (3).ext", ... : the first that is free; a folder's
+// name has no extension ("v1.2 (2)").
+OsPath FreeName(const OsPath& target, bool folder) {
   const std::size_t dot = target.find_last_of('.');
-  const bool hasExt = dot != OsPath::npos && dot > target.find_last_of('/');
+  const bool hasExt = !folder && dot != OsPath::npos && dot > target.find_last_of('/');
   const OsPath ext = hasExt ? target.substr(dot) : OsPath();
   const OsPath stem = target.substr(0, target.size() - ext.size());
   for (int n = 2;; ++n) {
@@ -174,12 +177,17 @@ public:
       if (items.empty()) Fail(ENOENT);
       if (target.empty() && !items.empty()) Fail(EINVAL);
       if (target.empty()) continue;
-      const OsPath to = WithoutTrailingSlash(detail::ToOsName(target));
+      const OsPath written = detail::ToOsName(target), to = WithoutTrailingSlash(written);
       // A rename's target is the new name; otherwise one item to a name that
       // is no folder becomes that name, and the target is a folder.
       const bool intoFolder =
           !rename && (IsFolder(to) || (!paired && (sources.size() > 1 || items.size() > 1 || masked)));
-      for (const OsPath& item : items) Transfer(item, intoFolder ? Join(to, NameOf(item)) : to);
+      for (const OsPath& item : items) {
+        // "name/" names a folder: only a folder becomes it (cp and mv refuse the rest too).
+        struct stat st;
+        if (!intoFolder && written.back() == '/' && Look(item, st) && !S_ISDIR(st.st_mode)) Fail(ENOTDIR);
+        else Transfer(item, intoFolder ? Join(to, NameOf(item)) : to);
+      }
     }
     return result_;
   }
@@ -202,8 +210,11 @@ private:
       Fail(ENOENT);
     for (const OsPath& item : items) {
       if (op_.fFlags & FOF_ALLOWUNDO) {
+        // The trash takes a tree by a rename, which takes a file system
+        // mounted in it along: emptying the trash would remove its files.
         AnsiString reason;
-        if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
+        if (const int error = detail::CheckNoMount(item)) Fail(error);
+        else if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
         continue;
       }
       // A tree that cannot go whole is left whole.
@@ -221,7 +232,7 @@ private:
       // A rename gives a new name: it never fills or replaces a folder.
       if (op_.wFunc == FO_RENAME && S_ISDIR(to.st_mode)) return Fail(EEXIST);
       if (op_.fFlags & FOF_RENAMEONCOLLISION) {
-        target = FreeName(target);
+        target = FreeName(target, folder);
       } else if (!(op_.fFlags & FOF_NOCONFIRMATION)) {
         return Fail(EEXIST);  // nobody to ask: the existing target stays
       } else if (folder != S_ISDIR(to.st_mode)) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/extended_attributes.h"
 #include "platform/rtl/files.h"
 
 namespace detail {
@@ -72,6 +73,7 @@ int CopyFileEntry(const std::string& from, const std::string& to, const struct s
   int error = CopyBytes(in, out);
   const timespec times[2] = {st.st_atim, st.st_mtim};
   if (!error) error = KeepOwner(owner, out, to, st);  // before the mode: a new owner clears set-id bits
+  if (!error) error = CopyExtendedAttributes(from, out, to);
   if (!error && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
   if (!error && ::futimens(out, times) != 0) error = errno;
   // A file system may report a failed write only when the file is closed.
@@ -91,9 +93,10 @@ int CopyLinkEntry(const std::string& from, const std::string& to, const struct s
   return KeepTimes(to, st, true);
 }
 
-int CopyPipeEntry(const std::string& to, const struct stat& st, bool owner) {
+int CopyPipeEntry(const std::string& from, const std::string& to, const struct stat& st, bool owner) {
   if (::mkfifo(to.c_str(), 0600) != 0) return errno;
   if (const int error = KeepOwner(owner, -1, to, st)) return error;
+  if (const int error = CopyExtendedAttributes(from, -1, to)) return error;
   if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
   return KeepTimes(to, st, false);
 }
@@ -125,6 +128,7 @@ int CopyFolderEntry(const std::string& from, const std::string& to, const struct
   for (const std::string& name : names)
     if (const int error = CopyEntry(from + "/" + name, to + "/" + name, owner, copied)) return error;
   if (const int error = KeepOwner(owner, -1, to, st)) return error;
+  if (const int error = CopyExtendedAttributes(from, -1, to)) return error;
   if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;
   return KeepTimes(to, st, false);
 }
@@ -147,7 +151,7 @@ int CopyEntry(const std::string& from, const std::string& to, bool owner, Copied
   if (S_ISREG(st.st_mode)) return CopyRegularFile(from, to, st, owner, copied);
   if (S_ISLNK(st.st_mode)) return CopyLinkEntry(from, to, st, owner);
   if (S_ISDIR(st.st_mode)) return CopyFolderEntry(from, to, st, owner, copied);
-  if (S_ISFIFO(st.st_mode)) return CopyPipeEntry(to, st, owner);
+  if (S_ISFIFO(st.st_mode)) return CopyPipeEntry(from, to, st, owner);
   return ENOTSUP;
 }
 
@@ -177,6 +181,18 @@ int CheckRemovableOn(const std::string& path, dev_t device, bool top) {
   return 0;
 }
 
+int CheckNoMountOn(const std::string& path, dev_t device, bool top) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return 0;
+  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
+  std::vector<std::string> names;
+  if (const int error = FolderNames(path, names)) return error;
+  for (const std::string& name : names)
+    if (const int error = CheckNoMountOn(path + "/" + name, st.st_dev, false)) return error;
+  return 0;
+}
+
 }  // namespace
 
 int CopyTree(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
@@ -195,5 +211,7 @@ void CopiedFilesGone(CopiedFiles& copied, const std::string& root) {
 int RemoveTree(const std::string& path) { return RemoveTreeOn(path, 0, true); }
 
 int CheckRemovable(const std::string& path) { return CheckRemovableOn(path, 0, true); }
+
+int CheckNoMount(const std::string& path) { return CheckNoMountOn(path, 0, true); }
 
 }  // namespace detail

@@ -1,8 +1,9 @@
 // Copies and removals of files and folder trees by the names the kernel
 // holds (which need not be ones Windows-1250 can write). A copy keeps what a
-// move within one file system keeps: the bytes, the permission bits, links
-// as links, pipes as pipes, the access and modification times and, for a
-// move, the owner where this user may give it. A failure comes back as the
+// move within one file system keeps: the bytes, the permission bits, the
+// extended attributes with the ACLs (or it fails), links as links, pipes as
+// pipes, the access and modification times and, for a move, the owner where
+// this user may give it. A failure comes back as the
 // system's error number of the step that failed, so a full disk reads "No
 // space left on device" and a read-only one "Read-only file system".
 #pragma once
@@ -48,5 +49,9 @@ int RemoveTree(const std::string& path);
 // folder that may not be changed or read, EPERM for another user's entry in
 // a sticky folder.
 int CheckRemovable(const std::string& path);
+
+// 0 when no file system is mounted at path or anywhere below it (a folder
+// bound there counts too), else EBUSY, or the errno of reading a folder.
+int CheckNoMount(const std::string& path);
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -945,6 +946,72 @@ TEST(IniFileShared, AFileSharedThroughAnAclStaysSharedAfterTheOwnersSave) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
+// A file without an ACL of its own in a folder whose default ACL gives new
+// files rights: a save gives nobody the rights the new copy took from the
+// folder; the file stays as it was, without an ACL.
+TEST_F(IniFile, ASaveGivesNobodyTheRightsOfTheFoldersDefaultAcl) {
+  const std::string folder = tmp.name() + "/shared", file = folder + "/vorbex05.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::ofstream(file, std::ios::binary) << kSettings;
+  ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+  const ShellResult set = RunShell("setfacl -d -m u:nobody:rw '" + folder + "' 2>&1");
+  if (set.status != 0 && set.output.find("not supported") != std::string::npos)
+    GTEST_SKIP() << "the file system holds no ACL: " << set.output;
+  ASSERT_EQ(set.status, 0) << set.output;
+  const std::string before = RightsOf(file);
+  ASSERT_EQ(before.find("nobody"), std::string::npos) << before;
+  TIniFile saved(file);
+  for (const char* value : {"/srv/a", "/srv/b"}) {
+    saved.WriteString("TForm1", "label3_Text", value);
+    EXPECT_EQ(RightsOf(file), before);
+    EXPECT_EQ(saved.ReadString("TForm1", "label3_Text", ""), value);
+  }
+}
+
+// A settings file under two names (another program's copy, a hard link):
+// saves through either name keep it one file, so the other name reads what
+// was saved, never the old settings.
+TEST_F(IniFile, AFileOfSeveralNamesStaysOneFileAfterASave) {
+  Write(kSettings);
+  const std::string other = tmp.name() + "/shared.ini";
+  ASSERT_EQ(::link(name.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(name.c_str(), &before), 0);
+  ini.WriteString("TForm1", "label3_Text", "/srv/b");
+  TIniFile(other).WriteString("TForm1", "suiedit2_Text", "/srv/c");
+  for (const std::string& path : {name, other}) {
+    SCOPED_TRACE(path);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    TIniFile reader(path);
+    EXPECT_EQ(reader.ReadString("TForm1", "label3_Text", ""), "/srv/b");
+    EXPECT_EQ(reader.ReadString("TForm1", "suiedit2_Text", ""), "/srv/c");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 2);
+}
+
+// A settings file bound in place from elsewhere (a container's mounted
+// file), which no rename can replace: a save goes into it in place.
+TEST(IniFileBound, AFileBoundInPlaceIsSavedInPlace) {
+  TmpfsFolder disk(1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
+  TempFolder tmp;
+  const std::string real = disk / "real.ini", name = tmp.name() + "/vorbex05.ini";
+  std::ofstream(real, std::ios::binary) << kSettings;
+  std::ofstream(name, std::ios::binary) << "";
+  if (::mount(real.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "a file cannot be bound here: " << std::strerror(errno);
+  EXPECT_NO_THROW(TIniFile(name).WriteString("TForm1", "label3_Text", "/srv/b"));
+  EXPECT_EQ(TIniFile(name).ReadString("TForm1", "label3_Text", ""), "/srv/b");
+  EXPECT_EQ(TIniFile(name).ReadString("LogOn", "Password", ""), "tajne");
+  ::umount2(name.c_str(), MNT_DETACH);
+  EXPECT_EQ(TIniFile(real).ReadString("TForm1", "label3_Text", ""), "/srv/b");
+  EXPECT_EQ(FileBytes(name), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+}
+
 // Files beside the settings file whose names look like a writer's copy are
 // a user's: ten saves leave every one of them, and leave no copy of their own
 // nor any mark of one on the file.
@@ -973,7 +1040,8 @@ TEST_F(IniFile, AWriteKeepsEachLinesOwnEnd) {
 }
 
 // The encoding mark counts among the comment and blank lines that open the
-// file, wherever another program put it there; the first one counts, a mark
+// file, wherever another program put it there, however it is spaced or
+// cased and whichever comment sign it has; the first one counts, a mark
 // inside a section is a comment like any other. A write that needs a mark
 // sets the file's own one right and never adds a second.
 TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwice) {
@@ -987,6 +1055,10 @@ TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwi
       {"; vorbex05\n;encoding=windows-1250\n;encoding=utf-8\n", value},
       {"; vorbex05\n;encoding=utf-8\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
       {"[LogOn]\n;encoding=windows-1250\n", "/zalohy/P\xE8"},
+      {"; encoding=windows-1250\n", value},
+      {"# Encoding = Windows-1250\n", value},
+      {"#encoding=utf-8\n", "/zalohy/P\xE8"},
+      {";encoding: windows-1250\n", "/zalohy/P\xE8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head);
@@ -999,9 +1071,12 @@ TEST_F(IniFile, TheEncodingMarkCountsAmongTheOpeningCommentsAndIsNeverWrittenTwi
   }
   // A file whose bytes are no UTF-8 whatever its mark says, until a write
   // replaces the only such value: the mark is set right where it stands.
-  Write("; vorbex05\n;encoding=utf-8\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
-  ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
-  EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+  for (const std::string mark : {";encoding=utf-8", "; encoding = UTF-8", "#encoding=utf-8"}) {
+    SCOPED_TRACE(mark);
+    Write("; vorbex05\n" + mark + "\n[TForm1]\nlabel3_Text=/srv/z\xE1lohy\n");
+    ini.WriteString("TForm1", "label3_Text", "/zalohy/P\xC4\x8D");
+    EXPECT_EQ(Read(), "; vorbex05\n;encoding=windows-1250\n[TForm1]\nlabel3_Text=/zalohy/P\xC4\x8D\n");
+  }
 }
 
 // A folder or a FIFO where the settings file should be: reads and writes
