@@ -213,7 +213,7 @@ private:
         // The trash takes a tree by a rename, which takes a file system
         // mounted in it along: emptying the trash would remove its files.
         AnsiString reason;
-        if (const int error = detail::CheckNoMount(item)) Fail(error);
+        if (const int error = detail::MountInTree(item)) Fail(error);
         else if (!detail::MoveOsPathToTrash(item, reason)) Fail(errno ? errno : EIO);
         continue;
       }

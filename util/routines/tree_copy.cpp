@@ -181,18 +181,6 @@ int CheckRemovableOn(const std::string& path, dev_t device, bool top) {
   return 0;
 }
 
-int CheckNoMountOn(const std::string& path, dev_t device, bool top) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return 0;
-  if (MountRoot(path, st, top ? st.st_dev : device)) return EBUSY;
-  std::vector<std::string> names;
-  if (const int error = FolderNames(path, names)) return error;
-  for (const std::string& name : names)
-    if (const int error = CheckNoMountOn(path + "/" + name, st.st_dev, false)) return error;
-  return 0;
-}
-
 }  // namespace
 
 int CopyTree(const std::string& from, const std::string& to, bool owner, CopiedFiles& copied) {
@@ -212,6 +200,5 @@ int RemoveTree(const std::string& path) { return RemoveTreeOn(path, 0, true); }
 
 int CheckRemovable(const std::string& path) { return CheckRemovableOn(path, 0, true); }
 
-int CheckNoMount(const std::string& path) { return CheckNoMountOn(path, 0, true); }
 
 }  // namespace detail

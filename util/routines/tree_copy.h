@@ -50,8 +50,4 @@ int RemoveTree(const std::string& path);
 // a sticky folder.
 int CheckRemovable(const std::string& path);
 
-// 0 when no file system is mounted at path or anywhere below it (a folder
-// bound there counts too), else EBUSY, or the errno of reading a folder.
-int CheckNoMount(const std::string& path);
-
 }  // namespace detail
