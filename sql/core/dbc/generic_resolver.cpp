@@ -305,7 +305,7 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
     if (oldRowAccessor->IsNull(param.ColumnIndex)) {
       condition += name + " IS NULL ";
     } else {
-      condition += EqualsParameter(name, param.ColumnType);
+      condition += EqualsParameter(param.ColumnIndex, name, param.ColumnType);
       for (int mark = EqualsParameterMarks(param.ColumnType); mark > 0; --mark) kept.push_back(param);
     }
   }
@@ -390,7 +390,7 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_;
+  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && (!whereIsKey_ || !ConditionExact());
   // Rows equal in every column: any one of them is the row, so the change
   // is held to one. Otherwise the change runs unlimited under the guard, so
   // that a second row another session made match since the count shows in
@@ -471,7 +471,13 @@ bool TZGenericCachedResolver::ConditionCoversTable() {
   listing->Close();
   std::set<AnsiString> compared;
   for (const TZResolverParameter& param : WhereColumns) compared.insert(param.ColumnName);
-  return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
+  return ConditionExact() && tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
+}
+
+bool TZGenericCachedResolver::ConditionExact() {
+  for (const TZResolverParameter& param : WhereColumns)
+    if (!ComparesExactly(param.ColumnIndex)) return false;
+  return true;
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

@@ -87,7 +87,14 @@ protected:
   virtual bool RefusesDefaultNotHeld() { return false; }
   // The condition that a column of the row condition equals its parameter:
   // "name=?"; a dialect that keeps a type in several forms compares values.
-  virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }
+  virtual AnsiString EqualsParameter(int /*column*/, const AnsiString& quotedName, TZSQLType) {
+    return quotedName + "=?";
+  }
+  // Whether that comparison names only rows holding the very value the row
+  // holds. A condition that compares a column less exactly (a number the
+  // client reads rounded) is counted even when it is the key, and rows it
+  // finds alike are not taken as equal rows.
+  virtual bool ComparesExactly(int /*column*/) { return true; }
   // How many parameters EqualsParameter's text takes, each the column's value.
   virtual int EqualsParameterMarks(TZSQLType) { return 1; }
   // Whether an UPDATE or DELETE is preceded by a count of the rows its
@@ -177,6 +184,8 @@ private:
   AnsiString WhereColumnNames();
   // Whether the row condition compares every column of the table.
   bool ConditionCoversTable();
+  // Whether every column of the row condition compares exactly.
+  bool ConditionExact();
   // The catalogue's listing of the columns of the table of result column
   // `column`, read afresh; null without database metadata.
   Ref<IZResultSet> FreshColumnListing(int column);

@@ -27,7 +27,8 @@ struct RowCase {
   const char* name;
   // The table's columns (each case its own table, ri<case>, so that no
   // listing of another case's table is in the way) and three rows; row 2
-  // in `order` is the one changed.
+  // in `order` is the one changed. `columns` are read back exactly, by
+  // expressions where the plain text would round.
   const char* table;
   std::vector<std::string> columns;
   const char* select;
@@ -36,8 +37,9 @@ struct RowCase {
   const char* locateField;
   const char* locateValue;
   Outcome outcome;
-  // The columns a refusal names.
+  // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
+  const char* comparedByKey = nullptr;
 };
 
 const RowCase kCases[] = {
@@ -63,6 +65,10 @@ const RowCase kCases[] = {
      {"id", "s", "n"}, "id, s, n", "id", "s", "a", Outcome::kRowTwo, ""},
     {"only an invisible column", "s VARCHAR(5), n INT, h INT INVISIBLE", {"s", "n", "h"}, "s, n", "h", nullptr,
      nullptr, Outcome::kRefused, "s, n"},
+    {"a FLOAT the client reads rounded", "f FLOAT, s VARCHAR(5), n INT", {"f+0e0", "s", "n"}, "f, s, n", "f",
+     nullptr, nullptr, Outcome::kRefused, "f, s, n"},
+    {"a FLOAT key the client reads rounded", "f FLOAT PRIMARY KEY, n INT", {"f+0e0", "n"}, "f, n", "f", nullptr,
+     nullptr, Outcome::kRefused, "f, n", "f"},
     {"nothing: the rows are equal in every column", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n",
      "s, m", nullptr, nullptr, Outcome::kRowTwo, ""},
 };
@@ -80,6 +86,8 @@ const char* const kRows[] = {
     "VALUES (1,'x',1),(2,'w',1),(3,'x',1)",
     "VALUES (1,'A',1),(2,'a',1),(3,'b',1)",
     "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
+    "VALUES (1.5,'eva',1),(1.5000001,'eva',1),(3,'zed',1)",
+    "VALUES (1,1),(1234567,1),(1234570,1)",
     "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
 };
 
@@ -102,7 +110,7 @@ protected:
   std::vector<std::string> Rows(const RowCase& c) {
     std::string columns;
     for (const std::string& column : c.columns)
-      columns += (columns.empty() ? "" : ",") + std::string("HEX(CAST(`") + column + "` AS BINARY))";
+      columns += (columns.empty() ? "" : ",") + std::string("HEX(CAST(") + column + " AS BINARY))";
     return Lines(client.Run("SELECT " + columns + " FROM " + table + " ORDER BY " + c.order + ";"));
   }
 
@@ -167,7 +175,9 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
               }
               const std::string error = Change(c, edit, reach, cached);
               if (c.outcome == Outcome::kRefused)
-                EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir." + table, c.compared}));
+                EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir." + table,
+                                                         where == wmWhereKeyOnly && c.comparedByKey ? c.comparedByKey
+                                                                                                   : c.compared}));
               else
                 EXPECT_EQ(error, "");
               EXPECT_EQ(Sorted(Rows(c)), Sorted(expected));
