@@ -105,6 +105,7 @@ AnsiString TZGenericCachedResolver::DefineTableName() {
     AnsiString name =
         ComposeFullTableName(Metadata->GetCatalogName(i), Metadata->GetSchemaName(i), Metadata->GetTableName(i));
     if (name.empty()) continue;
+    if (Metadata->IsTableRepeated(i)) throw EZSQLException(Format(SZTableRepeated, {name}));
     if (result.empty())
       result = name;
     else if (name != result)
@@ -462,6 +463,9 @@ long long TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRo
 bool TZGenericCachedResolver::ConditionCoversTable() {
   if (WhereColumns.empty() || !DatabaseMetadata) return false;
   const int column = WhereColumns.front().ColumnIndex;
+  // Rows of a view equal in its columns may differ in the columns of its
+  // table that it leaves out.
+  if (IsView(column)) return false;
   const AnsiString table = Metadata->GetTableName(column);
   // Listed afresh: a column added since would pass a table whose rows
   // differ in that column.

@@ -94,6 +94,19 @@ bool TZMySQLCachedResolver::IsServerUpdated(int column) { return Facts(column).s
 
 bool TZMySQLCachedResolver::ComparesExactly(int column) { return !Facts(column).roundedText; }
 
+bool TZMySQLCachedResolver::IsView(int column) {
+  Ref<IZPreparedStatement> statement = Connection->PrepareStatement(
+      "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=COALESCE(NULLIF(?,''),DATABASE())"
+      " AND TABLE_NAME=? AND TABLE_TYPE LIKE '%VIEW'");
+  statement->SetString(1, Metadata->GetCatalogName(column));
+  statement->SetString(2, Metadata->GetTableName(column));
+  Ref<IZResultSet> result = statement->ExecuteQueryPrepared();
+  const bool view = result->Next() && result->GetLong(1) != 0;
+  result->Close();
+  statement->Close();
+  return view;
+}
+
 bool TZMySQLCachedResolver::CheckKeyColumn(int column) {
   const TZSQLType type = Metadata->GetColumnType(column);
   return !Metadata->GetTableName(column).empty() && !Metadata->GetColumnName(column).empty() &&

@@ -50,6 +50,8 @@ protected:
   bool IsServerUpdated(int column) override;
   // Not so a number read rounded: its condition names every row shown alike.
   bool ComparesExactly(int column) override;
+  // As the server's information schema lists the table.
+  bool IsView(int column) override;
   // Such a column changes on every post without the row knowing it: it
   // cannot find the row again. A text or bytes of any length tells rows
   // apart as any other value.
