@@ -101,7 +101,7 @@ const char* const kRows[] = {
     "VALUES (1,1),(1234567,1),(1234570,1)",
     "VALUES ('eva',X'000102030405060708090A0B0C0D0E0F01',1),('eva',X'000102030405060708090A0B0C0D0E0F02',1),"
     "('zed',X'00',1)",
-    "VALUES ('a',1),('A ',1),('b',1)",
+    "VALUES ('A ',1),('a',1),('b',1)",
     "VALUES ('x','2001-01-01',1),('x','2001-01-02',1),('z','2001-01-03',1)",
     "VALUES ('x','-00:00:01',1),('x','00:00:01',1),('z','34:00:00',1)",
     "VALUES ('x','2026-01-01 10:00:00',1),('x','2026-01-01 10:00:00.000001',1),('z','2027-01-01',1)",
@@ -206,15 +206,15 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
 // Queries whose rows are not the table's rows one to one: a table named twice
 // (its instances' columns would mix in one row condition), a view leaving out
 // the column that tells its table's rows apart, a table another session gave
-// such a column once the query was open. Their first row's edit or delete is
-// refused by name, the table as it was.
+// such a column after the query's own change (of equal rows) listed it. Their
+// first row's edit or delete is refused by name, the table as it was.
 struct QueryCase {
   const char* name;
   // Makes table rj (and view rjv) with its rows.
   const char* setup;
   const char* select;
-  // Run by another session once the query is open.
-  const char* afterOpen;
+  // Run by another session after the query deleted its last row.
+  const char* afterChange;
   // The table the refusal names, and the columns of a count's refusal
   // (none: the table named twice).
   const char* table;
@@ -233,8 +233,8 @@ const QueryCase kQueryCases[] = {
      "CREATE TABLE rj (s VARCHAR(5), n INT, h INT); INSERT INTO rj VALUES ('x',1,1),('x',1,2);"
      " CREATE VIEW rjv AS SELECT s, n FROM rj;",
      "SELECT s, n FROM rjv", nullptr, "rjv", "s, n"},
-    {"a column another session adds once the query is open",
-     "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1);", "SELECT s, n FROM rj",
+    {"a column another session adds after a change listed the table",
+     "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1),('x',1);", "SELECT s, n FROM rj",
      "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "rj", "s, n"},
 };
 
@@ -249,7 +249,11 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneI
           query->SetUpdateMode(update);
           query->SetWhereMode(where);
           Open(c.select);
-          if (c.afterOpen) client.Run(c.afterOpen);
+          if (c.afterChange) {
+            query->Last();
+            ASSERT_EQ(ChangeCurrentRow(query, false), "");
+            client.Run(c.afterChange);
+          }
           const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT * FROM rj;")));
           query->First();
           const std::string error = ChangeCurrentRow(query, edit);
