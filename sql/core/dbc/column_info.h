@@ -33,6 +33,9 @@ struct TZColumnInfo {
   // A text column that keeps a text of any length whatever its Precision
   // says: a cached row holds a longer text apart from its slot.
   bool TextOfAnyLength = false;
+  // The column's table occurs more than once in the query (a self-join):
+  // which instance's row a change would reach is not known.
+  bool TableRepeated = false;
   bool ReadOnly = true;
   bool Writable = false;
   bool DefinitelyWritable = false;

@@ -105,6 +105,7 @@ AnsiString TZGenericCachedResolver::DefineTableName() {
     AnsiString name =
         ComposeFullTableName(Metadata->GetCatalogName(i), Metadata->GetSchemaName(i), Metadata->GetTableName(i));
     if (name.empty()) continue;
+    if (Metadata->IsTableRepeated(i)) throw EZSQLException(Format(SZTableRepeated, {name}));
     if (result.empty())
       result = name;
     else if (name != result)
@@ -305,7 +306,7 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
     if (oldRowAccessor->IsNull(param.ColumnIndex)) {
       condition += name + " IS NULL ";
     } else {
-      condition += EqualsParameter(name, param.ColumnType);
+      condition += EqualsParameter(param.ColumnIndex, name, param.ColumnType);
       for (int mark = EqualsParameterMarks(param.ColumnType); mark > 0; --mark) kept.push_back(param);
     }
   }
@@ -390,7 +391,7 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && !whereIsKey_;
+  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && (!whereIsKey_ || !ConditionExact());
   // Rows equal in every column: any one of them is the row, so the change
   // is held to one. Otherwise the change runs unlimited under the guard, so
   // that a second row another session made match since the count shows in
@@ -462,6 +463,9 @@ long long TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRo
 bool TZGenericCachedResolver::ConditionCoversTable() {
   if (WhereColumns.empty() || !DatabaseMetadata) return false;
   const int column = WhereColumns.front().ColumnIndex;
+  // Rows of a view equal in its columns may differ in the columns of its
+  // table that it leaves out.
+  if (IsView(column)) return false;
   const AnsiString table = Metadata->GetTableName(column);
   // Listed afresh: a column added since would pass a table whose rows
   // differ in that column.
@@ -471,7 +475,13 @@ bool TZGenericCachedResolver::ConditionCoversTable() {
   listing->Close();
   std::set<AnsiString> compared;
   for (const TZResolverParameter& param : WhereColumns) compared.insert(param.ColumnName);
-  return tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
+  return ConditionExact() && tableColumns > 0 && static_cast<int>(compared.size()) >= tableColumns;
+}
+
+bool TZGenericCachedResolver::ConditionExact() {
+  for (const TZResolverParameter& param : WhereColumns)
+    if (!ComparesExactly(param.ColumnIndex)) return false;
+  return true;
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {

@@ -19,6 +19,11 @@ inline constexpr char SZNoRowCondition[] =
 // condition does not compare: any of them could be changed, so none is.
 inline constexpr char SZRowNotSingle[] =
     "%d rows of %s match the row by %s: the row cannot be told apart from them, and nothing was changed";
+// A change through a query that names its table more than once (a
+// self-join): the row condition and the values could mix the instances'
+// rows, so nothing is changed.
+inline constexpr char SZTableRepeated[] =
+    "The query names table %s more than once: which of its rows a change reaches cannot be told, and nothing was changed";
 // Added to the count error of a post that reached no row when the row was
 // looked up by a binary floating-point value: the likely reason, named.
 inline constexpr char SZInexactRowCondition[] =
@@ -87,7 +92,16 @@ protected:
   virtual bool RefusesDefaultNotHeld() { return false; }
   // The condition that a column of the row condition equals its parameter:
   // "name=?"; a dialect that keeps a type in several forms compares values.
-  virtual AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType) { return quotedName + "=?"; }
+  virtual AnsiString EqualsParameter(int /*column*/, const AnsiString& quotedName, TZSQLType) {
+    return quotedName + "=?";
+  }
+  // Whether that comparison names only rows holding the very value the row
+  // holds. A condition that compares a column less exactly (a number the
+  // client reads rounded) is counted even when it is the key, and rows it
+  // finds alike are not taken as equal rows.
+  virtual bool ComparesExactly(int /*column*/) { return true; }
+  // Whether the column's table is a view; none here.
+  virtual bool IsView(int /*column*/) { return false; }
   // How many parameters EqualsParameter's text takes, each the column's value.
   virtual int EqualsParameterMarks(TZSQLType) { return 1; }
   // Whether an UPDATE or DELETE is preceded by a count of the rows its
@@ -177,6 +191,8 @@ private:
   AnsiString WhereColumnNames();
   // Whether the row condition compares every column of the table.
   bool ConditionCoversTable();
+  // Whether every column of the row condition compares exactly.
+  bool ConditionExact();
   // The catalogue's listing of the columns of the table of result column
   // `column`, read afresh; null without database metadata.
   Ref<IZResultSet> FreshColumnListing(int column);

@@ -397,6 +397,8 @@ public:
   virtual bool IsDecimalText(int column) = 0;
   // A text column whose values may be longer than its precision.
   virtual bool IsTextOfAnyLength(int column) = 0;
+  // The column's table occurs more than once in the query.
+  virtual bool IsTableRepeated(int column) = 0;
   virtual AnsiString GetColumnTypeName(int column) = 0;
   virtual bool IsReadOnly(int column) = 0;
   virtual bool IsWritable(int column) = 0;

@@ -83,7 +83,23 @@ bool TZAbstractResultSetMetadata::LoadColumnsOnce() {
   TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
   bool byPosition = schema->GetFieldCount() == columns.Count();
   for (int i = 0; i < columns.Count(); ++i) LoadColumn(byPosition ? i + 1 : -1, columns[i], schema.get());
+  MarkRepeatedTables(*schema);
   return true;
+}
+
+void TZAbstractResultSetMetadata::MarkRepeatedTables(IZSelectSchema& schema) {
+  // Names compared as loosely as the server might: two spellings of one
+  // table are taken for one table.
+  auto same = [](const TZTableRef& a, const TZTableRef& b) {
+    return SameText(a.Table, b.Table) && (a.Catalog.empty() || b.Catalog.empty() || SameText(a.Catalog, b.Catalog));
+  };
+  TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
+  for (int i = 0; i < schema.GetTableCount(); ++i)
+    for (int j = i + 1; j < schema.GetTableCount(); ++j) {
+      if (!same(*schema.GetTable(i), *schema.GetTable(j))) continue;
+      for (int c = 0; c < columns.Count(); ++c)
+        if (SameText(columns[c].TableName, schema.GetTable(i)->Table)) columns[c].TableRepeated = true;
+    }
 }
 
 bool TZAbstractResultSetMetadata::ListingsAreStale(const TZColumnInfoList& described) {
@@ -198,6 +214,7 @@ bool TZAbstractResultSetMetadata::IsSearchable(int column) { return LoadedColumn
 bool TZAbstractResultSetMetadata::IsCurrency(int column) { return Column(column).Currency; }
 bool TZAbstractResultSetMetadata::IsDecimalText(int column) { return Column(column).DecimalText; }
 bool TZAbstractResultSetMetadata::IsTextOfAnyLength(int column) { return Column(column).TextOfAnyLength; }
+bool TZAbstractResultSetMetadata::IsTableRepeated(int column) { return LoadedColumn(column).TableRepeated; }
 TZColumnNullableType TZAbstractResultSetMetadata::IsNullable(int column) { return LoadedColumn(column).Nullable; }
 bool TZAbstractResultSetMetadata::IsSigned(int column) { return Column(column).Signed; }
 int TZAbstractResultSetMetadata::GetColumnDisplaySize(int column) { return Column(column).ColumnDisplaySize; }

@@ -45,6 +45,7 @@ public:
   TZSQLType GetColumnType(int column) override;
   bool IsDecimalText(int column) override;
   bool IsTextOfAnyLength(int column) override;
+  bool IsTableRepeated(int column) override;
   AnsiString GetColumnTypeName(int column) override;
   bool IsReadOnly(int column) override;
   bool IsWritable(int column) override;
@@ -64,6 +65,8 @@ protected:
   // One reading of the catalogue's listings into the descriptions; false
   // for a statement the analyser does not understand.
   bool LoadColumnsOnce();
+  // Marks the columns of a table the query names more than once.
+  void MarkRepeatedTables(IZSelectSchema& schema);
   // Whether a listing read lacks a column the driver described with a table,
   // or gives it another type: the table changed since it was listed.
   bool ListingsAreStale(const TZColumnInfoList& described);

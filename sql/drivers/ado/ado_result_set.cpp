@@ -389,10 +389,10 @@ AnsiString WithoutTrailingZeros(const AnsiString& text) {
 
 }  // namespace
 
-AnsiString TZAdoCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+AnsiString TZAdoCachedResolver::EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) {
   const bool moment = type == stTime || type == stTimestamp;
   if (!moment || !SameText(adoConnection_->DbmsName(), "SQLite"))
-    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+    return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
   // The parameter is named once: the subquery gives it a name to repeat.
   return WithoutTrailingZeros(quotedName) + "=(SELECT " + WithoutTrailingZeros("p") + " FROM (SELECT ? AS p))";
 }

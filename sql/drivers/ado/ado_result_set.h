@@ -89,7 +89,7 @@ protected:
   void CloseRowGuard(bool keep) override;
   // SQLite keeps a moment as the text it was given: a row is found by that
   // text and the parameter's compared without a fraction's trailing zeros.
-  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+  AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
   // SQLite's ODBC driver hands a computed double over with 15 digits and
   // an integer with 32 bits: a number default is asked for as its text.
   AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;

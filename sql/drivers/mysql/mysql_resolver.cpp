@@ -13,6 +13,12 @@
 
 namespace columns = catalogue_column::columns;
 
+namespace {
+// The decimals the server reports for a floating-point column that has no
+// fixed number of them.
+constexpr int kNotFixedDecimals = 31;
+}  // namespace
+
 TZMySQLCachedResolver::TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata), plainDriver_(std::move(plainDriver)),
@@ -76,12 +82,29 @@ int TZMySQLCachedResolver::RowsReached(TZRowUpdateType updateType, int reported)
   return reported;
 }
 
-bool TZMySQLCachedResolver::IsServerUpdated(int column) {
-  if (serverUpdated_.empty()) {
-    serverUpdated_.assign(static_cast<std::size_t>(Metadata->GetColumnCount()), false);
-    for (int i = 1; i <= Metadata->GetColumnCount(); ++i) serverUpdated_[i - 1] = ListedOnUpdate(i);
+const TZMySQLCachedResolver::TZColumnFacts& TZMySQLCachedResolver::Facts(int column) {
+  if (facts_.empty()) {
+    facts_.resize(static_cast<std::size_t>(Metadata->GetColumnCount()));
+    for (int i = 1; i <= Metadata->GetColumnCount(); ++i) facts_[i - 1] = ListedFacts(i);
   }
-  return serverUpdated_[column - 1];
+  return facts_[column - 1];
+}
+
+bool TZMySQLCachedResolver::IsServerUpdated(int column) { return Facts(column).serverUpdated; }
+
+bool TZMySQLCachedResolver::ComparesExactly(int column) { return !Facts(column).roundedText; }
+
+bool TZMySQLCachedResolver::IsView(int column) {
+  Ref<IZPreparedStatement> statement = Connection->PrepareStatement(
+      "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=COALESCE(NULLIF(?,''),DATABASE())"
+      " AND TABLE_NAME=? AND TABLE_TYPE LIKE '%VIEW'");
+  statement->SetString(1, Metadata->GetCatalogName(column));
+  statement->SetString(2, Metadata->GetTableName(column));
+  Ref<IZResultSet> result = statement->ExecuteQueryPrepared();
+  const bool view = result->Next() && result->GetLong(1) != 0;
+  result->Close();
+  statement->Close();
+  return view;
 }
 
 bool TZMySQLCachedResolver::CheckKeyColumn(int column) {
@@ -98,26 +121,35 @@ bool IsText(TZSQLType type) {
 
 }  // namespace
 
-AnsiString TZMySQLCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+AnsiString TZMySQLCachedResolver::EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) {
+  // The row holds the number as the server wrote it, rounded: the condition
+  // compares that text, read as the row read it, so that it names every row
+  // shown alike (and the count refuses them), never another one exactly.
+  if (Facts(column).roundedText) return "CAST(CAST(" + quotedName + " AS CHAR) AS DOUBLE)=?";
   if (IsText(type))
     return "(" + quotedName + "=? AND CAST(CONVERT(" + quotedName +
            " USING utf8mb4) AS BINARY)=CAST(CONVERT(? USING utf8mb4) AS BINARY))";
   if (type == stBinaryStream) return "CAST(" + quotedName + " AS BINARY)=?";
-  return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+  return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
 }
 
 int TZMySQLCachedResolver::EqualsParameterMarks(TZSQLType type) { return IsText(type) ? 2 : 1; }
 
-bool TZMySQLCachedResolver::ListedOnUpdate(int column) {
+TZMySQLCachedResolver::TZColumnFacts TZMySQLCachedResolver::ListedFacts(int column) {
   const AnsiString table = Metadata->GetTableName(column), name = Metadata->GetColumnName(column);
-  if (!DatabaseMetadata || table.empty() || name.empty()) return false;
+  if (!DatabaseMetadata || table.empty() || name.empty()) return {};
   Ref<IZResultSet> listing =
       DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
                                    DatabaseMetadata->AddEscapeCharToWildcards(table), "");
-  bool found = false;
-  for (listing->BeforeFirst(); listing->Next() && !found;)
-    found = listing->GetString(catalogue_column::columns::kTable) == table &&
-            listing->GetString(catalogue_column::columns::kName) == name &&
-            LowerCase(listing->GetString(catalogue_column::columns::kRemarks)).find("on update") != AnsiString::npos;
-  return found;
+  for (listing->BeforeFirst(); listing->Next();) {
+    if (listing->GetString(columns::kTable) != table || listing->GetString(columns::kName) != name) continue;
+    const AnsiString type = LowerCase(listing->GetString(columns::kTypeName));
+    // A FLOAT is written with six digits, a DOUBLE with a fixed number of
+    // decimals to those: several values are written alike.
+    const bool rounded = type.rfind("float", 0) == 0 ||
+                         ((type.rfind("double", 0) == 0 || type.rfind("real", 0) == 0) &&
+                          Metadata->GetScale(column) < kNotFixedDecimals);
+    return {LowerCase(listing->GetString(columns::kRemarks)).find("on update") != AnsiString::npos, rounded};
+  }
+  return {};
 }

@@ -42,10 +42,16 @@ protected:
   // 'a ' to 'a'; its characters are compared too (its own column's index
   // serves the first comparison). BIT and spatial values compare by their
   // bytes.
-  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+  // A FLOAT (or a DOUBLE with fixed decimals), read as the rounded text the
+  // server writes, compares by that text.
+  AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
   int EqualsParameterMarks(TZSQLType type) override;
   // A column the catalogue lists with "on update current_timestamp()".
   bool IsServerUpdated(int column) override;
+  // Not so a number read rounded: its condition names every row shown alike.
+  bool ComparesExactly(int column) override;
+  // As the server's information schema lists the table.
+  bool IsView(int column) override;
   // Such a column changes on every post without the row knowing it: it
   // cannot find the row again. A text or bytes of any length tells rows
   // apart as any other value.
@@ -56,10 +62,15 @@ private:
   // user began one by a statement.
   bool InTransaction();
   static int AutoIncrementColumn(IZResultSetMetadata& metadata);
-  bool ListedOnUpdate(int column);
+  struct TZColumnFacts {
+    bool serverUpdated = false;
+    bool roundedText = false;
+  };
+  const TZColumnFacts& Facts(int column);
+  TZColumnFacts ListedFacts(int column);
 
   Ref<IZMySQLPlainDriver> plainDriver_;
   int autoColumnIndex_ = 0;
   // Per column (0-based), read from the catalogue on first need.
-  std::vector<bool> serverUpdated_;
+  std::vector<TZColumnFacts> facts_;
 };

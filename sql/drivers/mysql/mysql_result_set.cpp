@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mariadb/mysql.h>
 
 #include "platform/rtl/format.h"
@@ -423,16 +424,13 @@ template <typename T>
 T TZMySQLResultSet::WholeNumber(int columnIndex, TZSQLType type, const char* what) {
   const char* text = CheckedText(columnIndex, type);
   if (!text) return 0;
-  const std::size_t length = std::strlen(text);
-  T value = 0;
-  if (ParseColumnInteger(text, length, value)) return value;
-  // Digits that do not fit would wrap or read as 0.
-  std::size_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  if (i < length && (text[i] == '-' || text[i] == '+')) ++i;
-  const bool digits = i < length && std::all_of(text + i, text + length, [](char c) { return c >= '0' && c <= '9'; });
-  if (digits) RaiseNotHeld(columnIndex, text, what);
-  return 0;
+  // Digits, or a decimal whose fraction is zeros ("70000.00"); a fraction,
+  // an exponent, a letter or a number beyond T would read as 0 or wrap.
+  long long value = 0;
+  if (!TryColumnWholeNumber(text, std::strlen(text), value) || value < std::numeric_limits<T>::min() ||
+      value > std::numeric_limits<T>::max())
+    RaiseNotHeld(columnIndex, text, what);
+  return static_cast<T>(value);
 }
 
 std::int8_t TZMySQLResultSet::GetByte(int columnIndex) {

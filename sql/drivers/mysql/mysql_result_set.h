@@ -101,8 +101,8 @@ private:
   // no date value holds, a flag neither 'Y' nor 'N').
   [[noreturn]] void RaiseNotHeld(int columnIndex, const char* text, const char* what);
   void CheckFlag(int columnIndex, const char* text);
-  // The column's whole number as a T; one T cannot hold is refused by
-  // name, as `what`. A text that is no whole number reads as 0.
+  // The column's whole number as a T; a text that is no whole number, or
+  // one T cannot hold, is refused by name, as `what`.
   template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);

@@ -15,9 +15,9 @@ TZGenericCachedResolver::TZRowGuard TZSQLiteCachedResolver::SingleRowGuard() {
           "ROLLBACK TO SAVEPOINT vx_posted_row; RELEASE SAVEPOINT vx_posted_row"};
 }
 
-AnsiString TZSQLiteCachedResolver::EqualsParameter(const AnsiString& quotedName, TZSQLType type) {
+AnsiString TZSQLiteCachedResolver::EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) {
   if (type != stDate && type != stTime && type != stTimestamp)
-    return TZGenericCachedResolver::EqualsParameter(quotedName, type);
+    return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
   return "julianday(" + quotedName + ")=julianday(?)";
 }
 

@@ -21,7 +21,7 @@ protected:
   TZRowGuard SingleRowGuard() override;
   // Dates and times are texts of any form here ("12:00:00.5" and
   // "12:00:00.500" are one moment): they are compared as moments.
-  AnsiString EqualsParameter(const AnsiString& quotedName, TZSQLType type) override;
+  AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
 
 public:
   // 1-based; 0 when the result has no such column.

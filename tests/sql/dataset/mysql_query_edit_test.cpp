@@ -254,31 +254,30 @@ TEST_F(MySQLQueryEditTest, DuplicateKeyKeepsTheInsertForCorrection) {
   EXPECT_EQ(query->RecordTotal(), 5);
 }
 
-// A post reaches exactly its row: of two equal rows of a table without a
-// key one is changed or deleted, and a row condition that cannot match (a
-// FLOAT compared with the double it reads as) is an error, not a success.
+// A post reaches exactly its row: rows a FLOAT read rounded cannot tell
+// apart are refused by name, and a FLOAT finds its row as the client reads it.
 TEST_F(MySQLQueryEditTest, PostReachesExactlyOneRowOrFails) {
   Client("DROP TABLE IF EXISTS ds2_twins; CREATE TABLE ds2_twins (a INT, f FLOAT);"
          "INSERT INTO ds2_twins VALUES (1, 0.5), (1, 0.5), (2, 0.1);");
   Open("select a, f from ds2_twins order by a");
+  // Twins alike in a FLOAT, which the client reads rounded, may differ in
+  // digits it does not show: neither is changed.
+  const AnsiString twins = Format(SZRowNotSingle, {2, "kalmir.ds2_twins", "a, f"});
   query->Edit();
   Field("a")->SetValueAsInteger(3);
-  query->Post();
-  EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n2\n3\n");
-  query->Next();
-  query->Delete();
-  EXPECT_EQ(Client("select a from ds2_twins order by a"), "2\n3\n");
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), twins);
+  query->Cancel();
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->Delete(); }), twins);
+  EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n1\n2\n");
 
+  // A FLOAT is looked up as the client reads it, and finds its row.
   query->LocateRecords("a", Variant(2), 0);
   query->Edit();
   Field("a")->SetValueAsInteger(4);
-  // The error names the column the row could not be found by.
-  const AnsiString notFound = Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"f"});
-  EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), notFound);
-  query->Cancel();
-  EXPECT_EQ(ErrorOf<Exception>([&] { query->Delete(); }), notFound);
-  EXPECT_EQ(Client("select a from ds2_twins order by a"), "2\n3\n");
-  EXPECT_EQ(Field("a")->ValueAsString(), "2");
+  query->Post();
+  EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n1\n4\n");
+  query->Delete();
+  EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n1\n");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // An edit or a delete reaches the very row the user sees, or is refused by
 // name with the table as it was. Each table holds two rows told apart only
 // by one column that a careless row condition leaves out or compares loosely
-// (a TEXT, BLOB, JSON or BIT value, letter case under a _ci collation,
-// trailing blanks under a padding one, an ON UPDATE time stamp, an invisible
-// column, a key the query does not select), and row 2 is changed after each way of reaching
+// (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
+// case under a _ci collation, trailing blanks under a padding one, a DATE,
+// TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
+// an invisible column, a key the query does not select), and row 2 is changed after each way of reaching
 // it, in every update, where and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ struct RowCase {
   const char* name;
   // The table's columns (each case its own table, ri<case>, so that no
   // listing of another case's table is in the way) and three rows; row 2
-  // in `order` is the one changed.
+  // in `order` is the one changed. `columns` are read back exactly, by
+  // expressions where the plain text would round.
   const char* table;
   std::vector<std::string> columns;
   const char* select;
@@ -36,8 +38,9 @@ struct RowCase {
   const char* locateField;
   const char* locateValue;
   Outcome outcome;
-  // The columns a refusal names.
+  // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
+  const char* comparedByKey = nullptr;
 };
 
 const RowCase kCases[] = {
@@ -63,6 +66,20 @@ const RowCase kCases[] = {
      {"id", "s", "n"}, "id, s, n", "id", "s", "a", Outcome::kRowTwo, ""},
     {"only an invisible column", "s VARCHAR(5), n INT, h INT INVISIBLE", {"s", "n", "h"}, "s, n", "h", nullptr,
      nullptr, Outcome::kRefused, "s, n"},
+    {"a FLOAT the client reads rounded", "f FLOAT, s VARCHAR(5), n INT", {"f+0e0", "s", "n"}, "f, s, n", "f",
+     nullptr, nullptr, Outcome::kRefused, "f, s, n"},
+    {"a FLOAT key the client reads rounded", "f FLOAT PRIMARY KEY, n INT", {"f+0e0", "n"}, "f, n", "f", nullptr,
+     nullptr, Outcome::kRefused, "f, n", "f"},
+    {"a BLOB sharing a long prefix", "s VARCHAR(5), b BLOB, n INT", {"s", "b", "n"}, "s, b, n", "s, b", nullptr,
+     nullptr, Outcome::kRowTwo, ""},
+    {"letter case and a trailing blank in a TEXT under a _ci collation", "m TEXT COLLATE utf8mb4_general_ci, n INT",
+     {"m", "n"}, "m, n", "HEX(m)", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a DATE", "s VARCHAR(5), d DATE, n INT", {"s", "d", "n"}, "s, d, n", "d", nullptr, nullptr, Outcome::kRowTwo,
+     ""},
+    {"a TIME's sign", "s VARCHAR(5), t TIME(6), n INT", {"s", "t", "n"}, "s, t, n", "t", nullptr, nullptr,
+     Outcome::kRowTwo, ""},
+    {"a DATETIME a microsecond apart", "s VARCHAR(5), m DATETIME(6), n INT", {"s", "m", "n"}, "s, m, n", "m",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
     {"nothing: the rows are equal in every column", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n",
      "s, m", nullptr, nullptr, Outcome::kRowTwo, ""},
 };
@@ -80,6 +97,14 @@ const char* const kRows[] = {
     "VALUES (1,'x',1),(2,'w',1),(3,'x',1)",
     "VALUES (1,'A',1),(2,'a',1),(3,'b',1)",
     "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
+    "VALUES (1.5,'eva',1),(1.5000001,'eva',1),(3,'zed',1)",
+    "VALUES (1,1),(1234567,1),(1234570,1)",
+    "VALUES ('eva',X'000102030405060708090A0B0C0D0E0F01',1),('eva',X'000102030405060708090A0B0C0D0E0F02',1),"
+    "('zed',X'00',1)",
+    "VALUES ('A ',1),('a',1),('b',1)",
+    "VALUES ('x','2001-01-01',1),('x','2001-01-02',1),('z','2001-01-03',1)",
+    "VALUES ('x','-00:00:01',1),('x','00:00:01',1),('z','34:00:00',1)",
+    "VALUES ('x','2026-01-01 10:00:00',1),('x','2026-01-01 10:00:00.000001',1),('z','2027-01-01',1)",
     "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
 };
 
@@ -93,7 +118,7 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP TABLE IF EXISTS " + tables + ";");
+    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj," + tables + ";");
     MySQLDatasetTest::TearDown();
   }
 
@@ -102,7 +127,7 @@ protected:
   std::vector<std::string> Rows(const RowCase& c) {
     std::string columns;
     for (const std::string& column : c.columns)
-      columns += (columns.empty() ? "" : ",") + std::string("HEX(CAST(`") + column + "` AS BINARY))";
+      columns += (columns.empty() ? "" : ",") + std::string("HEX(CAST(") + column + " AS BINARY))";
     return Lines(client.Run("SELECT " + columns + " FROM " + table + " ORDER BY " + c.order + ";"));
   }
 
@@ -167,13 +192,76 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
               }
               const std::string error = Change(c, edit, reach, cached);
               if (c.outcome == Outcome::kRefused)
-                EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir." + table, c.compared}));
+                EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir." + table,
+                                                         where == wmWhereKeyOnly && c.comparedByKey ? c.comparedByKey
+                                                                                                   : c.compared}));
               else
                 EXPECT_EQ(error, "");
               EXPECT_EQ(Sorted(Rows(c)), Sorted(expected));
             }
       }
   }
+}
+
+// Queries whose rows are not the table's rows one to one: a table named twice
+// (its instances' columns would mix in one row condition), a view leaving out
+// the column that tells its table's rows apart, a table another session gave
+// such a column after the query's own change (of equal rows) listed it. Their
+// first row's edit or delete is refused by name, the table as it was.
+struct QueryCase {
+  const char* name;
+  // Makes table rj (and view rjv) with its rows.
+  const char* setup;
+  const char* select;
+  // Run by another session after the query deleted its last row.
+  const char* afterChange;
+  // The table the refusal names, and the columns of a count's refusal
+  // (none: the table named twice).
+  const char* table;
+  const char* compared;
+};
+
+const QueryCase kQueryCases[] = {
+    {"a self-join, the edited field the other instance's",
+     "CREATE TABLE rj (id INT PRIMARY KEY, s VARCHAR(5), n INT); INSERT INTO rj VALUES (1,'a',1),(2,'b',1);",
+     "SELECT x.id, x.s, y.n FROM rj x JOIN rj y ON y.id = 2 WHERE x.id = 1", nullptr, "rj", nullptr},
+    {"a keyless self-join", "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('a',1),('b',1);",
+     "SELECT y.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "rj", nullptr},
+    {"a self-join selecting one instance", "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('a',1),('b',1);",
+     "SELECT x.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "rj", nullptr},
+    {"a view leaving out the column that tells the rows apart",
+     "CREATE TABLE rj (s VARCHAR(5), n INT, h INT); INSERT INTO rj VALUES ('x',1,1),('x',1,2);"
+     " CREATE VIEW rjv AS SELECT s, n FROM rj;",
+     "SELECT s, n FROM rjv", nullptr, "rjv", "s, n"},
+    {"a column another session adds after a change listed the table",
+     "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1),('x',1);", "SELECT s, n FROM rj",
+     "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "rj", "s, n"},
+};
+
+TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneIsRefusedByName) {
+  for (const QueryCase& c : kQueryCases)
+    for (TZUpdateMode update : {umUpdateChanged, umUpdateAll})
+      for (TZWhereMode where : {wmWhereKeyOnly, wmWhereAll})
+        for (bool edit : {true, false}) {
+          SCOPED_TRACE(Format("%s: update %d, where %d, %s",
+                              {c.name, int(update), int(where), edit ? "edit" : "delete"}));
+          client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj; " + std::string(c.setup));
+          query->SetUpdateMode(update);
+          query->SetWhereMode(where);
+          Open(c.select);
+          if (c.afterChange) {
+            query->Last();
+            ASSERT_EQ(ChangeCurrentRow(query, false), "");
+            client.Run(c.afterChange);
+          }
+          const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT * FROM rj;")));
+          query->First();
+          const std::string error = ChangeCurrentRow(query, edit);
+          query->Close();
+          const std::string table = "kalmir." + std::string(c.table);
+          EXPECT_EQ(error, c.compared ? Format(SZRowNotSingle, {2, table, c.compared}) : Format(SZTableRepeated, {table}));
+          EXPECT_EQ(Sorted(Lines(client.Run("SELECT * FROM rj;"))), before);
+        }
 }
 
 // Runs a script through the command-line client, as another session, right

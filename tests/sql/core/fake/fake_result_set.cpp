@@ -36,6 +36,7 @@ public:
   TZSQLType GetColumnType(int column) override { return Column(column).Type; }
   bool IsDecimalText(int) override { return false; }
   bool IsTextOfAnyLength(int) override { return false; }
+  bool IsTableRepeated(int) override { return false; }
   AnsiString GetColumnTypeName(int column) override { return GetSQLTypeName(Column(column).Type); }
   bool IsReadOnly(int) override { return true; }
   bool IsWritable(int) override { return false; }

@@ -174,7 +174,7 @@ TEST(MySQLResultSet, ReadsTypedValuesAndKeepsNulBytes) {
   EXPECT_EQ(rows->GetLong(1), -42);
   EXPECT_DOUBLE_EQ(rows->GetDouble(2), 2.5);
   EXPECT_TRUE(rows->GetBoolean(3));
-  EXPECT_EQ(rows->GetInt(4), 0);  // not a number
+  EXPECT_THROW(rows->GetInt(4), EZSQLException);  // not a number: refused, never 0
   EXPECT_EQ(rows->GetString(5), AnsiString("a\0b", 3));
   EXPECT_EQ(std::strcmp(rows->GetPChar(4), "abc"), 0);
   EXPECT_EQ(rows->GetUnicodeString(4), u"abc");
@@ -193,7 +193,7 @@ TEST(MySQLResultSet, ReadsTypedValuesAndKeepsNulBytes) {
   }
 }
 
-// A whole number a narrow getter cannot hold is refused by the column's
+// A number a whole-number getter cannot hold is refused by the column's
 // name, never wrapped or read as 0; one it holds, to its edges, reads exactly.
 TEST(MySQLResultSet, NarrowGettersRefuseANumberTheyCannotHold) {
   Ref<IZMySQLConnection> connection = Connect();
@@ -216,6 +216,29 @@ TEST(MySQLResultSet, NarrowGettersRefuseANumberTheyCannotHold) {
             refused("18446744073709551615", "e", "a 64-bit whole number"));
   EXPECT_EQ(rows->GetLong(6), INT64_MIN);
   EXPECT_EQ(rows->GetShort(7), -32768);
+
+  // A fraction, an exponent or a letter makes no whole number; a fraction of
+  // zeros does, and reads as the number it names.
+  rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT 12.5 AS h, 1e20 AS i, CAST(70000 AS DECIMAL(9,2)) AS j, '70000x' AS k, CAST(-12 AS DECIMAL(4,2)) AS l");
+  ASSERT_TRUE(rows->Next());
+  const struct {
+    const char *text, *column;
+    bool intHolds;
+  } kNotShort[] = {{"12.5", "h", false}, {"1e20", "i", false}, {"70000.00", "j", true}, {"70000x", "k", false}};
+  for (int i = 0; i < static_cast<int>(std::size(kNotShort)); ++i) {
+    const auto& c = kNotShort[i];
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetShort(i + 1); }),
+              refused(c.text, c.column, "a 16-bit whole number"));
+    if (!c.intHolds) {
+      EXPECT_EQ(ErrorOf<EZSQLException>([&] { rows->GetInt(i + 1); }),
+                refused(c.text, c.column, "a 32-bit whole number"));
+    }
+  }
+  EXPECT_EQ(rows->GetInt(3), 70000);
+  EXPECT_EQ(rows->GetLong(3), 70000);
+  EXPECT_EQ(rows->GetByte(5), -12);
 }
 
 // A NUL inside a text column is one of its characters. The cursor and the
