@@ -150,6 +150,8 @@ private:
   void ZipPartsWithDatedNames();
   void ZipTableParts(const TPagedTable& table);
   void TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept);
+  std::vector<AnsiString> TodaysPartsOf(const AnsiString& table);
+  AnsiString OtherSourceOfParts(const AnsiString& table);
   void ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   AnsiString ZipStaged(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   void SetZipping(const AnsiString& file);

@@ -155,6 +155,9 @@ FAULTS = [
     ("a batch ending with code 1 not reported", "app/run/run_finish.cpp",
      "    if (child.ExitCode() != 0) {", "    if (child.ExitCode() > 1) {",
      (["vorbex05", "test_app_program", "test_app_backup_run"], "BatchTransferRuns|Code1FailsTheRun")),
+    ("a paged run over another database's parts of a table of its name", "app/run/run_finish.cpp",
+     "const AnsiString other = table.Whole ? OtherSourceOfParts(table.Table) : AnsiString();",
+     "const AnsiString other;", (["vorbex05", "test_app_program_holds"], "TheReadmeLoopRestoresEachPagedTable")),
 ]
 
 

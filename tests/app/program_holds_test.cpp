@@ -516,22 +516,41 @@ TEST_F(HoldsTest, PagedPartsLoadedInOrderRestoreEqual) {
 // The README's loop for a paged restore, run as written on two tables whose
 // part archives share their stem: a has 12 parts (a1 ... a12), a1 has 4
 // (a11 ... a14, two of them beside a's of the same name). Each table comes
-// back equal from its own parts alone.
+// back equal from its own parts alone. A program of another database
+// sharing the ZIP folder and its table a the same day, whose parts would
+// replace or trash the first's, names the table and archives none of it.
 TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   Server().Client(
       "drop database if exists vx_hold_ab; create database vx_hold_ab;"
       "create table vx_hold_ab.a (id int primary key, v varchar(10));"
       "create table vx_hold_ab.a1 (id int primary key, v varchar(10));"
       "insert into vx_hold_ab.a select seq, concat('a', seq) from vx_hold_ab.seq_1_to_11;"
-      "insert into vx_hold_ab.a1 select seq, concat('b', seq) from vx_hold_ab.seq_1_to_3");
+      "insert into vx_hold_ab.a1 select seq, concat('b', seq) from vx_hold_ab.seq_1_to_3;"
+      "drop database if exists vx_hold_ab2; create database vx_hold_ab2;"
+      "create table vx_hold_ab2.a (id int primary key, v varchar(10));"
+      "insert into vx_hold_ab2.a select seq, concat('x', seq) from vx_hold_ab2.seq_1_to_4;"
+      "create table vx_hold_ab2.c (id int primary key, v varchar(10)); insert into vx_hold_ab2.c values (1, 'c')");
   struct Drop {
-    ~Drop() { Server().Client("drop database vx_hold_ab"); }
+    ~Drop() { Server().Client("drop database vx_hold_ab; drop database vx_hold_ab2"); }
   } drop;
   fs::create_directories(zip_);
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
-
   ExpectRestoredByReadmeLoop("vx_hold_ab", {"a", "a1"});
+
+  const std::vector<std::string> before = Names(zip_);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab2");
+  EXPECT_EQ(Run("/M:1"), 1) << out_;
+  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka dnes drží "
+                                   "části tabulky stejného jména z jiného zdroje")))
+      << out_;
+  EXPECT_TRUE(Contains(out_, "(vx_hold_ab (server 127.0.0.1")) << out_;
+  std::vector<std::string> after = before;
+  for (const char* part : {"_c1.zip", "_c2.zip"}) after.push_back(Today() + part);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(Names(zip_), after);
+  ExpectRestoredByReadmeLoop("vx_hold_ab", {"a", "a1"});
+  ExpectRestoredByReadmeLoop("vx_hold_ab2", {"c"});
 }
 
 // Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
