@@ -285,7 +285,7 @@ void TBackupRun::Prune(int keepEntries) {
   auto whole = [&](int i, const AnsiString& archive) {
     const auto [at, added] = wholeArchives.try_emplace(entries[i] + PathDelim + archive, false);
     if (added) {
-      at->second = ArchiveWhole(at->first);
+      at->second = ArchiveHoldsWholeDump(at->first);
       Pump();
     }
     return at->second;

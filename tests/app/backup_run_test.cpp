@@ -420,9 +420,9 @@ TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
 TEST_F(BackupRunTest, PruningKeepsTheNewestBackupsAndIgnoresFailedDays) {
   for (const char* name : {"20200105", "20200101", "20200103", "20200102", "20200104", "archiv", "0000000x"})
     ForceDirectories(view.zip + "/" + name);
-  // Old backups: whole archives (a name alone is no backup).
+  // Old backups: archives of whole dumps (a name alone is no backup).
   for (const char* name : {"20200101", "20200102", "20200103", "20200104"})
-    Shell("cd '" + view.zip + "/" + name + "' && echo '-- old' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
+    Shell("cd '" + view.zip + "/" + name + "' && echo '-- Dump completed on 2000-01-01  0:00:00' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
   WriteFile(view.zip + "/20200105/_protokol.zip", "x");  // a failed day
   Run({"/P:3"}, {"objednávky"});
   for (const char* name : {"20200101", "20200102"}) {

@@ -131,8 +131,10 @@ protected:
               0)
         << zip;
   }
-  // A dated folder of an earlier day that backed up a table.
-  static void OldBackup(const fs::path& folder) { WriteArchive(folder / "t.zip", "t.zal", "-- old\n"); }
+  // A dated folder of an earlier day that backed up a table: a whole dump ends so.
+  static void OldBackup(const fs::path& folder) {
+    WriteArchive(folder / "t.zip", "t.zal", "-- Dump completed on 2000-01-01  0:00:00\n");
+  }
   // A database folder of the all-databases backup that is whole: its
   // protocol archive names no failure.
   static void WholeDatabaseFolder(const fs::path& folder) {
