@@ -260,7 +260,8 @@ void TBackupRun::SweepStaging() {
 }
 
 // Dated entries are those whose name starts with eight characters that read
-// as a nonzero number; a dated folder that holds a table's whole archive (it
+// as a nonzero number; a dated folder that holds a whole archive of one of
+// this database's tables (it
 // opens and its data give their CRC: a name alone, say a 0-byte file a
 // killed earlier version left, is no backup) is a kept backup. The newest
 // keepEntries kept backups stay, today's among them, and so does every
@@ -290,12 +291,12 @@ void TBackupRun::Prune(int keepEntries) {
     }
     return at->second;
   };
-  std::vector<std::set<AnsiString>> archives(entries.Count());
-  for (int i = 0; i < entries.Count(); ++i) archives[i] = TableArchivesIn(entries[i], "");
+  std::vector<std::vector<TDatedArchive>> archives(entries.Count());
+  for (int i = 0; i < entries.Count(); ++i) archives[i] = DatedArchivesIn(entries[i]);
   int kept = 0, oldestKept = -1;
   for (int i = entries.Count() - 1; i >= 0 && oldestKept < 0; --i) {
     const bool backup = std::any_of(archives[i].begin(), archives[i].end(),
-                                    [&](const AnsiString& archive) { return whole(i, archive); });
+                                    [&](const TDatedArchive& archive) { return archive.Own && whole(i, archive.Inside); });
     if (backup && ++kept == keepEntries) oldestKept = i;
   }
   if (oldestKept < 0) return;
@@ -304,9 +305,9 @@ void TBackupRun::Prune(int keepEntries) {
   std::set<AnsiString> newer;
   auto holdsNewest = [&](int i) {
     bool holds = false;
-    for (const AnsiString& archive : archives[i])
-      if (!newer.count(archive) && whole(i, archive)) {
-        newer.insert(archive);
+    for (const TDatedArchive& archive : archives[i])
+      if (!newer.count(archive.Key) && whole(i, archive.Inside)) {
+        newer.insert(archive.Key);
         holds = true;
       }
     return holds;
@@ -327,6 +328,33 @@ void TBackupRun::Prune(int keepEntries) {
     // So that a test can stop the run while it prunes.
     if (pauseHeadless_) Delay(kPrunePauseMs);
   }
+}
+
+// Programs of several databases may share the ZIP folder, and which of them
+// backed up into a day's date folder itself and which into its database's
+// folder inside changes from day to day: this database's archives are
+// those where the date folder's protocol (or its dumps) names this source,
+// or in its database's folder inside another's date folder. They share a
+// key by table across days; another's archives keep keys of their own, so
+// that their newest stay too but they count as none of this database's
+// backups.
+std::vector<TBackupRun::TDatedArchive> TBackupRun::DatedArchivesIn(const AnsiString& dateFolder) {
+  const TBackupSource own = Source();
+  const AnsiString topSource = OtherSourceIn(dateFolder, own);
+  const AnsiString ownFolder = SafeFileName(own.Database);
+  std::vector<TDatedArchive> found;
+  for (const AnsiString& inside : TableArchivesIn(dateFolder, "")) {
+    const std::size_t slash = inside.find(PathDelim);
+    if (slash == AnsiString::npos) {
+      found.push_back({inside, topSource.empty() ? inside : PathDelim + topSource + PathDelim + inside, topSource.empty()});
+      continue;
+    }
+    const AnsiString folder = inside.substr(0, slash);
+    const bool ownArchive = !topSource.empty() && folder == ownFolder &&
+                            OtherSourceIn(AddBackslash(dateFolder) + folder, own).empty();
+    found.push_back({inside, ownArchive ? inside.substr(slash + 1) : inside, ownArchive});
+  }
+  return found;
 }
 
 // The tables' archives in the folder and below (a database's folder), by

@@ -95,6 +95,14 @@ private:
   bool ChooseBackupFolder(AnsiString& dateFolder);
   TBackupSource Source() const;
   void Prune(int keepEntries);
+  // A table archive in a date folder: its path there, the key the table's
+  // archives share across days, and whether it is this database's.
+  struct TDatedArchive {
+    AnsiString Inside;
+    AnsiString Key;
+    bool Own = false;
+  };
+  std::vector<TDatedArchive> DatedArchivesIn(const AnsiString& dateFolder);
   static std::set<AnsiString> TableArchivesIn(const AnsiString& folder, const AnsiString& inside);
   void TrashOldDumps();
   void ReportOldDumps();

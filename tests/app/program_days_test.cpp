@@ -218,6 +218,33 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
   EXPECT_EQ(backup.RestoredChecksum("alfa"), backup.Runs()[0].snapshot.at("alfa"));
 }
 
+// Programs of two databases, each with a table alfa, share a ZIP folder; on
+// day 1 the other's program backs up into the date folder first, and this
+// one's alfa fails from then on. Pruning with /P:2 counts only this
+// database's archives, wherever in the date folder they are: the other's
+// alfa.zip is not this alfa's newest, so day 0's good one stays.
+TEST(DaySequences, PruningInASharedZipFolderCountsOnlyItsOwnDatabasesArchives) {
+  TBackupCase own("vx_e008", {{"", "alfa", 2}, {"", "beta", 2}}, false);
+  TBackupCase other("vx_e009", {{"", "alfa", 3}}, false);
+  other.ShareZipFolder(own.ZipFolder());
+  const fs::path zip = own.ZipFolder();
+  TRunPlan plan = Plan("/A: /P:2", TMoment::None, 0, Day(0));
+  ASSERT_EQ(own.Run(plan).exitCode, 0) << own.Runs().back().err;
+  const std::string good = FileBytes(zip / Day(0) / "alfa.zip");
+  plan.failingTables = {"alfa"};
+  for (int day = 1; day <= 3; ++day) {
+    plan.day = Day(day);
+    if (day == 1) {
+      ASSERT_EQ(other.Run(Plan("/A:", TMoment::None, 0, Day(1))).exitCode, 0) << other.Runs().back().err;
+    }
+    own.Change();
+    EXPECT_EQ(own.Run(plan).exitCode, 1);
+    EXPECT_EQ(FileBytes(zip / Day(0) / "alfa.zip"), good) << Day(day);
+  }
+  EXPECT_TRUE(fs::exists(zip / Day(1) / "vx_e008" / "beta.zip"));
+  EXPECT_TRUE(fs::exists(zip / Day(1) / "alfa.zip"));  // the other's, and its newest
+}
+
 // SIGKILL while a database of the all-databases backup is being archived: the
 // second start backs that database up whole.
 TEST(DaySequences, ASigkillWhileZippingADatabaseOfAllThenASecondStartBacksItUpWhole) {
