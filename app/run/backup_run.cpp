@@ -491,8 +491,9 @@ void TBackupRun::DumpTable(TZQuery& query, const AnsiString& table, std::int64_t
 // table is not backed up whole.
 bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart) {
   std::optional<std::int64_t> rows;
-  if (!PagedById(query, table)) {
-    AddStampedLine(UpperCase(table) + kNotPagedSuffix);
+  const bool view = IsView(query, table);
+  if (view || !PagedById(query, table)) {
+    AddStampedLine(UpperCase(table) + (view ? kViewNotPagedSuffix : kNotPagedSuffix));
     return DumpPart(query, {table, "", true, 1, ""}, rows);
   }
   const std::int64_t counted = CountRows(query, table);
@@ -513,6 +514,13 @@ bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64
   NoteFailure(table, known ? kPartRowsText + IntToStr(inParts) + kPartRowsInfix + IntToStr(counted) + kPartRowsSuffix
                            : AnsiString(kPartRowsUnknownText));
   return false;
+}
+
+// A view holds no rows of its own: its dump is its definition, which only
+// part 1 would carry.
+bool TBackupRun::IsView(TZQuery& query, const AnsiString& table) {
+  const std::vector<AnsiString> types = ColumnValues(query, "show full " + ShowTablesLike(table).substr(5), "Table_type");
+  return types.size() == 1 && SameText(types[0], "VIEW");
 }
 
 // The table has a column "id" (any letter case, as the server names

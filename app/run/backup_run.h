@@ -113,6 +113,7 @@ private:
   void DumpTable(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   bool DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   static bool PagedById(TZQuery& query, const AnsiString& table);
+  static bool IsView(TZQuery& query, const AnsiString& table);
   static std::optional<AnsiString> PartBound(TZQuery& query, const AnsiString& table,
                                              const std::optional<AnsiString>& lower, std::int64_t rowsPerPart);
   AnsiString ClaimDumpFile(const AnsiString& partName);

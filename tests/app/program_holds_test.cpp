@@ -557,11 +557,12 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
 // the rows, is text with collation twins ('a' and 'A' are equal), is a real
 // unique key up to the largest BIGINT UNSIGNED, or is missing; and tables
 // whose names start with "-" or hold unzip's mask characters beside one
-// that the mask would match. The README's loop, run as written, restores
-// each table exactly; the tables that cannot be cut by ranges of a
-// whole-number id are each dumped whole into one part, named once.
+// that the mask would match; and a view with a whole-number id. The README's
+// loop, run as written, restores each table exactly, and the view; the
+// tables that cannot be cut by ranges of a whole-number id, and the view,
+// are each dumped whole into one part, named once.
 TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoop) {
-  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "bez", "-x", "a*[1]?", "ab1x"};
+  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "bez", "-x", "a*[1]?", "ab1x", "vw"};
   Server().Client(
       "drop database if exists vx_hold_ids; create database vx_hold_ids character set utf8mb4;"
       "use vx_hold_ids;"
@@ -574,7 +575,8 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
       "create table bez (k int, v varchar(10)); insert into bez select seq, seq from seq_1_to_30;"
       "create table `-x` (id int primary key, v varchar(10)); insert into `-x` select seq, seq from seq_1_to_25;"
       "create table `a*[1]?` (id int primary key, v varchar(10)); insert into `a*[1]?` select seq, seq from seq_1_to_15;"
-      "create table ab1x (id int primary key, v varchar(10)); insert into ab1x select seq, -seq from seq_1_to_3");
+      "create table ab1x (id int primary key, v varchar(10)); insert into ab1x select seq, -seq from seq_1_to_3;"
+      "create view vw as select id, v from uniq where id > 5");
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_ids"); }
   } drop;
@@ -584,10 +586,20 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   for (const char* whole : {"CI", "BEZ"})
     EXPECT_TRUE(Contains(out_, std::string(" ") + whole + Utf8(" - nemá celočíselný sloupec id, zálohována celá v jedné části")))
         << whole;
+  EXPECT_TRUE(Contains(out_, Utf8(" VW - pohled: zálohována jeho definice, celá v jedné části"))) << out_;
+  EXPECT_FALSE(Contains(out_, " VW2 ")) << out_;
   EXPECT_TRUE(Contains(out_, " REP2 - hotovo - 34 " + Utf8("vět") + " (id > 0 AND id <= 1)")) << out_;
   EXPECT_TRUE(Contains(out_, " NUL1 - hotovo - 40 " + Utf8("vět") + " (id IS NULL OR id <= 20)")) << out_;
 
   ExpectRestoredByReadmeLoop("vx_hold_ids", tables);
+  // A checksum of a view tells nothing: it is a view again, with its rows.
+  EXPECT_EQ(Server().Client("select table_type from information_schema.tables where table_schema = 'vx_hold_back' and "
+                            "table_name = 'vw'; select count(*), sum(v) from vx_hold_back.vw"),
+            Server().Client("select table_type from information_schema.tables where table_schema = 'vx_hold_ids' and "
+                            "table_name = 'vw'; select count(*), sum(v) from vx_hold_ids.vw"));
+  EXPECT_TRUE(Contains(Server().Client("select table_type from information_schema.tables where table_schema = "
+                                       "'vx_hold_back' and table_name = 'vw'"),
+                       "VIEW"));
 }
 
 // The README's restore line of the date-folder layout, run as written, on
