@@ -455,7 +455,8 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
 // Reruns of the day where a different table fails each time: a run that
 // did not archive a table anew keeps the earlier run's good archive of it in
 // the database's folder, which counts as whole only once a run named no
-// failure (a table whose name holds the failure mark is no failure).
+// failure (a table whose name holds the failure mark is no failure) and
+// each of its archives holds a whole dump.
 TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
   Server().Client(
       "drop database if exists vx_hold_two; create database vx_hold_two;"
@@ -492,6 +493,20 @@ TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
   EXPECT_FALSE(Contains(PackedProtocol(folder), "dřívějším během")) << out_;  // this run's own archives
   EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
   EXPECT_FALSE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+
+  // What an earlier version left there the same day: a protocol without the
+  // closing line, or the archive of an empty dump. The database is backed up again.
+  for (const bool protocolLeft : {true, false}) {
+    SCOPED_TRACE(protocolLeft ? "protocol" : "empty dump");
+    if (protocolLeft)
+      WriteArchive(folder / "_protokol.zip", "_protokol.zal", "A - hotovo - 2 vet\r\n");
+    else
+      WriteArchive(folder / "a.zip", "a.zal", "");
+    EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
+    EXPECT_TRUE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+    LoadInOrder({folder / "a.zip", folder / "b_chyba.zip"}, "vx_hold_back");
+    EXPECT_EQ(TableChecksum("vx_hold_back", "a"), TableChecksum("vx_hold_two", "a"));
+  }
 }
 
 // Only part 1 makes the table, so the parts loaded in order into an empty
