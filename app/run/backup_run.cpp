@@ -502,6 +502,11 @@ bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64
   std::optional<AnsiString> lower;
   for (std::int64_t n = 1; !RunStopRequested(); ++n) {
     const std::optional<AnsiString> upper = PartBound(query, table, lower, rowsPerPart);
+    // A bound that does not rise would give the same part again without end.
+    if (upper && lower && WholeNumberValue(*upper) <= WholeNumberValue(*lower)) {
+      NoteFailure(table, kPartBoundNotRisingText + *lower + " -> " + *upper + ")");
+      return false;
+    }
     const AnsiString where = PartCondition(lower ? &*lower : nullptr, upper ? &*upper : nullptr);
     whole = DumpPart(query, {table, "", true, n, where}, rows) && whole;
     known = known && rows.has_value();
@@ -521,6 +526,15 @@ bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64
 bool TBackupRun::IsView(TZQuery& query, const AnsiString& table) {
   const std::vector<AnsiString> types = ColumnValues(query, "show full " + ShowTablesLike(table).substr(5), "Table_type");
   return types.size() == 1 && SameText(types[0], "VIEW");
+}
+
+// The value of a part bound's whole-number text: a BIGINT UNSIGNED id goes
+// beyond any 64-bit type of one sign.
+__int128 TBackupRun::WholeNumberValue(const AnsiString& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  __int128 value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
 }
 
 // The table has a column "id" (any letter case, as the server names

@@ -114,6 +114,7 @@ private:
   bool DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   static bool PagedById(TZQuery& query, const AnsiString& table);
   static bool IsView(TZQuery& query, const AnsiString& table);
+  static __int128 WholeNumberValue(const AnsiString& text);
   static std::optional<AnsiString> PartBound(TZQuery& query, const AnsiString& table,
                                              const std::optional<AnsiString>& lower, std::int64_t rowsPerPart);
   AnsiString ClaimDumpFile(const AnsiString& partName);

@@ -570,14 +570,15 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
 
 // Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
 // the rows, is text with collation twins ('a' and 'A' are equal), is a real
-// unique key up to the largest BIGINT UNSIGNED, or is missing; and tables
+// unique key up to the largest BIGINT UNSIGNED (and one whose part bounds
+// all lie above the largest BIGINT), or is missing; and tables
 // whose names start with "-" or hold unzip's mask characters beside one
 // that the mask would match; and a view with a whole-number id. The README's
 // loop, run as written, restores each table exactly, and the view; the
 // tables that cannot be cut by ranges of a whole-number id, and the view,
 // are each dumped whole into one part, named once.
 TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoop) {
-  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "bez", "-x", "a*[1]?", "ab1x", "vw"};
+  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "big", "bez", "-x", "a*[1]?", "ab1x", "vw"};
   Server().Client(
       "drop database if exists vx_hold_ids; create database vx_hold_ids character set utf8mb4;"
       "use vx_hold_ids;"
@@ -587,6 +588,8 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
       "insert into ci select if(seq % 2, char(97 + seq % 5), upper(char(97 + seq % 5))), seq from seq_1_to_40;"
       "create table uniq (id bigint unsigned primary key, v varchar(10));"
       "insert into uniq select seq, seq from seq_1_to_95; insert into uniq values (18446744073709551615, 'max');"
+      "create table big (id bigint unsigned primary key, v varchar(10));"
+      "insert into big select 18446744073709551615 - seq * 3, seq from seq_0_to_24;"
       "create table bez (k int, v varchar(10)); insert into bez select seq, seq from seq_1_to_30;"
       "create table `-x` (id int primary key, v varchar(10)); insert into `-x` select seq, seq from seq_1_to_25;"
       "create table `a*[1]?` (id int primary key, v varchar(10)); insert into `a*[1]?` select seq, seq from seq_1_to_15;"
