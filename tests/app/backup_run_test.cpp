@@ -3,6 +3,7 @@
 // stand-in) beside the program, our zipper, and the archives checked with
 // unzip and restored with the mariadb client.
 #include "app/run/backup_run.h"
+#include "app/run/run_texts.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -597,9 +598,10 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   // Its one table, "да" in UTF-8, has no Windows-1250 name, so nothing of it is dumped.
   server.Client("drop database if exists vx_all_c; create database vx_all_c;"
                 "create table vx_all_c.`\xD0\xB4\xD0\xB0` (id int)");
-  // vx_all_b is backed up today already: its protocol archive names no failure.
+  // vx_all_b is backed up today already: its protocol archive ends with the line that names no failure.
   ForceDirectories(DateFolder() + "/vx_all_b");
-  WriteFile(root_ + "/_protokol.zal", "hotovo\r\n");
+  WriteFile(root_ + "/_protokol.zal", AnsiString("14.12.2026 08:00:00 hotovo\r\n14.12.2026 08:00:01 ") +
+                                          kDatabaseWholeLine + "\r\n");
   Shell("cd '" + root_ + "' && python3 -m zipfile -c '" + DateFolder() + "/vx_all_b/_protokol.zip' _protokol.zal");
   TBackupRun& run = Start({"/B:*", "/A:"});
   run.vsechno();
