@@ -3,7 +3,6 @@
 // folder. Databases of the server itself and those already backed up today
 // are skipped, so a second start on the same day resumes where one stopped.
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "app/engine/backup_engine.h"
@@ -91,25 +90,21 @@ void TBackupRun::BackUpAllDatabases() {
 }
 
 // A database is backed up for the day when its folder is whole: its
-// protocol archive, written last, names no failure, and every archive in
-// it opens. The protocol's last line says so; one without that line (an
-// earlier version's) names no failure when the failure mark is nowhere in
-// it. A folder a one-database program made (its protocol names its source)
-// holds its ticked tables only. A folder another program or an interrupted
-// older run left otherwise is backed up again (and replaced once the new one
-// is whole).
+// protocol archive, written last, ends with the line that says it names no
+// failure, and every table archive in it holds a whole dump. An earlier
+// version's protocol has no such line, and it archived what a failed dump
+// left. A folder a one-database program made (its protocol names its
+// source) holds its ticked tables only. A folder another program or an
+// interrupted older run left otherwise is backed up again (and replaced
+// once the new one is whole).
 bool TBackupRun::DatabaseFolderWhole(const AnsiString& folder) {
   const AnsiString protocol = AddBackslash(folder) + kProtocolArchive;
   if (!FileExists(protocol)) return false;
   const AnsiString text = FirstMemberStart(protocol, kMaxProtocolBytes);
-  const AnsiString last = LastLineText(text);
-  const bool clean = last == kDatabaseWholeLine || (last.compare(0, std::strlen(kDatabaseFailuresLine),
-                                                                 kDatabaseFailuresLine) != 0 &&
-                                                     text.find(kFailureMark) == AnsiString::npos);
   // A one-database program sharing the ZIP folder backed up only its ticked tables there.
-  if (!clean || NamesSource(text)) return false;
+  if (LastLineText(text) != kDatabaseWholeLine || NamesSource(text)) return false;
   for (const AnsiString& entry : FindEntries(folder, "*"))
-    if (!ArchiveOpens(entry)) return false;
+    if (!SameText(ExtractFileName(entry), kProtocolArchive) && !ArchiveHoldsWholeDump(entry)) return false;
   return true;
 }
 

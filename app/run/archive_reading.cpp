@@ -38,23 +38,41 @@ private:
   int64_t remaining_;
 };
 
-// Where a member's data go when they are only checked: counted, with their CRC.
+// Where a member's data go when they are only checked: counted, with their
+// CRC, and the last bytes kept.
 class TCheckSink : public TStream {
 public:
   int64_t Read(void*, int64_t) override { return 0; }
   int64_t Write(const void* buffer, int64_t count) override {
     UpdateCrc32(crc_, buffer, static_cast<size_t>(count));
     count_ += count;
+    tail_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
     return count;
   }
   int64_t Seek(int64_t, TSeekOrigin) override { return count_; }
   uint32_t Crc() const { return ~crc_; }
   int64_t Count() const { return count_; }
+  const AnsiString& Tail() const { return tail_; }
 
 private:
+  static constexpr std::size_t kTailBytes = 256;
   uint32_t crc_ = 0xFFFFFFFF;
   int64_t count_ = 0;
+  AnsiString tail_;
 };
+
+// The dump program's last line, when it finished the dump ("-- Dump
+// completed", with its date unless told to leave it out).
+constexpr const char* kDumpEndLine = "-- Dump completed";
+
+bool EndsAsWholeDump(const AnsiString& tail) {
+  const std::size_t end = tail.find_last_not_of("\r\n");
+  if (end == AnsiString::npos) return false;
+  const std::size_t newline = tail.rfind('\n', end);
+  const std::size_t lineStart = newline == AnsiString::npos ? 0 : newline + 1;
+  return tail.compare(lineStart, std::strlen(kDumpEndLine), kDumpEndLine) == 0;
+}
 
 constexpr std::uint16_t kStoredMethod = 0;
 
@@ -87,7 +105,7 @@ bool ArchiveOpens(const AnsiString& archive) {
   }
 }
 
-bool ArchiveWhole(const AnsiString& archive) {
+bool ArchiveHoldsWholeDump(const AnsiString& archive) {
   if (FileSize(archive) <= 0) return false;
   try {
     TAbZipArchive zip(archive, fmOpenRead | fmShareDenyNone);
@@ -106,6 +124,7 @@ bool ArchiveWhole(const AnsiString& archive) {
       if (method == kDeflatedMethod) Inflate(&data, &sink, nullptr);
       else if (item.GetCompressedSize() > 0) sink.CopyFrom(&data, item.GetCompressedSize());
       if (sink.Count() != item.GetUncompressedSize() || sink.Crc() != item.GetCRC32()) return false;
+      if (!EndsAsWholeDump(sink.Tail())) return false;
     }
     return true;
   } catch (const Exception&) {

@@ -11,10 +11,13 @@
 // True when the file is a ZIP archive whose directory reads and that holds
 // at least one member.
 bool ArchiveOpens(const AnsiString& archive);
-// True when the archive opens and each member's data is whole: read through,
-// it gives the size and CRC its header records. An encrypted member, or one
-// of another method than stored or deflated, is not whole.
-bool ArchiveWhole(const AnsiString& archive);
+// True when the archive opens and each member is a whole dump: read through,
+// its data give the size and CRC its header records, and they end with the
+// line the dump program writes last (an empty or cut-short dump, which an
+// earlier version archived from a failed or killed dump, is none). An
+// encrypted member, or one of another method than stored or deflated, is
+// not whole.
+bool ArchiveHoldsWholeDump(const AnsiString& archive);
 // The first bytes (at most maxBytes) of the archive's first member; empty
 // when it cannot be read.
 AnsiString FirstMemberStart(const AnsiString& archive, std::int64_t maxBytes);

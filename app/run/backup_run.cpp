@@ -260,7 +260,8 @@ void TBackupRun::SweepStaging() {
 }
 
 // Dated entries are those whose name starts with eight characters that read
-// as a nonzero number; a dated folder that holds a table's whole archive (it
+// as a nonzero number; a dated folder that holds a whole archive of one of
+// this database's tables (it
 // opens and its data give their CRC: a name alone, say a 0-byte file a
 // killed earlier version left, is no backup) is a kept backup. The newest
 // keepEntries kept backups stay, today's among them, and so does every
@@ -285,17 +286,17 @@ void TBackupRun::Prune(int keepEntries) {
   auto whole = [&](int i, const AnsiString& archive) {
     const auto [at, added] = wholeArchives.try_emplace(entries[i] + PathDelim + archive, false);
     if (added) {
-      at->second = ArchiveWhole(at->first);
+      at->second = ArchiveHoldsWholeDump(at->first);
       Pump();
     }
     return at->second;
   };
-  std::vector<std::set<AnsiString>> archives(entries.Count());
-  for (int i = 0; i < entries.Count(); ++i) archives[i] = TableArchivesIn(entries[i], "");
+  std::vector<std::vector<TDatedArchive>> archives(entries.Count());
+  for (int i = 0; i < entries.Count(); ++i) archives[i] = DatedArchivesIn(entries[i]);
   int kept = 0, oldestKept = -1;
   for (int i = entries.Count() - 1; i >= 0 && oldestKept < 0; --i) {
     const bool backup = std::any_of(archives[i].begin(), archives[i].end(),
-                                    [&](const AnsiString& archive) { return whole(i, archive); });
+                                    [&](const TDatedArchive& archive) { return archive.Own && whole(i, archive.Inside); });
     if (backup && ++kept == keepEntries) oldestKept = i;
   }
   if (oldestKept < 0) return;
@@ -304,9 +305,9 @@ void TBackupRun::Prune(int keepEntries) {
   std::set<AnsiString> newer;
   auto holdsNewest = [&](int i) {
     bool holds = false;
-    for (const AnsiString& archive : archives[i])
-      if (!newer.count(archive) && whole(i, archive)) {
-        newer.insert(archive);
+    for (const TDatedArchive& archive : archives[i])
+      if (!newer.count(archive.Key) && whole(i, archive.Inside)) {
+        newer.insert(archive.Key);
         holds = true;
       }
     return holds;
@@ -327,6 +328,33 @@ void TBackupRun::Prune(int keepEntries) {
     // So that a test can stop the run while it prunes.
     if (pauseHeadless_) Delay(kPrunePauseMs);
   }
+}
+
+// Programs of several databases may share the ZIP folder, and which of them
+// backed up into a day's date folder itself and which into its database's
+// folder inside changes from day to day: this database's archives are
+// those where the date folder's protocol (or its dumps) names this source,
+// or in its database's folder inside another's date folder. They share a
+// key by table across days; another's archives keep keys of their own, so
+// that their newest stay too but they count as none of this database's
+// backups.
+std::vector<TBackupRun::TDatedArchive> TBackupRun::DatedArchivesIn(const AnsiString& dateFolder) {
+  const TBackupSource own = Source();
+  const AnsiString topSource = OtherSourceIn(dateFolder, own);
+  const AnsiString ownFolder = SafeFileName(own.Database);
+  std::vector<TDatedArchive> found;
+  for (const AnsiString& inside : TableArchivesIn(dateFolder, "")) {
+    const std::size_t slash = inside.find(PathDelim);
+    if (slash == AnsiString::npos) {
+      found.push_back({inside, topSource.empty() ? inside : PathDelim + topSource + PathDelim + inside, topSource.empty()});
+      continue;
+    }
+    const AnsiString folder = inside.substr(0, slash);
+    const bool ownArchive = !topSource.empty() && folder == ownFolder &&
+                            OtherSourceIn(AddBackslash(dateFolder) + folder, own).empty();
+    found.push_back({inside, ownArchive ? inside.substr(slash + 1) : inside, ownArchive});
+  }
+  return found;
 }
 
 // The tables' archives in the folder and below (a database's folder), by
@@ -463,8 +491,9 @@ void TBackupRun::DumpTable(TZQuery& query, const AnsiString& table, std::int64_t
 // table is not backed up whole.
 bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart) {
   std::optional<std::int64_t> rows;
-  if (!PagedById(query, table)) {
-    AddStampedLine(UpperCase(table) + kNotPagedSuffix);
+  const bool view = IsView(query, table);
+  if (view || !PagedById(query, table)) {
+    AddStampedLine(UpperCase(table) + (view ? kViewNotPagedSuffix : kNotPagedSuffix));
     return DumpPart(query, {table, "", true, 1, ""}, rows);
   }
   const std::int64_t counted = CountRows(query, table);
@@ -473,6 +502,11 @@ bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64
   std::optional<AnsiString> lower;
   for (std::int64_t n = 1; !RunStopRequested(); ++n) {
     const std::optional<AnsiString> upper = PartBound(query, table, lower, rowsPerPart);
+    // A bound that does not rise would give the same part again without end.
+    if (upper && lower && WholeNumberValue(*upper) <= WholeNumberValue(*lower)) {
+      NoteFailure(table, kPartBoundNotRisingText + *lower + " -> " + *upper + ")");
+      return false;
+    }
     const AnsiString where = PartCondition(lower ? &*lower : nullptr, upper ? &*upper : nullptr);
     whole = DumpPart(query, {table, "", true, n, where}, rows) && whole;
     known = known && rows.has_value();
@@ -485,6 +519,22 @@ bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64
   NoteFailure(table, known ? kPartRowsText + IntToStr(inParts) + kPartRowsInfix + IntToStr(counted) + kPartRowsSuffix
                            : AnsiString(kPartRowsUnknownText));
   return false;
+}
+
+// A view holds no rows of its own: its dump is its definition, which only
+// part 1 would carry.
+bool TBackupRun::IsView(TZQuery& query, const AnsiString& table) {
+  const std::vector<AnsiString> types = ColumnValues(query, "show full " + ShowTablesLike(table).substr(5), "Table_type");
+  return types.size() == 1 && SameText(types[0], "VIEW");
+}
+
+// The value of a part bound's whole-number text: a BIGINT UNSIGNED id goes
+// beyond any 64-bit type of one sign.
+__int128 TBackupRun::WholeNumberValue(const AnsiString& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  __int128 value = 0;
+  for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
 }
 
 // The table has a column "id" (any letter case, as the server names

@@ -95,6 +95,14 @@ private:
   bool ChooseBackupFolder(AnsiString& dateFolder);
   TBackupSource Source() const;
   void Prune(int keepEntries);
+  // A table archive in a date folder: its path there, the key the table's
+  // archives share across days, and whether it is this database's.
+  struct TDatedArchive {
+    AnsiString Inside;
+    AnsiString Key;
+    bool Own = false;
+  };
+  std::vector<TDatedArchive> DatedArchivesIn(const AnsiString& dateFolder);
   static std::set<AnsiString> TableArchivesIn(const AnsiString& folder, const AnsiString& inside);
   void TrashOldDumps();
   void ReportOldDumps();
@@ -105,6 +113,8 @@ private:
   void DumpTable(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   bool DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart);
   static bool PagedById(TZQuery& query, const AnsiString& table);
+  static bool IsView(TZQuery& query, const AnsiString& table);
+  static __int128 WholeNumberValue(const AnsiString& text);
   static std::optional<AnsiString> PartBound(TZQuery& query, const AnsiString& table,
                                              const std::optional<AnsiString>& lower, std::int64_t rowsPerPart);
   AnsiString ClaimDumpFile(const AnsiString& partName);
@@ -150,6 +160,8 @@ private:
   void ZipPartsWithDatedNames();
   void ZipTableParts(const TPagedTable& table);
   void TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept);
+  std::vector<AnsiString> TodaysPartsOf(const AnsiString& table);
+  AnsiString OtherSourceOfParts(const AnsiString& table);
   void ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   AnsiString ZipStaged(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   void SetZipping(const AnsiString& file);

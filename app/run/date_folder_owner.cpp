@@ -52,6 +52,17 @@ AnsiString DumpSource(const AnsiString& archive) {
   return Utf8ToAnsi(header.substr(infix + std::strlen(kDumpDatabaseInfix))) + " (server " + header.substr(0, infix) + ")";
 }
 
+// The host and database a table archive's dump names on its header line;
+// false when it names none.
+bool DumpHeader(const AnsiString& archive, AnsiString& host, AnsiString& database) {
+  const AnsiString header = LineAfter("\n" + FirstMemberStart(archive, kHeadBytes), kDumpHostStart);
+  const std::size_t infix = header.find(kDumpDatabaseInfix);
+  if (infix == AnsiString::npos) return false;
+  host = header.substr(0, infix);
+  database = Utf8ToAnsi(header.substr(infix + std::strlen(kDumpDatabaseInfix)));
+  return true;
+}
+
 bool TableArchive(const AnsiString& entry) {
   return SameText(ExtractFileExt(entry), kArchiveExtension) && !SameText(ExtractFileName(entry), kProtocolArchive);
 }
@@ -78,15 +89,18 @@ AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own)
       continue;
     }
     if (!TableArchive(entry)) continue;
-    const AnsiString header = LineAfter("\n" + FirstMemberStart(entry, kHeadBytes), kDumpHostStart);
-    const std::size_t infix = header.find(kDumpDatabaseInfix);
-    if (infix == AnsiString::npos) continue;
-    const AnsiString host = header.substr(0, infix);
-    const AnsiString database = Utf8ToAnsi(header.substr(infix + std::strlen(kDumpDatabaseInfix)));
+    AnsiString host, database;
+    if (!DumpHeader(entry, host, database)) continue;
     if (host != own.Host || database != own.Database) return database + " (server " + host + ")";
     ownDumps = true;
   }
   return databaseFolders && !ownDumps ? AnsiString(kAllDatabasesSource) : AnsiString();
+}
+
+AnsiString OtherDumpSource(const AnsiString& archive, const TBackupSource& own) {
+  AnsiString host, database;
+  if (!DumpHeader(archive, host, database) || (host == own.Host && database == own.Database)) return "";
+  return database + " (server " + host + ")";
 }
 
 bool AllDatabasesFolder(const AnsiString& folder) {

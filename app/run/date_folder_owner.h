@@ -23,6 +23,9 @@ bool NamesSource(const AnsiString& protocolText);
 // head line or its dumps name it; empty when the folder holds none (or only
 // the source's own, or nothing that tells).
 AnsiString OtherSourceIn(const AnsiString& dateFolder, const TBackupSource& own);
+// Another source's name when the table archive's dump names one on its
+// header; empty when it names this source or none.
+AnsiString OtherDumpSource(const AnsiString& archive, const TBackupSource& own);
 // The folder holds a database folder of the all-databases backup: a protocol
 // archive that names no source.
 bool AllDatabasesFolder(const AnsiString& folder);

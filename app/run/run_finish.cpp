@@ -9,6 +9,7 @@
 #include "app/run/archive_reading.h"
 #include "app/run/archive_staging.h"
 #include "app/run/backup_run.h"
+#include "app/run/date_folder_owner.h"
 #include "app/run/dump_command.h"
 #include "app/run/run_stop.h"
 #include "app/run/run_texts.h"
@@ -223,12 +224,17 @@ void TBackupRun::ZipTableParts(const TPagedTable& table) {
   auto archiveOf = [&](const AnsiString& part) {
     return AddBackslash(ZipDir()) + Today() + "_" + WithoutDumpExtension(part) + kArchiveExtension;
   };
+  // A program of another database sharing the ZIP folder archived a table
+  // of this name today: its parts stay, and the README's loop, which picks
+  // parts by table, finds no other database's rows among them.
+  const AnsiString other = table.Whole ? OtherSourceOfParts(table.Table) : AnsiString();
+  const AnsiString notArchived = other.empty() ? AnsiString(kPartsIncompleteText) : kOtherSourcePartsText + other + ")";
   std::vector<AnsiString> staged;
-  bool whole = table.Whole;
+  bool whole = table.Whole && other.empty();
   for (const AnsiString& part : table.Parts) {
     const AnsiString file = AddBackslash(WorkDir()) + part;
     if (!whole || RunStopRequested()) {
-      unarchived_.emplace(file, RunStopRequested() ? kStoppedText : kPartsIncompleteText);
+      unarchived_.emplace(file, RunStopRequested() ? kStoppedText : notArchived);
       whole = false;
       continue;
     }
@@ -257,16 +263,33 @@ void TBackupRun::ZipTableParts(const TPagedTable& table) {
 // beside another table's) would bring old rows back in a restore: they go to
 // the trash. A part is the table's when its dump says so.
 void TBackupRun::TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept) {
-  const AnsiString prefix = Today() + "_" + SafeFileName(table);
-  for (const AnsiString& archive : Entries(ZipDir(), prefix + "*" + kArchiveExtension)) {
-    if (kept.count(archive) || ExtractFileName(archive).compare(0, prefix.size(), prefix) != 0) continue;
-    if (DumpedTableOf(archive) != table) continue;
+  for (const AnsiString& archive : TodaysPartsOf(table)) {
+    if (kept.count(archive)) continue;
     AnsiString reason;
     if (MoveToTrash(archive, reason))
       AddStampedLine(UpperCase(ExtractFileName(archive)) + kStalePartTrashedSuffix);
     else
       NoteFailure(ExtractFileName(archive), kNotTrashedText + reason);
   }
+}
+
+// Today's part archives in the ZIP folder whose dumps say they hold the table.
+std::vector<AnsiString> TBackupRun::TodaysPartsOf(const AnsiString& table) {
+  const AnsiString prefix = Today() + "_" + SafeFileName(table);
+  std::vector<AnsiString> parts;
+  for (const AnsiString& archive : Entries(ZipDir(), prefix + "*" + kArchiveExtension))
+    if (ExtractFileName(archive).compare(0, prefix.size(), prefix) == 0 && DumpedTableOf(archive) == table)
+      parts.push_back(archive);
+  return parts;
+}
+
+// The source of today's parts of the table when another database's dump holds them; empty when none does.
+AnsiString TBackupRun::OtherSourceOfParts(const AnsiString& table) {
+  for (const AnsiString& archive : TodaysPartsOf(table)) {
+    const AnsiString other = OtherDumpSource(archive, Source());
+    if (!other.empty()) return other;
+  }
+  return "";
 }
 
 // Date-folder layout: the archive is made staged and takes its name once whole.

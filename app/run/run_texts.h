@@ -44,8 +44,14 @@ inline constexpr const char* kAllDatabasesScheduledLine =
 inline constexpr const char* kStagingNotSweptText = "rozpracovanou složku přerušeného běhu nelze odstranit";
 inline constexpr const char* kPartsIncompleteText = "tabulka nezálohována celá, její části se nezabalí";
 inline constexpr const char* kPartsDroppedText = "jiná část tabulky se nezabalila";
+// Paged mode, a shared ZIP folder: then the other parts' source.
+inline constexpr const char* kOtherSourcePartsText =
+    "ZIP složka dnes drží části tabulky stejného jména z jiného zdroje, tato záloha by je přepsala a nezabalí se (";
 // Paged mode: a table without a whole-number column "id" goes whole into part 1.
 inline constexpr const char* kNotPagedSuffix = " - nemá celočíselný sloupec id, zálohována celá v jedné části";
+// Then the earlier bound, " -> ", the new one and ")".
+inline constexpr const char* kPartBoundNotRisingText = "hranice další části neroste, tabulka se nezabalí (";
+inline constexpr const char* kViewNotPagedSuffix = " - pohled: zálohována jeho definice, celá v jedné části";
 // Followed by the parts' rows, kPartRowsInfix and the table's.
 inline constexpr const char* kPartRowsText = "části mají ";
 inline constexpr const char* kPartRowsInfix = " vět, tabulka ";

@@ -250,7 +250,7 @@ void TBackupCase::OldDays(int emptyFolders, const std::vector<std::string>& back
   for (const std::string& day : backups) {
     fs::create_directories(ZipFolder() / day);
     const ShellResult made = RunShell("cd " + Quoted(ZipFolder() / day) +
-                                      " && printf -- '-- old\\n' >t.zal && python3 -m zipfile -c t.zip t.zal && rm t.zal");
+                                      " && printf -- '-- Dump completed on 2000-01-01  0:00:00\\n' >t.zal && python3 -m zipfile -c t.zip t.zal && rm t.zal");
     EXPECT_EQ(made.status, 0) << day;
   }
 }

@@ -3,6 +3,7 @@
 // stand-in) beside the program, our zipper, and the archives checked with
 // unzip and restored with the mariadb client.
 #include "app/run/backup_run.h"
+#include "app/run/run_texts.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -420,9 +421,9 @@ TEST_F(BackupRunTest, ItemNamePauseOnlyWhenSomeoneCanSeeIt) {
 TEST_F(BackupRunTest, PruningKeepsTheNewestBackupsAndIgnoresFailedDays) {
   for (const char* name : {"20200105", "20200101", "20200103", "20200102", "20200104", "archiv", "0000000x"})
     ForceDirectories(view.zip + "/" + name);
-  // Old backups: whole archives (a name alone is no backup).
+  // Old backups: archives of whole dumps (a name alone is no backup).
   for (const char* name : {"20200101", "20200102", "20200103", "20200104"})
-    Shell("cd '" + view.zip + "/" + name + "' && echo '-- old' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
+    Shell("cd '" + view.zip + "/" + name + "' && echo '-- Dump completed on 2000-01-01  0:00:00' >stara.zal && python3 -m zipfile -c stara.zip stara.zal && rm stara.zal");
   WriteFile(view.zip + "/20200105/_protokol.zip", "x");  // a failed day
   Run({"/P:3"}, {"objednávky"});
   for (const char* name : {"20200101", "20200102"}) {
@@ -597,9 +598,10 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   // Its one table, "да" in UTF-8, has no Windows-1250 name, so nothing of it is dumped.
   server.Client("drop database if exists vx_all_c; create database vx_all_c;"
                 "create table vx_all_c.`\xD0\xB4\xD0\xB0` (id int)");
-  // vx_all_b is backed up today already: its protocol archive names no failure.
+  // vx_all_b is backed up today already: its protocol archive ends with the line that names no failure.
   ForceDirectories(DateFolder() + "/vx_all_b");
-  WriteFile(root_ + "/_protokol.zal", "hotovo\r\n");
+  WriteFile(root_ + "/_protokol.zal", AnsiString("14.12.2026 08:00:00 hotovo\r\n14.12.2026 08:00:01 ") +
+                                          kDatabaseWholeLine + "\r\n");
   Shell("cd '" + root_ + "' && python3 -m zipfile -c '" + DateFolder() + "/vx_all_b/_protokol.zip' _protokol.zal");
   TBackupRun& run = Start({"/B:*", "/A:"});
   run.vsechno();

@@ -169,7 +169,8 @@ TEST(DaySequences, PruningAfterTwoFailedDaysKeepsTheLastGoodBackup) {
 }
 
 // An earlier version, killed on day 1, left a 0-byte alfa.zip there, one
-// with damaged data, and its scratch files: neither is a backup, so the days on which alfa fails,
+// with damaged data, archives of an empty and of a cut-short dump, and its
+// scratch files: none is a backup, so the days on which alfa fails,
 // pruning with /P:2, keep day 0's good alfa.zip. The scratch files no
 // process holds are swept and named; the one a process holds stays.
 TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScratchFiles) {
@@ -186,6 +187,15 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
   std::string damaged = good;
   damaged[100] = static_cast<char>(damaged[100] ^ 0x55);
   std::ofstream(zip / (Day(1) + "_b") / "alfa.zip", std::ios::binary) << damaged;
+  // And whole archives it zipped from a failed dump: empty, and cut short before the dump's end.
+  for (const auto& [folder, bytes] : {std::pair{"_c", 0}, std::pair{"_d", 300}}) {
+    const fs::path dated = zip / (Day(1) + folder);
+    fs::create_directories(dated);
+    EXPECT_EQ(RunShell("cd " + Quoted(dated) + " && unzip -p " + Quoted(zip / Day(0) / "alfa.zip") + " | head -c " +
+                       std::to_string(bytes) + " >alfa.zal && python3 -m zipfile -c alfa.zip alfa.zal && rm alfa.zal")
+                  .status,
+              0);
+  }
   for (const fs::path& scratch : {zip / "VMSa1b2c3", zip / Day(0) / "VMSd4e5f6", zip / Day(1) / "VMS000000",
                                  zip / Day(0) / "VMSheld00"})
     std::ofstream(scratch) << "scratch";
@@ -197,7 +207,8 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
     EXPECT_EQ(backup.Run(plan).exitCode, 1);
     EXPECT_EQ(FileBytes(zip / Day(0) / "alfa.zip"), good) << Day(day);
   }
-  EXPECT_FALSE(fs::exists(zip / Day(1)) || fs::exists(zip / (Day(1) + "_b")));  // they held no backup
+  for (const char* folder : {"", "_b", "_c", "_d"})
+    EXPECT_FALSE(fs::exists(zip / (Day(1) + folder))) << folder;  // they held no backup
   EXPECT_TRUE(fs::exists(zip / Day(0) / "VMSheld00"));
   for (const char* swept : {"VMSa1b2c3", "VMSd4e5f6"}) {
     EXPECT_FALSE(fs::exists(zip / swept) || fs::exists(zip / Day(0) / swept)) << swept;
@@ -205,6 +216,33 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
         << backup.Runs()[1].out;
   }
   EXPECT_EQ(backup.RestoredChecksum("alfa"), backup.Runs()[0].snapshot.at("alfa"));
+}
+
+// Programs of two databases, each with a table alfa, share a ZIP folder; on
+// day 1 the other's program backs up into the date folder first, and this
+// one's alfa fails from then on. Pruning with /P:2 counts only this
+// database's archives, wherever in the date folder they are: the other's
+// alfa.zip is not this alfa's newest, so day 0's good one stays.
+TEST(DaySequences, PruningInASharedZipFolderCountsOnlyItsOwnDatabasesArchives) {
+  TBackupCase own("vx_e008", {{"", "alfa", 2}, {"", "beta", 2}}, false);
+  TBackupCase other("vx_e009", {{"", "alfa", 3}}, false);
+  other.ShareZipFolder(own.ZipFolder());
+  const fs::path zip = own.ZipFolder();
+  TRunPlan plan = Plan("/A: /P:2", TMoment::None, 0, Day(0));
+  ASSERT_EQ(own.Run(plan).exitCode, 0) << own.Runs().back().err;
+  const std::string good = FileBytes(zip / Day(0) / "alfa.zip");
+  plan.failingTables = {"alfa"};
+  for (int day = 1; day <= 3; ++day) {
+    plan.day = Day(day);
+    if (day == 1) {
+      ASSERT_EQ(other.Run(Plan("/A:", TMoment::None, 0, Day(1))).exitCode, 0) << other.Runs().back().err;
+    }
+    own.Change();
+    EXPECT_EQ(own.Run(plan).exitCode, 1);
+    EXPECT_EQ(FileBytes(zip / Day(0) / "alfa.zip"), good) << Day(day);
+  }
+  EXPECT_TRUE(fs::exists(zip / Day(1) / "vx_e008" / "beta.zip"));
+  EXPECT_TRUE(fs::exists(zip / Day(1) / "alfa.zip"));  // the other's, and its newest
 }
 
 // SIGKILL while a database of the all-databases backup is being archived: the

@@ -131,12 +131,19 @@ protected:
               0)
         << zip;
   }
-  // A dated folder of an earlier day that backed up a table.
-  static void OldBackup(const fs::path& folder) { WriteArchive(folder / "t.zip", "t.zal", "-- old\n"); }
+  // A dated folder of an earlier day that backed up a table: a whole dump ends so.
+  static void OldBackup(const fs::path& folder) {
+    WriteArchive(folder / "t.zip", "t.zal", "-- Dump completed on 2000-01-01  0:00:00\n");
+  }
   // A database folder of the all-databases backup that is whole: its
-  // protocol archive names no failure.
+  // protocol archive ends with the line that names no failure.
   static void WholeDatabaseFolder(const fs::path& folder) {
-    WriteArchive(folder / "_protokol.zip", "_protokol.zal", "hotovo\r\n");
+    fs::create_directories(folder);
+    WriteFile(folder / "_protokol.zal", "1.1.2030 10:00:00 databáze zálohována bez chyby\r\n");  // the program's encoding
+    EXPECT_EQ(RunShell("cd '" + folder.string() + "' && python3 -m zipfile -c _protokol.zip _protokol.zal && rm _protokol.zal")
+                  .status,
+              0)
+        << folder;
   }
 
   fs::path Trash() const { return root_ / "data/Trash/files"; }

@@ -455,7 +455,8 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
 // Reruns of the day where a different table fails each time: a run that
 // did not archive a table anew keeps the earlier run's good archive of it in
 // the database's folder, which counts as whole only once a run named no
-// failure (a table whose name holds the failure mark is no failure).
+// failure (a table whose name holds the failure mark is no failure) and
+// each of its archives holds a whole dump.
 TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
   Server().Client(
       "drop database if exists vx_hold_two; create database vx_hold_two;"
@@ -492,6 +493,20 @@ TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
   EXPECT_FALSE(Contains(PackedProtocol(folder), "dřívějším během")) << out_;  // this run's own archives
   EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
   EXPECT_FALSE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+
+  // What an earlier version left there the same day: a protocol without the
+  // closing line, or the archive of an empty dump. The database is backed up again.
+  for (const bool protocolLeft : {true, false}) {
+    SCOPED_TRACE(protocolLeft ? "protocol" : "empty dump");
+    if (protocolLeft)
+      WriteArchive(folder / "_protokol.zip", "_protokol.zal", "A - hotovo - 2 vet\r\n");
+    else
+      WriteArchive(folder / "a.zip", "a.zal", "");
+    EXPECT_EQ(Run("/B:* /A:"), 0) << err_;
+    EXPECT_TRUE(Contains(out_, "***** VX_HOLD_TWO *****")) << out_;
+    LoadInOrder({folder / "a.zip", folder / "b_chyba.zip"}, "vx_hold_back");
+    EXPECT_EQ(TableChecksum("vx_hold_back", "a"), TableChecksum("vx_hold_two", "a"));
+  }
 }
 
 // Only part 1 makes the table, so the parts loaded in order into an empty
@@ -516,33 +531,54 @@ TEST_F(HoldsTest, PagedPartsLoadedInOrderRestoreEqual) {
 // The README's loop for a paged restore, run as written on two tables whose
 // part archives share their stem: a has 12 parts (a1 ... a12), a1 has 4
 // (a11 ... a14, two of them beside a's of the same name). Each table comes
-// back equal from its own parts alone.
+// back equal from its own parts alone. A program of another database
+// sharing the ZIP folder and its table a the same day, whose parts would
+// replace or trash the first's, names the table and archives none of it.
 TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   Server().Client(
       "drop database if exists vx_hold_ab; create database vx_hold_ab;"
       "create table vx_hold_ab.a (id int primary key, v varchar(10));"
       "create table vx_hold_ab.a1 (id int primary key, v varchar(10));"
       "insert into vx_hold_ab.a select seq, concat('a', seq) from vx_hold_ab.seq_1_to_11;"
-      "insert into vx_hold_ab.a1 select seq, concat('b', seq) from vx_hold_ab.seq_1_to_3");
+      "insert into vx_hold_ab.a1 select seq, concat('b', seq) from vx_hold_ab.seq_1_to_3;"
+      "drop database if exists vx_hold_ab2; create database vx_hold_ab2;"
+      "create table vx_hold_ab2.a (id int primary key, v varchar(10));"
+      "insert into vx_hold_ab2.a select seq, concat('x', seq) from vx_hold_ab2.seq_1_to_4;"
+      "create table vx_hold_ab2.c (id int primary key, v varchar(10)); insert into vx_hold_ab2.c values (1, 'c')");
   struct Drop {
-    ~Drop() { Server().Client("drop database vx_hold_ab"); }
+    ~Drop() { Server().Client("drop database vx_hold_ab; drop database vx_hold_ab2"); }
   } drop;
   fs::create_directories(zip_);
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab");
   ASSERT_EQ(Run("/M:1"), 0) << err_;
-
   ExpectRestoredByReadmeLoop("vx_hold_ab", {"a", "a1"});
+
+  const std::vector<std::string> before = Names(zip_);
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab2");
+  EXPECT_EQ(Run("/M:1"), 1) << out_;
+  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka dnes drží "
+                                   "části tabulky stejného jména z jiného zdroje")))
+      << out_;
+  EXPECT_TRUE(Contains(out_, "(vx_hold_ab (server 127.0.0.1")) << out_;
+  std::vector<std::string> after = before;
+  for (const char* part : {"_c1.zip", "_c2.zip"}) after.push_back(Today() + part);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(Names(zip_), after);
+  ExpectRestoredByReadmeLoop("vx_hold_ab", {"a", "a1"});
+  ExpectRestoredByReadmeLoop("vx_hold_ab2", {"c"});
 }
 
 // Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
 // the rows, is text with collation twins ('a' and 'A' are equal), is a real
-// unique key up to the largest BIGINT UNSIGNED, or is missing; and tables
+// unique key up to the largest BIGINT UNSIGNED (and one whose part bounds
+// all lie above the largest BIGINT), or is missing; and tables
 // whose names start with "-" or hold unzip's mask characters beside one
-// that the mask would match. The README's loop, run as written, restores
-// each table exactly; the tables that cannot be cut by ranges of a
-// whole-number id are each dumped whole into one part, named once.
+// that the mask would match; and a view with a whole-number id. The README's
+// loop, run as written, restores each table exactly, and the view; the
+// tables that cannot be cut by ranges of a whole-number id, and the view,
+// are each dumped whole into one part, named once.
 TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoop) {
-  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "bez", "-x", "a*[1]?", "ab1x"};
+  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "big", "bez", "-x", "a*[1]?", "ab1x", "vw"};
   Server().Client(
       "drop database if exists vx_hold_ids; create database vx_hold_ids character set utf8mb4;"
       "use vx_hold_ids;"
@@ -552,10 +588,13 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
       "insert into ci select if(seq % 2, char(97 + seq % 5), upper(char(97 + seq % 5))), seq from seq_1_to_40;"
       "create table uniq (id bigint unsigned primary key, v varchar(10));"
       "insert into uniq select seq, seq from seq_1_to_95; insert into uniq values (18446744073709551615, 'max');"
+      "create table big (id bigint unsigned primary key, v varchar(10));"
+      "insert into big select 18446744073709551615 - seq * 3, seq from seq_0_to_24;"
       "create table bez (k int, v varchar(10)); insert into bez select seq, seq from seq_1_to_30;"
       "create table `-x` (id int primary key, v varchar(10)); insert into `-x` select seq, seq from seq_1_to_25;"
       "create table `a*[1]?` (id int primary key, v varchar(10)); insert into `a*[1]?` select seq, seq from seq_1_to_15;"
-      "create table ab1x (id int primary key, v varchar(10)); insert into ab1x select seq, -seq from seq_1_to_3");
+      "create table ab1x (id int primary key, v varchar(10)); insert into ab1x select seq, -seq from seq_1_to_3;"
+      "create view vw as select id, v from uniq where id > 5");
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_ids"); }
   } drop;
@@ -565,10 +604,20 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   for (const char* whole : {"CI", "BEZ"})
     EXPECT_TRUE(Contains(out_, std::string(" ") + whole + Utf8(" - nemá celočíselný sloupec id, zálohována celá v jedné části")))
         << whole;
+  EXPECT_TRUE(Contains(out_, Utf8(" VW - pohled: zálohována jeho definice, celá v jedné části"))) << out_;
+  EXPECT_FALSE(Contains(out_, " VW2 ")) << out_;
   EXPECT_TRUE(Contains(out_, " REP2 - hotovo - 34 " + Utf8("vět") + " (id > 0 AND id <= 1)")) << out_;
   EXPECT_TRUE(Contains(out_, " NUL1 - hotovo - 40 " + Utf8("vět") + " (id IS NULL OR id <= 20)")) << out_;
 
   ExpectRestoredByReadmeLoop("vx_hold_ids", tables);
+  // A checksum of a view tells nothing: it is a view again, with its rows.
+  EXPECT_EQ(Server().Client("select table_type from information_schema.tables where table_schema = 'vx_hold_back' and "
+                            "table_name = 'vw'; select count(*), sum(v) from vx_hold_back.vw"),
+            Server().Client("select table_type from information_schema.tables where table_schema = 'vx_hold_ids' and "
+                            "table_name = 'vw'; select count(*), sum(v) from vx_hold_ids.vw"));
+  EXPECT_TRUE(Contains(Server().Client("select table_type from information_schema.tables where table_schema = "
+                                       "'vx_hold_back' and table_name = 'vw'"),
+                       "VIEW"));
 }
 
 // The README's restore line of the date-folder layout, run as written, on
