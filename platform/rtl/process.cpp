@@ -56,7 +56,7 @@ constexpr size_t kReadChunk = 65536;
 // the others and leaves it on guard.
 constexpr const char* kGuardianScript = "read -r _; kill -KILL 0";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 size_t ReadProgramName(const AnsiString& line, size_t i, AnsiString& name) {
   if (line[i] == '"') {
@@ -66,14 +66,14 @@ size_t ReadProgramName(const AnsiString& line, size_t i, AnsiString& name) {
     return close < line.size() ? close + 1 : close;
   }
   size_t end = i;
-  while (end < line.size() && !IsBlank(line[end])) ++end;
+  while (end < line.size() && !IsSpaceOrTab(line[end])) ++end;
   name = line.substr(i, end - i);
   return end;
 }
 
 size_t ReadArgument(const AnsiString& line, size_t i, AnsiString& arg) {
   bool quoted = false;
-  while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+  while (i < line.size() && (quoted || !IsSpaceOrTab(line[i]))) {
     char c = line[i];
     if (c == '\\') {
       size_t count = 0;
@@ -327,13 +327,13 @@ int SpawnGuardian(int read_end, pid_t& pid) {
 std::vector<AnsiString> SplitCommandLine(const AnsiString& command_line) {
   std::vector<AnsiString> args;
   size_t i = 0;
-  while (i < command_line.size() && IsBlank(command_line[i])) ++i;
+  while (i < command_line.size() && IsSpaceOrTab(command_line[i])) ++i;
   if (i == command_line.size()) return args;
   AnsiString program;
   i = ReadProgramName(command_line, i, program);
   args.push_back(program);
   for (;;) {
-    while (i < command_line.size() && IsBlank(command_line[i])) ++i;
+    while (i < command_line.size() && IsSpaceOrTab(command_line[i])) ++i;
     if (i == command_line.size()) return args;
     AnsiString arg;
     i = ReadArgument(command_line, i, arg);
