@@ -136,6 +136,18 @@ std::string Today() {
   return day;
 }
 
+std::string DayAfter(int year, int month, int n) {
+  std::tm date{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = 1 + n;
+  date.tm_hour = 12;
+  std::mktime(&date);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &date);
+  return text;
+}
+
 const char* MomentName(TMoment moment) {
   switch (moment) {
     case TMoment::None: return "None";

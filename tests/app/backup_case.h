@@ -45,6 +45,8 @@ const char* MomentName(TMoment moment);
 std::map<std::string, std::string> ChecksumsOf(const std::vector<std::string>& tables);
 // Today's date as the program names its folders (yyyymmdd).
 std::string Today();
+// The date n days after the first day of a month (month 1-12), as yyyymmdd.
+std::string DayAfter(int year, int month, int n);
 // A path quoted for the shell, and a text search, as the cases use them.
 std::string Quoted(const std::filesystem::path& path);
 bool Contains(const std::string& text, const std::string& part);

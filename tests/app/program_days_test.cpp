@@ -11,7 +11,6 @@
 #include <map>
 #include <mutex>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <thread>
 
@@ -29,17 +28,7 @@ namespace {
 std::string SourceChecksum(const std::string& table) { return ChecksumsOf({table}).begin()->second; }
 
 // The date n days after 1 March 2030, as yyyymmdd.
-std::string Day(int n) {
-  std::tm date{};
-  date.tm_year = 130;
-  date.tm_mon = 2;
-  date.tm_mday = 1 + n;
-  date.tm_hour = 12;
-  std::mktime(&date);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &date);
-  return text;
-}
+std::string Day(int n) { return DayAfter(2030, 3, n); }
 
 enum class TLayout { DateFolders, Paged, AllDatabases };
 

@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,17 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The date n days after 1 June 2031, as yyyymmdd.
-std::string ScenarioDay(int n) {
-  std::tm date{};
-  date.tm_year = 131;
-  date.tm_mon = 5;
-  date.tm_mday = 1 + n;
-  date.tm_hour = 12;
-  std::mktime(&date);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y%m%d", &date);
-  return text;
-}
+std::string ScenarioDay(int n) { return DayAfter(2031, 6, n); }
 
 struct TProgram {
   std::unique_ptr<TBackupCase> backup;

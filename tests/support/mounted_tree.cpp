@@ -51,3 +51,9 @@ std::map<std::string, std::string> MountedTree::Entries() const {
   List(outside_.path(), "outside", entries);
   return entries;
 }
+
+std::vector<std::string> MountedTree::MountedItems() const {
+  std::vector<std::string> items = {"", "/tmpfs", "/tmpfs/"};
+  if (bound_) items.insert(items.end(), {"/sub", "/sub/bound"});
+  return items;
+}

@@ -142,9 +142,7 @@ TEST(TreeDeletion, ATreeHoldingAMountPointIsRefusedWhole) {
   MountedTree tree;
   if (!tree.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
   const auto before = tree.Entries();
-  std::vector<std::string> items = {"", "/tmpfs", "/tmpfs/"};
-  if (tree.Bound()) items.insert(items.end(), {"/sub", "/sub/bound"});
-  for (const std::string& item : items) {
+  for (const std::string& item : tree.MountedItems()) {
     SCOPED_TRACE(item);
     int asked = 0;
     errno = 0;

@@ -166,9 +166,7 @@ TEST(Files, DeleteTreeRefusesATreeHoldingAMountPointWhole) {
   MountedTree tree;
   if (!tree.Mounted()) GTEST_SKIP() << "no mount namespace of its own here";
   const auto before = tree.Entries();
-  std::vector<std::string> items = {"", "/tmpfs", "/tmpfs/"};
-  if (tree.Bound()) items.insert(items.end(), {"/sub", "/sub/bound"});
-  for (const std::string& item : items) {
+  for (const std::string& item : tree.MountedItems()) {
     SCOPED_TRACE(item);
     errno = 0;
     EXPECT_FALSE(DeleteTree(tree.root() + item));
