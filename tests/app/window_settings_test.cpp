@@ -160,18 +160,21 @@ TEST_F(WindowSettings, AFolderEndingInABlankIsWhereTheNextRunBacksUp) {
 // only other letter is Polish ("żaba" reads as Windows-1250 "ĹĽaba"), and a
 // Windows-1250 file partly edited in UTF-8, end with 1 naming the key and
 // make no folder, and so does a name read for sure whose other reading is
-// a folder that is there; the UTF-8 file saying its encoding backs up there.
+// a folder that is there (the work folder as the ZIP folder); the UTF-8 file
+// saying its encoding backs up there.
 TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsInDoubt) {
   const std::string root = root_.string(), work = root + "/work";
   const std::string zaba = root + "/\xC5\xBC" "aba", zabaMisread = root + "/\xC4\xB9\xC4\xBD" "aba";  // "ĹĽaba"
   const std::string zalohy = root + "/z\xC3\xA1lohy", zalohyMisread = root + "/z\xC4\x82\xCB\x87lohy";  // "zĂˇlohy"
   const std::string prace1250 = root + "/pr\xE1" "ce";  // "práce" in Windows-1250
+  const std::string zabaWork = zaba + "-prace", zabaWorkMisread = zabaMisread + "-prace";
   const struct {
     const char* what;
     const char* mark;
     std::string work, zip, misread;
     bool zipThere;
     int exit;
+    const char* key = "label3_Text";  // the key a refusal names
   } cases[] = {
       {"UTF-8, Polish only", "", work, zaba, zabaMisread, false, 1},
       {"UTF-8, Polish only, the folder there", "", work, zaba, zabaMisread, true, 1},
@@ -180,8 +183,10 @@ TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsIn
       // "DEVÄŤ" for sure, but its bytes name the folder "DEVč" that is there.
       {"Windows-1250 whose UTF-8 reading is a folder there", "", work, root + "/DEV\xC4\x8D",
        root + "/DEV\xC3\x84\xC5\xA4", true, 1},
+      {"UTF-8, the work folder Polish only", "", zabaWork, root + "/zip", zabaWorkMisread, false, 1, "suiedit2_Text"},
   };
   fs::create_directories(work);
+  fs::create_directories(zabaWork);
   fs::create_directories(root + "/pr\xC3\xA1" "ce");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +199,7 @@ TEST_F(WindowSettings, AFolderReadInAGuessedEncodingIsNotMadeWhereTheReadingIsIn
     if (c.exit == 0) {
       EXPECT_EQ(Archives(c.zip), (std::vector<std::string>{"_protokol.zip", "t.zip"})) << output_;
     } else {
-      EXPECT_NE(output_.find("label3_Text"), std::string::npos) << output_;
+      EXPECT_NE(output_.find(c.key), std::string::npos) << output_;
       EXPECT_EQ(fs::exists(c.zip), c.zipThere);
       if (c.zipThere) {
         EXPECT_TRUE(fs::is_empty(c.zip));
