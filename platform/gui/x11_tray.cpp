@@ -6,7 +6,6 @@
 
 #include "platform/gui/colors.h"
 #include "platform/gui/window_backend.h"
-#include "platform/rtl/clock.h"
 #include "platform/rtl/text.h"
 
 namespace {
@@ -182,11 +181,13 @@ void X11Tray::Button(Icon& icon, const XButtonEvent& b, bool press) {
   const int button = b.button == Button3 ? VK_RBUTTON : b.button == Button2 ? VK_MBUTTON : VK_LBUTTON;
   int phase = press ? 0 : 1;  // down, up, double click
   if (press) {
-    const std::uint32_t now = GetTickCount();
-    const bool dbl = icon.lastButton == button && now - icon.lastTime <= kDoubleClickTimeMs;
+    // Timed by the server's stamps, when the user pressed: a program kept
+    // from its events for a while would see a double click as two clicks.
+    const std::uint32_t at = std::uint32_t(b.time);
+    const bool dbl = icon.lastButton == button && at - icon.lastTime <= kDoubleClickTimeMs;
     phase = dbl ? 2 : 0;
     icon.lastButton = dbl ? 0 : button;
-    icon.lastTime = now;
+    icon.lastTime = at;
   }
   // The pointer is over a window of the tray, not ours: the layer learns its
   // place here, so a menu the press opens appears under it.

@@ -23,7 +23,7 @@ private:
     Window xid = 0;
     NOTIFYICONDATAA data;
     int lastButton = 0;
-    std::uint32_t lastTime = 0;
+    std::uint32_t lastTime = 0;  // the server's time of the last press
     // The tray manager it asked to dock it (None when there was none).
     Window manager = 0;
     unsigned long askedSerial = 0;  // of the request that asked who the manager is

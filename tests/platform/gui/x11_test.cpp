@@ -13,6 +13,7 @@
 
 #include "platform/gui/gdi_objects.h"
 #include "platform/gui/window_backend.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/text.h"
 #include "tests/platform/gui/window_test_support.h"
 #include "tests/platform/gui/x11_test_support.h"
@@ -280,6 +281,73 @@ TEST_F(X11, TrayIconDocksTakesClicksAndDocksAgainWithANewManager) {
   FakeTrayManager newer(dpy_);
   EXPECT_EQ(newer.TakeDockRequest(), icon);
   EXPECT_TRUE(PumpUntil([&] { return !rec_.Of(h, taskbarCreated, taskbarCreated).empty(); }));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
+}
+
+// A double click on the icon is timed by the server's stamps on the presses,
+// not by when the program gets to them: a program kept from its events (a
+// busy machine) still sees the user's double click, two presses far apart
+// stay two clicks however soon it reads them, and the server's 32-bit clock
+// may wrap between the presses.
+TEST_F(X11, TrayIconTimesADoubleClickByThePressesOwnStamps) {
+  FakeTrayManager manager(dpy_);
+  HWND h = rec_.Create(WS_POPUP, Bounds(0, 0, 10, 10));
+  NOTIFYICONDATAA nid;
+  nid.hWnd = h;
+  nid.uID = 4;
+  nid.uFlags = NIF_MESSAGE;
+  nid.uCallbackMessage = WM_USER + 6;
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
+  const Window icon = manager.TakeDockRequest();
+  ASSERT_NE(icon, 0u);
+  manager.Embed(icon);
+  // A press and its release on the icon, as the server stamped them at the time.
+  auto click = [&](Time at) {
+    for (const bool press : {true, false}) {
+      XEvent ev{};
+      ev.xbutton.type = press ? ButtonPress : ButtonRelease;
+      ev.xbutton.window = icon;
+      ev.xbutton.root = DefaultRootWindow(dpy_);
+      ev.xbutton.time = (at + (press ? 0 : 40)) & 0xFFFFFFFF;
+      ev.xbutton.x_root = FakeTrayManager::kX + 11;
+      ev.xbutton.y_root = FakeTrayManager::kY + 11;
+      ev.xbutton.button = Button1;
+      ev.xbutton.same_screen = True;
+      XSendEvent(dpy_, icon, False, press ? ButtonPressMask : ButtonReleaseMask, &ev);
+    }
+    XFlush(dpy_);
+  };
+  auto buttons = [&] {
+    std::vector<LPARAM> got;
+    for (const Recorded& r : rec_.Of(h, WM_USER + 6, WM_USER + 6))
+      if (r.lParam != LPARAM(WM_MOUSEMOVE)) got.push_back(r.lParam);
+    return got;
+  };
+  struct Case {
+    const char* what;
+    Time first, apart;      // the server's stamps of the two presses
+    std::uint32_t lateMs;   // how long the program is kept from the second
+    LPARAM second;
+  };
+  const Case cases[] = {
+      {"close presses, read late", 1'000'000, 200, 800, LPARAM(WM_LBUTTONDBLCLK)},
+      {"presses apart, read at once", 2'000'000, 800, 0, LPARAM(WM_LBUTTONDOWN)},
+      {"close presses over the clock's wrap", 0xFFFFFF00, 0x180, 0, LPARAM(WM_LBUTTONDBLCLK)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec_.Clear();
+    click(c.first);
+    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 2; }));
+    Sleep(c.lateMs);
+    click(c.first + c.apart);
+    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 4; }));
+    const std::vector<LPARAM> got = buttons();
+    EXPECT_EQ(got[0], LPARAM(WM_LBUTTONDOWN));
+    EXPECT_EQ(got[1], LPARAM(WM_LBUTTONUP));
+    EXPECT_EQ(got[2], c.second);
+    EXPECT_EQ(got[3], LPARAM(WM_LBUTTONUP));
+  }
   EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
 }
 
