@@ -159,6 +159,18 @@ protected:
     return out.substr(out.find('\t') + 1);
   }
 
+  // Each table's checksum, in the tables' order, from one client call: a
+  // client per table was most of a many-table test's time on a busy machine.
+  static std::vector<std::string> Checksums(const AnsiString& database, const std::vector<AnsiString>& tables) {
+    AnsiString sql;
+    for (const AnsiString& table : tables)
+      sql += (sql.empty() ? "checksum table " : ", ") + SqlName(database) + "." + SqlName(table);
+    std::vector<std::string> sums;
+    std::istringstream lines(MariaDbServer::Get().Client(AnsiToUtf8(sql)));
+    for (std::string line; std::getline(lines, line);) sums.push_back(line.substr(line.rfind('\t') + 1));
+    return sums;
+  }
+
   // A fresh database (utf8mb4) holding the named tables, each with an "id"
   // key and rows 1..rows[i] (two when no count is given).
   static void MakeDatabase(const AnsiString& database, const std::vector<AnsiString>& tables,
@@ -174,13 +186,10 @@ protected:
 
   // unzip reads wildcards in an archive's name, so each archive is looked at
   // under a plain name.
-  AnsiString Plain(const AnsiString& zip) const {
-    const AnsiString plain = root_ + "/one.zip";
+  AnsiString Plain(const AnsiString& zip, std::size_t n = 0) const {
+    const AnsiString plain = root_ + "/one" + IntToStr(static_cast<int>(n)) + ".zip";
     std::filesystem::copy_file(AnsiToUtf8(zip), AnsiToUtf8(plain), std::filesystem::copy_options::overwrite_existing);
     return plain;
-  }
-  std::size_t Members(const AnsiString& zip) const {
-    return Lines(Shell("unzip -Z1 '" + Plain(zip) + "'"), "\n").size();
   }
   // Restores one archive's dump into a database through the mariadb client.
   void Restore(const AnsiString& zip, const AnsiString& database) const {
@@ -189,6 +198,25 @@ protected:
               "' '" + database + "'",
           &status);
     EXPECT_EQ(status, 0) << zip;
+  }
+  // Each archive's member count, and the dumps of all but the protocol's
+  // restored into a database, by one shell and one client for the lot.
+  std::vector<std::size_t> MembersAndRestore(const std::vector<AnsiString>& zips, const AnsiString& database) const {
+    AnsiString count, dumps;
+    for (std::size_t i = 0; i < zips.size(); ++i) {
+      const AnsiString plain = Plain(zips[i], i);
+      count += "unzip -Z1 '" + plain + "' | wc -l; ";
+      if (ExtractFileName(zips[i]) != "_protokol.zip") dumps += "unzip -p '" + plain + "'; ";
+    }
+    std::vector<std::size_t> members;
+    std::istringstream lines(Shell(count));
+    for (std::string line; std::getline(lines, line);) members.push_back(std::stoul(line));
+    int status = -1;
+    Shell("{ " + dumps + "} | mariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket + "' '" +
+              database + "'",
+          &status);
+    EXPECT_EQ(status, 0);
+    return members;
   }
 
   static std::vector<AnsiString> Zips(const AnsiString& folder, const AnsiString& filter = "*.zip") {
@@ -648,12 +676,15 @@ TEST_F(BackupRunTest, AwkwardNamesAreEachArchivedOnceAndRestoreEqual) {
     const std::vector<AnsiString> zips = Zips(DateFolder());
     EXPECT_EQ(zips.size(), kAwkwardTables.size() + 1);
     server.Client("drop database if exists vx_back; create database vx_back character set utf8mb4");
-    for (const AnsiString& zip : zips) {
-      EXPECT_EQ(Members(zip), 1u) << zip;
-      if (ExtractFileName(zip) != "_protokol.zip") Restore(zip, "vx_back");
-    }
-    for (const AnsiString& table : kAwkwardTables)
-      EXPECT_EQ(Checksum("vx_back", table), Checksum(database, table)) << AnsiToUtf8(table);
+    const std::vector<std::size_t> members = MembersAndRestore(zips, "vx_back");
+    ASSERT_EQ(members.size(), zips.size());
+    for (std::size_t i = 0; i < zips.size(); ++i) EXPECT_EQ(members[i], 1u) << zips[i];
+    const std::vector<std::string> restored = Checksums("vx_back", kAwkwardTables);
+    const std::vector<std::string> source = Checksums(database, kAwkwardTables);
+    ASSERT_EQ(restored.size(), kAwkwardTables.size()) << ::testing::PrintToString(restored);
+    ASSERT_EQ(source.size(), kAwkwardTables.size()) << ::testing::PrintToString(source);
+    for (std::size_t i = 0; i < kAwkwardTables.size(); ++i)
+      EXPECT_EQ(restored[i], source[i]) << AnsiToUtf8(kAwkwardTables[i]);
     server.Client(AnsiToUtf8("drop database vx_back; drop database " + SqlName(database)));
   }
 }
