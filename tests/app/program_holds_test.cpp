@@ -376,19 +376,25 @@ TEST_F(HoldsTest, ARowLargerThanTheDumpProgramsPacketLimitIsBackedUp) {
   EXPECT_EQ(TableChecksum("vx_hold_back", "velky"), TableChecksum("vx_hold_row", "velky"));
 }
 
-// 150 MB of rows that do not compress, so the archive takes a while: a
+// A dump of 150 MB that do not compress, so the archive takes a while: a
 // SIGTERM once it has appeared ends the program quickly, and what it leaves
 // is true: no partial or scratch file in the ZIP folder, the dump in the
-// work folder, the table named as not archived. The next run archives it whole.
+// work folder, the table named as not archived. The next run, with the real
+// dump program, archives the table whole.
 TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
   Server().Client(
       "drop database if exists vx_hold_rnd; create database vx_hold_rnd;"
       "create table vx_hold_rnd.nahodna (id int primary key, v varbinary(1000));"
-      "insert into vx_hold_rnd.nahodna select seq, random_bytes(1000) from vx_hold_rnd.seq_1_to_152000");
+      "insert into vx_hold_rnd.nahodna select seq, random_bytes(1000) from vx_hold_rnd.seq_1_to_100");
   struct Drop {
     ~Drop() { Server().Client("drop database vx_hold_rnd"); }
   } drop;
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_rnd");
+  // Bytes from the system, not rows the server makes, dumps and restores:
+  // what the zipper meets is the same, at a fraction of the time.
+  StandInDump(
+      "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
+      "head -c 152000000 /dev/urandom >\"$out\"");
   const fs::path ms = root_ / "ms";
   const std::string archiveAppeared = "for i in $(seq 1200); do [ -n \"$(ls -A " + Quoted(DateFolder(zip_)) +
                                       " 2>/dev/null)\" ] && break; sleep 0.05; done\n";
@@ -409,6 +415,8 @@ TEST_F(HoldsTest, ASigtermWhileZippingLeavesOnlyWholeArchivesAndKeepsTheDump) {
   EXPECT_TRUE(Contains(protocol, "NAHODNA.ZAL - CHYBA: nezabaleno")) << protocol;
   EXPECT_TRUE(Contains(protocol, "CHYBA: záloha přerušena")) << protocol;
 
+  fs::remove(root_ / "bin/mysqldump");
+  fs::create_symlink("/usr/bin/mysqldump", root_ / "bin/mysqldump");
   ASSERT_EQ(Run("/A:"), 0) << err_;
   LoadInOrder({DateFolder(zip_) / "nahodna.zip"}, "vx_hold_back");
   EXPECT_EQ(TableChecksum("vx_hold_back", "nahodna"), TableChecksum("vx_hold_rnd", "nahodna"));
