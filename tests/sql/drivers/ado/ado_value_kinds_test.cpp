@@ -12,6 +12,7 @@
 
 #include "sql/dataset/connection.h"
 #include "tests/fixtures/postgresql/styled_role.h"
+#include "tests/sql/dataset/parameter_widths.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/output_reader.h"
@@ -299,6 +300,27 @@ INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest,
                            return shards;
                          }()),
                          ShardName);
+
+class AdoParameters : public testing::TestWithParam<ado_test::Peer> {};
+
+TEST_P(AdoParameters, AreStoredExactlyOrRefusedByName) {
+  RegisterAdoDriver();
+  PeerDatabase db(GetParam());
+  TZConnection* connection = new TZConnection(nullptr);
+  connection->SetProtocol("ado");
+  connection->SetDatabase(db.ConnectionString());
+  connection->SetUser(db.User());
+  connection->SetPassword(db.Password());
+  // psql works as the connection's user, so that the tables are its own.
+  const std::string role = GetParam() == ado_test::Peer::PostgreSQL ? "SET ROLE " + std::string(db.User()) + "; " : "";
+  ExpectParametersStoredExactlyOrRefused(connection, db.Table("pw"), [&](const std::string& sql) {
+    return WithoutSetLines(db.Oracle(role + sql));
+  });
+  connection->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, AdoParameters, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),
+                         ado_test::PeerName);
 
 TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWhole) {
   RegisterAdoDriver();
