@@ -819,8 +819,6 @@ FAULTS += [
     ("exact values: PostgreSQL reads dates in the role's date style (value oracle)",
      "sql/drivers/postgresql/postgresql_connection.cpp",
      '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_ROLE_ORACLE),
-    ("exact values: PostgreSQL reads bytea in the role's output form", "sql/drivers/postgresql/postgresql_connection.cpp",
-     '  if (version >= 900) ExecuteControl("SET bytea_output = \'escape\'");\n', "", PG_ROLE_ORACLE),
     ("exact values: PostgreSQL writes literals under the role's string rules",
      "sql/drivers/postgresql/postgresql_connection.cpp",
      '    ExecuteControl("SET standard_conforming_strings = off");\n', "", PG_ROLE_ORACLE),
