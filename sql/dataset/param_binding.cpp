@@ -2,11 +2,14 @@
 #include "sql/dataset/param_binding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <regex>
 
 #include "platform/db/params.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_utils.h"
@@ -29,6 +32,25 @@ void BindDecimal(IZPreparedStatement* statement, int index, const TParam& param)
   statement->SetString(index, text);
 }
 
+// A text parameter given wide text with letters the ANSI code page lacks:
+// that wide text, which the driver sends whole or refuses by name, where the
+// ANSI form would store "?" in their place.
+std::optional<WideString> WideOnlyText(const TParam& param) {
+  const Variant& value = param.ValueAsVariant();
+  if (VarType(value) != varOleStr) return std::nullopt;
+  WideString wide = value.AsWideString();
+  if (AnsiToWide(WideToAnsi(wide)) == wide) return std::nullopt;
+  return wide;
+}
+
+// A whole number the parameter's type cannot hold is refused, never cut to
+// its low bits.
+std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64_t high) {
+  const std::int64_t value = param.ValueAsLargeInt();
+  if (value < low || value > high) throw ERangeError(SRangeError);
+  return value;
+}
+
 }  // namespace
 
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param) {
@@ -38,7 +60,10 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
   }
   switch (param.DataType()) {
     case ftString: case ftFixedChar: case ftGuid:
-      statement->SetString(index, param.ValueAsString());
+      if (const std::optional<WideString> wide = WideOnlyText(param))
+        statement->SetUnicodeString(index, *wide);
+      else
+        statement->SetString(index, param.ValueAsString());
       break;
     // A wide text keeps the letters the ANSI code page lacks: the driver
     // sends it whole or refuses it.
@@ -48,13 +73,12 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftBytes: case ftVarBytes:
       statement->SetBytes(index, StrToBytes(param.ValueAsString()));
       break;
-    case ftSmallint: {
-      int32_t value = param.ValueAsInteger();
-      if (value < -32768 || value > 32767) throw ERangeError(SRangeError);
-      statement->SetShort(index, static_cast<int16_t>(value));
+    case ftSmallint:
+      statement->SetShort(index, static_cast<std::int16_t>(WholeNumberWithin(param, INT16_MIN, INT16_MAX)));
       break;
-    }
-    case ftInteger: case ftAutoInc: case ftWord: statement->SetInt(index, param.ValueAsInteger()); break;
+    case ftInteger: case ftAutoInc: case ftWord:
+      statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX)));
+      break;
     case ftLargeint: statement->SetLong(index, param.ValueAsLargeInt()); break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
     case ftFloat: statement->SetDouble(index, param.ValueAsFloat()); break;
@@ -63,6 +87,10 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
     case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, param.ValueAsDateTime()); break;
     case ftMemo: case ftFmtMemo: {
+      if (const std::optional<WideString> wide = WideOnlyText(param)) {
+        statement->SetUnicodeString(index, *wide);
+        break;
+      }
       TStringStream stream(param.ValueAsMemo());
       statement->SetAsciiStream(index, &stream);
       break;

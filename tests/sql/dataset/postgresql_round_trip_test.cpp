@@ -12,6 +12,7 @@
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/error_of.h"
 #include "tests/sql/dataset/owned_query.h"
+#include "tests/sql/dataset/parameter_widths.h"
 #include "tests/sql/dataset/postgresql_session.h"
 
 namespace {
@@ -128,6 +129,14 @@ TEST_F(PostgreSQLRoundTripTest, DatesFractionsAndExactNumbersComeBackAsWritten) 
     expected += std::string(n ? "\n" : "") + table(n) + "|" + c.value + "|1\n" + table(n) + "|" + c.value + "|0";
   }
   EXPECT_EQ(pg_test::Psql(oracle), expected);
+}
+
+TEST_F(PostgreSQLRoundTripTest, ParametersAreStoredExactlyOrRefusedByName) {
+  // psql as the test's user, without the lines of its SETs.
+  ExpectParametersStoredExactlyOrRefused(connection, "pw", [](const std::string& sql) {
+    return WithoutSetLines(
+        pg_test::Psql("SET ROLE " + PostgreSQLServer::Get().user + "; SET client_encoding = 'UTF8'; " + sql));
+  });
 }
 
 // A varchar without a length holds text of any length: a value longer than

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/rtl/text.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/owned_query.h"
+#include "tests/sql/dataset/parameter_widths.h"
 #include "tests/sql/dataset/sqlite_session.h"
 
 namespace {
@@ -34,6 +36,11 @@ std::string FieldText(TField* field, const std::string& type) {
   if (type == "TIME") return SqlTimeText(moment);
   if (type == "DATE") return SqlDateText(moment);
   return SqlTimestampText(moment);
+}
+
+TEST_F(SQLiteRoundTripTest, ParametersAreStoredExactlyOrRefusedByName) {
+  // The driver keeps text in the program's code page.
+  ExpectParametersStoredExactlyOrRefused(connection, "pw", [this](const std::string& sql) { return AnsiToUtf8(Tool(sql)); });
 }
 
 TEST_F(SQLiteRoundTripTest, FractionsAndExactNumbersComeBackAsWritten) {

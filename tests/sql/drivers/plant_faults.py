@@ -810,5 +810,23 @@ FAULTS += [
      (["test_postgresql_driver"], "PostgreSQLTransactions.WithoutIsolation")),
 ]
 
+# The value oracles on a role's own session settings, and parameters given
+# values their type does not carry as they stand.
+PG_ROLE_ORACLE = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.*Role(German|SqlDmy)")
+PARAMETER_WIDTHS = (["test_dataset_sqlite", "test_dataset_postgresql", "test_ado_values"],
+                    "ParametersAreStoredExactlyOrRefusedByName|AdoParameters")
+FAULTS += [
+    ("exact values: PostgreSQL reads dates in the role's date style (value oracle)",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_ROLE_ORACLE),
+    ("exact values: PostgreSQL writes literals under the role's string rules",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     '    ExecuteControl("SET standard_conforming_strings = off");\n', "", PG_ROLE_ORACLE),
+    ("exact values: a text parameter given wide text stores '?'", "sql/dataset/param_binding.cpp",
+     "  if (VarType(value) != varOleStr) return std::nullopt;", "  return std::nullopt;", PARAMETER_WIDTHS),
+    ("exact values: an integer parameter keeps a 64-bit number's low bits", "sql/dataset/param_binding.cpp",
+     "  if (value < low || value > high) throw ERangeError(SRangeError);", "", PARAMETER_WIDTHS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -35,7 +35,8 @@ inline std::string PeerName(const testing::TestParamInfo<Peer>& info) {
 // shared PostgreSQL database, where the test's tables carry the test's name.
 class PeerDatabase {
 public:
-  explicit PeerDatabase(Peer peer) : peer_(peer) {
+  // A tag keeps apart the tables of tests whose names are alike.
+  explicit PeerDatabase(Peer peer, const std::string& tag = "") : peer_(peer) {
     if (peer == Peer::SQLite) {
       file_ = (folder_.path() / "test.db").string();
       return;
@@ -43,7 +44,7 @@ public:
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     for (char c : std::string(test->name()) + "_" + test->test_suite_name())
       prefix_ += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : '_';
-    prefix_ = "ado_" + prefix_.substr(0, 40) + "_";
+    prefix_ = "ado_" + tag + prefix_.substr(0, 40) + "_";
   }
 
   ~PeerDatabase() {

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "sql/dataset/connection.h"
+#include "tests/fixtures/postgresql/styled_role.h"
+#include "tests/sql/dataset/parameter_widths.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/output_reader.h"
@@ -139,14 +142,18 @@ void ExpectIsqlReadsTheSame(Peer& peer, IsqlRoute& route, const std::string& tab
 // within a test's time on a busy machine.
 enum class Group { kNumbers, kDecimals, kMoments, kTexts };
 
+// A shard may log in as a role whose own settings change the text of
+// dates, doubles, bytea and literals (PostgreSQL).
 struct Shard {
   ado_test::Peer peer;
   Group group;
+  const char* roleDateStyle = nullptr;
 };
 
 std::string ShardName(const testing::TestParamInfo<Shard>& info) {
   static const char* const kGroups[] = {"Numbers", "Decimals", "Moments", "Texts"};
-  return ado_test::PeerName({info.param.peer, info.index}) + "_" + kGroups[static_cast<int>(info.param.group)];
+  return ado_test::PeerName({info.param.peer, info.index}) + (info.param.roleDateStyle ? "Role_" : "_") +
+         kGroups[static_cast<int>(info.param.group)];
 }
 
 Group GroupOf(Kind kind) {
@@ -179,10 +186,14 @@ protected:
     RegisterAdoDriver();
     connection->SetProtocol("ado");
     connection->SetDatabase(db.ConnectionString());
-    connection->SetUser(db.User());
-    connection->SetPassword(db.Password());
+    if (GetParam().roleDateStyle) role = std::make_unique<StyledRole>(GetParam().roleDateStyle);
+    connection->SetUser(role ? AnsiString(role->name) : db.User());
+    connection->SetPassword(role ? AnsiString("vxpass") : db.Password());
   }
-  void TearDown() override { connection->Free(); }
+  void TearDown() override {
+    connection->Free();
+    role.reset();
+  }
 
   // The judge of the data source under test: its own tool, or isql.
   std::unique_ptr<Peer> MakePeer(IsqlRoute& route) {
@@ -190,7 +201,8 @@ protected:
     return std::make_unique<OdbcSQLitePeer>(connection, route);
   }
 
-  PeerDatabase db{GetParam().peer};
+  PeerDatabase db{GetParam().peer, GetParam().roleDateStyle ? "r" : ""};
+  std::unique_ptr<StyledRole> role;
   TZConnection* connection = new TZConnection(nullptr);
 };
 
@@ -282,9 +294,33 @@ INSTANTIATE_TEST_SUITE_P(Peers, AdoValueKindsTest,
                                // SQLite has no exact decimal type.
                                if (peer != ado_test::Peer::SQLite || group != Group::kDecimals)
                                  shards.push_back({peer, group});
+                           // Decimals keep their text whatever the role's settings.
+                           for (Group group : {Group::kNumbers, Group::kMoments, Group::kTexts})
+                             shards.push_back({ado_test::Peer::PostgreSQL, group, "German"});
                            return shards;
                          }()),
                          ShardName);
+
+class AdoParameters : public testing::TestWithParam<ado_test::Peer> {};
+
+TEST_P(AdoParameters, AreStoredExactlyOrRefusedByName) {
+  RegisterAdoDriver();
+  PeerDatabase db(GetParam());
+  TZConnection* connection = new TZConnection(nullptr);
+  connection->SetProtocol("ado");
+  connection->SetDatabase(db.ConnectionString());
+  connection->SetUser(db.User());
+  connection->SetPassword(db.Password());
+  // psql works as the connection's user, so that the tables are its own.
+  const std::string role = GetParam() == ado_test::Peer::PostgreSQL ? "SET ROLE " + std::string(db.User()) + "; " : "";
+  ExpectParametersStoredExactlyOrRefused(connection, db.Table("pw"), [&](const std::string& sql) {
+    return WithoutSetLines(db.Oracle(role + sql));
+  });
+  connection->Free();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, AdoParameters, testing::Values(ado_test::Peer::SQLite, ado_test::Peer::PostgreSQL),
+                         ado_test::PeerName);
 
 TEST(AdoSQLiteTexts, TextsLongerThanDeclaredAreWrittenWhole) {
   RegisterAdoDriver();

@@ -270,6 +270,8 @@ TEST(PostgreSQLConnection, LostSessionIsResetByPingAndClosesCleanly) {
       EXPECT_NE(connection->GetPlainDriver()->PQbackendPID(connection->GetConnectionHandle()), pid);
       // The new session has the same settings as the lost one.
       EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "off");
+      EXPECT_EQ(QueryValue(connection.get(), "SHOW DateStyle"), "ISO, YMD");
+      EXPECT_EQ(QueryValue(connection.get(), "SHOW extra_float_digits"), "3");
       EXPECT_EQ(QueryValue(connection.get(), "SHOW client_encoding"), "WIN1250");
       EXPECT_EQ(QueryValue(connection.get(), "SHOW transaction_isolation"), "read committed");
     } else {

@@ -16,24 +16,6 @@ namespace {
 
 using namespace pg_test;
 
-// The role of a user whose own settings give every value another text.
-struct StyledRole {
-  std::string name;
-  explicit StyledRole(const std::string& role, const std::string& dateStyle) : name(role) {
-    Psql("DROP ROLE IF EXISTS " + name + "; CREATE ROLE " + name + " LOGIN PASSWORD 'vxpass'; GRANT ALL ON SCHEMA "
-         "public TO " + name + "; ALTER ROLE " + name + " SET DateStyle = '" + dateStyle + "'; ALTER ROLE " + name +
-         " SET extra_float_digits = 0; ALTER ROLE " + name + " SET IntervalStyle = 'sql_standard'; ALTER ROLE " +
-         name + " SET bytea_output = 'hex'; ALTER ROLE " + name + " SET standard_conforming_strings = on; ALTER ROLE " +
-         name + " SET lc_monetary = 'C.UTF-8'");
-  }
-  ~StyledRole() { Psql("DROP OWNED BY " + name + "; DROP ROLE " + name); }
-  Ref<IZPostgreSQLConnection> Connect() const {
-    const PostgreSQLServer& server = PostgreSQLServer::Get();
-    return pg_test::Connect({}, Format("zdbc:postgresql://127.0.0.1:%d/%s?UID=%s;PWD=vxpass",
-                                       {server.port, server.database, AnsiString(name)}));
-  }
-};
-
 const char* const kDateStyles[] = {"SQL, DMY", "German", "Postgres, MDY", "ISO, DMY"};
 
 TEST(PostgreSQLSessionSettings, EveryDateStyleReadsAndWritesTheSameValues) {
@@ -45,8 +27,8 @@ TEST(PostgreSQLSessionSettings, EveryDateStyleReadsAndWritesTheSameValues) {
   int id = 1;
   for (const char* style : kDateStyles) {
     SCOPED_TRACE(style);
-    StyledRole role("vx_styled", style);
-    Ref<IZPostgreSQLConnection> connection = role.Connect();
+    StyledRole role(style);
+    Ref<IZPostgreSQLConnection> connection = ConnectAs(role.name);
     EXPECT_NE(QueryValue(connection.get(), "SHOW DateStyle").rfind("ISO", 0), std::string::npos);
     Ref<IZResultSet> rows =
         connection->CreateStatement()->ExecuteQuery("SELECT d, ts, t, f, r, b, m, i, txt FROM styled WHERE id = 1");

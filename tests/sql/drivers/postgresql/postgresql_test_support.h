@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/rtl/format.h"
@@ -14,6 +15,7 @@
 #include "sql/drivers/postgresql/postgresql_connection.h"
 #include "sql/drivers/postgresql/postgresql_driver.h"
 #include "tests/fixtures/postgresql/server.h"
+#include "tests/fixtures/postgresql/styled_role.h"
 #include "tests/sql/core/log_recorder.h"
 
 namespace pg_test {
@@ -81,6 +83,14 @@ inline std::string Psql(const std::string& sql) { return PostgreSQLServer::Get()
 inline void MakeTable(const std::string& name, const std::string& columns) {
   Psql("DROP TABLE IF EXISTS " + name + "; CREATE TABLE " + name + " (" + columns + "); ALTER TABLE " + name +
        " OWNER TO vx");
+}
+
+// A connection as another login user of the fixture, whose password is
+// "vxpass" (a StyledRole's); open.
+inline Ref<IZPostgreSQLConnection> ConnectAs(const std::string& user) {
+  const PostgreSQLServer& server = PostgreSQLServer::Get();
+  return Connect({}, Format("zdbc:postgresql://127.0.0.1:%d/%s?UID=%s;PWD=vxpass",
+                            {server.port, server.database, AnsiString(user)}));
 }
 
 }  // namespace pg_test
