@@ -151,6 +151,8 @@ void TZUpdateSQL::LoadParamData(TStream& stream) { ReadParamData(stream, params_
 
 // ---- the resolver ----
 
+void TZUpdateSQL::BeginPosts(IZCachedResultSet* sender) { sender->GetNativeResolver()->BeginPosts(sender); }
+
 void TZUpdateSQL::CalculateDefaults(IZCachedResultSet* sender, TZRowAccessor* rowAccessor) {
   sender->GetNativeResolver()->CalculateDefaults(sender, rowAccessor);
 }

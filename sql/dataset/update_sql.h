@@ -67,6 +67,7 @@ public:
 
   // The resolver: defaults and auto-increment values come from the result
   // set's own resolver; PostUpdates runs the list of the change.
+  void BeginPosts(IZCachedResultSet* sender) override;
   void CalculateDefaults(IZCachedResultSet* sender, TZRowAccessor* rowAccessor) override;
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;

@@ -413,6 +413,7 @@ void TZAbstractCachedResultSet::PostRowUpdates(TZRowAccessor* oldRowAccessor, TZ
 
 void TZAbstractCachedResultSet::PostUpdates() {
   CheckClosed();
+  if (!InitialRowsList.empty() && Resolver) Resolver->BeginPosts(this);
   while (!InitialRowsList.empty()) {
     TZRowBuffer* current = CurrentRowsList.front();
     OldRowAccessor->SetRowBuffer(InitialRowsList.front());

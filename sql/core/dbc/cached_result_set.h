@@ -38,6 +38,9 @@ public:
 // Writes the changes of a cached result set back to the database.
 class IZCachedResolver : public virtual IZInterface {
 public:
+  // A pass of posts begins: what the resolver learned of the table in an
+  // earlier pass may be stale by now.
+  virtual void BeginPosts(IZCachedResultSet* /*sender*/) {}
   // Fills the default values of a new row before it is posted.
   virtual void CalculateDefaults(IZCachedResultSet* sender, TZRowAccessor* rowAccessor) = 0;
   // oldRowAccessor is over the saved version of the row, newRowAccessor over

@@ -197,14 +197,11 @@ void TZGenericCachedResolver::DefineWhereAllColumns(TZResolverParameters& column
 }
 
 void TZGenericCachedResolver::DefineCalcColumns(TZResolverParameters& columns, TZRowAccessor* rowAccessor) {
-  std::map<AnsiString, AnsiString> defaults;
-  bool listed = false;
   for (int i = 1; i <= Metadata->GetColumnCount(); ++i) {
     if (rowAccessor->IsAssigned(i) || !HasTable(i)) continue;
     // The defaults as the table has them now: it may have been altered or
     // made again since the query's columns were described.
-    if (!listed) defaults = CurrentDefaults(i);
-    listed = true;
+    const std::map<AnsiString, AnsiString>& defaults = CurrentDefaults(i);
     const auto found = defaults.find(Metadata->GetColumnName(i));
     if (found != defaults.end() && !found->second.empty())
       columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, found->second});
@@ -220,10 +217,13 @@ Ref<IZResultSet> TZGenericCachedResolver::FreshColumnListing(int column) {
                                       DatabaseMetadata->AddEscapeCharToWildcards(Metadata->GetTableName(column)), "");
 }
 
-std::map<AnsiString, AnsiString> TZGenericCachedResolver::CurrentDefaults(int column) {
+void TZGenericCachedResolver::BeginPosts(IZCachedResultSet*) { passDefaults_.reset(); }
+
+const std::map<AnsiString, AnsiString>& TZGenericCachedResolver::CurrentDefaults(int column) {
+  if (passDefaults_) return *passDefaults_;
   std::map<AnsiString, AnsiString> defaults;
   Ref<IZResultSet> listing = FreshColumnListing(column);
-  if (!listing) return defaults;
+  if (!listing) return passDefaults_.emplace();
   const AnsiString table = Metadata->GetTableName(column);
   for (listing->BeforeFirst(); listing->Next();) {
     if (listing->GetString(columns::kTable) != table) continue;
@@ -232,14 +232,15 @@ std::map<AnsiString, AnsiString> TZGenericCachedResolver::CurrentDefaults(int co
     if (!listing->WasNull()) defaults[name] = value;
   }
   listing->Close();
-  return defaults;
+  // Kept only once whole: a listing that failed is asked again.
+  return passDefaults_.emplace(std::move(defaults));
 }
 
 void BindRowColumn(IZPreparedStatement* statement, int index, TZRowAccessor& row, int column, TZSQLType type,
                    bool emptyBlobAsNull) {
   bool isNull = false;
   switch (type) {
-    case stBoolean: statement->SetBoolean(index, row.GetBoolean(column, isNull)); break;
+    case stBoolean: statement->SetColumnBoolean(index, row.GetBoolean(column, isNull)); break;
     case stByte: statement->SetByte(index, row.GetByte(column, isNull)); break;
     case stShort: statement->SetShort(index, row.GetShort(column, isNull)); break;
     case stInteger: statement->SetInt(index, row.GetInt(column, isNull)); break;

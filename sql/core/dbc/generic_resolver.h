@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "sql/core/dbc/cached_result_set.h"
@@ -59,6 +60,7 @@ public:
   // then its connection's.
   TZGenericCachedResolver(const Ref<IZStatement>& statement, const Ref<IZResultSetMetadata>& metadata);
 
+  void BeginPosts(IZCachedResultSet* sender) override;
   void CalculateDefaults(IZCachedResultSet* sender, TZRowAccessor* rowAccessor) override;
   void PostUpdates(IZCachedResultSet* sender, TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor,
                    TZRowAccessor* newRowAccessor) override;
@@ -197,8 +199,10 @@ private:
   // `column`, read afresh; null without database metadata.
   Ref<IZResultSet> FreshColumnListing(int column);
   // The default expression of each column of that table that has one, by
-  // name, as the table has them now.
-  std::map<AnsiString, AnsiString> CurrentDefaults(int column);
+  // name, as the table has them now: listed once in a pass of posts, so a
+  // bulk insert does not list the catalogue once per row.
+  const std::map<AnsiString, AnsiString>& CurrentDefaults(int column);
+  std::optional<std::map<AnsiString, AnsiString>> passDefaults_;
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);

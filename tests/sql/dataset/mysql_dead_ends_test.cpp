@@ -114,15 +114,18 @@ TEST_F(MySQLDeadEndsTest, SerialKeyOfANewRowIsReadBack) {
   EXPECT_EQ(Client("select id, v from ds_serial order by id"), "18446744073709551610\t1\n18446744073709551611\t3\n");
 }
 
-// ENUM('Y','N') is a flag, written back as its own member; its invalid
-// member '' is no flag and is refused by name. Members of other letters
-// (ENUM('y','n')) are texts and come back as themselves.
+// ENUM('Y','N') and ENUM('N','Y') are flags, written back and compared as
+// their own members (a number would pick a member by its place); the
+// invalid member '' is no flag and is refused by name. Members of other
+// letters (ENUM('y','n')) are texts and come back as themselves. Keyless,
+// so the flags are in each row's condition too.
 TEST_F(MySQLDeadEndsTest, EnumFlagsComeBackAsThemselves) {
-  Client("DROP TABLE IF EXISTS ds_flags; CREATE TABLE ds_flags (id INT PRIMARY KEY, f ENUM('Y','N'),"
-         " t ENUM('y','n') COLLATE latin1_bin, o INT) CHARACTER SET latin1;"
-         " INSERT INTO ds_flags VALUES (1, 'Y', 'y', 0), (2, 'N', 'n', 0), (3, NULL, NULL, 0);");
-  Open("select id, f, t, o from ds_flags order by id");
+  Client("DROP TABLE IF EXISTS ds_flags; CREATE TABLE ds_flags (id INT, f ENUM('Y','N'),"
+         " t ENUM('y','n') COLLATE latin1_bin, o INT, g ENUM('N','Y')) CHARACTER SET latin1;"
+         " INSERT INTO ds_flags VALUES (1, 'Y', 'y', 0, 'Y'), (2, 'N', 'n', 0, 'N'), (3, NULL, NULL, 0, NULL);");
+  Open("select id, f, t, o, g from ds_flags order by id");
   EXPECT_EQ(query->FieldNamed("f")->DataType(), ftBoolean);
+  EXPECT_EQ(query->FieldNamed("g")->DataType(), ftBoolean);
   EXPECT_EQ(query->FieldNamed("t")->DataType(), ftString);
   EXPECT_EQ(Column(query, "t"), (std::vector<AnsiString>{"y", "n", ""}));
   for (query->First(); !query->Eof(); query->Next()) {
@@ -132,12 +135,19 @@ TEST_F(MySQLDeadEndsTest, EnumFlagsComeBackAsThemselves) {
   }
   query->First();
   EXPECT_TRUE(query->FieldNamed("f")->ValueAsBoolean());
+  EXPECT_TRUE(query->FieldNamed("g")->ValueAsBoolean());
   query->Edit();
   query->FieldNamed("f")->SetValueAsBoolean(false);
+  query->FieldNamed("g")->SetValueAsBoolean(false);
+  query->Post();
+  query->Next();
+  query->Edit();
+  query->FieldNamed("g")->SetValueAsBoolean(true);
   query->Post();
   query->Close();
-  EXPECT_EQ(Client("select id, f, t, o from ds_flags order by id"), "1\tN\ty\t1\n2\tN\tn\t1\n3\tNULL\tNULL\t1\n");
-  Client("SET SESSION sql_mode = ''; INSERT INTO ds_flags VALUES (4, '', 'y', 0);");
+  EXPECT_EQ(Client("select id, f, t, o, g from ds_flags order by id"),
+            "1\tN\ty\t1\tN\n2\tN\tn\t1\tY\n3\tNULL\tNULL\t1\tNULL\n");
+  Client("SET SESSION sql_mode = ''; INSERT INTO ds_flags VALUES (4, '', 'y', 0, 'N');");
   EXPECT_EQ(Client("select id, f from ds_flags where id = 4"), "4\t\n");
   EXPECT_EQ(ErrorOf<Exception>([&] {
               Open("select id, f from ds_flags order by id");

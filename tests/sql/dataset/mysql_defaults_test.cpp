@@ -140,4 +140,35 @@ TEST_F(MySQLDefaultsTest, ANewRowGetsTheDefaultTheTableHasNow) {
   EXPECT_EQ(Client("select id, e, n from ds_new_default order by id"), "4\tagain\t3\n");
 }
 
+// Rows appended with cached updates list the table's columns once when
+// they are applied, not once per row, and still take a default altered
+// before they are applied.
+TEST_F(MySQLDefaultsTest, AppliedRowsListTheColumnsOnceAndTakeTheDefaultOfThatMoment) {
+  Client("DROP TABLE IF EXISTS ds_pass_default; CREATE TABLE ds_pass_default (id INT PRIMARY KEY,"
+         " e VARCHAR(5) DEFAULT 'old', n INT DEFAULT 1) CHARACTER SET utf8mb4;");
+  query->SetCachedUpdates(true);
+  Open("select id, e, n from ds_pass_default");
+  const auto appendAndApply = [&](int first, int count) {
+    const std::size_t listedBefore = SentStatements("SHOW COLUMNS FROM").size();
+    for (int id = first; id < first + count; ++id) {
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(id);
+      query->Post();
+    }
+    query->SetCachedUpdates(false);
+    query->SetCachedUpdates(true);
+    return SentStatements("SHOW COLUMNS FROM").size() - listedBefore;
+  };
+  EXPECT_EQ(appendAndApply(1, 3), 1u);
+  // Altered while the next rows wait in the cache.
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(4);
+  query->Post();
+  Client("ALTER TABLE ds_pass_default ALTER e SET DEFAULT 'new', ALTER n SET DEFAULT 2;");
+  EXPECT_EQ(appendAndApply(5, 3), 1u);
+  query->Close();
+  EXPECT_EQ(Client("select group_concat(id, e, n order by id) from ds_pass_default"),
+            "1old1,2old1,3old1,4new2,5new2,6new2,7new2\n");
+}
+
 }  // namespace
