@@ -149,7 +149,6 @@ public:
   void SetDefaultValue(int parameterIndex, const AnsiString& value) override final;
   void SetNull(int parameterIndex, TZSQLType sqlType) override;
   void SetBoolean(int parameterIndex, bool value) override;
-  void SetColumnBoolean(int parameterIndex, bool value) override { SetBoolean(parameterIndex, value); }
   void SetByte(int parameterIndex, std::int8_t value) override;
   void SetShort(int parameterIndex, std::int16_t value) override;
   void SetInt(int parameterIndex, int value) override;

@@ -240,7 +240,7 @@ void BindRowColumn(IZPreparedStatement* statement, int index, TZRowAccessor& row
                    bool emptyBlobAsNull) {
   bool isNull = false;
   switch (type) {
-    case stBoolean: statement->SetColumnBoolean(index, row.GetBoolean(column, isNull)); break;
+    case stBoolean: statement->SetBoolean(index, row.GetBoolean(column, isNull)); break;
     case stByte: statement->SetByte(index, row.GetByte(column, isNull)); break;
     case stShort: statement->SetShort(index, row.GetShort(column, isNull)); break;
     case stInteger: statement->SetInt(index, row.GetInt(column, isNull)); break;

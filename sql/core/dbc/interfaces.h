@@ -166,9 +166,6 @@ public:
   virtual void SetDefaultValue(int parameterIndex, const AnsiString& value) = 0;
   virtual void SetNull(int parameterIndex, TZSQLType sqlType) = 0;
   virtual void SetBoolean(int parameterIndex, bool value) = 0;
-  // A Boolean read from a Boolean column of this driver's results, bound to
-  // be written back to such a column or compared with it.
-  virtual void SetColumnBoolean(int parameterIndex, bool value) = 0;
   virtual void SetByte(int parameterIndex, std::int8_t value) = 0;
   virtual void SetShort(int parameterIndex, std::int16_t value) = 0;
   virtual void SetInt(int parameterIndex, int value) = 0;

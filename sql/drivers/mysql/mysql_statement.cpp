@@ -193,10 +193,6 @@ AnsiString TZMySQLPreparedStatement::ParameterLiteral(int paramIndex) {
 
   TZSQLType type = InParamTypes[paramIndex];
   if (type == stUnknown) type = TypeOfValue(value);
-  // A Boolean goes as 1 or 0, which every numeric, BIT and text column
-  // stores as the user means it; a letter would be 0 in a number column
-  // of a session that is not strict.
-  if (type == stBoolean) return SoftVarManager()->GetAsBoolean(value) ? "1" : "0";
   AnsiString literal;
   if (ScalarParameterLiteral(type, value, literal)) return literal;
   switch (type) {

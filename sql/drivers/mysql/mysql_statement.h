@@ -53,11 +53,6 @@ public:
   TZMySQLPreparedStatement(Ref<IZMySQLPlainDriver> plainDriver, Ref<IZMySQLConnection> connection,
                            const AnsiString& sql, TStrings* properties);
 
-  // A Boolean column of a result is an ENUM('Y','N') or ENUM('N','Y') flag:
-  // its value goes as the member's letter, which a number would pick by
-  // position.
-  void SetColumnBoolean(int parameterIndex, bool value) override { SetString(parameterIndex, value ? "Y" : "N"); }
-
 protected:
   Ref<IZStatement> NewExecStatement() override;
   // Every parameter type gets a literal: escaped and quoted texts, numbers

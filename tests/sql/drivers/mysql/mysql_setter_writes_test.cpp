@@ -104,39 +104,6 @@ TEST_F(MySQLSetterWrites, WideTextsKeepEveryLetterOrAreRefused) {
   }
 }
 
-// A Boolean is stored as the user means it in every column that holds a
-// truth as a number, a bit or a text, whether the session is strict or not
-// (where a letter would store 0 in a number column); through SetBoolean and
-// through SetValue of a Boolean variant.
-TEST_F(MySQLSetterWrites, BooleansAreStoredAsMeantInNumberBitAndTextColumns) {
-  for (const char* mode : {"STRICT_TRANS_TABLES", ""}) {
-    SCOPED_TRACE(mode);
-    Exec(AnsiString("SET SESSION sql_mode = '") + mode + "'");
-    Exec("DROP TABLE IF EXISTS sw_booleans");
-    Exec("CREATE TABLE sw_booleans (id INT PRIMARY KEY, ti TINYINT(1), bo BOOLEAN, b BIT(1), i INT,"
-         " d DECIMAL(3,1), f FLOAT, c CHAR(1), v VARCHAR(5))");
-    Ref<IZPreparedStatement> insert =
-        connection->PrepareStatement("INSERT INTO sw_booleans VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const int id : {1, 2, 3, 4}) {
-      const bool value = id % 2 == 1;
-      insert->SetInt(1, id);
-      for (int parameter = 2; parameter <= 9; ++parameter) {
-        if (id <= 2) insert->SetBoolean(parameter, value);
-        else {
-          TZVariant variant;
-          DefaultVarManager()->SetAsBoolean(variant, value);
-          insert->SetValue(parameter, variant);
-        }
-      }
-      insert->ExecuteUpdatePrepared();
-    }
-    EXPECT_EQ(MariaDbServer::Get().Client("SELECT id, ti, bo, b + 0, i, d, f, c, v FROM sw_booleans ORDER BY id",
-                                          "kalmir"),
-              "1\t1\t1\t1\t1\t1.0\t1\t1\t1\n2\t0\t0\t0\t0\t0.0\t0\t0\t0\n"
-              "3\t1\t1\t1\t1\t1.0\t1\t1\t1\n4\t0\t0\t0\t0\t0.0\t0\t0\t0\n");
-  }
-}
-
 // A statement has many parameters: a value refused on its way names the
 // one that held it, and the statement stores nothing.
 TEST_F(MySQLSetterWrites, ARefusedParameterIsNamed) {

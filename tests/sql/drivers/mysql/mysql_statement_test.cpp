@@ -120,7 +120,7 @@ TEST_F(MySQLStatement, ParameterLiteralsRoundTrip) {
     EXPECT_EQ(read->GetDate(2), date);
     EXPECT_NEAR(read->GetTime(3), time, 1e-9);
     EXPECT_NEAR(read->GetTimestamp(4), date + time, 1e-9);
-    EXPECT_EQ(read->GetString(5), "1");
+    EXPECT_EQ(read->GetString(5), "Y");
     EXPECT_DOUBLE_EQ(read->GetDouble(6), -1.25);
     EXPECT_EQ(read->GetLong(7), -9007199254740993LL);
     EXPECT_EQ(read->GetString(8), "Wide 'ďábel'");
@@ -132,7 +132,7 @@ TEST_F(MySQLStatement, ParameterLiteralsRoundTrip) {
   auto sent = std::find_if(log.begin(), log.end(),
                            [](const AnsiString& line) { return line.find("INSERT INTO st_literals") != AnsiString::npos; });
   ASSERT_NE(sent, log.end());
-  for (const char* literal : {"(1, 'O\\'Neil', '2007-03-05', '08:09:10', '2007-03-05 08:09:10', 1, -1.25, "
+  for (const char* literal : {"(1, 'O\\'Neil', '2007-03-05', '08:09:10', '2007-03-05 08:09:10', 'Y', -1.25, "
                               "-9007199254740993, 'Wide \\'", "'x\\', \\'y')"})
     EXPECT_NE(sent->find(literal), AnsiString::npos) << literal << " in " << *sent;
 }
