@@ -1,8 +1,9 @@
 // Encoding and decoding of day numbers and the local clock. Day numbers are
-// split through TTimeStamp, rounding to whole milliseconds first, so a value a
-// hair below midnight decodes as the next day's 0:00 rather than 23:59:59.999.
-// A moment measurably before midnight (a server's 23:59:59.9996) stays in
-// its day as 23:59:59.999: its texts never show the next day.
+// split through TTimeStamp into whole milliseconds. A value a hair below a
+// millisecond, the rounding of the double that holds it, decodes as that
+// millisecond (10:00:00, not 09:59:59.999); a moment measurably before it (a
+// server's 13:59:59.9996 or 23:59:59.999999) keeps its millisecond cut, so
+// its texts never show the next second or the next day.
 #include "platform/rtl/datetime.h"
 
 #include <algorithm>
@@ -24,23 +25,28 @@ constexpr int kDaysPer4Years = 1461;
 // Far beyond the last representable date (9999-12-31 is about 2.9 million),
 // small enough that the milliseconds fit comfortably into 64 bits.
 constexpr double kMaxDays = 1e9;
-// How far below midnight a value lies when it is a moment of that day and
-// not the rounding noise of a double: a few of its last bits at 9999-12-31,
-// half the 100 microseconds some servers count in.
-constexpr double kBeforeMidnightMs = 0.05;
+// How far below a millisecond a value may lie and still be taken for it:
+// the rounding of its arithmetic near day 0, well below the microsecond
+// servers count in.
+constexpr double kRoundingNoiseMs = 1e-4;
 
 }  // namespace
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   if (!(std::fabs(value) < kMaxDays)) return {0, 0};
-  // The time of day of a negative value counts toward zero: split |value|.
-  const double exact = std::fabs(value * kMSecsPerDay);
-  int64_t magnitude = static_cast<int64_t>(std::nearbyint(exact));
-  if (magnitude % kMSecsPerDay == 0 && static_cast<double>(magnitude) - exact > kBeforeMidnightMs) --magnitude;
-  const int64_t ms = value < 0 ? -magnitude : magnitude;
-  int32_t days = static_cast<int32_t>(magnitude / kMSecsPerDay);
-  int32_t time = static_cast<int32_t>(magnitude % kMSecsPerDay);
-  return {time, ms < 0 ? kDateDelta - days : kDateDelta + days};
+  // The time of day of a negative value counts toward zero: split |value|
+  // (the split is exact, so far from day 0 the fraction loses no bits).
+  const double whole = std::fabs(value);
+  const double day = std::trunc(whole);
+  const double exact = (whole - day) * kMSecsPerDay;
+  int64_t time = static_cast<int64_t>(std::nearbyint(exact));
+  // Far from day 0 a step of the double is coarser than the noise floor
+  // (40 microseconds in 9999): below most of a step is a moment of its own.
+  const double step = (std::nextafter(whole, INFINITY) - whole) * kMSecsPerDay;
+  if (static_cast<double>(time) - exact > std::max(kRoundingNoiseMs, 0.75 * step)) --time;
+  int32_t days = static_cast<int32_t>(day);
+  if (time == kMSecsPerDay) ++days, time = 0;
+  return {static_cast<int32_t>(time), value < 0 ? kDateDelta - days : kDateDelta + days};
 }
 
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {

@@ -291,8 +291,11 @@ void TZGenericCachedResolver::CheckMomentFits(TZRowAccessor& row, int column) {
   if (type != stTime && type != stTimestamp) return;
   bool isNull = false;
   const TDateTime value = row.GetTimestamp(column, isNull);
-  if (!isNull && !IsWholeMicrosecond(value))
+  if (isNull) return;
+  if (!IsWholeMicrosecond(value))
     throw EZSQLException(Format(SZMomentFinerThanMicrosecond, {Metadata->GetColumnName(column)}));
+  if (KeepsWholeSeconds(column) && SqlMomentParts(value).microsecond != 0)
+    throw EZSQLException(Format(SZMomentFinerThanSecond, {Metadata->GetColumnName(column), SqlTimestampText(value)}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {

@@ -33,6 +33,10 @@ inline constexpr char SZInexactRowCondition[] =
 // server would round: refused, naming the column, before anything is sent.
 inline constexpr char SZMomentFinerThanMicrosecond[] =
     "Column %s: the moment has a fraction finer than a microsecond and cannot be stored exactly";
+// A moment with a fraction of a second for a column of whole seconds, which
+// the server would drop without a word.
+inline constexpr char SZMomentFinerThanSecond[] =
+    "Column %s: the moment %s has a fraction of a second, which the column does not keep";
 
 // Binds column `column` of row to parameter `index` by the column's SQL type;
 // a null value binds NULL of that type. A blob without a value (empty, which
@@ -76,6 +80,9 @@ protected:
   // every change). A post that keeps it as it was leaves it out of the SET
   // list, so that the server's value stands; none here.
   virtual bool IsServerUpdated(int) { return false; }
+  // Whether a moment column keeps whole seconds only (a date with its time
+  // of day); none here.
+  virtual bool KeepsWholeSeconds(int /*column*/) { return false; }
   // The first integer column the metadata marks auto-increment (1-based);
   // 0 when there is none. The column whose value the server may give.
   static int FirstAutoIncrementIntegerColumn(IZResultSetMetadata& metadata);
@@ -150,8 +157,8 @@ protected:
   // so that an UPDATE to NULL writes NULL.
   void FillStatement(IZPreparedStatement* statement, const TZResolverParameters& columns,
                      TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
-  // Refuses, by SZMomentFinerThanMicrosecond, a time or moment of the row
-  // that the server would round.
+  // Refuses, by SZMomentFinerThanMicrosecond or SZMomentFinerThanSecond, a
+  // time or moment of the row that the server would round or cut.
   void CheckMomentFits(TZRowAccessor& row, int column);
   // SZInexactRowCondition with the floating-point columns of the row
   // condition when a post reached no row; empty otherwise.

@@ -11,6 +11,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/utf8.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/ado/ado_messages.h"
 
@@ -137,6 +138,10 @@ TDateTime TimeOf(int hour, int minute, int second, int millisecond) {
 // Before 1899-12-30 the time of day counts toward zero.
 TDateTime Combine(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
+[[noreturn]] void RaiseMomentNotHeld(std::string_view text, const AnsiString& what) {
+  throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentNotHeld, {AnsiString(text), what}));
+}
+
 void Widen(Recordset15::Column& column, std::size_t length) {
   column.definedSize = std::max(column.definedSize, static_cast<int>(std::min<std::size_t>(length, INT32_MAX)));
 }
@@ -226,13 +231,59 @@ Variant TextValue(std::string_view utf8, const AnsiString& what) {
   return Variant(std::move(text));
 }
 
-TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value) {
+TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value, const AnsiString& what) {
   // The whole fraction, which may hold microseconds, in one division so
   // that the time of day stays as near as a double comes.
   TimeOf(value.hour, value.minute, value.second, 0);  // refuses an impossible time
   const double seconds = value.hour * 3600.0 + value.minute * 60 + value.second + value.fraction / kNanosecondsPerSecond;
-  return Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay);
+  const TDateTime moment = Combine(DateOf(value.year, value.month, value.day), seconds / kSecondsPerDay);
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%09u", value.year, value.month,
+                                   value.day, value.hour, value.minute, value.second,
+                                   static_cast<unsigned>(value.fraction));
+  // Nanoseconds beyond the microsecond are kept by no day number either.
+  if (value.fraction % 1000 != 0 || !MomentKeepsFraction(text, static_cast<std::size_t>(length) - 3, moment))
+    RaiseMomentNotHeld({text, static_cast<std::size_t>(length)}, what);
+  return moment;
 }
+
+namespace {
+
+// A date or moment of the data source's text, a zone offset after its time
+// dropped (the system's values keep the time the session's zone shows); a
+// text that is no such value (a zero date for infinity, a BC moment, a year
+// past 9999) or a fraction the day number cannot keep is refused by name.
+TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what) {
+  std::string_view plain = text;
+  if (const std::size_t zone = plain.find_first_of("+-", 19); plain.size() > 19 && zone != std::string_view::npos)
+    plain = plain.substr(0, zone);
+  const std::string body(plain);
+  TDateTime value = 0;
+  if (!(date ? TryColumnDate(body.c_str(), body.size(), value) : TryColumnTimestamp(body.c_str(), body.size(), value)))
+    RaiseMomentNotHeld(text, what);
+  return value;
+}
+
+// A date or moment column's value: the server's text or ODBC's structure.
+Variant ReadMoment(SQLHSTMT statement, SQLUSMALLINT number, const Recordset15::Column& column, std::string& buffer,
+                   const AnsiString& what) {
+  const bool date = column.kind == AdoValueKind::Date;
+  if (column.momentsAsText) {
+    std::size_t length = 0;
+    if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+    return Variant::OfFloat(varDate, ServerMoment({buffer.data(), length}, date, what));
+  }
+  if (date) {
+    SQL_DATE_STRUCT value{};
+    if (!ReadFixed(statement, number, SQL_C_TYPE_DATE, value)) return Null();
+    return Variant::OfFloat(varDate, DateOf(value.year, value.month, value.day));
+  }
+  SQL_TIMESTAMP_STRUCT value{};
+  if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, value)) return Null();
+  return Variant::OfFloat(varDate, MomentOf(value, what));
+}
+
+}  // namespace
 
 Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15::Column& column,
                   std::string& buffer) {
@@ -250,11 +301,8 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
       double value = 0;
       return ReadFixed(statement, number, SQL_C_DOUBLE, value) ? Variant::OfFloat(column.varType, value) : Null();
     }
-    case AdoValueKind::Date: {
-      SQL_DATE_STRUCT value{};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_DATE, value)) return Null();
-      return Variant::OfFloat(varDate, DateOf(value.year, value.month, value.day));
-    }
+    case AdoValueKind::Date:
+    case AdoValueKind::Timestamp: return ReadMoment(statement, number, column, buffer, what());
     case AdoValueKind::Time: {
       // ODBC's time structure has no fraction of a second: the text keeps it.
       std::size_t length = 0;
@@ -262,11 +310,6 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
       TDateTime time = 0;
       if (!TryReadSqlTime(std::string_view(buffer.data(), length), time)) RaiseBadDate();
       return Variant::OfFloat(varDate, time);
-    }
-    case AdoValueKind::Timestamp: {
-      SQL_TIMESTAMP_STRUCT value{};
-      if (!ReadFixed(statement, number, SQL_C_TYPE_TIMESTAMP, value)) return Null();
-      return Variant::OfFloat(varDate, MomentOf(value));
     }
     case AdoValueKind::Binary: {
       std::size_t length = 0;

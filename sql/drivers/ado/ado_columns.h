@@ -24,6 +24,10 @@ struct Recordset15::Column {
   TVarType varType = varString;  // of integer and float values
   unsigned flags = 0;              // DBCOLUMNFLAGS_*
   Ref<::Properties> properties;
+  // Dates and moments read as text (PostgreSQL): its ODBC driver's
+  // structures give a date's infinity as today and a BC moment as AD, where
+  // its text shows them as no date or with their era.
+  bool momentsAsText = false;
 };
 
 namespace ado_odbc {
@@ -43,8 +47,10 @@ bool IsLongType(int adoType);
 // in for its bytes would be a value never stored.
 Variant TextValue(std::string_view utf8, const AnsiString& what);
 // A moment ODBC gives as a structure, to its microsecond; the
-// documented error for an impossible one.
-TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value);
+// documented error for an impossible one, and a refusal naming what holds
+// it ("column v in row 3", "parameter p") for one the day number cannot
+// keep ("9999-12-31 23:59:59.999999" would be the next day).
+TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value, const AnsiString& what);
 
 // The value of column number in the current row, row (from 1; Null for SQL
 // NULL); text and binary values widen the column's defined size when longer.

@@ -416,6 +416,7 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
     }
     const std::string& buffer = binding.buffer;
     auto bytes = [&] { return OutputBytes(*items[i], buffer, binding.indicator, binding.type.cType); };
+    const auto name = [&] { return "parameter " + (items[i]->Name().empty() ? IntToStr(int(i) + 1) : items[i]->Name()); };
     switch (binding.type.kind) {
       case BindKind::Integer: items[i]->SetValue(Variant(static_cast<std::int64_t>(Load<SQLBIGINT>(buffer)))); break;
       case BindKind::Boolean: items[i]->SetValue(Variant(Load<SQLCHAR>(buffer) != 0)); break;
@@ -435,11 +436,11 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         break;
       }
       case BindKind::Timestamp:
-        items[i]->SetValue(Variant::OfFloat(varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer))));
+        items[i]->SetValue(Variant::OfFloat(
+            varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer), name())));
         break;
       case BindKind::Text:
-        items[i]->SetValue(ado_odbc::TextValue(
-            bytes(), "parameter " + (items[i]->Name().empty() ? IntToStr(int(i) + 1) : items[i]->Name())));
+        items[i]->SetValue(ado_odbc::TextValue(bytes(), name()));
         break;
       case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }

@@ -235,8 +235,11 @@ void Recordset15::OpenResult(Ref<Connection15> connection, std::shared_ptr<ado_o
   if (!SQL_SUCCEEDED(SQLRowCount(handle, &affected))) affected = -1;
   recordsAffected = Variant(static_cast<int>(affected));
   if (count > 0) {
-    for (SQLUSMALLINT number = 1; number <= count; ++number)
+    const bool serverText = connection_ && SameText(connection_->DbmsName(), "PostgreSQL");
+    for (SQLUSMALLINT number = 1; number <= count; ++number) {
       columns_.push_back(ado_odbc::DescribeColumn(handle, number));
+      columns_.back().momentsAsText = serverText;
+    }
     // Field objects are never freed before the recordset, as callers may hold them.
     while (fieldItems_.size() < columns_.size())
       fieldItems_.push_back(std::make_unique<Field>(this, static_cast<int>(fieldItems_.size())));
@@ -259,7 +262,8 @@ void Recordset15::ReadRows() {
       try {
         values_.push_back(ado_odbc::ReadValue(handle, number, rowCount_ + 1, columns_[number - 1], buffer));
       } catch (const EAdoError& e) {
-        if (e.SqlState() != kAdoStateNotUtf8) throw;
+        // A value refused by name fails its reader, not the rows around it.
+        if (e.SqlState() != kAdoStateNotUtf8 && e.SqlState() != kAdoStateDateOverflow) throw;
         refused_[values_.size()] = std::current_exception();
         values_.push_back(Null());
       }

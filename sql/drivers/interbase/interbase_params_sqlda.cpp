@@ -35,6 +35,7 @@ void Put(char* data, T value) {
 // what the type cannot hold: such a value is refused before it goes.
 constexpr char kRoundedValue[] = "The value %s of parameter %d would be rounded by its column (%s)";
 constexpr int kMicrosPerTick = 100;
+constexpr char kTimeOfDayDropped[] = "The value %s of parameter %d would be cut to its day by its column (DATE)";
 
 // The fewest decimal digits that read back as the number; a long double
 // that is a double takes the double's, which is what its caller meant.
@@ -80,6 +81,11 @@ AnsiString TZParamsSQLDA::DescribedTypeName(int index) {
 
 void TZParamsSQLDA::RefuseRounding(int index, const AnsiString& value) {
   throw EZIBConvertError(Format(kRoundedValue, {value, index + 1, DescribedTypeName(index)}));
+}
+
+void TZParamsSQLDA::RefuseTimeOfDayInDate(int index, TDateTime value) {
+  if ((Var(index).sqltype & ~1) == SQL_TYPE_DATE && !NullState(index) && value != std::trunc(value))
+    throw EZIBConvertError(Format(kTimeOfDayDropped, {SqlTimestampText(value), index + 1}));
 }
 
 void TZParamsSQLDA::CheckNumberFits(int index, long double value) {
@@ -276,11 +282,13 @@ void TZParamsSQLDA::UpdateDate(int index, TDateTime value) {
 }
 
 void TZParamsSQLDA::UpdateTime(int index, TDateTime value) {
+  RefuseTimeOfDayInDate(index, value);
   SetFieldType(index, sizeof(ISC_TIME), 0, SQL_TYPE_TIME + 1);
   UpdateDateTime(index, value);
 }
 
 void TZParamsSQLDA::UpdateTimestamp(int index, TDateTime value) {
+  RefuseTimeOfDayInDate(index, value);
   SetFieldType(index, sizeof(ISC_TIMESTAMP), 0, SQL_TIMESTAMP + 1);
   UpdateDateTime(index, value);
 }

@@ -58,6 +58,9 @@ private:
   // for a number a described FLOAT would round.
   void CheckNumberFits(int index, long double value);
   [[noreturn]] void RefuseRounding(int index, const AnsiString& value);
+  // EZIBConvertError for a time of day given to a described DATE, which the
+  // server would drop without a word (before the type is re-described).
+  void RefuseTimeOfDayInDate(int index, TDateTime value);
   AnsiString DescribedTypeName(int index);
   void Stored(int index);
 

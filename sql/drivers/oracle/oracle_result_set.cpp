@@ -107,6 +107,12 @@ void TZOracleResultSet::Open() {
   TZAbstractResultSet::Open();
 }
 
+std::vector<bool> TZOracleResultSet::WholeSecondColumns() const {
+  std::vector<bool> result;
+  for (int i = 1; outVars_ && i <= outVars_->ActualNum; ++i) result.push_back(outVars_->Variable(i).DataType == 12);
+  return result;
+}
+
 void TZOracleResultSet::Close() {
   parameterBlobs_.clear();
   FreeVarBlock(plainDriver_.get(), outVars_);

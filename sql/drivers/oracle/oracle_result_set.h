@@ -26,6 +26,8 @@ public:
   // LOB parameters the query still reads: kept until the first fetch ran
   // the query, or until Close.
   void KeepParameterBlobs(std::vector<Ref<IZBlob>> blobs) { parameterBlobs_ = std::move(blobs); }
+  // For each column, whether it is a DATE: a moment to the second.
+  std::vector<bool> WholeSecondColumns() const;
 
   void Open() override;
   void Close() override;

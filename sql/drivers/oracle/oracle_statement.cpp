@@ -55,7 +55,7 @@ Ref<IZResultSet> OpenOracleResultSet(const Ref<IZOraclePlainDriver>& plainDriver
   native->KeepParameterBlobs(std::move(parameterBlobs));
   if (statement->GetResultSetConcurrency() != rcUpdatable && statement->GetResultSetType() == rtForwardOnly)
     return native;
-  auto resolver = MakeRef<TZOracleCachedResolver>(statement, native->GetMetadata());
+  auto resolver = MakeRef<TZOracleCachedResolver>(statement, native->GetMetadata(), native->WholeSecondColumns());
   auto cached = MakeRef<TZCachedResultSet>(native, sql, resolver);
   cached->SetConcurrency(rcUpdatable);
   return cached;

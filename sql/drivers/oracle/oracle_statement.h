@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "sql/core/dbc/abstract_statement.h"
 #include "sql/core/dbc/generic_resolver.h"
@@ -89,8 +90,20 @@ private:
 
 class TZOracleCachedResolver : public TZGenericCachedResolver {
 public:
-  using TZGenericCachedResolver::TZGenericCachedResolver;
+  // wholeSeconds: for each column (from 0), whether it is a DATE, which
+  // keeps a moment to the second.
+  TZOracleCachedResolver(const Ref<IZStatement>& statement, const Ref<IZResultSetMetadata>& metadata,
+                         std::vector<bool> wholeSeconds = {})
+      : TZGenericCachedResolver(statement, metadata), wholeSeconds_(std::move(wholeSeconds)) {}
   // The generic text, made a query on DUAL: " FROM DUAL" is appended, or
   // the text is cut after its first FROM and " DUAL" appended.
   AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;
+
+protected:
+  bool KeepsWholeSeconds(int column) override {
+    return column >= 1 && column <= static_cast<int>(wholeSeconds_.size()) && wholeSeconds_[column - 1];
+  }
+
+private:
+  std::vector<bool> wholeSeconds_;
 };

@@ -96,6 +96,43 @@ TEST(DayNumbers, AMomentInTheLastHalfMillisecondStaysInItsDay) {
     }
 }
 
+// A moment measurably before a millisecond shows its millisecond cut, never
+// the next second or day, from near day 0 to 9999 (where a step of the double
+// is 40 microseconds); a whole millisecond shows as itself whatever the
+// rounding of the sum that built it. (Near year 1 a step is 10 microseconds.)
+TEST(DayNumbers, AShownTimeIsCutNeverCarriedIntoTheNextSecond) {
+  const struct {
+    int year, month, day;
+    double msOfDay;  // may hold a fraction of a millisecond
+    const char* shown;
+  } cases[] = {
+      {2024, 2, 3, 50399999.6, "2024-02-03 13:59:59.999"},
+      {2024, 2, 3, 86399999.999, "2024-02-03 23:59:59.999"},
+      {2024, 2, 3, 43200000.9, "2024-02-03 12:00:00.000"},
+      {9999, 12, 31, 86399999.96, "9999-12-31 23:59:59.999"},
+      {9999, 12, 31, 50399999.6, "9999-12-31 13:59:59.999"},
+      {1899, 12, 29, 86399999.999, "1899-12-29 23:59:59.999"},
+      {1, 1, 1, 59999.98, "0001-01-01 00:00:59.999"},
+      {2024, 2, 3, 36000000, "2024-02-03 10:00:00.000"},
+      {9999, 12, 31, 36000000, "9999-12-31 10:00:00.000"},
+      {1, 1, 1, 36000001, "0001-01-01 10:00:00.001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const TDateTime day = EncodeDate(c.year, c.month, c.day);
+    const TDateTime time = c.msOfDay / kMSecsPerDay;
+    const TDateTime moment = day < 0 ? day - time : day + time;
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", moment), c.shown);
+    if (static_cast<int>(c.msOfDay) == c.msOfDay) {
+      // Built as the clock and the readers build a moment.
+      const TDateTime sum =
+          EncodeTime(static_cast<int>(c.msOfDay) / 3600000, 0, 0, 0) + std::fmod(c.msOfDay, 3600000) / kMSecsPerDay;
+      const TDateTime built = day < 0 ? day - sum : day + sum;
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", built), c.shown);
+    }
+  }
+}
+
 TEST(DayNumbers, OutOfRangeValuesDecodeAsZeros) {
   int y, m, d;
   for (double v : {-1e6, 1e300, double(NAN), double(INFINITY)}) {

@@ -17,7 +17,11 @@ SQLITE_TX = (["test_sqlite_statements"], "AutoCommitWritesSurvive")
 PG_TX = (["test_postgresql_driver"], "AutoCommitOffWithoutIsolation")
 ADO_TX = (["test_ado_driver"], "ChangingTheLevelCommits")
 ASA_UNSIGNED = (["test_asa"], "ASAUnsigned|ASATypes")
-LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond")
+LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond|CutNeverCarried")
+# Moments no day number holds: ADO's reads on both ODBC drivers, a DATE's
+# dropped time of day on Firebird and the Oracle double.
+ADO_MOMENTS = (["test_ado_statements"], "AdoResultSet.MomentsNoDayNumberHolds")
+ORACLE_DATE = (["test_oracle"], "APostedFractionOfASecondADateWouldDrop")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 # The round-trip and write oracles over the client doubles: every value read
@@ -114,8 +118,10 @@ FAULTS = [
      '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stInteger}', '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort}', ASA_UNSIGNED),
     # Moments and texts the drivers share.
     ("the last half millisecond of a day shown as the next day", "platform/rtl/datetime.cpp",
-     "static_cast<double>(magnitude) - exact > kBeforeMidnightMs) --magnitude;",
-     "static_cast<double>(magnitude) - exact > 1e9) --magnitude;", LAST_HALF_MS),
+     "  if (time == kMSecsPerDay) ++days, time = 0;", "  if (time == kMSecsPerDay) ++days, time = 0;\n"
+     "  if (time == kMSecsPerDay - 1 && exact > time + 0.5) ++days, time = 0;", LAST_HALF_MS),
+    ("a shown time carried into the next second", "platform/rtl/datetime.cpp",
+     "std::max(kRoundingNoiseMs, 0.75 * step)) --time;", "1e9) --time;", LAST_HALF_MS),
     ("a number handed out as text with decimals read as the whole number 0", "sql/core/dbc/row_accessor_slots.h",
      'if (!TryStrToDecimal(text, value)) throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a whole number")}));',
      "if (!TryStrToDecimal(text, value)) return 0;", TEXT_NUMBERS),
@@ -808,6 +814,18 @@ FAULTS += [
      "sql/drivers/postgresql/postgresql_connection.cpp",
      "  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);", "  if (GetAutoCommit()) return;",
      (["test_postgresql_driver"], "PostgreSQLTransactions.WithoutIsolation")),
+    ("moments: ADO reads 9999-12-31 23:59:59.999999 of an ODBC structure as the next day",
+     "sql/drivers/ado/ado_columns.cpp", "  if (value.fraction % 1000 != 0 || !MomentKeepsFraction(",
+     "  if (false && !MomentKeepsFraction(", ADO_MOMENTS),
+    ("moments: ADO reads PostgreSQL's infinity and years past 9999 from the ODBC structure",
+     "sql/drivers/ado/ado_objects_recordset.cpp", "      columns_.back().momentsAsText = serverText;",
+     "      columns_.back().momentsAsText = false;", ADO_MOMENTS),
+    ("moments: Firebird DATE parameter drops a time of day", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "  if ((Var(index).sqltype & ~1) == SQL_TYPE_DATE && !NullState(index) && value != std::trunc(value))",
+     "  if (false)", FIREBIRD_ROUNDING),
+    ("moments: Oracle DATE posted with a fraction of a second", "sql/core/dbc/generic_resolver.cpp",
+     "  if (KeepsWholeSeconds(column) && SqlMomentParts(value).microsecond != 0)",
+     "  if (KeepsWholeSeconds(column) && false)", ORACLE_DATE),
 ]
 
 # The value oracles on a role's own session settings, and parameters given

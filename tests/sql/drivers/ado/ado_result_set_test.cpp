@@ -259,6 +259,53 @@ TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
   }
 }
 
+// A date or moment no day number holds is refused by name when it is read
+// (its row's other values read), never shown as another: the last
+// microsecond of 9999 would be the next day, near year 1 a step of the day
+// number is 10 microseconds; PostgreSQL's infinities, BC moments and years
+// past 9999, which its ODBC driver's structures give as today, AD or
+// 9999-12-31, are refused with the text that driver gives. Moments beside
+// them read to the microsecond.
+TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
+  const std::string table = db.Table("edges");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, ts timestamp, d date)");
+  struct Case {
+    const char* stamp;
+    const char* date;
+    // What each reads as, or the text refused ("!" before it).
+    std::string stampRead, dateRead;
+  };
+  // What the ODBC structure gives shows its nanoseconds.
+  const std::string nanos = IsPostgreSQL() ? "" : "000";
+  std::vector<Case> cases = {
+      {"9999-12-31 23:59:59", "9999-12-31", "9999-12-31 23:59:59", "9999-12-31"},
+      {"2024-02-03 23:59:59.999999", "2024-02-03", "2024-02-03 23:59:59.999999", "2024-02-03"},
+      {"0001-01-01 00:00:00.5", "0001-01-01", "0001-01-01 00:00:00.5", "0001-01-01"},
+      {"9999-12-31 23:59:59.999999", "2000-01-01", "!9999-12-31 23:59:59.999999" + nanos, "2000-01-01"},
+      {"0001-01-01 00:00:00.000001", "2000-01-01", "!0001-01-01 00:00:00.000001" + nanos, "2000-01-01"},
+  };
+  if (IsPostgreSQL()) {
+    cases.push_back({"-infinity", "infinity", "!9999-01-01 00:00:00 BC", "!0000-00-00"});
+    cases.push_back({"0044-03-15 10:00:00 BC", "-infinity", "!0044-03-15 10:00:00 BC", "!0000-00-00"});
+    cases.push_back({"10000-01-01 00:00:00", "10000-01-01", "!0000-00-00 00:00:00", "!1000-00-00"});
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", '" +
+                                         cases[i].stamp + "', '" + cases[i].date + "')");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, ts, d FROM " + table + " ORDER BY id");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stamp) + " " + c.date);
+    ASSERT_TRUE(rows->Next());
+    const auto read = [&](const std::string& expected, const char* column, auto reader) {
+      if (expected[0] != '!') EXPECT_EQ(reader(), expected);
+      else EXPECT_EQ(ErrorOf(reader), "[22008] The value '" + expected.substr(1) + "' of column " + column + " in row " +
+                                     std::to_string(rows->GetInt(1) + 1) + " is no moment a day number holds");
+    };
+    read(c.stampRead, "ts", [&] { return SqlTimestampText(rows->GetTimestamp(2)); });
+    read(c.dateRead, "d", [&] { return SqlDateText(rows->GetDate(3)); });
+  }
+}
+
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
 // refused by name (column, row, byte) when read, never read with a
 // character guessed for it; its row's other values and the rows after it

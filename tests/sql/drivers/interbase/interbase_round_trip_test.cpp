@@ -106,12 +106,13 @@ TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
 
 // The engine converts a parameter into its column without a word: a value
 // the column would round (a FLOAT beyond 24 bits, a fraction of a tick, a
-// decimal text beyond the scale) is refused by name and stores nothing, one
+// decimal text beyond the scale, a time of day given to a DATE) is refused
+// by name and stores nothing, one
 // it holds is stored exactly. Numbers still go to the nearest unit of a
 // scale, as the setters promise.
 TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
   Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
-  Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2))");
+  Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2), D DATE)");
   connection->Commit();
   const TDateTime tick = 1.0 / 86400 / 10000;
   const TDateTime noon = EncodeTime(12, 0, 0, 0), day = EncodeDate(2024, 2, 29);
@@ -137,6 +138,10 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "-12345678.50"); }, "-12345678.50"},
       {"N", [](IZPreparedStatement& s) { s.SetDouble(2, 19.99); }, "19.99"},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "1.5e2"); }, "150.00"},
+      {"D", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon); }, nullptr},
+      {"D", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + tick); }, nullptr},
+      {"D", [&](IZPreparedStatement& s) { s.SetTime(2, noon); }, nullptr},
+      {"D", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day); }, "2024-02-29"},
   };
   std::vector<std::string> expected;
   for (int id = 0; id < static_cast<int>(std::size(cases)); ++id) {
@@ -151,14 +156,16 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       EXPECT_TRUE(c.stored) << "stored a value its column rounds";
     } catch (const Exception& e) {
       EXPECT_FALSE(c.stored) << e.Message();
-      EXPECT_NE(e.Message().find("would be rounded by its column"), std::string::npos) << e.Message();
+      EXPECT_TRUE(e.Message().find("would be rounded by its column") != std::string::npos ||
+                  e.Message().find("would be cut to its day by its column (DATE)") != std::string::npos)
+          << e.Message();
     }
     if (c.stored) expected.push_back(std::to_string(id) + "|" + c.stored);
   }
   connection->Commit();
   connection->Close();
   EXPECT_EQ(IsqlRows("SELECT 'r:' || ID || '|' || COALESCE(CAST(F AS VARCHAR(30)), CAST(T AS VARCHAR(30)),"
-                     " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
+                     " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30)), CAST(D AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
             expected);
 }
 

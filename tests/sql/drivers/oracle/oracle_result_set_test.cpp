@@ -7,6 +7,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/oracle/oracle_result_set.h"
 #include "sql/drivers/oracle/oracle_statement.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
@@ -138,6 +139,67 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
     EXPECT_EQ(rs->GetBlob(2)->GetString(), AnsiString(static_cast<std::size_t>(size), 'x')) << size;
   }
   EXPECT_FALSE(rs->Next());
+}
+
+// A DATE keeps a moment to the second and drops a fraction without a word:
+// a posted moment with one is refused by name and changes nothing; a whole
+// second, and a TIMESTAMP's fraction, are stored as given.
+TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE m (id NUMBER(10,0), d DATE, ts TIMESTAMP(6))");
+  // The dictionary rows the server would answer for it.
+  ExecuteInSession(connection.get(),
+                   "CREATE TABLE SYS.ALL_TAB_COLUMNS (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30),"
+                   " COLUMN_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(106), DATA_LENGTH NUMBER(10,0),"
+                   " DATA_PRECISION NUMBER(10,0), DATA_SCALE NUMBER(10,0), NULLABLE VARCHAR2(1), DATA_DEFAULT LONG,"
+                   " COLUMN_ID NUMBER(10,0))");
+  ExecuteInSession(connection.get(),
+                   "INSERT INTO SYS.ALL_TAB_COLUMNS VALUES ('', 'M', 'ID', 'NUMBER', 22, 10, 0, 'Y', NULL, 1),"
+                   " ('', 'M', 'D', 'DATE', 7, NULL, NULL, 'Y', NULL, 2),"
+                   " ('', 'M', 'TS', 'TIMESTAMP(6)', 11, NULL, 6, 'Y', NULL, 3)");
+  ExecuteInSession(connection.get(), "CREATE TABLE SYS.ALL_INDEXES (OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30),"
+                                     " TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9),"
+                                     " GENERATED VARCHAR2(1))");
+  ExecuteInSession(connection.get(), "CREATE TABLE SYS.ALL_IND_COLUMNS (INDEX_OWNER VARCHAR2(30),"
+                                     " INDEX_NAME VARCHAR2(30), TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30),"
+                                     " COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER(10,0), DESCEND VARCHAR2(4))");
+  const TDateTime second = EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 8, 0);
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO m VALUES (1, ?, ?)");
+  insert->SetTimestamp(1, second - 1.0 / 86400);
+  insert->SetTimestamp(2, second - 1.0 / 86400);
+  insert->ExecuteUpdatePrepared();
+  connection->Commit();
+  const struct {
+    int column;
+    TDateTime value;
+    const char* stored;  // nullptr: refused
+  } cases[] = {
+      {2, second + 0.5 / 86400, nullptr},
+      {2, second + 0.000001 / 86400, nullptr},
+      {2, second, "2024-02-29 13:05:08.000000000"},
+      {3, second + 0.5 / 86400, "2024-02-29 13:05:08.500000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SqlTimestampText(c.value));
+    const char* name = c.column == 2 ? "d" : "ts";
+    const std::vector<std::string> before = Outside(std::string("SELECT ") + name + " FROM m");
+    statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, d, ts FROM m");
+    ASSERT_TRUE(rows->Next());
+    rows->UpdateTimestamp(c.column, c.value);
+    if (c.stored) {
+      rows->UpdateRow();
+      EXPECT_EQ(Outside(std::string("SELECT ") + name + " FROM m"), std::vector<std::string>{c.stored});
+      continue;
+    }
+    try {
+      rows->UpdateRow();
+      ADD_FAILURE() << "posted";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), "Column d: the moment " + SqlTimestampText(c.value) +
+                                 " has a fraction of a second, which the column does not keep");
+    }
+    EXPECT_EQ(Outside("SELECT d FROM m"), before);
+  }
 }
 
 TEST_F(OracleResultSet, TheResolverCalculatesDefaultsOnDual) {
