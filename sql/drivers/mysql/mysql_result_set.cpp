@@ -17,6 +17,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/catalogue_query.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/drivers/mysql/mysql_result_text.h"
@@ -45,6 +46,30 @@ constexpr int kMaxLongDigits = 18;
 constexpr int kBinaryCharset = 63;
 // The most bytes of a UTF-8 (utf8mb4) character.
 constexpr int kUtf8BytesPerCharacter = 4;
+
+// Character sets with a character for every value a column of them holds:
+// the server sends their texts in UTF-8 as they are.
+bool HoldsOnlyCharacters(const AnsiString& charset) {
+  for (const char* name : {"utf8mb4", "utf8mb3", "utf8", "ucs2", "utf16", "utf16le", "utf32", "binary"})
+    if (charset == name) return true;
+  return false;
+}
+
+AnsiString QuotedName(const AnsiString& name) {
+  AnsiString result = "`";
+  for (char c : name) result += c == '`' ? AnsiString("``") : AnsiString(1, c);
+  return result + "`";
+}
+
+AnsiString HexLiteral(std::string_view bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  AnsiString result = "X'";
+  for (unsigned char c : bytes) {
+    result += digits[c >> 4];
+    result += digits[c & 15];
+  }
+  return result + "'";
+}
 
 TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const int length = plainDriver->GetFieldLength(field);
@@ -179,6 +204,7 @@ void TZMySQLResultSet::Open() {
     ColumnsInfo.Clear();
     convertText_.clear();
     converted_.clear();
+    origins_.clear();
     storePlan_.clear();
     planTypes_ = nullptr;
     const int fieldCount = plainDriver_->GetFieldCount(queryHandle_.get());
@@ -212,6 +238,14 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   const int bytesPerCharacter = utf8Results_ && text ? kUtf8BytesPerCharacter : 1;
   convertText_.push_back(utf8Results_ && text);
   converted_.emplace_back();
+  TZTextOrigin& origin = origins_.emplace_back();
+  const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
+  // A streamed result keeps the session busy: it cannot be asked then.
+  if (text && !useResult_ && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
+    origin.Database = ResultName(source.Database);
+    origin.Table = ResultName(source.Table);
+    origin.Column = ResultName(source.Column);
+  }
   TZColumnInfo& column = ColumnsInfo.Add();
   const char* table = plainDriver_->GetFieldTable(field);
   column.ColumnLabel = ResultName(plainDriver_->GetFieldName(field));
@@ -303,6 +337,7 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     if (!text) continue;
     TZStoreStep& step = storePlan_[i];
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
+    if (!origins_[i].Table.empty() && std::memchr(text, '?', length)) CheckShownAlike(i + 1, {text, length});
     if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
     std::uint8_t* slot = slots.Slot(i);
     switch (step.Kind) {
@@ -349,6 +384,51 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
   return result.c_str();
 }
 
+void TZMySQLResultSet::CheckShownAlike(int columnIndex, std::string_view text) {
+  TZTextOrigin& origin = origins_[columnIndex - 1];
+  auto found = origin.Values.find(std::string(text));
+  if (found == origin.Values.end()) found = origin.Values.emplace(std::string(text), !ShownAlike(origin, text)).first;
+  if (found->second) return;
+  AnsiString shown(text);
+  if (utf8Results_) shown = Utf8MessageToAnsi(text);
+  const AnsiString table = origin.Database.empty() ? origin.Table : origin.Database + "." + origin.Table;
+  throw EZSQLException(Format(SZColumnShownAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
+                                                   origin.Column, table, origin.Charset}));
+}
+
+bool TZMySQLResultSet::ShownAlike(TZTextOrigin& origin, std::string_view text) {
+  Ref<IZStatement> statement = GetStatement();
+  Ref<IZConnection> connection = statement ? statement->GetConnection() : nullptr;
+  if (!connection) return false;
+  const AnsiString column = QuotedName(origin.Column);
+  const AnsiString table =
+      (origin.Database.empty() ? AnsiString() : QuotedName(origin.Database) + ".") + QuotedName(origin.Table);
+  if (origin.State == TZTextOrigin::TState::Unknown) {
+    AnsiString charset;
+    {
+      TZCatalogueQuery named(*connection, "SELECT CHARSET(" + column + ") FROM " + table + " LIMIT 1");
+      if (named.Next()) charset = named->GetString(1);
+    }
+    bool lossy = false;
+    if (!charset.empty() && !HoldsOnlyCharacters(LowerCase(charset))) {
+      // Bytes that come back otherwise from UTF-8 have no character.
+      TZCatalogueQuery found(*connection, "SELECT 1 FROM " + table + " WHERE CAST(" + column +
+                                              " AS BINARY)<>CAST(CONVERT(CONVERT(" + column +
+                                              " USING utf8mb4) USING " + charset + ") AS BINARY) LIMIT 1");
+      lossy = found.Next();
+    }
+    origin.Charset = charset;
+    origin.State = lossy ? TZTextOrigin::TState::Lossy : TZTextOrigin::TState::Exact;
+  }
+  if (origin.State != TZTextOrigin::TState::Lossy) return false;
+  const AnsiString sent = HexLiteral(text);
+  TZCatalogueQuery alike(*connection, "SELECT 1 FROM " + table + " WHERE CAST(CONVERT(" + column +
+                                          " USING utf8mb4) AS BINARY)=" + sent + " AND CAST(" + column +
+                                          " AS BINARY)<>CAST(CONVERT(_utf8mb4 " + sent + " USING " +
+                                          origin.Charset + ") AS BINARY) LIMIT 1");
+  return alike.Next();
+}
+
 void TZMySQLResultSet::RaiseNotUtf8(int columnIndex, const TUtf8Refusal& refusal) {
   throw EZSQLException(RefusedValueText(refusal, Metadata->GetColumnLabel(columnIndex), RowNo));
 }
@@ -367,6 +447,8 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
 const char* TZMySQLResultSet::ColumnText(int columnIndex, std::size_t* length) {
   const std::string_view text = LibraryText(columnIndex);
   if (LastWasNull) return nullptr;
+  if (!origins_[columnIndex - 1].Table.empty() && text.find('?') != std::string_view::npos)
+    CheckShownAlike(columnIndex, text);
   std::size_t size = text.size();
   const char* result = SessionText(columnIndex, text.data(), size);
   if (length) *length = size;

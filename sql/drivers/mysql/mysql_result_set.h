@@ -5,6 +5,8 @@
 // statement on top of this one.
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
+inline constexpr char SZColumnShownAlike[] =
+    "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
+    " character in its character set %s, which the server sends as \"?\" as well";
 
 // The column type of a field descriptor; raises the platform's Exception
 // "Unknown MySQL data type!" for a type code the driver does not know.
@@ -106,6 +111,27 @@ private:
   template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
+
+  // A text column read from a table's column. The server sends "?" for
+  // bytes that have no character in the column's character set, so a value
+  // holding "?" may stand for other bytes than its own, and a row condition
+  // built from it would name another row. Such a value is read only where
+  // the column holds no other bytes shown alike; else it is refused by
+  // name. Asked of the server at the first "?" of the column (once, and
+  // once a value where the column holds such bytes), so a read without
+  // one costs nothing.
+  struct TZTextOrigin {
+    enum class TState : std::uint8_t { Unknown, Exact, Lossy };
+    AnsiString Database, Table, Column;  // as the program names them
+    TState State = TState::Unknown;
+    AnsiString Charset;  // of the table's column, once Lossy
+    std::map<std::string, bool> Values;  // per text as sent: read exactly
+  };
+  // Refuses, by the column's name and the table's, a text holding "?" that
+  // other bytes of the column are shown as too.
+  void CheckShownAlike(int columnIndex, std::string_view text);
+  bool ShownAlike(TZTextOrigin& origin, std::string_view text);
+  std::vector<TZTextOrigin> origins_;  // per column; no Table: not a table's text
 
   MYSQL* handle_;
   MYSQL_ROW rowHandle_ = nullptr;
