@@ -242,6 +242,7 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
   // A streamed result keeps the session busy: it cannot be asked then.
   if (text && !useResult_ && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
+    origin.State = TZTextOrigin::TState::Unknown;
     origin.Database = ResultName(source.Database);
     origin.Table = ResultName(source.Table);
     origin.Column = ResultName(source.Column);
@@ -337,7 +338,7 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     if (!text) continue;
     TZStoreStep& step = storePlan_[i];
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
-    if (!origins_[i].Table.empty() && std::memchr(text, '?', length)) CheckShownAlike(i + 1, {text, length});
+    if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length)) CheckShownAlike(i + 1, {text, length});
     if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
     std::uint8_t* slot = slots.Slot(i);
     switch (step.Kind) {
@@ -386,41 +387,52 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
 
 void TZMySQLResultSet::CheckShownAlike(int columnIndex, std::string_view text) {
   TZTextOrigin& origin = origins_[columnIndex - 1];
+  if (origin.State == TZTextOrigin::TState::Unknown) ListCharset(origin);
+  if (origin.State != TZTextOrigin::TState::Lossy) return;
   auto found = origin.Values.find(std::string(text));
-  if (found == origin.Values.end()) found = origin.Values.emplace(std::string(text), !ShownAlike(origin, text)).first;
+  if (found == origin.Values.end()) found = origin.Values.emplace(std::string(text), !SentAlike(origin, text)).first;
   if (found->second) return;
-  AnsiString shown(text);
-  if (utf8Results_) shown = Utf8MessageToAnsi(text);
-  const AnsiString table = origin.Database.empty() ? origin.Table : origin.Database + "." + origin.Table;
+  const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
   throw EZSQLException(Format(SZColumnShownAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
-                                                   origin.Column, table, origin.Charset}));
+                                                   origin.Column, origin.Name(), origin.Charset}));
 }
 
-bool TZMySQLResultSet::ShownAlike(TZTextOrigin& origin, std::string_view text) {
+AnsiString TZMySQLResultSet::TZTextOrigin::Name() const {
+  return Database.empty() ? Table : Database + "." + Table;
+}
+
+AnsiString TZMySQLResultSet::TZTextOrigin::From() const {
+  return (Database.empty() ? AnsiString() : QuotedName(Database) + ".") + QuotedName(Table);
+}
+
+void TZMySQLResultSet::ListCharset(TZTextOrigin& origin) {
+  origin.State = TZTextOrigin::TState::None;
   Ref<IZStatement> statement = GetStatement();
   Ref<IZConnection> connection = statement ? statement->GetConnection() : nullptr;
-  if (!connection) return false;
-  const AnsiString column = QuotedName(origin.Column);
-  const AnsiString table =
-      (origin.Database.empty() ? AnsiString() : QuotedName(origin.Database) + ".") + QuotedName(origin.Table);
-  if (origin.State == TZTextOrigin::TState::Unknown) {
-    AnsiString charset;
-    {
-      TZCatalogueQuery named(*connection, "SELECT CHARSET(" + column + ") FROM " + table + " LIMIT 1");
-      if (named.Next()) charset = named->GetString(1);
-    }
-    bool lossy = false;
-    if (!charset.empty() && !HoldsOnlyCharacters(LowerCase(charset))) {
-      // Bytes that come back otherwise from UTF-8 have no character.
-      TZCatalogueQuery found(*connection, "SELECT 1 FROM " + table + " WHERE CAST(" + column +
-                                              " AS BINARY)<>CAST(CONVERT(CONVERT(" + column +
-                                              " USING utf8mb4) USING " + charset + ") AS BINARY) LIMIT 1");
-      lossy = found.Next();
-    }
-    origin.Charset = charset;
-    origin.State = lossy ? TZTextOrigin::TState::Lossy : TZTextOrigin::TState::Exact;
+  if (!connection) return;
+  const AnsiString column = QuotedName(origin.Column), table = origin.From();
+  AnsiString charset;
+  try {
+    TZCatalogueQuery named(*connection, "SELECT CHARSET(" + column + ") FROM " + table + " LIMIT 1");
+    if (named.Next()) charset = named->GetString(1);
+  } catch (const EZSQLException&) {
+    // A derived table or a common table expression: the server names it
+    // as the table, and no statement can read it again.
+    return;
   }
-  if (origin.State != TZTextOrigin::TState::Lossy) return false;
+  if (charset.empty() || HoldsOnlyCharacters(LowerCase(charset))) return;
+  // Bytes that come back otherwise from UTF-8 have no character.
+  TZCatalogueQuery lossy(*connection, "SELECT 1 FROM " + table + " WHERE CAST(" + column +
+                                          " AS BINARY)<>CAST(CONVERT(CONVERT(" + column + " USING utf8mb4) USING " +
+                                          charset + ") AS BINARY) LIMIT 1");
+  if (!lossy.Next()) return;
+  origin.State = TZTextOrigin::TState::Lossy;
+  origin.Charset = charset;
+}
+
+bool TZMySQLResultSet::SentAlike(const TZTextOrigin& origin, std::string_view text) {
+  Ref<IZConnection> connection = GetStatement()->GetConnection();
+  const AnsiString column = QuotedName(origin.Column), table = origin.From();
   const AnsiString sent = HexLiteral(text);
   TZCatalogueQuery alike(*connection, "SELECT 1 FROM " + table + " WHERE CAST(CONVERT(" + column +
                                           " USING utf8mb4) AS BINARY)=" + sent + " AND CAST(" + column +
@@ -447,7 +459,7 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
 const char* TZMySQLResultSet::ColumnText(int columnIndex, std::size_t* length) {
   const std::string_view text = LibraryText(columnIndex);
   if (LastWasNull) return nullptr;
-  if (!origins_[columnIndex - 1].Table.empty() && text.find('?') != std::string_view::npos)
+  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && text.find('?') != std::string_view::npos)
     CheckShownAlike(columnIndex, text);
   std::size_t size = text.size();
   const char* result = SessionText(columnIndex, text.data(), size);

@@ -116,22 +116,28 @@ private:
   // bytes that have no character in the column's character set, so a value
   // holding "?" may stand for other bytes than its own, and a row condition
   // built from it would name another row. Such a value is read only where
-  // the column holds no other bytes shown alike; else it is refused by
-  // name. Asked of the server at the first "?" of the column (once, and
-  // once a value where the column holds such bytes), so a read without
-  // one costs nothing.
+  // the column holds no other bytes sent alike; else it is refused by name.
+  // The server is asked at the column's first "?" (once, and once a value
+  // where the column holds such bytes), so a read without one costs nothing.
   struct TZTextOrigin {
-    enum class TState : std::uint8_t { Unknown, Exact, Lossy };
+    // None: nothing to check (no table's text, a character set with a
+    // character for every value, a table the session cannot name: a
+    // derived one).
+    enum class TState : std::uint8_t { None, Unknown, Lossy };
+    TState State = TState::None;
     AnsiString Database, Table, Column;  // as the program names them
-    TState State = TState::Unknown;
     AnsiString Charset;  // of the table's column, once Lossy
     std::map<std::string, bool> Values;  // per text as sent: read exactly
+    AnsiString Name() const;  // "database.table"
+    AnsiString From() const;  // quoted for a statement
   };
   // Refuses, by the column's name and the table's, a text holding "?" that
-  // other bytes of the column are shown as too.
+  // other bytes of the column are sent as too.
   void CheckShownAlike(int columnIndex, std::string_view text);
-  bool ShownAlike(TZTextOrigin& origin, std::string_view text);
-  std::vector<TZTextOrigin> origins_;  // per column; no Table: not a table's text
+  // Settles an Unknown origin: None or Lossy.
+  void ListCharset(TZTextOrigin& origin);
+  bool SentAlike(const TZTextOrigin& origin, std::string_view text);
+  std::vector<TZTextOrigin> origins_;  // per column
 
   MYSQL* handle_;
   MYSQL_ROW rowHandle_ = nullptr;

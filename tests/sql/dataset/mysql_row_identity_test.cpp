@@ -232,7 +232,8 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
 // A column holding bytes with no character in its character set, which the
 // server sends as "?": a value holding "?" that no such bytes are sent as
 // reads and edits exactly, one they are sent as is refused by name (the real
-// "x?" as well as the bytes), the table as it was, on either session.
+// "x?" as well as the bytes: the client cannot tell them apart), the table
+// as it was, on either session.
 TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMarkReads) {
   const struct {
     const char* charset;
@@ -254,6 +255,11 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
         query->Close();
       }
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);
+      // A derived table, which no statement can read again, passes its
+      // "?" as sent.
+      Open("SELECT d.s FROM (SELECT s FROM rq WHERE k=3) d");
+      EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");
+      query->Close();
       Open("SELECT s, n FROM rq WHERE k=3");
       EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");
       EXPECT_EQ(ChangeCurrentRow(query, true), "");
