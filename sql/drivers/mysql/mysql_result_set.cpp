@@ -453,14 +453,15 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   if (!text) return {};
   // Binary values may hold NUL bytes: the library's length is the truth.
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  return {text, lengths ? lengths[columnIndex - 1] : std::strlen(text)};
+  const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
+  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)
+    CheckShownAlike(columnIndex, result);
+  return result;
 }
 
 const char* TZMySQLResultSet::ColumnText(int columnIndex, std::size_t* length) {
   const std::string_view text = LibraryText(columnIndex);
   if (LastWasNull) return nullptr;
-  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && text.find('?') != std::string_view::npos)
-    CheckShownAlike(columnIndex, text);
   std::size_t size = text.size();
   const char* result = SessionText(columnIndex, text.data(), size);
   if (length) *length = size;
