@@ -338,7 +338,8 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     if (!text) continue;
     TZStoreStep& step = storePlan_[i];
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
-    if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length)) CheckShownAlike(i + 1, {text, length});
+    if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length))
+      CheckSentAlike(i + 1, {text, length});
     if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
     std::uint8_t* slot = slots.Slot(i);
     switch (step.Kind) {
@@ -385,7 +386,7 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
   return result.c_str();
 }
 
-void TZMySQLResultSet::CheckShownAlike(int columnIndex, std::string_view text) {
+void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
   TZTextOrigin& origin = origins_[columnIndex - 1];
   if (origin.State == TZTextOrigin::TState::Unknown) ListCharset(origin);
   if (origin.State != TZTextOrigin::TState::Lossy) return;
@@ -393,7 +394,7 @@ void TZMySQLResultSet::CheckShownAlike(int columnIndex, std::string_view text) {
   if (found == origin.Values.end()) found = origin.Values.emplace(std::string(text), !SentAlike(origin, text)).first;
   if (found->second) return;
   const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
-  throw EZSQLException(Format(SZColumnShownAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
+  throw EZSQLException(Format(SZColumnSentAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
                                                    origin.Column, origin.Name(), origin.Charset}));
 }
 
@@ -455,7 +456,7 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
   const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
   if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)
-    CheckShownAlike(columnIndex, result);
+    CheckSentAlike(columnIndex, result);
   return result;
 }
 

@@ -18,7 +18,7 @@
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
-inline constexpr char SZColumnShownAlike[] =
+inline constexpr char SZColumnSentAlike[] =
     "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
     " character in its character set %s, which the server sends as \"?\" as well";
 
@@ -133,7 +133,7 @@ private:
   };
   // Refuses, by the column's name and the table's, a text holding "?" that
   // other bytes of the column are sent as too.
-  void CheckShownAlike(int columnIndex, std::string_view text);
+  void CheckSentAlike(int columnIndex, std::string_view text);
   // Settles an Unknown origin: None or Lossy.
   void ListCharset(TZTextOrigin& origin);
   bool SentAlike(const TZTextOrigin& origin, std::string_view text);

@@ -212,7 +212,8 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
                 // The first row (the real "x?") is read first, and the bytes
                 // of row 2 are sent as it is.
                 EXPECT_EQ(ErrorOf<Exception>([&] { Change(c, edit, reach, cached); }),
-                          Format(SZColumnShownAlike, {"x?", c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
+                          Format(SZColumnSentAlike,
+                                 {"x?", c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
                 EXPECT_EQ(Rows(c), before);
                 continue;
               }
@@ -246,12 +247,12 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
         connection->Disconnect();
         connection->Properties()->Clear();
       }
-      client.Run(std::string("DROP TABLE IF EXISTS rq; CREATE TABLE rq (k INT, s VARCHAR(5) CHARACTER SET ") + c.charset +
-                 ", n INT); INSERT INTO rq VALUES (1,'x?',1),(2,_" + c.charset + " " + c.bytes + ",1),(3,'y?',1);");
+      client.Run(std::string("DROP TABLE IF EXISTS rq; CREATE TABLE rq (k INT, s VARCHAR(5) CHARACTER SET ") +
+                 c.charset + ", n INT); INSERT INTO rq VALUES (1,'x?',1),(2,_" + c.charset + " " + c.bytes + ",1),(3,'y?',1);");
       const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;")));
       for (const char* k : {"1", "2"}) {
         EXPECT_EQ(ErrorOf<Exception>([&] { Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k); }),
-                  Format(SZColumnShownAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset}));
+                  Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset}));
         query->Close();
       }
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);
