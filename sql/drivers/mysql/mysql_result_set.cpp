@@ -61,16 +61,6 @@ AnsiString QuotedName(const AnsiString& name) {
   return result + "`";
 }
 
-AnsiString HexLiteral(std::string_view bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  AnsiString result = "X'";
-  for (unsigned char c : bytes) {
-    result += digits[c >> 4];
-    result += digits[c & 15];
-  }
-  return result + "'";
-}
-
 TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const int length = plainDriver->GetFieldLength(field);
   const int decimals = plainDriver->GetFieldDecimals(field);
@@ -388,14 +378,11 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
 
 void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
   TZTextOrigin& origin = origins_[columnIndex - 1];
-  if (origin.State == TZTextOrigin::TState::Unknown) ListCharset(origin);
-  if (origin.State != TZTextOrigin::TState::Lossy) return;
-  auto found = origin.Values.find(std::string(text));
-  if (found == origin.Values.end()) found = origin.Values.emplace(std::string(text), !SentAlike(origin, text)).first;
-  if (found->second) return;
+  if (origin.State == TZTextOrigin::TState::Unknown) ListSentAlike(origin);
+  if (origin.State != TZTextOrigin::TState::Lossy || origin.SentAlike.find(text) == origin.SentAlike.end()) return;
   const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
   throw EZSQLException(Format(SZColumnSentAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
-                                                   origin.Column, origin.Name(), origin.Charset}));
+                                                  origin.Column, origin.Name(), origin.Charset}));
 }
 
 AnsiString TZMySQLResultSet::TZTextOrigin::Name() const {
@@ -406,7 +393,7 @@ AnsiString TZMySQLResultSet::TZTextOrigin::From() const {
   return (Database.empty() ? AnsiString() : QuotedName(Database) + ".") + QuotedName(Table);
 }
 
-void TZMySQLResultSet::ListCharset(TZTextOrigin& origin) {
+void TZMySQLResultSet::ListSentAlike(TZTextOrigin& origin) {
   origin.State = TZTextOrigin::TState::None;
   Ref<IZStatement> statement = GetStatement();
   Ref<IZConnection> connection = statement ? statement->GetConnection() : nullptr;
@@ -422,24 +409,16 @@ void TZMySQLResultSet::ListCharset(TZTextOrigin& origin) {
     return;
   }
   if (charset.empty() || HoldsOnlyCharacters(LowerCase(charset))) return;
-  // Bytes that come back otherwise from UTF-8 have no character.
-  TZCatalogueQuery lossy(*connection, "SELECT 1 FROM " + table + " WHERE CAST(" + column +
+  // Bytes that come back otherwise from UTF-8 have no character: what they
+  // are sent as stands for other bytes too.
+  TZCatalogueQuery lossy(*connection, "SELECT DISTINCT CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY) FROM " +
+                                          table + " WHERE CAST(" + column +
                                           " AS BINARY)<>CAST(CONVERT(CONVERT(" + column + " USING utf8mb4) USING " +
-                                          charset + ") AS BINARY) LIMIT 1");
-  if (!lossy.Next()) return;
+                                          charset + ") AS BINARY)");
+  while (lossy.Next()) origin.SentAlike.insert(lossy->GetString(1));
+  if (origin.SentAlike.empty()) return;
   origin.State = TZTextOrigin::TState::Lossy;
   origin.Charset = charset;
-}
-
-bool TZMySQLResultSet::SentAlike(const TZTextOrigin& origin, std::string_view text) {
-  Ref<IZConnection> connection = GetStatement()->GetConnection();
-  const AnsiString column = QuotedName(origin.Column), table = origin.From();
-  const AnsiString sent = HexLiteral(text);
-  TZCatalogueQuery alike(*connection, "SELECT 1 FROM " + table + " WHERE CAST(CONVERT(" + column +
-                                          " USING utf8mb4) AS BINARY)=" + sent + " AND CAST(" + column +
-                                          " AS BINARY)<>CAST(CONVERT(_utf8mb4 " + sent + " USING " +
-                                          origin.Charset + ") AS BINARY) LIMIT 1");
-  return alike.Next();
 }
 
 void TZMySQLResultSet::RaiseNotUtf8(int columnIndex, const TUtf8Refusal& refusal) {

@@ -5,7 +5,7 @@
 // statement on top of this one.
 #pragma once
 
-#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,18 +116,19 @@ private:
   // bytes that have no character in the column's character set, so a value
   // holding "?" may stand for other bytes than its own, and a row condition
   // built from it would name another row. Such a value is read only where
-  // the column holds no other bytes sent alike; else it is refused by name.
-  // The server is asked at the column's first "?" (once, and once a value
-  // where the column holds such bytes), so a read without one costs nothing.
+  // no bytes of the column are sent alike; else it is refused by name. The
+  // server is asked once a column, at its first "?", so a read without one
+  // costs nothing.
   struct TZTextOrigin {
     // None: nothing to check (no table's text, a character set with a
-    // character for every value, a table the session cannot name: a
-    // derived one).
+    // character for every value, a column sending no bytes as "?", a table
+    // the session cannot name: a derived one).
     enum class TState : std::uint8_t { None, Unknown, Lossy };
     TState State = TState::None;
     AnsiString Database, Table, Column;  // as the program names them
     AnsiString Charset;  // of the table's column, once Lossy
-    std::map<std::string, bool> Values;  // per text as sent: read exactly
+    // The texts, as sent, of the column's values with such bytes.
+    std::set<std::string, std::less<>> SentAlike;
     AnsiString Name() const;  // "database.table"
     AnsiString From() const;  // quoted for a statement
   };
@@ -135,8 +136,7 @@ private:
   // other bytes of the column are sent as too.
   void CheckSentAlike(int columnIndex, std::string_view text);
   // Settles an Unknown origin: None or Lossy.
-  void ListCharset(TZTextOrigin& origin);
-  bool SentAlike(const TZTextOrigin& origin, std::string_view text);
+  void ListSentAlike(TZTextOrigin& origin);
   std::vector<TZTextOrigin> origins_;  // per column
 
   MYSQL* handle_;
