@@ -43,6 +43,10 @@ FIELD_STATES = (["test_dataset_sqlite"], "SQLiteRoundTripTest.EveryGetterReadsTh
 ROW_IDENTITY = (["test_dataset_mysql"], "MySQLRowIdentity|MySQLRowOracle")
 # A second row made to match by another session between the count and the change.
 ROW_RACE = (["test_dataset_mysql"], "MySQLRowIdentityRace")
+# A "?" the server sends for bytes with no character in the column's
+# character set, read through a dataset and through the getters.
+SENT_QUESTION_MARKS = (["test_dataset_mysql", "test_mysql_statements"],
+                       "MySQLRowIdentityTest\\.|MySQLResultSet.AQuestionMarkSent")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -405,6 +409,22 @@ FAULTS = [
      "if (!TryColumnWholeNumber(text, std::strlen(text), value) ||",
      "if (!TryColumnWholeNumber(text, std::strlen(text), value)) return 0;\n  if (",
      (["test_mysql_statements"], "MySQLResultSet.NarrowGetters")),
+    ("a \"?\" sent for bytes with no character reads as a real one", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  while (lossy.Next()) origin.SentAlike.insert(lossy->GetString(1));\n", "", SENT_QUESTION_MARKS),
+    ("a \"?\" of a column holding bytes with no character is refused whatever it stands for",
+     "sql/drivers/mysql/mysql_result_set.cpp",
+     " || origin.SentAlike.find(text) == origin.SentAlike.end()) return;", ") return;", SENT_QUESTION_MARKS),
+    ("bytes with no character looked for as their UTF-8 comes back", "sql/drivers/mysql/mysql_result_set.cpp",
+     "CAST(CONVERT(CONVERT(\" + column + \" USING utf8mb4) USING \" +", "CAST(CONVERT(\" + column + \" USING \" +",
+     SENT_QUESTION_MARKS),
+    ("a column's character set without a character for some bytes taken for one with all",
+     "sql/drivers/mysql/mysql_result_set.cpp", '{"utf8mb4", "utf8mb3", "utf8", "ucs2",', '{"cp1250", "big5", "utf8mb4", "utf8mb3", "utf8", "ucs2",',
+     SENT_QUESTION_MARKS),
+    ("rows stored into a cache skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
+     "      CheckSentAlike(i + 1, {text, length});\n", "      (void)0;\n", SENT_QUESTION_MARKS),
+    ("the getters skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)\n",
+     "  if (false)\n", SENT_QUESTION_MARKS),
     ("own-type read: the entries without the one for no column", "sql/core/dbc/row_accessor.cpp",
      "  readSlots_.push_back({0, 0, stUnknown, false});\n", "",
      (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),

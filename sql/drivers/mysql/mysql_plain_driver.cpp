@@ -256,6 +256,9 @@ int TZMySQLBasePlainDriver::GetFieldType(MYSQL_FIELD* field) { return static_cas
 int TZMySQLBasePlainDriver::GetFieldFlags(MYSQL_FIELD* field) { return CheckedInt(field->flags); }
 const char* TZMySQLBasePlainDriver::GetFieldName(MYSQL_FIELD* field) { return field->name; }
 const char* TZMySQLBasePlainDriver::GetFieldTable(MYSQL_FIELD* field) { return field->table; }
+IZMySQLPlainDriver::TZFieldOrigin TZMySQLBasePlainDriver::GetFieldOrigin(MYSQL_FIELD* field) {
+  return {field->db ? field->db : "", field->org_table ? field->org_table : "", field->org_name ? field->org_name : ""};
+}
 int TZMySQLBasePlainDriver::GetFieldLength(MYSQL_FIELD* field) { return SaturatedInt(field->length); }
 int TZMySQLBasePlainDriver::GetFieldMaxLength(MYSQL_FIELD* field) { return SaturatedInt(field->max_length); }
 int TZMySQLBasePlainDriver::GetFieldDecimals(MYSQL_FIELD* field) { return CheckedInt(field->decimals); }

@@ -138,6 +138,14 @@ public:
   virtual int GetFieldCount(MYSQL_RES* res) = 0;
   virtual const char* GetFieldName(MYSQL_FIELD* field) = 0;
   virtual const char* GetFieldTable(MYSQL_FIELD* field) = 0;
+  // The database, table and column the field was read from, under their
+  // own names (not the query's aliases); empty for a computed column.
+  struct TZFieldOrigin {
+    const char* Database;
+    const char* Table;
+    const char* Column;
+  };
+  virtual TZFieldOrigin GetFieldOrigin(MYSQL_FIELD* field) = 0;
   // Widths above the 32-bit range (LONGTEXT, LONGBLOB, JSON declare 4 GB)
   // come out as the largest 32-bit value rather than failing.
   virtual int GetFieldLength(MYSQL_FIELD* field) = 0;
@@ -243,6 +251,7 @@ public:
   int GetFieldCount(MYSQL_RES* res) override;
   const char* GetFieldName(MYSQL_FIELD* field) override;
   const char* GetFieldTable(MYSQL_FIELD* field) override;
+  TZFieldOrigin GetFieldOrigin(MYSQL_FIELD* field) override;
   int GetFieldLength(MYSQL_FIELD* field) override;
   int GetFieldMaxLength(MYSQL_FIELD* field) override;
   int GetFieldDecimals(MYSQL_FIELD* field) override;

@@ -17,6 +17,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/catalogue_query.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/drivers/mysql/mysql_result_text.h"
@@ -45,6 +46,20 @@ constexpr int kMaxLongDigits = 18;
 constexpr int kBinaryCharset = 63;
 // The most bytes of a UTF-8 (utf8mb4) character.
 constexpr int kUtf8BytesPerCharacter = 4;
+
+// Character sets with a character for every value a column of them holds:
+// the server sends their texts in UTF-8 as they are.
+bool HoldsOnlyCharacters(const AnsiString& charset) {
+  for (const char* name : {"utf8mb4", "utf8mb3", "utf8", "ucs2", "utf16", "utf16le", "utf32", "binary"})
+    if (charset == name) return true;
+  return false;
+}
+
+AnsiString QuotedName(const AnsiString& name) {
+  AnsiString result = "`";
+  for (char c : name) result += c == '`' ? AnsiString("``") : AnsiString(1, c);
+  return result + "`";
+}
 
 TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const int length = plainDriver->GetFieldLength(field);
@@ -179,6 +194,7 @@ void TZMySQLResultSet::Open() {
     ColumnsInfo.Clear();
     convertText_.clear();
     converted_.clear();
+    origins_.clear();
     storePlan_.clear();
     planTypes_ = nullptr;
     const int fieldCount = plainDriver_->GetFieldCount(queryHandle_.get());
@@ -212,6 +228,15 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   const int bytesPerCharacter = utf8Results_ && text ? kUtf8BytesPerCharacter : 1;
   convertText_.push_back(utf8Results_ && text);
   converted_.emplace_back();
+  TZTextOrigin& origin = origins_.emplace_back();
+  const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
+  // A streamed result keeps the session busy: it cannot be asked then.
+  if (text && !useResult_ && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
+    origin.State = TZTextOrigin::TState::Unknown;
+    origin.Database = ResultName(source.Database);
+    origin.Table = ResultName(source.Table);
+    origin.Column = ResultName(source.Column);
+  }
   TZColumnInfo& column = ColumnsInfo.Add();
   const char* table = plainDriver_->GetFieldTable(field);
   column.ColumnLabel = ResultName(plainDriver_->GetFieldName(field));
@@ -303,6 +328,8 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     if (!text) continue;
     TZStoreStep& step = storePlan_[i];
     std::size_t length = lengths ? lengths[i] : std::strlen(text);
+    if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length))
+      CheckSentAlike(i + 1, {text, length});
     if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
     std::uint8_t* slot = slots.Slot(i);
     switch (step.Kind) {
@@ -349,6 +376,51 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
   return result.c_str();
 }
 
+void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
+  TZTextOrigin& origin = origins_[columnIndex - 1];
+  if (origin.State == TZTextOrigin::TState::Unknown) ListSentAlike(origin);
+  if (origin.State != TZTextOrigin::TState::Lossy || origin.SentAlike.find(text) == origin.SentAlike.end()) return;
+  const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
+  throw EZSQLException(Format(SZColumnSentAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
+                                                  origin.Column, origin.Name(), origin.Charset}));
+}
+
+AnsiString TZMySQLResultSet::TZTextOrigin::Name() const {
+  return Database.empty() ? Table : Database + "." + Table;
+}
+
+AnsiString TZMySQLResultSet::TZTextOrigin::From() const {
+  return (Database.empty() ? AnsiString() : QuotedName(Database) + ".") + QuotedName(Table);
+}
+
+void TZMySQLResultSet::ListSentAlike(TZTextOrigin& origin) {
+  origin.State = TZTextOrigin::TState::None;
+  Ref<IZStatement> statement = GetStatement();
+  Ref<IZConnection> connection = statement ? statement->GetConnection() : nullptr;
+  if (!connection) return;
+  const AnsiString column = QuotedName(origin.Column), table = origin.From();
+  AnsiString charset;
+  try {
+    TZCatalogueQuery named(*connection, "SELECT CHARSET(" + column + ") FROM " + table + " LIMIT 1");
+    if (named.Next()) charset = named->GetString(1);
+  } catch (const EZSQLException&) {
+    // A derived table or a common table expression: the server names it
+    // as the table, and no statement can read it again.
+    return;
+  }
+  if (charset.empty() || HoldsOnlyCharacters(LowerCase(charset))) return;
+  // Bytes that come back otherwise from UTF-8 have no character: what they
+  // are sent as stands for other bytes too.
+  TZCatalogueQuery lossy(*connection, "SELECT DISTINCT CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY) FROM " +
+                                          table + " WHERE CAST(" + column +
+                                          " AS BINARY)<>CAST(CONVERT(CONVERT(" + column + " USING utf8mb4) USING " +
+                                          charset + ") AS BINARY)");
+  while (lossy.Next()) origin.SentAlike.insert(lossy->GetString(1));
+  if (origin.SentAlike.empty()) return;
+  origin.State = TZTextOrigin::TState::Lossy;
+  origin.Charset = charset;
+}
+
 void TZMySQLResultSet::RaiseNotUtf8(int columnIndex, const TUtf8Refusal& refusal) {
   throw EZSQLException(RefusedValueText(refusal, Metadata->GetColumnLabel(columnIndex), RowNo));
 }
@@ -361,7 +433,10 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   if (!text) return {};
   // Binary values may hold NUL bytes: the library's length is the truth.
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  return {text, lengths ? lengths[columnIndex - 1] : std::strlen(text)};
+  const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
+  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)
+    CheckSentAlike(columnIndex, result);
+  return result;
 }
 
 const char* TZMySQLResultSet::ColumnText(int columnIndex, std::size_t* length) {

@@ -5,6 +5,8 @@
 // statement on top of this one.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
+inline constexpr char SZColumnSentAlike[] =
+    "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
+    " character in its character set %s, which the server sends as \"?\" as well";
 
 // The column type of a field descriptor; raises the platform's Exception
 // "Unknown MySQL data type!" for a type code the driver does not know.
@@ -106,6 +111,33 @@ private:
   template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
+
+  // A text column read from a table's column. The server sends "?" for
+  // bytes that have no character in the column's character set, so a value
+  // holding "?" may stand for other bytes than its own, and a row condition
+  // built from it would name another row. Such a value is read only where
+  // no bytes of the column are sent alike; else it is refused by name. The
+  // server is asked once a column, at its first "?", so a read without one
+  // costs nothing.
+  struct TZTextOrigin {
+    // None: nothing to check (no table's text, a character set with a
+    // character for every value, a column sending no bytes as "?", a table
+    // the session cannot name: a derived one).
+    enum class TState : std::uint8_t { None, Unknown, Lossy };
+    TState State = TState::None;
+    AnsiString Database, Table, Column;  // as the program names them
+    AnsiString Charset;  // of the table's column, once Lossy
+    // The texts, as sent, of the column's values with such bytes.
+    std::set<std::string, std::less<>> SentAlike;
+    AnsiString Name() const;  // "database.table"
+    AnsiString From() const;  // quoted for a statement
+  };
+  // Refuses, by the column's name and the table's, a text holding "?" that
+  // other bytes of the column are sent as too.
+  void CheckSentAlike(int columnIndex, std::string_view text);
+  // Settles an Unknown origin: None or Lossy.
+  void ListSentAlike(TZTextOrigin& origin);
+  std::vector<TZTextOrigin> origins_;  // per column
 
   MYSQL* handle_;
   MYSQL_ROW rowHandle_ = nullptr;

@@ -4,8 +4,10 @@
 // (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
 // case under a _ci collation, trailing blanks under a padding one, a DATE,
 // TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
-// an invisible column, a key the query does not select), and row 2 is changed after each way of reaching
-// it, in every update, where and cached mode. The command-line client reads
+// an invisible column, a key the query does not select, bytes with no
+// character in the column's character set, which the server sends as "?"),
+// and row 2 is changed after each way of reaching it, in every update, where
+// and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
 
@@ -15,13 +17,15 @@
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/dbc/generic_resolver.h"
+#include "sql/drivers/mysql/mysql_result_set.h"
 #include "tests/fixtures/mariadb/client_session.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 #include "tests/sql/dataset/row_lines.h"
 
 namespace {
 
-enum class Outcome { kRowTwo, kRefused };
+// kUnread: the rows cannot be read exactly, and the query refuses them.
+enum class Outcome { kRowTwo, kRefused, kUnread };
 enum class Reach { kNext, kPrior, kLocate };
 
 struct RowCase {
@@ -41,6 +45,8 @@ struct RowCase {
   // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
   const char* comparedByKey = nullptr;
+  // kUnread: the character set the refusal names.
+  const char* charset = nullptr;
 };
 
 const RowCase kCases[] = {
@@ -82,6 +88,14 @@ const RowCase kCases[] = {
      nullptr, nullptr, Outcome::kRowTwo, ""},
     {"nothing: the rows are equal in every column", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n",
      "s, m", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"cp1250 bytes with no character, sent as a real ? is", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"},
+     "s, n", "HEX(s)", nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250"},
+    {"big5 bytes with no character, sent as a real ? is", "s VARCHAR(5) CHARACTER SET big5, n INT", {"s", "n"},
+     "s, n", "HEX(s)", nullptr, nullptr, Outcome::kUnread, "", nullptr, "big5"},
+    {"a TEXT's cp1250 bytes with no character", "m TEXT CHARACTER SET cp1250, n INT", {"m", "n"}, "m, n", "HEX(m)",
+     nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250"},
+    {"a real ? in a cp1250 column", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
+     "x?", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -106,6 +120,10 @@ const char* const kRows[] = {
     "VALUES ('x','-00:00:01',1),('x','00:00:01',1),('z','34:00:00',1)",
     "VALUES ('x','2026-01-01 10:00:00',1),('x','2026-01-01 10:00:00.000001',1),('z','2027-01-01',1)",
     "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
+    "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
+    "VALUES ('x?',1),(_big5 X'78C840',1),('z',1)",
+    "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
+    "VALUES ('a?',1),('x?',1),('z?',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
@@ -118,7 +136,7 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj," + tables + ";");
+    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj,rq," + tables + ";");
     MySQLDatasetTest::TearDown();
   }
 
@@ -190,6 +208,15 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
                   expected.erase(expected.begin() + 1);
                 }
               }
+              if (c.outcome == Outcome::kUnread) {
+                // The first row (the real "x?") is read first, and the bytes
+                // of row 2 are sent as it is.
+                EXPECT_EQ(ErrorOf<Exception>([&] { Change(c, edit, reach, cached); }),
+                          Format(SZColumnSentAlike,
+                                 {"x?", c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
+                EXPECT_EQ(Rows(c), before);
+                continue;
+              }
               const std::string error = Change(c, edit, reach, cached);
               if (c.outcome == Outcome::kRefused)
                 EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir." + table,
@@ -201,6 +228,47 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
             }
       }
   }
+}
+
+// A column holding bytes with no character in its character set, which the
+// server sends as "?": a value holding "?" that no such bytes are sent as
+// reads and edits exactly, one they are sent as is refused by name (the real
+// "x?" as well as the bytes: the client cannot tell them apart), the table
+// as it was, on either session.
+TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMarkReads) {
+  const struct {
+    const char* charset;
+    const char* bytes;  // "x" and bytes with no character
+  } kCharsets[] = {{"cp1250", "X'7881'"}, {"big5", "X'78C840'"}};
+  for (const bool cp1250 : {true, false})
+    for (const auto& c : kCharsets) {
+      SCOPED_TRACE(Format("%s session, %s column", {cp1250 ? "cp1250" : "utf8mb4", c.charset}));
+      if (!cp1250) {
+        connection->Disconnect();
+        connection->Properties()->Clear();
+      }
+      client.Run(std::string("DROP TABLE IF EXISTS rq; CREATE TABLE rq (k INT, s VARCHAR(5) CHARACTER SET ") +
+                 c.charset + ", n INT); INSERT INTO rq VALUES (1,'x?',1),(2,_" + c.charset + " " + c.bytes + ",1),(3,'y?',1);");
+      const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;")));
+      for (const char* k : {"1", "2"}) {
+        EXPECT_EQ(ErrorOf<Exception>([&] { Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k); }),
+                  Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset}));
+        query->Close();
+      }
+      EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);
+      // A derived table, which no statement can read again, passes its
+      // "?" as sent.
+      Open("SELECT d.s FROM (SELECT s FROM rq WHERE k=3) d");
+      EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");
+      query->Close();
+      Open("SELECT s, n FROM rq WHERE k=3");
+      EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");
+      EXPECT_EQ(ChangeCurrentRow(query, true), "");
+      query->Close();
+      std::vector<std::string> expected = before;
+      expected[2] = "3\t793F\t99";
+      EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), expected);
+    }
 }
 
 // Queries whose rows are not the table's rows one to one: a table named twice

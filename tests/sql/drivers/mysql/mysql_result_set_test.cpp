@@ -521,6 +521,33 @@ TEST(MySQLResultSet, ACodePageSessionReadsTextsExactlyOrRefusesThemByName) {
   EXPECT_EQ(listed->GetString(2), "enum('Plzeň','" + AnsiString(5, '?') + "')");
 }
 
+// A "?" the server sends for bytes that have no character in the column's
+// character set is refused by every text getter, a real one read, on either
+// session.
+TEST(MySQLResultSet, AQuestionMarkSentForBytesWithNoCharacterIsRefusedByName) {
+  ClientLine(u8"DROP TABLE IF EXISTS rs_sent; CREATE TABLE rs_sent (k INT, t TEXT CHARACTER SET cp1250);"
+             u8" INSERT INTO rs_sent VALUES (1, _cp1250 X'7881'), (2, 'y?')");
+  for (const char* page : {"codepage=cp1250", "codepage=utf8mb4"}) {
+    SCOPED_TRACE(page);
+    Ref<IZMySQLConnection> connection = Connect({page});
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT t FROM rs_sent ORDER BY k");
+    ASSERT_TRUE(rows->Next());
+    const AnsiString refusal = "The value \"x?\" of column t in row 1 cannot be read exactly: column t of table"
+                               " kalmir.rs_sent holds bytes with no character in its character set cp1250, which"
+                               " the server sends as \"?\" as well";
+    for (int getter = 0; getter < 2; ++getter)
+      try {
+        ADD_FAILURE() << "read as " << (getter ? WideToUtf8(rows->GetUnicodeString(1)) : rows->GetString(1));
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), refusal);
+      }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "y?");
+    EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(1)), "y?");
+  }
+  ClientLine(u8"DROP TABLE rs_sent");
+}
+
 // The cache fills its rows from the same texts: the refused row names its
 // column, and no "?" ever reaches a post.
 TEST(MySQLResultSet, ACodePageCacheRefusesTheRowByName) {
