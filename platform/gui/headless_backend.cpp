@@ -10,6 +10,7 @@
 #include "platform/gui/colors.h"
 #include "platform/gui/window_backend.h"
 #include "platform/gui/window_internal.h"
+#include "platform/rtl/clock.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void QueueMouse(RawInput::Kind kind, int x, int y, int button) {
   ev.kind = kind;
   ev.screen = {x, y};
   ev.button = button;
+  ev.time = GetTickCount();  // the moment the test acts, as a user's press
   QueueRawInput(ev);
 }
 

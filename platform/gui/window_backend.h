@@ -6,6 +6,7 @@
 // QueueRawInput, which hands it to the layer in order on the message loop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gui/user.h"
@@ -21,6 +22,10 @@ struct RawInput {
   int wheelDelta = 0;   // multiples of 120
   int virtualKey = 0;
   std::string chars;    // Windows-1250 characters a key-down types
+  // When the user pressed or released the button, in ms on the backend's own
+  // clock (it wraps): double clicks are timed by it, not by when the layer
+  // gets to the input, which may be long after on a busy machine.
+  std::uint32_t time = 0;
 };
 
 void QueueRawInput(const RawInput& input);

@@ -1,16 +1,16 @@
 // Input: raw pointer and key events from the backend become posted mouse and
 // key messages, in arrival order on the message loop. Here live the key
 // table, capture, focus and activation, double clicks (same window and
-// button, within 500 ms and 4 pixels; client double clicks only for classes
-// with CS_DBLCLKS) and the layer's own move and size loop, which follows the
-// pointer while the window manager does not do it.
+// button, presses within 500 ms by their own stamps and 4 pixels; client
+// double clicks only for classes with CS_DBLCLKS) and the layer's own move
+// and size loop, which follows the pointer while the window manager does not
+// do it.
 
 #include <array>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 
-#include "platform/rtl/clock.h"
 #include "platform/gui/window_backend.h"
 #include "platform/gui/window_internal.h"
 
@@ -73,9 +73,9 @@ UINT ButtonMessage(int button, int phase) {
   return base + UINT(phase);
 }
 
-bool IsDoubleClick(HWND target, int button, bool client, POINT at, std::uint32_t now) {
+bool IsDoubleClick(HWND target, int button, bool client, POINT at, std::uint32_t time) {
   const LastClick& l = In().last;
-  return l.hwnd == target && l.button == button && l.client == client && now - l.time <= kDoubleClickTimeMs &&
+  return l.hwnd == target && l.button == button && l.client == client && time - l.time <= kDoubleClickTimeMs &&
          std::abs(at.X - l.at.X) <= kDoubleClickDistance && std::abs(at.Y - l.at.Y) <= kDoubleClickDistance;
 }
 
@@ -171,10 +171,9 @@ void ProcessMouse(const RawInput& ev) {
     case RawInput::ButtonDown: {
       const UINT down = ButtonMessage(ev.button, 0) - (client ? 0 : kNcOffset);
       if (!ActivateOnClick(w, hit, down)) return;
-      const std::uint32_t now = GetTickCount();
-      const bool dbl = IsDoubleClick(target, ev.button, client, ev.screen, now) &&
+      const bool dbl = IsDoubleClick(target, ev.button, client, ev.screen, ev.time) &&
                        (!client || (w->cls->style & CS_DBLCLKS));
-      in.last = dbl ? LastClick{} : LastClick{target, ev.button, client, now, ev.screen};
+      in.last = dbl ? LastClick{} : LastClick{target, ev.button, client, ev.time, ev.screen};
       PostMessage(target, ButtonMessage(ev.button, dbl ? 2 : 0) - (client ? 0 : kNcOffset), wp, lp);
       break;
     }

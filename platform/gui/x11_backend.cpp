@@ -387,6 +387,7 @@ private:
     RawInput input;
     input.kind = kind;
     input.screen = {b.x_root, b.y_root};
+    input.time = std::uint32_t(b.time);  // the server's stamp
     if (b.button == Button4 || b.button == Button5) {
       if (kind == RawInput::ButtonUp) return;
       input.kind = RawInput::Wheel;

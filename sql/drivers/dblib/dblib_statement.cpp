@@ -3,8 +3,8 @@
 
 #include "sql/drivers/dblib/dblib_statement.h"
 
+#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "platform/rtl/format.h"
@@ -24,9 +24,17 @@ constexpr char kRowCountQuery[] = "select @@rowcount";
 // Sybase reads "x = NULL" as a comparison; the emulated text never needs
 // this clause there.
 constexpr char kNullIsNullClause[] = " AND NULL IS NULL";
-constexpr DBINT kUnlimitedLength = std::numeric_limits<DBINT>::max();
+// A text parameter goes out as varchar(8000) at most. The library keeps a
+// buffer of an output parameter's maximum length, so a "no limit" of 2 GB
+// would cost an allocation of 2 GB on each call.
+constexpr DBINT kTextParameterLength = 8000;
 // MONEY: the value times 10000.
 constexpr double kMoneyScale = 10000.0;
+
+// An input-only parameter takes no maximum length (the library refuses one).
+DBINT TextMaxLength(BYTE status, DBINT dataLength) {
+  return status ? std::max(kTextParameterLength, dataLength) : -1;
+}
 
 AnsiString WithoutClause(AnsiString sql, const AnsiString& clause) {
   for (std::size_t at = sql.find(clause); at != AnsiString::npos; at = sql.find(clause, at)) sql.erase(at, clause.size());
@@ -294,8 +302,8 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
         break;
       case stString: {
         data = manager.GetAsString(value);
-        maxLength = kUnlimitedLength;
         dataLength = data.empty() ? 1 : static_cast<DBINT>(data.size());
+        maxLength = TextMaxLength(status, dataLength);
         break;
       }
       case stDate: case stTime: case stTimestamp: {
@@ -304,8 +312,8 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
         data = kind == stDate ? DBLibDateText(stamp)
                : kind == stTime ? DBLibTimeText(stamp)
                                 : DBLibDateText(stamp) + " " + DBLibTimeText(stamp);
-        maxLength = kUnlimitedLength;
         dataLength = static_cast<DBINT>(data.size());
+        maxLength = TextMaxLength(status, dataLength);
         break;
       }
       default:

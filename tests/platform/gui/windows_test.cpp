@@ -261,6 +261,35 @@ TEST(Mouse, ClicksArriveInClientCoordinatesAndQuickSecondClicksDouble) {
   SetVirtualClock(false);
 }
 
+// A double click is timed by when the presses came, not by when the loop
+// gets to them: presses far apart queued before the loop runs stay two
+// clicks, and close ones read long after stay a double click.
+TEST(Mouse, ADoubleClickIsTimedByThePressesNotByTheirReading) {
+  SetVirtualClock(true);
+  RecordingWindows rec;
+  HWND dbl = rec.Create(kVisibleFrame, Bounds(100, 100, 300, 200), 0, "RecWndDbl");
+  POINT origin{0, 0};
+  ClientToScreen(dbl, &origin);
+  struct Case {
+    unsigned apartMs;   // between the two clicks
+    unsigned lateMs;    // after them, before the loop runs
+    UINT second;
+  } cases[] = {{600, 0, WM_LBUTTONDOWN}, {100, 800, WM_LBUTTONDBLCLK}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.apartMs);
+    AdvanceVirtualClock(1000);  // the previous case's clicks are long gone
+    rec.Clear();
+    HeadlessClick(origin.X + 10, origin.Y + 10);
+    AdvanceVirtualClock(c.apartMs);
+    HeadlessClick(origin.X + 10, origin.Y + 10);
+    AdvanceVirtualClock(c.lateMs);
+    PumpAll();
+    EXPECT_EQ(rec.MessagesOf(dbl, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.second, WM_LBUTTONUP}));
+  }
+  SetVirtualClock(false);
+}
+
 TEST(Mouse, CaptureTakesPointerInputOutsideTheWindowAndChildrenGetTheirOwn) {
   RecordingWindows rec;
   HWND top = rec.Create(WS_POPUP | WS_VISIBLE, Bounds(0, 0, 200, 200));

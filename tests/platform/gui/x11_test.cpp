@@ -88,6 +88,55 @@ TEST_F(X11, WindowRegionBecomesTheBoundingShape) {
   DeleteObject(expected);
 }
 
+// A double click in a window is timed by the server's stamps on the presses,
+// as on the tray icon: late reading keeps a double click, prompt reading of
+// presses far apart keeps two clicks, and the 32-bit clock may wrap between.
+TEST_F(X11, WindowTimesADoubleClickByThePressesOwnStamps) {
+  HWND h = rec_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(100, 300, 200, 150), 0, "RecWndDbl");
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  const Window native = GetNativeWindowId(h);
+  ASSERT_TRUE(PumpUntilShown(dpy_, native, true));
+  // A press and its release in the client area, as the server stamped them at the time.
+  auto click = [&](Time at) {
+    for (const bool press : {true, false}) {
+      XEvent ev{};
+      ev.xbutton.type = press ? ButtonPress : ButtonRelease;
+      ev.xbutton.window = native;
+      ev.xbutton.root = DefaultRootWindow(dpy_);
+      ev.xbutton.time = (at + (press ? 0 : 40)) & 0xFFFFFFFF;
+      ev.xbutton.x_root = origin.X + 15;
+      ev.xbutton.y_root = origin.Y + 25;
+      ev.xbutton.button = Button1;
+      ev.xbutton.same_screen = True;
+      XSendEvent(dpy_, native, False, press ? ButtonPressMask : ButtonReleaseMask, &ev);
+    }
+    XFlush(dpy_);
+  };
+  auto buttons = [&] { return rec_.MessagesOf(h, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK); };
+  struct Case {
+    const char* what;
+    Time first, apart;      // the server's stamps of the two presses
+    std::uint32_t lateMs;   // how long the program is kept from the second
+    UINT second;
+  };
+  const Case cases[] = {
+      {"close presses, read late", 1'000'000, 200, 800, WM_LBUTTONDBLCLK},
+      {"presses apart, read at once", 2'000'000, 800, 0, WM_LBUTTONDOWN},
+      {"close presses over the clock's wrap", 0xFFFFFF00, 0x180, 0, WM_LBUTTONDBLCLK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec_.Clear();
+    click(c.first);
+    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 2; }));
+    Sleep(c.lateMs);
+    click(c.first + c.apart);
+    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 4; }));
+    EXPECT_EQ(buttons(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.second, WM_LBUTTONUP}));
+  }
+}
+
 TEST_F(X11, TestInputArrivesAsClicksDoubleClicksAndCzechCharacters) {
   HWND h = rec_.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, Bounds(100, 300, 200, 150), 0, "RecWndDbl");
   POINT origin{0, 0};

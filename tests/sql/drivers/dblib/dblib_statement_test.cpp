@@ -5,6 +5,9 @@
 
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 
+#include <fstream>
+#include <string>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
@@ -224,6 +227,37 @@ TEST_F(StatementTest, TextOutputParameterKeepsItsCzechLetters) {
     EXPECT_EQ(AnsiToUtf8(call->GetString(2)), reinterpret_cast<const char*>(u8"Zžlu"));
     EXPECT_EQ(call->GetUnicodeString(2), u"Zžlu");
   }
+}
+
+// The most address space the process ever held, in kB.
+long PeakAddressSpaceKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+// A text or date parameter reserves what its value needs, not the 2 GB of a
+// "no limit" (a process under a memory limit could not make the call at
+// all), and an input-only one is sent, not dropped for its length.
+TEST_F(StatementTest, ATextOrDateParameterIsSentReservingOnlyWhatItsValueNeeds) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement(
+      "create procedure stamp @s varchar(20) output, @t datetime output, @u varchar(20) as "
+      "set @s = @s || @u; set @t = datetime(@t, '+1 day')");
+  Ref<IZCallableStatement> call = connection->PrepareCall("stamp");
+  call->RegisterOutParameter(2, stString);
+  call->RegisterOutParameter(3, stTimestamp);
+  call->SetString(2, "ab");
+  call->SetTimestamp(3, EncodeDate(2024, 1, 31));
+  call->SetString(4, "cd");
+  const long before = PeakAddressSpaceKb();
+  ASSERT_GT(before, 0);
+  call->ExecutePrepared();
+  EXPECT_LT(PeakAddressSpaceKb() - before, 256 * 1024);
+  EXPECT_EQ(call->GetString(2), "abcd");
+  EXPECT_NEAR(call->GetTimestamp(3), EncodeDate(2024, 2, 1), 1e-8);
+  EXPECT_EQ(RequestsFrom("RPC").front(), "RPC stamp 'ab' output, '20240131 00:00:00:000' output, 'cd'");
 }
 
 TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {
