@@ -2,7 +2,8 @@
 """arctool on tar archives of many small members against GNU tar as a user
 runs it: extract of a .tar and of a .tgz (`tar -xf A -C DIR`), add of the
 files to a new .tar with the same names on both command lines (`tar -cf`).
-Interleaved rounds, every command pinned to the same core; medians of wall,
+Interleaved rounds (each starting the list at another command, after a
+sync), every command pinned to the same core; medians of wall,
 CPU (user + system) and peak RSS, and ours / tar by CPU (median of the
 rounds' ratios). With BEFORE_BUILD (the build before a change) its arctool
 takes its turn too and the .tar both add write is compared with cmp. Then one
@@ -78,11 +79,16 @@ def main():
             cases[("add .tar", name)] = f"rm -f {tar} && {command} >/dev/null"
         results = {key: [] for key in cases}
         loads = []
-        for _ in range(rounds):
+        keys = list(cases)
+        for r in range(rounds):
             loads.append(os.getloadavg()[0])
-            for key, command in cases.items():
+            # Each round starts the list at another command, and what the
+            # command before wrote is synced first, so that none pays for
+            # another's writing back.
+            for key in keys[r % len(keys):] + keys[:r % len(keys)]:
                 fresh(out)
-                results[key].append(backup_bench.measure(command, src))
+                os.sync()
+                results[key].append(backup_bench.measure(cases[key], src))
         print(f"{members} members in 50 folders, {rounds} interleaved rounds, pinned to core {cpu}, "
               f"load average {statistics.median(loads):.1f} (median at the rounds' starts: "
               f"{', '.join(f'{x:.1f}' for x in loads)})")
