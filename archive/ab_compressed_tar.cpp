@@ -19,17 +19,20 @@ void TAbCompressedTarArchive::DoSpanningMediaRequest(TObject*, int32_t, AnsiStri
 
 void TAbCompressedTarArchive::BeginLoad() {
   itemList_.Clear();
+  DropTarReader();
   tarStream_.reset();
   tarMode_ = openInnerTar_ && isCompressedTar_;
   if (tarMode_) OpenTarStream();
 }
 
 void TAbCompressedTarArchive::OpenTarStream() {
+  DropTarReader();
   tarStream_ = std::make_unique<TAbDecodedStream>([this](TStream& out) { DecodeTar(out); });
 }
 
 void TAbCompressedTarArchive::SaveTar(const std::function<void(TStream& work)>& encode) {
   if (IsReadOnly()) throw EAbTarBadOp();
+  DropTarReader();
   try {
     WriteWhole([&](TStream& work) {
       encode(work);

@@ -10,8 +10,19 @@
 #include "archive/ab_utils.h"
 #include "platform/rtl/format.h"
 
+namespace {
+
+// A regular file's size is what opening it found, not asked of the system
+// again (three seeks a member).
+int64_t SizeWhenOpened(TStream& source) {
+  const auto* file = dynamic_cast<const TFileStream*>(&source);
+  return file && S_ISREG(file->OpenedMode()) ? file->OpenedSize() : source.Size();
+}
+
+}  // namespace
+
 TAbSourceSnapshot::TAbSourceSnapshot(TStream& source, const AnsiString& name)
-    : source_(source), name_(name), size_(source.Size()) {
+    : source_(source), name_(name), size_(SizeWhenOpened(source)) {
   source_.Seek(0, soBeginning);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/ab_archive.h"
+#include "archive/ab_read_ahead.h"
 #include "archive/ab_unix_time_item.h"
 #include "archive/ab_zip_records.h"
 
@@ -98,6 +99,10 @@ public:
   // Why the entry's headers cannot be trusted (a checksum that does not hold,
   // a size that is no number); empty when they can.
   AnsiString HeaderDamage() const;
+
+  // Refuses, as ExtractItemAt does, a member that cannot become a file of
+  // its own: a name that climbs out, a link, a device or a FIFO.
+  void CheckFileMember(int index) const;
 
   TAbTarFormat Format() const { return format_; }
   void SetFormat(TAbTarFormat value) { format_ = value; }
@@ -249,6 +254,10 @@ public:
   void TestItemAt(int index) override;
   bool GetSupportsEmptyFolders() const override { return true; }
 
+  // Refuses, as ExtractItemAt does, a member that cannot become a file of
+  // its own: a name that climbs out, a link, a device or a FIFO.
+  void CheckFileMember(int index) const;
+
   TAbTarFormat Format() const { return format_; }
   bool IsReadOnly() const { return readOnly_; }
   TAbTarItem* TarItems(int index) const { return static_cast<TAbTarItem*>(Items(index)); }
@@ -257,6 +266,10 @@ protected:
   // The stream that holds the tar data: the archive's own stream here, the
   // decompressed copy in the compressed kinds.
   virtual TStream* TarStream() { return stream_; }
+  // The tar stream read through a read-ahead buffer, for loading and
+  // extracting; dropped whenever the tar stream is written or opened anew.
+  TStream* TarReader();
+  void DropTarReader() { tarReader_.reset(); }
   // Every entry that stays, copied from Old or added, and the end blocks.
   // An entry that fails leaves nothing of itself in Work; a renewal that
   // fails keeps the member as Old holds it. Where Work cannot take back what
@@ -287,4 +300,5 @@ private:
 
   TAbTarFormat format_ = tfV7;
   bool readOnly_ = false;
+  std::unique_ptr<TAbReadAheadStream> tarReader_;
 };

@@ -104,8 +104,15 @@ TAbTarArchive::TAbTarArchive(const AnsiString& fileName, uint16_t mode) : TAbArc
 
 TAbTarArchive::TAbTarArchive(TStream* stream, const AnsiString& archiveName) : TAbArchive(stream, archiveName) {}
 
-void TAbTarArchive::LoadArchive() {
+TStream* TAbTarArchive::TarReader() {
   TStream* tar = TarStream();
+  if (!tarReader_ || tarReader_->Base() != tar) tarReader_ = std::make_unique<TAbReadAheadStream>(*tar);
+  return tarReader_.get();
+}
+
+void TAbTarArchive::LoadArchive() {
+  DropTarReader();
+  TStream* tar = TarReader();
   itemList_.Clear();
   readOnly_ = false;
   const int64_t size = tar->Size();
@@ -211,7 +218,7 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
 
 void TAbTarArchive::ExtractItemToStreamAt(int index, TStream* stream) {
   TAbTarItem* item = CheckedItem(index);
-  TStream* tar = TarStream();
+  TStream* tar = TarReader();
   if (item->IsSparse()) return ExpandSparse(*item, *tar, *stream);
   tar->Seek(item->DataPosition(), soBeginning);
   if (item->GetUncompressedSize() > 0) stream->CopyFrom(tar, item->GetUncompressedSize());
@@ -271,10 +278,15 @@ void TAbTarArchive::RefuseSpecialEntry(const TAbTarItem& item) {
   }
 }
 
-void TAbTarArchive::ExtractItemAt(int index, const AnsiString& newName) {
+void TAbTarArchive::CheckFileMember(int index) const {
   TAbTarItem* item = CheckedItem(index);
   if (IsUnsafeStoredName(item->GetFileName())) throw EAbTarBadOp(::Format(AbUnsafeNameS, {item->GetFileName()}));
   RefuseSpecialEntry(*item);
+}
+
+void TAbTarArchive::ExtractItemAt(int index, const AnsiString& newName) {
+  CheckFileMember(index);
+  const TAbTarItem* item = TarItems(index);
   if (item->GetIsDirectory()) {
     ForceDirectoryPath(newName);
   } else {
@@ -286,7 +298,7 @@ void TAbTarArchive::ExtractItemAt(int index, const AnsiString& newName) {
 
 void TAbTarArchive::TestItemAt(int index) {
   TAbTarItem* item = CheckedItem(index);
-  TStream* tar = TarStream();
+  TStream* tar = TarReader();
   tar->Seek(item->StreamPosition(), soBeginning);
   if (DetectTar(*tar) != akTar) throw EAbTarInvalid();
 }
@@ -331,6 +343,7 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
 // The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
   if (readOnly_) throw EAbTarBadOp();
+  DropTarReader();
   WriteWhole([&](TStream& work) { WriteEntries(*stream_, work, true); });
   FinishSave();
 }

@@ -7,6 +7,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/window_internal.h"
 
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s = 0;
@@ -138,6 +139,16 @@ void TControl::SetText(const AnsiString& text) {
   if (text == text_) return;
   text_ = text;
   if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated()) SetWindowTextA(w->Handle(), text.c_str());
+  Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TControl::AppendText(std::string_view tail) {
+  if (tail.empty()) return;
+  const size_t before = text_.size();
+  text_.append(tail);
+  // The window's copy, like SetText's, ends at the text's first zero byte.
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated() && size_t(GetWindowTextLengthA(w->Handle())) == before)
+    user_detail::AppendWindowText(w->Handle(), tail.substr(0, tail.find('\0')));
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/canvas.h"
@@ -216,6 +217,9 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
   // The font changed: CM_FONTCHANGED goes out (controls repaint on it).
   virtual void FontChanged();
+  // Adds to the end of the text, as SetText(Text() + tail) would, without
+  // copying or comparing the text already there.
+  void AppendText(std::string_view tail);
   // Stores the bounds the window reports, without moving anything.
   void UpdateBoundsRect(const TRect& r);
   friend class TControlActionLink;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/gui/application.h"
 #include "platform/gui/clipboard.h"
@@ -214,6 +215,12 @@ bool TCustomEdit::AllLineFeedsAfterCr() const {
   return layout_.loneLineFeeds == 0;
 }
 
+void TCustomEdit::AppendText(std::string_view tail) {
+  appending_ = true;
+  TControl::AppendText(tail);
+  appending_ = false;
+}
+
 void TCustomEdit::LayOut() const {
   Layout& l = layout_;
   const AnsiString& t = Text();
@@ -224,7 +231,10 @@ void TCustomEdit::LayOut() const {
                          l.passwordChar == passwordChar_ && l.font == font;
   if (sameFrame && l.version == textVersion_ && l.text.size() == t.size()) return;
   l.version = textVersion_;
-  if (sameFrame && t.size() >= l.text.size() && t.compare(0, l.text.size(), l.text) == 0) {
+  // Text only appended since needs no comparison with what was laid out.
+  const bool appended = l.rewrites == rewrites_;
+  l.rewrites = rewrites_;
+  if (sameFrame && t.size() >= l.text.size() && (appended || t.compare(0, l.text.size(), l.text) == 0)) {
     // Only the last line can change: the lines before it stay as they were.
     const int last = l.paragraphs.back();
     l.starts.resize(size_t(std::upper_bound(l.starts.begin(), l.starts.end(), last) - l.starts.begin()));
@@ -237,7 +247,7 @@ void TCustomEdit::LayOut() const {
     LayOutFrom(size_t(last));
     return;
   }
-  l = Layout{true, textVersion_, t, width, wrap, multiLine_, passwordChar_, font, {0}, {0}, 0, {}, {}};
+  l = Layout{true, textVersion_, rewrites_, t, width, wrap, multiLine_, passwordChar_, font, {0}, {0}, 0, {}, {}};
   LayOutFrom(0);
 }
 
@@ -547,6 +557,7 @@ void TCustomEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_TEXTCHANGED:
       ++textVersion_;
+      if (!std::exchange(appending_, false)) ++rewrites_;
       anchor_ = std::min(anchor_, int(Text().size()));
       caret_ = std::min(caret_, int(Text().size()));
       UpdateCaret();

@@ -96,6 +96,9 @@ protected:
   const std::vector<int>& ParagraphStarts() const;
   // Whether every line feed of the text follows a CR (memo).
   bool AllLineFeedsAfterCr() const;
+  // Adds to the end of the text; the layout goes on from its last line
+  // without looking at the text before it.
+  void AppendText(std::string_view tail);
   int LineOfPos(int pos, const std::vector<int>& starts) const;
   int LineEnd(int line, const std::vector<int>& starts) const;
   int CaretPos() const { return caret_; }
@@ -113,6 +116,7 @@ private:
   struct Layout {
     bool valid = false;
     std::uint64_t version = 0;  // of the text, see textVersion_
+    std::uint64_t rewrites = 0;  // see rewrites_
     AnsiString text;            // what was laid out
     int width = 0;
     bool wrap = false, multiLine = false;
@@ -160,6 +164,8 @@ private:
   std::unique_ptr<Snapshot> undo_;
   bool caretCreated_ = false;
   std::uint64_t textVersion_ = 0;  // counts the changes of the text
+  std::uint64_t rewrites_ = 0;     // counts those other than AppendText
+  bool appending_ = false;         // AppendText's change is on its way
   mutable Layout layout_;
 };
 

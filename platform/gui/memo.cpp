@@ -28,7 +28,7 @@ public:
     // Where every line already ends in CR LF, rewriting the lines would give
     // the text back as it is: adding at the end appends to it.
     if (index == Count() && memo_->AllLineFeedsAfterCr()) {
-      memo_->SetText(memo_->Text() + (EndsEmpty() ? "" : "\r\n") + s + "\r\n");
+      memo_->AppendText((EndsEmpty() ? "" : "\r\n") + s + "\r\n");
       return;
     }
     std::vector<AnsiString> lines = Split();

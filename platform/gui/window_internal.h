@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/gdi_objects.h"
@@ -96,5 +97,10 @@ TSize ClampToTracking(HWND hwnd, int cx, int cy);
 void ApplyNativeBounds(HWND hwnd, const TRect& screenRect);
 
 WindowBackend& Backend();
+
+// Adds to the end of a window's text without copying what it holds, so a
+// control whose text grows piece by piece (a memo's log) keeps its window's
+// copy at a cost of the piece alone (window_manager.cpp).
+void AppendWindowText(HWND hwnd, std::string_view tail);
 
 }  // namespace user_detail

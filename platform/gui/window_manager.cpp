@@ -387,16 +387,31 @@ UINT RegisterWindowMessageA(const char* name) {
   return it->second;
 }
 
+namespace {
+
+// A top-level window shows its text as its title.
+void TextChanged(Window* w) {
+  if (!w->TopLevel()) return;
+  Backend().SetTitle(w->hwnd, w->text);
+  w->ncUpdate = true;
+  SchedulePaint(w);
+}
+
+}  // namespace
+
 BOOL SetWindowTextA(HWND hwnd, const char* text) {
   Window* w = Find(hwnd);
   if (!w) return 0;
   w->text = text ? text : "";
-  if (w->TopLevel()) {
-    Backend().SetTitle(hwnd, w->text);
-    w->ncUpdate = true;
-    SchedulePaint(w);
-  }
+  TextChanged(w);
   return 1;
+}
+
+void user_detail::AppendWindowText(HWND hwnd, std::string_view tail) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  w->text.append(tail);
+  TextChanged(w);
 }
 
 int GetWindowTextA(HWND hwnd, char* buffer, int size) {

@@ -628,6 +628,20 @@ TEST_F(ArctoolPeers, ExtendedHeaderTimesKeepTheirFraction) {
   }
 }
 
+// A tar member keeps the instant it holds, also one of the hour a zone
+// repeats when summer time ends (02:30 of 25 October 2026 in Prague comes
+// first in summer time, then in winter time), which local time cannot tell
+// apart. Folders keep theirs too.
+TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
+  const std::string make = "mkdir -p " + Quote(Src() + "/d") + " && cd " + Quote(Src()) +
+                           " && printf a >a && touch -d @1792888200 a && printf b >b && touch -d @1792891800 b"
+                           " && touch -d @1792888200 d && tar -cf ../t.tar a b d";
+  ASSERT_EQ(Shell(make).status, 0);
+  const std::string out = dir / "out";
+  ASSERT_EQ(Shell("TZ=Europe/Prague " + kArctool + " extract " + Quote(dir / "t.tar") + " " + Quote(out)).status, 0);
+  EXPECT_EQ(Shell("cd " + Quote(out) + " && stat -c '%n %Y' a b d").output, "a 1792888200\nb 1792891800\nd 1792888200\n");
+}
+
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";
   ASSERT_EQ(Shell("truncate -s 4500M " + Quote(big)).status, 0);  // sparse: no disk, no reading

@@ -417,10 +417,12 @@ int Add(const Options& o) {
 // holds none, and the file then keeps the time it was written.
 bool MemberTimes(const TAbArchiveItem& item, timespec (&times)[2]) {
   int64_t seconds = 0;
-  if (!MemberSeconds(item, seconds)) return false;
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
-  // A tar member's extended header may give the time to the nanosecond.
   const auto* tar = dynamic_cast<const TAbTarItem*>(&item);
+  // A tar member keeps its Unix time as stored, with no trip through local
+  // time; its extended header may give it to the nanosecond.
+  if (tar) seconds = tar->ModTime();
+  else if (!MemberSeconds(item, seconds)) return false;
+  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(seconds);
   times[0].tv_nsec = times[1].tv_nsec = tar ? tar->ModTimeNanoseconds() : 0;
   return true;
 }
@@ -523,31 +525,39 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
     return {};
   }
   const std::string path = target->PlaceFile(name);
-  Scratch scratch;
-  if (zip) {
-    // Written through the scratch file's own descriptor, not opened again.
-    AnsiString problem;
-    {
-      struct Descriptor {
-        int fd = -1;
-        ~Descriptor() {
-          if (fd >= 0) ::close(fd);
-        }
-      } file;
-      scratch.name = target->NewScratchFile(&file.fd);
-      THandleStream out(file.fd);
-      problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out);
-    }
-    if (!problem.empty()) return problem;
-  } else {
-    scratch.name = target->NewScratchFile();
-    archive.ExtractItemAt(index, scratch.name);
-  }
   // Set here for every kind: the library's readers set a DOS stamp, which
   // cannot hold a tar or gzip time before 1980.
   timespec times[2];
-  if (MemberTimes(item, times)) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
-  if (uint32_t mode = 0; MemberMode(item, mode)) target->ApplyMode(AnsiToUtf8(scratch.name), mode);
+  const bool timed = MemberTimes(item, times);
+  uint32_t mode = 0;
+  const bool moded = MemberMode(item, mode);
+  Scratch scratch;
+  auto* tar = dynamic_cast<TAbTarArchive*>(&archive);
+  if (zip || (tar && dynamic_cast<const TAbTarItem*>(&item))) {
+    // Written, given its mode and its time through the scratch file's own
+    // descriptor: a few system calls a member, as the archive is read in order.
+    if (tar) tar->CheckFileMember(index);
+    struct Descriptor {
+      int fd = -1;
+      ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+      }
+    } file;
+    scratch.name = target->NewScratchFile(&file.fd, moded ? &mode : nullptr);
+    THandleStream out(file.fd);
+    if (zip) {
+      if (AnsiString problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out); !problem.empty())
+        return problem;
+    } else {
+      archive.ExtractItemToStreamAt(index, &out);
+    }
+    if (timed) ::futimens(file.fd, times);
+  } else {
+    scratch.name = target->NewScratchFile();
+    archive.ExtractItemAt(index, scratch.name);
+    if (timed) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
+    if (moded) target->ApplyMode(AnsiToUtf8(scratch.name), mode);
+  }
   target->Commit(scratch.name, path);
   scratch.name.clear();
   return {};

@@ -200,12 +200,12 @@ void ExtractTarget::PlaceFolder(const std::string& name) {
   if (!path.empty()) MakeFolders(path, name);
 }
 
-AnsiString ExtractTarget::NewScratchFile(int* handle) const {
+AnsiString ExtractTarget::NewScratchFile(int* handle, const uint32_t* mode) const {
   std::string pattern = root_ + "/.arctool-XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) throw Exception("cannot create a scratch file in the folder");
   // The permissions a new file gets, not the scratch file's private ones.
-  ::fchmod(fd, fileMode_);
+  ::fchmod(fd, mode ? *mode & 0777 & ~umask_ : fileMode_);
   if (handle) *handle = fd;
   else ::close(fd);
   return Utf8ToAnsi(pattern);

@@ -45,9 +45,10 @@ public:
   // Where PlaceFolder put the folder; empty for the folder itself.
   std::string FolderPath(const std::string& name) const { return PathOf(name); }
   // A new empty scratch file in the folder, in the system's code page as the
-  // archive library takes names. With Handle the file stays open for
-  // writing and the caller closes *Handle.
-  AnsiString NewScratchFile(int* handle = nullptr) const;
+  // archive library takes names, with the permissions a new file gets, or
+  // those of Mode as ApplyMode gives them. With Handle the file stays open
+  // for writing and the caller closes *Handle.
+  AnsiString NewScratchFile(int* handle = nullptr, const uint32_t* mode = nullptr) const;
   // Gives the finished scratch file its path; refuses, removing the scratch
   // file, when a file appeared there meanwhile and overwriting is off.
   void Commit(const AnsiString& scratch, const std::string& path);

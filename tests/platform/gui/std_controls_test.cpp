@@ -144,10 +144,18 @@ TEST_F(Memos, LinesEndInCrLfAndSaveAsWindows1250) {
   EXPECT_EQ(FileBytes(tmp.path() / "protokol.txt"), "\xF8\r\n");
 }
 
+std::string WindowText(HWND hwnd) {
+  std::string text(size_t(GetWindowTextLengthA(hwnd)) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(hwnd, text.data(), int(text.size()))));
+  return text;
+}
+
 // A memo keeps its layout between changes and lays out again only what a
-// change at the end touches: one grown line by line (read between the
+// change at the end touches, and a line added at the end is appended to its
+// text and its window's text: one grown line by line (read between the
 // additions, so the kept layout is used) must show exactly what a memo given
-// the whole text at once shows — lines, display lines, widest line.
+// the whole text at once shows — lines, display lines, widest line, the
+// window's text.
 TEST_F(Memos, AMemoGrownLineByLineShowsWhatTheWholeTextShows) {
   struct Case {
     const char* name;
@@ -157,7 +165,8 @@ TEST_F(Memos, AMemoGrownLineByLineShowsWhatTheWholeTextShows) {
   const AnsiString wide = AnsiString(90, 'W') + " ř " + AnsiString(30, 'i');
   Show();
   for (const Case& c : {Case{"wrapped", true, wide}, Case{"unwrapped", false, "bez konce"},
-                        Case{"lone line feeds are rewritten", true, "a\nb\r\nc"}, Case{"a last lone CR", false, "x\r"}}) {
+                        Case{"lone line feeds are rewritten", true, "a\nb\r\nc"}, Case{"a last lone CR", false, "x\r"},
+                        Case{"a zero byte ends the window's text", true, AnsiString("nul\0bajt", 8)}}) {
     SCOPED_TRACE(c.name);
     auto memo = [&](int fontSize) {
       auto* m = Add<TMemo>(10, 10, 150, 100);
@@ -171,6 +180,7 @@ TEST_F(Memos, AMemoGrownLineByLineShowsWhatTheWholeTextShows) {
     auto expectSame = [&](const char* when) {
       auto* whole = memo(grown->Font()->Size());
       whole->SetText(grown->Text());
+      EXPECT_EQ(WindowText(grown->Handle()), WindowText(whole->Handle())) << when;
       EXPECT_EQ(grown->Lines()->Count(), whole->Lines()->Count()) << when;
       for (int i = 0; i < whole->Lines()->Count(); ++i)
         EXPECT_EQ(grown->Lines()->Strings(i), whole->Lines()->Strings(i)) << when;
