@@ -40,7 +40,9 @@ TEST(ReadAhead, EveryReadGivesTheBytesAtItsPosition) {
   TAbReadAheadStream reader(base);
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    if (s.at >= 0) EXPECT_EQ(reader.Seek(s.at, soBeginning), s.at);
+    if (s.at >= 0) {
+      EXPECT_EQ(reader.Seek(s.at, soBeginning), s.at);
+    }
     const int64_t at = reader.Position();
     // Someone else moves the stream underneath between the reads.
     base.Seek(size / 2, soBeginning);

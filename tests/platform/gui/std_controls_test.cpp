@@ -162,7 +162,9 @@ TEST_F(Memos, AMemoGrownLineByLineShowsWhatTheWholeTextShows) {
     bool wrap;
     AnsiString start;  // the text before the lines are added
   };
-  const AnsiString wide = AnsiString(90, 'W') + " ř " + AnsiString(30, 'i');
+  AnsiString wide(90, 'W');
+  wide += " ř ";
+  wide += AnsiString(30, 'i');
   Show();
   for (const Case& c : {Case{"wrapped", true, wide}, Case{"unwrapped", false, "bez konce"},
                         Case{"lone line feeds are rewritten", true, "a\nb\r\nc"}, Case{"a last lone CR", false, "x\r"},
@@ -262,7 +264,9 @@ TEST_F(Memos, AnUnwrappedLongLineScrollsSideways) {
   memo->SetWordWrap(false);
   memo->SetScrollBars(ssBoth);
   memo->Lines()->Add("krátký");
-  memo->Lines()->Add(AnsiString(120, 'W') + " konec");
+  AnsiString longLine(120, 'W');
+  longLine += " konec";
+  memo->Lines()->Add(longLine);
   Show();
   SCROLLINFO si;
   si.fMask = SIF_ALL;
