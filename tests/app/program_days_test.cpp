@@ -309,6 +309,47 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
                        "ALFA - hotovo - 2"));
 }
 
+// A scheduled program runs on two days (the days pass under it, read from
+// a file), then is ended: its exit code tells whether any of its runs
+// failed, not only the last one.
+TEST(DaySequences, AScheduledProgramsExitCodeTellsEveryRunSinceItStarted) {
+  struct TCase {
+    bool firstFails, secondFails;
+    int exitCode;
+  };
+  const TCase cases[] = {{true, false, 1}, {false, true, 1}, {false, false, 0}};
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const TCase& c = cases[n];
+    TBackupCase backup(CaseId("vx_f", n), {{"", "alfa", 2}}, false);
+    const fs::path root = backup.Root(), dayFile = root / "day";
+    // The day to come, with alfa's dump failing on it or not (while bin/fail_alfa is there).
+    auto set = [&](int d, bool fails) {
+      return std::string(fails ? "touch " : "rm -f ") + Quoted(root / "bin/fail_alfa") + "\necho " + Day(d) + " >" +
+             Quoted(root / "day.new") + " && mv " + Quoted(root / "day.new") + " " + Quoted(dayFile) + "\n";
+    };
+    // A day's run is done once it has packed its protocol and, where alfa
+    // was archived, removed its dump (its last step: a stop before it would
+    // cut the run short); a run that never comes ends the script.
+    auto await = [&](int d, bool fails) {
+      const std::string done = "[ -e " + Quoted(backup.ZipFolder() / Day(d) / "_protokol.zip") + " ]" +
+                               (fails ? "" : " && [ ! -e " + Quoted(backup.WorkFolder() / "alfa.zal") + " ]");
+      return "i=0; until " + done + "; do i=$((i + 1)); [ $i -gt 1200 ] && { kill -9 $p; exit 9; }; sleep 0.05; done\n";
+    };
+    const ShellResult shell = RunShell(
+        "unset DISPLAY\n" + set(40, c.firstFails) + "XDG_DATA_HOME=" + Quoted(root / "data") +
+        " VX_TEST_TICK_MS=50 VX_TEST_DAY_FILE=" + Quoted(dayFile) + " " + Quoted(root / "bin/vorbex05") +
+        " /A:00:00:00 >" + Quoted(root / "out") + " 2>" + Quoted(root / "err") + " &\np=$!\n" + await(40, c.firstFails) +
+        set(41, c.secondFails) + await(41, c.secondFails) + "kill -TERM $p\nwait $p\necho $?\n");
+    ASSERT_EQ(shell.status, 0) << FileBytes(root / "err");
+    EXPECT_EQ(shell.output, std::to_string(c.exitCode) + "\n") << n << "\n" << FileBytes(root / "out");
+    for (int d : {40, 41}) {
+      const bool fails = d == 40 ? c.firstFails : c.secondFails;
+      const std::string protocol = RunShell("unzip -p " + Quoted(backup.ZipFolder() / Day(d) / "_protokol.zip")).output;
+      EXPECT_EQ(Contains(protocol, "ALFA - hotovo - 2"), !fails) << n << " " << Day(d) << "\n" << protocol;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
