@@ -199,7 +199,12 @@ FAULTS = [
      (["vorbex05", "test_app_program", "test_app_backup_run"], "BatchTransferRuns|Code1FailsTheRun")),
     ("a paged run over another database's parts of a table of its name", "app/run/run_finish.cpp",
      "const AnsiString other = table.Whole ? OtherSourceOfParts(table.Table) : AnsiString();",
-     "const AnsiString other;", (["vorbex05", "test_app_program_holds"], "TheReadmeLoopRestoresEachPagedTable")),
+     "const AnsiString other;",
+     (["vorbex05", "vorbex05_test", "test_app_program_holds", "test_app_program_cases"],
+      "TheReadmeLoopRestoresEachPagedTable|APagedTableOfAnotherDatabase")),
+    ("a paged run that looks for another database's parts of its table only today", "app/run/run_finish.cpp",
+     '  for (const AnsiString& archive : PartsOf(table, "")) {', "  for (const AnsiString& archive : PartsOf(table, Today())) {",
+     (["vorbex05_test", "test_app_program_cases"], "APagedTableOfAnotherDatabase")),
 ]
 
 

@@ -362,6 +362,39 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
   return files;
 }
 
+// Paged programs of two databases, each with a table alfa, share a ZIP
+// folder on different days. The README's loop takes the newest day that
+// holds alfa's parts, so the second database's parts would stand in for the
+// first's backup: the second names alfa and the first's source and archives
+// none of its parts (exit 1), and touches nothing of the first's; its other
+// table is archived. The first's later runs go on as before.
+TEST(DaySequences, APagedTableOfAnotherDatabaseOnAnEarlierDayIsNotArchivedBesideIt) {
+  TBackupCase first("vx_e010", {{"", "alfa", 3}}, true);
+  TBackupCase second("vx_e011", {{"", "alfa", 2}, {"", "beta", 2}}, true);
+  second.ShareZipFolder(first.ZipFolder());
+  const fs::path zip = first.ZipFolder();
+  ASSERT_EQ(first.Run(Plan("/A: /M:1", TMoment::None, 0, Day(0))).exitCode, 0) << first.Runs().back().err;
+  const std::map<std::string, std::string> kept = FilesBelow(zip);
+
+  const TRunRecord& refused = second.Run(Plan("/A: /M:1", TMoment::None, 0, Day(1)));
+  EXPECT_EQ(refused.exitCode, 1) << refused.out;
+  EXPECT_TRUE(Contains(refused.out, AnsiToUtf8("ALFA1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP "
+                                               "složka drží části tabulky stejného jména z jiného zdroje")) &&
+              Contains(refused.out, "(vx_e010 (server 127.0.0.1"))
+      << refused.out;
+  std::map<std::string, std::string> after = FilesBelow(zip);
+  for (const auto& [file, bytes] : kept) EXPECT_EQ(after[file], bytes) << file;
+  for (const auto& [file, bytes] : after)
+    EXPECT_TRUE(kept.count(file) || file.rfind(Day(1) + "_beta", 0) == 0) << file;
+  EXPECT_TRUE(after.count(Day(1) + "_beta1.zip"));
+  EXPECT_EQ(first.RestoredChecksum("alfa"), first.Runs()[0].snapshot.at("alfa"));
+
+  first.Change();
+  EXPECT_EQ(first.Run(Plan("/A: /M:1", TMoment::None, 0, Day(2))).exitCode, 0) << first.Runs().back().out;
+  ExpectNoViolations(first);
+  EXPECT_EQ(first.RestoredChecksum("alfa"), SourceChecksum("vx_e010.alfa"));
+}
+
 // One-database and all-databases runs of one day in one ZIP folder: the
 // second never replaces the first's archives or protocol. An all-databases
 // run after a one-database backup is refused by name; a one-database run

@@ -556,7 +556,7 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   const std::vector<std::string> before = Names(zip_);
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab2");
   EXPECT_EQ(Run("/M:1"), 1) << out_;
-  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka dnes drží "
+  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka drží "
                                    "části tabulky stejného jména z jiného zdroje")))
       << out_;
   EXPECT_TRUE(Contains(out_, "(vx_hold_ab (server 127.0.0.1")) << out_;
