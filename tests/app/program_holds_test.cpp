@@ -353,6 +353,44 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 2 s, ukončen (server neodpovídá)")) << protocol;
 }
 
+// A dump held up by another session's LOCK TABLES ... WRITE for longer than
+// its idle limit (2 s here, 300 s in the program) meets no frozen server,
+// whether it reaches the server over TCP (also with IP localhost: this
+// mysqldump takes TCP when given a port) or over the unix socket (as a
+// client that takes the socket for localhost does; a stand-in makes ours do
+// so): the server says the dump's session waits for the lock, so the dump
+// goes on, named once, and the table is archived once the lock goes.
+TEST_F(HoldsTest, ADumpWaitingForATableLockOverTcpOrTheSocketGoesOnAndIsArchived) {
+  struct TCase {
+    const char* host;
+    bool socket;
+  };
+  fs::remove(root_ / "bin/vorbex05");
+  fs::copy_file(TestProgramFile(), root_ / "bin/vorbex05");
+  const std::string client = "mariadb --no-defaults -uroot --socket=" + Quoted(Server().socket);
+  for (const TCase& c : {TCase{"127.0.0.1", false}, TCase{"localhost", false}, TCase{"localhost", true}}) {
+    const std::string name = std::string(c.host) + (c.socket ? " over the socket" : "");
+    WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold");
+    std::string ini = FileBytes(root_ / "bin/vorbex05.ini");
+    ini.replace(ini.find("IP=127.0.0.1"), 12, std::string("IP=") + c.host);
+    WriteFile(root_ / "bin/vorbex05.ini", ini);
+    if (c.socket)  // after the port, which would choose TCP
+      StandInDump("for a; do shift; set -- \"$@\" \"$a\"; case \"$a\" in --port=*) set -- \"$@\" --protocol=socket "
+                  "--socket=" + Quoted(Server().socket) + ";; esac; done\nexec /usr/bin/mysqldump \"$@\"");
+    fs::remove_all(zip_);
+    const int rc = Shell(
+        client + Utf8(" -e 'lock tables vx_hold.zboží write; select sleep(8); unlock tables' >/dev/null 2>&1 &\n") +
+        "for i in $(seq 600); do " + client +
+        " -N -e \"select count(*) from information_schema.processlist where info = 'select sleep(8)'\" | grep -q 1 "
+        "&& break; sleep 0.05; done\nMYSQL_UNIX_PORT=" + Quoted(Server().socket) + " VX_TEST_DUMP_IDLE_S=2 " +
+        Program("/A:") + "\nrc=$?\nwait\nexit $rc");
+    EXPECT_EQ(rc, 0) << name << "\n" << out_ << err_;
+    EXPECT_TRUE(Contains(out_, Utf8("ZBOží - mysqldump čeká na zámek tabulky (server: Waiting for table"))) << name << out_;
+    EXPECT_FALSE(Contains(out_, "CHYBA")) << name << out_;
+    EXPECT_EQ(Restore(DateFolder(zip_) / Utf8("zboží.zip")), 3) << name;
+  }
+}
+
 // A row larger than the dump program's own packet limit (16 MB in Debian's
 // mysqldump.cnf) but within the server's: the program lets any row the
 // server holds through, so it is backed up and restores equal.
