@@ -96,7 +96,7 @@ FAULTS = [
      "    if (!settings_.ValueExists(CaseTwinKey(twin))) {", "    if (false) {",
      (["test_app_engine", "test_app_window_settings", "vorbex05"], "TableChoicesTest|WindowSettings.CaseTwins")),
     ("a table whose choice is unclear left out in silence", "app/run/backup_run.cpp",
-     "    else if (!view_.TableChecked(i) && engine_.ChoiceUnclear(table))", "    else if (false)",
+     "    else if (!view_.TableChecked(next) && engine_.ChoiceUnclear(table))", "    else if (false)",
      (["test_app_window_settings", "vorbex05"], "WindowSettings.CaseTwins")),
     ("a folder read in doubt made all the same", "app/run/backup_run.cpp",
      "  const AnsiString doubtful = unreadable.empty() ? view_.DoubtfulFolderKey() : AnsiString();",
