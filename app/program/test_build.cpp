@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/engine/backup_engine.h"
 #include "app/run/backup_run.h"
@@ -18,12 +20,31 @@ int NumberFromEnvironment(const char* name) {
   return value ? StrToIntDef(value, 0) : 0;
 }
 
+// A date written as yyyymmdd; 0 for anything else.
+int DayOf(const std::string& text) {
+  const int day = StrToIntDef(text.c_str(), 0);
+  return day >= 19000101 && day <= 99991231 ? day : 0;
+}
+
+TDateTime DateOf(int day) { return EncodeDate(day / 10000, day / 100 % 100, day % 100); }
+
 }  // namespace
 
 void ApplyTestBuildClock() {
+  if (const char* file = std::getenv("VX_TEST_DAY_FILE")) {
+    // A file being rewritten reads short: the day read last stays meanwhile.
+    TForm1::StartClock = [file = std::string(file), day = 0]() mutable {
+      std::ifstream in(file);
+      std::string text;
+      if (in >> text && DayOf(text)) day = DayOf(text);
+      const TDateTime now = Now();
+      return day ? DateOf(day) + (now - std::trunc(now)) : now;
+    };
+    return;
+  }
   const int day = NumberFromEnvironment("VX_TEST_DAY");
   if (day <= 0) return;
-  const TDateTime shift = EncodeDate(day / 10000, day / 100 % 100, day % 100) - std::trunc(Now());
+  const TDateTime shift = DateOf(day) - std::trunc(Now());
   TForm1::StartClock = [shift] { return Now() + shift; };
 }
 

@@ -2,6 +2,9 @@
 // takes a few settings from the environment, so end-to-end tests can run it
 // on days other than today and without waiting for minutes:
 //   VX_TEST_DAY=yyyymmdd   the date it takes for today (the time of day stays)
+//   VX_TEST_DAY_FILE=path  the same, read from that file (yyyymmdd) each time
+//                          the clock is asked, so days pass under a running
+//                          scheduled program
 //   VX_TEST_TICK_MS=n      the tray delay and the scheduler's tick
 //   VX_TEST_DUMP_IDLE_S=n  how long a dump may write nothing
 //   VX_TEST_ITEM_PAUSE=1   the pause for each archived item's name, also

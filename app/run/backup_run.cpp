@@ -649,7 +649,7 @@ bool TBackupRun::RunDump(const TDumpPart& part, const AnsiString& partName, cons
   // A dump that waits for a lock goes on waiting, named once.
   bool lockNamed = false;
   auto waitsForLock = [&](int pid) {
-    const AnsiString state = DumpLockWait(engine_.Connection(), pid);
+    const AnsiString state = DumpLockWait(engine_.Connection(), pid, part.Table);
     if (state.empty()) return false;
     if (!lockNamed) AddStampedLine(UpperCase(partName) + kDumpWaitsInfix + state + kDumpWaitsSuffix);
     lockNamed = true;

@@ -160,7 +160,7 @@ private:
   void ZipPartsWithDatedNames();
   void ZipTableParts(const TPagedTable& table);
   void TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept);
-  std::vector<AnsiString> TodaysPartsOf(const AnsiString& table);
+  std::vector<AnsiString> PartsOf(const AnsiString& table, const AnsiString& day);
   AnsiString OtherSourceOfParts(const AnsiString& table);
   void ZipOne(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);
   AnsiString ZipStaged(const AnsiString& archive, const AnsiString& file, TAbStoreOptions options);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine/query_runs.h"
+#include "app/engine/sql_names.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
@@ -41,9 +42,8 @@ std::set<std::string> SocketInodes(int pid) {
   return inodes;
 }
 
-// The local ports of the process's established TCP connections.
-std::vector<int> LocalTcpPorts(int pid) {
-  const std::set<std::string> inodes = SocketInodes(pid);
+// The local ports of the process's established TCP connections among its sockets.
+std::vector<int> LocalTcpPorts(int pid, const std::set<std::string>& inodes) {
   std::vector<int> ports;
   for (const char* table : {"tcp", "tcp6"}) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
@@ -69,11 +69,20 @@ bool WaitsForLock(const AnsiString& state) {
 
 }  // namespace
 
-AnsiString DumpLockWait(const TZConnection& like, int pid) {
-  const std::vector<int> ports = pid > 0 ? LocalTcpPorts(pid) : std::vector<int>();
-  if (ports.empty()) return "";
-  AnsiString hosts;
-  for (int port : ports) hosts += AnsiString(hosts.empty() ? "" : " or ") + "HOST like '%:" + IntToStr(port) + "'";
+AnsiString DumpLockWait(const TZConnection& like, int pid, const AnsiString& table) {
+  const std::set<std::string> inodes = pid > 0 ? SocketInodes(pid) : std::set<std::string>();
+  if (inodes.empty()) return "";
+  const std::vector<int> ports = LocalTcpPorts(pid, inodes);
+  AnsiString sessions;
+  for (int port : ports) sessions += AnsiString(sessions.empty() ? "" : " or ") + "HOST like '%:" + IntToStr(port) + "'";
+  // Over a unix socket every session's HOST is "localhost": the dump's is
+  // then a session of its login in its database whose statement names the
+  // table. Another such session waiting for that table's lock tells the
+  // same: the server answers, and the table is locked.
+  if (ports.empty())
+    sessions = "HOST = 'localhost' and DB = database() and "
+               "USER = left(user(), char_length(user()) - char_length(substring_index(user(), '@', -1)) - 1)";
+  const AnsiString named = SqlName(table);
   try {
     TZConnection ask(nullptr);
     ask.SetProtocol(like.Protocol());
@@ -88,11 +97,17 @@ AnsiString DumpLockWait(const TZConnection& like, int pid) {
     ask.Connect();
     TZQuery query(nullptr);
     query.SetConnection(&ask);
-    const std::vector<AnsiString> states = ColumnValues(
-        query, "select STATE from information_schema.PROCESSLIST where ID <> connection_id() and (" + hosts + ")",
-        "STATE");
-    for (const AnsiString& state : states)
-      if (WaitsForLock(state)) return state;
+    // The state, a line break and the statement.
+    const std::vector<AnsiString> found = ColumnValues(
+        query,
+        "select concat(coalesce(STATE, ''), char(10), coalesce(INFO, '')) as S from information_schema.PROCESSLIST "
+        "where ID <> connection_id() and (" + sessions + ")",
+        "S");
+    for (const AnsiString& session : found) {
+      const std::size_t cut = session.find('\n');
+      const AnsiString state = session.substr(0, cut);
+      if (WaitsForLock(state) && (!ports.empty() || session.find(named, cut) != AnsiString::npos)) return state;
+    }
     return "";
   } catch (const Exception&) {
     return "";

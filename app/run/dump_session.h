@@ -3,7 +3,8 @@
 // (a long ALTER, LOCK TABLES ... WRITE) while the server answers all along;
 // only a server that does not answer is reason to end it. The dump's
 // session is found by its connection: the TCP port the dump program's socket
-// goes out from, which the server lists with each client's address. The
+// goes out from, which the server lists with each client's address; over a
+// unix socket, by its login, database and the table its statement names. The
 // question goes over a connection of its own with short time limits, so a
 // server that stopped answering holds it up only briefly.
 #pragma once
@@ -13,7 +14,7 @@
 class TZConnection;
 
 // The state the server lists for a session of the process's connections
-// (the dump program may open more than one) when it is a wait for a lock
-// (as "Waiting for table metadata lock"); empty when none waits for one or
-// the server does not answer.
-AnsiString DumpLockWait(const TZConnection& like, int pid);
+// (the dump program may open more than one) dumping the table when it is a
+// wait for a lock (as "Waiting for table metadata lock"); empty when none
+// waits for one or the server does not answer.
+AnsiString DumpLockWait(const TZConnection& like, int pid, const AnsiString& table);

@@ -1,6 +1,7 @@
 // The second half of a backup run: the protocol file, the archives in either
 // layout, removal of the archived dumps, the operator's batch transfer and
 // the end of the run in each mode; also the run's protocol and status helpers.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -225,8 +226,9 @@ void TBackupRun::ZipTableParts(const TPagedTable& table) {
     return AddBackslash(ZipDir()) + Today() + "_" + WithoutDumpExtension(part) + kArchiveExtension;
   };
   // A program of another database sharing the ZIP folder archived a table
-  // of this name today: its parts stay, and the README's loop, which picks
-  // parts by table, finds no other database's rows among them.
+  // of this name, today or on an earlier day: its parts stay, and the
+  // README's loop, which picks parts by table and takes the newest day that
+  // has them, finds no other database's rows in place of this one's.
   const AnsiString other = table.Whole ? OtherSourceOfParts(table.Table) : AnsiString();
   const AnsiString notArchived = other.empty() ? AnsiString(kPartsIncompleteText) : kOtherSourcePartsText + other + ")";
   std::vector<AnsiString> staged;
@@ -263,7 +265,7 @@ void TBackupRun::ZipTableParts(const TPagedTable& table) {
 // beside another table's) would bring old rows back in a restore: they go to
 // the trash. A part is the table's when its dump says so.
 void TBackupRun::TrashStaleParts(const AnsiString& table, const std::set<AnsiString>& kept) {
-  for (const AnsiString& archive : TodaysPartsOf(table)) {
+  for (const AnsiString& archive : PartsOf(table, Today())) {
     if (kept.count(archive)) continue;
     AnsiString reason;
     if (MoveToTrash(archive, reason))
@@ -273,19 +275,25 @@ void TBackupRun::TrashStaleParts(const AnsiString& table, const std::set<AnsiStr
   }
 }
 
-// Today's part archives in the ZIP folder whose dumps say they hold the table.
-std::vector<AnsiString> TBackupRun::TodaysPartsOf(const AnsiString& table) {
-  const AnsiString prefix = Today() + "_" + SafeFileName(table);
+// The part archives in the ZIP folder whose dumps say they hold the table:
+// of the day given (yyyymmdd), or of every day when it is empty.
+std::vector<AnsiString> TBackupRun::PartsOf(const AnsiString& table, const AnsiString& day) {
+  const AnsiString stem = "_" + SafeFileName(table);
+  auto dated = [&](const AnsiString& name) {
+    if (name.size() <= 8 + stem.size() || name.compare(8, stem.size(), stem) != 0) return false;
+    if (!day.empty()) return name.compare(0, 8, day) == 0;
+    return std::all_of(name.begin(), name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
+  };
   std::vector<AnsiString> parts;
-  for (const AnsiString& archive : Entries(ZipDir(), prefix + "*" + kArchiveExtension))
-    if (ExtractFileName(archive).compare(0, prefix.size(), prefix) == 0 && DumpedTableOf(archive) == table)
-      parts.push_back(archive);
+  const AnsiString mask = (day.empty() ? AnsiString("*") : day) + stem + "*" + kArchiveExtension;
+  for (const AnsiString& archive : Entries(ZipDir(), mask))
+    if (dated(ExtractFileName(archive)) && DumpedTableOf(archive) == table) parts.push_back(archive);
   return parts;
 }
 
-// The source of today's parts of the table when another database's dump holds them; empty when none does.
+// The source of the table's parts of any day when another database's dump holds them; empty when none does.
 AnsiString TBackupRun::OtherSourceOfParts(const AnsiString& table) {
-  for (const AnsiString& archive : TodaysPartsOf(table)) {
+  for (const AnsiString& archive : PartsOf(table, "")) {
     const AnsiString other = OtherDumpSource(archive, Source());
     if (!other.empty()) return other;
   }

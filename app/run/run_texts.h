@@ -46,7 +46,7 @@ inline constexpr const char* kPartsIncompleteText = "tabulka nezálohována cel�
 inline constexpr const char* kPartsDroppedText = "jiná část tabulky se nezabalila";
 // Paged mode, a shared ZIP folder: then the other parts' source.
 inline constexpr const char* kOtherSourcePartsText =
-    "ZIP složka dnes drží části tabulky stejného jména z jiného zdroje, tato záloha by je přepsala a nezabalí se (";
+    "ZIP složka drží části tabulky stejného jména z jiného zdroje, obnova by tyto zálohy zaměnila a tato se nezabalí (";
 // Paged mode: a table without a whole-number column "id" goes whole into part 1.
 inline constexpr const char* kNotPagedSuffix = " - nemá celočíselný sloupec id, zálohována celá v jedné části";
 // Then the earlier bound, " -> ", the new one and ")".

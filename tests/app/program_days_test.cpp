@@ -309,6 +309,47 @@ TEST(DaySequences, AScheduledRunRefusedByAnotherRunIsRecordedAndTriedAgain) {
                        "ALFA - hotovo - 2"));
 }
 
+// A scheduled program runs on two days (the days pass under it, read from
+// a file), then is ended: its exit code tells whether any of its runs
+// failed, not only the last one.
+TEST(DaySequences, AScheduledProgramsExitCodeTellsEveryRunSinceItStarted) {
+  struct TCase {
+    bool firstFails, secondFails;
+    int exitCode;
+  };
+  const TCase cases[] = {{true, false, 1}, {false, true, 1}, {false, false, 0}};
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const TCase& c = cases[n];
+    TBackupCase backup(CaseId("vx_f", n), {{"", "alfa", 2}}, false);
+    const fs::path root = backup.Root(), dayFile = root / "day";
+    // The day to come, with alfa's dump failing on it or not (while bin/fail_alfa is there).
+    auto set = [&](int d, bool fails) {
+      return std::string(fails ? "touch " : "rm -f ") + Quoted(root / "bin/fail_alfa") + "\necho " + Day(d) + " >" +
+             Quoted(root / "day.new") + " && mv " + Quoted(root / "day.new") + " " + Quoted(dayFile) + "\n";
+    };
+    // A day's run is done once it has packed its protocol and, where alfa
+    // was archived, removed its dump (its last step: a stop before it would
+    // cut the run short); a run that never comes ends the script.
+    auto await = [&](int d, bool fails) {
+      const std::string done = "[ -e " + Quoted(backup.ZipFolder() / Day(d) / "_protokol.zip") + " ]" +
+                               (fails ? "" : " && [ ! -e " + Quoted(backup.WorkFolder() / "alfa.zal") + " ]");
+      return "i=0; until " + done + "; do i=$((i + 1)); [ $i -gt 1200 ] && { kill -9 $p; exit 9; }; sleep 0.05; done\n";
+    };
+    const ShellResult shell = RunShell(
+        "unset DISPLAY\n" + set(40, c.firstFails) + "XDG_DATA_HOME=" + Quoted(root / "data") +
+        " VX_TEST_TICK_MS=50 VX_TEST_DAY_FILE=" + Quoted(dayFile) + " " + Quoted(root / "bin/vorbex05") +
+        " /A:00:00:00 >" + Quoted(root / "out") + " 2>" + Quoted(root / "err") + " &\np=$!\n" + await(40, c.firstFails) +
+        set(41, c.secondFails) + await(41, c.secondFails) + "kill -TERM $p\nwait $p\necho $?\n");
+    ASSERT_EQ(shell.status, 0) << FileBytes(root / "err");
+    EXPECT_EQ(shell.output, std::to_string(c.exitCode) + "\n") << n << "\n" << FileBytes(root / "out");
+    for (int d : {40, 41}) {
+      const bool fails = d == 40 ? c.firstFails : c.secondFails;
+      const std::string protocol = RunShell("unzip -p " + Quoted(backup.ZipFolder() / Day(d) / "_protokol.zip")).output;
+      EXPECT_EQ(Contains(protocol, "ALFA - hotovo - 2"), !fails) << n << " " << Day(d) << "\n" << protocol;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -319,6 +360,39 @@ std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = FileBytes(entry.path());
   return files;
+}
+
+// Paged programs of two databases, each with a table alfa, share a ZIP
+// folder on different days. The README's loop takes the newest day that
+// holds alfa's parts, so the second database's parts would stand in for the
+// first's backup: the second names alfa and the first's source and archives
+// none of its parts (exit 1), and touches nothing of the first's; its other
+// table is archived. The first's later runs go on as before.
+TEST(DaySequences, APagedTableOfAnotherDatabaseOnAnEarlierDayIsNotArchivedBesideIt) {
+  TBackupCase first("vx_e010", {{"", "alfa", 3}}, true);
+  TBackupCase second("vx_e011", {{"", "alfa", 2}, {"", "beta", 2}}, true);
+  second.ShareZipFolder(first.ZipFolder());
+  const fs::path zip = first.ZipFolder();
+  ASSERT_EQ(first.Run(Plan("/A: /M:1", TMoment::None, 0, Day(0))).exitCode, 0) << first.Runs().back().err;
+  const std::map<std::string, std::string> kept = FilesBelow(zip);
+
+  const TRunRecord& refused = second.Run(Plan("/A: /M:1", TMoment::None, 0, Day(1)));
+  EXPECT_EQ(refused.exitCode, 1) << refused.out;
+  EXPECT_TRUE(Contains(refused.out, AnsiToUtf8("ALFA1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP "
+                                               "složka drží části tabulky stejného jména z jiného zdroje")) &&
+              Contains(refused.out, "(vx_e010 (server 127.0.0.1"))
+      << refused.out;
+  std::map<std::string, std::string> after = FilesBelow(zip);
+  for (const auto& [file, bytes] : kept) EXPECT_EQ(after[file], bytes) << file;
+  for (const auto& [file, bytes] : after)
+    EXPECT_TRUE(kept.count(file) || file.rfind(Day(1) + "_beta", 0) == 0) << file;
+  EXPECT_TRUE(after.count(Day(1) + "_beta1.zip"));
+  EXPECT_EQ(first.RestoredChecksum("alfa"), first.Runs()[0].snapshot.at("alfa"));
+
+  first.Change();
+  EXPECT_EQ(first.Run(Plan("/A: /M:1", TMoment::None, 0, Day(2))).exitCode, 0) << first.Runs().back().out;
+  ExpectNoViolations(first);
+  EXPECT_EQ(first.RestoredChecksum("alfa"), SourceChecksum("vx_e010.alfa"));
 }
 
 // One-database and all-databases runs of one day in one ZIP folder: the

@@ -61,6 +61,18 @@ protected:
     }
   }
 
+  // Shell lines: another session takes the locks (LOCK TABLES ...) and holds
+  // them until ReleaseLocks() ends it; the first waits until they are held.
+  static std::string RootClient() { return "mariadb --no-defaults -uroot --socket=" + Quoted(Server().socket); }
+  static std::string HoldLocks(const std::string& tables) {
+    return RootClient() + " -e 'lock tables " + tables + "; select sleep(600)' >/dev/null 2>&1 &\n" +
+           "for i in $(seq 600); do " + RootClient() + " -N -e \"" + kHolder + "\" | grep -q . && break; sleep 0.05; done\n";
+  }
+  static std::string ReleaseLocks() {
+    return "holder=$(" + RootClient() + " -N -e \"" + kHolder + "\")\n" + RootClient() + " -e \"kill $holder\"\n";
+  }
+  static constexpr const char* kHolder = "select id from information_schema.processlist where info = 'select sleep(600)'";
+
   // A stand-in for mysqldump: a shell script with this body.
   void StandInDump(const std::string& body) {
     const fs::path dump = root_ / "bin/mysqldump";
@@ -353,6 +365,74 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
   EXPECT_TRUE(Contains(protocol, "ZBOží - CHYBA: mysqldump nic nezapsal 2 s, ukončen (server neodpovídá)")) << protocol;
 }
 
+// A dump held up by another session's LOCK TABLES ... WRITE for longer than
+// its idle limit (2 s here, 300 s in the program) meets no frozen server,
+// whether it reaches the server over TCP (also with IP localhost: this
+// mysqldump takes TCP when given a port) or over the unix socket (as a
+// client that takes the socket for localhost does; a stand-in makes ours do
+// so): the server says the dump's session waits for the lock, so the dump
+// goes on, named once, and the table is archived once the lock goes.
+TEST_F(HoldsTest, ADumpWaitingForATableLockOverTcpOrTheSocketGoesOnAndIsArchived) {
+  struct TCase {
+    const char* host;
+    bool socket;
+  };
+  fs::remove(root_ / "bin/vorbex05");
+  fs::copy_file(TestProgramFile(), root_ / "bin/vorbex05");
+  for (const TCase& c : {TCase{"127.0.0.1", false}, TCase{"localhost", false}, TCase{"localhost", true}}) {
+    const std::string name = std::string(c.host) + (c.socket ? " over the socket" : "");
+    WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold");
+    std::string ini = FileBytes(root_ / "bin/vorbex05.ini");
+    ini.replace(ini.find("IP=127.0.0.1"), 12, std::string("IP=") + c.host);
+    WriteFile(root_ / "bin/vorbex05.ini", ini);
+    if (c.socket)  // after the port, which would choose TCP
+      StandInDump("for a; do shift; set -- \"$@\" \"$a\"; case \"$a\" in --port=*) set -- \"$@\" --protocol=socket "
+                  "--socket=" + Quoted(Server().socket) + ";; esac; done\nexec /usr/bin/mysqldump \"$@\"");
+    fs::remove_all(zip_);
+    // The lock goes once the dump was named waiting (or the program ended).
+    const int rc = Shell(HoldLocks(Utf8("vx_hold.zboží write")) + "MYSQL_UNIX_PORT=" + Quoted(Server().socket) +
+                         " VX_TEST_DUMP_IDLE_S=2 " + Program("/A:") + " &\np=$!\nfor i in $(seq 1200); do grep -qs " +
+                         Utf8("'čeká na zámek'") + " " + Quoted(root_ / "out") +
+                         " && break; kill -0 $p 2>/dev/null || break; sleep 0.05; done\n" + ReleaseLocks() +
+                         "wait $p\nrc=$?\nwait\nexit $rc");
+    EXPECT_EQ(rc, 0) << name << "\n" << out_ << err_;
+    EXPECT_TRUE(Contains(out_, Utf8("ZBOží - mysqldump čeká na zámek tabulky (server: Waiting for table"))) << name << out_;
+    EXPECT_FALSE(Contains(out_, "CHYBA")) << name << out_;
+    EXPECT_EQ(Restore(DateFolder(zip_) / Utf8("zboží.zip")), 3) << name;
+  }
+}
+
+// Over the unix socket a dump is told by its login, database and table, so
+// sessions that wait for a lock but are not the dump's own do not keep a
+// silent dump going: another login waiting for the dump's table, and the
+// dump's login waiting for another table. A stand-in connects over the
+// socket and writes nothing: it is ended at its idle limit.
+TEST_F(HoldsTest, OverTheSocketOnlyTheDumpsOwnLockWaitKeepsASilentDumpGoing) {
+  Server().Client("create table vx_hold.jina (id int primary key)");
+  struct Drop {
+    ~Drop() { Server().Client("drop table vx_hold.jina"); }
+  } drop;
+  fs::remove(root_ / "bin/vorbex05");
+  fs::copy_file(TestProgramFile(), root_ / "bin/vorbex05");
+  WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold");
+  std::string ini = FileBytes(root_ / "bin/vorbex05.ini");
+  ini.replace(ini.find("IP=127.0.0.1"), 12, "IP=localhost");
+  WriteFile(root_ / "bin/vorbex05.ini", ini);
+  const std::string login = "mariadb --no-defaults --protocol=socket --socket=" + Quoted(Server().socket) + " -u" +
+                            Server().user + " -p" + Server().password + " vx_hold";
+  StandInDump("exec " + login + " -e 'select sleep(8)'");
+  const std::string waiting = "select count(*) from information_schema.processlist where state like 'Waiting for table%'";
+  const int rc = Shell(HoldLocks(Utf8("vx_hold.zboží write, vx_hold.jina write")) + RootClient() +
+                       Utf8(" vx_hold -e 'select * from `zboží`' >/dev/null &\n") + login +
+                       " -e 'select * from jina' >/dev/null &\nfor i in $(seq 600); do " + RootClient() + " -N -e \"" +
+                       waiting + "\" | grep -q 2 && break; sleep 0.05; done\nMYSQL_UNIX_PORT=" +
+                       Quoted(Server().socket) + " VX_TEST_DUMP_IDLE_S=2 " + Program("/A:") + "\nrc=$?\n" +
+                       ReleaseLocks() + "wait\nexit $rc");
+  EXPECT_EQ(rc, 1) << out_ << err_;
+  EXPECT_TRUE(Contains(out_, Utf8("ZBOží - CHYBA: mysqldump nic nezapsal 2 s, ukončen (server neodpovídá)"))) << out_;
+  EXPECT_FALSE(Contains(out_, Utf8("čeká na zámek"))) << out_;
+}
+
 // A row larger than the dump program's own packet limit (16 MB in Debian's
 // mysqldump.cnf) but within the server's: the program lets any row the
 // server holds through, so it is backed up and restores equal.
@@ -564,7 +644,7 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
   const std::vector<std::string> before = Names(zip_);
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ab2");
   EXPECT_EQ(Run("/M:1"), 1) << out_;
-  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka dnes drží "
+  EXPECT_TRUE(Contains(out_, Utf8(" A1.ZAL - CHYBA: nezabaleno, soubor zůstává v pracovní složce (ZIP složka drží "
                                    "části tabulky stejného jména z jiného zdroje")))
       << out_;
   EXPECT_TRUE(Contains(out_, "(vx_hold_ab (server 127.0.0.1")) << out_;
