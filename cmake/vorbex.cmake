@@ -1,12 +1,10 @@
 # Build helpers shared by every folder: one static library per folder, one test
 # program per test folder, the same warnings and character-set flags everywhere.
 
-# A hundred test programs each link most of the libraries: lld links them in
-# a fraction of the default linker's time.
-option(VX_LLD "Link with lld" ON)
-if(VX_LLD)
-  add_link_options(-fuse-ld=lld)
-endif()
+# Programs link with the system's default linker. Debian's lld 14 was faster,
+# but its unwind tables let an exception thrown through the part of a function
+# the compiler moves out as cold abort the program instead of reaching its
+# handler (a parameter's bad text aborted rather than raising).
 
 if(SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
