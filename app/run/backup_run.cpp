@@ -255,8 +255,11 @@ void TBackupRun::SweepStaging() {
   if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
   const AnsiString workStaging = StagingFolderOf(WorkDir());
   if (DirectoryExists(workStaging) && !DeleteTree(workStaging)) NoteFailure(workStaging, kStagingNotSweptText);
-  for (const AnsiString& folder : {ZipDir(), WorkDir()})
-    for (const AnsiString& file : SweepEarlierScratch(folder)) AddStampedLine(file + kEarlierScratchSweptSuffix);
+  // Archives, and the scratch files beside them, are made in the ZIP folder's
+  // date and database folders; dumps only in the work folder itself.
+  for (const auto& [folder, dated] : {std::pair{ZipDir(), true}, std::pair{WorkDir(), false}})
+    for (const TSweptScratch& file : SweepEarlierScratch(folder, dated))
+      AddStampedLine(file.path + (file.trashed ? kEarlierScratchSweptSuffix : kEarlierScratchStaysText + file.reason));
 }
 
 // Dated entries are those whose name starts with eight characters that read
