@@ -87,6 +87,7 @@ void TBackupRun::BackUpTickedTables() {
   if (!retry) {
     ClearProtocol();
     AddStampedLine(SourceHeadLine(Source()));
+    AddStampedLine(kProgramLineStart + engine_.Files().IniFile);
     AddLine("");
   }
   TFolderLock lock;
@@ -158,7 +159,10 @@ void TBackupRun::BackUpTickedTables() {
   // Old backups go only once this run's archives are in place, and the
   // protocol packed last names them.
   if (keepEntries > 0) Prune(keepEntries);
-  if (packsProtocol) PackProtocol(dateFolder);
+  if (packsProtocol) {
+    KeepEarlierProtocol(dateFolder + PathDelim + kProtocolArchive);
+    PackProtocol(dateFolder);
+  }
   if (dumpCount_ > 0 && engine_.State().ZipDumps) DeleteArchivedDumps();
   if (RunStopRequested()) {
     NoteStop();
