@@ -221,7 +221,8 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   auto call = [&](const AnsiString& table, int part, const AnsiString& where) {
     for (const AnsiString& arg :
          {AnsiString("--compress"), AnsiString("--quick"), AnsiString("--max-allowed-packet=64M"),
-          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--no-create-info"),
+          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--comments"),
+          AnsiString("--set-charset"), AnsiString("--quote-names"), AnsiString("--add-drop-table"), AnsiString("--no-create-info"),
           "--where=" + where, AnsiString("--host=127.0.0.1"), AnsiString("--user=vx"), AnsiString("--password=vxpass"),
           "--port=" + port, "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"),
           AnsiString(kDatabase), table})
