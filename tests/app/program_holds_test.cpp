@@ -507,6 +507,12 @@ TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
     LoadInOrder({folder / "a.zip", folder / "b_chyba.zip"}, "vx_hold_back");
     EXPECT_EQ(TableChecksum("vx_hold_back", "a"), TableChecksum("vx_hold_two", "a"));
   }
+  // Nor is a 0-byte archive a backup: a rerun in which that table fails
+  // carries nothing of it into the new folder.
+  WriteFile(folder / "a.zip", "");
+  WriteFile(root_ / "bin/failing", "a\n");
+  EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "b_chyba.zip"}));
 }
 
 // Only part 1 makes the table, so the parts loaded in order into an empty
