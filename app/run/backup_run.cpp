@@ -87,6 +87,7 @@ void TBackupRun::BackUpTickedTables() {
   if (!retry) {
     ClearProtocol();
     AddStampedLine(SourceHeadLine(Source()));
+    AddStampedLine(kProgramLineStart + engine_.Files().IniFile);
     AddLine("");
   }
   TFolderLock lock;
@@ -158,7 +159,10 @@ void TBackupRun::BackUpTickedTables() {
   // Old backups go only once this run's archives are in place, and the
   // protocol packed last names them.
   if (keepEntries > 0) Prune(keepEntries);
-  if (packsProtocol) PackProtocol(dateFolder);
+  if (packsProtocol) {
+    KeepEarlierProtocol(dateFolder + PathDelim + kProtocolArchive);
+    PackProtocol(dateFolder);
+  }
   if (dumpCount_ > 0 && engine_.State().ZipDumps) DeleteArchivedDumps();
   if (RunStopRequested()) {
     NoteStop();
@@ -255,8 +259,11 @@ void TBackupRun::SweepStaging() {
   if (!::SweepStaging(ZipDir())) NoteFailure(StagingFolderOf(ZipDir()), kStagingNotSweptText);
   const AnsiString workStaging = StagingFolderOf(WorkDir());
   if (DirectoryExists(workStaging) && !DeleteTree(workStaging)) NoteFailure(workStaging, kStagingNotSweptText);
-  for (const AnsiString& folder : {ZipDir(), WorkDir()})
-    for (const AnsiString& file : SweepEarlierScratch(folder)) AddStampedLine(file + kEarlierScratchSweptSuffix);
+  // Archives, and the scratch files beside them, are made in the ZIP folder's
+  // date and database folders; dumps only in the work folder itself.
+  for (const auto& [folder, dated] : {std::pair{ZipDir(), true}, std::pair{WorkDir(), false}})
+    for (const TSweptScratch& file : SweepEarlierScratch(folder, dated))
+      AddStampedLine(file.path + (file.trashed ? kEarlierScratchSweptSuffix : kEarlierScratchStaysText + file.reason));
 }
 
 // Dated entries are those whose name starts with eight characters that read

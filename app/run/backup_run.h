@@ -150,6 +150,7 @@ private:
   void SaveProtocol();
   bool WriteProtocolFile();
   bool PackProtocol(const AnsiString& folder);
+  void KeepEarlierProtocol(const AnsiString& archive);
   void SaveStoppedProtocol();
   bool ZipStopped() const;
   void PackStopRecord(const AnsiString& folder);

@@ -21,6 +21,8 @@ constexpr const char* kHeadEnd = " *****";
 // The dump program's header line: "-- Host: <host>    Database: <database>".
 constexpr const char* kDumpHostStart = "\n-- Host: ";
 constexpr const char* kDumpDatabaseInfix = "    Database: ";
+// A protocol is small; a read this long takes all of it.
+constexpr std::int64_t kWholeProtocolBytes = std::int64_t{64} << 20;
 
 AnsiString SourceText(const TBackupSource& source) {
   return source.Database + " (server " + source.Host + ":" + IntToStr(source.Port) + ")";
@@ -70,6 +72,16 @@ bool TableArchive(const AnsiString& entry) {
 }  // namespace
 
 AnsiString SourceHeadLine(const TBackupSource& source) { return kHeadStart + SourceText(source) + kHeadEnd; }
+
+AnsiString EarlierProtocolToKeep(const AnsiString& protocolArchive, const AnsiString& iniFile) {
+  if (!FileExists(protocolArchive)) return "";
+  const AnsiString text = FirstMemberStart(protocolArchive, kWholeProtocolBytes);
+  if (text.empty()) return "";
+  // The first program line is the protocol's own; the kept ones come after it.
+  if (LineAfter(text, kProgramLineStart) != iniFile) return AnsiString(kKeptProtocolLine) + "\n" + text;
+  const std::size_t kept = text.find(kKeptProtocolLine);
+  return kept == AnsiString::npos ? AnsiString() : text.substr(kept);
+}
 
 bool NamesSource(const AnsiString& protocolText) { return protocolText.find(kHeadStart) != AnsiString::npos; }
 

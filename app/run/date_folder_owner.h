@@ -17,6 +17,12 @@ struct TBackupSource {
 
 // The protocol's head line of the source.
 AnsiString SourceHeadLine(const TBackupSource& source);
+// What of the earlier protocol in the archive a program's new protocol
+// keeps below its own lines: all of it, after kKeptProtocolLine, when
+// another program (another ini file, or an earlier version that named none)
+// wrote it; of this program's own, only the protocols of others it kept.
+// Empty when there is nothing to keep.
+AnsiString EarlierProtocolToKeep(const AnsiString& protocolArchive, const AnsiString& iniFile);
 // The protocol text has a head line.
 bool NamesSource(const AnsiString& protocolText);
 // The backup of another source that the date folder holds, as its protocol

@@ -45,6 +45,12 @@ AnsiString OptionText(const TOption& option) { return AnsiString("--") + option.
 constexpr const char* kRowsOnly = "--no-create-info";
 // The client's largest packet, as large as the server's largest.
 constexpr const char* kLargestPacket = "--max-allowed-packet=1G";
+// What the backups rely on, whatever a user's option file for the dump
+// program turns off ("skip-comments", "compact"): the header and table
+// comments and the completion line that the run, pruning and the README's
+// restore read, and a restore that sets the dump's character set, quotes
+// every name and replaces a table of the same name.
+constexpr const char* kReliedOn[] = {"--comments", "--set-charset", "--quote-names", "--add-drop-table"};
 bool RowsOnly(const TDumpPart& part) { return part.Paged && part.Number > 1; }
 
 }  // namespace
@@ -69,6 +75,7 @@ std::vector<AnsiString> DumpArguments(const AnsiString& program, const TDumpTarg
   // After the extra options, so it is the one that counts: any row the
   // server can hold passes, whatever limit the dump program's own settings set.
   args.push_back(kLargestPacket);
+  args.insert(args.end(), std::begin(kReliedOn), std::end(kReliedOn));
   if (RowsOnly(part)) args.push_back(kRowsOnly);
   for (const TOption& option : Options(target, part)) args.push_back(OptionText(option));
   // Whatever the names look like, they are never read as options.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/rtl/text.h"
+#include "platform/rtl/trash.h"
 
 namespace fs = std::filesystem;
 
@@ -45,38 +46,62 @@ std::set<TFileId> OpenFiles() {
   return open;
 }
 
-void Candidates(const fs::path& folder, std::vector<fs::path>& found) {
+// The names of a folder's entries of one kind (links not taken for what they lead to).
+std::vector<fs::path> EntriesIn(const fs::path& folder, bool folders) {
+  std::vector<fs::path> found;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const fs::file_status status = entry.symlink_status(error);
-    // Hidden folders (a trash, the staging folders) hold nothing of a run's.
-    if (fs::is_directory(status)) {
-      if (entry.path().filename().string()[0] != '.') Candidates(entry.path(), found);
-    } else if (fs::is_regular_file(status) && IsScratchName(entry.path().filename().string())) {
+    const std::string name = entry.path().filename().string();
+    if (folders ? fs::is_directory(status) && name[0] != '.' : fs::is_regular_file(status) && IsScratchName(name))
       found.push_back(entry.path());
-    }
   }
+  return found;
+}
+
+// A folder whose name starts with eight digits that are not all zeros, as
+// the program names its date folders (and the own folders of a source
+// beside another's).
+bool IsDatedName(const std::string& name) {
+  if (name.size() < 8 || name.compare(0, 8, "00000000") == 0) return false;
+  for (std::size_t i = 0; i < 8; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+std::vector<fs::path> Candidates(const fs::path& folder, bool datedFolders) {
+  std::vector<fs::path> found = EntriesIn(folder, false);
+  if (!datedFolders) return found;
+  for (const fs::path& dated : EntriesIn(folder, true)) {
+    if (!IsDatedName(dated.filename().string())) continue;
+    for (const fs::path& file : EntriesIn(dated, false)) found.push_back(file);
+    for (const fs::path& database : EntriesIn(dated, true))
+      for (const fs::path& file : EntriesIn(database, false)) found.push_back(file);
+  }
+  return found;
 }
 
 }  // namespace
 
-std::vector<AnsiString> SweepEarlierScratch(const AnsiString& folder) {
-  std::vector<fs::path> candidates;
-  Candidates(fs::path(AnsiToUtf8(folder)), candidates);
-  std::vector<AnsiString> removed;
-  if (candidates.empty()) return removed;
+std::vector<TSweptScratch> SweepEarlierScratch(const AnsiString& folder, bool datedFolders) {
+  const std::vector<fs::path> candidates = Candidates(fs::path(AnsiToUtf8(folder)), datedFolders);
+  std::vector<TSweptScratch> swept;
+  if (candidates.empty()) return swept;
   const std::set<TFileId> open = OpenFiles();
   for (const fs::path& path : candidates) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {}, named {};
-    // Held: locked by its maker, or open in any process (the lock is ours now).
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    // Held: locked by its maker, or open in any process (the lock is ours
+    // now, and stays ours while the file moves).
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
         !open.count({st.st_dev, st.st_ino}) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino &&
-        ::unlink(path.c_str()) == 0)
-      removed.push_back(Utf8ToAnsi(path.string()));
+        ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
+      TSweptScratch file{Utf8ToAnsi(path.string())};
+      file.trashed = detail::MoveOsPathToTrash(path.string(), file.reason);
+      swept.push_back(file);
+    }
     ::close(fd);
   }
-  return removed;
+  return swept;
 }

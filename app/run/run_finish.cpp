@@ -158,6 +158,20 @@ bool TBackupRun::PackProtocol(const AnsiString& folder) {
   return false;
 }
 
+// Another program of this database (other tables ticked) may have packed its
+// protocol into the folder earlier that day: its record, failures and all,
+// goes on in the archive that replaces its own, as do those this program's
+// earlier run kept there.
+void TBackupRun::KeepEarlierProtocol(const AnsiString& archive) {
+  const AnsiString kept = EarlierProtocolToKeep(archive, engine_.Files().IniFile);
+  if (kept.empty()) return;
+  TStringList lines;
+  lines.SetText(kept);
+  AddLine(" ");
+  const auto hold = LockStopWatch();
+  for (int i = 0; i < lines.Count(); ++i) protocol_.Add(lines[i]);
+}
+
 // A stop ends the packing, except of the protocol that records it.
 bool TBackupRun::ZipStopped() const { return RunStopRequested() && !packingStopRecord_; }
 

@@ -56,7 +56,8 @@ inline constexpr const char* kViewNotPagedSuffix = " - pohled: zálohována jeho
 inline constexpr const char* kPartRowsText = "části mají ";
 inline constexpr const char* kPartRowsInfix = " vět, tabulka ";
 inline constexpr const char* kPartRowsSuffix = " vět; části se nezabalí";
-inline constexpr const char* kEarlierScratchSweptSuffix = " - odpadní soubor dřívějšího běhu odstraněn";
+inline constexpr const char* kEarlierScratchSweptSuffix = " - odpadní soubor dřívějšího běhu přesunut do koše";
+inline constexpr const char* kEarlierScratchStaysText = " - odpadní soubor dřívějšího běhu zůstává, nelze přesunout do koše: ";
 inline constexpr const char* kPartBoundText = "hodnota sloupce id není celé číslo: ";
 inline constexpr const char* kPartRowsUnknownText = "počet vět části nelze zjistit; části se nezabalí";
 inline constexpr const char* kStalePartTrashedSuffix = " - část z dřívějšího běhu dnes přesunuta do koše";
@@ -88,6 +89,11 @@ inline constexpr const char* kBackupFailedMessage = "Záloha databáze skončila
 inline constexpr const char* kDumpExtension = ".zal";
 inline constexpr const char* kArchiveExtension = ".zip";
 inline constexpr const char* kProtocolFile = "_protokol.zal";
+// The line after the protocol's head line that names the program by its ini file.
+inline constexpr const char* kProgramLineStart = "program s nastavením ";
+// Where the protocol of another program of the database, packed into the
+// same folder earlier that day, starts inside this one's.
+inline constexpr const char* kKeptProtocolLine = "----- dřívější protokol jiného programu téže databáze -----";
 inline constexpr const char* kProtocolArchive = "_protokol.zip";
 inline constexpr const char* kCommandFilePrefix = "backup";
 inline constexpr const char* kBatchListFile = "povel.txt";

@@ -249,7 +249,8 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   auto call = [&](const AnsiString& table, int part, const AnsiString& where) {
     for (const AnsiString& arg :
          {AnsiString("--compress"), AnsiString("--quick"), AnsiString("--max-allowed-packet=64M"),
-          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--no-create-info"),
+          AnsiString("--extended-insert"), AnsiString("--max-allowed-packet=1G"), AnsiString("--comments"),
+          AnsiString("--set-charset"), AnsiString("--quote-names"), AnsiString("--add-drop-table"), AnsiString("--no-create-info"),
           "--where=" + where, AnsiString("--host=127.0.0.1"), AnsiString("--user=vx"), AnsiString("--password=vxpass"),
           "--port=" + port, "--result-file=" + view.work + "/" + table + IntToStr(part) + ".zal", AnsiString("--"),
           AnsiString(kDatabase), table})
@@ -273,14 +274,15 @@ TEST_F(BackupRunTest, CommandsOfPagedAndUnpagedDumpsAsTheChildGetsThem) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // it holds the password
 
   const auto& p = view.protocol;
-  ASSERT_EQ(p.size(), 15u);  // the head line naming the database, a blank, then the tables
+  ASSERT_EQ(p.size(), 16u);  // the head line naming the database, the program's, a blank, then the tables
   EXPECT_TRUE(EndsWith(p[0], " ***** databáze kalmir_run (server 127.0.0.1:" + port + ") *****")) << p[0];
-  EXPECT_EQ(p[1], "");
-  EXPECT_TRUE(EndsWith(p[6], " ZáKAZNíCI")) << p[6];  // a to z alone are upper-cased
-  EXPECT_EQ(p[7], "Zálohování...");
-  EXPECT_TRUE(EndsWith(p[8], " ZáKAZNíCI1 - hotovo - 500 vět (id IS NULL OR id <= 500)")) << p[8];
-  EXPECT_EQ(p[9], " ");
-  EXPECT_TRUE(EndsWith(p[12], " ZáKAZNíCI3 - hotovo - 0 vět (id > 1000)")) << p[12];
+  EXPECT_NE(p[1].find(" program s nastavením "), AnsiString::npos) << p[1];
+  EXPECT_EQ(p[2], "");
+  EXPECT_TRUE(EndsWith(p[7], " ZáKAZNíCI")) << p[7];  // a to z alone are upper-cased
+  EXPECT_EQ(p[8], "Zálohování...");
+  EXPECT_TRUE(EndsWith(p[9], " ZáKAZNíCI1 - hotovo - 500 vět (id IS NULL OR id <= 500)")) << p[9];
+  EXPECT_EQ(p[10], " ");
+  EXPECT_TRUE(EndsWith(p[13], " ZáKAZNíCI3 - hotovo - 0 vět (id > 1000)")) << p[13];
 
   // Unpaged: one command file, the whole table.
   Run({}, {"objednávky"});
@@ -298,16 +300,16 @@ TEST_F(BackupRunTest, RealRunArchivesEveryTickedTableRestorably) {
   // The protocol, in Windows-1250 with CR LF, archived like the dumps.
   const AnsiString protocolText = Shell("unzip -p '" + DateFolder() + "/_protokol.zip'");
   const std::vector<AnsiString> protocol = Lines(protocolText);
-  ASSERT_EQ(protocol.size(), 19u);  // the head line and a blank, four tables of four lines, the closing blank
+  ASSERT_EQ(protocol.size(), 20u);  // the head and program lines and a blank, four tables of four lines, the closing blank
   const AnsiString stamp = DateToStr(Now()) + " ";
   EXPECT_TRUE(EndsWith(protocol[0], " ***** databáze kalmir_run (server 127.0.0.1:" +
                                         IntToStr(MariaDbServer::Get().port) + ") *****"))
       << protocol[0];
-  EXPECT_EQ(protocol[14].substr(0, stamp.size()), stamp);
-  EXPECT_TRUE(EndsWith(protocol[14], " ZáKAZNíCI")) << protocol[14];
-  EXPECT_EQ(protocol[15], "Zálohování...");
-  EXPECT_TRUE(EndsWith(protocol[16], " ZáKAZNíCI - hotovo - 1000 vět")) << protocol[16];
-  EXPECT_EQ(protocol[17], " ");
+  EXPECT_EQ(protocol[15].substr(0, stamp.size()), stamp);
+  EXPECT_TRUE(EndsWith(protocol[15], " ZáKAZNíCI")) << protocol[15];
+  EXPECT_EQ(protocol[16], "Zálohování...");
+  EXPECT_TRUE(EndsWith(protocol[17], " ZáKAZNíCI - hotovo - 1000 vět")) << protocol[17];
+  EXPECT_EQ(protocol[18], " ");
   EXPECT_NE(protocolText.find(" PRáZDNá - hotovo - 0 vět"), AnsiString::npos);
   EXPECT_EQ(protocolText.find("TMP_DOčASNá"), AnsiString::npos);  // the mask leaves it out
 

@@ -31,7 +31,8 @@ TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
             "--result-file=\"/w/zákazníci.zal\" kalmir zákazníci");
   EXPECT_EQ(
       DumpArguments("/p/mysqldump", kTarget, whole),
-      (std::vector<AnsiString>{"/p/mysqldump", "--compress", "--max-allowed-packet=1G", "--host=127.0.0.1", "--user=vx", "--password=tajné heslo",
+      (std::vector<AnsiString>{"/p/mysqldump", "--compress", "--max-allowed-packet=1G", "--comments", "--set-charset",
+                               "--quote-names", "--add-drop-table", "--host=127.0.0.1", "--user=vx", "--password=tajné heslo",
                                "--port=3307", "--result-file=/w/zákazníci.zal", "--", "kalmir", "zákazníci"}));
 
   const TDumpPart paged{"t", "/w/t3.zal", true, 3, "id > 6000000000 AND id <= 9000000000"};
@@ -44,7 +45,8 @@ TEST(DumpCommandTest, ArgumentStringAndVectorOfUnpagedPagedAndQuickDumps) {
   EXPECT_EQ(
       DumpArguments("m", quick, paged),
       (std::vector<AnsiString>{"m", "--compress", "--quick", "--max-allowed-packet=64M", "--extended-insert",
-                               "--max-allowed-packet=1G", "--no-create-info", "--where=id > 6000000000 AND id <= 9000000000", "--host=127.0.0.1", "--user=vx",
+                               "--max-allowed-packet=1G", "--comments", "--set-charset", "--quote-names", "--add-drop-table",
+                               "--no-create-info", "--where=id > 6000000000 AND id <= 9000000000", "--host=127.0.0.1", "--user=vx",
                                "--password=tajné heslo", "--port=3307", "--result-file=/w/t3.zal", "--", "kalmir", "t"}));
   // Only the first part makes the table: the later ones add rows to it.
   const TDumpPart first{"t", "/w/t1.zal", true, 1, "id IS NULL OR id <= 3000000000"};

@@ -161,7 +161,8 @@ TEST(DaySequences, PruningAfterTwoFailedDaysKeepsTheLastGoodBackup) {
 // with damaged data, archives of an empty and of a cut-short dump, and its
 // scratch files: none is a backup, so the days on which alfa fails,
 // pruning with /P:2, keep day 0's good alfa.zip. The scratch files no
-// process holds are swept and named; the one a process holds stays.
+// process holds are moved to the trash and named; the one a process holds
+// stays, and so do the user's files of like names.
 TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScratchFiles) {
   TBackupCase backup("vx_e006", {{"", "alfa", 2}, {"", "beta", 2}}, false);
   TRunPlan plan = Plan("/A: /P:2", TMoment::None, 0, Day(0));
@@ -185,10 +186,23 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
                   .status,
               0);
   }
+  // Made as the library makes them: readable by their owner only.
   for (const fs::path& scratch : {zip / "VMSa1b2c3", zip / Day(0) / "VMSd4e5f6", zip / Day(1) / "VMS000000",
-                                 zip / Day(0) / "VMSheld00"})
+                                 zip / Day(0) / "VMSheld00"}) {
     std::ofstream(scratch) << "scratch";
+    fs::permissions(scratch, fs::perms::owner_read | fs::perms::owner_write);
+  }
   std::ifstream held(zip / Day(0) / "VMSheld00");  // a process that still has it open
+  // The user's own files of like names: outside the program's folders, made
+  // by no mkstemp, or of another length.
+  const std::vector<fs::path> users = {zip / "reports" / "2024" / "VMS2024Q4", backup.WorkFolder() / "notes" / "VMSREPORT",
+                                       zip / "VMSBACKUP", zip / Day(0) / "VMSQUARTER4"};
+  for (const fs::path& file : users) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "the user's";
+  }
+  for (const fs::path& file : {users[0], users[3]})
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
   plan.failingTables = {"alfa"};
   for (int day = 2; day <= 3; ++day) {
     plan.day = Day(day);
@@ -199,9 +213,11 @@ TEST(DaySequences, PruningCountsOnlyWholeArchivesAndSweepsAnEarlierVersionsScrat
   for (const char* folder : {"", "_b", "_c", "_d"})
     EXPECT_FALSE(fs::exists(zip / (Day(1) + folder))) << folder;  // they held no backup
   EXPECT_TRUE(fs::exists(zip / Day(0) / "VMSheld00"));
+  for (const fs::path& file : users) EXPECT_EQ(FileBytes(file), "the user's") << file;
   for (const char* swept : {"VMSa1b2c3", "VMSd4e5f6"}) {
     EXPECT_FALSE(fs::exists(zip / swept) || fs::exists(zip / Day(0) / swept)) << swept;
-    EXPECT_TRUE(Contains(backup.Runs()[1].out, std::string(swept) + AnsiToUtf8(" - odpadní soubor dřívějšího běhu odstraněn")))
+    EXPECT_TRUE(fs::exists(backup.WorkFolder().parent_path() / "data" / "Trash" / "files" / swept)) << swept;
+    EXPECT_TRUE(Contains(backup.Runs()[1].out, std::string(swept) + AnsiToUtf8(" - odpadní soubor dřívějšího běhu přesunut do koše")))
         << backup.Runs()[1].out;
   }
   EXPECT_EQ(backup.RestoredChecksum("alfa"), backup.Runs()[0].snapshot.at("alfa"));

@@ -595,6 +595,12 @@ TEST_F(HoldsTest, AllDatabasesRerunsKeepTodaysGoodArchiveOfEachTable) {
     LoadInOrder({folder / "a.zip", folder / "b_chyba.zip"}, "vx_hold_back");
     EXPECT_EQ(TableChecksum("vx_hold_back", "a"), TableChecksum("vx_hold_two", "a"));
   }
+  // Nor is a 0-byte archive a backup: a rerun in which that table fails
+  // carries nothing of it into the new folder.
+  WriteFile(folder / "a.zip", "");
+  WriteFile(root_ / "bin/failing", "a\n");
+  EXPECT_EQ(Run("/B:* /A:"), 1) << err_;
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"_protokol.zip", "b_chyba.zip"}));
 }
 
 // Only part 1 makes the table, so the parts loaded in order into an empty
@@ -659,14 +665,15 @@ TEST_F(HoldsTest, TheReadmeLoopRestoresEachPagedTableFromItsOwnParts) {
 // Paged by /M:10, tables whose id repeats (id = seq % 3), is NULL in half
 // the rows, is text with collation twins ('a' and 'A' are equal), is a real
 // unique key up to the largest BIGINT UNSIGNED (and one whose part bounds
-// all lie above the largest BIGINT), or is missing; and tables
+// all lie above the largest BIGINT) or from below zero, or is missing; and tables
 // whose names start with "-" or hold unzip's mask characters beside one
 // that the mask would match; and a view with a whole-number id. The README's
 // loop, run as written, restores each table exactly, and the view; the
 // tables that cannot be cut by ranges of a whole-number id, and the view,
-// are each dumped whole into one part, named once.
+// are each dumped whole into one part, named once. The user's option file
+// for the dump program turns its comments off: the run turns them on.
 TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoop) {
-  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "big", "bez", "-x", "a*[1]?", "ab1x", "vw"};
+  const std::vector<std::string> tables = {"rep", "nul", "ci", "uniq", "big", "neg", "bez", "-x", "a*[1]?", "ab1x", "vw"};
   Server().Client(
       "drop database if exists vx_hold_ids; create database vx_hold_ids character set utf8mb4;"
       "use vx_hold_ids;"
@@ -678,6 +685,7 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
       "insert into uniq select seq, seq from seq_1_to_95; insert into uniq values (18446744073709551615, 'max');"
       "create table big (id bigint unsigned primary key, v varchar(10));"
       "insert into big select 18446744073709551615 - seq * 3, seq from seq_0_to_24;"
+      "create table neg (id int primary key, v varchar(10)); insert into neg select cast(seq as signed) - 32, seq from seq_1_to_44;"
       "create table bez (k int, v varchar(10)); insert into bez select seq, seq from seq_1_to_30;"
       "create table `-x` (id int primary key, v varchar(10)); insert into `-x` select seq, seq from seq_1_to_25;"
       "create table `a*[1]?` (id int primary key, v varchar(10)); insert into `a*[1]?` select seq, seq from seq_1_to_15;"
@@ -688,7 +696,10 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   } drop;
   fs::create_directories(zip_);
   WriteIni(Folders(), "bin/vorbex05.ini", "vx_hold_ids");
-  ASSERT_EQ(Run("/M:10"), 0) << out_ << err_;
+  // The user's option file for the dump program turns off what the loop reads.
+  fs::create_directories(root_ / "home");
+  WriteFile(root_ / "home/.my.cnf", "[mysqldump]\nskip-comments\ncompact\n");
+  ASSERT_EQ(Shell("HOME='" + (root_ / "home").string() + "' " + Program("/M:10")), 0) << out_ << err_;
   for (const char* whole : {"CI", "BEZ"})
     EXPECT_TRUE(Contains(out_, std::string(" ") + whole + Utf8(" - nemá celočíselný sloupec id, zálohována celá v jedné části")))
         << whole;
@@ -696,6 +707,7 @@ TEST_F(HoldsTest, EveryPagedTableWhateverItsIdRestoresExactlyThroughTheReadmeLoo
   EXPECT_FALSE(Contains(out_, " VW2 ")) << out_;
   EXPECT_TRUE(Contains(out_, " REP2 - hotovo - 34 " + Utf8("vět") + " (id > 0 AND id <= 1)")) << out_;
   EXPECT_TRUE(Contains(out_, " NUL1 - hotovo - 40 " + Utf8("vět") + " (id IS NULL OR id <= 20)")) << out_;
+  EXPECT_TRUE(Contains(out_, " NEG2 - hotovo - 10 " + Utf8("vět") + " (id > -22 AND id <= -12)")) << out_;
 
   ExpectRestoredByReadmeLoop("vx_hold_ids", tables);
   // A checksum of a view tells nothing: it is a view again, with its rows.

@@ -182,7 +182,10 @@ private:
       }
       case 1: {
         // Its scratch files in the ZIP folder, which the run sweeps.
-        for (const char* name : {"VMSq1w2e3", "VMSr4t5y6"}) std::ofstream(zip / name) << "scratch";
+        for (const char* name : {"VMSq1w2e3", "VMSr4t5y6"}) {  // made as the library makes them
+          std::ofstream(zip / name) << "scratch";
+          fs::permissions(zip / name, fs::perms::owner_read | fs::perms::owner_write);
+        }
         return "VMS scratch files of an earlier version";
       }
       default: {

@@ -421,4 +421,56 @@ TEST_F(ProgramTest, TwoDatabasesSharingTheZipFolderKeepEachBackupApart) {
   EXPECT_EQ(FileBytes(second / Utf8("zboží.zip")), held);
 }
 
+// Two programs of one database, with other tables ticked, share the ZIP
+// folder: the first's dump of one table fails, the second's run goes well.
+// The second's protocol archive keeps the first's record, its failure in
+// it; a rerun of either keeps the other's, and a program's own earlier
+// record is replaced, not kept again.
+TEST_F(ProgramTest, TwoProgramsOfOneDatabaseSharingTheZipFolderKeepEachOthersRecord) {
+  MariaDbServer::Get().Client(
+      "drop database if exists vx_prog_same; create database vx_prog_same;"
+      "create table vx_prog_same.velka (id int primary key); insert into vx_prog_same.velka values (1), (2);"
+      "create table vx_prog_same.mala (id int primary key); insert into vx_prog_same.mala values (1);"
+      "create table vx_prog_same.spatna (id int primary key)");
+  struct Drop {
+    ~Drop() { MariaDbServer::Get().Client("drop database vx_prog_same"); }
+  } drop;
+  WriteIni(Folders() + "Vsechny=False\r\n[Checked]\r\nvelka=True\r\nspatna=True\r\n", "bin/vorbex05.ini", "vx_prog_same");
+  fs::remove(root_ / "bin/mysqldump");
+  WriteFile(root_ / "bin/mysqldump",
+            "#!/bin/sh\nfor a; do [ \"$a\" = spatna ] && exit 2; done\nexec /usr/bin/mysqldump \"$@\"\n");
+  fs::permissions(root_ / "bin/mysqldump", fs::perms::owner_all);
+  fs::create_directories(root_ / "bin2");
+  fs::create_directories(root_ / "work2");
+  fs::copy_file(ProgramFile(), root_ / "bin2/vorbex05");
+  fs::create_symlink("/usr/bin/mysqldump", root_ / "bin2/mysqldump");
+  WriteIni("[TForm1]\r\nsuiedit2_Text=" + (root_ / "work2").string() + "\r\nlabel3_Text=" + zip_.string() +
+               "\r\nVsechny=False\r\n[Checked]\r\nmala=True\r\n",
+           "bin2/vorbex05.ini", "vx_prog_same");
+  const std::string second = "'" + (root_ / "bin2/vorbex05").string() + "' >'" + (root_ / "out").string() + "' 2>'" +
+                             (root_ / "err").string() + "'";
+  const fs::path dated = DateFolder(zip_);
+  auto protocol = [&] { return RunShell("unzip -p '" + (dated / "_protokol.zip").string() + "'").output; };
+  auto count = [](const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  const std::string failed = "SPATNA - CHYBA", done = "MALA - hotovo";
+
+  EXPECT_EQ(Run(""), 1) << err_;
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(Shell(second), 0) << err_;
+    const std::string text = protocol();
+    EXPECT_EQ(count(text, done), 1u) << text;
+    EXPECT_GE(count(text, failed), 1u) << text;
+    EXPECT_LT(text.find(done), text.find(failed)) << text;  // the program's own record first
+  }
+  EXPECT_EQ(Run(""), 1) << err_;
+  const std::string text = protocol();
+  EXPECT_EQ(count(text, done), 1u) << text;
+  EXPECT_LT(text.find("VELKA - hotovo"), text.find(done)) << text;
+  EXPECT_EQ(Names(dated), (std::vector<std::string>{"_protokol.zip", "mala.zip", "velka.zip"}));
+}
+
 }  // namespace
