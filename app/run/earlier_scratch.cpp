@@ -97,7 +97,7 @@ std::vector<TSweptScratch> SweepEarlierScratch(const AnsiString& folder, bool da
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600 &&
         !open.count({st.st_dev, st.st_ino}) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
-      TSweptScratch file{Utf8ToAnsi(path.string()), {}};
+      TSweptScratch file{Utf8ToAnsi(path.string()), false, {}};
       file.trashed = detail::MoveOsPathToTrash(path.string(), file.reason);
       swept.push_back(file);
     }
