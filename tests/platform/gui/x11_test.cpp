@@ -34,6 +34,17 @@ protected:
   RecordingWindows rec_;
 };
 
+// A tray icon's record for a window: its id, what the record carries, and the
+// message the icon posts to the window.
+NOTIFYICONDATAA IconOf(HWND h, UINT id, UINT flags, UINT message) {
+  NOTIFYICONDATAA nid{};
+  nid.hWnd = h;
+  nid.uID = id;
+  nid.uFlags = flags;
+  nid.uCallbackMessage = message;
+  return nid;
+}
+
 std::optional<LRESULT> PaintScene(HWND h, UINT m, WPARAM, LPARAM) {
   if (m != WM_PAINT) return std::nullopt;
   PAINTSTRUCT ps;
@@ -303,11 +314,7 @@ TEST_F(X11, TrayIconDocksTakesClicksAndDocksAgainWithANewManager) {
   FakeTrayManager manager(dpy_);
   HWND h = rec_.Create(WS_POPUP, Bounds(0, 0, 10, 10));
   PumpUntil([] { return false; }, 100);
-  NOTIFYICONDATAA nid;
-  nid.hWnd = h;
-  nid.uID = 3;
-  nid.uFlags = NIF_MESSAGE;
-  nid.uCallbackMessage = WM_USER + 5;
+  NOTIFYICONDATAA nid = IconOf(h, 3, NIF_MESSAGE, WM_USER + 5);
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
   const Window icon = manager.TakeDockRequest();
   ASSERT_NE(icon, 0u);
@@ -341,11 +348,7 @@ TEST_F(X11, TrayIconDocksTakesClicksAndDocksAgainWithANewManager) {
 TEST_F(X11, TrayIconTimesADoubleClickByThePressesOwnStamps) {
   FakeTrayManager manager(dpy_);
   HWND h = rec_.Create(WS_POPUP, Bounds(0, 0, 10, 10));
-  NOTIFYICONDATAA nid;
-  nid.hWnd = h;
-  nid.uID = 4;
-  nid.uFlags = NIF_MESSAGE;
-  nid.uCallbackMessage = WM_USER + 6;
+  NOTIFYICONDATAA nid = IconOf(h, 4, NIF_MESSAGE, WM_USER + 6);
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
   const Window icon = manager.TakeDockRequest();
   ASSERT_NE(icon, 0u);
@@ -408,11 +411,7 @@ TEST_F(X11, ALateAnnouncementOfTheIconsOwnTrayLeavesTheIconAndItsBalloon) {
   HWND h = rec_.Create(WS_POPUP, Bounds(0, 0, 10, 10));
   FakeTrayManager manager(dpy_);
   XSync(dpy_, False);  // the announcement is out before the icon asks for the owner
-  NOTIFYICONDATAA nid;
-  nid.hWnd = h;
-  nid.uID = 5;
-  nid.uFlags = NIF_MESSAGE | NIF_INFO;
-  nid.uCallbackMessage = WM_USER + 7;
+  NOTIFYICONDATAA nid = IconOf(h, 5, NIF_MESSAGE | NIF_INFO, WM_USER + 7);
   std::strcpy(nid.szInfo, "Hotovo.");
   nid.uTimeout = 30000;
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
@@ -430,11 +429,7 @@ TEST_F(X11, ALateAnnouncementOfTheIconsOwnTrayLeavesTheIconAndItsBalloon) {
 TEST_F(X11, ABalloonMapsByTheDockedIconAndAClickClosesIt) {
   FakeTrayManager manager(dpy_);
   HWND h = rec_.Create(WS_POPUP, Bounds(0, 0, 10, 10));
-  NOTIFYICONDATAA nid;
-  nid.hWnd = h;
-  nid.uID = 4;
-  nid.uFlags = NIF_MESSAGE | NIF_INFO;
-  nid.uCallbackMessage = WM_USER + 6;
+  NOTIFYICONDATAA nid = IconOf(h, 4, NIF_MESSAGE | NIF_INFO, WM_USER + 6);
   ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
   manager.Embed(manager.TakeDockRequest());
   std::strcpy(nid.szInfoTitle, "Záloha");
