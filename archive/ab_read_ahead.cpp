@@ -8,7 +8,7 @@
 namespace {
 
 // A piece holds about a hundred small tar members with their headers.
-constexpr int64_t kPieceBytes = 64 * 1024;
+constexpr int64_t kReadAheadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -36,16 +36,16 @@ int64_t TAbReadAheadStream::Read(void* buffer, int64_t count) {
       continue;
     }
     // A read as large as a piece goes straight to the caller's buffer.
-    if (count - done >= kPieceBytes) {
+    if (count - done >= kReadAheadBytes) {
       const int64_t n = ReadBase(to + done, count - done);
       position_ += n;
       done += n;
       break;
     }
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kPieceBytes);
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kReadAheadBytes);
     bufferLength_ = 0;
     bufferStart_ = position_;
-    bufferLength_ = ReadBase(buffer_.get(), kPieceBytes);
+    bufferLength_ = ReadBase(buffer_.get(), kReadAheadBytes);
     if (bufferLength_ == 0) break;
   }
   return done;
