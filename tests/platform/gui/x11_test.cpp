@@ -32,6 +32,53 @@ namespace {
 class X11 : public XDisplayTest {
 protected:
   RecordingWindows rec_;
+
+  // A press and its release on a window at a point of the screen, as the
+  // server stamped them at `at` (its clock is 32 bits wide).
+  void StampedClick(Window target, int x, int y, Time at) {
+    for (const bool press : {true, false}) {
+      XEvent ev{};
+      ev.xbutton.type = press ? ButtonPress : ButtonRelease;
+      ev.xbutton.window = target;
+      ev.xbutton.root = DefaultRootWindow(dpy_);
+      ev.xbutton.time = (at + (press ? 0 : 40)) & 0xFFFFFFFF;
+      ev.xbutton.x_root = x;
+      ev.xbutton.y_root = y;
+      ev.xbutton.button = Button1;
+      ev.xbutton.same_screen = True;
+      XSendEvent(dpy_, target, False, press ? ButtonPressMask : ButtonReleaseMask, &ev);
+    }
+    XFlush(dpy_);
+  }
+
+  // Two clicks a case, as `click` sends one stamped at a time: late reading
+  // keeps a double click, prompt reading of presses far apart keeps two
+  // clicks, and the clock may wrap between them. `buttons` gives the button
+  // messages heard so far.
+  void ExpectDoubleClicksTimedByTheirStamps(const std::function<void(Time)>& click,
+                                            const std::function<std::vector<UINT>()>& buttons) {
+    struct Case {
+      const char* what;
+      Time first, apart;     // the server's stamps of the two presses
+      std::uint32_t lateMs;  // how long the program is kept from the second
+      UINT second;
+    };
+    const Case cases[] = {
+        {"close presses, read late", 1'000'000, 200, 800, WM_LBUTTONDBLCLK},
+        {"presses apart, read at once", 2'000'000, 800, 0, WM_LBUTTONDOWN},
+        {"close presses over the clock's wrap", 0xFFFFFF00, 0x180, 0, WM_LBUTTONDBLCLK},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      rec_.Clear();
+      click(c.first);
+      ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 2; }));
+      Sleep(c.lateMs);
+      click(c.first + c.apart);
+      ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 4; }));
+      EXPECT_EQ(buttons(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.second, WM_LBUTTONUP}));
+    }
+  }
 };
 
 // A tray icon's record for a window: its id, what the record carries, and the
@@ -108,44 +155,9 @@ TEST_F(X11, WindowTimesADoubleClickByThePressesOwnStamps) {
   ClientToScreen(h, &origin);
   const Window native = GetNativeWindowId(h);
   ASSERT_TRUE(PumpUntilShown(dpy_, native, true));
-  // A press and its release in the client area, as the server stamped them at the time.
-  auto click = [&](Time at) {
-    for (const bool press : {true, false}) {
-      XEvent ev{};
-      ev.xbutton.type = press ? ButtonPress : ButtonRelease;
-      ev.xbutton.window = native;
-      ev.xbutton.root = DefaultRootWindow(dpy_);
-      ev.xbutton.time = (at + (press ? 0 : 40)) & 0xFFFFFFFF;
-      ev.xbutton.x_root = origin.X + 15;
-      ev.xbutton.y_root = origin.Y + 25;
-      ev.xbutton.button = Button1;
-      ev.xbutton.same_screen = True;
-      XSendEvent(dpy_, native, False, press ? ButtonPressMask : ButtonReleaseMask, &ev);
-    }
-    XFlush(dpy_);
-  };
-  auto buttons = [&] { return rec_.MessagesOf(h, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK); };
-  struct Case {
-    const char* what;
-    Time first, apart;      // the server's stamps of the two presses
-    std::uint32_t lateMs;   // how long the program is kept from the second
-    UINT second;
-  };
-  const Case cases[] = {
-      {"close presses, read late", 1'000'000, 200, 800, WM_LBUTTONDBLCLK},
-      {"presses apart, read at once", 2'000'000, 800, 0, WM_LBUTTONDOWN},
-      {"close presses over the clock's wrap", 0xFFFFFF00, 0x180, 0, WM_LBUTTONDBLCLK},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rec_.Clear();
-    click(c.first);
-    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 2; }));
-    Sleep(c.lateMs);
-    click(c.first + c.apart);
-    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 4; }));
-    EXPECT_EQ(buttons(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.second, WM_LBUTTONUP}));
-  }
+  ExpectDoubleClicksTimedByTheirStamps(
+      [&](Time at) { StampedClick(native, origin.X + 15, origin.Y + 25, at); },
+      [&] { return rec_.MessagesOf(h, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK); });
 }
 
 TEST_F(X11, TestInputArrivesAsClicksDoubleClicksAndCzechCharacters) {
@@ -353,53 +365,14 @@ TEST_F(X11, TrayIconTimesADoubleClickByThePressesOwnStamps) {
   const Window icon = manager.TakeDockRequest();
   ASSERT_NE(icon, 0u);
   manager.Embed(icon);
-  // A press and its release on the icon, as the server stamped them at the time.
-  auto click = [&](Time at) {
-    for (const bool press : {true, false}) {
-      XEvent ev{};
-      ev.xbutton.type = press ? ButtonPress : ButtonRelease;
-      ev.xbutton.window = icon;
-      ev.xbutton.root = DefaultRootWindow(dpy_);
-      ev.xbutton.time = (at + (press ? 0 : 40)) & 0xFFFFFFFF;
-      ev.xbutton.x_root = FakeTrayManager::kX + 11;
-      ev.xbutton.y_root = FakeTrayManager::kY + 11;
-      ev.xbutton.button = Button1;
-      ev.xbutton.same_screen = True;
-      XSendEvent(dpy_, icon, False, press ? ButtonPressMask : ButtonReleaseMask, &ev);
-    }
-    XFlush(dpy_);
-  };
-  auto buttons = [&] {
-    std::vector<LPARAM> got;
-    for (const Recorded& r : rec_.Of(h, WM_USER + 6, WM_USER + 6))
-      if (r.lParam != LPARAM(WM_MOUSEMOVE)) got.push_back(r.lParam);
-    return got;
-  };
-  struct Case {
-    const char* what;
-    Time first, apart;      // the server's stamps of the two presses
-    std::uint32_t lateMs;   // how long the program is kept from the second
-    LPARAM second;
-  };
-  const Case cases[] = {
-      {"close presses, read late", 1'000'000, 200, 800, LPARAM(WM_LBUTTONDBLCLK)},
-      {"presses apart, read at once", 2'000'000, 800, 0, LPARAM(WM_LBUTTONDOWN)},
-      {"close presses over the clock's wrap", 0xFFFFFF00, 0x180, 0, LPARAM(WM_LBUTTONDBLCLK)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rec_.Clear();
-    click(c.first);
-    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 2; }));
-    Sleep(c.lateMs);
-    click(c.first + c.apart);
-    ASSERT_TRUE(PumpUntil([&] { return buttons().size() >= 4; }));
-    const std::vector<LPARAM> got = buttons();
-    EXPECT_EQ(got[0], LPARAM(WM_LBUTTONDOWN));
-    EXPECT_EQ(got[1], LPARAM(WM_LBUTTONUP));
-    EXPECT_EQ(got[2], c.second);
-    EXPECT_EQ(got[3], LPARAM(WM_LBUTTONUP));
-  }
+  ExpectDoubleClicksTimedByTheirStamps(
+      [&](Time at) { StampedClick(icon, FakeTrayManager::kX + 11, FakeTrayManager::kY + 11, at); },
+      [&] {
+        std::vector<UINT> got;
+        for (const Recorded& r : rec_.Of(h, WM_USER + 6, WM_USER + 6))
+          if (r.lParam != LPARAM(WM_MOUSEMOVE)) got.push_back(UINT(r.lParam));
+        return got;
+      });
   EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
 }
 
