@@ -531,10 +531,16 @@ AnsiString TZSQLiteResultSet::GetString(int columnIndex) {
   return text ? AnsiString(text, TextLength(columnIndex - 1)) : AnsiString();
 }
 
+// A flag is 0 or 1 (or a word for them): another number would be written
+// back as 1, so it is refused rather than read as true.
 bool TZSQLiteResultSet::GetBoolean(int columnIndex) {
   const char* text = CheckedText(columnIndex, stBoolean);
+  if (!text) return false;
+  const std::size_t length = TextLength(columnIndex - 1);
   bool value = false;
-  if (text && !TryColumnFlag(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a Boolean");
+  long long number = 0;
+  if (!TryColumnFlag(text, length, value) || (TryColumnWholeNumber(text, length, number) && number != 0 && number != 1))
+    RefuseValue(columnIndex, text, "a Boolean");
   return value;
 }
 

@@ -326,7 +326,9 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
        "INSERT INTO t (id, b, dt) VALUES (11, 1.5, '9999-12-31 23:59:59.999999');"
        "INSERT INTO t (id, b, dt) VALUES (12, 9007199254740993, '9999-12-31 23:59:59.99');"
        "INSERT INTO t (id, b) VALUES (13, 'abc');"
-       "INSERT INTO t (id, b) VALUES (14, 'f');");
+       "INSERT INTO t (id, b) VALUES (14, 'f');"
+       "INSERT INTO t (id, b) VALUES (15, 2);"
+       "INSERT INTO t (id, b) VALUES (16, 1.0);");
   struct Case {
     int Id;
     const char* Column;
@@ -346,10 +348,12 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {10, "n", "The number 2147483648 is beyond the range of a 32-bit integer"},
       {11, "b", "The value '1.5' of column b is not a Boolean"},
       {11, "dt", "The value '9999-12-31 23:59:59.999999' of column dt is not a moment"},
-      {12, "b", "true"},
+      {12, "b", "The value '9007199254740993' of column b is not a Boolean"},
       {12, "dt", "9999-12-31 23:59:59.99"},
       {13, "b", "The value 'abc' of column b is not a Boolean"},
       {14, "b", "false"},
+      {15, "b", "The value '2' of column b is not a Boolean"},
+      {16, "b", "true"},
   };
   // The reading of the case's value, or the refusal's text: a cached result
   // may refuse it while it fetches the row.
