@@ -24,6 +24,7 @@ constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerDay = 86400;
+constexpr std::string_view kPsqlOdbcInfinity = "9999-12-31 23:59:59";
 
 void RequireUtf8(std::string_view text, const AnsiString& what) {
   char32_t point = 0;
@@ -254,6 +255,10 @@ namespace {
 // text that is no such value (a zero date for infinity, a BC moment, a year
 // past 9999) or a fraction the day number cannot keep is refused by name.
 TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what) {
+  // psqlODBC gives a time stamp's infinity as this text, with no zone even
+  // for a time stamp with one: no reader can tell it from the real moment.
+  if (!date && text == kPsqlOdbcInfinity)
+    throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentMayBeInfinity, {AnsiString(text), what}));
   std::string_view plain = text;
   if (const std::size_t zone = plain.find_first_of("+-", 19); plain.size() > 19 && zone != std::string_view::npos)
     plain = plain.substr(0, zone);

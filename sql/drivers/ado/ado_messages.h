@@ -20,6 +20,8 @@ inline constexpr char kAdoItemNotFound[] =
 inline constexpr char kAdoStateDateOverflow[] = "22008";
 inline constexpr char kAdoDateOverflow[] = "Datetime field overflow";
 inline constexpr char kAdoMomentNotHeld[] = "The value '%s' of %s is no moment a day number holds";
+inline constexpr char kAdoMomentMayBeInfinity[] =
+    "The value '%s' of %s may be infinity, which the ODBC driver gives in the same form";
 inline constexpr char kAdoDateBeforeYearOne[] = "A date before year 1 cannot be passed to the data source.";
 inline constexpr char kAdoStateNotSupported[] = "HYC00";
 inline constexpr char kAdoSchemaNotSupported[] = "Object or provider is not capable of performing requested operation.";

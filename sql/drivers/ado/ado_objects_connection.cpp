@@ -35,6 +35,15 @@ SQLULEN OdbcIsolation(int level) {
   }
 }
 
+// psqlODBC hands intervals on as the server writes them, in the style a
+// role or the server's settings chose; the session speaks the one form the
+// system reads (the driver itself sets the date style and float digits).
+void SetPostgreSQLSession(SQLHDBC dbc) {
+  ado_odbc::Handle statement(SQL_HANDLE_STMT, dbc);
+  char sql[] = "SET IntervalStyle = 'postgres'";
+  Check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql), SQL_NTS), SQL_HANDLE_STMT, statement.get());
+}
+
 }  // namespace
 
 Connection15::Connection15() = default;
@@ -62,6 +71,14 @@ void Connection15::Open(const AnsiString& connectionString, const AnsiString& us
   char quote[8] = {};
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc->get(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length))) quote[0] = '\0';
   identifierQuote_ = Trim(AnsiString(quote));
+  if (SameText(dbmsName_, "PostgreSQL")) {
+    try {
+      SetPostgreSQLSession(dbc->get());
+    } catch (...) {
+      SQLDisconnect(dbc->get());
+      throw;
+    }
+  }
   dbc_ = std::move(dbc);
   connected_ = true;
   inTransaction_ = false;

@@ -12,6 +12,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/ado/ado_result_set.h"
+#include "tests/fixtures/postgresql/styled_role.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/named_refusals.h"
@@ -264,21 +265,24 @@ TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
 // microsecond of 9999 would be the next day, near year 1 a step of the day
 // number is 10 microseconds; PostgreSQL's infinities, BC moments and years
 // past 9999, which its ODBC driver's structures give as today, AD or
-// 9999-12-31, are refused with the text that driver gives. Moments beside
-// them read to the microsecond.
+// 9999-12-31, are refused with the text that driver gives; that driver gives
+// a time stamp's infinity as 9999-12-31 23:59:59, so that text is refused as
+// what may be infinity. Moments beside them read to the microsecond.
 TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
   const std::string table = db.Table("edges");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, ts timestamp, d date)");
   struct Case {
     const char* stamp;
     const char* date;
-    // What each reads as, or the text refused ("!" before it).
+    // What each reads as, or the text refused ("!" before it; "?" as what
+    // may be infinity).
     std::string stampRead, dateRead;
   };
   // What the ODBC structure gives shows its nanoseconds.
   const std::string nanos = IsPostgreSQL() ? "" : "000";
+  const std::string lastSecond = IsPostgreSQL() ? "?9999-12-31 23:59:59" : "9999-12-31 23:59:59";
   std::vector<Case> cases = {
-      {"9999-12-31 23:59:59", "9999-12-31", "9999-12-31 23:59:59", "9999-12-31"},
+      {"9999-12-31 23:59:59", "9999-12-31", lastSecond, "9999-12-31"},
       {"2024-02-03 23:59:59.999999", "2024-02-03", "2024-02-03 23:59:59.999999", "2024-02-03"},
       {"0001-01-01 00:00:00.5", "0001-01-01", "0001-01-01 00:00:00.5", "0001-01-01"},
       {"9999-12-31 23:59:59.999999", "2000-01-01", "!9999-12-31 23:59:59.999999" + nanos, "2000-01-01"},
@@ -288,6 +292,8 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     cases.push_back({"-infinity", "infinity", "!9999-01-01 00:00:00 BC", "!0000-00-00"});
     cases.push_back({"0044-03-15 10:00:00 BC", "-infinity", "!0044-03-15 10:00:00 BC", "!0000-00-00"});
     cases.push_back({"10000-01-01 00:00:00", "10000-01-01", "!0000-00-00 00:00:00", "!1000-00-00"});
+    cases.push_back({"infinity", "2000-01-01", "?9999-12-31 23:59:59", "2000-01-01"});
+    cases.push_back({"9999-12-31 23:59:58.5", "2000-01-01", "9999-12-31 23:59:58.5", "2000-01-01"});
   }
   for (std::size_t i = 0; i < cases.size(); ++i)
     connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", '" +
@@ -297,13 +303,35 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     SCOPED_TRACE(std::string(c.stamp) + " " + c.date);
     ASSERT_TRUE(rows->Next());
     const auto read = [&](const std::string& expected, const char* column, auto reader) {
-      if (expected[0] != '!') EXPECT_EQ(reader(), expected);
-      else EXPECT_EQ(ErrorOf(reader), "[22008] The value '" + expected.substr(1) + "' of column " + column + " in row " +
-                                     std::to_string(rows->GetInt(1) + 1) + " is no moment a day number holds");
+      const std::string where = "[22008] The value '" + expected.substr(1) + "' of column " + column + " in row " +
+                                std::to_string(rows->GetInt(1) + 1);
+      if (expected[0] == '!') EXPECT_EQ(ErrorOf(reader), where + " is no moment a day number holds");
+      else if (expected[0] == '?')
+        EXPECT_EQ(ErrorOf(reader), where + " may be infinity, which the ODBC driver gives in the same form");
+      else EXPECT_EQ(reader(), expected);
     };
     read(c.stampRead, "ts", [&] { return SqlTimestampText(rows->GetTimestamp(2)); });
     read(c.dateRead, "d", [&] { return SqlDateText(rows->GetDate(3)); });
   }
+}
+
+// A role's own IntervalStyle changes no interval read over psqlODBC: the
+// session speaks the form the native driver reads.
+TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
+  PeerDatabase db{Peer::PostgreSQL};
+  StyledRole role("ISO, YMD");
+  RegisterAdoDriver();
+  TStringList info;
+  info.Add("username=" + AnsiString(role.name));
+  info.Add("password=vxpass");
+  auto connection =
+      Query<IZAdoConnection>(DriverManager()->GetConnectionWithProperties("zdbc:ado:" + db.ConnectionString(), &info));
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+      "SELECT '1 year 2 mons 3 days 04:05:06.5'::interval, '-1 day +02:00'::interval");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(1), "1 year 2 mons 3 days 04:05:06.5");
+  EXPECT_EQ(rows->GetString(2), "-1 days +02:00:00");
+  connection->Close();
 }
 
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
