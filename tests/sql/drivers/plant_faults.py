@@ -852,5 +852,17 @@ FAULTS += [
      "  if (value < low || value > high) throw ERangeError(SRangeError);", "", PARAMETER_WIDTHS),
 ]
 
+# The oracles judge what the unit tests alone caught: a value's storage
+# class, and bytes written by every path.
+FAULTS += [
+    ("oracle: an SQLite BLOB stored as TEXT", "sql/drivers/sqlite/sqlite_statement.cpp",
+     "  return type == stBinaryStream ? EncodeSQLiteBlob(blob->GetString())",
+     '  return type == stBinaryStream ? "CAST(" + EncodeSQLiteBlob(blob->GetString()) + " AS TEXT)"', SQLITE_WRITES),
+    ("oracle: a PostgreSQL bytes parameter without its last byte", "sql/drivers/postgresql/postgresql_statement.cpp",
+     "  const AnsiString bytes = blob ? blob->GetString() : manager.GetAsString(value);",
+     "  AnsiString bytes = blob ? blob->GetString() : manager.GetAsString(value);\n"
+     "  if (!bytes.empty()) bytes.pop_back();", PG_WRITES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

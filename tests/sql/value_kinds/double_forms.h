@@ -98,8 +98,10 @@ protected:
   }
 
   // A double prints an exact number with the column's decimals, not in the
-  // tool's 15 digits.
+  // tool's 15 digits. It keeps a text or bytes in the storage class it
+  // chooses, which no client sees: only their bytes are judged.
   std::string Expression(const Column& column) const override {
+    if (column.kind == Kind::kText || column.kind == Kind::kBytes) return "hex(v)";
     if (column.kind != Kind::kExact) return SQLiteFilePeer::Expression(column);
     return "CASE typeof(v) WHEN 'real' THEN printf('%." + std::to_string(column.scale) + "f', v) ELSE v END";
   }

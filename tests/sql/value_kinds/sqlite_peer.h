@@ -112,10 +112,13 @@ protected:
   virtual std::string KeyType() const { return "INTEGER"; }
 
   // The tool's expression that prints v whole. The tool prints a double in
-  // at most 15 digits: its exact parts instead.
+  // at most 15 digits: its exact parts instead. hex() prints a text and a
+  // BLOB of the same bytes alike, so a value of the other storage class
+  // shows its class.
   virtual std::string Expression(const Column& column) const {
     switch (column.kind) {
-      case Kind::kText: case Kind::kBytes: return "hex(v)";
+      case Kind::kText: return "CASE typeof(v) WHEN 'text' THEN hex(v) ELSE typeof(v) || ' ' || hex(v) END";
+      case Kind::kBytes: return "CASE typeof(v) WHEN 'blob' THEN hex(v) ELSE typeof(v) || ' ' || hex(v) END";
       case Kind::kSingle: case Kind::kDouble: return "ieee754(v)";
       default: return "v";
     }

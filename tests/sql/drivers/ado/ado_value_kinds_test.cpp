@@ -111,6 +111,15 @@ public:
     return 2;
   }
 
+  // psqlODBC gives a time stamp's infinity as its last whole second, so a
+  // read refuses that moment by name.
+  bool Holds(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kStamp && value.rfind("9999-12-31 23:59:59", 0) == 0 &&
+        value.find_first_not_of("0", std::min<std::size_t>(value.size(), 20)) == std::string::npos)
+      return false;
+    return PostgreSQLPeer::Holds(column, value);
+  }
+
 private:
   IsqlRoute& route_;
 };
