@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 
@@ -253,8 +254,10 @@ const char* TZAbstractCallableStatement::GetPChar(int parameterIndex) {
   return TemporaryString.c_str();
 }
 
+// A wide output text the code page cannot carry is refused by its
+// character, never read with "?".
 AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
-  return SoftVarManager()->GetAsString(GetOutParam(parameterIndex));
+  return CodePageTextOf(GetOutParam(parameterIndex));
 }
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
   return SoftVarManager()->GetAsUnicodeString(GetOutParam(parameterIndex));

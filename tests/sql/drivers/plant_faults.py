@@ -855,6 +855,9 @@ FAULTS += [
 # The oracles judge what the unit tests alone caught: a value's storage
 # class, and bytes written by every path.
 FAULTS += [
+    ("ADO output: a wide text read in the code page with '?'", "sql/core/dbc/abstract_statement.cpp",
+     "  return CodePageTextOf(GetOutParam(parameterIndex));",
+     "  return SoftVarManager()->GetAsString(GetOutParam(parameterIndex));", ADO_OUT),
     ("oracle: an SQLite BLOB stored as TEXT", "sql/drivers/sqlite/sqlite_statement.cpp",
      "  return type == stBinaryStream ? EncodeSQLiteBlob(blob->GetString())",
      '  return type == stBinaryStream ? "CAST(" + EncodeSQLiteBlob(blob->GetString()) + " AS TEXT)"', SQLITE_WRITES),

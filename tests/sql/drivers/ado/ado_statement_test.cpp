@@ -206,7 +206,7 @@ TEST_P(AdoStatement, StoredFunctionReturnsItsBoolean) {
 // A function's value comes back as the server holds it: text the code page
 // lacks stays wide, a moment before 1899-12-30 keeps its time of day, an
 // exact number keeps all its digits; one longer than its room is refused by
-// name.
+// name, and so is a wide text read in the code page.
 TEST_P(AdoStatement, OutputParametersComeBackWhole) {
   if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite has no stored functions";
   struct Case {
@@ -237,6 +237,10 @@ TEST_P(AdoStatement, OutputParametersComeBackWhole) {
     call->SetInt(2, 1);
     call->ExecuteUpdatePrepared();
     EXPECT_EQ(read(*call, c.registered), c.value);
+    if (c.registered == stUnicodeString) {
+      EXPECT_EQ(ErrorOf([&] { call->GetString(1); }),
+                "The text holds the character U+0436, which the connection's code page cannot carry");
+    }
     call->Close();
   }
   db.Oracle("CREATE OR REPLACE FUNCTION ado_out_long(x integer) RETURNS text AS $$SELECT repeat('x', 9000)$$ "
