@@ -9,6 +9,7 @@
 #include "platform/rtl/lists.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 
@@ -265,13 +266,14 @@ WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
 bool TZAbstractCallableStatement::GetBoolean(int parameterIndex) {
   return SoftVarManager()->GetAsBoolean(GetOutParam(parameterIndex));
 }
+// A narrow getter refuses by name an output it cannot hold, never its low bits.
 std::int8_t TZAbstractCallableStatement::GetByte(int parameterIndex) {
-  return static_cast<std::int8_t>(GetLong(parameterIndex));
+  return IntegerInRange<std::int8_t>(GetLong(parameterIndex));
 }
 std::int16_t TZAbstractCallableStatement::GetShort(int parameterIndex) {
-  return static_cast<std::int16_t>(GetLong(parameterIndex));
+  return IntegerInRange<std::int16_t>(GetLong(parameterIndex));
 }
-int TZAbstractCallableStatement::GetInt(int parameterIndex) { return static_cast<int>(GetLong(parameterIndex)); }
+int TZAbstractCallableStatement::GetInt(int parameterIndex) { return IntegerInRange<int>(GetLong(parameterIndex)); }
 std::int64_t TZAbstractCallableStatement::GetLong(int parameterIndex) {
   return SoftVarManager()->GetAsInteger(GetOutParam(parameterIndex));
 }

@@ -222,6 +222,19 @@ TEST_F(StatementTest, OutputParametersAreRegisteredInAscendingOrder) {
   EXPECT_EQ(params->GetValue(2).VType, vtString);
   EXPECT_FALSE(params->IsNull(2));
 
+  // A narrow getter refuses an output it cannot hold, never its low bits.
+  DefaultVarManager()->SetAsInteger(text, 70000);
+  params->SetOut(2, text);
+  EXPECT_EQ(params->GetInt(2), 70000);
+  EXPECT_EQ(params->GetLong(2), 70000);
+  EXPECT_NE(SQLError([&] { params->GetShort(2); }).find("70000"), AnsiString::npos);
+  DefaultVarManager()->SetAsInteger(text, std::int64_t{1} << 32);
+  params->SetOut(2, text);
+  EXPECT_NE(SQLError([&] { params->GetInt(2); }).find("4294967296"), AnsiString::npos);
+  DefaultVarManager()->SetAsInteger(text, -129);
+  params->SetOut(2, text);
+  EXPECT_NE(SQLError([&] { params->GetByte(2); }).find("-129"), AnsiString::npos);
+
   // Unregistered numbers read as null rather than outside the list.
   EXPECT_EQ(params->GetString(7), "");
   EXPECT_TRUE(params->WasNull());
