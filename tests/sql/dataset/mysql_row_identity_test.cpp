@@ -4,8 +4,9 @@
 // (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
 // case under a _ci collation, trailing blanks under a padding one, a DATE,
 // TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
-// an invisible column, a key the query does not select, bytes with no
-// character in the column's character set, which the server sends as "?"),
+// an invisible column, a key the query does not select in whole or in part,
+// bytes with no character in the column's character set, which the server
+// sends as "?"),
 // and row 2 is changed after each way of reaching it, in every update, where
 // and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
@@ -45,8 +46,10 @@ struct RowCase {
   // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
   const char* comparedByKey = nullptr;
-  // kUnread: the character set the refusal names.
+  // kUnread: the character set the refusal names, and the text of row 1,
+  // which the server sends alike for other bytes.
   const char* charset = nullptr;
+  const char* sentAlike = "x?";
 };
 
 const RowCase kCases[] = {
@@ -66,6 +69,8 @@ const RowCase kCases[] = {
      " CURRENT_TIMESTAMP", {"s", "n", "t"}, "s, n, t", "s, t", nullptr, nullptr, Outcome::kRefused, "s, n"},
     {"only the key, which the query does not select", "id INT PRIMARY KEY, s VARCHAR(5), n INT",
      {"id", "s", "n"}, "s, n", "id", nullptr, nullptr, Outcome::kRefused, "s, n"},
+    {"only the part of a key the query does not select", "a INT, b INT, n INT, PRIMARY KEY (a, b)",
+     {"a", "b", "n"}, "a, n", "a, b", nullptr, nullptr, Outcome::kRefused, "a, n"},
     {"a column beside the key the query does not select", "id INT PRIMARY KEY, s VARCHAR(5), n INT",
      {"id", "s", "n"}, "s, n", "id", "s", "w", Outcome::kRowTwo, ""},
     {"the key beside letter case", "id INT PRIMARY KEY, s VARCHAR(5) COLLATE utf8mb4_general_ci, n INT",
@@ -86,6 +91,8 @@ const RowCase kCases[] = {
      Outcome::kRowTwo, ""},
     {"a DATETIME a microsecond apart", "s VARCHAR(5), m DATETIME(6), n INT", {"s", "m", "n"}, "s, m, n", "m",
      nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"DATETIMEs a day apart in one month", "s VARCHAR(5), m DATETIME, n INT", {"s", "m", "n"}, "s, m, n", "m",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
     {"nothing: the rows are equal in every column", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n",
      "s, m", nullptr, nullptr, Outcome::kRowTwo, ""},
     {"cp1250 bytes with no character, sent as a real ? is", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"},
@@ -94,6 +101,8 @@ const RowCase kCases[] = {
      "s, n", "HEX(s)", nullptr, nullptr, Outcome::kUnread, "", nullptr, "big5"},
     {"a TEXT's cp1250 bytes with no character", "m TEXT CHARACTER SET cp1250, n INT", {"m", "n"}, "m, n", "HEX(m)",
      nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250"},
+    {"two texts of cp1250 bytes with no character, one sent as a real ? is", "s VARCHAR(5) CHARACTER SET cp1250, n INT",
+     {"s", "n"}, "s, n", "HEX(s) DESC", nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250", "y?"},
     {"a real ? in a cp1250 column", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
      "x?", Outcome::kRowTwo, ""},
 };
@@ -108,6 +117,7 @@ const char* const kRows[] = {
     "VALUES ('a',1),('a ',1),('b',1)",
     "VALUES ('x',1,'2001-01-01'),('x',1,'2002-02-02'),('z',1,'2003-03-03')",
     "VALUES (1,'x',1),(2,'x',1),(3,'y',1)",
+    "VALUES (1,1,1),(1,2,1),(2,1,1)",
     "VALUES (1,'x',1),(2,'w',1),(3,'x',1)",
     "VALUES (1,'A',1),(2,'a',1),(3,'b',1)",
     "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
@@ -119,10 +129,12 @@ const char* const kRows[] = {
     "VALUES ('x','2001-01-01',1),('x','2001-01-02',1),('z','2001-01-03',1)",
     "VALUES ('x','-00:00:01',1),('x','00:00:01',1),('z','34:00:00',1)",
     "VALUES ('x','2026-01-01 10:00:00',1),('x','2026-01-01 10:00:00.000001',1),('z','2027-01-01',1)",
+    "VALUES ('x','2026-03-05 10:00:00',1),('x','2026-03-06 10:00:00',1),('z','2026-03-07 10:00:00',1)",
     "VALUES ('eva','one',1),('eva','one',1),('zed','x',1)",
     "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
     "VALUES ('x?',1),(_big5 X'78C840',1),('z',1)",
     "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
+    "VALUES ('y?',1),(_cp1250 X'7881',1),(_cp1250 X'7981',1)",
     "VALUES ('a?',1),('x?',1),('z?',1)",
 };
 
@@ -209,11 +221,11 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
                 }
               }
               if (c.outcome == Outcome::kUnread) {
-                // The first row (the real "x?") is read first, and the bytes
-                // of row 2 are sent as it is.
+                // Row 1 is read first, and other bytes of the column are
+                // sent as its text is.
                 EXPECT_EQ(ErrorOf<Exception>([&] { Change(c, edit, reach, cached); }),
                           Format(SZColumnSentAlike,
-                                 {"x?", c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
+                                 {c.sentAlike, c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
                 EXPECT_EQ(Rows(c), before);
                 continue;
               }
