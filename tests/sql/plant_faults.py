@@ -69,6 +69,11 @@ FAULTS = [
      "value = WithTimeOfDay(date, hour, minute, seconds);",
      "value = WithTimeOfDay(date, hour, minute, std::floor(seconds * 1e5) / 1e5);",
      (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
+    # A double of a moment far from day 0 steps in more than a microsecond:
+    # only an exact comparison tells this from the rounding a double needs.
+    ("a moment read is a microsecond late", "sql/core/sysutils.cpp",
+     "const TDateTime time = ((hour * 60 + minute) * 60 + seconds) / 86400;",
+     "const TDateTime time = ((hour * 60 + minute) * 60 + seconds + 1e-6) / 86400;", READS),
     ("a moment written loses its last microsecond digit", "sql/core/sysutils.cpp",
      "  SqlMomentDay(value, timeOfDay);\n  return SqlDateText(value)",
      "  SqlMomentDay(value, timeOfDay);\n  if (timeOfDay.size() == 15) timeOfDay.back() = '0';\n  return SqlDateText(value)",

@@ -342,6 +342,10 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+  for (const auto& [path, judged] : runner.Judged()) {
+    std::printf("%s: %d values judged\n", path.c_str(), judged);
+    RecordProperty(path, judged);
+  }
 }
 
 // Whether the server does arithmetic on the type: an address, a UUID and a
