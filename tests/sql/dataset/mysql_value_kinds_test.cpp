@@ -485,6 +485,7 @@ void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, cons
   for (const value_kinds::Column& column : Columns())
     if (number++ % stride == 0) judged += writer.Run(prefix + std::to_string(number), column);
   EXPECT_GT(judged, 300 / stride);
+  std::printf("%d values written and judged\n", judged);
   ::testing::Test::RecordProperty("values_written", judged);
 }
 
