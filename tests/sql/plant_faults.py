@@ -71,11 +71,12 @@ FAULTS = [
      "value = WithTimeOfDay(date, hour, minute, seconds);",
      "value = WithTimeOfDay(date, hour, minute, std::floor(seconds * 1e5) / 1e5);",
      (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
-    # Four steps of a double are microseconds for most moments: only a
+    # Two steps of a double are over a microsecond from 1900 on: only a
     # comparison to the microsecond tells this fault from rounding.
-    ("a moment read is a microsecond late", "sql/core/sysutils.cpp",
-     "const TDateTime time = ((hour * 60 + minute) * 60 + seconds) / 86400;",
-     "const TDateTime time = ((hour * 60 + minute) * 60 + seconds + 1e-6) / 86400;", READS),
+    ("a moment read is two steps of its double late", "sql/core/sysutils.cpp",
+     "seconds) / 86400;\n  return date >= 0 ? date + time : date - time;",
+     "seconds) / 86400;\n  return std::nextafter(std::nextafter(date >= 0 ? date + time : date - time, 1e300), 1e300);",
+     READS),
     # Year 1 comes after the zero dates, which a cached read refuses: judged
     # only where each value is read on its own.
     ("a date of year 1 read into a cached row is a day early", "sql/core/dbc/cached_result_set.cpp",
