@@ -30,6 +30,8 @@ FIELD_DATES = (["test_db_dataset", "test_dataset_mysql_values"],
 PARAMETERS = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter")
 EDITS = (["test_dataset_mysql_values"], "EveryValueEditedIntoARow")
 CACHED = (["test_dataset_mysql_values"], "EveryValueUpdatedInACachedResult")
+CACHED_INSERTS = (["test_dataset_mysql_values"], "EveryValueInsertedIntoACachedResult")
+FOUND_BY_EVERY_COLUMN = (["test_dataset_mysql_values"], "EveryValueEditedIntoARowFoundByEveryColumn")
 EXPRESSIONS = (["test_dataset_mysql_values"], "ThroughAnExpression")
 VALUE_DEFAULTS = (["test_dataset_mysql_values"], "EveryValueAsADefault")
 CODE_PAGE_READS = (["test_mysql_statements"], "MySQLResultSet.ACodePage")
@@ -69,6 +71,24 @@ FAULTS = [
      "value = WithTimeOfDay(date, hour, minute, seconds);",
      "value = WithTimeOfDay(date, hour, minute, std::floor(seconds * 1e5) / 1e5);",
      (READS[0] + TEXT_DATES[0], f"{READS[1]}|{TEXT_DATES[1]}")),
+    # Two steps of a double are over a microsecond from 1900 on: only a
+    # comparison to the microsecond tells this fault from rounding.
+    ("a moment read is two steps of its double late", "sql/core/sysutils.cpp",
+     "seconds) / 86400;\n  return date >= 0 ? date + time : date - time;",
+     "seconds) / 86400;\n  return std::nextafter(std::nextafter(date >= 0 ? date + time : date - time, 1e300), 1e300);",
+     READS),
+    # Year 1 comes after the zero dates, which a cached read refuses: judged
+    # only where each value is read on its own.
+    ("a date of year 1 read into a cached row is a day early", "sql/core/dbc/cached_result_set.cpp",
+     "      dest.SetDate(destIndex, moment);",
+     "      dest.SetDate(destIndex, moment < -693000 ? moment - 1 : moment);", READS),
+    ("a cached result's third new row is never sent", "sql/core/dbc/cached_result_set.cpp",
+     "  AddPendingRow(row);\n  if (!CachedUpdates) {",
+     "  AddPendingRow(row);\n  if (!CachedUpdates && row->Index != 3) {", CACHED_INSERTS),
+    ("a post of every column leaves one out", "sql/core/dbc/generic_resolver.cpp",
+     "    if (UpdateColumns.empty()) FillWritableColumns(UpdateColumns);",
+     "    if (UpdateColumns.empty()) FillWritableColumns(UpdateColumns);\n"
+     "    if (UpdateColumns.size() > 2) UpdateColumns.erase(UpdateColumns.begin() + 1);", FOUND_BY_EVERY_COLUMN),
     ("a moment written loses its last microsecond digit", "sql/core/sysutils.cpp",
      "  SqlMomentDay(value, timeOfDay);\n  return SqlDateText(value)",
      "  SqlMomentDay(value, timeOfDay);\n  if (timeOfDay.size() == 15) timeOfDay.back() = '0';\n  return SqlDateText(value)",

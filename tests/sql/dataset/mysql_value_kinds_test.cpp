@@ -342,6 +342,10 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(peer);
   int number = 0;
   for (const value_kinds::Column& column : Columns()) runner.Run("vk" + std::to_string(number++), column);
+  for (const auto& [path, judged] : runner.Judged()) {
+    std::printf("%s: %d values judged\n", path.c_str(), judged);
+    RecordProperty(path, judged);
+  }
 }
 
 // Whether the server does arithmetic on the type: an address, a UUID and a
@@ -471,15 +475,17 @@ TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReads
 // Every value written by one path, judged by the client; the number judged
 // goes to the test's record.
 void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix,
-                     bool generated = false, TZUpdateMode update = umUpdateChanged) {
+                     bool generated = false, TZUpdateMode update = umUpdateChanged,
+                     TZWhereMode where = wmWhereKeyOnly) {
   MySQLPeer peer(connection, cp1250, generated);
-  ValueWriter writer(peer, path, update);
+  ValueWriter writer(peer, path, update, where);
   // Beside generated columns the suite's run writes every third type.
   const int stride = generated && !std::getenv("VX_FULL_SWEEP") ? 3 : 1;
   int number = 0, judged = 0;
   for (const value_kinds::Column& column : Columns())
     if (number++ % stride == 0) judged += writer.Run(prefix + std::to_string(number), column);
   EXPECT_GT(judged, 300 / stride);
+  std::printf("%d values written and judged\n", judged);
   ::testing::Test::RecordProperty("values_written", judged);
 }
 
@@ -507,6 +513,24 @@ TEST_P(MySQLValueKindsTest, EveryValueBoundAsAParameterIsStoredExactly) {
 
 TEST_P(MySQLValueKindsTest, EveryValueUpdatedInACachedResultIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kCachedUpdate, "vkc");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueInsertedIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kInsert, "vki");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueInsertedIntoACachedResultIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kCachedInsert, "vkr");
+}
+
+TEST_P(MySQLValueKindsTest, EveryValueGivenToAPreparedStatementsSetterIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kStatement, "vks");
+}
+
+// Every column posted into a row of a table without a key, which the
+// post finds by every column it read.
+TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowFoundByEveryColumnIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vkf", false, umUpdateAll, wmWhereAll);
 }
 
 // Each value as the default of a column of its own, once as a literal and

@@ -5,7 +5,10 @@
 // column in the WHERE of a table without a key (wmWhereAll). The peer's own
 // client writes the values and is the judge: after the posts it must print
 // every value as before, each row's neighbour changed, or the post must have
-// failed with a named error and left the row as it was.
+// failed with a named error and left the row as it was. Each value is judged
+// on its own, moments to the microsecond: a value the session cannot hold
+// may be refused by name, alone, and every other value is still read, posted
+// and counted.
 //
 // A peer (a server with its client) plugs in through Peer; nothing here knows
 // one server from another.
@@ -13,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +135,10 @@ public:
   // default writer prints such a value and leaves it unjudged.
   virtual std::string OpenDefaultFault(const Column&, const std::string&) const { return ""; }
 
+  // The name of an open fault a read of value meets; "" for none. The
+  // runner prints such a value and leaves it unjudged.
+  virtual std::string OpenReadFault(const Column&, const std::optional<std::string>&) const { return ""; }
+
   // The name of an open fault an output parameter holding value meets; ""
   // for none. The output reader prints such a value and leaves it unjudged.
   virtual std::string OpenOutputFault(const Column&, const std::optional<std::string>&) const { return ""; }
@@ -204,9 +214,10 @@ inline long SerialDay(int year, int month, int day) {
 }
 
 // The serial date of a plain date, time or moment, worked out apart from the
-// code under test: whole days, and seconds as a fraction of a day.
-inline double Serial(Kind kind, const std::string& text) {
-  double days = 0;
+// code under test and exactly: whole days, and the time as microseconds of a
+// day in a long double, which keeps far finer steps than a double does.
+inline long double ExactSerial(Kind kind, const std::string& text) {
+  long days = 0;
   std::string time = text;
   if (kind != Kind::kTime) {
     days = SerialDay(std::atoi(text.substr(0, 4).c_str()), std::atoi(text.substr(5, 2).c_str()),
@@ -217,17 +228,53 @@ inline double Serial(Kind kind, const std::string& text) {
   const bool negative = !time.empty() && time[0] == '-';
   if (negative) time.erase(0, 1);
   const std::size_t colon = time.find(':');
-  const double seconds = std::atof(time.substr(0, colon).c_str()) * 3600 +
-                         std::atof(time.substr(colon + 1, 2).c_str()) * 60 + std::atof(time.substr(colon + 4).c_str());
-  const double part = (negative ? -seconds : seconds) / 86400;
+  const std::size_t point = time.find('.');
+  const std::string fraction = point == std::string::npos ? "" : time.substr(point + 1);
+  const long long micro =
+      ((std::atoll(time.substr(0, colon).c_str()) * 60 + std::atoll(time.substr(colon + 1, 2).c_str())) * 60 +
+       std::atoll(time.substr(colon + 4, 2).c_str())) * 1000000 +
+      std::atoll((fraction + "000000").substr(0, 6).c_str());
+  const long double part = (negative ? -micro : micro) / 86400e6L;
   // Before day 0 the time of day counts toward zero: -1.25 is 1899-12-29 06:00.
   return days < 0 ? days - part : days + part;
 }
 
-// A serial date as close to the value as a double can be: the nearest
-// doubles, give or take the rounding of the reader's own steps.
-inline bool SameMoment(double read, double expected) {
-  return std::abs(read - expected) <= 4 * std::abs(std::nextafter(expected, 1e300) - expected) + 1e-15;
+// The double nearest to the moment: what a program sets for it.
+inline double Serial(Kind kind, const std::string& text) { return static_cast<double>(ExactSerial(kind, text)); }
+
+// A serial date read as text to the microsecond (a date with its time of
+// day when it has one), for a failure's message.
+inline std::string MomentText(Kind kind, double serial) {
+  char text[128];
+  if (kind == Kind::kTime) {
+    const long long micro = std::llround(std::abs(static_cast<long double>(serial)) * 86400e6L);
+    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld.%06lld", serial < 0 ? "-" : "", micro / 3600000000,
+                  micro / 60000000 % 60, micro / 1000000 % 60, micro % 1000000);
+    return text;
+  }
+  long day = static_cast<long>(std::trunc(serial));
+  long long micro = std::llround(std::abs(static_cast<long double>(serial) - day) * 86400e6L);
+  if (micro == 86400000000) day += 1, micro = 0;
+  // Days from 0000-03-01, then the civil date (the inverse of SerialDay).
+  const long z = day - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+  std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld %02lld:%02lld:%02lld.%06lld", yoe + era * 400 + (m <= 2), m, d,
+                micro / 3600000000, micro / 60000000 % 60, micro / 1000000 % 60, micro % 1000000);
+  return text;
+}
+
+// Whether a serial date read is the moment exactly: the same microsecond,
+// and the nearest double where a double's step is coarser than that.
+inline bool SameMoment(double read, long double exact) {
+  const double nearest = std::abs(static_cast<double>(exact));
+  const long double halfStep =
+      std::max(0.5L / 86400e6L, static_cast<long double>(std::nextafter(nearest, 1e300) - nearest) / 2);
+  return std::abs(read - exact) <= halfStep;
 }
 
 // The failure text of a read that differs from the value, or "".
@@ -243,17 +290,16 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
     case Kind::kDouble:
       return number == std::strtod(sent.c_str(), nullptr) ? "" : "reads " + Shortest(number);
     case Kind::kDate:
+      return moment == ExactSerial(column.kind, value) ? "" : "reads " + MomentText(Kind::kStamp, moment);
     case Kind::kTime:
-      return SameMoment(moment, Serial(column.kind, value)) ? "" : "reads serial " + Shortest(moment);
-    case Kind::kStamp: {
-      const double expected = Serial(column.kind, value);
-      if (!SameMoment(moment, expected)) return "reads serial " + Shortest(moment);
+      return SameMoment(moment, ExactSerial(column.kind, value)) ? "" : "reads " + MomentText(column.kind, moment);
+    case Kind::kStamp:
+      if (!SameMoment(moment, ExactSerial(column.kind, value))) return "reads " + MomentText(column.kind, moment);
       // The time of day is the time the text names: the serial's last bits
       // far from day 0 are coarser than a microsecond.
-      if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, Serial(Kind::kTime, value.substr(11))))
-        return "time of day reads " + Shortest(timeOfDay);
+      if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, ExactSerial(Kind::kTime, value.substr(11))))
+        return "time of day reads " + MomentText(Kind::kTime, timeOfDay);
       return "";
-    }
     case Kind::kText:
       return peer.FromSession(shown) == value ? "" : "reads " + peer.FromSession(shown);
     case Kind::kBytes:
@@ -354,6 +400,9 @@ inline bool Peer::Holds(const Column& column, const std::string& value) const {
 
 // --- The runner --------------------------------------------------------------
 
+// Values judged per path of a run, by name.
+using JudgedCounts = std::map<std::string, int>;
+
 class PathRunner {
 public:
   explicit PathRunner(Peer& peer) : peer_(peer) {}
@@ -371,6 +420,10 @@ public:
     const std::string keyless = table + "_k";
     PostBack(keyless, column, Fill(keyless, column, false), umUpdateChanged, wmWhereAll);
   }
+
+  // The values each path judged so far: read and compared, or posted and
+  // found by the client.
+  const JudgedCounts& Judged() const { return judged_; }
 
 private:
   // Row i + 1 holds value i, written by the client; its neighbour is 0. The
@@ -392,32 +445,90 @@ private:
     return rows;
   }
 
-  std::string Select(const std::string& table) const { return "SELECT id, v FROM " + table + " ORDER BY id"; }
-
-  void ReadNative(const std::string& table, const Column& column, bool cached) {
-    SCOPED_TRACE(cached ? "cached result" : "native cursor");
-    Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
-    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
-    try {
-      Ref<IZResultSet> rows = statement->ExecuteQuery(Select(table));
-      for (const Value& v : column.values) {
-        SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-        ASSERT_TRUE(rows->Next());
-        if (!peer_.Holds(column, v)) continue;
-        ExpectRead(peer_, column, v, rows.get());
-      }
-    } catch (const Exception& e) {
-      ExpectNamedRefusal(column, e);
-    }
+  // The rows of values first..last - 1 of a table of count values, by id;
+  // the whole table by a plain select.
+  static std::string Select(const std::string& table, const std::string& columns, std::size_t first,
+                            std::size_t last, std::size_t count) {
+    const std::string range = first == 0 && last == count ? std::string()
+                                                          : " WHERE id BETWEEN " + std::to_string(first + 1) + " AND " +
+                                                                std::to_string(last);
+    return "SELECT " + columns + " FROM " + table + range + " ORDER BY id";
   }
 
-  // A read may be refused as a whole, by a named error, when the column holds
-  // a value the session cannot hold.
-  void ExpectNamedRefusal(const Column& column, const Exception& e) {
-    EXPECT_FALSE(e.Message().empty());
-    for (const Value& v : column.values)
-      if (!peer_.Holds(column, v)) return;
-    ADD_FAILURE() << e.Message();
+  // Reads rows first..last - 1 of a select by one path and judges each
+  // value; `at` is the value it is at, `judged` counts those judged.
+  using Reader = std::function<void(const std::string& select, std::size_t last, std::size_t& at, int& judged)>;
+
+  // Every value of column by one path, each judged on its own: where the
+  // session refuses a read (by a named error, only for a value it cannot
+  // hold) the value it stopped at is read alone and the rest after it, so
+  // that one value no field holds hides no other. Every value the session
+  // holds must be judged.
+  void EachValue(const std::string& table, const Column& column, const std::string& columns, const std::string& path,
+                 const Reader& read) {
+    const std::size_t count = column.values.size();
+    std::size_t at = 0;
+    int judged = 0;
+    while (at < count) {
+      try {
+        read(Select(table, columns, at, count, count), count, at, judged);
+      } catch (const Exception& e) {
+        EXPECT_FALSE(e.Message().empty());
+        bool heldOn = true;
+        for (std::size_t i = at; i < count; ++i) heldOn = heldOn && peer_.Holds(column, column.values[i]);
+        if (heldOn) ADD_FAILURE() << "a read of values held was refused: " << e.Message();
+        const std::size_t alone = at;
+        const Value& v = column.values[alone];
+        try {
+          read(Select(table, columns, alone, alone + 1, count), alone + 1, at, judged);
+        } catch (const Exception& refusal) {
+          if (peer_.Holds(column, v))
+            ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": refused alone: " << refusal.Message();
+          EXPECT_FALSE(refusal.Message().empty());
+          at = alone + 1;
+        }
+      }
+    }
+    int held = 0;
+    for (const Value& v : column.values) held += Judgeable(column, v, false);
+    EXPECT_EQ(judged, held) << path << ": values the session holds went unjudged";
+    judged_[path] += judged;
+  }
+
+  // Whether a read of value can be judged: the session holds it and it
+  // meets no open fault, which `say` prints.
+  bool Judgeable(const Column& column, const Value& v, bool say = true) const {
+    if (!peer_.Holds(column, v)) return false;
+    const std::string fault = peer_.OpenReadFault(column, v.text);
+    if (!fault.empty() && say)
+      std::printf("open fault, not judged: %s %s: %s\n", column.type.c_str(), v.label.c_str(), fault.c_str());
+    return fault.empty();
+  }
+
+  // Moves to the next row of a read; false, having failed the test, where
+  // the row is missing.
+  static bool Present(bool there, const Value& v) {
+    if (!there) ADD_FAILURE() << v.label << ": the row is missing";
+    return there;
+  }
+
+  void ReadNative(const std::string& table, const Column& column, bool cached) {
+    const std::string path = cached ? "cached result" : "native cursor";
+    SCOPED_TRACE(path);
+    EachValue(table, column, "id, v", path,
+              [&](const std::string& select, std::size_t last, std::size_t& at, int& judged) {
+                Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
+                if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+                Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+                for (; at < last; ++at) {
+                  const Value& v = column.values[at];
+                  SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+                  if (!Present(rows->Next(), v)) continue;
+                  if (!Judgeable(column, v)) continue;
+                  ExpectRead(peer_, column, v, rows.get());
+                  ++judged;
+                }
+              });
   }
 
   TZQuery* NewQuery(TZUpdateMode update, TZWhereMode where) {
@@ -428,22 +539,29 @@ private:
     return query_.get();
   }
 
+  // Opens a select by a new query.
+  TZQuery* Open(const std::string& select, TZUpdateMode update, TZWhereMode where) {
+    TZQuery* query = NewQuery(update, where);
+    query->SQL().Add(select);
+    query->Open();
+    return query;
+  }
+
   void ReadQuery(const std::string& table, const Column& column) {
     SCOPED_TRACE("TZQuery");
-    TZQuery* query = NewQuery(umUpdateChanged, wmWhereKeyOnly);
-    try {
-      query->SQL().Add(Select(table));
-      query->Open();
-      for (const Value& v : column.values) {
-        SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-        ASSERT_FALSE(query->Eof());
-        if (peer_.Holds(column, v)) ExpectRead(peer_, column, v, query->FieldNamed("v"));
-        query->Next();
-      }
-    } catch (const Exception& e) {
-      ExpectNamedRefusal(column, e);
-    }
-    query->Close();
+    EachValue(table, column, "id, v", "TZQuery",
+              [&](const std::string& select, std::size_t last, std::size_t& at, int& judged) {
+                TZQuery* query = Open(select, umUpdateChanged, wmWhereKeyOnly);
+                for (; at < last; ++at, query->Next()) {
+                  const Value& v = column.values[at];
+                  SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+                  if (!Present(!query->Eof(), v)) continue;
+                  if (!Judgeable(column, v)) continue;
+                  ExpectRead(peer_, column, v, query->FieldNamed("v"));
+                  ++judged;
+                }
+              });
+    query_.reset();
   }
 
   // Each row edited in its neighbour only: the client must see each value as
@@ -451,39 +569,36 @@ private:
   // The rows after the posts, as the client prints them.
   std::vector<ClientRow> PostBack(const std::string& table, const Column& column, std::vector<ClientRow> expected,
                                   TZUpdateMode update, TZWhereMode where) {
-    SCOPED_TRACE(update == umUpdateAll ? "posted with every column" : "found by every column");
-    TZQuery* query = NewQuery(update, where);
-    try {
-      query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
-      query->Open();
-    } catch (const Exception& e) {
-      ExpectNamedRefusal(column, e);
-      return expected;
-    }
-    try {
-      for (std::size_t i = 0; i < column.values.size() && !query->Eof(); ++i, query->Next()) {
-        const Value& v = column.values[i];
-        try {
-          query->Edit();
-          query->FieldNamed("other")->SetValueAsInteger(static_cast<int>(i) + 1);
-          query->Post();
-          expected[i].other = std::to_string(i + 1);
-        } catch (const Exception& e) {
-          query->Cancel();
-          // A refusal is sound only for a value the session cannot hold, or
-          // one the row is looked up by and no WHERE can name.
-          EXPECT_FALSE(e.Message().empty());
-          const bool found = where != wmWhereAll ||
-                             (peer_.Searchable(column) && (!v.text || peer_.Comparable(column, *v.text)));
-          if (peer_.Holds(column, v) && found)
-            ADD_FAILURE() << v.label << " " << peer_.Printed(column, v.text) << ": the post was refused: " << e.Message();
-        }
-      }
-    } catch (const Exception& e) {
-      // Fetching a row the session cannot hold.
-      ExpectNamedRefusal(column, e);
-    }
-    query->Close();
+    const std::string path = update == umUpdateAll ? "posted with every column" : "found by every column";
+    SCOPED_TRACE(path);
+    expected.resize(column.values.size());
+    EachValue(table, column, "id, v, other", path,
+              [&](const std::string& select, std::size_t last, std::size_t& at, int& judged) {
+                TZQuery* query = Open(select, update, where);
+                for (; at < last; ++at, query->Next()) {
+                  const Value& v = column.values[at];
+                  SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+                  if (!Present(!query->Eof(), v)) continue;
+                  try {
+                    query->Edit();
+                    query->FieldNamed("other")->SetValueAsInteger(static_cast<int>(at) + 1);
+                    query->Post();
+                    expected[at].other = std::to_string(at + 1);
+                    judged += Judgeable(column, v, false);
+                  } catch (const Exception& e) {
+                    query->Cancel();
+                    // A refusal is sound only for a value the session cannot
+                    // hold, or one the row is looked up by and no WHERE can
+                    // name.
+                    EXPECT_FALSE(e.Message().empty());
+                    const bool found = where != wmWhereAll ||
+                                       (peer_.Searchable(column) && (!v.text || peer_.Comparable(column, *v.text)));
+                    if (Judgeable(column, v) && found) ADD_FAILURE() << "the post was refused: " << e.Message();
+                    judged += Judgeable(column, v, false);
+                  }
+                }
+              });
+    query_.reset();
     const std::vector<ClientRow> rows = peer_.ClientRows(table, column);
     EXPECT_EQ(rows.size(), expected.size());
     for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
@@ -495,14 +610,8 @@ private:
   // by a named error and adds no row.
   void RefuseOutside(const std::string& table, const Column& column, const std::vector<ClientRow>& before) {
     if (column.outside.empty()) return;
-    TZQuery* query = NewQuery(umUpdateChanged, wmWhereKeyOnly);
-    query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
-    try {
-      query->Open();
-    } catch (const Exception& e) {
-      ExpectNamedRefusal(column, e);
-      return;
-    }
+    // The query opens on no row, so that no stored value stops the appends.
+    TZQuery* query = Open("SELECT id, v, other FROM " + table + " WHERE id > 1000", umUpdateChanged, wmWhereKeyOnly);
     int id = 1000;
     for (const Value& v : column.outside) {
       SCOPED_TRACE(v.label + " " + v.text.value_or("NULL"));
@@ -523,6 +632,7 @@ private:
   }
 
   Peer& peer_;
+  JudgedCounts judged_;
   struct Free {
     void operator()(TZQuery* query) const { query->Free(); }
   };

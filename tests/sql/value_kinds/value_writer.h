@@ -8,13 +8,27 @@
 //   kParameter   an INSERT of TZQuery whose parameter has a data type fit for
 //                the value, the types taken in turn (text also as wide text);
 //   kCachedUpdate the updater of the column's type on an updatable result
-//                (a text as a wide text), and UpdateRow.
+//                (a text as a wide text), and UpdateRow;
+//   kInsert      TZQuery's Insert/Post, which places the new row before the
+//                current one;
+//   kCachedInsert the same updaters on the insert row of an updatable
+//                result, and InsertRow;
+//   kStatement   an INSERT prepared on the connection, each value given to
+//                the statement's own setter of its type (an integer to the
+//                narrowest, a text also as wide text, bytes also as a
+//                stream).
+// An edit may find its row by every column (wmWhereAll) on a table without
+// a key, where a row no WHERE finds may be refused by name.
 // Every value must come back exactly, or its write must fail by a named error
 // and leave the table as it was. A refusal passes only for a value the
 // session cannot hold.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
 
 #include "platform/db/params.h"
 #include "platform/rtl/streams.h"
@@ -23,19 +37,20 @@
 
 namespace value_kinds {
 
-enum class WritePath { kAppend, kEdit, kParameter, kCachedUpdate };
+enum class WritePath { kAppend, kEdit, kParameter, kCachedUpdate, kInsert, kCachedInsert, kStatement };
 
 class ValueWriter {
 public:
-  // A query posts in `update` mode: only changed columns or every one.
-  ValueWriter(Peer& peer, WritePath path, TZUpdateMode update = umUpdateChanged)
-      : peer_(peer), path_(path), update_(update) {}
+  // A query posts in `update` mode (only changed columns or every one) and
+  // finds a row by `where`; by every column, the table has no key.
+  ValueWriter(Peer& peer, WritePath path, TZUpdateMode update = umUpdateChanged, TZWhereMode where = wmWhereKeyOnly)
+      : peer_(peer), path_(path), update_(update), where_(where) {}
 
   // The number of values written and judged.
   int Run(const std::string& table, const Column& column) {
     SCOPED_TRACE(column.type + " " + PathName());
     peer_.Connection()->Connect();
-    peer_.CreateTable(table, column, true);
+    peer_.CreateTable(table, column, where_ != wmWhereAll);
     std::vector<ClientRow> expected = Seed(table, column);
     int judged = 0;
     try {
@@ -62,6 +77,9 @@ private:
       case WritePath::kEdit: return "edited";
       case WritePath::kParameter: return "bound as a parameter";
       case WritePath::kCachedUpdate: return "updated in a cached result";
+      case WritePath::kInsert: return "inserted";
+      case WritePath::kCachedInsert: return "inserted into a cached result";
+      case WritePath::kStatement: return "given to a prepared statement's setter";
     }
     return "";
   }
@@ -72,8 +90,9 @@ private:
   // code page holds no letter beyond it, and no serial date holds every
   // moment. A wide text can be given whatever the session.
   bool Expressible(const Column& column, const Value& v) const {
-    if (column.kind == Kind::kText && (path_ == WritePath::kParameter || path_ == WritePath::kCachedUpdate))
-      return true;
+    const bool wide = path_ == WritePath::kParameter || path_ == WritePath::kCachedUpdate ||
+                      path_ == WritePath::kCachedInsert || path_ == WritePath::kStatement;
+    if (column.kind == Kind::kText && wide) return true;
     return peer_.Holds(column, v);
   }
 
@@ -112,7 +131,12 @@ private:
   void Open(const std::string& table) {
     const std::string select = "SELECT id, v, other" + peer_.MoreColumns() + " FROM " + table + " ORDER BY id";
     first_ = true;
-    if (path_ == WritePath::kCachedUpdate) {
+    if (path_ == WritePath::kStatement) {
+      statement_ = peer_.Connection()->DbcConnection()->PrepareStatement("INSERT INTO " + table +
+                                                                        " (id, v, other) VALUES (?, ?, 7)");
+      return;
+    }
+    if (path_ == WritePath::kCachedUpdate || path_ == WritePath::kCachedInsert) {
       Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
       statement->SetResultSetConcurrency(rcUpdatable);
       rows_ = statement->ExecuteQuery(select);
@@ -121,6 +145,7 @@ private:
     query_.reset(new TZQuery(nullptr));
     query_->SetConnection(peer_.Connection());
     query_->SetUpdateMode(update_);
+    query_->SetWhereMode(where_);
     query_->SQL().Add(path_ == WritePath::kParameter ? "INSERT INTO " + table + " (id, v, other) VALUES (:id, :v, 7)"
                                                      : select);
     if (path_ != WritePath::kParameter) query_->Open();
@@ -129,6 +154,8 @@ private:
   void Close() {
     if (rows_) rows_->Close();
     rows_ = nullptr;
+    if (statement_) statement_->Close();
+    statement_ = nullptr;
     query_.reset();
   }
 
@@ -143,19 +170,29 @@ private:
     try {
       switch (path_) {
         case WritePath::kAppend:
-        case WritePath::kEdit: PostField(column, v, id); break;
+        case WritePath::kEdit:
+        case WritePath::kInsert: PostField(column, v, id); break;
         case WritePath::kParameter: Insert(column, i, v, id); break;
         case WritePath::kCachedUpdate: Update(column, v); break;
+        case WritePath::kCachedInsert: InsertRow(column, v, id); break;
+        case WritePath::kStatement: Execute(column, i, v, id); break;
       }
       expected[i] = {id, peer_.Printed(column, v.text), "7"};
       return 1;
     } catch (const Exception& e) {
       Undo();
       EXPECT_FALSE(e.Message().empty());
-      if (peer_.Holds(column, v) && (!v.text || peer_.Writable(column, *v.text)))
+      if (peer_.Holds(column, v) && (!v.text || peer_.Writable(column, *v.text)) && Found(column, i))
         ADD_FAILURE() << "refused: " << e.Message();
       return 1;
     }
+  }
+
+  // Whether a WHERE of every column finds row i by the value it holds.
+  bool Found(const Column& column, std::size_t i) const {
+    if (where_ != wmWhereAll || !IntoExistingRows()) return true;
+    const std::optional<std::string> seed = SeedOf(column, i);
+    return peer_.Searchable(column) && (!seed || peer_.Comparable(column, *seed));
   }
 
   void Advance() {
@@ -165,13 +202,15 @@ private:
   }
 
   void Undo() {
-    if (rows_) rows_->CancelRowUpdates();
-    else if (query_->State() == dsEdit || query_->State() == dsInsert) query_->Cancel();
+    if (rows_ && path_ == WritePath::kCachedInsert) rows_->MoveToCurrentRow();
+    else if (rows_) rows_->CancelRowUpdates();
+    else if (query_ && (query_->State() == dsEdit || query_->State() == dsInsert)) query_->Cancel();
   }
 
   void PostField(const Column& column, const Value& v, const std::string& id) {
-    if (path_ == WritePath::kAppend) {
-      query_->Append();
+    if (path_ == WritePath::kAppend || path_ == WritePath::kInsert) {
+      if (path_ == WritePath::kAppend) query_->Append();
+      else query_->Insert();
       query_->FieldNamed("id")->SetValueAsString(id);
     } else {
       query_->Edit();
@@ -242,6 +281,62 @@ private:
     }
   }
 
+  // A new row of a cached result, the value by the updater of its type.
+  void InsertRow(const Column& column, const Value& v, const std::string& id) {
+    IZResultSet* rows = rows_.get();
+    rows->MoveToInsertRow();
+    rows->UpdateInt(1, std::atoi(id.c_str()));
+    if (!v.text) rows->UpdateNull(2);
+    else UpdateValue(column, *v.text, rows);
+    rows->UpdateInt(3, 7);
+    rows->InsertRow();
+    rows->MoveToCurrentRow();
+  }
+
+  // The statement's own setter of the value's type, taken in turn where a
+  // kind has several.
+  void Execute(const Column& column, std::size_t i, const Value& v, const std::string& id) {
+    IZPreparedStatement* insert = statement_.get();
+    insert->SetInt(1, std::atoi(id.c_str()));
+    std::unique_ptr<TStringStream> stream;
+    if (!v.text) {
+      insert->SetNull(2, SqlTypeOf(column));
+    } else {
+      const std::string& value = *v.text;
+      switch (column.kind) {
+        case Kind::kInteger: {
+          errno = 0;
+          const long long number = std::strtoll(value.c_str(), nullptr, 10);
+          if (errno) insert->SetString(2, value);
+          else if (number >= INT8_MIN && number <= INT8_MAX) insert->SetByte(2, static_cast<std::int8_t>(number));
+          else if (number >= INT16_MIN && number <= INT16_MAX) insert->SetShort(2, static_cast<std::int16_t>(number));
+          else if (number >= INT32_MIN && number <= INT32_MAX) insert->SetInt(2, static_cast<int>(number));
+          else insert->SetLong(2, number);
+          break;
+        }
+        case Kind::kExact: insert->SetString(2, value); break;
+        case Kind::kSingle: insert->SetFloat(2, std::strtof(value.c_str(), nullptr)); break;
+        case Kind::kDouble: insert->SetDouble(2, std::strtod(value.c_str(), nullptr)); break;
+        case Kind::kDate: insert->SetDate(2, Serial(column.kind, value)); break;
+        case Kind::kTime: insert->SetTime(2, Serial(column.kind, value)); break;
+        case Kind::kStamp: insert->SetTimestamp(2, Serial(column.kind, value)); break;
+        case Kind::kText:
+          if (i % 2 == 0 && peer_.Holds(column, value)) insert->SetString(2, peer_.ToSession(value));
+          else insert->SetUnicodeString(2, Utf8ToWide(value));
+          break;
+        case Kind::kBytes:
+          if (i % 2 == 0) {
+            insert->SetBytes(2, TByteDynArray(value.begin(), value.end()));
+          } else {
+            stream = std::make_unique<TStringStream>(AnsiString(value));
+            insert->SetBinaryStream(2, stream.get());
+          }
+          break;
+      }
+    }
+    insert->ExecuteUpdatePrepared();
+  }
+
   // The updater of the column's type, the value in the form it takes.
   void Update(const Column& column, const Value& v) {
     IZResultSet* rows = rows_.get();
@@ -289,8 +384,10 @@ private:
   Peer& peer_;
   WritePath path_;
   TZUpdateMode update_;
+  TZWhereMode where_;
   bool first_ = true;
   Ref<IZResultSet> rows_;
+  Ref<IZPreparedStatement> statement_;
   struct Free {
     void operator()(TZQuery* query) const { query->Free(); }
   };
