@@ -529,6 +529,28 @@ FAULTS = [
      "case stBytes: manager.SetAsString(value, BytesToStr(sqlData_->GetBytes(i)).substr(0, 8)); break;", ASA_OUTPUTS),
     # Varying texts, zero characters and values without a form on DB-Library;
     # binary outputs over ADO; long and binary defaults.
+    # Decimals with every digit, long texts whole, refused parameters by name (DB-Library).
+    ("DB-Library write: a decimal literal as a float", "sql/drivers/dblib/dblib_utils.cpp",
+     "return DecimalLiteral(manager.GetAsFloat(value));", "return FiniteNumberLiteral(manager.GetAsFloat(value));",
+     (["test_dblib_server"], "DecimalsAreSentWithEveryDigit")),
+    ("DB-Library call: a decimal sent as a float", "sql/drivers/dblib/dblib_statement.cpp",
+     "      case stBigDecimal:\n        data = DecimalLiteral(manager.GetAsFloat(value));",
+     "      case stBigDecimal:\n        type = kDBLibFloat; data = Bytes(static_cast<double>(manager.GetAsFloat(value))); "
+     "break;\n        data = DecimalLiteral(manager.GetAsFloat(value));",
+     (["test_dblib_server"], "DecimalsAreSentWithEveryDigit")),
+    ("a decimal literal of a whole number past 2^53 from a double's shortest digits",
+     "sql/core/dbc/emulated_prepared_statement.cpp",
+     "std::isfinite(value) ? ExtendedToSqlStr(value) : FiniteNumberLiteral(value)", "FiniteNumberLiteral(value)",
+     (["test_dblib_server"], "DecimalsAreSentWithEveryDigit")),
+    ("DB-Library call: a text past 8,000 bytes sent as a char", "sql/drivers/dblib/dblib_statement.cpp",
+     "        if (dataLength > kTextParameterLength) type = kDBLibText;\n", "",
+     (["test_dblib_server"], "ATextLongerThanAVarcharIsSentWhole")),
+    ("DB-Library call: a parameter the library refused left out", "sql/drivers/dblib/dblib_statement.cpp",
+     "  if (result == kDBSucceed) return;", "  return;",
+     (["test_dblib_server"], "AParameterTheLibraryRefusesFailsTheCallByName")),
+    ("DB-Library call: a refused call's parameters sent with the next", "sql/drivers/dblib/dblib_statement.cpp",
+     '    plainDriver->dbrpcinit(handle, "", kDBRpcReset);\n', "",
+     (["test_dblib_server"], "AParameterTheLibraryRefusesFailsTheCallByName")),
     ("DB-Library read: a varying text without its trailing blanks", "sql/drivers/dblib/dblib_result_set.cpp",
      "? AnsiString(text, length)", "? WithoutTrailingBlanks(text, length)",
      (["test_dblib_server", "test_dblib_values"], "VaryingTextsKeepTheirTrailingBlanks|" + DBLIB_WRITES[1])),
