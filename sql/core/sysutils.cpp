@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "platform/rtl/exceptions.h"
@@ -325,6 +326,13 @@ double FloatAsDecimal(float value) {
   double result = 0;
   std::from_chars(text, end, result);
   return result;
+}
+
+AnsiString ExtendedToSqlStr(long double value) {
+  // An extended value holds every whole number below 2^64.
+  const long double magnitude = std::fabs(value);
+  if (magnitude < 0x1p53L || magnitude >= 0x1p64L || magnitude != std::trunc(magnitude)) return FloatToSqlStr(value);
+  return AnsiString(value < 0 ? "-" : "") + std::to_string(static_cast<std::uint64_t>(magnitude));
 }
 
 AnsiString FloatToSqlStr(long double value) {

@@ -68,6 +68,10 @@ bool TryCompareDecimalTexts(std::string_view a, std::string_view b, int& result)
 // General form with the fewest digits that read back as the same value
 // (15 where they do, 17 for any double), exponent when needed.
 AnsiString FloatToSqlStr(long double value);
+// An extended value's text: a whole number past 2^53 by its digits (the
+// shortest text that reads back as the same double names another number:
+// 2^63 is no 9.223372036854776E18), anything else as FloatToSqlStr.
+AnsiString ExtendedToSqlStr(long double value);
 // A float as the decimal it stands for, in a double: 0.1f is 0.1, not
 // 0.100000001490116. A wider column keeps what the caller meant, and the
 // float reads back from it unchanged.

@@ -143,7 +143,9 @@ AnsiString FiniteNumberLiteral(long double value) {
 }
 
 AnsiString DecimalLiteral(long double value) {
-  AnsiString text = FiniteNumberLiteral(value);
+  // A whole number past 2^53 by its digits: a double's shortest text
+  // names another number.
+  AnsiString text = std::isfinite(value) ? ExtendedToSqlStr(value) : FiniteNumberLiteral(value);
   const std::size_t e = text.find('E');
   if (e == AnsiString::npos) return text;
   const int exponent = std::atoi(text.c_str() + e + 1);

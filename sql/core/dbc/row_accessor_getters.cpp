@@ -85,8 +85,8 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
     case stInteger:
     case stLong: return IntToStr(ReadInteger(columnIndex, true));
     case stFloat:
-    case stDouble:
-    case stBigDecimal: return FloatToSqlStr(ReadFloat(columnIndex));
+    case stDouble: return FloatToSqlStr(ReadFloat(columnIndex));
+    case stBigDecimal: return ExtendedToSqlStr(ReadFloat(columnIndex));
     case stString: return AnsiString(ColumnText(data, columnIndex));
     case stUnicodeString: return WideToAnsi(LoadWideText(data, length));
     case stBytes: {

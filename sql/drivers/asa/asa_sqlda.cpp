@@ -314,7 +314,7 @@ void TZASASQLDA::UpdateDouble(int index, double value) {
 
 // A decimal travels as its text, which the server reads to the last digit:
 // a double would round it.
-void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateString(index, FloatToSqlStr(value)); }
+void TZASASQLDA::UpdateBigDecimal(int index, long double value) { UpdateString(index, ExtendedToSqlStr(value)); }
 
 void TZASASQLDA::StoreBytes(int index, const void* data, std::size_t size, std::int16_t shortType,
                             std::int16_t longType) {

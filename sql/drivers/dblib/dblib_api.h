@@ -19,6 +19,8 @@ using DBSMALLINT = std::int16_t;
 // Status codes.
 inline constexpr RETCODE kDBSucceed = 1;
 inline constexpr RETCODE kDBFail = 0;
+// dbrpcinit's option that drops a call being built.
+inline constexpr DBSMALLINT kDBRpcReset = 0x0002;
 // The error handler's answer that cancels the failing operation.
 inline constexpr int kDBIntCancel = 2;
 

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/driver_manager.h"
+#include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sql_types.h"
 #include "sql/core/variant.h"
@@ -276,7 +278,8 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
     const TZSQLType inType = InParamTypes[i];
     const TZVariant& value = InParamValues[i];
     if (DefaultVarManager()->IsNull(value) && inType != stUnknown) {
-      plainDriver->dbrpcparam(handle, nullptr, status, ConvertSqlTypeToDBLibType(inType), -1, 0, nullptr);
+      SentParameter(i, plainDriver->dbrpcparam(handle, nullptr, status, ConvertSqlTypeToDBLibType(inType), -1, 0,
+                                               nullptr));
       continue;
     }
     int type = kDBLibChar;
@@ -296,14 +299,20 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
         break;
       }
       case stFloat: type = kDBLibReal; data = Bytes(static_cast<float>(manager.GetAsFloat(value))); break;
-      case stDouble: case stBigDecimal:
-        type = kDBLibFloat;
-        data = Bytes(static_cast<double>(manager.GetAsFloat(value)));
+      case stDouble: type = kDBLibFloat; data = Bytes(static_cast<double>(manager.GetAsFloat(value))); break;
+      // A decimal goes as its digits, which the server reads exactly; a
+      // float would keep 17 of them.
+      case stBigDecimal:
+        data = DecimalLiteral(manager.GetAsFloat(value));
+        dataLength = static_cast<DBINT>(data.size());
+        maxLength = TextMaxLength(status, dataLength);
         break;
       case stString: {
         data = manager.GetAsString(value);
         dataLength = data.empty() ? 1 : static_cast<DBINT>(data.size());
         maxLength = TextMaxLength(status, dataLength);
+        // As a char the library would cut it to a varchar's 8,000 bytes.
+        if (dataLength > kTextParameterLength) type = kDBLibText;
         break;
       }
       case stDate: case stTime: case stTimestamp: {
@@ -317,14 +326,26 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
         break;
       }
       default:
-        plainDriver->dbrpcparam(handle, nullptr, 0, kDBLibChar, 0, 0, nullptr);
+        SentParameter(i, plainDriver->dbrpcparam(handle, nullptr, 0, kDBLibChar, 0, 0, nullptr));
         continue;
     }
     // The library reads the value only when the call is sent.
     buffers.push_back(std::move(data));
-    plainDriver->dbrpcparam(handle, nullptr, status, type, maxLength, dataLength,
-                            reinterpret_cast<BYTE*>(buffers.back().data()));
+    SentParameter(i, plainDriver->dbrpcparam(handle, nullptr, status, type, maxLength, dataLength,
+                                             reinterpret_cast<BYTE*>(buffers.back().data())));
   }
+}
+
+void TZDBLibCallableStatement::SentParameter(int index, RETCODE result) {
+  if (result == kDBSucceed) return;
+  // Named by the parameter, with the library's reason when it gave one.
+  AnsiString reason = "refused";
+  try {
+    dbLibConnection_->CheckDBLibError(lcOther, Format("EXECUTEPREPARED:dbRPCParam %d", {index + 1}));
+  } catch (const Exception& e) {
+    reason = e.Message();
+  }
+  throw EZSQLException(Format("Parameter %d could not be added to the call of %s: %s", {index + 1, Trim(SQL), reason}));
 }
 
 TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum) {
@@ -395,12 +416,22 @@ bool TZDBLibCallableStatement::ExecutePrepared() {
       throw EZSQLException(
           Format("Parameter %d: a value of type %s cannot be sent to a procedure", {i + 1, GetSQLTypeName(type)}));
   }
-  if (plainDriver->dbrpcinit(handle, Trim(SQL).c_str(), 0) != kDBSucceed)
+  if (plainDriver->dbrpcinit(handle, Trim(SQL).c_str(), 0) != kDBSucceed) {
     dbLibConnection_->CheckDBLibError(lcOther, "EXECUTEPREPARED:dbRPCInit");
+    throw EZSQLException(Format("The call of %s could not be begun", {Trim(SQL)}));
+  }
   std::deque<AnsiString> buffers;
-  SendParameters(handle, buffers);
-  if (plainDriver->dbrpcexec(handle) != kDBSucceed)
+  try {
+    SendParameters(handle, buffers);
+  } catch (...) {
+    // The call built so far would otherwise go out ahead of the next one.
+    plainDriver->dbrpcinit(handle, "", kDBRpcReset);
+    throw;
+  }
+  if (plainDriver->dbrpcexec(handle) != kDBSucceed) {
     dbLibConnection_->CheckDBLibError(lcOther, "EXECUTEPREPARED:dbRPCExec");
+    throw EZSQLException(Format("The call of %s could not be sent", {Trim(SQL)}));
+  }
   lastRowsAffected_ = results_.Fetch(this, *dbLibConnection_, SQL);
   const bool hasRows = GetMoreResults();
   ReadReturnValues(handle);

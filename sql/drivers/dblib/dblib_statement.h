@@ -112,6 +112,8 @@ private:
   // Puts the input parameters into the call; buffers keeps their values
   // until the call is sent.
   void SendParameters(DBLibProcess* handle, std::deque<AnsiString>& buffers);
+  // Refuses by name a parameter the library did not take.
+  void SentParameter(int index, RETCODE result);
   // The output values the server sent back, in order of registration.
   void ReadReturnValues(DBLibProcess* handle);
   TZVariant ReturnValue(DBLibProcess* handle, int retNum);

@@ -133,8 +133,11 @@ AnsiString PrepareSQLParameter(const TZVariant& value, TZSQLType sqlType) {
       return manager.GetAsBoolean(value) ? "1" : "0";
     case stByte: case stShort: case stInteger: case stLong:
       return IntToStr(manager.GetAsInteger(value));
-    case stFloat: case stDouble: case stBigDecimal:
+    case stFloat: case stDouble:
       return FiniteNumberLiteral(manager.GetAsFloat(value));
+    // Without an exponent the server reads an exact decimal, not a float.
+    case stBigDecimal:
+      return DecimalLiteral(manager.GetAsFloat(value));
     // Wide texts travel in the system's code page like any other text; a
     // NULL in their place would lose the value without a word, and a
     // character the code page lacks is refused by name.

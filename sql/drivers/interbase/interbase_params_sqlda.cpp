@@ -37,14 +37,18 @@ constexpr char kRoundedValue[] = "The value %s of parameter %d would be rounded 
 constexpr int kMicrosPerTick = 100;
 constexpr char kTimeOfDayDropped[] = "The value %s of parameter %d would be cut to its day by its column (DATE)";
 
-// The fewest decimal digits that read back as the number; a long double
-// that is a double takes the double's, which is what its caller meant.
-std::string DecimalText(long double value) {
+// The fewest decimal digits that read back as the number in its own type.
+template <class T>
+std::string ShortestText(T value) {
   char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A long double that is a double takes the double's digits, which is what
+// its caller meant.
+std::string DecimalText(long double value) {
   const double asDouble = static_cast<double>(value);
-  const auto end = static_cast<long double>(asDouble) == value ? std::to_chars(text, text + sizeof text, asDouble)
-                                                               : std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+  return static_cast<long double>(asDouble) == value ? ShortestText(asDouble) : ShortestText(value);
 }
 
 // The digits a decimal text ("-12.50", "1.5e-3") has below the unit once
@@ -73,6 +77,7 @@ AnsiString TZParamsSQLDA::DescribedTypeName(int index) {
   const TZIbXSQLVar& var = Var(index);
   switch (var.sqltype & ~1) {
     case SQL_FLOAT: return "FLOAT";
+    case SQL_DOUBLE: return "DOUBLE PRECISION";
     case SQL_TYPE_TIME: return "TIME";
     case SQL_TIMESTAMP: return "TIMESTAMP";
     default: return Format("scale %d", {int(-var.sqlscale)});
@@ -88,13 +93,35 @@ void TZParamsSQLDA::RefuseTimeOfDayInDate(int index, TDateTime value) {
     throw EZIBConvertError(Format(kTimeOfDayDropped, {SqlTimestampText(value), index + 1}));
 }
 
-void TZParamsSQLDA::CheckNumberFits(int index, long double value) {
-  if ((Var(index).sqltype & ~1) != SQL_FLOAT || NullState(index) || !std::isfinite(value)) return;
-  // A float keeps the value when it is the value or stands for the same
-  // decimal: 0.1 does, 2^24 + 1 does not.
-  const float single = static_cast<float>(value);
-  if (static_cast<long double>(single) != value && static_cast<long double>(FloatAsDecimal(single)) != value)
-    RefuseRounding(index, DecimalText(value));
+void TZParamsSQLDA::CheckNumberFits(int index, long double value, bool single) {
+  if (NullState(index) || !std::isfinite(value)) return;
+  const TZIbXSQLVar& var = Var(index);
+  switch (var.sqltype & ~1) {
+    case SQL_FLOAT: {
+      // A float keeps the value when it is the value or stands for the same
+      // decimal: 0.1 does, 2^24 + 1 does not.
+      const float narrow = static_cast<float>(value);
+      if (static_cast<long double>(narrow) != value && static_cast<long double>(FloatAsDecimal(narrow)) != value)
+        RefuseRounding(index, DecimalText(value));
+      break;
+    }
+    case SQL_DOUBLE: {
+      // The same for a double: 2^53 + 1 is no double, a long double 0.1 is.
+      const double wide = static_cast<double>(value);
+      if (static_cast<long double>(wide) != value && ShortestText(wide) != ShortestText(value))
+        RefuseRounding(index, DecimalText(value));
+      break;
+    }
+    case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+      // Judged by the decimal the caller meant (a float's own digits), not
+      // by the binary fraction's expansion: 19.99 fits a scale of 2.
+      const std::string text = single ? ShortestText(static_cast<float>(value)) : DecimalText(value);
+      if (FractionDigits(text) > -var.sqlscale) RefuseRounding(index, text);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 TZParamsSQLDA::TZParamsSQLDA(Ref<IZInterbasePlainDriver> plainDriver, isc_db_handle* dbHandle,
@@ -191,7 +218,7 @@ void TZParamsSQLDA::UpdateLong(int index, std::int64_t value) {
 }
 
 void TZParamsSQLDA::UpdateFloat(int index, float value) {
-  CheckNumberFits(index, static_cast<long double>(value));
+  CheckNumberFits(index, static_cast<long double>(value), true);
   // A positive scale keeps the described one.
   SetFieldType(index, sizeof(float), 1, SQL_FLOAT + 1);
   StoreNumber(index, value, TNumberKind::FloatSetter, SZUnsupportedDataType);

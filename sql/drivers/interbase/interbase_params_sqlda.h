@@ -55,8 +55,9 @@ private:
   // for a type it cannot take.
   void StoreNumber(int index, long double value, TNumberKind kind, const char* errorText);
   // EZIBConvertError naming the value, the parameter and its described type
-  // for a number a described FLOAT would round.
-  void CheckNumberFits(int index, long double value);
+  // for a number a described FLOAT, DOUBLE or exact numeric's scale would
+  // round; single: the value is a float, meant as its own shortest digits.
+  void CheckNumberFits(int index, long double value, bool single = false);
   [[noreturn]] void RefuseRounding(int index, const AnsiString& value);
   // EZIBConvertError for a time of day given to a described DATE, which the
   // server would drop without a word (before the type is re-described).

@@ -221,9 +221,7 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
       EXPECT_EQ(rows->GetInt(1), row.s);
       EXPECT_EQ(rows->GetLong(2), row.i);
       EXPECT_EQ(rows->GetBigDecimal(3), std::strtold(row.b, nullptr));
-      if (type == rtForwardOnly) {
-        EXPECT_EQ(rows->GetString(3), row.b);
-      }
+      EXPECT_EQ(rows->GetString(3), row.b);
     }
     EXPECT_FALSE(rows->Next());
   }

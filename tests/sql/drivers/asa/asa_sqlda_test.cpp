@@ -86,7 +86,9 @@ TEST(ASASQLDA, DecimalParameterTravelsAsItsText) {
   const struct {
     long double value;
     const char* text;
-  } cases[] = {{123456789012345678.0L, "123456789012345678"}, {-0.25L, "-0.25"}, {12.5L, "12.5"}};
+  } cases[] = {{123456789012345678.0L, "123456789012345678"}, {-0.25L, "-0.25"}, {12.5L, "12.5"},
+               // An UNSIGNED BIGINT's values past 2^63, though the first is a double too.
+               {0x1p63L, "9223372036854775808"}, {18446744073709551615.0L, "18446744073709551615"}};
   for (const auto& c : cases) {
     Area area(1);
     area.sqlda->UpdateBigDecimal(0, c.value);

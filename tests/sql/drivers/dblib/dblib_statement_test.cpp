@@ -260,6 +260,58 @@ TEST_F(StatementTest, ATextOrDateParameterIsSentReservingOnlyWhatItsValueNeeds) 
   EXPECT_EQ(RequestsFrom("RPC").front(), "RPC stamp 'ab' output, '20240131 00:00:00:000' output, 'cd'");
 }
 
+// A decimal goes with every digit it holds, in a call and in a statement's
+// literal: as a float the server would read 17 of them (2^63 is a double,
+// whose shortest text 9.223372036854776E18 names another number).
+TEST_F(StatementTest, DecimalsAreSentWithEveryDigit) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table dd (v decimal(38,1))");
+  connection->InternalExecuteStatement("create procedure exact @a decimal(38,1), @b decimal(38,1) as select 1");
+  Ref<IZCallableStatement> call = connection->PrepareCall("exact");
+  call->SetBigDecimal(2, 0x1p63L);
+  call->SetBigDecimal(3, -12345678901234567.5L);
+  call->ExecutePrepared();
+  EXPECT_EQ(RequestsFrom("RPC").front(), "RPC exact '9223372036854775808', '-12345678901234567.5'");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into dd values (?)");
+  insert->SetBigDecimal(1, 0x1p63L);
+  insert->ExecuteUpdatePrepared();
+  EXPECT_EQ(RequestsFrom("BATCH insert").front(), "BATCH insert into dd values (9223372036854775808)");
+}
+
+// A text longer than a varchar's 8,000 bytes reaches the procedure whole.
+TEST_F(StatementTest, ATextLongerThanAVarcharIsSentWhole) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table lt (v text)");
+  connection->InternalExecuteStatement("create procedure long_text @s text as insert into lt values (@s)");
+  std::string text(9000, 'x');
+  text.back() = 'z';
+  Ref<IZCallableStatement> call = connection->PrepareCall("long_text");
+  call->SetString(2, text);
+  call->ExecutePrepared();
+  EXPECT_EQ(Sqlite("select length(v) || substr(v, -1) from lt"), "9000z");
+}
+
+// A parameter the library does not take fails the call by its number, and
+// the half-built call never goes out ahead of the next one.
+TEST_F(StatementTest, AParameterTheLibraryRefusesFailsTheCallByName) {
+  Ref<IZDBLibConnection> connection = OpenWithTable();
+  connection->InternalExecuteStatement("create procedure two @a int, @b int as insert into t values (isnull(@b, @a))");
+  Ref<IZCallableStatement> call = connection->PrepareCall("two");
+  call->SetInt(2, 1);
+  call->SetNull(3, stUnicodeString);  // no type of the library's
+  try {
+    call->ExecutePrepared();
+    ADD_FAILURE() << "a call went without its third parameter";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Parameter 3 could not be added to the call of two"), AnsiString::npos) << e.Message();
+  }
+  call->SetInt(2, 2);
+  call->SetInt(3, 3);
+  call->ExecutePrepared();
+  EXPECT_EQ(Sqlite("select group_concat(id) from t"), "3");
+  EXPECT_EQ(RequestsFrom("RPC").size(), 1u);
+}
+
 TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {
   Ref<IZDBLibConnection> connection = OpenWithTable();
   connection->InternalExecuteStatement(

@@ -112,7 +112,8 @@ TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
 // scale, as the setters promise.
 TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
   Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
-  Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2), D DATE)");
+  Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2), D DATE, "
+                                 "P NUMERIC(9,2), I INTEGER, X DOUBLE PRECISION)");
   connection->Commit();
   const TDateTime tick = 1.0 / 86400 / 10000;
   const TDateTime noon = EncodeTime(12, 0, 0, 0), day = EncodeDate(2024, 2, 29);
@@ -142,6 +143,20 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       {"D", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + tick); }, nullptr},
       {"D", [&](IZPreparedStatement& s) { s.SetTime(2, noon); }, nullptr},
       {"D", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day); }, "2024-02-29"},
+      // A NUMERIC(9,2) is an INTEGER scaled, judged on every path.
+      {"P", [](IZPreparedStatement& s) { s.SetDouble(2, 12.345); }, nullptr},
+      {"P", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 12.345L); }, nullptr},
+      {"P", [](IZPreparedStatement& s) { s.SetFloat(2, 12.345f); }, nullptr},
+      {"P", [](IZPreparedStatement& s) { s.SetString(2, "12.345"); }, nullptr},
+      {"P", [](IZPreparedStatement& s) { s.SetFloat(2, 12.34f); }, "12.34"},
+      {"P", [](IZPreparedStatement& s) { s.SetDouble(2, -0.07); }, "-0.07"},
+      {"I", [](IZPreparedStatement& s) { s.SetDouble(2, 2.5); }, nullptr},
+      {"I", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 2.5L); }, nullptr},
+      {"I", [](IZPreparedStatement& s) { s.SetDouble(2, -3.0); }, "-3"},
+      {"X", [](IZPreparedStatement& s) { s.SetLong(2, (std::int64_t{1} << 53) + 1); }, nullptr},
+      {"X", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 9007199254740993.0L); }, nullptr},
+      {"X", [](IZPreparedStatement& s) { s.SetLong(2, std::int64_t{1} << 53); }, "9007199254740992."},
+      {"X", [](IZPreparedStatement& s) { s.SetBigDecimal(2, 0.1L); }, "0.1000000000000000"},
   };
   std::vector<std::string> expected;
   for (int id = 0; id < static_cast<int>(std::size(cases)); ++id) {
@@ -165,7 +180,8 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
   connection->Commit();
   connection->Close();
   EXPECT_EQ(IsqlRows("SELECT 'r:' || ID || '|' || COALESCE(CAST(F AS VARCHAR(30)), CAST(T AS VARCHAR(30)),"
-                     " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30)), CAST(D AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
+                     " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30)), CAST(D AS VARCHAR(30)), CAST(P AS VARCHAR(30)),"
+                     " CAST(I AS VARCHAR(30)), CAST(X AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
             expected);
 }
 

@@ -87,11 +87,11 @@ TEST_F(InterbaseSqlda, SettersStoreWhatTheServerShows) {
   const TDateTime moment = EncodeDate(2007, 3, 4) + EncodeTime(5, 6, 7, 890);
   const TDateTime lastTick = 863999999.0 / 864000000;
   const SetterCase cases[] = {
-      // Decimals go to the nearest unit of the column's own scale.
-      {"N18", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 12.34567L); }, "12.3457"},
+      // Decimals go at the column's own scale (one it would round is refused).
+      {"N18", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 12.3457L); }, "12.3457"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 19.99L); }, "19.99"},
       {"N9", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, -0.29L); }, "-0.29"},
-      {"I", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 41.6L); }, "42"},
+      {"I", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 42.0L); }, "42"},
       // Whole and decimal numbers beyond a double's 53 bits keep every digit.
       {"BI", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 9007199254740993.0L); }, "9007199254740993"},
       {"BI", [](IZParamsSQLDA* a) { a->UpdateBigDecimal(0, 9223372036854775807.0L); }, "9223372036854775807"},
@@ -159,7 +159,7 @@ TEST_F(InterbaseSqlda, SetterShapesInTheArea) {
   params->UpdateString(1, "abc");
   EXPECT_EQ(vars[1].sqllen, 5);
   EXPECT_EQ(std::string(vars[1].sqldata, 5), std::string("\x03\x00" "abc", 5));
-  params->UpdateBigDecimal(2, 12.34567L);
+  params->UpdateBigDecimal(2, 12.35L);
   std::int64_t scaled;
   std::memcpy(&scaled, vars[2].sqldata, 8);
   EXPECT_EQ(scaled, 1235);
