@@ -292,7 +292,11 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
         default: shown = rows->GetString(index); break;
       }
       break;
-    default: shown = rows->GetString(index); break;
+    default:
+      // A flag column gives the member it stands for as a Boolean.
+      if (rows->GetMetadata()->GetColumnType(index) == stBoolean) shown = rows->GetBoolean(index) ? "Y" : "N";
+      else shown = rows->GetString(index);
+      break;
   }
   const std::string failure = Mismatch(peer, column, *value.text, shown, number, moment, timeOfDay);
   EXPECT_EQ(failure, "");
@@ -307,7 +311,11 @@ inline void SetFieldValue(const Peer& peer, const Column& column, const std::str
     case Kind::kDate:
     case Kind::kTime:
     case Kind::kStamp: field->SetValueAsDateTime(Serial(column.kind, value)); break;
-    case Kind::kText: field->SetValueAsString(peer.ToSession(value)); break;
+    case Kind::kText:
+      // A flag field takes the member it stands for as a Boolean.
+      if (field->DataType() == ftBoolean) field->SetValueAsBoolean(value == "Y");
+      else field->SetValueAsString(peer.ToSession(value));
+      break;
     case Kind::kExact:
       // A field that keeps a decimal as a double takes it as a number.
       if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
@@ -326,6 +334,8 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
   const bool numeric = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
   const bool moment = column.kind == Kind::kDate || column.kind == Kind::kTime || column.kind == Kind::kStamp;
   std::string shown = moment || numeric ? std::string() : field->ValueAsString();
+  // A flag field shows the member it stands for as a Boolean.
+  if (column.kind == Kind::kText && field->DataType() == ftBoolean) shown = field->ValueAsBoolean() ? "Y" : "N";
   // A number field shows its fraction after the locale's decimal comma.
   if (column.kind == Kind::kExact && shown.find(',') != std::string::npos) shown[shown.find(',')] = '.';
   const std::string failure =
@@ -505,6 +515,7 @@ private:
     }
     int id = 1000;
     for (const Value& v : column.outside) {
+      if (!peer_.Holds(column, v)) continue;  // the session cannot carry it to the server
       SCOPED_TRACE(v.label + " " + v.text.value_or("NULL"));
       try {
         query->Append();
