@@ -77,9 +77,16 @@ std::vector<Column> FlagsAndCharsets() {
   stamp.values.insert(stamp.values.end() - 1, {{"first second", "1970-01-01 00:00:01"},
                                                {"last second", "2038-01-19 03:14:07"},
                                                {"zero moment", "0000-00-00 00:00:00"}});
+  // A zero day alone in its column and last of it: a row refused before it
+  // would end the reads and posts of the rows after. Normalised, it would
+  // read and be posted back as the last day of January.
+  Column zeroDay = Make("DATETIME", Kind::kStamp, 0, {{"last day before", "2024-01-31 10:11:12"},
+                                                      {"first day after", "2024-02-01 10:11:12"}});
+  zeroDay.values.push_back({"zero day", "2024-02-00 10:11:12"});
   const std::string latin1 = Utf8(u8"ÄÖÜäöüßçñéèêëïîôûÿØæ¿¡€Šž‰");
   return {
       stamp,
+      zeroDay,
       Make("BIT(1)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}}),
       Make("ENUM('Y','N')", Kind::kText, 0, {{"yes", "Y"}, {"no", "N"}, {"invalid", ""}}),
       LetterTexts("VARCHAR(2100)", 2100, kCzech + " " + kWindows1250, ""),
@@ -310,12 +317,17 @@ public:
   using Peer::Holds;
   bool Holds(const Column& column, const std::string& value) const override {
     if (column.type == "ENUM('Y','N')" && value.empty()) return false;
-    const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
-    if (moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00"))
-      return false;
+    if (MustRefuse(column, value)) return false;
     if (column.kind == Kind::kSingle)
       return std::strtof(Sent(column, value).c_str(), nullptr) == std::strtof(value.c_str(), nullptr);
     return Peer::Holds(column, value);
+  }
+
+  // A date with a zero part, which a reader normalising it would show as
+  // another day.
+  bool MustRefuse(const Column& column, const std::string& value) const override {
+    const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
+    return moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00");
   }
 
   // The server compares a FLOAT column with a number as doubles: a FLOAT

@@ -112,6 +112,10 @@ public:
   virtual bool Holds(const Column& column, const std::string& value) const;
   bool Holds(const Column& column, const Value& value) const { return !value.text || Holds(column, *value.text); }
 
+  // Whether a read of value must fail by a named error: a moment no field
+  // holds that a reader could only show as another one. None by default.
+  virtual bool MustRefuse(const Column&, const std::string&) const { return false; }
+
   // Whether a WHERE finds the value as the field holds it; where it does not,
   // a post that looks the row up by it may be refused by a named error.
   virtual bool Comparable(const Column& column, const std::string& value) const { return Holds(column, value); }
@@ -413,11 +417,26 @@ private:
       for (const Value& v : column.values) {
         SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
         ASSERT_TRUE(rows->Next());
+        if (v.text && peer_.MustRefuse(column, *v.text)) {
+          ExpectRefused([&] { return rows->GetTimestamp(2); });
+          continue;
+        }
         if (!peer_.Holds(column, v)) continue;
         ExpectRead(peer_, column, v, rows.get());
       }
     } catch (const Exception& e) {
       ExpectNamedRefusal(column, e);
+    }
+  }
+
+  // A moment read that must fail by a named error (where the row's fetch
+  // did not already).
+  template <typename Read>
+  static void ExpectRefused(Read read) {
+    try {
+      ADD_FAILURE() << "reads serial " << Shortest(read()) << " where a refusal by name was due";
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
     }
   }
 
@@ -447,7 +466,8 @@ private:
       for (const Value& v : column.values) {
         SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
         ASSERT_FALSE(query->Eof());
-        if (peer_.Holds(column, v)) ExpectRead(peer_, column, v, query->FieldNamed("v"));
+        if (v.text && peer_.MustRefuse(column, *v.text)) ExpectRefused([&] { return query->FieldNamed("v")->ValueAsDateTime(); });
+        else if (peer_.Holds(column, v)) ExpectRead(peer_, column, v, query->FieldNamed("v"));
         query->Next();
       }
     } catch (const Exception& e) {
