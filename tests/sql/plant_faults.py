@@ -49,6 +49,12 @@ ROW_RACE = (["test_dataset_mysql"], "MySQLRowIdentityRace")
 # character set, read through a dataset and through the getters.
 SENT_QUESTION_MARKS = (["test_dataset_mysql", "test_mysql_statements"],
                        "MySQLRowIdentityTest\\.|MySQLResultSet.AQuestionMarkSent")
+# Edits and deletes of one row among generated rows alike, judged by the client.
+ROW_ORACLE = (["test_dataset_mysql"], "MySQLRowOracle")
+# Every value of every type read and posted back, on both sessions.
+EVERY_READ = (["test_dataset_mysql_values"], "MySQLValueKindsTest.EveryValueOfEveryType")
+# Wide texts: parameters bound as wide strings, cached results updated by them.
+WIDE_WRITES = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter|EveryValueUpdatedInACachedResult")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -456,6 +462,36 @@ FAULTS = [
     ("own-type read: the entries without the one for no column", "sql/core/dbc/row_accessor.cpp",
      "  readSlots_.push_back({0, 0, stUnknown, false});\n", "",
      (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),
+    # Found by an outside check: each must be caught by the value or row oracle.
+    ("typographic quotes folded to plain ones on a session in a code page", "sql/drivers/mysql/mysql_statement.cpp",
+     "  const AnsiString escaped = mysqlConnection_->EscapeString(value);\n",
+     "  AnsiString folded = value;\n"
+     "  if (!mysqlConnection_->IsUtf8Session())\n"
+     "    for (char& c : folded) if (c == '\\x84' || c == '\\x93') c = '\"';\n"
+     "  const AnsiString escaped = mysqlConnection_->EscapeString(folded);\n", APPENDS),
+    ("an empty text on a new row is stored as the column's default", "sql/core/dbc/generic_resolver.cpp",
+     "    if (withDefaults && !row.IsAssigned(column)) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));\n",
+     "    if (withDefaults && !row.IsAssigned(column)) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));\n"
+     "    bool blank = false;\n"
+     "    if (withDefaults && row.IsAssigned(column) && !row.IsNull(column) && row.GetString(column, blank).empty()) {\n"
+     "      statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));\n"
+     "      statement->SetNull(index, stString);\n"
+     "      continue;\n"
+     "    }\n", APPENDS),
+    ("a wide text goes to the code page through another one (ů as ű)", "sql/core/dbc/code_page_text.cpp",
+     "    const char byte = AnsiCharFromWide(c, '\\0');",
+     "    const char byte = c == u'\\u016F' ? '\\xFB' : AnsiCharFromWide(c, '\\0');", WIDE_WRITES),
+    ("a zero day reads as the last day of the month before", "sql/core/sysutils.cpp",
+     "  if (day < 0 || !TryEncodeDate(century * 100 + year, month, day, date)) return false;\n",
+     "  if (day < 0 || !TryEncodeDate(century * 100 + year, month, day == 0 ? 1 : day, date)) return false;\n"
+     "  if (day == 0) date -= 1;\n", EVERY_READ),
+    ("the row condition drops its last column", "sql/core/dbc/generic_resolver.cpp",
+     "      if (CheckKeyColumn(i)) WhereColumns.push_back",
+     "      if (CheckKeyColumn(i) && i < Metadata->GetColumnCount()) WhereColumns.push_back", ROW_ORACLE),
+    ("the last cached change is not sent", "sql/core/dbc/cached_result_set.cpp",
+     "    PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
+     "    if (!CachedUpdates || InitialRowsList.size() > 1) PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
+     ROW_ORACLE),
 ]
 
 

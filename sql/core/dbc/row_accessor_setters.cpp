@@ -127,7 +127,7 @@ void TZRowAccessor::StoreDateTime(int columnIndex, TDateTime value, TZSQLType va
 void TZRowAccessor::StoreText(int columnIndex, const AnsiString& value) {
   TZSQLType type = TypeOf(columnIndex);
   switch (type) {
-    case stBoolean: return StoreBoolean(columnIndex, IsTrueWord(value));
+    case stBoolean: return StoreBoolean(columnIndex, ParseFlag(value));
     case stByte:
     case stShort:
     case stInteger:

@@ -102,6 +102,18 @@ inline bool IsTrueWord(const AnsiString& text) {
   return upper == "Y" || upper == "T" || upper == "YES" || upper == "TRUE";
 }
 
+// A flag's text: a word for true or false, or a whole number (0 is false).
+// Any other text, the empty one too, is refused by name: stored as false it
+// would write a member the user never chose.
+inline bool ParseFlag(const AnsiString& text) {
+  if (IsTrueWord(text)) return true;
+  const AnsiString upper = UpperCase(text);
+  if (upper == "N" || upper == "F" || upper == "NO" || upper == "FALSE") return false;
+  std::int64_t number = 0;
+  if (!TryStrToDecimal(text, number)) throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a flag")}));
+  return number != 0;
+}
+
 // Decimal text as a 32- or 64-bit integer, an empty text as 0. Servers hand
 // exact numbers out as text: one that is no whole number ("12.5") or that
 // the width cannot hold is refused by name, never read as 0.

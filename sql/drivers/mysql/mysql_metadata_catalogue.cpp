@@ -424,7 +424,9 @@ bool ColumnDefault(const TCatalogueNames& names, IZResultSet& row, int defaultCo
     else if (!TypeTakesEmptyDefault(typeName))
       return false;
   }
-  if (typeName == "enum" && type == stBoolean)
+  // A flag's expression goes bare like any other: the server works out the
+  // member it gives.
+  if (typeName == "enum" && type == stBoolean && !expression)
     result = (value == "y" || value == "Y") ? "1" : "0";
   else if (IsQuotedDefaultType(type) && !expression && !IsTimestampExpression(value))
     // No zero byte may stand in a statement's text: such a default goes as

@@ -67,6 +67,37 @@ std::string Point(double x, double y) { return Stored(Wkb(1, Coordinates({x, y})
 const std::string kLine = Wkb(2, Count(3) + Coordinates({0, 0, 1.5, -2.25, 1e10, 3}));
 const std::string kSquare = Wkb(3, Count(1) + Count(5) + Coordinates({0, 0, 0, 1, 1, 1, 1, 0, 0, 0}));
 
+// Whole seconds of TIMESTAMP to the ends of its range (the server keeps
+// UTC), a single bit, the ENUM a field holds as a flag, VARCHARs of more
+// than 8 KiB (of columns, and of UTF-8 in a full latin1 value), and texts in
+// character sets other than utf8mb4, each with its own letters and a
+// character it lacks.
+std::vector<Column> FlagsAndCharsets() {
+  Column stamp = Years(Stamps("TIMESTAMP NULL", {1971, 1, 1}, {2037, 12, 31}, 0), 1971, 2037);
+  stamp.values.insert(stamp.values.end() - 1, {{"first second", "1970-01-01 00:00:01"},
+                                               {"last second", "2038-01-19 03:14:07"},
+                                               {"zero moment", "0000-00-00 00:00:00"}});
+  // A zero day alone in its column and last of it: a row refused before it
+  // would end the reads and posts of the rows after. Normalised, it would
+  // read and be posted back as the last day of January.
+  Column zeroDay = Make("DATETIME", Kind::kStamp, 0, {{"last day before", "2024-01-31 10:11:12"},
+                                                      {"first day after", "2024-02-01 10:11:12"}});
+  zeroDay.values.push_back({"zero day", "2024-02-00 10:11:12"});
+  const std::string latin1 = Utf8(u8"ÄÖÜäöüßçñéèêëïîôûÿØæ¿¡€Šž‰");
+  return {
+      stamp,
+      zeroDay,
+      Make("BIT(1)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}}),
+      Make("ENUM('Y','N')", Kind::kText, 0, {{"yes", "Y"}, {"no", "N"}, {"invalid", ""}}),
+      LetterTexts("VARCHAR(2100)", 2100, kCzech + " " + kWindows1250, ""),
+      LetterTexts("VARCHAR(5000) CHARACTER SET latin1", 5000, latin1, Utf8(u8"ř")),
+      LetterTexts("VARCHAR(60) CHARACTER SET cp1250", 60, kWindows1250, Utf8(u8"Ω")),
+      LetterTexts("VARCHAR(20) CHARACTER SET big5", 20, Utf8(u8"中文資料庫"), Utf8(u8"ř")),
+      LetterTexts("VARCHAR(30) CHARACTER SET ucs2", 30, kCzech + " " + kBeyondCp1250, Utf8(u8"\U0001F600")),
+      Bytes("VARCHAR(40) CHARACTER SET binary", 40),
+  };
+}
+
 // The rest of MariaDB's types: the other widths and signs, the fractions of
 // a second, the long texts and blobs, and the types of their own (SET, JSON,
 // BIT, INET6, UUID, spatial).
@@ -110,6 +141,7 @@ std::vector<Column> MoreTypes() {
       Make("BIT(64)", Kind::kBytes, 0, {{"high bit", std::string("\x80", 1) + std::string(7, '\0')},
                                         {"all", std::string(8, '\xFF')}}),
       Make("INET6", Kind::kText, 0, {{"loopback", "::1"}, {"full", "2001:db8::ff00:42:8329"}, {"zero", "::"}}),
+      Make("INET4", Kind::kText, 0, {{"zero", "0.0.0.0"}, {"loopback", "127.0.0.1"}, {"all ones", "255.255.255.255"}}),
       Make("UUID", Kind::kText, 0, {{"sample", "123e4567-e89b-12d3-a456-426655440000"},
                                     {"zero", "00000000-0000-0000-0000-000000000000"}}),
       Make("POINT", Kind::kBytes, 0, {{"origin", Point(0, 0)}, {"fractions", Point(1.5, -2.25)}}),
@@ -127,6 +159,7 @@ std::vector<Column> MoreTypes() {
   time.values.insert(time.values.end() - 1, {{"under an hour before", "-00:30:00.250"},
                                              {"a step before zero", "-00:00:00.001"},
                                              {"beyond four days", "100:00:00.000"}});
+  for (Column& more : FlagsAndCharsets()) columns.push_back(std::move(more));
   return columns;
 }
 
@@ -244,9 +277,11 @@ public:
       const int digits = (std::atoi(column.type.c_str() + 4) + 7) / 8 * 2;
       return "IF(" + name + " IS NULL, 'NULL', LPAD(HEX(" + name + "), " + std::to_string(digits) + ", '0'))";
     }
-    const bool asText = column.type == "INET6" || column.type == "UUID";
-    if (column.kind == Kind::kText || column.kind == Kind::kBytes)
-      return "IF(" + name + " IS NULL, 'NULL', HEX(" + (asText ? "CAST(" + name + " AS CHAR)" : name) + "))";
+    const bool asText = column.type == "INET4" || column.type == "INET6" || column.type == "UUID";
+    // A text of another character set as the UTF-8 the values are kept in.
+    const bool charset = column.kind == Kind::kText && column.type.find("CHARACTER SET") != std::string::npos;
+    const std::string shown = asText ? "CAST(" + name + " AS CHAR)" : charset ? "CONVERT(" + name + " USING utf8mb4)" : name;
+    if (column.kind == Kind::kText || column.kind == Kind::kBytes) return "IF(" + name + " IS NULL, 'NULL', HEX(" + shown + "))";
     return column.kind == Kind::kSingle ? "CAST(" + name + " AS DOUBLE)" : name;
   }
 
@@ -277,16 +312,22 @@ public:
     return column.kind == Kind::kInteger || column.kind == Kind::kExact ? value : Peer::Literal(column, value);
   }
 
-  // No field holds a date with zero parts, nor a FLOAT of more digits than
-  // the text the server sends.
+  // No field holds a date with zero parts, a FLOAT of more digits than the
+  // text the server sends, nor ENUM('Y','N')'s invalid member '' as a flag.
   using Peer::Holds;
   bool Holds(const Column& column, const std::string& value) const override {
-    const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
-    if (moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00"))
-      return false;
+    if (column.type == "ENUM('Y','N')" && value.empty()) return false;
+    if (MustRefuse(column, value)) return false;
     if (column.kind == Kind::kSingle)
       return std::strtof(Sent(column, value).c_str(), nullptr) == std::strtof(value.c_str(), nullptr);
     return Peer::Holds(column, value);
+  }
+
+  // A date with a zero part, which a reader normalising it would show as
+  // another day.
+  bool MustRefuse(const Column& column, const std::string& value) const override {
+    const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
+    return moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00");
   }
 
   // The server compares a FLOAT column with a number as doubles: a FLOAT
@@ -351,7 +392,7 @@ TEST_P(MySQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
 // Whether the server does arithmetic on the type: an address, a UUID and a
 // geometry it refuses.
 bool Arithmetic(const value_kinds::Column& column) {
-  static const std::set<std::string> refused = {"INET6", "UUID", "POINT", "LINESTRING", "POLYGON", "MULTIPOINT",
+  static const std::set<std::string> refused = {"INET4", "INET6", "UUID", "POINT", "LINESTRING", "POLYGON", "MULTIPOINT",
                                                 "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION", "GEOMETRY"};
   return !refused.count(column.type);
 }
@@ -540,10 +581,13 @@ TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowFoundByEveryColumnIsStoredEx
 // any read, so one the session cannot hold (a moment no serial date keeps, a
 // letter beyond Windows-1250) is not tried; nor is a byte above 0x7F in a
 // BINARY or VARBINARY default, which the server's column list shows as "?".
+// Nor is a VARCHAR of thousands: a column per value passes the server's row
+// size; the narrower VARCHARs try the same kinds of default.
 TEST_P(MySQLValueKindsTest, EveryValueAsADefaultReachesANewRow) {
   MySQLPeer peer(connection, GetParam());
   int number = 0, judged = 0;
   for (const value_kinds::Column& column : Columns()) {
+    if (column.type.starts_with("VARCHAR(") && std::atoi(column.type.c_str() + 8) >= 1000) continue;
     SCOPED_TRACE(column.type);
     const std::string table = "vkd" + std::to_string(number++);
     std::vector<const Value*> values;

@@ -118,6 +118,10 @@ public:
   virtual bool Holds(const Column& column, const std::string& value) const;
   bool Holds(const Column& column, const Value& value) const { return !value.text || Holds(column, *value.text); }
 
+  // Whether a read of value must fail by a named error: a moment no field
+  // holds that a reader could only show as another one. None by default.
+  virtual bool MustRefuse(const Column&, const std::string&) const { return false; }
+
   // Whether a WHERE finds the value as the field holds it; where it does not,
   // a post that looks the row up by it may be refused by a named error.
   virtual bool Comparable(const Column& column, const std::string& value) const { return Holds(column, value); }
@@ -338,7 +342,11 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
         default: shown = rows->GetString(index); break;
       }
       break;
-    default: shown = rows->GetString(index); break;
+    default:
+      // A flag column gives the member it stands for as a Boolean.
+      if (rows->GetMetadata()->GetColumnType(index) == stBoolean) shown = rows->GetBoolean(index) ? "Y" : "N";
+      else shown = rows->GetString(index);
+      break;
   }
   const std::string failure = Mismatch(peer, column, *value.text, shown, number, moment, timeOfDay);
   EXPECT_EQ(failure, "");
@@ -353,7 +361,11 @@ inline void SetFieldValue(const Peer& peer, const Column& column, const std::str
     case Kind::kDate:
     case Kind::kTime:
     case Kind::kStamp: field->SetValueAsDateTime(Serial(column.kind, value)); break;
-    case Kind::kText: field->SetValueAsString(peer.ToSession(value)); break;
+    case Kind::kText:
+      // A flag field takes the member it stands for as a Boolean.
+      if (field->DataType() == ftBoolean) field->SetValueAsBoolean(value == "Y");
+      else field->SetValueAsString(peer.ToSession(value));
+      break;
     case Kind::kExact:
       // A field that keeps a decimal as a double takes it as a number.
       if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
@@ -372,6 +384,8 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
   const bool numeric = column.kind == Kind::kSingle || column.kind == Kind::kDouble;
   const bool moment = column.kind == Kind::kDate || column.kind == Kind::kTime || column.kind == Kind::kStamp;
   std::string shown = moment || numeric ? std::string() : field->ValueAsString();
+  // A flag field shows the member it stands for as a Boolean.
+  if (column.kind == Kind::kText && field->DataType() == ftBoolean) shown = field->ValueAsBoolean() ? "Y" : "N";
   // A number field shows its fraction after the locale's decimal comma.
   if (column.kind == Kind::kExact && shown.find(',') != std::string::npos) shown[shown.find(',')] = '.';
   const std::string failure =
@@ -524,11 +538,26 @@ private:
                   const Value& v = column.values[at];
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(rows->Next(), v)) continue;
+                  if (v.text && peer_.MustRefuse(column, *v.text)) {
+                    ExpectRefused([&] { return rows->GetTimestamp(2); });
+                    continue;
+                  }
                   if (!Judgeable(column, v)) continue;
                   ExpectRead(peer_, column, v, rows.get());
                   ++judged;
                 }
               });
+
+  // A moment read that must fail by a named error (where the row's fetch
+  // did not already).
+  template <typename Read>
+  static void ExpectRefused(Read read) {
+    try {
+      ADD_FAILURE() << "reads serial " << Shortest(read()) << " where a refusal by name was due";
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
+    }
+  }
   }
 
   TZQuery* NewQuery(TZUpdateMode update, TZWhereMode where) {
@@ -556,6 +585,10 @@ private:
                   const Value& v = column.values[at];
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(!query->Eof(), v)) continue;
+                  if (v.text && peer_.MustRefuse(column, *v.text)) {
+                    ExpectRefused([&] { return query->FieldNamed("v")->ValueAsDateTime(); });
+                    continue;
+                  }
                   if (!Judgeable(column, v)) continue;
                   ExpectRead(peer_, column, v, query->FieldNamed("v"));
                   ++judged;
@@ -614,6 +647,7 @@ private:
     TZQuery* query = Open("SELECT id, v, other FROM " + table + " WHERE id > 1000", umUpdateChanged, wmWhereKeyOnly);
     int id = 1000;
     for (const Value& v : column.outside) {
+      if (!peer_.Holds(column, v)) continue;  // the session cannot carry it to the server
       SCOPED_TRACE(v.label + " " + v.text.value_or("NULL"));
       try {
         query->Append();

@@ -255,20 +255,23 @@ inline const std::string kBeyondCp1250 = Utf8(u8"данные Ω");
 // (the padding is the peer's to show), or long with no limit to try.
 enum class TextLength { kVarying, kFixed, kLong };
 
+// The first `count` characters of a UTF-8 text: continuation bytes do not
+// count.
+inline std::string FirstCharacters(const std::string& text, int count) {
+  std::string result;
+  int characters = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && characters++ == count) break;
+    result += c;
+  }
+  return result;
+}
+
 // Texts up to `length` characters: empty, Czech, the quoting characters,
 // blanks at the ends, the full length, beyond Windows-1250, and a sample of
 // printable ASCII.
 inline Column Texts(std::string type, int length, TextLength kind = TextLength::kVarying) {
-  auto cut = [length](const std::string& s) {
-    // Cuts by characters, not bytes: UTF-8 continuation bytes do not count.
-    std::string result;
-    int characters = 0;
-    for (char c : s) {
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && characters++ == length) break;
-      result += c;
-    }
-    return result;
-  };
+  auto cut = [length](const std::string& s) { return FirstCharacters(s, length); };
   // A fixed type does not keep blanks at the end apart from its padding.
   const std::string blanks = kind == TextLength::kFixed ? "  a" : " a ";
   std::vector<Value> values = {{"empty", ""},
@@ -287,6 +290,28 @@ inline Column Texts(std::string type, int length, TextLength kind = TextLength::
   std::vector<Value> outside;
   if (kind != TextLength::kLong) outside.push_back({"one character too long", std::string(length + 1, 'y')});
   return Make(std::move(type), Kind::kText, 0, std::move(values), std::move(outside));
+}
+
+// The letters of Windows-1250 beyond Czech: Polish, Hungarian, Slovak and
+// German ones, the typographic quotes, dashes and the ellipsis, which a
+// translation may fold to plain ones.
+inline const std::string kWindows1250 =
+    Utf8(u8"ąćęłńśźż ĄĆĘŁŃŚŹŻ őűŐŰ ĺľŕĹĽŔ ß „ano“ ‚…‘ – — …");
+
+// Texts of a column in a character set of its own: those of Texts, but
+// `letters` in place of Czech and of the text beyond Windows-1250, also
+// repeated to the full length; `missing` (a character the set lacks, "" for
+// none) must be refused like a text too long.
+inline Column LetterTexts(std::string type, int length, const std::string& letters, const std::string& missing) {
+  Column column = Texts(std::move(type), length);
+  std::string filled;
+  while (static_cast<int>(filled.size()) < length * 4) filled += letters;
+  for (Value& v : column.values) {
+    if (v.label == "Czech") v = {"letters", FirstCharacters(letters, length)};
+    if (v.label == "beyond Windows-1250") v = {"letters to the full length", FirstCharacters(filled, length)};
+  }
+  if (!missing.empty()) column.outside.push_back({"a character the set lacks", missing});
+  return column;
 }
 
 // Bytes up to `length` (0: a long binary type): empty, NUL and every byte

@@ -344,9 +344,11 @@ private:
     else UpdateValue(column, *v.text, rows);
     rows->UpdateInt(3, 7);
     rows->UpdateRow();
-    // The cache gives the wide text back as it took it.
+    // The cache gives the wide text back as it took it, a flag as the
+    // Boolean its member stands for.
     if (v.text && column.kind == Kind::kText) {
-      EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(2)), *v.text);
+      if (rows->GetMetadata()->GetColumnType(2) == stBoolean) EXPECT_EQ(rows->GetBoolean(2), *v.text == "Y");
+      else EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(2)), *v.text);
     }
   }
 
