@@ -547,6 +547,7 @@ private:
                   ++judged;
                 }
               });
+  }
 
   // A moment read that must fail by a named error (where the row's fetch
   // did not already).
@@ -557,7 +558,6 @@ private:
     } catch (const Exception& e) {
       EXPECT_FALSE(e.Message().empty());
     }
-  }
   }
 
   TZQuery* NewQuery(TZUpdateMode update, TZWhereMode where) {
