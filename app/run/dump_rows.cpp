@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string_view>
 
 #include "platform/rtl/os_names.h"
@@ -15,6 +16,9 @@ namespace {
 // The comment the dump program writes ahead of a table's data, also of a
 // table with no rows; a view's dump has none.
 constexpr std::string_view kDataComment = " Dumping data for table ";
+// What one catch-up reads at most, so that the window is not kept waiting
+// behind a dump program that wrote fast.
+constexpr std::int64_t kMostPerCatchUp = 16 << 20;
 // Long enough for every word the counter looks for.
 constexpr std::size_t kWordChars = 8;
 
@@ -189,17 +193,20 @@ TDumpFileRows::~TDumpFileRows() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void TDumpFileRows::CatchUp() {
+void TDumpFileRows::CatchUp() { Read(kMostPerCatchUp); }
+
+void TDumpFileRows::Read(std::int64_t most) {
   if (failed_) return;
   if (fd_ < 0) fd_ = ::open(osName_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
   char buffer[1 << 16];
-  for (;;) {
+  for (std::int64_t left = most; left > 0;) {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failed_ = true;
     if (n <= 0) return;
     read_ += n;
+    left -= n;
     counter_.Feed(buffer, static_cast<std::size_t>(n));
   }
 }
@@ -207,7 +214,7 @@ void TDumpFileRows::CatchUp() {
 // The file read must be the one the name leads to, to its end: one cut back
 // or put in its place meanwhile was counted from other bytes.
 std::optional<std::int64_t> TDumpFileRows::Finish() {
-  CatchUp();
+  Read(std::numeric_limits<std::int64_t>::max());
   struct stat held {}, named {};
   if (failed_ || fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(osName_.c_str(), &named) != 0) return std::nullopt;
   if (held.st_dev != named.st_dev || held.st_ino != named.st_ino || held.st_size != read_) return std::nullopt;

@@ -49,13 +49,16 @@ public:
   TDumpFileRows(const TDumpFileRows&) = delete;
   TDumpFileRows& operator=(const TDumpFileRows&) = delete;
 
-  // Counts what the file holds so far (nothing while it is not there).
+  // Counts what the file holds so far, up to some megabytes a call (nothing
+  // while it is not there).
   void CatchUp();
   // Once its writer has ended: the rows of the whole file, none when they
   // cannot be told from it (see TDumpRowCounter::Rows) or it could not be read.
   std::optional<std::int64_t> Finish();
 
 private:
+  void Read(std::int64_t most);
+
   std::string osName_;
   int fd_ = -1;
   std::int64_t read_ = 0;
