@@ -20,6 +20,7 @@
 #include "app/run/archive_reading.h"
 #include "app/run/archive_staging.h"
 #include "app/run/dump_child.h"
+#include "app/run/dump_rows.h"
 #include "app/run/dump_session.h"
 #include "app/run/earlier_scratch.h"
 #include "app/run/folder_lock.h"
@@ -492,10 +493,10 @@ void TBackupRun::DumpTable(TZQuery& query, const AnsiString& table, std::int64_t
 // A table is paged only by a whole-number "id": its parts are cut by ranges
 // of it (PartCondition), each bound read from the server before its part is
 // dumped, so every row is in exactly one part. Any other table goes whole
-// into part 1, named once. The parts' rows, each counted by its condition,
-// add up to the table's count, or the table is named and its parts are no
-// backup (a table written to meanwhile, a count that failed). False when the
-// table is not backed up whole.
+// into part 1, named once. The parts' rows, each counted from its dump, add
+// up to the table's count taken before them, or the table is named and its
+// parts are no backup (a table written to meanwhile, a count that failed).
+// False when the table is not backed up whole.
 bool TBackupRun::DumpInParts(TZQuery& query, const AnsiString& table, std::int64_t rowsPerPart) {
   std::optional<std::int64_t> rows;
   const bool view = IsView(query, table);
@@ -584,13 +585,11 @@ AnsiString TBackupRun::ClaimDumpFile(const AnsiString& partName) {
 // One part of a table (or the whole table, unpaged): its dump, a new
 // session afterwards (the dump may have taken long enough for the server to
 // drop the old one) and its protocol line; rows gets the part's count, none
-// when it could not be taken. The rows are counted while the dump is
-// written, once the dump has begun its file: the server counts while the
-// dump runs rather than after it. A table nobody writes to counts the same
-// at any moment; one written to meanwhile has no count that is the dump's
-// own, at this moment no more than after the dump (when the writes held up
-// by the dump's lock have landed). A count that fails then is taken again
-// afterwards.
+// when it could not be taken. The rows are those the dump holds, counted
+// from its text as it is written: the count a table written to meanwhile
+// has of its own, taken without a second scan of the table on the server
+// beside the dump. A dump whose text does not tell them (a view's
+// definition) has its rows counted by the server after it.
 bool TBackupRun::DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int64_t>& rows) {
   query.Close();
   query.SQL().Clear();
@@ -599,17 +598,9 @@ bool TBackupRun::DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int
   part.ResultFile = AddBackslash(WorkDir()) + fileName;
   if (FileExists(part.ResultFile)) DeleteFile(part.ResultFile);
   WriteCommandFile(part.Number, DumpArgumentString(Target(), part));
-  rows.reset();
-  bool countTried = false;
-  const bool dumped = RunDump(part, partName, [&] {
-    if (countTried || RunStopRequested() || FileSize(part.ResultFile) <= 0) return;
-    countTried = true;
-    try {
-      rows = CountRows(query, part.Table, part.Where);
-    } catch (const Exception&) {
-      query.Close();
-    }
-  });
+  TDumpFileRows dumpRows(part.ResultFile);
+  const bool dumped = RunDump(part, partName, [&] { dumpRows.CatchUp(); });
+  rows = dumped ? dumpRows.Finish() : std::nullopt;
   ++dumpCount_;
   // A part that failed is not archived: it has no dump to hold.
   if (dumped) ownDumps_.insert(fileName);
@@ -626,8 +617,8 @@ bool TBackupRun::DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int
   return dumped;
 }
 
-// The part's row count, the one counted during the dump or else one counted
-// now, and a paged part's range. A count the server cannot give marks the
+// The part's row count, the dump's own or else one the server counts now,
+// and a paged part's range. A count the server cannot give marks the
 // line; an unpaged dump stands and is archived.
 void TBackupRun::LogDumpedPart(TZQuery& query, const AnsiString& partName, const TDumpPart& part,
                                std::optional<std::int64_t>& rows) {

@@ -346,10 +346,10 @@ TEST_F(BackupRunTest, PagedRunDumpsTheTableWithoutIdWholeAndArchivesEveryTable) 
   EXPECT_EQ(FindEntries(view.work, "*.zal"), std::vector<AnsiString>{view.work + "/_protokol.zal"});
 }
 
-// Both runs count a table's rows while its dump is written, and once more
-// after it on a new session when that count failed. A table gone by then
-// keeps its archived dump; its line says the count failed, and the run does
-// not count it as a failure.
+// A dump whose text tells no rows (this stand-in's) has them counted by the
+// server after it, on a new session. A table gone by then keeps its
+// archived dump; its line says the count failed, and the run does not count
+// it as a failure.
 TEST_F(BackupRunTest, ACountThatFailsMarksTheLineAndKeepsTheArchive) {
   MariaDbServer::Get().Client("drop table if exists kalmir_run.mizi; create table kalmir_run.mizi (id int primary key)");
   DeleteFile(BinDir() + "mysqldump");
@@ -364,28 +364,62 @@ TEST_F(BackupRunTest, ACountThatFailsMarksTheLineAndKeepsTheArchive) {
   EXPECT_TRUE(FileExists(DateFolder() + "/mizi.zip"));
 }
 
-// The count is the table's while its dump is being written, not after: the
-// dump program begins its file, waits until the server has logged the count
-// and finished it, then adds a row and ends. A run that counted only after
-// the dump would count the added row (the wait gives up after a minute).
-TEST_F(BackupRunTest, TheRowCountIsTakenWhileTheDumpIsWritten) {
-  MariaDbServer::Get().Client(
-      "drop table if exists kalmir_run.zije; create table kalmir_run.zije (id int primary key);"
-      "insert into kalmir_run.zije values (1), (2), (3)");
-  DeleteFile(BinDir() + "mysqldump");
-  const MariaDbServer& server = MariaDbServer::Get();
-  const std::string client = "mariadb --no-defaults -uroot --socket='" + server.socket + "' ";
+// The count is the dump's own: the stand-in writes three rows (one of them
+// a string that looks like two) and adds a fourth to the table before it
+// ends, so a count taken by the server at any moment after the dump began
+// would differ. A view's dump holds no rows: the server counts the view's.
+TEST_F(BackupRunTest, TheRowCountIsTheDumpsOwnAndAViewsTheServers) {
+  MariaDbServer::Get().Client(AnsiToUtf8(
+      "drop table if exists kalmir_run.zije; create table kalmir_run.zije (id int primary key, s varchar(9));"
+      "insert into kalmir_run.zije values (1,'a'), (2,'),('), (3,'c');"
+      "create or replace view kalmir_run.pohled as select * from kalmir_run.objednávky"));
+  const AnsiString realDump = BinDir() + "mysqldump.real";
+  ASSERT_EQ(rename(AnsiToUtf8(BinDir() + "mysqldump").c_str(), AnsiToUtf8(realDump).c_str()), 0);
   WriteFile(BinDir() + "mysqldump",
-            "#!/bin/sh\nlog='" + server.general_log + "'\nseen=$(wc -l < \"$log\")\n"
-            "for a in \"$@\"; do case \"$a\" in --result-file=*) echo '-- dump' > \"${a#--result-file=}\";; esac; done\n"
-            "i=0\nuntil tail -n +$((seen + 1)) \"$log\" | grep -qi 'celkemv from.*zije' && [ \"$(" + client +
-                "-N -e \"select count(*) from information_schema.processlist where info like '%celkemv%zije%' "
-                "and info not like '%processlist%'\")\" = 0 ]; do\n"
-            "  i=$((i + 1)); [ $i -gt 1200 ] && break; sleep 0.05\ndone\n" +
-                client + "-e 'insert into kalmir_run.zije values (4)'\n",
+            "#!/bin/sh\n'" + realDump + "' \"$@\" || exit 1\nfor table; do :; done\n"
+            "[ \"$table\" != zije ] || mariadb --no-defaults -uroot --socket='" +
+                MariaDbServer::Get().socket + "' -e \"insert into kalmir_run.zije values (4,'d')\"\n",
             0755);
-  EXPECT_EQ(Run({}, {"zije"}).FailureCount(), 0);
+  EXPECT_EQ(Run({}, {"zije", "pohled"}).FailureCount(), 0);
   EXPECT_TRUE(HasLine(view.protocol, " ZIJE - hotovo - 3 vět"));
+  EXPECT_TRUE(HasLine(view.protocol, " POHLED - hotovo - 2 vět"));
+  MariaDbServer::Get().Client("drop view kalmir_run.pohled");
+}
+
+// The protocol's count of each table equals the server's, whatever its rows
+// hold, also of rows split over several INSERT statements; and the archives
+// restore to the very tables.
+TEST_F(BackupRunTest, EveryTablesCountIsTheServersWhateverItsRowsHold) {
+  const AnsiString db = "kalmir_rows";
+  MariaDbServer::Get().Client(AnsiToUtf8(
+      "drop database if exists " + db + "; create database " + db + " character set utf8mb4; use " + db + ";"
+      "create table podivna (id int primary key, s varchar(60), b blob);"
+      "insert into podivna values (1, 'x),(y', 0x00272829), (2, 'it''s \\\\ \\\"q\\\";', ''), (3, '', NULL),"
+      " (4, NULL, unhex(concat('00', repeat('5C27', 3), 'FF28293B'))), (5, '-- (', 0x2F2A2829);"
+      "insert into podivna select 6 + seq, 'b', char(seq % 256) from seq_0_to_255;"
+      "create table jedna (id int primary key); insert into jedna values (7);"
+      "create table prazdna (id int primary key);"
+      "create table mnoho (id int primary key, s varchar(120));"
+      "insert into mnoho select seq, concat(repeat('),(', 20), seq) from seq_1_to_40000;"));
+  WriteFile(BinDir() + "vorbex05.ini",
+            Format("[LogOn]\r\nIP=127.0.0.1\r\nUser=%s\r\nPassword=%s\r\nSqlport=%d\r\nDatabase=%s\r\n",
+                   {MariaDbServer::Get().user, MariaDbServer::Get().password, MariaDbServer::Get().port, db}));
+  const std::vector<AnsiString> tables{"jedna", "mnoho", "podivna", "prazdna"};
+  EXPECT_EQ(Run({}, tables).FailureCount(), 0);
+  for (const AnsiString& table : tables) {
+    const std::string count = MariaDbServer::Get().Client("select count(*) from " + table, db);
+    EXPECT_TRUE(HasLine(view.protocol, " " + UpperCase(table) + " - hotovo - " + count.substr(0, count.find('\n')) +
+                                           " vět"))
+        << table;
+  }
+  const AnsiString mnoho = Plain(DateFolder() + "/mnoho.zip");
+  EXPECT_GT(std::stoi(Shell("unzip -p '" + mnoho + "' | grep -c '^INSERT INTO'")), 1);
+  std::vector<AnsiString> zips;
+  for (const AnsiString& table : tables) zips.push_back(DateFolder() + "/" + table + ".zip");
+  MariaDbServer::Get().Client("drop database if exists kalmir_rows_back; create database kalmir_rows_back");
+  MembersAndRestore(zips, "kalmir_rows_back");
+  EXPECT_EQ(Checksums("kalmir_rows_back", tables), Checksums(db, tables));
+  MariaDbServer::Get().Client("drop database kalmir_rows_back; drop database " + db);
 }
 
 // The run writes each archive byte once: what this process writes (the

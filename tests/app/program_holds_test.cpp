@@ -290,8 +290,8 @@ TEST_F(HoldsTest, TwoRunsStartedAtOnceOnAZipFolderNotThereYetRunOneAtATime) {
 // The shared server, stopped with SIGSTOP: no other suite on it runs
 // meanwhile (the server's lock in CTest). The connect time
 // limit (10 s) is what the stopped server costs the first run: it is stopped
-// once the row count the run takes beside the dump has its answer (a count
-// sent to the stopped server would wait out the read limit, 300 s).
+// once the dump has begun, and the run asks it nothing meanwhile (it counts
+// the rows from the dump itself).
 TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheWait) {
   const TServerProcess server;
   const std::string& pid = server.pid;
@@ -301,16 +301,10 @@ TEST_F(HoldsTest, AServerThatStopsAnsweringEndsInANamedFailureAndSigtermEndsTheW
       "for a; do case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
       "echo '-- stand-in' >\"$out\"\ntouch \"$(dirname \"$0\")/started\"\n"
       "while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done");
-  const std::string log = Quoted(Server().general_log);
-  const std::string counted =
-      "for i in $(seq 1200); do [ $(grep -c celkemv " + log + ") -gt $counts ] && [ \"$(mariadb --no-defaults -N -uroot "
-      "--socket='" + Server().socket + "' -e \"select count(*) from information_schema.processlist where info like "
-      "'%celkemv%' and id <> connection_id()\")\" = 0 ] && break; sleep 0.05; done\n";
   const std::string stopServer = "kill -STOP " + pid + "\ntouch " + Quoted(root_ / "bin/go");
 
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Shell("counts=$(grep -c celkemv " + log + ")\n" + Program("/A:") + " &\np=$!\n" +
-                  AfterDumpStarted(counted + stopServer + "\nwait $p")),
+  EXPECT_EQ(Shell(Program("/A:") + " &\np=$!\n" + AfterDumpStarted(stopServer + "\nwait $p")),
             1)
       << err_;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));

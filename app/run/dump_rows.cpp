@@ -1,0 +1,222 @@
+// Counting a dump's rows from its text (see dump_rows.h).
+#include "app/run/dump_rows.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <string_view>
+
+#include "platform/rtl/os_names.h"
+
+namespace {
+
+// The comment the dump program writes ahead of a table's data, also of a
+// table with no rows; a view's dump has none.
+constexpr std::string_view kDataComment = " Dumping data for table ";
+// What one catch-up reads at most, so that the window is not kept waiting
+// behind a dump program that wrote fast.
+constexpr std::int64_t kMostPerCatchUp = 16 << 20;
+// Long enough for every word the counter looks for.
+constexpr std::size_t kWordChars = 8;
+
+bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+bool IsWordChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u == '_' || u == '$' || u >= 0x80;
+}
+
+bool SameWord(const std::string& word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if ((word[i] & ~0x20) != upper[i]) return false;
+  return true;
+}
+
+// Inside a row's parentheses only quotes and parentheses matter.
+struct TValueStops {
+  bool stop[256] = {};
+  constexpr TValueStops() {
+    for (char c : {'\'', '"', '`', '(', ')'}) stop[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr TValueStops kValueStops;
+
+}  // namespace
+
+// Most of a dump is row values and the strings inside them: those runs are
+// skipped in tight loops, every other byte goes through Step.
+void TDumpRowCounter::Feed(const char* data, std::size_t size) {
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end) {
+    if (lex_ == TLex::Quoted) {
+      if (quote_ == '`')
+        while (p < end && *p != '`') ++p;
+      else
+        while (p < end && *p != quote_ && *p != '\\') ++p;
+    } else if (lex_ == TLex::Code && phase_ == TPhase::Values && depth_ > 0) {
+      while (p < end && !kValueStops.stop[static_cast<unsigned char>(*p)]) ++p;
+    }
+    if (p < end) Step(*p++);
+  }
+}
+
+std::optional<std::int64_t> TDumpRowCounter::Rows() const {
+  const bool between = phase_ == TPhase::Start && (lex_ == TLex::Code || lex_ == TLex::LineComment);
+  if (odd_ || !data_ || !between) return std::nullopt;
+  return rows_;
+}
+
+void TDumpRowCounter::Step(char c) {
+  switch (lex_) {
+    case TLex::Quoted:
+      // A doubled quote closes the string and opens it again.
+      if (c == quote_) lex_ = TLex::Code;
+      else if (c == '\\' && quote_ != '`') lex_ = TLex::Escaped;
+      return;
+    case TLex::Escaped: lex_ = TLex::Quoted; return;
+    case TLex::LineComment:
+      if (c != '\n') {
+        if (comment_.size() < kDataComment.size()) comment_ += c;
+        return;
+      }
+      if (comment_ == kDataComment) data_ = true;
+      lex_ = TLex::Code;
+      return;
+    case TLex::BlockComment:
+      if (c == '*') lex_ = TLex::BlockStar;
+      return;
+    case TLex::BlockStar:
+      lex_ = c == '/' ? TLex::Code : c == '*' ? TLex::BlockStar : TLex::BlockComment;
+      return;
+    case TLex::Dash:
+      if (c == '-') {
+        lex_ = TLex::DashDash;
+        return;
+      }
+      break;
+    case TLex::DashDash:
+      // "--" starts a comment only before a blank or a control character.
+      if (IsSpace(c)) {
+        comment_.assign(1, c);
+        lex_ = c == '\n' ? TLex::Code : TLex::LineComment;
+        return;
+      }
+      break;
+    case TLex::Slash:
+      if (c == '*') {
+        lex_ = TLex::BlockComment;
+        return;
+      }
+      break;
+    case TLex::Code: Code(c); return;
+  }
+  // A "-" or "/" that started no comment is part of a statement.
+  lex_ = TLex::Code;
+  if (phase_ == TPhase::Start) phase_ = TPhase::Other;
+  Step(c);
+}
+
+void TDumpRowCounter::Code(char c) {
+  // Only a statement's first word and the words ahead of its values are read.
+  const bool words = phase_ == TPhase::Start || phase_ == TPhase::FirstWord || phase_ == TPhase::Head;
+  if (words && IsWordChar(c)) {
+    if (phase_ == TPhase::Start) phase_ = TPhase::FirstWord;
+    if (word_.size() < kWordChars) word_ += c;
+    return;
+  }
+  if (!word_.empty()) WordEnded();
+  if (phase_ == TPhase::Values) {
+    if (depth_ > 0) {
+      if (c == '(') {
+        ++depth_;
+      } else if (c == ')') {
+        --depth_;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote_ = c;
+        lex_ = TLex::Quoted;
+      }
+      return;
+    }
+    if (c == '(') {
+      ++rows_;
+      data_ = true;
+      depth_ = 1;
+    } else if (c == ';') {
+      phase_ = TPhase::Start;
+    } else if (c != ',' && !IsSpace(c)) {
+      odd_ = true;
+    }
+    return;
+  }
+  switch (c) {
+    case '-': lex_ = TLex::Dash; return;
+    case '/': lex_ = TLex::Slash; return;
+    case '#':
+      comment_.clear();
+      lex_ = TLex::LineComment;
+      return;
+    case ';':
+      // An INSERT without VALUES (one that selects) is no dump's.
+      if (phase_ == TPhase::Head) odd_ = true;
+      phase_ = TPhase::Start;
+      depth_ = 0;
+      return;
+    case '\'':
+    case '"':
+    case '`':
+      quote_ = c;
+      lex_ = TLex::Quoted;
+      break;
+    case '(': ++depth_; break;
+    case ')': --depth_; break;
+    default: break;
+  }
+  if (phase_ == TPhase::Start && !IsSpace(c)) phase_ = TPhase::Other;
+}
+
+void TDumpRowCounter::WordEnded() {
+  if (phase_ == TPhase::FirstWord)
+    phase_ = SameWord(word_, "INSERT") || SameWord(word_, "REPLACE") ? TPhase::Head : TPhase::Other;
+  else if (phase_ == TPhase::Head && depth_ == 0 && (SameWord(word_, "VALUES") || SameWord(word_, "VALUE")))
+    phase_ = TPhase::Values;
+  word_.clear();
+}
+
+TDumpFileRows::TDumpFileRows(const AnsiString& dumpFile) : osName_(detail::ToOsName(dumpFile)) {}
+
+TDumpFileRows::~TDumpFileRows() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TDumpFileRows::CatchUp() { Read(kMostPerCatchUp); }
+
+void TDumpFileRows::Read(std::int64_t most) {
+  if (failed_) return;
+  if (fd_ < 0) fd_ = ::open(osName_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  char buffer[1 << 16];
+  for (std::int64_t left = most; left > 0;) {
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed_ = true;
+    if (n <= 0) return;
+    read_ += n;
+    left -= n;
+    counter_.Feed(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The file read must be the one the name leads to, to its end: one cut back
+// or put in its place meanwhile was counted from other bytes.
+std::optional<std::int64_t> TDumpFileRows::Finish() {
+  Read(std::numeric_limits<std::int64_t>::max());
+  struct stat held {}, named {};
+  if (failed_ || fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(osName_.c_str(), &named) != 0) return std::nullopt;
+  if (held.st_dev != named.st_dev || held.st_ino != named.st_ino || held.st_size != read_) return std::nullopt;
+  return counter_.Rows();
+}
