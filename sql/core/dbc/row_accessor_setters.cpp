@@ -134,7 +134,7 @@ void TZRowAccessor::StoreText(int columnIndex, const AnsiString& value) {
     case stLong: return StoreInteger(columnIndex, ParseInteger(value, type == stLong));
     case stFloat:
     case stDouble:
-    case stBigDecimal: return StoreFloat(columnIndex, SqlStrToFloatDef(value, 0));
+    case stBigDecimal: return StoreFloat(columnIndex, ParseNumber(value));
     case stString: return StoreString(columnIndex, value.data(), value.size());
     case stUnicodeString: return StoreUnicodeString(columnIndex, AnsiToWide(value));
     case stBytes: return StoreBytes(columnIndex, StrToBytes(value));
