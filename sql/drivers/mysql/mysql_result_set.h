@@ -79,8 +79,9 @@ public:
   // Writes the current row into a fresh row buffer of a cache laid out by
   // columns: numbers, texts and dates straight from the row's texts, every
   // other value through the getters, so each value is the one the getters
-  // give.
-  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns);
+  // give. A value refused by name is marked so in the row and its refusal
+  // kept in refusals: the row stays, with its other values.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
   // The rows a stored result holds; 0 for a streamed one, which cannot know.
   int StoredRowCount() const { return useResult_ ? 0 : LastRowNo; }
 
@@ -163,6 +164,9 @@ private:
     TZSqlDayMemo Day;  // the day of the column's last moment
   };
   void PlanStore(const TZRowAccessor& dest, const TZColumnInfoList& columns);
+  // Stores the text of column i (0-based) of the current row as the plan says.
+  void StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
+                  const TZRowAccessor::TZRowSlots& slots);
   std::vector<TZStoreStep> storePlan_;
   // The row layout (the accessor's column types) the plan was made for.
   const TZSQLType* planTypes_ = nullptr;

@@ -24,7 +24,8 @@
 
 namespace {
 
-// kUnread: the rows cannot be read exactly, and the query refuses them.
+// kUnread: a value of the rows cannot be read exactly: it is refused by
+// name when read, and so is a change of its row.
 enum class Outcome { kRowTwo, kRefused, kUnread };
 enum class Reach { kNext, kPrior, kLocate };
 
@@ -160,8 +161,11 @@ protected:
       case Reach::kLocate: EXPECT_TRUE(query->LocateRecords(c.locateField, Variant(c.locateValue), 0)); break;
     }
     std::string error = ChangeCurrentRow(query, edit);
-    if (cached) {
+    // A row holding a value refused is refused already as it is changed.
+    if (cached && c.outcome != Outcome::kUnread) {
       EXPECT_EQ(error, "");
+    }
+    if (cached && error.empty()) {
       error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
       if (!error.empty()) query->CancelUpdates();
     }
@@ -209,11 +213,10 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
                 }
               }
               if (c.outcome == Outcome::kUnread) {
-                // The first row (the real "x?") is read first, and the bytes
-                // of row 2 are sent as it is.
-                EXPECT_EQ(ErrorOf<Exception>([&] { Change(c, edit, reach, cached); }),
+                // The bytes of row 2 are sent as the real "x?" of row 1 is.
+                EXPECT_EQ(Change(c, edit, reach, cached),
                           Format(SZColumnSentAlike,
-                                 {"x?", c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
+                                 {"x?", c.columns[0], "2", c.columns[0], "kalmir." + table, c.charset}));
                 EXPECT_EQ(Rows(c), before);
                 continue;
               }
@@ -251,8 +254,12 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
                  c.charset + ", n INT); INSERT INTO rq VALUES (1,'x?',1),(2,_" + c.charset + " " + c.bytes + ",1),(3,'y?',1);");
       const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;")));
       for (const char* k : {"1", "2"}) {
-        EXPECT_EQ(ErrorOf<Exception>([&] { Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k); }),
-                  Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset}));
+        Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k);
+        const AnsiString refusal = Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset});
+        EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("s")->ValueAsString(); }), refusal);
+        EXPECT_EQ(query->FieldNamed("n")->ValueAsInteger(), 1);
+        EXPECT_EQ(ChangeCurrentRow(query, true), refusal);
+        EXPECT_EQ(ChangeCurrentRow(query, false), refusal);
         query->Close();
       }
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);
