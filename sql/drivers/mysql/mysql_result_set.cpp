@@ -231,8 +231,8 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   TZTextOrigin& origin = origins_.emplace_back();
   const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
   // A streamed result keeps the session busy: it cannot be asked then.
-  if (text && !useResult_ && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
-    origin.State = TZTextOrigin::TState::Unknown;
+  if (text && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
+    origin.State = useResult_ ? TZTextOrigin::TState::Streamed : TZTextOrigin::TState::Unknown;
     origin.Database = ResultName(source.Database);
     origin.Table = ResultName(source.Table);
     origin.Column = ResultName(source.Column);
@@ -383,6 +383,13 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
 
 void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
   TZTextOrigin& origin = origins_[columnIndex - 1];
+  if (origin.State == TZTextOrigin::TState::Streamed) {
+    // Only a cache asks: its rows can be edited, and a row condition built
+    // from a "?" that stands for other bytes would name another row.
+    const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
+    throw EZSQLException(Format(SZStreamedQuestionMark, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
+                                                         origin.Column, origin.Name()}));
+  }
   if (origin.State == TZTextOrigin::TState::Unknown) ListSentAlike(origin);
   if (origin.State != TZTextOrigin::TState::Lossy || origin.SentAlike.find(text) == origin.SentAlike.end()) return;
   const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
@@ -439,7 +446,10 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   // Binary values may hold NUL bytes: the library's length is the truth.
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
   const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
-  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)
+  // The getters of a streamed result give its texts as the server sends them.
+  const TZTextOrigin::TState state = origins_[columnIndex - 1].State;
+  if (state != TZTextOrigin::TState::None && state != TZTextOrigin::TState::Streamed &&
+      result.find('?') != std::string_view::npos)
     CheckSentAlike(columnIndex, result);
   return result;
 }

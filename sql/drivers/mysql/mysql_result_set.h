@@ -18,6 +18,9 @@
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
+inline constexpr char SZStreamedQuestionMark[] =
+    "The value \"%s\" of column %s in row %s cannot be read exactly into a cache: while the rows of a streamed"
+    " result come, the server cannot be asked whether column %s of table %s sends other bytes as \"?\" as well";
 inline constexpr char SZColumnSentAlike[] =
     "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
     " character in its character set %s, which the server sends as \"?\" as well";
@@ -124,7 +127,9 @@ private:
     // None: nothing to check (no table's text, a character set with a
     // character for every value, a column sending no bytes as "?", a table
     // the session cannot name: a derived one).
-    enum class TState : std::uint8_t { None, Unknown, Lossy };
+    // Streamed: a table's text in a streamed result, whose session cannot
+    // be asked while the rows come.
+    enum class TState : std::uint8_t { None, Unknown, Lossy, Streamed };
     TState State = TState::None;
     AnsiString Database, Table, Column;  // as the program names them
     AnsiString Charset;  // of the table's column, once Lossy

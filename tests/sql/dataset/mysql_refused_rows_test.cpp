@@ -7,6 +7,7 @@
 #include "platform/rtl/format.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/row_lines.h"
 
 namespace {
 
@@ -132,6 +133,42 @@ TEST_P(MySQLRefusedRowsTest, AnEditOfTheRowIsExactOrRefusedByName) {
       EXPECT_EQ(TableRows(), expected);
     }
   }
+}
+
+// A streamed result made updatable cannot ask, while its rows come, whether
+// a text holding "?" stands for other bytes: such a text is refused by name,
+// its row kept, and a change that would look the row up by it is refused
+// with the table as it was. Read only, the stream gives the text as sent.
+TEST_P(MySQLRefusedRowsTest, AStreamedResultMadeUpdatableRefusesAQuestionMarkItCannotCheck) {
+  Client("DROP TABLE IF EXISTS ds_streamed; CREATE TABLE ds_streamed (s VARCHAR(5) CHARACTER SET cp1250, n INT);"
+         " INSERT INTO ds_streamed VALUES ('a', 1), (_cp1250 X'7881', 1), ('x?', 1), ('z', 1);");
+  const std::string before = Client("SELECT HEX(s), n FROM ds_streamed");
+  query->Properties()->Add("useresult=true");
+  Open("SELECT s, n FROM ds_streamed");
+  std::vector<AnsiString> texts;
+  for (query->First(); !query->Eof(); query->Next()) {
+    const int row = query->RecordNumber();
+    const AnsiString refusal =
+        Format(SZStreamedQuestionMark, {"x?", "s", std::to_string(row), "s", "kalmir.ds_streamed"});
+    const AnsiString error = ErrorOf<Exception>([&] { texts.push_back(query->FieldNamed("s")->ValueAsString()); });
+    if (row == 2 || row == 3) EXPECT_EQ(error, refusal);
+    else EXPECT_EQ(error, "");
+    EXPECT_EQ(query->FieldNamed("n")->ValueAsInteger(), 1);
+  }
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"a", "z"}));
+  query->First();
+  query->Next();
+  EXPECT_EQ(ChangeCurrentRow(query, true), Format(SZStreamedQuestionMark, {"x?", "s", "2", "s", "kalmir.ds_streamed"}));
+  // The delete of a streamed result's keyless row has no comparable column.
+  EXPECT_EQ(ChangeCurrentRow(query, false), "Cannot identify the row: no key or comparable column for the WHERE clause");
+  EXPECT_EQ(Client("SELECT HEX(s), n FROM ds_streamed"), before);
+  query->Close();
+  query->SetReadOnly(true);
+  query->SetUniDirectional(true);
+  Open("SELECT s, n FROM ds_streamed");
+  texts.clear();
+  for (; !query->Eof(); query->Next()) texts.push_back(query->FieldNamed("s")->ValueAsString());
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"a", "x?", "x?", "z"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLRefusedRowsTest, ::testing::Bool(),
