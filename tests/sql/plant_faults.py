@@ -49,7 +49,7 @@ SENT_QUESTION_MARKS = (["test_dataset_mysql", "test_mysql_statements"],
                        "MySQLRowIdentityTest\\.|MySQLResultSet.AQuestionMarkSent")
 # A row holding a value refused by name, kept with its other values.
 REFUSED_ROWS = (["test_dataset_mysql", "test_mysql_statements"],
-                "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest\\.|MySQLDeadEnds.EnumFlags")
+                "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest.ATextOther|MySQLDeadEnds.EnumFlags")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
