@@ -60,6 +60,10 @@ protected:
       for (int read = 0; read < 2; ++read) {
         EXPECT_EQ(ErrorOf<Exception>([&] { (void)v->ValueAsString(); }), refusal);
         EXPECT_EQ(ErrorOf<Exception>([&] { (void)v->IsNull(); }), refusal);
+        // A moment field reads its record's slot itself.
+        if (v->DataType() == ftDateTime) {
+          EXPECT_EQ(ErrorOf<Exception>([&] { (void)v->ValueAsDateTime(); }), refusal);
+        }
       }
       EXPECT_EQ(dataset->FieldNamed("o")->ValueAsInteger(), 30);
     };
@@ -151,8 +155,7 @@ TEST_P(MySQLRefusedRowsTest, AStreamedResultMadeUpdatableRefusesAQuestionMarkItC
     const AnsiString refusal =
         Format(SZStreamedQuestionMark, {"x?", "s", std::to_string(row), "s", "kalmir.ds_streamed"});
     const AnsiString error = ErrorOf<Exception>([&] { texts.push_back(query->FieldNamed("s")->ValueAsString()); });
-    if (row == 2 || row == 3) EXPECT_EQ(error, refusal);
-    else EXPECT_EQ(error, "");
+    EXPECT_EQ(error, row == 2 || row == 3 ? refusal : AnsiString());
     EXPECT_EQ(query->FieldNamed("n")->ValueAsInteger(), 1);
   }
   EXPECT_EQ(texts, (std::vector<AnsiString>{"a", "z"}));
