@@ -373,6 +373,7 @@ inline const char* TField::BrowsedValue(bool& isNull) const {
   const char* record = dataSet_->BrowsedRecord();
   if (!record) return nullptr;
   const char* slot = record + browsedSlot_;
+  if (static_cast<unsigned char>(*slot) > kSlotNullMarks) return nullptr;
   isNull = *slot != 0;
   return slot + 1;
 }

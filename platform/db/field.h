@@ -14,6 +14,11 @@
 class TDataSet;
 class TStream;
 
+// The null bytes a record slot holds for a value or none (0, and the
+// dataset's marks of a null up to this one); a higher one marks a slot that
+// holds no answer.
+inline constexpr unsigned char kSlotNullMarks = 2;
+
 class TField : public TComponent {
 public:
   using TFieldNotifyEvent = std::function<void(TField* sender)>;
@@ -135,6 +140,8 @@ private:
   bool validating_ = false;
   // Where the value's null byte lies in each record buffer of the dataset,
   // when the dataset keeps the value there in its plain form; -1 otherwise.
+  // A null byte above kSlotNullMarks says the slot holds no answer (a value
+  // the dataset refused): the field asks the dataset then.
   int browsedSlot_ = -1;
   const void* validateBuffer_ = nullptr;
   bool validateNative_ = true;

@@ -132,7 +132,7 @@ void TZAbstractRODataset::FireNewRecord() {
 void TZAbstractRODataset::CloseAfterFailedRefresh() {
   // The record buffers were laid out by the accessor that the refresh
   // dropped; one made from the same fields gives them back.
-  if (!rowAccessor_) rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
+  if (!rowAccessor_) MakeRowAccessor();
   try {
     Close();
   } catch (...) {

@@ -16,6 +16,7 @@
 #include "sql/core/expr/expression.h"
 #include "sql/core/messages.h"
 #include "sql/core/parsesql/generic_sql_tokenizer.h"
+#include "sql/core/sql_exception.h"
 #include "sql/dataset/dataset_error.h"
 
 namespace {
@@ -112,6 +113,18 @@ TField* FieldOfToken(const TDataSet* dataSet, const TZToken& token) {
 TZTokenList FieldListTokens(const AnsiString& text) {
   return SharedSQLTokenizer()->TokenizeBufferToList(text, toSkipWhitespaces | toSkipEOF | toUnifyNumbers |
                                                               toDecodeStrings);
+}
+
+// The column read, or, where the result refuses its value, marked refused
+// with its refusal kept: the rest of the row is still read.
+void ReadColumnOrRefusal(IZResultSet* resultSet, const TZColumnCopy& c, TZRowAccessor* accessor,
+                         TZRowRefusals& refusals) {
+  try {
+    ReadColumn(resultSet, c.column, c.type, accessor, c.index);
+  } catch (const EZSQLException& refusal) {
+    accessor->MarkRefused(c.index);
+    refusals.Add(accessor->RowBuffer()->Index, c.index, refusal.Message());
+  }
 }
 
 }  // namespace
@@ -268,7 +281,7 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
 }
 
 void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, TZRowAccessor* rowAccessor,
-                          const TZSlotCopySource& slots) {
+                          TZRowRefusals& refusals, const TZSlotCopySource& slots) {
   TZRowBuffer* dest = rowAccessor->RowBuffer();
   dest->Index = resultSet->GetRow();
   // Slots only from the planned cache, while it keeps the planned layout
@@ -277,9 +290,15 @@ void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, 
   if (slots.resultSet == resultSet && slots.cache->RowLayout() == slots.layout)
     source = slots.layout->RowBuffer();
   for (const TZColumnCopy& c : columns) {
-    if (!source || c.sourceOffset < 0) ReadColumn(resultSet, c.column, c.type, rowAccessor, c.index);
-    else if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);
+    if (!source || c.sourceOffset < 0) {
+      ReadColumnOrRefusal(resultSet, c, rowAccessor, refusals);
+      continue;
+    }
+    if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);
     else if (c.bytes) std::memcpy(dest->Columns() + c.destOffset, source->Columns() + c.sourceOffset, c.bytes);
+    // A refused value (its mark copied with the run of slots it lies in) is
+    // read through the result too, which raises its refusal to keep.
+    if (source->Columns()[c.sourceOffset] == kRefusedByte) ReadColumnOrRefusal(resultSet, c, rowAccessor, refusals);
   }
 }
 

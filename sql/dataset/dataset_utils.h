@@ -20,6 +20,7 @@ class TField;
 class TFields;
 class TZColumnInfoList;
 class TZRowAccessor;
+class TZRowRefusals;
 
 Ref<IZTokenizer> SharedSQLTokenizer();
 
@@ -79,9 +80,10 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
 // Copies the result set's current row into the accessor's current buffer,
 // each column read by its field's type, or as bytes where slots planned
 // from the same source and layout allow. The buffer's Index becomes the row
-// number.
+// number. A value the result refuses is marked refused in the buffer and
+// its refusal kept in refusals by that number: the other columns are read.
 void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, TZRowAccessor* rowAccessor,
-                          const TZSlotCopySource& slots = {});
+                          TZRowRefusals& refusals, const TZSlotCopySource& slots = {});
 
 // Writes the data fields' accessor columns into the result set's current row
 // with its updaters; a null column becomes UpdateNull.

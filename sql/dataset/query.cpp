@@ -149,7 +149,7 @@ void TZAbstractDataset::CancelRecordData() {
   if (!cachedResultSet_ || !buffer || currentPosition_ < 1 || State() != dsEdit) return;
   MoveToCurrentRow();
   rowAccessor_->SetRowBuffer(buffer);
-  ReadRowFromResultSet(cachedResultSet_.get(), rowCopyList_, rowAccessor_.get());
+  ReadRowFromResultSet(cachedResultSet_.get(), rowCopyList_, rowAccessor_.get(), refusals_);
 }
 
 void TZAbstractDataset::PostRecordData() {

@@ -217,7 +217,7 @@ void TZAbstractRODataset::OpenCursorData() {
     }
     BindFields(true);
     MarkTextFieldKinds(Fields(), *resultSet_->GetMetadata());
-    rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
+    MakeRowAccessor();
     CheckRecordFits();
     OfferBrowsedSlots();
     oldValuesBuffer_ = reinterpret_cast<TZRowBuffer*>(AcquireRecordBuffer());
@@ -246,6 +246,10 @@ void TZAbstractRODataset::CheckRecordFits() {
   for (int i = 1; i <= metadata->GetColumnCount() && table.empty(); ++i) table = metadata->GetTableName(i);
   throw EZDatabaseError(Format(SZRecordTooWide, {table.empty() ? AnsiString("the query") : table, size, widest}));
 }
+
+// A field reads a slot's null byte itself: the marks of a null are its
+// null marks, and a refused value is one it leaves to the dataset.
+static_assert(kNullByte <= kSlotNullMarks && kAssignedNullByte <= kSlotNullMarks && kRefusedByte > kSlotNullMarks);
 
 void TZAbstractRODataset::OfferBrowsedSlots() {
   // The accessor lays out one column per field, in the fields' order.
@@ -310,6 +314,7 @@ void TZAbstractRODataset::CloseCursorData() {
     }
   }
   rowAccessor_.reset();
+  refusals_.Clear();
   BindFields(false);
   if (!refreshInProgress_ && DefaultFields()) DestroyFields();
   rowList_.clear();
@@ -341,6 +346,11 @@ TZAbstractRODataset::ScratchRecord::ScratchRecord(TZAbstractRODataset* dataset)
     : dataset_(dataset), buffer_(dataset->AcquireRecordBuffer()) {}
 
 TZAbstractRODataset::ScratchRecord::~ScratchRecord() { dataset_->ReleaseRecordBuffer(buffer_); }
+
+void TZAbstractRODataset::MakeRowAccessor() {
+  rowAccessor_ = std::make_unique<TZRowAccessor>(*FieldsToColumnInfos(Fields()));
+  rowAccessor_->SetRefusals(&refusals_);
+}
 
 int TZAbstractRODataset::RecordBufferSize() { return rowAccessor_ ? rowAccessor_->RowSize() : kRowHeaderSize; }
 
@@ -484,7 +494,7 @@ void TZAbstractRODataset::ApplyFilterText(const AnsiString& text) {
 void TZAbstractRODataset::ReadRecord(TZRowBuffer* buffer, int rowNo) {
   if (resultSet_->GetRow() != rowNo) resultSet_->MoveAbsolute(rowNo);
   rowAccessor_->SetRowBuffer(buffer);
-  ReadRowFromResultSet(resultSet_.get(), rowCopyList_, rowAccessor_.get(), slotCopies_);
+  ReadRowFromResultSet(resultSet_.get(), rowCopyList_, rowAccessor_.get(), refusals_, slotCopies_);
   buffer->Index = rowNo;
   buffer->BookmarkFlag = bfCurrent;
   ComputeCalcFields(reinterpret_cast<char*>(buffer));
@@ -605,7 +615,7 @@ TZRowBuffer* TZAbstractRODataset::ValuesBuffer() {
   if (State() == dsOldValue)
     if (Ref<IZCachedResultSet> cached = Query<IZCachedResultSet>(resultSet_)) cached->MoveToInitialRow();
   rowAccessor_->SetRowBuffer(buffer);
-  ReadRowFromResultSet(resultSet_.get(), rowCopyList_, rowAccessor_.get(), slotCopies_);
+  ReadRowFromResultSet(resultSet_.get(), rowCopyList_, rowAccessor_.get(), refusals_, slotCopies_);
   buffer->Index = rowNo;
   resultSet_->MoveToCurrentRow();
   return buffer;

@@ -12,6 +12,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/params.h"
 #include "sql/core/dbc/interfaces.h"
+#include "sql/core/dbc/row_refusals.h"
 #include "sql/core/expr/execution_stack.h"
 #include "sql/dataset/dataset_utils.h"
 #include "sql/dataset/sql_strings.h"
@@ -250,12 +251,17 @@ protected:
   int BeginFieldStore(TField* field);
   void EndFieldStore(TField* field);
   void SQLTextChanged();
+  // A fresh accessor over the fields, raising the refusals kept.
+  void MakeRowAccessor();
 
   bool requestLive_ = false;
   std::vector<int> rowList_;
   int currentPosition_ = 0;
   int fetchCount_ = 0;
   std::unique_ptr<TZRowAccessor> rowAccessor_;
+  // The values the result refused in the records read, by row number: such
+  // a row is kept, its refused field raising on every read.
+  TZRowRefusals refusals_;
   TZFieldLookupTable fieldLookupTable_;
   TZRowCopyList rowCopyList_;
   TZSlotCopySource slotCopies_;

@@ -55,6 +55,9 @@ ROW_ORACLE = (["test_dataset_mysql"], "MySQLRowOracle")
 EVERY_READ = (["test_dataset_mysql_values"], "MySQLValueKindsTest.EveryValueOfEveryType")
 # Wide texts: parameters bound as wide strings, cached results updated by them.
 WIDE_WRITES = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter|EveryValueUpdatedInACachedResult")
+# A row holding a value refused by name, kept with its other values.
+REFUSED_ROWS = (["test_dataset_mysql", "test_mysql_statements"],
+                "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest.ATextOther|MySQLDeadEnds.EnumFlags")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -262,8 +265,8 @@ FAULTS = [
      (["test_sqlcore_rows", "test_mysql_statements", "test_dataset_mysql"],
       "RowTexts|RowConversions|OneRow|MySQLResultSet.TextsHoldingNul|MySQLZeroBytes")),
     ("the direct slot store cuts at a zero byte", "sql/drivers/mysql/mysql_result_set.cpp",
-     "        TZRowAccessor::StoreFittingText(slot, text, length);",
-     "        TZRowAccessor::StoreFittingText(slot, text, strnlen(text, length));",
+     "return TZRowAccessor::StoreFittingText(slot, text, length);",
+     "return TZRowAccessor::StoreFittingText(slot, text, strnlen(text, length));",
      (["test_mysql_statements", "test_dataset_mysql"], "MySQLResultSet.TextsHoldingNul|MySQLZeroBytes")),
     ("an edit posts a text cut at its zero byte", "sql/dataset/dataset_utils.cpp",
      "resultSet->UpdateString(column, accessor->GetString(index, isNull));",
@@ -298,8 +301,8 @@ FAULTS = [
      "TZRowAccessor::StoreOwnType(slot, static_cast<double>(static_cast<float>(ColumnFloatOrZero(text, length))));",
      (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
     ("store plan: a MySQL text cached one byte short", "sql/drivers/mysql/mysql_result_set.cpp",
-     "        TZRowAccessor::StoreFittingText(slot, text, length);",
-     "        TZRowAccessor::StoreFittingText(slot, text, length - (length > 0));",
+     "return TZRowAccessor::StoreFittingText(slot, text, length);",
+     "return TZRowAccessor::StoreFittingText(slot, text, length - (length > 0));",
      (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
     # The judge's own plumbing: a client kept running must not lose what it printed.
     ("the kept client's last line of a script is lost", "tests/fixtures/mariadb/client_session.h",
@@ -455,10 +458,25 @@ FAULTS = [
      "sql/drivers/mysql/mysql_result_set.cpp", '{"utf8mb4", "utf8mb3", "utf8", "ucs2",', '{"cp1250", "big5", "utf8mb4", "utf8mb3", "utf8", "ucs2",',
      SENT_QUESTION_MARKS),
     ("rows stored into a cache skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
-     "      CheckSentAlike(i + 1, {text, length});\n", "      (void)0;\n", SENT_QUESTION_MARKS),
+     "    CheckSentAlike(i + 1, {text, length});\n", "    (void)0;\n", SENT_QUESTION_MARKS),
     ("the getters skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
-     "  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)\n",
+     "  if (state != TZTextOrigin::TState::None && state != TZTextOrigin::TState::Streamed &&\n"
+     "      result.find('?') != std::string_view::npos)\n",
      "  if (false)\n", SENT_QUESTION_MARKS),
+    ("a streamed result made updatable caches a \"?\" it cannot check", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (origin.State == TZTextOrigin::TState::Streamed) {\n", "  if (origin.State == TZTextOrigin::TState::Streamed) {\n    return;\n",
+     (["test_dataset_mysql"], "MySQLRefusedRows")),
+    ("a row holding a refused value is dropped from its cache", "sql/drivers/mysql/mysql_result_set.cpp",
+     "      dest.MarkRefused(i + 1);\n", "      throw;\n", REFUSED_ROWS),
+    ("a refused value in a cache row reads as NULL", "sql/core/dbc/row_accessor.h",
+     "    if (mark == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);\n", "", REFUSED_ROWS),
+    ("a field reads the slot of a refused value as NULL", "platform/db/dataset.h",
+     "  if (static_cast<unsigned char>(*slot) > kSlotNullMarks) return nullptr;\n", "", REFUSED_ROWS),
+    ("a record stops at a value its result refuses", "sql/dataset/dataset_utils.cpp",
+     "    accessor->MarkRefused(c.index);\n", "    throw;\n", REFUSED_ROWS),
+    ("a refused value at the start of a run of slots leaves the run uncopied", "sql/dataset/dataset_utils.cpp",
+     "    if (!source || c.sourceOffset < 0) {\n",
+     "    if (!source || c.sourceOffset < 0 || source->Columns()[c.sourceOffset] == kRefusedByte) {\n", REFUSED_ROWS),
     ("own-type read: the entries without the one for no column", "sql/core/dbc/row_accessor.cpp",
      "  readSlots_.push_back({0, 0, stUnknown, false});\n", "",
      (["test_sqlcore_cached"], "CachedResultSet.OwnTypeReadsKeepEveryGettersRules")),

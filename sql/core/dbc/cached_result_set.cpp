@@ -87,6 +87,7 @@ void TZAbstractCachedResultSet::Open() {
   RowAccessor = std::make_unique<TZRowAccessor>(ColumnsInfo);
   OldRowAccessor = std::make_unique<TZRowAccessor>(ColumnsInfo);
   NewRowAccessor = std::make_unique<TZRowAccessor>(ColumnsInfo);
+  ShareRefusals();
   RowPool = std::make_unique<TZRowPool>(RowAccessor->RowSize());
   UpdatedRow = NewRow();
   InsertedRow = NewRow();
@@ -121,6 +122,10 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
     accessor->SetRowBuffer(copy);
     RowAccessor->SetRowBuffer(row);
     for (int i = 0; i < accessor->ColumnCount(); ++i) {
+      if (RowAccessor->IsRefused(i + 1)) {
+        accessor->MarkRefused(i + 1);
+        continue;
+      }
       const std::uint8_t* from = row->Columns() + old.ColumnOffsets()[i];
       std::uint8_t* to = copy->Columns() + accessor->ColumnOffsets()[i];
       if (accessor->ColumnTypes()[i] == old.ColumnTypes()[i]) {
@@ -153,6 +158,7 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
   RowAccessor = std::move(accessor);
   OldRowAccessor = std::make_unique<TZRowAccessor>(ColumnsInfo);
   NewRowAccessor = std::make_unique<TZRowAccessor>(ColumnsInfo);
+  ShareRefusals();
   RowPool = std::move(pool);
   SelectedRow = newSelected;
 }
@@ -180,6 +186,12 @@ void TZAbstractCachedResultSet::Close() {
   RowAccessor.reset();
   OldRowAccessor.reset();
   NewRowAccessor.reset();
+  Refusals.Clear();
+}
+
+void TZAbstractCachedResultSet::ShareRefusals() {
+  for (TZRowAccessor* accessor : {RowAccessor.get(), OldRowAccessor.get(), NewRowAccessor.get()})
+    accessor->SetRefusals(&Refusals);
 }
 
 // --- checks -------------------------------------------------------------------

@@ -203,6 +203,8 @@ protected:
   // bytes wider or a text become a stream. Every row keeps its values. Only
   // while no change is pending, as a fetch does before a longer value.
   void ChangeColumns(const TZColumnInfoList& columns);
+  // The accessors raise the refusals kept in Refusals.
+  void ShareRefusals();
 
   bool CachedUpdates = false;
   TZRowList RowsList;
@@ -215,6 +217,9 @@ protected:
   std::unique_ptr<TZRowAccessor> NewRowAccessor;
   std::unique_ptr<TZRowAccessor> OldRowAccessor;
   std::unique_ptr<TZRowPool> RowPool;
+  // The values the native result refused as its rows were read, by row
+  // Index: such a row stays, its refused column raising on every read.
+  TZRowRefusals Refusals;
   int NextRowIndex = 0;
   Ref<IZCachedResolver> Resolver;
   Ref<IZCachedResolver> NativeResolver;
@@ -311,7 +316,14 @@ public:
   }
 
 protected:
-  void StoreNativeRow() { native_->StoreRow(*RowAccessor, ColumnsInfo); }
+  // A cursor that keeps a row with a refused value marks the value and
+  // hands its refusal to Refusals.
+  void StoreNativeRow() {
+    if constexpr (requires { native_->StoreRow(*RowAccessor, ColumnsInfo, Refusals); })
+      native_->StoreRow(*RowAccessor, ColumnsInfo, Refusals);
+    else
+      native_->StoreRow(*RowAccessor, ColumnsInfo);
+  }
 
   Ref<Native> native_;
 };

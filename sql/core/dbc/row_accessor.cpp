@@ -327,6 +327,22 @@ void TZRowAccessor::SetNotNull(int columnIndex) {
   *null = 0;
 }
 
+void TZRowAccessor::MarkRefused(int columnIndex) {
+  SetNull(columnIndex);  // lets go of a held text or blob first
+  *NullByte(rowBuffer_, columnIndex) = kRefusedByte;
+}
+
+bool TZRowAccessor::IsRefused(int columnIndex) const {
+  CheckColumnIndex(columnIndex);
+  return *NullByte(rowBuffer_, columnIndex) == kRefusedByte;
+}
+
+void TZRowAccessor::RaiseRefused(const TZRowBuffer* buffer, int columnIndex) const {
+  const AnsiString& name = columnNames_[columnIndex - 1];
+  if (refusals_) refusals_->Raise(buffer->Index, columnIndex, name);
+  throw EZSQLException(Format(SZRefusedColumnValue, {name}));
+}
+
 // --- Comparison ------------------------------------------------------------------
 
 int TZRowAccessor::CompareBuffers(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2,
@@ -336,6 +352,8 @@ int TZRowAccessor::CompareBuffers(const TZRowBuffer* buffer1, const TZRowBuffer*
   for (std::size_t k = 0; k < columnIndices.size(); k++) {
     int column = columnIndices[k];
     CheckIndexRange(column);
+    if (*NullByte(buffer1, column) == kRefusedByte) RaiseRefused(buffer1, column);
+    if (*NullByte(buffer2, column) == kRefusedByte) RaiseRefused(buffer2, column);
     bool null1 = *NullByte(buffer1, column) != 0;
     bool null2 = *NullByte(buffer2, column) != 0;
     if (null1 && null2) continue;

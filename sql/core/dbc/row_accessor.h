@@ -18,6 +18,7 @@
 #include "platform/rtl/objects.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/dbc/row_buffer.h"
+#include "sql/core/dbc/row_refusals.h"
 
 class TStream;
 class TZColumnInfoList;
@@ -125,6 +126,12 @@ public:
   bool IsAssigned(int columnIndex) const;
   // A null stream column becomes a non-null column without a blob.
   void SetNotNull(int columnIndex);
+  // The column holds a value the result refused: every read of it raises
+  // that refusal again (kept in the refusals given, by the buffer's Index);
+  // a setter gives it a value.
+  void MarkRefused(int columnIndex);
+  bool IsRefused(int columnIndex) const;
+  void SetRefusals(const TZRowRefusals* refusals) { refusals_ = refusals; }
   // The column's first data byte; inline, as a dataset reads each field so.
   std::uint8_t* GetColumnData(int columnIndex, bool& isNull) const {
     CheckColumnConversion(columnIndex, stString);
@@ -181,6 +188,7 @@ public:
     const TZReadSlot* read = ReadSlot(columnIndex, type);
     if (!read) return false;
     const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
+    if (*slot == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
     isNull = *slot != 0;
     value = T{};
     if (!isNull) std::memcpy(&value, slot + 1, sizeof value);
@@ -193,6 +201,7 @@ public:
     const TZReadSlot* read = ReadSlot(columnIndex, stString);
     if (!read) return false;
     const std::uint8_t* slot = rowBuffer_->Columns() + read->Offset;
+    if (*slot == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
     isNull = *slot != 0;
     if (isNull) value = std::string_view();
     else if (const TZHeldText* held = read->AnyLength ? HeldText(slot + 1) : nullptr) value = held->Text;
@@ -421,7 +430,12 @@ private:
   // A value longer than the column's slot is refused by name, never cut.
   void CheckFits(int columnIndex, std::size_t length, std::size_t precision) const;
   [[noreturn]] void RaiseHoldsZero(int columnIndex) const;
-  bool IsNullByte(int columnIndex) const { return *NullByte(rowBuffer_, columnIndex) != 0; }
+  bool IsNullByte(int columnIndex) const {
+    const std::uint8_t mark = *NullByte(rowBuffer_, columnIndex);
+    if (mark == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
+    return mark != 0;
+  }
+  [[noreturn]] void RaiseRefused(const TZRowBuffer* buffer, int columnIndex) const;
   void ReleaseBlobs(TZRowBuffer* buffer);
   void CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest);
   int CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2, int columnIndex) const;
@@ -460,6 +474,7 @@ private:
   std::vector<int> columnLengths_;
   std::vector<int> columnOffsets_;
   TZRowBuffer* rowBuffer_ = nullptr;
+  const TZRowRefusals* refusals_ = nullptr;
   std::vector<bool> columnAnyLength_;
   // By column index from 1 (see the constructor).
   std::vector<TZReadSlot> readSlots_;

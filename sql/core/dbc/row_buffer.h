@@ -41,4 +41,7 @@ inline constexpr int kRowHeaderSize = 6;
 // field never assigned, which the column's default fills.
 inline constexpr std::uint8_t kNullByte = 1;
 inline constexpr std::uint8_t kAssignedNullByte = 2;
+// A column whose value the result refused as it read the row holds
+// kRefusedByte: no value, and every read of it raises the refusal again.
+inline constexpr std::uint8_t kRefusedByte = 3;
 static_assert(sizeof(TZRowBuffer) == kRowHeaderSize);

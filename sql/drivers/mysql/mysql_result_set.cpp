@@ -231,8 +231,8 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   TZTextOrigin& origin = origins_.emplace_back();
   const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
   // A streamed result keeps the session busy: it cannot be asked then.
-  if (text && !useResult_ && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
-    origin.State = TZTextOrigin::TState::Unknown;
+  if (text && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
+    origin.State = useResult_ ? TZTextOrigin::TState::Streamed : TZTextOrigin::TState::Unknown;
     origin.Database = ResultName(source.Database);
     origin.Table = ResultName(source.Table);
     origin.Column = ResultName(source.Column);
@@ -314,7 +314,7 @@ void TZMySQLResultSet::PlanStore(const TZRowAccessor& dest, const TZColumnInfoLi
   planTypes_ = rowTypes;
 }
 
-void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns) {
+void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
   if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
   const TZSQLType* rowTypes = dest.ColumnTypes().data();
   if (rowTypes != planTypes_ || storePlan_.size() != static_cast<std::size_t>(columns.Count()))
@@ -326,36 +326,41 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
     const char* text = rowHandle_[i];
     // The fresh row is null already.
     if (!text) continue;
-    TZStoreStep& step = storePlan_[i];
-    std::size_t length = lengths ? lengths[i] : std::strlen(text);
-    if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length))
-      CheckSentAlike(i + 1, {text, length});
-    if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
-    std::uint8_t* slot = slots.Slot(i);
-    switch (step.Kind) {
-      case TZStoreKind::Integer: TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length)); continue;
-      case TZStoreKind::Long:
-        TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length));
-        continue;
-      case TZStoreKind::Double:
-        TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length)));
-        continue;
-      case TZStoreKind::Text:
-        if (length > static_cast<std::size_t>(slots.Lengths[i] - TZRowAccessor::kTextSlotExtra)) break;
-        TZRowAccessor::StoreFittingText(slot, text, length);
-        continue;
-      case TZStoreKind::Moment:
-        if (TDateTime moment = 0; TryColumnTimestamp(text, length, moment, &step.Day)) {
-          TZRowAccessor::StoreOwnType(slot, moment);
-          continue;
-        }
-        break;
-      case TZStoreKind::General: break;
+    try {
+      StoreValue(i, text, lengths ? lengths[i] : std::strlen(text), dest, slots);
+    } catch (const EZSQLException& refusal) {
+      // The row stays in the result: only this value is refused, again
+      // each time it is read.
+      dest.MarkRefused(i + 1);
+      refusals.Add(dest.RowBuffer()->Index, i + 1, refusal.Message());
     }
-    // Any other value is read by the getters, which refuse by name what the
-    // column cannot hold.
-    if (!StoreColumnText(text, length, dest, i + 1, step.Type)) CopyResultSetColumn(*this, i + 1, dest, i + 1, step.Type);
   }
+}
+
+void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
+                                  const TZRowAccessor::TZRowSlots& slots) {
+  TZStoreStep& step = storePlan_[i];
+  if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length))
+    CheckSentAlike(i + 1, {text, length});
+  if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
+  std::uint8_t* slot = slots.Slot(i);
+  switch (step.Kind) {
+    case TZStoreKind::Integer: return TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length));
+    case TZStoreKind::Long: return TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length));
+    case TZStoreKind::Double:
+      return TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length)));
+    case TZStoreKind::Text:
+      if (length > static_cast<std::size_t>(slots.Lengths[i] - TZRowAccessor::kTextSlotExtra)) break;
+      return TZRowAccessor::StoreFittingText(slot, text, length);
+    case TZStoreKind::Moment:
+      if (TDateTime moment = 0; TryColumnTimestamp(text, length, moment, &step.Day))
+        return TZRowAccessor::StoreOwnType(slot, moment);
+      break;
+    case TZStoreKind::General: break;
+  }
+  // Any other value is read by the getters, which refuse by name what the
+  // column cannot hold.
+  if (!StoreColumnText(text, length, dest, i + 1, step.Type)) CopyResultSetColumn(*this, i + 1, dest, i + 1, step.Type);
 }
 
 // --- values
@@ -378,6 +383,13 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
 
 void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
   TZTextOrigin& origin = origins_[columnIndex - 1];
+  if (origin.State == TZTextOrigin::TState::Streamed) {
+    // Only a cache asks: its rows can be edited, and a row condition built
+    // from a "?" that stands for other bytes would name another row.
+    const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
+    throw EZSQLException(Format(SZStreamedQuestionMark, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
+                                                         origin.Column, origin.Name()}));
+  }
   if (origin.State == TZTextOrigin::TState::Unknown) ListSentAlike(origin);
   if (origin.State != TZTextOrigin::TState::Lossy || origin.SentAlike.find(text) == origin.SentAlike.end()) return;
   const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
@@ -434,7 +446,10 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   // Binary values may hold NUL bytes: the library's length is the truth.
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
   const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
-  if (origins_[columnIndex - 1].State != TZTextOrigin::TState::None && result.find('?') != std::string_view::npos)
+  // The getters of a streamed result give its texts as the server sends them.
+  const TZTextOrigin::TState state = origins_[columnIndex - 1].State;
+  if (state != TZTextOrigin::TState::None && state != TZTextOrigin::TState::Streamed &&
+      result.find('?') != std::string_view::npos)
     CheckSentAlike(columnIndex, result);
   return result;
 }

@@ -18,6 +18,9 @@
 #include "sql/core/sysutils.h"
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
+inline constexpr char SZStreamedQuestionMark[] =
+    "The value \"%s\" of column %s in row %s cannot be read exactly into a cache: while the rows of a streamed"
+    " result come, the server cannot be asked whether column %s of table %s sends other bytes as \"?\" as well";
 inline constexpr char SZColumnSentAlike[] =
     "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
     " character in its character set %s, which the server sends as \"?\" as well";
@@ -79,8 +82,9 @@ public:
   // Writes the current row into a fresh row buffer of a cache laid out by
   // columns: numbers, texts and dates straight from the row's texts, every
   // other value through the getters, so each value is the one the getters
-  // give.
-  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns);
+  // give. A value refused by name is marked so in the row and its refusal
+  // kept in refusals: the row stays, with its other values.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
   // The rows a stored result holds; 0 for a streamed one, which cannot know.
   int StoredRowCount() const { return useResult_ ? 0 : LastRowNo; }
 
@@ -123,7 +127,9 @@ private:
     // None: nothing to check (no table's text, a character set with a
     // character for every value, a column sending no bytes as "?", a table
     // the session cannot name: a derived one).
-    enum class TState : std::uint8_t { None, Unknown, Lossy };
+    // Streamed: a table's text in a streamed result, whose session cannot
+    // be asked while the rows come.
+    enum class TState : std::uint8_t { None, Unknown, Lossy, Streamed };
     TState State = TState::None;
     AnsiString Database, Table, Column;  // as the program names them
     AnsiString Charset;  // of the table's column, once Lossy
@@ -163,6 +169,9 @@ private:
     TZSqlDayMemo Day;  // the day of the column's last moment
   };
   void PlanStore(const TZRowAccessor& dest, const TZColumnInfoList& columns);
+  // Stores the text of column i (0-based) of the current row as the plan says.
+  void StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
+                  const TZRowAccessor::TZRowSlots& slots);
   std::vector<TZStoreStep> storePlan_;
   // The row layout (the accessor's column types) the plan was made for.
   const TZSQLType* planTypes_ = nullptr;

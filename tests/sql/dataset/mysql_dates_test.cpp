@@ -12,7 +12,7 @@ namespace {
 class MySQLDatesTest : public MySQLDatasetTest {};
 
 // A date that no date value holds (zero, a zero part, year 0, a day the
-// calendar lacks) stops the reading by name; it is never NULL, so it is
+// calendar lacks) is refused by name when read; it is never NULL, so it is
 // never posted as NULL either.
 TEST_F(MySQLDatesTest, DatesNoFieldHoldsAreRefusedByName) {
   for (const char* date : {"0000-00-00", "2024-02-00", "0000-07-14", "2024-02-30"}) {
@@ -21,8 +21,10 @@ TEST_F(MySQLDatesTest, DatesNoFieldHoldsAreRefusedByName) {
                        " CREATE TABLE ds_dates (id INT PRIMARY KEY, d DATE NOT NULL, o INT);"
                        " INSERT INTO ds_dates VALUES (1, '") + date + "', 0);");
     query->Close();
-    EXPECT_EQ(ErrorOf<Exception>([&] { Open("select id, d, o from ds_dates"); }),
+    Open("select id, d, o from ds_dates");
+    EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("d")->ValueAsDateTime(); }),
               AnsiString("The value '") + date + "' of column d is not a date that a field can hold");
+
     EXPECT_EQ(Client("select d, o from ds_dates"), std::string(date) + "\t0\n");
   }
 }

@@ -149,10 +149,10 @@ TEST_F(MySQLDeadEndsTest, EnumFlagsComeBackAsThemselves) {
             "1\tN\ty\t1\tN\n2\tN\tn\t1\tY\n3\tNULL\tNULL\t1\tNULL\n");
   Client("SET SESSION sql_mode = ''; INSERT INTO ds_flags VALUES (4, '', 'y', 0, 'N');");
   EXPECT_EQ(Client("select id, f from ds_flags where id = 4"), "4\t\n");
-  EXPECT_EQ(ErrorOf<Exception>([&] {
-              Open("select id, f from ds_flags order by id");
-              query->Last();
-            }),
+  Open("select id, f from ds_flags order by id");
+  query->Last();
+  EXPECT_EQ(query->FieldNamed("id")->ValueAsInteger(), 4);
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("f")->ValueAsBoolean(); }),
             "The value '' of column f is not a flag that a field can hold");
 }
 

@@ -25,7 +25,8 @@
 
 namespace {
 
-// kUnread: the rows cannot be read exactly, and the query refuses them.
+// kUnread: a value of the rows cannot be read exactly: it is refused by
+// name when read, and so is a change of its row.
 enum class Outcome { kRowTwo, kRefused, kUnread };
 enum class Reach { kNext, kPrior, kLocate };
 
@@ -46,7 +47,7 @@ struct RowCase {
   // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
   const char* comparedByKey = nullptr;
-  // kUnread: the character set the refusal names, and the text of row 1,
+  // kUnread: the character set the refusal names, and the text of row 2,
   // which the server sends alike for other bytes.
   const char* charset = nullptr;
   const char* sentAlike = "x?";
@@ -172,8 +173,11 @@ protected:
       case Reach::kLocate: EXPECT_TRUE(query->LocateRecords(c.locateField, Variant(c.locateValue), 0)); break;
     }
     std::string error = ChangeCurrentRow(query, edit);
-    if (cached) {
+    // A row holding a value refused is refused already as it is changed.
+    if (cached && c.outcome != Outcome::kUnread) {
       EXPECT_EQ(error, "");
+    }
+    if (cached && error.empty()) {
       error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
       if (!error.empty()) query->CancelUpdates();
     }
@@ -221,11 +225,11 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
                 }
               }
               if (c.outcome == Outcome::kUnread) {
-                // Row 1 is read first, and other bytes of the column are
-                // sent as its text is.
-                EXPECT_EQ(ErrorOf<Exception>([&] { Change(c, edit, reach, cached); }),
+                // Row 2 holds a text that other bytes of the column are
+                // sent as, so the row cannot be told apart.
+                EXPECT_EQ(Change(c, edit, reach, cached),
                           Format(SZColumnSentAlike,
-                                 {c.sentAlike, c.columns[0], "1", c.columns[0], "kalmir." + table, c.charset}));
+                                 {c.sentAlike, c.columns[0], "2", c.columns[0], "kalmir." + table, c.charset}));
                 EXPECT_EQ(Rows(c), before);
                 continue;
               }
@@ -263,8 +267,12 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
                  c.charset + ", n INT); INSERT INTO rq VALUES (1,'x?',1),(2,_" + c.charset + " " + c.bytes + ",1),(3,'y?',1);");
       const std::vector<std::string> before = Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;")));
       for (const char* k : {"1", "2"}) {
-        EXPECT_EQ(ErrorOf<Exception>([&] { Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k); }),
-                  Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset}));
+        Open(AnsiString("SELECT s, n FROM rq WHERE k=") + k);
+        const AnsiString refusal = Format(SZColumnSentAlike, {"x?", "s", "1", "s", "kalmir.rq", c.charset});
+        EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("s")->ValueAsString(); }), refusal);
+        EXPECT_EQ(query->FieldNamed("n")->ValueAsInteger(), 1);
+        EXPECT_EQ(ChangeCurrentRow(query, true), refusal);
+        EXPECT_EQ(ChangeCurrentRow(query, false), refusal);
         query->Close();
       }
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);

@@ -161,7 +161,18 @@ TEST(MySQLResultSet, DatesNoValueHoldsAreRefusedByName) {
     Ref<IZStatement> cachedStatement = connection->CreateStatement();
     cachedStatement->SetResultSetConcurrency(rcUpdatable);
     Ref<IZResultSet> cached = cachedStatement->ExecuteQuery("SELECT id, d, t, dt FROM rs_dates");
-    EXPECT_EQ(ErrorOf<EZSQLException>([&] { cached->Next(); }), expected);
+    // The cache keeps the row: its refused value is refused on every read,
+    // the others read.
+    ASSERT_TRUE(cached->Next());
+    for (int read = 0; read < 2; ++read) {
+      EXPECT_EQ(ErrorOf<EZSQLException>([&] { column == 2 ? cached->GetDate(2) : cached->GetTimestamp(4); }), expected);
+      EXPECT_EQ(ErrorOf<EZSQLException>([&] { cached->IsNull(column); }), expected);
+    }
+    EXPECT_EQ(cached->GetInt(1), 1);
+    EXPECT_EQ(cached->GetTime(3), 0);
+    EXPECT_FALSE(cached->Next());
+    EXPECT_TRUE(cached->Previous());
+    EXPECT_EQ(ErrorOf<EZSQLException>([&] { cached->GetString(column); }), expected);
   }
 }
 
