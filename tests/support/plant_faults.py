@@ -88,6 +88,8 @@ def main(script, faults, targets=None):
     if not (BUILD / "build.ninja").exists() and subprocess.run(CONFIGURE, capture_output=True).returncode != 0:
         sys.exit("plant_faults: the build could not be configured")
     chosen = [f for f in faults if only in f[0]]
+    if not chosen:
+        sys.exit(f"plant_faults: no fault's name holds {only!r}")
     lines, caught = [], 0
     for number, fault in enumerate(chosen, 1):
         line, noticed = _plant(fault, targets)
