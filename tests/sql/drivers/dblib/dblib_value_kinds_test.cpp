@@ -62,12 +62,6 @@ public:
     return Shortest(static_cast<float>(std::strtod(printed.c_str(), nullptr)));
   }
 
-  // Judged one by one, an empty text reads as NULL, and a row found by it
-  // is not found.
-  std::string OpenReadFault(const Column& column, const std::optional<std::string>& value) const override {
-    return column.kind == Kind::kText && value && value->empty() ? "an empty text reads as NULL" : "";
-  }
-
   // name @i gives value i as its output @v; the responder keeps its
   // procedures itself, so the session makes it.
   bool MakeOutputRoutine(const std::string& name, const Column& column) override {
