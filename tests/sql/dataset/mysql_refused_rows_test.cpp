@@ -25,7 +25,7 @@ struct RefusalCase {
   const char* message;
 };
 
-const RefusalCase kCases[] = {
+const RefusalCase kRefusals[] = {
     {"zero date", "DATE", "'0000-00-00'", false, true,
      "The value '0000-00-00' of column v is not a date that a field can hold"},
     {"zero day", "DATETIME", "'2024-02-00 10:11:12'", false, true,
@@ -77,7 +77,7 @@ protected:
 
 TEST_P(MySQLRefusedRowsTest, ARowWithARefusedValueStaysWithItsOtherFields) {
   const bool cp1250 = GetParam();
-  for (const RefusalCase& c : kCases) {
+  for (const RefusalCase& c : kRefusals) {
     if (c.cp1250Only && !cp1250) continue;
     MakeTable(c);
     const int tableRows = std::stoi(Client(Format("SELECT COUNT(*) FROM %s", {kTable})));
@@ -110,7 +110,7 @@ TEST_P(MySQLRefusedRowsTest, ARowWithARefusedValueStaysWithItsOtherFields) {
 // with the table as it was; the rows around it edit as usual.
 TEST_P(MySQLRefusedRowsTest, AnEditOfTheRowIsExactOrRefusedByName) {
   const bool cp1250 = GetParam();
-  for (const RefusalCase& c : kCases) {
+  for (const RefusalCase& c : kRefusals) {
     if (c.cp1250Only && !cp1250) continue;
     for (bool keyed : {true, false})
     for (TZUpdateMode mode : {umUpdateChanged, umUpdateAll}) {
