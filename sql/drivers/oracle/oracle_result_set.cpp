@@ -256,12 +256,12 @@ bool TZOracleResultSet::GetBoolean(int columnIndex) {
 
 std::int8_t TZOracleResultSet::GetByte(int columnIndex) {
   CheckColumnConversion(columnIndex, stByte);
-  return static_cast<std::int8_t>(GetColumnAsInteger(columnIndex));
+  return CheckedNarrow<std::int8_t>(GetColumnAsInteger(columnIndex));
 }
 
 std::int16_t TZOracleResultSet::GetShort(int columnIndex) {
   CheckColumnConversion(columnIndex, stShort);
-  return static_cast<std::int16_t>(GetColumnAsInteger(columnIndex));
+  return CheckedNarrow<std::int16_t>(GetColumnAsInteger(columnIndex));
 }
 
 int TZOracleResultSet::GetInt(int columnIndex) {

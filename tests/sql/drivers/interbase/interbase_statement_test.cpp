@@ -69,6 +69,14 @@ TEST_F(InterbaseStatement, UpdateCountsAndWhatExecuteReports) {
   ASSERT_TRUE(statement->GetResultSet());
   ASSERT_TRUE(statement->GetResultSet()->Next());
   EXPECT_EQ(statement->GetResultSet()->GetInt(1), 4);
+  // A narrow getter refuses a number it cannot hold, never its low bits.
+  EXPECT_TRUE(statement->Execute(
+      "SELECT CAST(70000 AS BIGINT), CAST(-129 AS INTEGER), CAST(4294967296 AS BIGINT) FROM RDB$DATABASE"));
+  ASSERT_TRUE(statement->GetResultSet()->Next());
+  EXPECT_EQ(statement->GetResultSet()->GetInt(1), 70000);
+  EXPECT_THROW(statement->GetResultSet()->GetShort(1), Exception);
+  EXPECT_THROW(statement->GetResultSet()->GetByte(2), Exception);
+  EXPECT_THROW(statement->GetResultSet()->GetInt(3), Exception);
   EXPECT_TRUE(statement->Execute("SELECT NAME FROM EMP WHERE ID = 1 FOR UPDATE WITH LOCK"));
   ASSERT_TRUE(statement->GetResultSet());
   ASSERT_TRUE(statement->GetResultSet()->Next());

@@ -136,6 +136,12 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
   for (int size : sizes) {
     ASSERT_TRUE(rs->Next()) << size;
     EXPECT_EQ(rs->GetInt(1), size);
+    // A narrow getter refuses a number it cannot hold, never its low bits.
+    if (size > 127) {
+      EXPECT_THROW(rs->GetByte(1), ERangeError) << size;
+    } else {
+      EXPECT_EQ(rs->GetByte(1), size);
+    }
     EXPECT_EQ(rs->GetBlob(2)->GetString(), AnsiString(static_cast<std::size_t>(size), 'x')) << size;
   }
   EXPECT_FALSE(rs->Next());
