@@ -195,8 +195,16 @@ std::int64_t TZOracleResultSet::GetColumnAsInteger(int columnIndex) {
     case SQLT_FLT:
       value = ReadBuffer<double>(*variable);
       break;
-    default:
-      value = SqlStrToFloatDef(GetColumnAsString(columnIndex), 0);
+    default: {
+      // A text, such as a NUMBER of more digits than a double keeps, is read
+      // exactly: one that is no whole number or that 64 bits cannot hold is
+      // refused by name, never cut.
+      const AnsiString text = GetColumnAsString(columnIndex);
+      std::int64_t whole = 0;
+      if (!TryStrToDecimal(text, whole))
+        throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a 64-bit whole number")}));
+      return whole;
+    }
   }
   value = std::trunc(value);
   if (!(value >= -9.2233720368547758e18L && value < 9.2233720368547758e18L)) throw ERangeError(SRangeError);

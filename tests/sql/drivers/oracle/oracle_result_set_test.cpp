@@ -45,7 +45,8 @@ protected:
 
 // A NUMBER without precision (described with scale -127) is read as its
 // text, natively and cached: every one of its digits, never through a
-// double or as a whole number. The double keeps the texts as written.
+// double or as a whole number. GetLong gives a whole number 64 bits hold
+// and refuses any other by name. The double keeps the texts as written.
 TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
   ExecuteInSession(connection.get(), "CREATE TABLE n (x NUMBER)");
   const char* values[] = {"12345678901234567", "1234567890123.4567", "-0.00000000000000000000000000000000000001",
@@ -62,6 +63,15 @@ TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
     for (const char* value : values) {
       ASSERT_TRUE(rows->Next());
       EXPECT_EQ(rows->GetString(1), value);
+      if (value == values[0]) {
+        EXPECT_EQ(rows->GetLong(1), 12345678901234567);
+        continue;
+      }
+      try {
+        ADD_FAILURE() << value << " read as " << rows->GetLong(1);
+      } catch (const EZSQLException& e) {
+        EXPECT_NE(e.Message().find(value), AnsiString::npos) << e.Message();
+      }
     }
     EXPECT_FALSE(rows->Next());
   }
