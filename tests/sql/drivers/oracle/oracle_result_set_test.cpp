@@ -157,9 +157,10 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
   EXPECT_FALSE(rs->Next());
 }
 
-// A DATE keeps a moment to the second and drops a fraction without a word:
-// a posted moment with one is refused by name and changes nothing; a whole
-// second, and a TIMESTAMP's fraction, are stored as given.
+// A DATE keeps a moment to the second and drops a fraction without a word,
+// as the double does too: a moment with one, posted to a row or in a new
+// row, is refused by name and changes nothing; a whole second, and a
+// TIMESTAMP's fraction, are stored as given.
 TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE m (id NUMBER(10,0), d DATE, ts TIMESTAMP(6))");
   // The dictionary rows the server would answer for it.
@@ -183,7 +184,11 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   insert->SetTimestamp(1, second - 1.0 / 86400);
   insert->SetTimestamp(2, second - 1.0 / 86400);
   insert->ExecuteUpdatePrepared();
+  ExecuteInSession(connection.get(),
+                   "INSERT INTO m VALUES (2, '2024-02-29 13:05:08.5', '2024-02-29 13:05:08.500000000')");
   connection->Commit();
+  EXPECT_EQ(Outside("SELECT d || ' ' || ts FROM m WHERE id = 2"),
+            std::vector<std::string>{"2024-02-29 13:05:08.000000000 2024-02-29 13:05:08.500000000"});
   const struct {
     int column;
     TDateTime value;
@@ -204,7 +209,7 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
     rows->UpdateTimestamp(c.column, c.value);
     if (c.stored) {
       rows->UpdateRow();
-      EXPECT_EQ(Outside(std::string("SELECT ") + name + " FROM m"), std::vector<std::string>{c.stored});
+      EXPECT_EQ(Outside(std::string("SELECT ") + name + " FROM m WHERE id = 1"), std::vector<std::string>{c.stored});
       continue;
     }
     try {
@@ -216,6 +221,13 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
     }
     EXPECT_EQ(Outside("SELECT d FROM m"), before);
   }
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, d, ts FROM m");
+  rows->MoveToInsertRow();
+  rows->UpdateInt(1, 3);
+  rows->UpdateTimestamp(2, second + 0.5 / 86400);
+  EXPECT_THROW(rows->InsertRow(), EZSQLException);
+  EXPECT_EQ(Outside("SELECT count(*) FROM m"), std::vector<std::string>{"2"});
 }
 
 TEST_F(OracleResultSet, TheResolverCalculatesDefaultsOnDual) {
