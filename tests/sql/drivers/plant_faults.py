@@ -21,7 +21,7 @@ LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond|Cu
 # Moments no day number holds: ADO's reads on both ODBC drivers, a DATE's
 # dropped time of day on Firebird and the Oracle double.
 ADO_MOMENTS = (["test_ado_statements"], "AdoResultSet.MomentsNoDayNumberHolds")
-ORACLE_DATE = (["test_oracle"], "APostedFractionOfASecondADateWouldDrop")
+ORACLE_DATE = (["test_oracle", "test_oracle_values"], "APostedFractionOfASecondADateWouldDrop|AFieldPostedWithAFraction")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 # The round-trip and write oracles over the client doubles: every value read

@@ -187,6 +187,39 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
+// A DATE keeps a moment to the second: a field set to one with a fraction
+// is refused by name when posted, to an edited row or a new one, and the
+// file keeps what it held.
+TEST_F(OracleValueKindsTest, AFieldPostedWithAFractionADateWouldDropIsRefused) {
+  OraclePeer peer(connection, DatabasePath());
+  peer.CreateTable("fd", Stamps("DATE", {2024, 1, 1}, {2024, 12, 31}, 0), true);
+  const std::string held = "1|2024-02-29 13:05:08.000000000\n";
+  peer.Client("INSERT INTO fd VALUES (1, '2024-02-29 13:05:08.000000000', 0);");
+  const TDateTime moment = EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 8, 500);
+  std::unique_ptr<TZQuery, void (*)(TZQuery*)> query(new TZQuery(nullptr), [](TZQuery* q) { q->Free(); });
+  query->SetConnection(connection);
+  query->SQL().Add("SELECT id, v, other FROM fd");
+  query->Open();
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "new row" : "edited row");
+    if (append) {
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(2);
+    } else {
+      query->Edit();
+    }
+    query->FieldNamed("v")->SetValueAsDateTime(moment);
+    try {
+      query->Post();
+      ADD_FAILURE() << "posted";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("Column v: the moment 2024-02-29 13:05:08.5"), AnsiString::npos) << e.Message();
+      query->Cancel();
+    }
+    EXPECT_EQ(peer.Client("SELECT id, v FROM fd;"), held);
+  }
+}
+
 // Every value as a column's default, read from the dictionary and posted
 // with a row appended without the column; a test run takes two values of
 // every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column. The driver has no callable
