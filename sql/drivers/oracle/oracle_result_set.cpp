@@ -22,7 +22,11 @@ namespace {
 
 constexpr char kFetchRowLog[] = "FETCH ROW";
 constexpr ub4 kLobPieceSize = 1024;
-constexpr double kNanosecondsPerMicrosecond = 1000;
+constexpr ub4 kNanosecondsPerMicrosecond = 1000;
+// A TIMESTAMP(7) to (9) holds fractions a moment here, kept to the
+// microsecond, cannot.
+constexpr char kFinerThanMicrosecond[] =
+    "Column %s: the moment's fraction of a second .%.9d is finer than a microsecond and cannot be read exactly";
 
 void* StoredPointer(const TZSQLVar& variable) {
   void* pointer = nullptr;
@@ -243,7 +247,10 @@ TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
     if (plainDriver_->OCIDateTimeGetTime(environment, errorHandle_, value, &hour, &minute, &second, &fraction) ==
         OCI_SUCCESS) {
       // The fraction is in nanoseconds, kept to the microsecond.
-      const double micros = std::round(fraction / kNanosecondsPerMicrosecond);
+      if (fraction % kNanosecondsPerMicrosecond != 0)
+        throw EZSQLException(
+            Format(kFinerThanMicrosecond, {ColumnsInfo[columnIndex - 1].ColumnLabel, static_cast<int>(fraction)}));
+      const double micros = fraction / kNanosecondsPerMicrosecond;
       const TDateTime time = ((hour * 60 + minute) * 60 + second + micros / 1e6) / 86400;
       result = result < 0 ? result - time : result + time;
     }

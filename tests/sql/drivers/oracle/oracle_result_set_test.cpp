@@ -230,6 +230,33 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   EXPECT_EQ(Outside("SELECT count(*) FROM m"), std::vector<std::string>{"2"});
 }
 
+// A TIMESTAMP(9) reads to the microsecond a moment keeps; a fraction
+// finer than that is refused by name, natively and cached, never rounded.
+TEST_F(OracleResultSet, AFractionFinerThanAMicrosecondIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE ns (id NUMBER(10,0), ts TIMESTAMP(9))");
+  ExecuteInSession(connection.get(), "INSERT INTO ns VALUES (1, '2024-02-29 13:05:08.123456000'),"
+                                     " (2, '2024-02-29 13:05:08.123456789'), (3, '2024-02-29 23:59:59.999999001')");
+  const TDateTime micros = EncodeDate(2024, 2, 29) + (13 * 3600 + 5 * 60 + 8.123456) / 86400;
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT ts FROM ns WHERE id = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), SqlTimestampText(micros));
+    for (const char* fraction : {"123456789", "999999001"}) {
+      try {
+        rows = query->ExecuteQuery(Format("SELECT ts FROM ns WHERE ts LIKE '%%.%s'", {fraction}));
+        ASSERT_TRUE(rows->Next());
+        ADD_FAILURE() << "read as " << SqlTimestampText(rows->GetTimestamp(1));
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), Format("Column ts: the moment's fraction of a second .%s is finer than a microsecond"
+                                      " and cannot be read exactly", {fraction}));
+      }
+    }
+  }
+}
+
 TEST_F(OracleResultSet, TheResolverCalculatesDefaultsOnDual) {
   Ref<IZResultSet> rs = statement->ExecuteQuery("SELECT id FROM r");
   auto resolver = MakeRef<TZOracleCachedResolver>(statement, rs->GetMetadata());
