@@ -23,8 +23,8 @@ namespace {
 constexpr char kFetchRowLog[] = "FETCH ROW";
 constexpr ub4 kLobPieceSize = 1024;
 constexpr ub4 kNanosecondsPerMicrosecond = 1000;
-// A TIMESTAMP(7) to (9) holds fractions a moment here, kept to the
-// microsecond, cannot.
+// A TIMESTAMP(7) to (9) holds fractions finer than a moment here, which is
+// kept to the microsecond.
 constexpr char kFinerThanMicrosecond[] =
     "Column %s: the moment's fraction of a second .%.9d is finer than a microsecond and cannot be read exactly";
 

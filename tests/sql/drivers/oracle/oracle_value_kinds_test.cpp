@@ -37,7 +37,7 @@ std::vector<Column> Columns() {
       Decimals("NUMBER(10,2)", 10, 2, false),
       Decimals("NUMBER(15,4)", 15, 4, false),
       Decimals("NUMBER(30,4)", 30, 4, false),
-      // Without precision, as the dictionary has an INTEGER too.
+      // Without precision; the dictionary shows an INTEGER as NUMBER(*,0).
       Decimals("NUMBER(*,2)", 38, 2, false),
       Decimals("NUMBER(*,0)", 38, 0, false),
       Stamps("DATE", first, last, 0),
