@@ -22,7 +22,11 @@ namespace {
 
 constexpr char kFetchRowLog[] = "FETCH ROW";
 constexpr ub4 kLobPieceSize = 1024;
-constexpr double kNanosecondsPerMicrosecond = 1000;
+constexpr ub4 kNanosecondsPerMicrosecond = 1000;
+// A TIMESTAMP(7) to (9) holds fractions finer than a moment here, which is
+// kept to the microsecond.
+constexpr char kFinerThanMicrosecond[] =
+    "Column %s: the moment's fraction of a second .%.9d is finer than a microsecond and cannot be read exactly";
 
 void* StoredPointer(const TZSQLVar& variable) {
   void* pointer = nullptr;
@@ -195,8 +199,16 @@ std::int64_t TZOracleResultSet::GetColumnAsInteger(int columnIndex) {
     case SQLT_FLT:
       value = ReadBuffer<double>(*variable);
       break;
-    default:
-      value = SqlStrToFloatDef(GetColumnAsString(columnIndex), 0);
+    default: {
+      // A text, such as a NUMBER of more digits than a double keeps, is read
+      // exactly: one that is no whole number or that 64 bits cannot hold is
+      // refused by name, never cut.
+      const AnsiString text = GetColumnAsString(columnIndex);
+      std::int64_t whole = 0;
+      if (!TryStrToDecimal(text, whole))
+        throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a 64-bit whole number")}));
+      return whole;
+    }
   }
   value = std::trunc(value);
   if (!(value >= -9.2233720368547758e18L && value < 9.2233720368547758e18L)) throw ERangeError(SRangeError);
@@ -235,7 +247,10 @@ TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
     if (plainDriver_->OCIDateTimeGetTime(environment, errorHandle_, value, &hour, &minute, &second, &fraction) ==
         OCI_SUCCESS) {
       // The fraction is in nanoseconds, kept to the microsecond.
-      const double micros = std::round(fraction / kNanosecondsPerMicrosecond);
+      if (fraction % kNanosecondsPerMicrosecond != 0)
+        throw EZSQLException(
+            Format(kFinerThanMicrosecond, {ColumnsInfo[columnIndex - 1].ColumnLabel, static_cast<int>(fraction)}));
+      const double micros = fraction / kNanosecondsPerMicrosecond;
       const TDateTime time = ((hour * 60 + minute) * 60 + second + micros / 1e6) / 86400;
       result = result < 0 ? result - time : result + time;
     }

@@ -49,16 +49,18 @@ AnsiString ReadServerError(IZOraclePlainDriver* plainDriver, OCIError* errorHand
 // is carried as its text, so that no digit is lost.
 constexpr int kMaxDoubleDigits = 15;
 constexpr int kMaxLongDigits = 18;
+// The most digits a NUMBER holds, and so those of one of precision 0:
+// declared without one (NUMBER(*,2)), or an INTEGER in the dictionary.
+constexpr int kMaxNumberDigits = 38;
 // The text of a NUMBER without precision: 40 digits, a sign, a point and an
 // exponent such as "E-130", with room to spare.
 constexpr ub2 kAnyNumberTextSize = 64;
 
 TZSQLType NumberType(int precision, int scale) {
-  // A NUMBER without precision holds up to 38 digits at any scale: only its
-  // text keeps them all.
-  if (precision == 0 && scale == kOracleAnyScale) return stString;
+  // A NUMBER without precision (at any scale, -127 included) holds up to 38
+  // digits: only its text keeps them all.
+  if (precision == 0) precision = kMaxNumberDigits;
   if (scale != 0) return precision > kMaxDoubleDigits ? stString : stDouble;
-  if (precision == 0) return stLong;
   if (precision > kMaxLongDigits) return stString;
   if (precision <= 2) return stByte;
   if (precision <= 4) return stShort;
@@ -104,11 +106,7 @@ void DescribeOracleColumnType(TZSQLVar& variable) {
       variable.DataSize = kRowIdDataSize;
       break;
     case SQLT_NUM:
-      // A described value without precision and with a scale other than
-      // -127 (a NUMBER without precision) is a floating-point value.
-      variable.ColType = variable.Precision == 0 && variable.Scale != kOracleAnyScale
-                             ? stDouble
-                             : NumberType(variable.Precision, variable.Scale);
+      variable.ColType = NumberType(variable.Precision, variable.Scale);
       // Read as text: its digits, a sign, a leading zero and a point.
       if (variable.ColType == stString)
         variable.DataSize = variable.Precision == 0 ? kAnyNumberTextSize : static_cast<ub2>(variable.Precision + 3);

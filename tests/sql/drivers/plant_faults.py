@@ -21,7 +21,7 @@ LAST_HALF_MS = (["test_rtl_datetime", "test_interbase"], "LastHalfMillisecond|Cu
 # Moments no day number holds: ADO's reads on both ODBC drivers, a DATE's
 # dropped time of day on Firebird and the Oracle double.
 ADO_MOMENTS = (["test_ado_statements"], "AdoResultSet.MomentsNoDayNumberHolds")
-ORACLE_DATE = (["test_oracle"], "APostedFractionOfASecondADateWouldDrop")
+ORACLE_DATE = (["test_oracle", "test_oracle_values"], "APostedFractionOfASecondADateWouldDrop|AFieldPostedWithAFraction")
 ORACLE_NUMBER = (["test_oracle"], "ANumberWithoutPrecision|ColumnsMapTypes")
 TEXT_NUMBERS = (["test_sqlcore_rows", "test_asa"], "RowConversions|ASADecimalText")
 # The round-trip and write oracles over the client doubles: every value read
@@ -133,12 +133,24 @@ FAULTS = [
      "if (!TryStrToDecimal(text, value)) return 0;", TEXT_NUMBERS),
     # Exact numbers without precision (Oracle, read path and catalogue).
     ("Oracle: a NUMBER without precision read through a double", "sql/drivers/oracle/oracle_utils.cpp",
-     "variable.Precision == 0 && variable.Scale != kOracleAnyScale", "variable.Precision == 0", ORACLE_NUMBER),
-    ("Oracle: a NUMBER without precision in the catalogue as a whole number", "sql/drivers/oracle/oracle_metadata.cpp",
-     "query->IsNull(10) ? kOracleAnyScale : query->GetInt(10)", "query->GetInt(10)", ORACLE_NUMBER),
+     "  if (precision == 0) precision = kMaxNumberDigits;\n", "", ORACLE_NUMBER),
+    ("Oracle: a NUMBER without precision in the catalogue as a NUMBER(10)", "sql/drivers/oracle/oracle_metadata.cpp",
+     "OracleTypeNameToSQLType(typeName, query->GetInt(9), scale)",
+     "OracleTypeNameToSQLType(typeName, query->IsNull(9) ? 10 : query->GetInt(9), scale)", ORACLE_NUMBER),
     ("Oracle: a NUMBER without precision read as a text too short for 38 digits",
      "sql/drivers/oracle/oracle_utils.cpp", "constexpr ub2 kAnyNumberTextSize = 64;",
      "constexpr ub2 kAnyNumberTextSize = 22;", ORACLE_NUMBER),
+    ("Oracle: a NUMBER(*,s) read and written through a double", "sql/drivers/oracle/oracle_utils.cpp",
+     "  if (precision == 0) precision = kMaxNumberDigits;",
+     "  if (precision == 0 && scale <= 0) precision = kMaxNumberDigits;", ORACLE_VALUES),
+    ("Oracle: an INTEGER of the dictionary a 64-bit whole number", "sql/drivers/oracle/oracle_utils.cpp",
+     "  if (precision == 0) precision = kMaxNumberDigits;",
+     "  if (precision == 0 && scale == 0) return stLong;\n  if (precision == 0) precision = kMaxNumberDigits;",
+     ORACLE_VALUES),
+    ("Oracle: GetLong of a number's text cut to a 64-bit whole number", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      if (!TryStrToDecimal(text, whole))\n",
+     "      if (!TryStrToDecimal(text, whole)) return static_cast<std::int64_t>(SqlStrToFloatDef(text, 0));\n"
+     "      if (false)\n", ORACLE_NUMBER),
     ("ADO: a long text Windows-1250 lacks a character of read with '?'", "sql/drivers/ado/ado_utils.cpp",
      "  if (VarType(value) == varOleStr) return ExactAnsiText(value.AsWideString());\n", "",
      (["test_ado_statements"], "TextOutsideTheCodePage")),
@@ -160,8 +172,11 @@ FAULTS = [
      "      return FloatToSqlStr(ReadBuffer<double>(*variable));",
      "      return FloatToSqlStr(static_cast<float>(ReadBuffer<double>(*variable)));", ORACLE_VALUES),
     ("Oracle read: a moment's microseconds cut to milliseconds", "sql/drivers/oracle/oracle_result_set.cpp",
-     "const double micros = std::round(fraction / kNanosecondsPerMicrosecond);",
-     "const double micros = std::round(fraction / kNanosecondsPerMicrosecond / 1000) * 1000;", ORACLE_VALUES),
+     "const double micros = fraction / kNanosecondsPerMicrosecond;",
+     "const double micros = fraction / kNanosecondsPerMicrosecond / 1000 * 1000;", ORACLE_VALUES),
+    ("Oracle read: a TIMESTAMP(9)'s nanoseconds cut to the microsecond", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      if (fraction % kNanosecondsPerMicrosecond != 0)\n", "      if (false)\n",
+     (["test_oracle"], "AFractionFinerThanAMicrosecond")),
     ("Oracle read: a long value read in its first piece only", "sql/drivers/oracle/oracle_result_set.cpp",
      "    } while (amount >= kLobPieceSize);", "    } while (false);", ORACLE_VALUES),
     ("Oracle read: bytes cut at their first zero byte", "sql/drivers/oracle/oracle_result_set.cpp",
@@ -871,6 +886,9 @@ FAULTS += [
     ("moments: Firebird DATE parameter drops a time of day", "sql/drivers/interbase/interbase_params_sqlda.cpp",
      "  if ((Var(index).sqltype & ~1) == SQL_TYPE_DATE && !NullState(index) && value != std::trunc(value))",
      "  if (false)", FIREBIRD_ROUNDING),
+    ("moments: the Oracle double keeps a DATE's fraction of a second",
+     "tests/fixtures/oracle/oci_double_statement.cpp", "  return KeepDatesToTheSecond(db, written);",
+     "  return true;", ORACLE_DATE),
     ("moments: Oracle DATE posted with a fraction of a second", "sql/core/dbc/generic_resolver.cpp",
      "  if (KeepsWholeSeconds(column) && SqlMomentParts(value).microsecond != 0)",
      "  if (KeepsWholeSeconds(column) && false)", ORACLE_DATE),

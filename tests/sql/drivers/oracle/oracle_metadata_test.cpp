@@ -155,10 +155,11 @@ TEST_F(OracleMetadata, ColumnsMapTypesAndNullability) {
                   {"SAL", stDouble, 2, 1, "YES"},
                   {"NAME", stString, 0, 1, "YES"},
                   {"HIRED", stTimestamp, 6, 1, "YES"},
-                  // A NUMBER without precision keeps its digits as text;
-                  // an INTEGER (no precision, scale 0) is a whole number.
+                  // A NUMBER without precision keeps its digits as text,
+                  // and so does an INTEGER (no precision, scale 0), whose
+                  // 38 digits no 64-bit number holds.
                   {"AMOUNT", stString, 0, 1, "YES"},
-                  {"QTY", stLong, 0, 1, "YES"}};
+                  {"QTY", stString, 0, 1, "YES"}};
   for (const auto& column : expected) {
     ASSERT_TRUE(rs->Next());
     EXPECT_EQ(rs->GetString(4), column.name);

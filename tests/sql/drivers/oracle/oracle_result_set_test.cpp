@@ -45,7 +45,8 @@ protected:
 
 // A NUMBER without precision (described with scale -127) is read as its
 // text, natively and cached: every one of its digits, never through a
-// double or as a whole number. The double keeps the texts as written.
+// double or as a whole number. GetLong gives a whole number 64 bits hold
+// and refuses any other by name. The double keeps the texts as written.
 TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
   ExecuteInSession(connection.get(), "CREATE TABLE n (x NUMBER)");
   const char* values[] = {"12345678901234567", "1234567890123.4567", "-0.00000000000000000000000000000000000001",
@@ -62,6 +63,15 @@ TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
     for (const char* value : values) {
       ASSERT_TRUE(rows->Next());
       EXPECT_EQ(rows->GetString(1), value);
+      if (value == values[0]) {
+        EXPECT_EQ(rows->GetLong(1), 12345678901234567);
+        continue;
+      }
+      try {
+        ADD_FAILURE() << value << " read as " << rows->GetLong(1);
+      } catch (const EZSQLException& e) {
+        EXPECT_NE(e.Message().find(value), AnsiString::npos) << e.Message();
+      }
     }
     EXPECT_FALSE(rows->Next());
   }
@@ -147,9 +157,10 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
   EXPECT_FALSE(rs->Next());
 }
 
-// A DATE keeps a moment to the second and drops a fraction without a word:
-// a posted moment with one is refused by name and changes nothing; a whole
-// second, and a TIMESTAMP's fraction, are stored as given.
+// A DATE keeps a moment to the second and drops a fraction without a word,
+// as the double does too: a moment with one, posted to a row or in a new
+// row, is refused by name and changes nothing; a whole second, and a
+// TIMESTAMP's fraction, are stored as given.
 TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE m (id NUMBER(10,0), d DATE, ts TIMESTAMP(6))");
   // The dictionary rows the server would answer for it.
@@ -173,7 +184,11 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   insert->SetTimestamp(1, second - 1.0 / 86400);
   insert->SetTimestamp(2, second - 1.0 / 86400);
   insert->ExecuteUpdatePrepared();
+  ExecuteInSession(connection.get(),
+                   "INSERT INTO m VALUES (2, '2024-02-29 13:05:08.5', '2024-02-29 13:05:08.500000000')");
   connection->Commit();
+  EXPECT_EQ(Outside("SELECT d || ' ' || ts FROM m WHERE id = 2"),
+            std::vector<std::string>{"2024-02-29 13:05:08.000000000 2024-02-29 13:05:08.500000000"});
   const struct {
     int column;
     TDateTime value;
@@ -194,7 +209,7 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
     rows->UpdateTimestamp(c.column, c.value);
     if (c.stored) {
       rows->UpdateRow();
-      EXPECT_EQ(Outside(std::string("SELECT ") + name + " FROM m"), std::vector<std::string>{c.stored});
+      EXPECT_EQ(Outside(std::string("SELECT ") + name + " FROM m WHERE id = 1"), std::vector<std::string>{c.stored});
       continue;
     }
     try {
@@ -205,6 +220,40 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
                                  " has a fraction of a second, which the column does not keep");
     }
     EXPECT_EQ(Outside("SELECT d FROM m"), before);
+  }
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, d, ts FROM m");
+  rows->MoveToInsertRow();
+  rows->UpdateInt(1, 3);
+  rows->UpdateTimestamp(2, second + 0.5 / 86400);
+  EXPECT_THROW(rows->InsertRow(), EZSQLException);
+  EXPECT_EQ(Outside("SELECT count(*) FROM m"), std::vector<std::string>{"2"});
+}
+
+// A TIMESTAMP(9) reads to the microsecond a moment keeps; a fraction
+// finer than that is refused by name, natively and cached, never rounded.
+TEST_F(OracleResultSet, AFractionFinerThanAMicrosecondIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE ns (id NUMBER(10,0), ts TIMESTAMP(9))");
+  ExecuteInSession(connection.get(), "INSERT INTO ns VALUES (1, '2024-02-29 13:05:08.123456000'),"
+                                     " (2, '2024-02-29 13:05:08.123456789'), (3, '2024-02-29 23:59:59.999999001')");
+  const TDateTime micros = EncodeDate(2024, 2, 29) + (13 * 3600 + 5 * 60 + 8.123456) / 86400;
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT ts FROM ns WHERE id = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), SqlTimestampText(micros));
+    for (const char* fraction : {"123456789", "999999001"}) {
+      try {
+        rows = query->ExecuteQuery(Format("SELECT ts FROM ns WHERE ts LIKE '%%.%s'", {fraction}));
+        ASSERT_TRUE(rows->Next());
+        ADD_FAILURE() << "read as " << SqlTimestampText(rows->GetTimestamp(1));
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), Format("Column ts: the moment's fraction of a second .%s is finer than a microsecond"
+                                      " and cannot be read exactly", {fraction}));
+      }
+    }
   }
 }
 

@@ -282,12 +282,14 @@ TEST(OracleTypeMaps, CatalogueTypeNames) {
       {"BLOB", 0, 0, stBinaryStream},    {"RAW", 0, 0, stBinaryStream},       {"LONG RAW", 0, 0, stBinaryStream},
       {"CLOB", 0, 0, stAsciiStream},     {"LONG", 0, 0, stAsciiStream},       {"NCLOB", 0, 0, stUnicodeStream},
       {"TIMESTAMP(6)", 0, 0, stTimestamp}, {"timestamp with time zone", 0, 0, stTimestamp},
-      {"NUMBER", 10, 2, stDouble},       {"NUMBER", 0, 0, stLong}, {"NUMBER", 0, -127, stString},            {"NUMBER", 2, 0, stByte},
+      {"NUMBER", 10, 2, stDouble},       {"NUMBER", 0, -127, stString},       {"NUMBER", 2, 0, stByte},
       {"NUMBER", 4, 0, stShort},         {"NUMBER", 5, 0, stInteger},         {"NUMBER", 9, 0, stInteger},
       {"NUMBER", 10, 0, stLong},         {"XMLTYPE", 0, 0, stUnknown},        {"", 0, 0, stUnknown},
       // Beyond what a double or a 64-bit integer keeps: the text.
       {"NUMBER", 15, 4, stDouble},       {"NUMBER", 16, 2, stString},         {"NUMBER", 18, 0, stLong},
       {"NUMBER", 19, 0, stString},
+      // No precision: 38 digits, an INTEGER (scale 0) and a NUMBER(*,2) alike.
+      {"NUMBER", 0, 0, stString},        {"NUMBER", 0, 2, stString},
   };
   for (const auto& c : cases)
     EXPECT_EQ(OracleTypeNameToSQLType(c.name, c.precision, c.scale), c.expected) << c.name << " " << c.precision;
@@ -303,11 +305,13 @@ TEST(OracleTypeMaps, DescribedColumnTypes) {
     ub2 dataSize;
   } cases[] = {
       {1, 0, 0, stString, 0, 50},     {96, 0, 0, stString, 0, 50},     {155, 0, 0, stString, 0, 50},
-      {11, 0, 0, stString, 0, 20},    {104, 0, 0, stString, 0, 20},    {2, 0, 0, stDouble, 0, 50},
+      {11, 0, 0, stString, 0, 20},    {104, 0, 0, stString, 0, 20},    {2, 0, 0, stString, 0, 64},
       {2, 8, 2, stDouble, 0, 50},     {2, 2, 0, stByte, 0, 50},        {2, 4, 0, stShort, 0, 50},
       {2, 9, 0, stInteger, 0, 50},    {2, 10, 0, stLong, 0, 50},       {3, 0, 0, stInteger, 0, 50},
       {29, 0, 0, stInteger, 0, 50},   {8, 0, 0, stAsciiStream, 0, 50}, {94, 0, 0, stAsciiStream, 0, 50},
       {2, 16, 2, stString, 0, 19},    {2, 38, 0, stString, 0, 41},     {2, 18, 0, stLong, 0, 50},
+      // Precision 0 at a scale of its own (NUMBER(*,2)) holds 38 digits too.
+      {2, 0, 2, stString, 0, 64},     {2, 0, -127, stString, 0, 64},
       {12, 0, 0, stTimestamp, 0, 50}, {184, 0, 0, stDate, 0, 50},      {185, 0, 0, stTime, 0, 50},
       {186, 0, 0, stTime, 0, 50},     {187, 0, 0, stTimestamp, 0, 50}, {232, 0, 0, stTimestamp, 0, 50},
       {23, 0, 0, stBinaryStream, 0, 50}, {24, 0, 0, stBinaryStream, 0, 50},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "sql/dataset/connection.h"
@@ -36,6 +37,9 @@ std::vector<Column> Columns() {
       Decimals("NUMBER(10,2)", 10, 2, false),
       Decimals("NUMBER(15,4)", 15, 4, false),
       Decimals("NUMBER(30,4)", 30, 4, false),
+      // Without precision; the dictionary shows an INTEGER as NUMBER(*,0).
+      Decimals("NUMBER(*,2)", 38, 2, false),
+      Decimals("NUMBER(*,0)", 38, 0, false),
       Stamps("DATE", first, last, 0),
       Stamps("TIMESTAMP", first, last, 6),
       Texts("VARCHAR2(20)", 20),
@@ -70,21 +74,26 @@ public:
   // server keeps names in capitals.
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
     const std::string name = Upper(table);
-    const TypeParts v = PartsOf(column.type);
-    // A type without numbers (a NUMBER without precision) has neither precision nor scale.
-    auto row = [&name](int position, const std::string& column, const TypeParts& type) {
-      const std::string numbers = type.size ? std::to_string(type.size) + ", " + std::to_string(type.scale) : "NULL, NULL";
-      return "('', '" + name + "', '" + column + "', '" + type.name + "', 22, " + numbers + ", 'Y', NULL, " +
+    // A type without numbers (a NUMBER without precision) has neither
+    // precision nor scale; NUMBER(*,s) has its scale alone.
+    auto row = [&name](int position, const std::string& column, const std::string& type) {
+      const TypeParts parts = PartsOf(type);
+      int scale = 0;
+      const bool scaleAlone = std::sscanf(type.c_str() + parts.name.size(), "(*,%d)", &scale) == 1;
+      const std::string numbers = scaleAlone ? "NULL, " + std::to_string(scale)
+                                  : parts.size ? std::to_string(parts.size) + ", " + std::to_string(parts.scale)
+                                               : "NULL, NULL";
+      return "('', '" + name + "', '" + column + "', '" + parts.name + "', 22, " + numbers + ", 'Y', NULL, " +
              std::to_string(position) + ")";
     };
     const std::string index = "'SYS_" + name + "'";
     Client("ATTACH '" + file_ + "-sys' AS SYS;" + kDictionary + "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " +
-           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + StoredType(column) +
+           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + Declared(column) +
            ", other NUMBER(10,0)); DELETE FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME = '" + name +
            "'; DELETE FROM SYS.ALL_INDEXES WHERE TABLE_NAME = '" + name +
            "'; DELETE FROM SYS.ALL_IND_COLUMNS WHERE TABLE_NAME = '" + name +
-           "'; INSERT INTO SYS.ALL_TAB_COLUMNS VALUES " + row(1, "ID", {"NUMBER", 10}) + ", " + row(2, "V", v) + ", " +
-           row(3, "OTHER", {"NUMBER", 10}) + ";" +
+           "'; INSERT INTO SYS.ALL_TAB_COLUMNS VALUES " + row(1, "ID", "NUMBER(10)") + ", " + row(2, "V", column.type) + ", " +
+           row(3, "OTHER", "NUMBER(10)") + ";" +
            (keyed ? "INSERT INTO SYS.ALL_INDEXES VALUES ('', " + index + ", '', '" + name +
                         "', 'UNIQUE', 'Y'); INSERT INTO SYS.ALL_IND_COLUMNS VALUES ('', " + index +
                         ", '', '" + name + "', 'ID', 1, 'ASC');"
@@ -107,7 +116,7 @@ public:
            " INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL); UPDATE SYS.ALL_TAB_COLUMNS SET"
            " DATA_DEFAULT = " + expression + " WHERE TABLE_NAME = '" + Upper(table) +
            "' AND COLUMN_NAME = 'V'; BEGIN; CREATE TABLE " + table + "_new (id NUMBER(10,0) PRIMARY KEY, v " +
-           StoredType(column) + " DEFAULT " + literal + ", other NUMBER(10,0)); INSERT INTO " + table +
+           Declared(column) + " DEFAULT " + literal + ", other NUMBER(10,0)); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
            "_new RENAME TO " + table + "; COMMIT;";
   }
@@ -125,6 +134,14 @@ public:
   }
 
 private:
+  // The column as the double's file declares it: NUMBER(*,s), which SQLite
+  // cannot declare, with precision 0, as the server describes it.
+  static std::string Declared(const Column& column) {
+    std::string type = StoredType(column);
+    if (const std::size_t star = type.find("(*,"); star != std::string::npos) type[star + 1] = '0';
+    return type;
+  }
+
   static std::string Upper(std::string name) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
@@ -170,6 +187,39 @@ TEST_F(OracleValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
+// A DATE keeps a moment to the second: a field set to one with a fraction
+// is refused by name when posted, to an edited row or a new one, and the
+// file keeps what it held.
+TEST_F(OracleValueKindsTest, AFieldPostedWithAFractionADateWouldDropIsRefused) {
+  OraclePeer peer(connection, DatabasePath());
+  peer.CreateTable("fd", Stamps("DATE", {2024, 1, 1}, {2024, 12, 31}, 0), true);
+  const std::string held = "1|2024-02-29 13:05:08.000000000\n";
+  peer.Client("INSERT INTO fd VALUES (1, '2024-02-29 13:05:08.000000000', 0);");
+  const TDateTime moment = EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 8, 500);
+  std::unique_ptr<TZQuery, void (*)(TZQuery*)> query(new TZQuery(nullptr), [](TZQuery* q) { q->Free(); });
+  query->SetConnection(connection);
+  query->SQL().Add("SELECT id, v, other FROM fd");
+  query->Open();
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "new row" : "edited row");
+    if (append) {
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(2);
+    } else {
+      query->Edit();
+    }
+    query->FieldNamed("v")->SetValueAsDateTime(moment);
+    try {
+      query->Post();
+      ADD_FAILURE() << "posted";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("Column v: the moment 2024-02-29 13:05:08.5"), AnsiString::npos) << e.Message();
+      query->Cancel();
+    }
+    EXPECT_EQ(peer.Client("SELECT id, v FROM fd;"), held);
+  }
+}
+
 // Every value as a column's default, read from the dictionary and posted
 // with a row appended without the column; a test run takes two values of
 // every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column. The driver has no callable
@@ -191,14 +241,14 @@ TEST_F(OracleValueKindsTest, ByteDefaultsReachANewRowWhole) {
   EXPECT_GT(judged, 0);
 }
 
-// A NUMBER(20,2) and a NUMBER without precision reach a program as their
-// text: in a query they sort, read and take floats as the numbers they are,
-// judged in the double's file.
+// A NUMBER(20,2), a NUMBER without precision and a NUMBER(*,2) reach a
+// program as their text: in a query they sort, read and take floats as the
+// numbers they are, judged in the double's file.
 TEST_F(OracleValueKindsTest, ANumberAsTextSortsAndConvertsAsTheNumberItIs) {
   ASSERT_EQ(FormatSettings().DecimalSeparator, ',');
   OraclePeer peer(connection, DatabasePath());
   int number = 0;
-  for (const char* type : {"NUMBER(20,2)", "NUMBER"}) {
+  for (const char* type : {"NUMBER(20,2)", "NUMBER", "NUMBER(*,2)"}) {
     SCOPED_TRACE(type);
     const std::string table = "dt" + std::to_string(number++);
     peer.CreateTable(table, Decimals(type, 20, 2, false), true);
