@@ -135,14 +135,21 @@ function(vx_test label)
   endif()
   add_dependencies(tests_${label} ${A_NAME})
   # Suites on a MariaDB server (the shared "mariadb" or another of the same
-  # making) create and drop tables of the same names, back up all of its
-  # databases or stop it, so their cases never run side by side on it.
+  # making, which server.h finds by its name) create and drop tables of the
+  # same names, back up all of its databases or stop it, so their cases never
+  # run side by side on it. Each server's cases run one after another for
+  # many minutes, longer than the rest of a pass on many cores: a high cost
+  # starts the next of them first whenever its server is free, also in a new
+  # build folder, where ctest knows no test's time yet.
   list(FIND A_PROPERTIES FIXTURES_REQUIRED at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
     list(GET A_PROPERTIES ${at} fixture)
     if(fixture MATCHES "^mariadb")
-      list(APPEND A_PROPERTIES RESOURCE_LOCK ${fixture})
+      list(APPEND A_PROPERTIES RESOURCE_LOCK ${fixture} COST 1000)
+    endif()
+    if(fixture MATCHES "^mariadb_")
+      list(APPEND A_PROPERTIES ENVIRONMENT VX_MARIADB_FIXTURE=${fixture})
     endif()
   endif()
   # Display suites share one screen, pointer and keyboard focus: under -j
