@@ -15,6 +15,21 @@ namespace {
 
 using namespace value_kinds;
 
+// money and smallmoney: whole ten-thousandths of 64 or 32 bits.
+Column Money(std::string type, int bits) {
+  Column column = Integers(std::move(type), bits, false);
+  auto inMoney = [](Value& v) {
+    if (!v.text) return;
+    const bool negative = (*v.text)[0] == '-';
+    v.text = WithPoint(negative, v.text->substr(negative), 4);
+  };
+  for (Value& v : column.values) inMoney(v);
+  for (Value& v : column.outside) inMoney(v);
+  column.kind = Kind::kExact;
+  column.scale = 4;
+  return column;
+}
+
 // The server's datetime counts in steps of 1/300 s: whole seconds only.
 std::vector<Column> Columns() {
   const Day first{1753, 1, 1}, last{9999, 12, 31};
@@ -25,6 +40,11 @@ std::vector<Column> Columns() {
       Integers("bigint", 64, false),
       Floats<float>("real"),
       Floats<double>("float"),
+      Decimals("decimal(38,4)", 38, 4, false),
+      Decimals("numeric(38,0)", 38, 0, false),
+      Decimals("decimal(9,2)", 9, 2, false),
+      Money("money", 64),
+      Money("smallmoney", 32),
       Stamps("datetime", first, last, 0),
       Texts("varchar(20)", 20),
       Texts("nvarchar(20)", 20),
@@ -42,6 +62,16 @@ public:
 
   // An "integer" key would be the responder's identity column.
   std::string KeyType() const override { return "int"; }
+
+  // The responder keeps an exact number as text, which a table it made
+  // itself says: the session makes the table.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    if (column.kind != Kind::kExact) return SQLitePeer::CreateTable(table, column, keyed);
+    Ref<IZStatement> statement = Connection()->DbcConnection()->CreateStatement();
+    statement->ExecuteUpdate("drop table if exists " + table);
+    statement->ExecuteUpdate("create table " + table + " (id int" + (keyed ? " primary key" : " not null") + ", v " +
+                             column.type + ", other integer)");
+  }
 
   std::string Literal(const Column& column, const std::string& value) const override {
     if (column.kind == Kind::kStamp) return "'" + value + ".000'";
