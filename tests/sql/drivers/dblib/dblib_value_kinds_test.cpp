@@ -30,7 +30,10 @@ Column Money(std::string type, int bits) {
   return column;
 }
 
-// The server's datetime counts in steps of 1/300 s: whole seconds only.
+// The server's datetime counts in steps of 1/300 s: hundredths of a second
+// are three steps each, so every value of two places it holds exactly.
+constexpr int kStampScale = 2;
+
 std::vector<Column> Columns() {
   const Day first{1753, 1, 1}, last{9999, 12, 31};
   return {
@@ -45,7 +48,7 @@ std::vector<Column> Columns() {
       Decimals("decimal(9,2)", 9, 2, false),
       Money("money", 64),
       Money("smallmoney", 32),
-      Stamps("datetime", first, last, 0),
+      Stamps("datetime", first, last, kStampScale),
       Texts("varchar(20)", 20),
       Texts("nvarchar(20)", 20),
       Texts("text", 60, TextLength::kLong),
@@ -55,7 +58,8 @@ std::vector<Column> Columns() {
 }
 
 // The responder keeps a table in SQLite: numbers as numbers, a moment as
-// "yyyy-mm-dd hh:mm:ss.fff", a real as the double of its float.
+// "yyyy-mm-dd hh:mm:ss.fff", a real as the double of its float, an exact
+// number as its text.
 class ResponderPeer : public SQLitePeer {
 public:
   using SQLitePeer::SQLitePeer;
@@ -74,13 +78,13 @@ public:
   }
 
   std::string Literal(const Column& column, const std::string& value) const override {
-    if (column.kind == Kind::kStamp) return "'" + value + ".000'";
+    if (column.kind == Kind::kStamp) return "'" + Milliseconds(value) + "'";
     if (column.kind == Kind::kSingle) return Single(value);
     return SQLitePeer::Literal(column, value);
   }
 
   std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
-    if (value && column.kind == Kind::kStamp) return *value + ".000";
+    if (value && column.kind == Kind::kStamp) return Milliseconds(*value);
     if (value && column.kind == Kind::kSingle) return Single(*value);
     return SQLitePeer::Printed(column, value);
   }
@@ -114,6 +118,10 @@ public:
   }
 
 private:
+  // A moment of kStampScale places as the responder writes it, to the
+  // millisecond.
+  static std::string Milliseconds(const std::string& value) { return value + std::string(3 - kStampScale, '0'); }
+
   static std::string Single(const std::string& value) {
     return Shortest(static_cast<double>(std::strtof(value.c_str(), nullptr)));
   }
