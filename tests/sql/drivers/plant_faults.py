@@ -922,6 +922,12 @@ FAULTS += [
      "DefaultVarManager()->SetAsString(result, DBLibExactText(*plainDriver, handle, type, data, length));",
      "result = FloatVariant(std::strtod(DBLibExactText(*plainDriver, handle, type, data, length).c_str(), nullptr));",
      DBLIB_OUTPUTS),
+    ("DB-Library write: a moment's milliseconds dropped", "sql/drivers/dblib/dblib_utils.cpp",
+     '"%02d:%02d:%02d:%03d", hour, minute, second, msec);', '"%02d:%02d:%02d:%03d", hour, minute, second, 0);',
+     DBLIB_VALUES),
+    ("DB-Library read: a moment's fraction of a second dropped", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  // Before TDateTime's day 0 the time of day counts away from zero.\n",
+     "  time = time / 300 * 300;\n", DBLIB_VALUES),
 ]
 
 if __name__ == "__main__":
