@@ -23,6 +23,10 @@ constexpr double kTicksPerDay = 25920000.0;
 constexpr double kEpochShift = 2.0;
 // Room for a value converted to text.
 constexpr int kTextBufferSize = 4001;
+// The longest text of a decimal: a sign, "0." and 38 digits; of money, a
+// sign, 15 digits, the point and 4 places.
+constexpr int kDecimalTextWidth = 41;
+constexpr int kMoneyTextWidth = 21;
 
 AnsiString WithoutTrailingBlanks(const char* text, std::size_t length) {
   while (length > 0 && text[length - 1] == ' ') --length;
@@ -38,6 +42,16 @@ TDateTime DBLibDateTimeToDateTime(const BYTE* data) {
   // Before TDateTime's day 0 the time of day counts away from zero.
   const TDateTime date = days + kEpochShift;
   return date < 0 ? date - time / kTicksPerDay : date + time / kTicksPerDay;
+}
+
+AnsiString DBLibExactText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type, const BYTE* data,
+                          DBINT length) {
+  if (type != kDBLibDecimal && type != kDBLibNumeric) return DBLibMoneyText(data, length);
+  char buffer[kTextBufferSize] = {};
+  const DBINT written =
+      driver.dbconvert(handle, type, data, length, kDBLibChar, reinterpret_cast<BYTE*>(buffer), kTextBufferSize);
+  if (written <= 0) throw EZSQLException("The library could not convert a decimal to its text");
+  return WithoutTrailingBlanks(buffer, std::min<DBINT>(written, kTextBufferSize));
 }
 
 // --- TZDBLibResultSet
@@ -64,6 +78,12 @@ void TZDBLibResultSet::Open() {
     column.ColumnType = ConvertDBLibToSqlType(static_cast<std::int16_t>(type));
     column.Currency = type == kDBLibMoney || type == kDBLibMoneyN || type == kDBLibMoney4;
     column.Precision = plainDriver_->dbcollen(handle_, i);
+    // An exact number is handed out as its text, which a double would round.
+    if (IsDBLibExactType(type)) {
+      column.ColumnType = stString;
+      column.DecimalText = true;
+      column.Precision = column.Currency ? kMoneyTextWidth : kDecimalTextWidth;
+    }
     column.Scale = 0;
     column.Signed = type != kDBLibInt1;
     colTypes_[i] = type;
@@ -133,6 +153,8 @@ AnsiString TZDBLibResultSet::GetString(int columnIndex) {
                                                              : WithoutTrailingBlanks(text, length);
     } else if (type == kDBLibImage) {
       result.assign(reinterpret_cast<const char*>(data), length);
+    } else if (IsDBLibExactType(type)) {
+      result = DBLibExactText(*plainDriver_, handle_, type, data, length);
     } else {
       char buffer[kTextBufferSize] = {};
       const DBINT written = plainDriver_->dbconvert(handle_, type, data, length, kDBLibChar,

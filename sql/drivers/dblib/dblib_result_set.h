@@ -87,3 +87,9 @@ private:
 // DB-Library's date-time (day number from 1900-01-01, then the time of day
 // in three-hundredths of a second) as a TDateTime.
 TDateTime DBLibDateTimeToDateTime(const BYTE* data);
+
+// A decimal or money value (IsDBLibExactType) as its exact text: money from
+// its own layout, a decimal converted by the library, which writes every
+// digit.
+AnsiString DBLibExactText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type, const BYTE* data,
+                          DBINT length);

@@ -30,8 +30,6 @@ constexpr char kNullIsNullClause[] = " AND NULL IS NULL";
 // buffer of an output parameter's maximum length, so a "no limit" of 2 GB
 // would cost an allocation of 2 GB on each call.
 constexpr DBINT kTextParameterLength = 8000;
-// MONEY: the value times 10000.
-constexpr double kMoneyScale = 10000.0;
 
 // An input-only parameter takes no maximum length (the library refuses one).
 DBINT TextMaxLength(BYTE status, DBINT dataLength) {
@@ -57,13 +55,6 @@ T Read(const BYTE* data) {
   T value;
   std::memcpy(&value, data, sizeof value);
   return value;
-}
-
-// DBMONEY holds the upper 32 bits first, then the lower ones unsigned.
-double MoneyToDouble(const BYTE* data) {
-  const std::int64_t high = Read<DBINT>(data);
-  const std::uint32_t low = Read<std::uint32_t>(data + sizeof(DBINT));
-  return static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(high) << 32) + low) / kMoneyScale;
 }
 
 TZVariant IntegerVariant(std::int64_t value) {
@@ -369,13 +360,12 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
     case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));
     case kDBLibReal: return FloatVariant(Read<float>(data));
     case kDBLibFloat: return FloatVariant(Read<double>(data));
-    case kDBLibMoney: return FloatVariant(MoneyToDouble(data));
-    case kDBLibMoney4:
-      plainDriver->dbconvert(handle, kDBLibMoney4, data, 4, kDBLibMoney, buffer, sizeof buffer);
-      return FloatVariant(MoneyToDouble(buffer));
-    case kDBLibDecimal: case kDBLibNumeric:
-      plainDriver->dbconvert(handle, type, data, length, kDBLibFloat, buffer, sizeof buffer);
-      return FloatVariant(Read<double>(buffer));
+    // An exact number comes as its text, which a double would round.
+    case kDBLibMoney: case kDBLibMoneyN: case kDBLibMoney4: case kDBLibDecimal: case kDBLibNumeric: {
+      TZVariant result;
+      DefaultVarManager()->SetAsString(result, DBLibExactText(*plainDriver, handle, type, data, length));
+      return result;
+    }
     case kDBLibDateTime4:
       plainDriver->dbconvert(handle, kDBLibDateTime4, data, 4, kDBLibDateTime, buffer, sizeof buffer);
       data = buffer;

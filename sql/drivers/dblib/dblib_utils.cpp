@@ -3,6 +3,7 @@
 #include "sql/drivers/dblib/dblib_utils.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -35,6 +36,35 @@ AnsiString DBLibTimeText(TDateTime value) {
   DecodeTime(value, hour, minute, second, msec);
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d:%03d", hour, minute, second, msec);
+  return text;
+}
+
+bool IsDBLibExactType(int dbLibType) {
+  return dbLibType == kDBLibDecimal || dbLibType == kDBLibNumeric || dbLibType == kDBLibMoney ||
+         dbLibType == kDBLibMoneyN || dbLibType == kDBLibMoney4;
+}
+
+// DBMONEY holds the upper 32 bits first, then the lower ones unsigned;
+// DBMONEY4 is one signed 32-bit number.
+AnsiString DBLibMoneyText(const unsigned char* data, int length) {
+  std::int64_t units;
+  if (length == 4) {
+    std::int32_t small;
+    std::memcpy(&small, data, sizeof small);
+    units = small;
+  } else {
+    std::int32_t high;
+    std::uint32_t low;
+    std::memcpy(&high, data, sizeof high);
+    std::memcpy(&low, data + sizeof high, sizeof low);
+    units = static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | low);
+  }
+  const bool negative = units < 0;
+  // The magnitude of the smallest value does not fit the signed type.
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%llu.%04llu", negative ? "-" : "",
+                static_cast<unsigned long long>(magnitude / 10000), static_cast<unsigned long long>(magnitude % 10000));
   return text;
 }
 

@@ -36,6 +36,12 @@ AnsiString DBLibDateText(TDateTime value);
 // "hh:nn:ss:zzz", milliseconds after a colon as the servers write them.
 AnsiString DBLibTimeText(TDateTime value);
 
+// Decimals and money: exact numbers that a double would round.
+bool IsDBLibExactType(int dbLibType);
+// A money or smallmoney value (8 or 4 bytes, ten-thousandths) as its exact
+// text with four places.
+AnsiString DBLibMoneyText(const unsigned char* data, int length);
+
 TZSQLType ConvertODBCToSqlType(std::int16_t odbcType);
 // Every code gives a type that keeps its values: decimals as stDouble,
 // eight-byte integers as stLong, and a code without a column type of its

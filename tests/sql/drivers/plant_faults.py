@@ -925,6 +925,27 @@ FAULTS += [
      "  const AnsiString bytes = blob ? blob->GetString() : manager.GetAsString(value);",
      "  AnsiString bytes = blob ? blob->GetString() : manager.GetAsString(value);\n"
      "  if (!bytes.empty()) bytes.pop_back();", PG_WRITES),
+    # Decimals and money over DB-Library, and the responder that judges them.
+    ("TDS responder: a decimal or money column kept as a float", "tests/fixtures/tds/tds_sql.py",
+     "EXACT_TYPE.sub(r'\\1 text\\2 collate vx_decimal', code)", "EXACT_TYPE.sub(r'\\1\\2', code)", DBLIB_VALUES),
+    ("TDS responder: a decimal sent through a float", "tests/fixtures/tds/tds_wire.py",
+     "units = decimal_units(value, precision, scale)", "units = decimal_units(float(value), precision, scale)",
+     DBLIB_VALUES),
+    ("DB-Library read: a decimal or money through a double", "sql/drivers/dblib/dblib_result_set.cpp",
+     "    if (IsDBLibExactType(type)) {", "    if (false) {", DBLIB_VALUES),
+    ("DB-Library read: money to the cent", "sql/drivers/dblib/dblib_utils.cpp",
+     "static_cast<unsigned long long>(magnitude % 10000)",
+     "static_cast<unsigned long long>(magnitude % 10000 / 100 * 100)", DBLIB_VALUES),
+    ("DB-Library output: a decimal or money through a double", "sql/drivers/dblib/dblib_statement.cpp",
+     "DefaultVarManager()->SetAsString(result, DBLibExactText(*plainDriver, handle, type, data, length));",
+     "result = FloatVariant(std::strtod(DBLibExactText(*plainDriver, handle, type, data, length).c_str(), nullptr));",
+     DBLIB_OUTPUTS),
+    ("DB-Library write: a moment's milliseconds dropped", "sql/drivers/dblib/dblib_utils.cpp",
+     '"%02d:%02d:%02d:%03d", hour, minute, second, msec);', '"%02d:%02d:%02d:%03d", hour, minute, second, 0);',
+     DBLIB_VALUES),
+    ("DB-Library read: a moment's fraction of a second dropped", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  // Before TDateTime's day 0 the time of day counts away from zero.\n",
+     "  time = time / 300 * 300;\n", DBLIB_VALUES),
 ]
 
 if __name__ == "__main__":

@@ -62,8 +62,15 @@ TEST_F(ResultSetTest, ValuesAreReadFromTheLibrarysLayouts) {
   EXPECT_EQ(rows->GetDate(10), EncodeDate(2024, 2, 29));
   EXPECT_NEAR(rows->GetTime(10), EncodeTime(13, 5, 9, 500), 1e-8);
 
+  // Money and decimals come as their exact text, every place of their scale.
+  EXPECT_EQ(rows->GetString(4), "12.3400");
+  EXPECT_EQ(rows->GetString(5), "-1.5000");
+  EXPECT_EQ(rows->GetString(7), "1234.567");
+
   Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
-  EXPECT_EQ(metadata->GetColumnType(4), stDouble);
+  EXPECT_EQ(metadata->GetColumnType(4), stString);
+  EXPECT_TRUE(metadata->IsDecimalText(4));
+  EXPECT_TRUE(metadata->IsDecimalText(7));
   EXPECT_TRUE(metadata->IsCurrency(4));
   EXPECT_TRUE(metadata->IsCurrency(5));
   EXPECT_FALSE(metadata->IsCurrency(9));

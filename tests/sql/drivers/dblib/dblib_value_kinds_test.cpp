@@ -15,7 +15,25 @@ namespace {
 
 using namespace value_kinds;
 
-// The server's datetime counts in steps of 1/300 s: whole seconds only.
+// money and smallmoney: whole ten-thousandths of 64 or 32 bits.
+Column Money(std::string type, int bits) {
+  Column column = Integers(std::move(type), bits, false);
+  auto inMoney = [](Value& v) {
+    if (!v.text) return;
+    const bool negative = (*v.text)[0] == '-';
+    v.text = WithPoint(negative, v.text->substr(negative), 4);
+  };
+  for (Value& v : column.values) inMoney(v);
+  for (Value& v : column.outside) inMoney(v);
+  column.kind = Kind::kExact;
+  column.scale = 4;
+  return column;
+}
+
+// The server's datetime counts in steps of 1/300 s: hundredths of a second
+// are three steps each, so every value of two places it holds exactly.
+constexpr int kStampScale = 2;
+
 std::vector<Column> Columns() {
   const Day first{1753, 1, 1}, last{9999, 12, 31};
   return {
@@ -25,7 +43,12 @@ std::vector<Column> Columns() {
       Integers("bigint", 64, false),
       Floats<float>("real"),
       Floats<double>("float"),
-      Stamps("datetime", first, last, 0),
+      Decimals("decimal(38,4)", 38, 4, false),
+      Decimals("numeric(38,0)", 38, 0, false),
+      Decimals("decimal(9,2)", 9, 2, false),
+      Money("money", 64),
+      Money("smallmoney", 32),
+      Stamps("datetime", first, last, kStampScale),
       Texts("varchar(20)", 20),
       Texts("nvarchar(20)", 20),
       Texts("text", 60, TextLength::kLong),
@@ -35,7 +58,8 @@ std::vector<Column> Columns() {
 }
 
 // The responder keeps a table in SQLite: numbers as numbers, a moment as
-// "yyyy-mm-dd hh:mm:ss.fff", a real as the double of its float.
+// "yyyy-mm-dd hh:mm:ss.fff", a real as the double of its float, an exact
+// number as its text.
 class ResponderPeer : public SQLitePeer {
 public:
   using SQLitePeer::SQLitePeer;
@@ -43,14 +67,24 @@ public:
   // An "integer" key would be the responder's identity column.
   std::string KeyType() const override { return "int"; }
 
+  // The responder keeps an exact number as text, which a table it made
+  // itself says: the session makes the table.
+  void CreateTable(const std::string& table, const Column& column, bool keyed) override {
+    if (column.kind != Kind::kExact) return SQLitePeer::CreateTable(table, column, keyed);
+    Ref<IZStatement> statement = Connection()->DbcConnection()->CreateStatement();
+    statement->ExecuteUpdate("drop table if exists " + table);
+    statement->ExecuteUpdate("create table " + table + " (id int" + (keyed ? " primary key" : " not null") + ", v " +
+                             column.type + ", other integer)");
+  }
+
   std::string Literal(const Column& column, const std::string& value) const override {
-    if (column.kind == Kind::kStamp) return "'" + value + ".000'";
+    if (column.kind == Kind::kStamp) return "'" + Milliseconds(value) + "'";
     if (column.kind == Kind::kSingle) return Single(value);
     return SQLitePeer::Literal(column, value);
   }
 
   std::string Printed(const Column& column, const std::optional<std::string>& value) const override {
-    if (value && column.kind == Kind::kStamp) return *value + ".000";
+    if (value && column.kind == Kind::kStamp) return Milliseconds(*value);
     if (value && column.kind == Kind::kSingle) return Single(*value);
     return SQLitePeer::Printed(column, value);
   }
@@ -84,6 +118,10 @@ public:
   }
 
 private:
+  // A moment of kStampScale places as the responder writes it, to the
+  // millisecond.
+  static std::string Milliseconds(const std::string& value) { return value + std::string(3 - kStampScale, '0'); }
+
   static std::string Single(const std::string& value) {
     return Shortest(static_cast<double>(std::strtof(value.c_str(), nullptr)));
   }
