@@ -124,9 +124,12 @@ void TBackupRun::BackUpEachDatabase() {
     return;
   }
   TFolderNames folderNames;
+  // A stop that comes before the first database is begun backed up nothing,
+  // and says so, whether it came before the run or while it listed them.
+  bool begun = false;
   for (const AnsiString& database : databases) {
     if (RunStopRequested()) {
-      NoteRunFailure(kStoppedLine);
+      NoteRunFailure(begun ? kStoppedLine : kStoppedBeforeRunLine);
       return;
     }
     if (SkippedDatabase(database)) continue;
@@ -135,6 +138,7 @@ void TBackupRun::BackUpEachDatabase() {
     const AnsiString folderName = folderNames.Claim(database);
     const AnsiString databaseFolder = AddBackslash(ZipDir()) + Today() + PathDelim + folderName;
     if (DirectoryExists(databaseFolder) && DatabaseFolderWhole(databaseFolder)) continue;
+    begun = true;
     if (!BackUpDatabase(databaseQuery, tableQuery, database, folderName, databaseFolder)) return;
   }
 }

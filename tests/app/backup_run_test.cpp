@@ -586,18 +586,19 @@ TEST_F(BackupRunTest, AllDatabasesWithATimeSayTheyBackUpOnlyOnce) {
 }
 
 // A dump held up by another session's LOCK TABLES ... WRITE for longer than
-// its idle limit (2 s here, 300 s in the program) meets no frozen server:
+// its idle limit (5 s here, time enough for a dump on a busy machine to reach
+// the lock; 300 s in the program) meets no frozen server:
 // the server says the dump's own session waits for the lock, so the dump
 // goes on, named once, and is archived once the lock goes.
 TEST_F(BackupRunTest, ADumpWaitingForATableLockGoesOnAndIsArchived) {
   Shell("mariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
-        "' -e 'lock tables kalmir_run.objednávky write; select sleep(7); unlock tables' >/dev/null 2>&1 &");
-  const std::string held = "select count(*) from information_schema.processlist where info = 'select sleep(7)'";
+        "' -e 'lock tables kalmir_run.objednávky write; select sleep(12); unlock tables' >/dev/null 2>&1 &");
+  const std::string held = "select count(*) from information_schema.processlist where info = 'select sleep(12)'";
   for (int i = 0; i < 600 && MariaDbServer::Get().Client(held).find('1') == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_NE(MariaDbServer::Get().Client(held).find('1'), std::string::npos) << "the lock was not taken";
   TBackupRun& run = Start({}, {"objednávky"});
-  engine_->State().DumpIdleLimitMs = 2000;
+  engine_->State().DumpIdleLimitMs = 5000;
   run.suiButton2Click();
   EXPECT_EQ(run.FailureCount(), 0);
   EXPECT_TRUE(HasLine(view.protocol, " OBJEDNáVKY - mysqldump čeká na zámek tabulky (server: Waiting for table"));
