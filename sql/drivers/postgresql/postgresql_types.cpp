@@ -32,6 +32,7 @@ TZSQLType SQLTypeFromTypeName(IZPostgreSQLConnection* connection, const AnsiStri
       {"float8", stDouble},    {"decimal", stDouble},      {"numeric", stDouble},       {"money", stDouble},
       {"bool", stBoolean},     {"date", stDate},           {"time", stTime},            {"datetime", stTimestamp},
       {"timestamp", stTimestamp}, {"timestamptz", stTimestamp}, {"abstime", stTimestamp},
+      {"uuid", stString},      {"json", stAsciiStream},    {"jsonb", stAsciiStream},
   };
   const AnsiString name = LowerCase(typeName);
   if (name == "oid") return OidType(connection);
@@ -56,6 +57,8 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid) {
     case 701: case 1700: return stDouble;
     case 702: case 1114: case 1184: return stTimestamp;
     case kMoneyOid: return stDouble;
+    case kUuidOid: return stString;
+    case kJsonOid: case kJsonbOid: return stAsciiStream;
     case 1082: return stDate;
     case 1083: return stTime;
     default:
@@ -67,6 +70,7 @@ void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnIn
   if (typeOid == kByteaOid && connection->IsOidAsBlob()) columnInfo.Precision = 256;
   if (typeOid == kNameOid || typeOid == kIntervalOid) columnInfo.Precision = 32;
   if (typeOid == kRegprocOid) columnInfo.Precision = 10;
+  if (typeOid == kUuidOid) columnInfo.Precision = 36;
   if (typeOid == kMoneyOid) columnInfo.Currency = true;
   columnInfo.ColumnType = SQLTypeFromTypeOid(connection, typeOid);
   if (columnInfo.ColumnType == stUnknown) {
