@@ -68,7 +68,10 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid) {
 
 void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnInfo, Oid typeOid) {
   if (typeOid == kByteaOid && connection->IsOidAsBlob()) columnInfo.Precision = 256;
-  if (typeOid == kNameOid || typeOid == kIntervalOid) columnInfo.Precision = 32;
+  if (typeOid == kNameOid) columnInfo.Precision = 32;
+  // The longest interval text: "-178956969 years -11 mons -2147483648 days
+  // -2562047788:00:54.775808".
+  if (typeOid == kIntervalOid) columnInfo.Precision = 67;
   if (typeOid == kRegprocOid) columnInfo.Precision = 10;
   if (typeOid == kUuidOid) columnInfo.Precision = 36;
   if (typeOid == kMoneyOid) columnInfo.Currency = true;

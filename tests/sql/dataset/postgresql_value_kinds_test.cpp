@@ -80,7 +80,8 @@ TEST_P(PostgreSQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   int number = 0;
   const std::string prefix = Prefix("vk");
   for (const Column& column : Columns(GetParam())) runner.Run(prefix + std::to_string(number++), column);
-  std::string drop;
+  runner.RefuseStalePost(prefix + "_stale", Columns(GetParam()).front());
+  std::string drop = "DROP TABLE " + prefix + "_stale; ";
   for (int n = 0; n < number; ++n) drop += "DROP TABLE " + prefix + std::to_string(n) + ", " + prefix + std::to_string(n) + "_k; ";
   peer.Client(drop);
 }
