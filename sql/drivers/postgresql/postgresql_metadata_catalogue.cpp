@@ -243,6 +243,9 @@ Ref<IZResultSet> TZPostgreSQLDatabaseMetadata::UncachedGetColumns(const AnsiStri
     result->UpdateInt(kPosition, query->GetInt(8));
     result->UpdateBoolean(kCaseSensitive, convertor->NeedsQuoting(columnName));
     UpdateColumnAccess(*result, true);
+    // No literal a WHERE could give compares with these: money has no
+    // operator for a number, json none for equality at all.
+    if (typeName == "money" || typeName == "json") result->UpdateBoolean(kSearchable, false);
     result->InsertRow();
   }
   return result;

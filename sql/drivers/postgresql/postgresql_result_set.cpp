@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
@@ -55,6 +57,15 @@ AnsiString MoneyNumberText(const char* text, int length) {
   for (const char* c = text; c < text + length; ++c)
     if (*c != '$' && *c != ',') number += *c;
   return number;
+}
+
+// Whether a number read from a money amount's text gives its cents back:
+// the largest amounts have more digits than a double keeps.
+bool HoldsCents(long double number, bool extended, const char* text, int length) {
+  char cents[64];
+  if (extended) std::snprintf(cents, sizeof cents, "%.2Lf", number);
+  else std::snprintf(cents, sizeof cents, "%.2f", static_cast<double>(number));
+  return std::string_view(cents) == std::string_view(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -147,7 +158,8 @@ const char* TZPostgreSQLResultSet::GetPChar(int columnIndex) {
 
 AnsiString TZPostgreSQLResultSet::GetString(int columnIndex) {
   int length = 0;
-  const char* text = CheckedText(columnIndex, stString, length);
+  // A money amount as the number it is, as every other number reads.
+  const char* text = NumberText(columnIndex, stString, length);
   return text ? AnsiString(text, static_cast<std::size_t>(length)) : AnsiString();
 }
 
@@ -208,6 +220,10 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   long double number = 0;
   if (text && !(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
     RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a number");
+  if (text && typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kMoneyOid &&
+      !HoldsCents(number, resultType == stBigDecimal, text, length))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex),
+                            "a number");
   return number;
 }
 

@@ -32,6 +32,7 @@ TZSQLType SQLTypeFromTypeName(IZPostgreSQLConnection* connection, const AnsiStri
       {"float8", stDouble},    {"decimal", stDouble},      {"numeric", stDouble},       {"money", stDouble},
       {"bool", stBoolean},     {"date", stDate},           {"time", stTime},            {"datetime", stTimestamp},
       {"timestamp", stTimestamp}, {"timestamptz", stTimestamp}, {"abstime", stTimestamp},
+      {"uuid", stString},      {"json", stAsciiStream},    {"jsonb", stAsciiStream},
   };
   const AnsiString name = LowerCase(typeName);
   if (name == "oid") return OidType(connection);
@@ -56,6 +57,8 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid) {
     case 701: case 1700: return stDouble;
     case 702: case 1114: case 1184: return stTimestamp;
     case kMoneyOid: return stDouble;
+    case kUuidOid: return stString;
+    case kJsonOid: case kJsonbOid: return stAsciiStream;
     case 1082: return stDate;
     case 1083: return stTime;
     default:
@@ -65,8 +68,12 @@ TZSQLType SQLTypeFromTypeOid(IZPostgreSQLConnection* connection, Oid typeOid) {
 
 void DefineColumnType(IZPostgreSQLConnection* connection, TZColumnInfo& columnInfo, Oid typeOid) {
   if (typeOid == kByteaOid && connection->IsOidAsBlob()) columnInfo.Precision = 256;
-  if (typeOid == kNameOid || typeOid == kIntervalOid) columnInfo.Precision = 32;
+  if (typeOid == kNameOid) columnInfo.Precision = 32;
+  // The longest interval text: "-178956969 years -11 mons -2147483648 days
+  // -2562047788:00:54.775808".
+  if (typeOid == kIntervalOid) columnInfo.Precision = 67;
   if (typeOid == kRegprocOid) columnInfo.Precision = 10;
+  if (typeOid == kUuidOid) columnInfo.Precision = 36;
   if (typeOid == kMoneyOid) columnInfo.Currency = true;
   columnInfo.ColumnType = SQLTypeFromTypeOid(connection, typeOid);
   if (columnInfo.ColumnType == stUnknown) {

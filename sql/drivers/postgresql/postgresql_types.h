@@ -16,6 +16,9 @@ enum : Oid {
   kMoneyOid = 790,
   kNumericOid = 1700,
   kVarcharOid = 1043,
+  kJsonOid = 114,
+  kJsonbOid = 3802,
+  kUuidOid = 2950,
 };
 
 // The name in any case; "oid" and "bytea" depend on the connection's

@@ -28,14 +28,17 @@ struct Session {
 
 // On the program's own session every type; on a UTF-8 session, where only
 // texts differ, the texts; for a role, the types whose text its settings
-// change (whole numbers and decimals keep theirs).
+// change (whole numbers and decimals keep theirs; money follows the role's
+// monetary locale).
 std::vector<Column> Columns(const Session& session) {
   const bool cp1250 = session.cp1250;
   std::vector<Column> columns = PostgreSQLColumns();
   std::vector<Column> chosen;
   for (Column& column : columns) {
     if (column.kind != Kind::kText && !cp1250) continue;
-    if (session.roleDateStyle && (column.kind == Kind::kInteger || column.kind == Kind::kExact)) continue;
+    if (session.roleDateStyle && column.type != "money" &&
+        (column.kind == Kind::kInteger || column.kind == Kind::kExact))
+      continue;
     // The server refuses by name to send a text its client encoding has no
     // character for, and the whole result with it: such a value is no
     // value of a Windows-1250 session.
@@ -77,7 +80,8 @@ TEST_P(PostgreSQLValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   int number = 0;
   const std::string prefix = Prefix("vk");
   for (const Column& column : Columns(GetParam())) runner.Run(prefix + std::to_string(number++), column);
-  std::string drop;
+  runner.RefuseStalePost(prefix + "_stale", Columns(GetParam()).front());
+  std::string drop = "DROP TABLE " + prefix + "_stale; ";
   for (int n = 0; n < number; ++n) drop += "DROP TABLE " + prefix + std::to_string(n) + ", " + prefix + std::to_string(n) + "_k; ";
   peer.Client(drop);
 }

@@ -22,6 +22,7 @@ TEST_F(SQLiteValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   // Whole seconds, as the library's own datetime() writes them: the driver
   // reads these a word at a time.
   runner.Run("vk" + std::to_string(number++), Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
+  runner.RefuseStalePost("vk_stale", SQLiteColumns().front());
 }
 
 // Every value written over another by parameter, cached-result updater and

@@ -948,5 +948,35 @@ FAULTS += [
      "  time = time / 300 * 300;\n", DBLIB_VALUES),
 ]
 
+# PostgreSQL's own types in its value oracle, and a post of a row changed
+# meanwhile (found by no WHERE), which the oracles must see refused.
+PG_READS = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueOfEveryType.*Cp1250")
+PG_UTF8_FULL_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
+SQLITE_STALE = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueOfEveryType")
+ADO_STALE = (["test_ado_values"], "AdoValueKindsTest.EveryValueOfEveryType.*(SQLite|PostgreSQL)_Numbers")
+FAULTS += [
+    ("oracle: an inverted PostgreSQL Boolean", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value))",
+     "  if (!TryColumnFlag(text, static_cast<std::size_t>(length), value) || (value = !value, false))", PG_READS),
+    ("oracle: SQLite reports an update that found no row as done", "sql/drivers/sqlite/sqlite_statement.cpp",
+     "  LastUpdateCount = plainDriver_->Changes(handle);",
+     "  LastUpdateCount = std::max(plainDriver_->Changes(handle), 1);", SQLITE_STALE),
+    ("oracle: ADO reports an update that found no row as done", "sql/drivers/ado/ado_statement.cpp",
+     "    LastUpdateCount = updateCount;", "    LastUpdateCount = updateCount == 0 ? 1 : updateCount;", ADO_STALE),
+    ("PostgreSQL money: read as text with its symbol and separators", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  const char* text = NumberText(columnIndex, stString, length);",
+     "  const char* text = CheckedText(columnIndex, stString, length);", PG_READS),
+    ("PostgreSQL money: cents a double cannot keep read rounded", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "      !HoldsCents(number, resultType == stBigDecimal, text, length))", "      false)", PG_READS),
+    ("PostgreSQL money: compared with a number in a WHERE", "sql/drivers/postgresql/postgresql_metadata_catalogue.cpp",
+     '    if (typeName == "money" || typeName == "json") result->UpdateBoolean(kSearchable, false);\n', "",
+     PG_READS),
+    ("PostgreSQL uuid and json: no field by the table's columns", "sql/drivers/postgresql/postgresql_types.cpp",
+     '      {"uuid", stString},      {"json", stAsciiStream},    {"jsonb", stAsciiStream},\n', "", PG_READS),
+    ("PostgreSQL interval: a field of 32 characters", "sql/drivers/postgresql/postgresql_types.cpp",
+     "  if (typeOid == kIntervalOid) columnInfo.Precision = 67;",
+     "  if (typeOid == kIntervalOid) columnInfo.Precision = 32;", PG_UTF8_FULL_WRITES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

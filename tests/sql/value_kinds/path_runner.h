@@ -305,7 +305,8 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
         return "time of day reads " + MomentText(Kind::kTime, timeOfDay);
       return "";
     case Kind::kText:
-      return peer.FromSession(shown) == value ? "" : "reads " + peer.FromSession(shown);
+      return peer.FromSession(shown) == value || peer.FromSession(shown) == sent ? ""
+                                                                                  : "reads " + peer.FromSession(shown);
     case Kind::kBytes:
       return shown == value ? "" : "reads " + Hex(shown);
   }
@@ -438,6 +439,30 @@ public:
   // The values each path judged so far: read and compared, or posted and
   // found by the client.
   const JudgedCounts& Judged() const { return judged_; }
+
+  // A row another session changed since the query read it is found by no
+  // WHERE of every column: its post must fail by name, never report the
+  // change done, and leave the other session's change in place. v is NULL,
+  // so that nothing but the change keeps the row from being found.
+  void RefuseStalePost(const std::string& table, const Column& column) {
+    SCOPED_TRACE(column.type + ": a post of a row changed meanwhile");
+    peer_.Connection()->Connect();
+    peer_.CreateTable(table, column, false);
+    peer_.Client("INSERT INTO " + table + " (id, v, other) VALUES (1, NULL, 0);");
+    TZQuery* query = Open("SELECT id, v, other FROM " + table, umUpdateChanged, wmWhereAll);
+    peer_.Client("UPDATE " + table + " SET other = 2 WHERE id = 1;");
+    try {
+      query->Edit();
+      query->FieldNamed("other")->SetValueAsInteger(3);
+      query->Post();
+      ADD_FAILURE() << "a post that found no row was reported as done";
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
+      query->Cancel();
+    }
+    query_.reset();
+    EXPECT_EQ(peer_.ClientRows(table, column), (std::vector<ClientRow>{{"1", "NULL", "2"}}));
+  }
 
 private:
   // Row i + 1 holds value i, written by the client; its neighbour is 0. The

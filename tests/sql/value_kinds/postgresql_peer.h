@@ -4,6 +4,7 @@
 // UTF-8 one as it is.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,54 @@
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace value_kinds {
+
+// A date or time stamp column's values with the server's two infinities,
+// which no serial date holds (PostgreSQLPeer::Holds).
+inline Column AddInfinities(Column column) {
+  column.values.insert(column.values.end() - 1, {{"infinity", "infinity"}, {"minus infinity", "-infinity"}});
+  return column;
+}
+
+// Types of PostgreSQL's own, each in the plain form the driver reads: a
+// Boolean as the flag's member (Y or N), money as a decimal of cents,
+// intervals in the 'postgres' style, JSON as the server prints it.
+inline std::vector<Column> PostgreSQLOwnTypes() {
+  const std::string longJson = "[\"" + std::string(300, 'j') + "\"]";
+  const std::vector<Value> json = {
+      {"object", "{\"a\": 1, \"bb\": [true, false, null, \"x\"]}"},
+      {"Czech", Utf8(u8"{\"jméno\": \"Příliš žluťoučký kůň\"}")},
+      {"escapes", "[\"quote \\\" backslash \\\\ newline \\n tab \\t\", \"\\u0001\"]"},
+      {"big numbers", "[123456789012345678901234567890.123456789012345678901234567890, "
+                      "-0.000000000000000000000000000001, 18446744073709551617]"},
+      {"beyond Windows-1250", Utf8(u8"{\"ω\": \"данные\"}")},
+      {"empty object", "{}"},
+      {"longer than 255", longJson},
+  };
+  return {
+      Make("boolean", Kind::kText, 0, {{"true", "Y"}, {"false", "N"}}, {{"no Boolean", "maybe"}}),
+      Make("money", Kind::kExact, 2,
+           {{"thousand", "1000.00"}, {"millions", "1234567.89"}, {"minus thousand", "-1000.00"},
+            {"cent", "0.01"}, {"minus cent", "-0.01"}, {"zero", "0.00"},
+            {"max", "92233720368547758.07"}, {"min", "-92233720368547758.08"}},
+           {{"max + cent", "92233720368547758.08"}}),
+      Make("uuid", Kind::kText, 0,
+           {{"zero", "00000000-0000-0000-0000-000000000000"}, {"all ones", "ffffffff-ffff-ffff-ffff-ffffffffffff"},
+            {"sample", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}},
+           {{"no uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a1"}}),
+      Make("json", Kind::kText, 0, json, {{"no JSON", "{a: 1}"}}),
+      Make("jsonb", Kind::kText, 0, json, {{"no JSON", "{a: 1}"}}),
+      Make("interval", Kind::kText, 0,
+           {{"every part", "1 year 2 mons 3 days 04:05:06.789012"},
+            {"negative", "-1 years -2 mons -3 days -04:05:06.000001"},
+            {"mixed signs", "1 mon -1 days +00:00:00.000001"},
+            {"zero", "00:00:00"},
+            {"178000000 years", "178000000 years"},
+            {"most months", "178956970 years 7 mons"},
+            {"fewest months", "-178956970 years -8 mons"},
+            {"longest", "-178956970 years -8 mons -2147483647 days -596523:14:07.999999"}},
+           {{"beyond the months", "178956970 years 8 mons"}}),
+  };
+}
 
 // Every column type of PostgreSQL a driver tells apart.
 inline std::vector<Column> PostgreSQLColumns() {
@@ -44,6 +93,10 @@ inline std::vector<Column> PostgreSQLColumns() {
   // A numeric without a precision has no value beyond it.
   for (Column& column : columns)
     if (column.type == "numeric") column.outside.clear();
+  for (Column& column : columns)
+    if (column.kind == Kind::kDate || column.kind == Kind::kStamp) column = AddInfinities(std::move(column));
+  columns.push_back(AddInfinities(Stamps("timestamptz(6)", first, last, 6)));
+  for (Column& column : PostgreSQLOwnTypes()) columns.push_back(std::move(column));
   return columns;
 }
 
@@ -94,22 +147,44 @@ public:
     return "ALTER TABLE " + table + " ALTER COLUMN v SET DEFAULT " + Literal(column, value) + ";";
   }
 
+  // No serial date holds an infinity: a read must refuse it by name. A money
+  // field keeps a double, which holds the largest amounts' cents no more.
+  bool Holds(const Column& column, const std::string& value) const override {
+    if (column.type == "money") {
+      char cents[64];
+      std::snprintf(cents, sizeof cents, "%.2f", std::strtod(value.c_str(), nullptr));
+      return value == cents;
+    }
+    return !Infinite(column, value) && Peer::Holds(column, value);
+  }
+  bool MustRefuse(const Column& column, const std::string& value) const override { return Infinite(column, value); }
+
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
   std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
 
 private:
+  static bool Infinite(const Column& column, const std::string& value) {
+    return (column.kind == Kind::kDate || column.kind == Kind::kStamp) && (value == "infinity" || value == "-infinity");
+  }
+
   // v in the plain form of its kind, as text.
   static std::string Expression(const Column& column) {
     const std::string fraction = column.scale ? ".FF" + std::to_string(column.scale) : "";
+    if (column.type == "boolean") return "upper(encode(convert_to(CASE v WHEN true THEN 'Y' WHEN false THEN 'N' END, 'UTF8'), 'hex'))";
+    if (column.type == "money") return "v::numeric::text";
+    if (column.kind == Kind::kDate || column.kind == Kind::kStamp)
+      return "CASE WHEN isfinite(v) THEN " + Moment(column, fraction) + " ELSE v::text END";
     switch (column.kind) {
       case Kind::kText: return "upper(encode(convert_to(v::text, 'UTF8'), 'hex'))";
       case Kind::kBytes: return "upper(encode(v, 'hex'))";
       case Kind::kSingle: return "v::float8::text";
-      case Kind::kDate: return "to_char(v, 'YYYY-MM-DD')";
       case Kind::kTime: return "to_char('2000-01-01'::date + v, 'HH24:MI:SS" + fraction + "')";
-      case Kind::kStamp: return "to_char(v, 'YYYY-MM-DD HH24:MI:SS" + fraction + "')";
       default: return "v::text";
     }
+  }
+
+  static std::string Moment(const Column& column, const std::string& fraction) {
+    return column.kind == Kind::kDate ? "to_char(v, 'YYYY-MM-DD')" : "to_char(v, 'YYYY-MM-DD HH24:MI:SS" + fraction + "')";
   }
 
   TZConnection* connection_;

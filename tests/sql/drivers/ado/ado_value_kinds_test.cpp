@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -111,6 +112,37 @@ public:
     return 2;
   }
 
+  // A uuid reads as ADO's GUID text: upper case, in braces.
+  std::string Sent(const Column& column, const std::string& value) const override {
+    if (column.type != "uuid") return PostgreSQLPeer::Sent(column, value);
+    std::string guid = "{" + value + "}";
+    for (char& c : guid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return guid;
+  }
+
+  // psqlODBC describes json as text, which no WHERE compares with json: a
+  // post that looks the row up by it is refused by the server, by name.
+  bool Comparable(const Column& column, const std::string& value) const override {
+    return column.type != "json" && PostgreSQLPeer::Comparable(column, value);
+  }
+
+  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
+    if (column.type == "uuid" && value) return "an output GUID reads without the braces its field's value has";
+    return PostgreSQLPeer::OpenOutputFault(column, value);
+  }
+
+  // psqlODBC describes an interval as 32 characters: a longer one given to a
+  // new row's field is refused by name, which the writers would take for a
+  // fault of a value held.
+  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
+    if (column.type == "interval" && value && value->size() > 32) return kIntervalSize;
+    return PostgreSQLPeer::OpenWriteFault(column, value);
+  }
+  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
+    if (column.type == "interval" && value.size() > 32) return kIntervalSize;
+    return PostgreSQLPeer::OpenDefaultFault(column, value);
+  }
+
   // psqlODBC gives a time stamp's infinity as its last whole second, so a
   // read refuses that moment by name.
   bool Holds(const Column& column, const std::string& value) const override {
@@ -121,6 +153,7 @@ public:
   }
 
 private:
+  static constexpr const char* kIntervalSize = "an interval longer than the 32 characters psqlODBC describes";
   IsqlRoute& route_;
 };
 
@@ -222,15 +255,16 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
   // Tables of the shared server carry the test's prefix and go when it ends:
   // each column's table and its keyless twin.
-  std::vector<std::string> names;
+  std::vector<std::string> names = {"vk_stale"};
   for (const auto& [number, column] : columns)
     for (const char* suffix : {"", "_k"}) names.push_back("vk" + std::to_string(number) + suffix);
   const std::vector<std::string> tables = db.Tables(names);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const Column& column = columns[i].second;
-    runner.Run(tables[2 * i], column);
-    for (std::size_t judged : {2 * i, 2 * i + 1}) ExpectIsqlReadsTheSame(*peer, route, tables[judged], column);
+    runner.Run(tables[2 * i + 1], column);
+    for (std::size_t judged : {2 * i + 1, 2 * i + 2}) ExpectIsqlReadsTheSame(*peer, route, tables[judged], column);
   }
+  if (!columns.empty()) runner.RefuseStalePost(tables[0], columns.front().second);
 }
 
 // Every value written over another by parameter, cached-result updater and

@@ -51,7 +51,8 @@ TEST(PostgreSQLTypes, TypeOidsMapAndUnknownColumnsBecomeReadOnlyStrings) {
       {1000, stAsciiStream, stAsciiStream}, {1028, stAsciiStream, stAsciiStream},
       {1029, stUnknown, stUnknown}, {790, stDouble, stDouble},      {1700, stDouble, stDouble},
       {1184, stTimestamp, stTimestamp}, {1082, stDate, stDate},   {1083, stTime, stTime},
-      {1266, stUnknown, stUnknown}, {16384, stUnknown, stUnknown},
+      {1266, stUnknown, stUnknown}, {16384, stUnknown, stUnknown}, {2950, stString, stString},
+      {114, stAsciiStream, stAsciiStream}, {3802, stAsciiStream, stAsciiStream},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SQLTypeFromTypeOid(plain.get(), c.oid), c.type) << c.oid;
@@ -67,7 +68,8 @@ TEST(PostgreSQLTypes, TypeOidsMapAndUnknownColumnsBecomeReadOnlyStrings) {
   } columns[] = {
       {1266, false, stString, 255, false, true}, {790, false, stDouble, 0, true, false},
       {17, true, stBytes, 256, false, false},    {17, false, stBinaryStream, 0, false, false},
-      {19, false, stString, 32, false, false},   {1186, false, stString, 32, false, false},
+      {19, false, stString, 32, false, false},   {1186, false, stString, 67, false, false},
+      {2950, false, stString, 36, false, false},
       {24, false, stString, 10, false, false},
   };
   for (const auto& c : columns) {
