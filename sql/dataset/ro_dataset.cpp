@@ -837,7 +837,9 @@ TStream* TZAbstractRODataset::MakeBlobStream(TField* field, TBlobStreamMode mode
         memo ? rowAccessor_->GetAsciiStream(column, isNull) : rowAccessor_->GetBinaryStream(column, isNull);
     return stream ? stream.release() : new TMemoryStream();
   }
-  Ref<IZBlob> blob = rowAccessor_->GetBlob(column, isNull);
+  // A write replaces a refused value whole; any other use of it is refused.
+  Ref<IZBlob> blob =
+      mode == bmWrite && rowAccessor_->IsRefused(column) ? nullptr : rowAccessor_->GetBlob(column, isNull);
   if (blob) blob = blob->Clone();
   rowAccessor_->SetBlob(column, blob);
   return new TZBlobStream(field, blob, mode);

@@ -49,6 +49,13 @@ ROW_RACE = (["test_dataset_mysql"], "MySQLRowIdentityRace")
 # character set, read through a dataset and through the getters.
 SENT_QUESTION_MARKS = (["test_dataset_mysql", "test_mysql_statements"],
                        "MySQLRowIdentityTest\\.|MySQLResultSet.AQuestionMarkSent")
+# A "?" or a FLOAT the server cannot be asked about: a computed column, a
+# derived table, a common table expression, a streamed result.
+UNTRACED = (["test_mysql_statements", "test_dataset_mysql"],
+            "MySQLResultSet.AQuestionMarkThatCannot|MySQLRefusedRowsTest.AStreamed|MySQLRowIdentityTest.ATextOther")
+# A FLOAT the server sends rounded to six digits, read and edited.
+FLOATS = (["test_mysql_statements", "test_dataset_mysql"],
+          "MySQLResultSet.AFloatThe|MySQLRefusedRows|MySQLRowIdentityTest.AnEdit")
 # Edits and deletes of one row among generated rows alike, judged by the client.
 ROW_ORACLE = (["test_dataset_mysql"], "MySQLRowOracle")
 # Every value of every type read and posted back, on both sessions.
@@ -448,9 +455,10 @@ FAULTS = [
      "  while (lossy.Next()) origin.SentAlike.insert(lossy->GetString(1));\n", "", SENT_QUESTION_MARKS),
     ("a \"?\" of a column holding bytes with no character is refused whatever it stands for",
      "sql/drivers/mysql/mysql_result_set.cpp",
-     " || origin.SentAlike.find(text) == origin.SentAlike.end()) return;", ") return;", SENT_QUESTION_MARKS),
+     "  if (origin.State == TState::Lossy && origin.SentAlike.find(text) == origin.SentAlike.end()) return;\n", "",
+     SENT_QUESTION_MARKS),
     ("only the first text sent alike of a column listed", "sql/drivers/mysql/mysql_result_set.cpp",
-     "charset + \") AS BINARY)\");", "charset + \") AS BINARY) LIMIT 1\");", SENT_QUESTION_MARKS),
+     "charset + \") AS BINARY)\";", "charset + \") AS BINARY) LIMIT 1\";", SENT_QUESTION_MARKS),
     ("bytes with no character looked for as their UTF-8 comes back", "sql/drivers/mysql/mysql_result_set.cpp",
      "CAST(CONVERT(CONVERT(\" + column + \" USING utf8mb4) USING \" +", "CAST(CONVERT(\" + column + \" USING \" +",
      SENT_QUESTION_MARKS),
@@ -458,13 +466,11 @@ FAULTS = [
      "sql/drivers/mysql/mysql_result_set.cpp", '{"utf8mb4", "utf8mb3", "utf8", "ucs2",', '{"cp1250", "big5", "utf8mb4", "utf8mb3", "utf8", "ucs2",',
      SENT_QUESTION_MARKS),
     ("rows stored into a cache skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
-     "    CheckSentAlike(i + 1, {text, length});\n", "    (void)0;\n", SENT_QUESTION_MARKS),
+     "  if (MaySendAlike(i, {text, length})) CheckSentAlike(i + 1, {text, length});\n", "", SENT_QUESTION_MARKS),
     ("the getters skip the check of a sent \"?\"", "sql/drivers/mysql/mysql_result_set.cpp",
-     "  if (state != TZTextOrigin::TState::None && state != TZTextOrigin::TState::Streamed &&\n"
-     "      result.find('?') != std::string_view::npos)\n",
-     "  if (false)\n", SENT_QUESTION_MARKS),
+     "  if (MaySendAlike(columnIndex - 1, result)) CheckSentAlike(columnIndex, result);\n", "", SENT_QUESTION_MARKS),
     ("a streamed result made updatable caches a \"?\" it cannot check", "sql/drivers/mysql/mysql_result_set.cpp",
-     "  if (origin.State == TZTextOrigin::TState::Streamed) {\n", "  if (origin.State == TZTextOrigin::TState::Streamed) {\n    return;\n",
+     "    case TState::Streamed:\n", "    case TState::Streamed:\n      return;\n",
      (["test_dataset_mysql"], "MySQLRefusedRows")),
     ("a row holding a refused value is dropped from its cache", "sql/drivers/mysql/mysql_result_set.cpp",
      "      dest.MarkRefused(i + 1);\n", "      throw;\n", REFUSED_ROWS),
@@ -510,6 +516,23 @@ FAULTS = [
      "    PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
      "    if (!CachedUpdates || InitialRowsList.size() > 1) PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
      ROW_ORACLE),
+    ("a \"?\" of a derived table or a common table expression read as a real one",
+     "sql/drivers/mysql/mysql_result_set.cpp",
+     "    origin.State = TZValueOrigin::TState::Untraced;\n    return;\n", "    return;\n", UNTRACED),
+    ("a \"?\" of a computed column read as a real one", "sql/drivers/mysql/mysql_result_set.cpp",
+     "    } else {\n      origin.State = TZValueOrigin::TState::Untraced;\n    }\n", "    }\n", UNTRACED),
+    ("a read-only streamed result's getters pass a \"?\" as sent", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (MaySendAlike(columnIndex - 1, result)) CheckSentAlike(columnIndex, result);\n",
+     "  if (origins_[columnIndex - 1].State != TZValueOrigin::TState::Streamed && MaySendAlike(columnIndex - 1, result))\n"
+     "    CheckSentAlike(columnIndex, result);\n", UNTRACED),
+    ("a FLOAT read as the six digits the server sends", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  origin.Float = plainDriver_->GetFieldType(field) == MYSQL_TYPE_FLOAT &&",
+     "  origin.Float = false && plainDriver_->GetFieldType(field) == MYSQL_TYPE_FLOAT &&", FLOATS),
+    ("a FLOAT's six digits judged as a double, so that 0.1 counts as rounded", "sql/drivers/mysql/mysql_result_set.cpp",
+     "\" AS CHAR) AS FLOAT)\";", "\" AS CHAR) AS DOUBLE)\";", FLOATS),
+    ("a refused TEXT value reads as NULL in a dataset", "sql/core/dbc/row_accessor.cpp",
+     "  if (mark == kRefusedByte) RaiseRefused(buffer, columnIndex);\n  if (mark != 0) return nullptr;\n",
+     "  if (mark != 0) return nullptr;\n", REFUSED_ROWS),
 ]
 
 

@@ -242,7 +242,10 @@ void TZRowAccessor::CheckStreamColumn(int columnIndex) const {
 
 Ref<IZBlob> TZRowAccessor::GetBlobObject(const TZRowBuffer* buffer, int columnIndex) const {
   CheckStreamColumn(columnIndex);
-  if (*NullByte(buffer, columnIndex) != 0) return nullptr;
+  // A value its result refused raises that refusal, never reads as null.
+  const std::uint8_t mark = *NullByte(buffer, columnIndex);
+  if (mark == kRefusedByte) RaiseRefused(buffer, columnIndex);
+  if (mark != 0) return nullptr;
   return Ref<IZBlob>(LoadBlob(Data(buffer, columnIndex)));
 }
 

@@ -231,7 +231,8 @@ std::unique_ptr<TStream> TZRowAccessor::GetBinaryStream(int columnIndex, bool& i
 }
 
 Ref<IZBlob> TZRowAccessor::BlobForWriting(int columnIndex) {
-  Ref<IZBlob> blob = GetBlobObject(rowBuffer_, columnIndex);
+  // A refused value is replaced whole by what is written.
+  Ref<IZBlob> blob = IsRefused(columnIndex) ? nullptr : GetBlobObject(rowBuffer_, columnIndex);
   if (blob) return blob;
   blob = MakeRef<TZAbstractBlob>();
   SetBlobObject(rowBuffer_, columnIndex, blob);

@@ -46,6 +46,8 @@ constexpr int kMaxLongDigits = 18;
 constexpr int kBinaryCharset = 63;
 // The most bytes of a UTF-8 (utf8mb4) character.
 constexpr int kUtf8BytesPerCharacter = 4;
+// The decimals the server reports for a FLOAT without a fixed number of them.
+constexpr int kNotFixedDecimals = 31;
 
 // Character sets with a character for every value a column of them holds:
 // the server sends their texts in UTF-8 as they are.
@@ -228,14 +230,20 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   const int bytesPerCharacter = utf8Results_ && text ? kUtf8BytesPerCharacter : 1;
   convertText_.push_back(utf8Results_ && text);
   converted_.emplace_back();
-  TZTextOrigin& origin = origins_.emplace_back();
+  TZValueOrigin& origin = origins_.emplace_back();
+  origin.Float = plainDriver_->GetFieldType(field) == MYSQL_TYPE_FLOAT &&
+                 plainDriver_->GetFieldDecimals(field) >= kNotFixedDecimals;
   const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
-  // A streamed result keeps the session busy: it cannot be asked then.
-  if (text && (utf8_ || utf8Results_) && *source.Table && *source.Column) {
-    origin.State = useResult_ ? TZTextOrigin::TState::Streamed : TZTextOrigin::TState::Unknown;
-    origin.Database = ResultName(source.Database);
-    origin.Table = ResultName(source.Table);
-    origin.Column = ResultName(source.Column);
+  if (origin.Float || (text && (utf8_ || utf8Results_) && !describing_)) {
+    if (*source.Table && *source.Column) {
+      // A streamed result keeps the session busy: it cannot be asked then.
+      origin.State = useResult_ ? TZValueOrigin::TState::Streamed : TZValueOrigin::TState::Unknown;
+      origin.Database = ResultName(source.Database);
+      origin.Table = ResultName(source.Table);
+      origin.Column = ResultName(source.Column);
+    } else {
+      origin.State = TZValueOrigin::TState::Untraced;
+    }
   }
   TZColumnInfo& column = ColumnsInfo.Add();
   const char* table = plainDriver_->GetFieldTable(field);
@@ -340,8 +348,7 @@ void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& col
 void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
                                   const TZRowAccessor::TZRowSlots& slots) {
   TZStoreStep& step = storePlan_[i];
-  if (origins_[i].State != TZTextOrigin::TState::None && std::memchr(text, '?', length))
-    CheckSentAlike(i + 1, {text, length});
+  if (MaySendAlike(i, {text, length})) CheckSentAlike(i + 1, {text, length});
   if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
   std::uint8_t* slot = slots.Slot(i);
   switch (step.Kind) {
@@ -382,31 +389,37 @@ const char* TZMySQLResultSet::SessionText(int columnIndex, const char* text, std
 }
 
 void TZMySQLResultSet::CheckSentAlike(int columnIndex, std::string_view text) {
-  TZTextOrigin& origin = origins_[columnIndex - 1];
-  if (origin.State == TZTextOrigin::TState::Streamed) {
-    // Only a cache asks: its rows can be edited, and a row condition built
-    // from a "?" that stands for other bytes would name another row.
-    const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
-    throw EZSQLException(Format(SZStreamedQuestionMark, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
-                                                         origin.Column, origin.Name()}));
-  }
-  if (origin.State == TZTextOrigin::TState::Unknown) ListSentAlike(origin);
-  if (origin.State != TZTextOrigin::TState::Lossy || origin.SentAlike.find(text) == origin.SentAlike.end()) return;
+  TZValueOrigin& origin = origins_[columnIndex - 1];
+  using TState = TZValueOrigin::TState;
+  if (origin.State == TState::Unknown) ListSentAlike(origin);
+  if (origin.State == TState::None) return;
+  if (origin.State == TState::Lossy && origin.SentAlike.find(text) == origin.SentAlike.end()) return;
   const AnsiString shown = utf8Results_ ? Utf8MessageToAnsi(text) : AnsiString(text);
-  throw EZSQLException(Format(SZColumnSentAlike, {shown, Metadata->GetColumnLabel(columnIndex), IntToStr(RowNo),
-                                                  origin.Column, origin.Name(), origin.Charset}));
+  const AnsiString label = Metadata->GetColumnLabel(columnIndex), row = IntToStr(RowNo);
+  switch (origin.State) {
+    case TState::Streamed:
+      throw EZSQLException(Format(origin.Float ? SZStreamedFloat : SZStreamedQuestionMark,
+                                  {shown, label, row, origin.Column, origin.Name()}));
+    case TState::Untraced:
+      throw EZSQLException(Format(origin.Float ? SZUntracedFloat : SZUntracedQuestionMark, {shown, label, row}));
+    default:
+      if (origin.Float)
+        throw EZSQLException(Format(SZFloatSentRounded, {shown, label, row, origin.Column, origin.Name()}));
+      throw EZSQLException(
+          Format(SZColumnSentAlike, {shown, label, row, origin.Column, origin.Name(), origin.Charset}));
+  }
 }
 
-AnsiString TZMySQLResultSet::TZTextOrigin::Name() const {
+AnsiString TZMySQLResultSet::TZValueOrigin::Name() const {
   return Database.empty() ? Table : Database + "." + Table;
 }
 
-AnsiString TZMySQLResultSet::TZTextOrigin::From() const {
+AnsiString TZMySQLResultSet::TZValueOrigin::From() const {
   return (Database.empty() ? AnsiString() : QuotedName(Database) + ".") + QuotedName(Table);
 }
 
-void TZMySQLResultSet::ListSentAlike(TZTextOrigin& origin) {
-  origin.State = TZTextOrigin::TState::None;
+void TZMySQLResultSet::ListSentAlike(TZValueOrigin& origin) {
+  origin.State = TZValueOrigin::TState::None;
   Ref<IZStatement> statement = GetStatement();
   Ref<IZConnection> connection = statement ? statement->GetConnection() : nullptr;
   if (!connection) return;
@@ -418,18 +431,26 @@ void TZMySQLResultSet::ListSentAlike(TZTextOrigin& origin) {
   } catch (const EZSQLException&) {
     // A derived table or a common table expression: the server names it
     // as the table, and no statement can read it again.
+    origin.State = TZValueOrigin::TState::Untraced;
     return;
   }
-  if (charset.empty() || HoldsOnlyCharacters(LowerCase(charset))) return;
-  // Bytes that come back otherwise from UTF-8 have no character: what they
-  // are sent as stands for other bytes too.
-  TZCatalogueQuery lossy(*connection, "SELECT DISTINCT CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY) FROM " +
-                                          table + " WHERE CAST(" + column +
-                                          " AS BINARY)<>CAST(CONVERT(CONVERT(" + column + " USING utf8mb4) USING " +
-                                          charset + ") AS BINARY)");
+  AnsiString sentAlike;
+  if (origin.Float) {
+    // The six digits the server sends read back as another FLOAT.
+    sentAlike = "SELECT DISTINCT CAST(" + column + " AS CHAR) FROM " + table + " WHERE " + column + "<>CAST(CAST(" +
+                column + " AS CHAR) AS FLOAT)";
+  } else {
+    if (charset.empty() || HoldsOnlyCharacters(LowerCase(charset))) return;
+    // Bytes that come back otherwise from UTF-8 have no character: what they
+    // are sent as stands for other bytes too.
+    sentAlike = "SELECT DISTINCT CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY) FROM " + table +
+                " WHERE CAST(" + column + " AS BINARY)<>CAST(CONVERT(CONVERT(" + column + " USING utf8mb4) USING " +
+                charset + ") AS BINARY)";
+  }
+  TZCatalogueQuery lossy(*connection, sentAlike);
   while (lossy.Next()) origin.SentAlike.insert(lossy->GetString(1));
   if (origin.SentAlike.empty()) return;
-  origin.State = TZTextOrigin::TState::Lossy;
+  origin.State = TZValueOrigin::TState::Lossy;
   origin.Charset = charset;
 }
 
@@ -446,11 +467,7 @@ std::string_view TZMySQLResultSet::LibraryText(int columnIndex) {
   // Binary values may hold NUL bytes: the library's length is the truth.
   const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
   const std::string_view result(text, lengths ? lengths[columnIndex - 1] : std::strlen(text));
-  // The getters of a streamed result give its texts as the server sends them.
-  const TZTextOrigin::TState state = origins_[columnIndex - 1].State;
-  if (state != TZTextOrigin::TState::None && state != TZTextOrigin::TState::Streamed &&
-      result.find('?') != std::string_view::npos)
-    CheckSentAlike(columnIndex, result);
+  if (MaySendAlike(columnIndex - 1, result)) CheckSentAlike(columnIndex, result);
   return result;
 }
 

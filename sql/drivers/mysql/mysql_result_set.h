@@ -19,11 +19,25 @@
 
 inline constexpr char SZUnknownMySQLDataType[] = "Unknown MySQL data type!";
 inline constexpr char SZStreamedQuestionMark[] =
-    "The value \"%s\" of column %s in row %s cannot be read exactly into a cache: while the rows of a streamed"
-    " result come, the server cannot be asked whether column %s of table %s sends other bytes as \"?\" as well";
+    "The value \"%s\" of column %s in row %s cannot be read exactly: while the rows of a streamed result come,"
+    " the server cannot be asked whether column %s of table %s sends other bytes as \"?\" as well";
 inline constexpr char SZColumnSentAlike[] =
     "The value \"%s\" of column %s in row %s cannot be read exactly: column %s of table %s holds bytes with no"
     " character in its character set %s, which the server sends as \"?\" as well";
+inline constexpr char SZUntracedQuestionMark[] =
+    "The value \"%s\" of column %s in row %s cannot be read exactly: the server sends \"?\" also for bytes with"
+    " no character in UTF-8, and the column is no table's column whose bytes could be checked (a computed"
+    " column, a derived table, a common table expression); read its bytes (CAST AS BINARY) or the table's column";
+inline constexpr char SZStreamedFloat[] =
+    "The FLOAT %s of column %s in row %s cannot be read exactly: the server sends it rounded to six digits, and"
+    " while the rows of a streamed result come it cannot be asked whether column %s of table %s holds values"
+    " these digits do not give back; read it as CAST(... AS DOUBLE)";
+inline constexpr char SZFloatSentRounded[] =
+    "The FLOAT %s of column %s in row %s cannot be read exactly: the server sends it rounded to six digits, and"
+    " column %s of table %s holds a value these digits do not give back; read it as CAST(... AS DOUBLE)";
+inline constexpr char SZUntracedFloat[] =
+    "The FLOAT %s of column %s in row %s cannot be read exactly: the server sends it rounded to six digits, and"
+    " the column is no table's column whose values could be checked; read it as CAST(... AS DOUBLE)";
 
 // The column type of a field descriptor; raises the platform's Exception
 // "Unknown MySQL data type!" for a type code the driver does not know.
@@ -116,34 +130,43 @@ private:
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
 
-  // A text column read from a table's column. The server sends "?" for
-  // bytes that have no character in the column's character set, so a value
-  // holding "?" may stand for other bytes than its own, and a row condition
-  // built from it would name another row. Such a value is read only where
-  // no bytes of the column are sent alike; else it is refused by name. The
-  // server is asked once a column, at its first "?", so a read without one
+  // A column whose values the server may send alike for different stored
+  // values: a text, where it sends "?" for bytes that have no character in
+  // the column's character set, and a FLOAT, which it sends rounded to six
+  // digits. A row condition built from such a value would name another row
+  // and a write-back would store another value. A value that may stand for
+  // others is read only where the table's column holds no other value sent
+  // alike; else it is refused by name. The server is asked once a column,
+  // at its first such value (a text's first "?"), so a read without one
   // costs nothing.
-  struct TZTextOrigin {
-    // None: nothing to check (no table's text, a character set with a
-    // character for every value, a column sending no bytes as "?", a table
-    // the session cannot name: a derived one).
-    // Streamed: a table's text in a streamed result, whose session cannot
-    // be asked while the rows come.
-    enum class TState : std::uint8_t { None, Unknown, Lossy, Streamed };
+  struct TZValueOrigin {
+    // None: nothing to check (no text or FLOAT, a character set with a
+    // character for every value, a column sending no value alike).
+    // Streamed: a table's column in a streamed result, whose session cannot
+    // be asked while the rows come. Untraced: no table's column the server
+    // can be asked about (a computed column, a derived table, a common
+    // table expression).
+    enum class TState : std::uint8_t { None, Unknown, Lossy, Streamed, Untraced };
     TState State = TState::None;
+    bool Float = false;  // a FLOAT sent with six digits, else a text
     AnsiString Database, Table, Column;  // as the program names them
-    AnsiString Charset;  // of the table's column, once Lossy
-    // The texts, as sent, of the column's values with such bytes.
+    AnsiString Charset;  // of the table's text column, once Lossy
+    // The texts, as sent, of the column's values sent alike with others.
     std::set<std::string, std::less<>> SentAlike;
     AnsiString Name() const;  // "database.table"
     AnsiString From() const;  // quoted for a statement
   };
-  // Refuses, by the column's name and the table's, a text holding "?" that
-  // other bytes of the column are sent as too.
+  // Whether the column's text may stand for other values: then CheckSentAlike.
+  bool MaySendAlike(int i, std::string_view text) const {
+    const TZValueOrigin& origin = origins_[i];
+    return origin.State != TZValueOrigin::TState::None && (origin.Float || text.find('?') != std::string_view::npos);
+  }
+  // Refuses, by the column's name and the table's, a value that other
+  // values of the column are sent as too, or that cannot be checked.
   void CheckSentAlike(int columnIndex, std::string_view text);
-  // Settles an Unknown origin: None or Lossy.
-  void ListSentAlike(TZTextOrigin& origin);
-  std::vector<TZTextOrigin> origins_;  // per column
+  // Settles an Unknown origin: None, Lossy or Untraced.
+  void ListSentAlike(TZValueOrigin& origin);
+  std::vector<TZValueOrigin> origins_;  // per column
 
   MYSQL* handle_;
   MYSQL_ROW rowHandle_ = nullptr;

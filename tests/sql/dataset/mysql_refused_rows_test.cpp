@@ -32,6 +32,11 @@ const RefusalCase kRefusals[] = {
      "The value '2024-02-00 10:11:12' of column v is not a moment that a field can hold"},
     {"outside Windows-1250", "VARCHAR(8) CHARACTER SET utf8mb4", "'a\xD0\xB6'", true, true,
      "The value of column v in row 3 holds the character U+0436, which the connection's code page cannot carry"},
+    {"outside Windows-1250 in a TEXT", "TEXT CHARACTER SET utf8mb4", "'a\xD0\xB6'", true, true,
+     "The value of column v in row 3 holds the character U+0436, which the connection's code page cannot carry"},
+    {"a FLOAT sent rounded", "FLOAT", "16777217", false, false,
+     "The FLOAT 16777200 of column v in row 3 cannot be read exactly: the server sends it rounded to six digits,"
+     " and column v of table kalmir.%s holds a value these digits do not give back; read it as CAST(... AS DOUBLE)"},
     {"bytes with no character", "VARCHAR(8) CHARACTER SET cp1250", "_cp1250 X'7881'", false, false,
      "The value \"x?\" of column v in row 3 cannot be read exactly: column v of table kalmir.%s holds bytes with"
      " no character in its character set cp1250, which the server sends as \"?\" as well"},
@@ -142,7 +147,7 @@ TEST_P(MySQLRefusedRowsTest, AnEditOfTheRowIsExactOrRefusedByName) {
 // A streamed result made updatable cannot ask, while its rows come, whether
 // a text holding "?" stands for other bytes: such a text is refused by name,
 // its row kept, and a change that would look the row up by it is refused
-// with the table as it was. Read only, the stream gives the text as sent.
+// with the table as it was. Read only, the stream refuses it alike.
 TEST_P(MySQLRefusedRowsTest, AStreamedResultMadeUpdatableRefusesAQuestionMarkItCannotCheck) {
   Client("DROP TABLE IF EXISTS ds_streamed; CREATE TABLE ds_streamed (s VARCHAR(5) CHARACTER SET cp1250, n INT);"
          " INSERT INTO ds_streamed VALUES ('a', 1), (_cp1250 X'7881', 1), ('x?', 1), ('z', 1);");
@@ -170,8 +175,14 @@ TEST_P(MySQLRefusedRowsTest, AStreamedResultMadeUpdatableRefusesAQuestionMarkItC
   query->SetUniDirectional(true);
   Open("SELECT s, n FROM ds_streamed");
   texts.clear();
-  for (; !query->Eof(); query->Next()) texts.push_back(query->FieldNamed("s")->ValueAsString());
-  EXPECT_EQ(texts, (std::vector<AnsiString>{"a", "x?", "x?", "z"}));
+  std::vector<AnsiString> errors;
+  for (; !query->Eof(); query->Next())
+    errors.push_back(ErrorOf<Exception>([&] { texts.push_back(query->FieldNamed("s")->ValueAsString()); }));
+  EXPECT_EQ(texts, (std::vector<AnsiString>{"a", "z"}));
+  auto refused = [](int row) {
+    return Format(SZStreamedQuestionMark, {"x?", "s", std::to_string(row), "s", "kalmir.ds_streamed"});
+  };
+  EXPECT_EQ(errors, (std::vector<AnsiString>{"", refused(2), refused(3), ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLRefusedRowsTest, ::testing::Bool(),

@@ -47,8 +47,8 @@ struct RowCase {
   // The columns a refusal names; by the key, where the where mode takes it.
   const char* compared;
   const char* comparedByKey = nullptr;
-  // kUnread: the character set the refusal names, and the text of row 2,
-  // which the server sends alike for other bytes.
+  // kUnread: the character set the refusal names (none: a FLOAT), and the
+  // text of row 2, which the server sends alike for other values.
   const char* charset = nullptr;
   const char* sentAlike = "x?";
 };
@@ -79,9 +79,9 @@ const RowCase kCases[] = {
     {"only an invisible column", "s VARCHAR(5), n INT, h INT INVISIBLE", {"s", "n", "h"}, "s, n", "h", nullptr,
      nullptr, Outcome::kRefused, "s, n"},
     {"a FLOAT the client reads rounded", "f FLOAT, s VARCHAR(5), n INT", {"f+0e0", "s", "n"}, "f, s, n", "f",
-     nullptr, nullptr, Outcome::kRefused, "f, s, n"},
+     nullptr, nullptr, Outcome::kUnread, "", nullptr, nullptr, "1.5"},
     {"a FLOAT key the client reads rounded", "f FLOAT PRIMARY KEY, n INT", {"f+0e0", "n"}, "f, n", "f", nullptr,
-     nullptr, Outcome::kRefused, "f, n", "f"},
+     nullptr, Outcome::kUnread, "", nullptr, nullptr, "1234570"},
     {"a BLOB sharing a long prefix", "s VARCHAR(5), b BLOB, n INT", {"s", "b", "n"}, "s, b, n", "s, b", nullptr,
      nullptr, Outcome::kRowTwo, ""},
     {"letter case and a trailing blank in a TEXT under a _ci collation", "m TEXT COLLATE utf8mb4_general_ci, n INT",
@@ -227,9 +227,11 @@ TEST_F(MySQLRowIdentityTest, AnEditOrDeleteReachesRowTwoOrIsRefusedByName) {
               if (c.outcome == Outcome::kUnread) {
                 // Row 2 holds a text that other bytes of the column are
                 // sent as, so the row cannot be told apart.
+                const std::string column = std::string(c.select).substr(0, std::string(c.select).find(','));
                 EXPECT_EQ(Change(c, edit, reach, cached),
-                          Format(SZColumnSentAlike,
-                                 {c.sentAlike, c.columns[0], "2", c.columns[0], "kalmir." + table, c.charset}));
+                          c.charset ? Format(SZColumnSentAlike,
+                                             {c.sentAlike, column, "2", column, "kalmir." + table, c.charset})
+                                    : Format(SZFloatSentRounded, {c.sentAlike, column, "2", column, "kalmir." + table}));
                 EXPECT_EQ(Rows(c), before);
                 continue;
               }
@@ -276,10 +278,11 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
         query->Close();
       }
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), before);
-      // A derived table, which no statement can read again, passes its
-      // "?" as sent.
+      // A derived table, which no statement can read again, cannot tell
+      // its real "?" from bytes sent so.
       Open("SELECT d.s FROM (SELECT s FROM rq WHERE k=3) d");
-      EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");
+      EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("s")->ValueAsString(); }),
+                Format(SZUntracedQuestionMark, {"y?", "s", "1"}));
       query->Close();
       Open("SELECT s, n FROM rq WHERE k=3");
       EXPECT_EQ(query->FieldNamed("s")->ValueAsString(), "y?");

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/fixtures/mariadb/client_session.h"
+#include "tests/sql/dataset/error_of.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 #include "tests/sql/value_kinds/path_runner.h"
 #include "tests/sql/value_kinds/value_writer.h"
@@ -312,20 +313,20 @@ public:
     return column.kind == Kind::kInteger || column.kind == Kind::kExact ? value : Peer::Literal(column, value);
   }
 
-  // No field holds a date with zero parts, a FLOAT of more digits than the
-  // text the server sends, nor ENUM('Y','N')'s invalid member '' as a flag.
+  // No field holds a value that must be refused, nor ENUM('Y','N')'s
+  // invalid member '' as a flag.
   using Peer::Holds;
   bool Holds(const Column& column, const std::string& value) const override {
     if (column.type == "ENUM('Y','N')" && value.empty()) return false;
     if (MustRefuse(column, value)) return false;
-    if (column.kind == Kind::kSingle)
-      return std::strtof(Sent(column, value).c_str(), nullptr) == std::strtof(value.c_str(), nullptr);
     return Peer::Holds(column, value);
   }
 
   // A date with a zero part, which a reader normalising it would show as
-  // another day.
+  // another day; a FLOAT of more digits than the text the server sends.
   bool MustRefuse(const Column& column, const std::string& value) const override {
+    if (column.kind == Kind::kSingle)
+      return std::strtof(Sent(column, value).c_str(), nullptr) != std::strtof(value.c_str(), nullptr);
     const bool moment = column.kind == Kind::kDate || column.kind == Kind::kStamp;
     return moment && (value.substr(0, 4) == "0000" || value.substr(5, 2) == "00" || value.substr(8, 2) == "00");
   }
@@ -414,10 +415,18 @@ void ExpectNamedRefusalOfAValueNotHeld(const Peer& peer, const value_kinds::Colu
     ADD_FAILURE() << "refused: " << e.Message();
 }
 
+// Whether a value read through MAX(v) or MIN(v), which the server cannot be
+// asked about, must be refused: a FLOAT, which the server sends rounded, and
+// a text holding "?", which it also sends for bytes with no character.
+bool RefusedThroughAnExpression(const value_kinds::Column& column, const Value& v) {
+  return v.text && (column.kind == Kind::kSingle || (column.kind == Kind::kText && v.text->find('?') != std::string::npos));
+}
+
 // Each value read back through a VIRTUAL and a STORED column generated as
 // (v), and through MAX(v) and MIN(v) of its own row, typed from the result
-// rather than from the table, must read as the value itself; v+0 and SUM(v),
-// which change the type, must read as the number the client prints of them.
+// rather than from the table, must read as the value itself, or be refused by
+// name where the server cannot be asked what it sent; v+0 and SUM(v), which
+// change the type, must read as the number the client prints of them.
 TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReadsAsTheServerTypesIt) {
   MySQLPeer peer(connection, GetParam());
   int number = 0;
@@ -475,7 +484,13 @@ TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReads
         SCOPED_TRACE("native cursor, " + v.label + " " + peer.Printed(column, v.text));
         ASSERT_TRUE(rows->Next());
         if (peer.Holds(column, v))
-          for (int k = 2; k < first; ++k) ExpectRead(peer, column, v, rows.get(), k);
+          for (int k = 2; k < first; ++k) {
+            if (same[k - 2].starts_with("M") && RefusedThroughAnExpression(column, v)) {
+              EXPECT_NE(ErrorOf<Exception>([&] { rows->GetString(k); }).find("cannot be read exactly"), AnsiString::npos);
+              continue;
+            }
+            ExpectRead(peer, column, v, rows.get(), k);
+          }
         for (int k = first; k < first + static_cast<int>(changed.size()); ++k) {
           const TZSQLType read = rows->GetMetadata()->GetColumnType(k);
           const bool floating = read == stFloat || read == stDouble;
@@ -496,7 +511,14 @@ TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReads
         SCOPED_TRACE("TZQuery, " + v.label + " " + peer.Printed(column, v.text));
         ASSERT_FALSE(query->Eof());
         if (peer.Holds(column, v))
-          for (int k = 1; k < first - 1; ++k) ExpectRead(peer, column, v, query->Fields()[k]);
+          for (int k = 1; k < first - 1; ++k) {
+            if (same[k - 1].starts_with("M") && RefusedThroughAnExpression(column, v)) {
+              EXPECT_NE(ErrorOf<Exception>([&] { query->Fields()[k]->ValueAsString(); }).find("cannot be read exactly"),
+                        AnsiString::npos);
+              continue;
+            }
+            ExpectRead(peer, column, v, query->Fields()[k]);
+          }
         for (int k = first - 1; k < first - 1 + static_cast<int>(changed.size()); ++k) {
           TField* field = query->Fields()[k];
           const bool floating = field->DataType() == ftFloat;

@@ -564,7 +564,7 @@ private:
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(rows->Next(), v)) continue;
                   if (v.text && peer_.MustRefuse(column, *v.text)) {
-                    ExpectRefused([&] { return rows->GetTimestamp(2); });
+                    ExpectRefused([&] { return column.kind == Kind::kSingle ? rows->GetDouble(2) : rows->GetTimestamp(2); });
                     continue;
                   }
                   if (!Judgeable(column, v)) continue;
@@ -574,8 +574,8 @@ private:
               });
   }
 
-  // A moment read that must fail by a named error (where the row's fetch
-  // did not already).
+  // A read (of a moment, or a FLOAT as a double) that must fail by a named
+  // error (where the row's fetch did not already).
   template <typename Read>
   static void ExpectRefused(Read read) {
     try {
@@ -611,7 +611,10 @@ private:
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(!query->Eof(), v)) continue;
                   if (v.text && peer_.MustRefuse(column, *v.text)) {
-                    ExpectRefused([&] { return query->FieldNamed("v")->ValueAsDateTime(); });
+                    ExpectRefused([&] {
+                      TField* field = query->FieldNamed("v");
+                      return column.kind == Kind::kSingle ? field->ValueAsFloat() : field->ValueAsDateTime();
+                    });
                     continue;
                   }
                   if (!Judgeable(column, v)) continue;

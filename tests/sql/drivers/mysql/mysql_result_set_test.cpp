@@ -7,6 +7,7 @@
 #include <mariadb/mysql.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -557,6 +558,111 @@ TEST(MySQLResultSet, AQuestionMarkSentForBytesWithNoCharacterIsRefusedByName) {
     EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(1)), "y?");
   }
   ClientLine(u8"DROP TABLE rs_sent");
+}
+
+// Where the server cannot be asked what a "?" stands for (a computed
+// column, a derived table, a common table expression, a streamed result),
+// a text holding one is refused by name on every getter; one without "?",
+// and a real "?" of a table's column in a stored result, read as sent.
+TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
+  ClientLine(u8"DROP TABLE IF EXISTS rs_traced; CREATE TABLE rs_traced (k INT, t TEXT CHARACTER SET cp1250,"
+             u8" u VARCHAR(9) CHARACTER SET utf8mb4); INSERT INTO rs_traced VALUES (1, _cp1250 X'7881', 'y?'),"
+             u8" (2, 'ab', 'cd')");
+  // What the server would pass for "x?" is other bytes.
+  ASSERT_EQ(ClientLine(u8"SELECT HEX(t) FROM rs_traced WHERE k = 1"), "7881");
+  const AnsiString untraced = " cannot be read exactly: the server sends \"?\" also for bytes with no character"
+                              " in UTF-8, and the column is no table's column whose bytes could be checked";
+  const AnsiString streamed = " cannot be read exactly: while the rows of a streamed result come, the server"
+                              " cannot be asked whether column t of table kalmir.rs_traced sends other bytes";
+  const struct {
+    const char* sql;
+    bool stream;
+    const char* read;  // nullptr: refused by the message below
+    AnsiString refusal;
+  } cases[] = {
+      {"SELECT CONCAT(t, '') AS v FROM rs_traced WHERE k = 1", false, nullptr, untraced},
+      {"SELECT LOWER(t) AS v FROM rs_traced WHERE k = 1", false, nullptr, untraced},
+      {"SELECT v FROM (SELECT t AS v, k FROM rs_traced) d WHERE k = 1", false, nullptr, untraced},
+      {"WITH c AS (SELECT t AS v, k FROM rs_traced) SELECT v FROM c WHERE k = 1", false, nullptr, untraced},
+      {"SELECT t AS v FROM rs_traced WHERE k = 1", true, nullptr, streamed},
+      {"SELECT CONCAT(t, '') AS v FROM rs_traced WHERE k = 2", false, "ab", ""},
+      {"SELECT t AS v FROM rs_traced WHERE k = 2", true, "ab", ""},
+      {"SELECT u AS v FROM rs_traced WHERE k = 1", false, "y?", ""},
+  };
+  for (const char* page : {"codepage=cp1250", "codepage=utf8mb4"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(page) + ": " + c.sql);
+      Ref<IZMySQLConnection> connection = Connect({page, c.stream ? "useresult=true" : "useresult=false"});
+      Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(c.sql);
+      ASSERT_TRUE(rows->Next());
+      if (c.read) {
+        EXPECT_EQ(rows->GetString(1), c.read);
+        EXPECT_EQ(WideToUtf8(rows->GetUnicodeString(1)), c.read);
+        continue;
+      }
+      for (int getter = 0; getter < 2; ++getter) {
+        const AnsiString message = ErrorOf<EZSQLException>(
+            [&] { getter ? (void)rows->GetUnicodeString(1) : (void)rows->GetString(1); });
+        EXPECT_EQ(message.substr(0, 35), "The value \"x?\" of column v in row 1");
+        EXPECT_NE(message.find(c.refusal), AnsiString::npos) << message;
+      }
+    }
+  ClientLine(u8"DROP TABLE rs_traced");
+}
+
+// The server sends a FLOAT rounded to six digits. A value those digits give
+// back reads exactly on every getter and in a cache; one they do not (and
+// any value sent alike with it) is refused by name, as is every FLOAT the
+// server cannot be asked about. The client's double of each value judges.
+TEST(MySQLResultSet, AFloatTheServerSendsRoundedIsRefusedByName) {
+  ClientLine(u8"DROP TABLE IF EXISTS rs_float; CREATE TABLE rs_float (k INT PRIMARY KEY, f FLOAT);"
+             u8" INSERT INTO rs_float VALUES (1, 0.1), (2, -0.1), (3, 1.4e-45), (4, 1e-37), (5, 3.40282e38),"
+             u8" (6, 3.402823466e38), (7, 16777217), (8, 1.17549435e-38), (9, 1000000.0625), (10, 1234567.1)");
+  // Rows 1-4 are sent with digits enough; 6-10 are not, and 5 is sent as 6 is.
+  const int readable = 4;
+  std::vector<float> stored;
+  std::istringstream client(ClientLine(u8"SELECT GROUP_CONCAT(CAST(f AS DOUBLE) ORDER BY k SEPARATOR ' ') FROM rs_float"));
+  for (double value = 0; client >> value;) stored.push_back(static_cast<float>(value));
+  ASSERT_EQ(stored.size(), 10u);
+  Ref<IZMySQLConnection> connection = Connect({"codepage=cp1250"});
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "native");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT k, f FROM rs_float ORDER BY k");
+    for (int k = 1; rows->Next(); ++k) {
+      SCOPED_TRACE(k);
+      if (k <= readable) {
+        EXPECT_EQ(rows->GetFloat(2), stored[k - 1]);
+        EXPECT_EQ(static_cast<float>(rows->GetDouble(2)), stored[k - 1]);
+        continue;
+      }
+      for (int getter = 0; getter < 3; ++getter) {
+        const AnsiString message = ErrorOf<EZSQLException>([&] {
+          getter == 0 ? (void)rows->GetFloat(2) : getter == 1 ? (void)rows->GetDouble(2) : (void)rows->GetString(2);
+        });
+        EXPECT_NE(message.find("of column f in row " + std::to_string(k) + " cannot be read exactly: the server sends it"
+                               " rounded to six digits, and column f of table kalmir.rs_float holds"),
+                  AnsiString::npos)
+            << message;
+      }
+      EXPECT_EQ(rows->GetInt(1), k);
+    }
+  }
+  // Where the server cannot be asked about the column, no FLOAT is read.
+  for (const char* sql : {"SELECT f FROM (SELECT f, k FROM rs_float) d WHERE k = 1",
+                          "SELECT MAX(f) FROM rs_float WHERE k = 1"}) {
+    SCOPED_TRACE(sql);
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(sql);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_NE(ErrorOf<EZSQLException>([&] { rows->GetFloat(1); }).find("no table's column"), AnsiString::npos);
+  }
+  Ref<IZMySQLConnection> streaming = Connect({"useresult=true"});
+  Ref<IZResultSet> rows = streaming->CreateStatement()->ExecuteQuery("SELECT f FROM rs_float WHERE k = 1");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_NE(ErrorOf<EZSQLException>([&] { rows->GetDouble(1); }).find("streamed result"), AnsiString::npos);
+  rows->Close();
+  ClientLine(u8"DROP TABLE rs_float");
 }
 
 // The cache fills its rows from the same texts: the refused row names its
