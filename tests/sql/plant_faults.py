@@ -510,6 +510,9 @@ FAULTS = [
      "    PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
      "    if (!CachedUpdates || InitialRowsList.size() > 1) PostRowUpdates(OldRowAccessor.get(), NewRowAccessor.get());\n",
      ROW_ORACLE),
+    ("a flag's literal default is taken as true when it is the first member", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     'result = (value == "y" || value == "Y") ? "1" : "0";',
+     'result = value == FirstEnumValue(typeArguments) ? "1" : "0";', DEFAULTS),
 ]
 
 
