@@ -60,6 +60,8 @@ REFUSED_ROWS = (["test_dataset_mysql", "test_mysql_statements"],
                 "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest.ATextOther|MySQLDeadEnds.EnumFlags")
 # A row holding a refused value beside a twin holding NULL there, judged by the table.
 NULL_TWIN = (["test_dataset_mysql"], "MySQLRowIdentityTest.ARefusedValueBesideANullTwin")
+# A Boolean parameter on a session that is not strict, judged by the table.
+LAX_BOOLEANS = (["test_dataset_mysql"], "MySQLDeadEndsTest.ABooleanParameterOnASessionNotStrict")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -518,6 +520,9 @@ FAULTS = [
     ("a refused value is taken as NULL by the row condition", "sql/core/dbc/generic_resolver.cpp",
      "    if (oldRowAccessor->IsNull(param.ColumnIndex)) {",
      "    if (oldRowAccessor->IsRefused(param.ColumnIndex) || oldRowAccessor->IsNull(param.ColumnIndex)) {", NULL_TWIN),
+    ("a session that is not strict is taken as strict for a Boolean parameter", "sql/drivers/mysql/mysql_statement.cpp",
+     'if (mode.find("STRICT_") != AnsiString::npos) return sql;',
+     'if (mode.find("STRICT_") == AnsiString::npos) return sql;', LAX_BOOLEANS),
 ]
 
 
