@@ -391,8 +391,16 @@ bool TZAbstractRODataset::RowPassesFilters(int rowNo) {
   if (!PassesRecordTypes()) return false;
   if (masterLink_->Active() && !PassesMasterLink()) return false;
   if (!Filtered()) return true;
-  if (OnFilterRecord && !PassesFilterEvent(rowNo)) return false;
-  return filterExpression_->GetExpression().empty() || PassesFilterExpression();
+  try {
+    if (OnFilterRecord && !PassesFilterEvent(rowNo)) return false;
+    return filterExpression_->GetExpression().empty() || PassesFilterExpression();
+  } catch (...) {
+    // A filter that cannot judge a row (its value refused, say) is switched
+    // off: every record shows again, and its error is raised this once.
+    StoreFiltered(false);
+    RebuildRowList();
+    throw;
+  }
 }
 
 bool TZAbstractRODataset::PassesRecordTypes() {
@@ -469,9 +477,12 @@ void TZAbstractRODataset::RestorePosition(int rowNo, int lowest) {
 void TZAbstractRODataset::RebuildRowList() {
   if (!Active() || IsUniDirectional() || !resultSet_) return;
   int current = CurrentRowNo();
-  rowList_.clear();
+  // Built aside: a filter failing on some row has the list made again
+  // unfiltered, which this one must not overwrite.
+  std::vector<int> rows;
   for (int rowNo = 1; rowNo <= fetchCount_; ++rowNo)
-    if (RowPassesFilters(rowNo)) rowList_.push_back(rowNo);
+    if (RowPassesFilters(rowNo)) rows.push_back(rowNo);
+  rowList_ = std::move(rows);
   RestorePosition(current, 1);
   if (!sortedFields_.empty()) SortRowList();
   else ResyncBuffers(0);

@@ -65,6 +65,10 @@ WIDE_WRITES = (["test_dataset_mysql_values"], "EveryValueBoundAsAParameter|Every
 # A row holding a value refused by name, kept with its other values.
 REFUSED_ROWS = (["test_dataset_mysql", "test_mysql_statements"],
                 "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest.ATextOther|MySQLDeadEnds.EnumFlags")
+# A row holding a refused value beside a twin holding NULL there, judged by the table.
+NULL_TWIN = (["test_dataset_mysql"], "MySQLRowIdentityTest.ARefusedValueBesideANullTwin")
+# A Boolean parameter on a session that is not strict, judged by the table.
+LAX_BOOLEANS = (["test_dataset_mysql"], "MySQLDeadEndsTest.ABooleanParameterOnASessionNotStrict")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -533,6 +537,15 @@ FAULTS = [
     ("a refused TEXT value reads as NULL in a dataset", "sql/core/dbc/row_accessor.cpp",
      "  if (mark == kRefusedByte) RaiseRefused(buffer, columnIndex);\n  if (mark != 0) return nullptr;\n",
      "  if (mark != 0) return nullptr;\n", REFUSED_ROWS),
+    ("a flag's literal default is taken as true when it is the first member", "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     'result = (value == "y" || value == "Y") ? "1" : "0";',
+     'result = value == FirstEnumValue(typeArguments) ? "1" : "0";', DEFAULTS),
+    ("a refused value is taken as NULL by the row condition", "sql/core/dbc/generic_resolver.cpp",
+     "    if (oldRowAccessor->IsNull(param.ColumnIndex)) {",
+     "    if (oldRowAccessor->IsRefused(param.ColumnIndex) || oldRowAccessor->IsNull(param.ColumnIndex)) {", NULL_TWIN),
+    ("a session that is not strict is taken as strict for a Boolean parameter", "sql/drivers/mysql/mysql_statement.cpp",
+     'if (mode.find("STRICT_") != AnsiString::npos) return sql;',
+     'if (mode.find("STRICT_") == AnsiString::npos) return sql;', LAX_BOOLEANS),
 ]
 
 

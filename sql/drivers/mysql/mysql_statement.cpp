@@ -183,6 +183,28 @@ AnsiString TZMySQLPreparedStatement::GetParameterSQL(int paramIndex) {
   }
 }
 
+bool TZMySQLPreparedStatement::HasBooleanParameter() {
+  for (int i = 0; i < InParamCount; ++i) {
+    const TZVariant& value = InParamValues[i];
+    if (DefaultVarManager()->IsNull(value)) continue;
+    const TZSQLType type = InParamTypes[i] == stUnknown ? TypeOfValue(value) : InParamTypes[i];
+    if (type == stBoolean) return true;
+  }
+  return false;
+}
+
+AnsiString TZMySQLPreparedStatement::ComposeSQL() {
+  AnsiString sql = TZEmulatedPreparedStatement::ComposeSQL();
+  if (!HasBooleanParameter()) return sql;
+  Ref<IZStatement> statement = mysqlConnection_->CreateStatement();
+  Ref<IZResultSet> result = statement->ExecuteQuery("SELECT @@SESSION.sql_mode");
+  const AnsiString mode = result->Next() ? result->GetString(1) : AnsiString();
+  result->Close();
+  statement->Close();
+  if (mode.find("STRICT_") != AnsiString::npos) return sql;
+  return "SET STATEMENT sql_mode='" + mode + (mode.empty() ? "" : ",") + "STRICT_ALL_TABLES' FOR " + sql;
+}
+
 AnsiString TZMySQLPreparedStatement::ParameterLiteral(int paramIndex) {
   const TZVariant& value = InParamValues[paramIndex];
   if (DefaultVarManager()->IsNull(value)) {

@@ -60,9 +60,15 @@ protected:
   // A value refused on its way (a character the session cannot carry, a
   // number without a literal) is refused naming the parameter, 1-based.
   AnsiString GetParameterSQL(int paramIndex) override;
+  // A Boolean goes as the letter 'Y' or 'N', which only a flag column takes
+  // exactly; a session that is not strict would store it in a number or BIT
+  // column as 0 or 1 whatever it was. There the statement runs strict, so
+  // such a column refuses it by name.
+  AnsiString ComposeSQL() override;
 
 private:
   AnsiString ParameterLiteral(int paramIndex);
+  bool HasBooleanParameter();
   // The text escaped by the library and put between single quotes.
   AnsiString QuotedText(const AnsiString& value);
   static AnsiString BlobText(const TZVariant& value);

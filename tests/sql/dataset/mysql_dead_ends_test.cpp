@@ -4,6 +4,7 @@
 // key, ENUM flags, a failed send of cached changes.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/format.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 
 namespace {
@@ -154,6 +155,44 @@ TEST_F(MySQLDeadEndsTest, EnumFlagsComeBackAsThemselves) {
   EXPECT_EQ(query->FieldNamed("id")->ValueAsInteger(), 4);
   EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("f")->ValueAsBoolean(); }),
             "The value '' of column f is not a flag that a field can hold");
+}
+
+// A Boolean parameter on a session that is not strict: a flag column of
+// either member order stores it as meant, a TINYINT(1) or BIT(1) column
+// (which would store the letter as 0, or as 1) refuses it by name and keeps
+// no row; a dataset's flag field still posts on that session.
+TEST_F(MySQLDeadEndsTest, ABooleanParameterOnASessionNotStrictIsExactOrRefused) {
+  Client("DROP TABLE IF EXISTS ds_lax_flags; CREATE TABLE ds_lax_flags (id INT PRIMARY KEY, t TINYINT(1),"
+         " b BIT(1), e ENUM('N','Y'), f ENUM('Y','N'));");
+  query->SQL().Add("SET SESSION sql_mode = ''");
+  query->ExecuteSQL();
+  int id = 0;
+  for (const bool value : {true, false})
+    for (const char* column : {"t", "b", "e", "f"}) {
+      SCOPED_TRACE(Format("%s, %d", {column, int(value)}));
+      query->SQL().Clear();
+      query->SQL().Add(Format("INSERT INTO ds_lax_flags (id, %s) VALUES (:i, :v)", {column}));
+      query->Params().ParamNamed("i")->SetValueAsInteger(++id);
+      query->Params().ParamNamed("v")->SetValueAsBoolean(value);
+      const std::string error = ErrorOf<Exception>([&] { query->ExecuteSQL(); });
+      const bool flag = column[0] == 'e' || column[0] == 'f';
+      // The server names the column either way.
+      const bool named = error.find(Format("column '%s'", {column})) != std::string::npos ||
+                         error.find(Format("ds_lax_flags`.`%s`", {column})) != std::string::npos;
+      EXPECT_EQ(named, !flag) << error;
+      if (flag) {
+        EXPECT_EQ(error, "");
+      }
+    }
+  EXPECT_EQ(Client("select id, t, HEX(b), e, f from ds_lax_flags order by id"),
+            "3\tNULL\tNULL\tY\tNULL\n4\tNULL\tNULL\tNULL\tY\n7\tNULL\tNULL\tN\tNULL\n8\tNULL\tNULL\tNULL\tN\n");
+  Open("select id, e, f from ds_lax_flags order by id");
+  query->Edit();
+  query->FieldNamed("e")->SetValueAsBoolean(false);
+  query->FieldNamed("f")->SetValueAsBoolean(true);
+  query->Post();
+  query->Close();
+  EXPECT_EQ(Client("select e, f from ds_lax_flags where id = 3"), "N\tY\n");
 }
 
 // Cached changes whose send fails stay pending, named by the server's error;

@@ -171,4 +171,24 @@ TEST_F(MySQLDefaultsTest, AppliedRowsListTheColumnsOnceAndTakeTheDefaultOfThatMo
             "1old1,2old1,3old1,4new2,5new2,6new2,7new2\n");
 }
 
+// A flag column (an ENUM of 'Y' and 'N' in either order) left unassigned on a
+// new row gets its declared default, whichever member comes first: the
+// default's member decides, never its place in the list.
+TEST_F(MySQLDefaultsTest, AFlagLeftUnsetGetsItsDeclaredMember) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "direct");
+    Client("DROP TABLE IF EXISTS ds_flag_default; CREATE TABLE ds_flag_default (id INT PRIMARY KEY,"
+           " a ENUM('N','Y') NOT NULL DEFAULT 'N', b ENUM('N','Y') DEFAULT 'Y',"
+           " c ENUM('Y','N') NOT NULL DEFAULT 'Y', d ENUM('Y','N') DEFAULT 'N') CHARACTER SET utf8mb4;");
+    query->SetCachedUpdates(cached);
+    Open("select id, a, b, c, d from ds_flag_default");
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(1);
+    query->Post();
+    query->SetCachedUpdates(false);
+    query->Close();
+    EXPECT_EQ(Client("select id, a, b, c, d from ds_flag_default"), "1\tN\tY\tY\tN\n");
+  }
+}
+
 }  // namespace

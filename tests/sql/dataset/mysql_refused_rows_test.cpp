@@ -144,6 +144,40 @@ TEST_P(MySQLRefusedRowsTest, AnEditOfTheRowIsExactOrRefusedByName) {
   }
 }
 
+// A filter that reads the refused value raises its refusal once, as it is
+// set or as the rows it has not judged yet are fetched, and is switched off:
+// every record shows again. Whether set on a dataset unfiltered or filtered.
+TEST_P(MySQLRefusedRowsTest, AFilterReadingTheRefusedValueIsSwitchedOffWithEveryRecordThere) {
+  const RefusalCase& c = kRefusals[0];
+  MakeTable(c);
+  const AnsiString refusal = Format(c.message, {kTable});
+  const std::vector<AnsiString> all{"1", "2", "3", "4", "5"};
+  for (const bool fetchedFirst : {false, true})
+    for (const bool filteredBefore : {false, true}) {
+      SCOPED_TRACE(Format("fetched first %d, filtered before %d", {int(fetchedFirst), int(filteredBefore)}));
+      query->Close();
+      query->SetFiltered(false);
+      query->SetFilter("");
+      Open(Format("SELECT id, v, o FROM %s ORDER BY id", {kTable}));
+      if (fetchedFirst) query->Last();
+      if (filteredBefore) {
+        query->SetFilter("o > 15");
+        query->SetFiltered(true);
+        EXPECT_EQ(Column(query, "id"), (std::vector<AnsiString>{"2", "3", "4", "5"}));
+      }
+      std::vector<AnsiString> ids;
+      const AnsiString errors = ErrorOf<Exception>([&] {
+                                  query->SetFilter("v IS NULL");
+                                  query->SetFiltered(true);
+                                }) +
+                                ErrorOf<Exception>([&] { ids = Column(query, "id"); });
+      EXPECT_EQ(errors, refusal);
+      EXPECT_FALSE(query->Filtered());
+      EXPECT_EQ(Column(query, "id"), all);
+      EXPECT_EQ(query->RecordTotal(), 5);
+    }
+}
+
 // A streamed result made updatable cannot ask, while its rows come, whether
 // a text holding "?" stands for other bytes: such a text is refused by name,
 // its row kept, and a change that would look the row up by it is refused

@@ -149,7 +149,7 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj,rq," + tables + ";");
+    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj,rq,rz," + tables + ";");
     MySQLDatasetTest::TearDown();
   }
 
@@ -292,6 +292,41 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
       expected[2] = "3\t793F\t99";
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), expected);
     }
+}
+
+// A keyless row holding a value refused by name beside a twin holding NULL
+// there: a row condition that took the refused value for NULL would reach
+// the twin. An edit or delete of the refused row is refused by name, in
+// every update, where and cached mode, and the table keeps every row.
+TEST_F(MySQLRowIdentityTest, ARefusedValueBesideANullTwinLeavesEveryRowAsItWas) {
+  const std::string rows = "SELECT s, HEX(d), n FROM rz;";
+  for (TZUpdateMode update : {umUpdateChanged, umUpdateAll})
+    for (TZWhereMode where : {wmWhereKeyOnly, wmWhereAll})
+      for (bool cached : {false, true})
+        for (bool edit : {true, false}) {
+          SCOPED_TRACE(Format("update %d, where %d, cached %d, %s",
+                              {int(update), int(where), int(cached), edit ? "edit" : "delete"}));
+          client.Run("DROP TABLE IF EXISTS rz; SET SESSION sql_mode='ALLOW_INVALID_DATES'; CREATE TABLE rz"
+                     " (s CHAR(3), d DATE, n INT); INSERT INTO rz VALUES ('eva',NULL,1),('eva','0000-00-00',1),"
+                     "('eva','2024-01-01',1); SET SESSION sql_mode=DEFAULT;");
+          const std::vector<std::string> before = Sorted(Lines(client.Run(rows)));
+          ASSERT_EQ(before.size(), 3u);
+          query->SetUpdateMode(update);
+          query->SetWhereMode(where);
+          query->SetCachedUpdates(cached);
+          Open("SELECT s, d, n FROM rz ORDER BY d");
+          query->First();
+          query->Next();
+          std::string error = ChangeCurrentRow(query, edit);
+          if (cached && error.empty()) {
+            error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
+            if (!error.empty()) query->CancelUpdates();
+          }
+          query->Close();
+          query->SetCachedUpdates(false);
+          EXPECT_NE(error.find("'0000-00-00' of column d"), std::string::npos) << error;
+          EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
+        }
 }
 
 // Queries whose rows are not the table's rows one to one: a table named twice
