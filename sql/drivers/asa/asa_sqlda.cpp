@@ -41,6 +41,7 @@ constexpr int kLongRoom = 0xFFFF - kLongHeader;
 constexpr int kMaxLongDigits = 18;
 constexpr int kMaxDoubleDigits = 15;
 constexpr int kVarPrefix = 4;
+constexpr int kUnsignedBigintDigits = 20;  // 18446744073709551615
 
 std::int16_t BaseType(std::int16_t sqlType) { return static_cast<std::int16_t>(sqlType & ~1); }
 bool IsLongType(std::int16_t sqlType) {
@@ -180,6 +181,12 @@ void TZASASQLDA::InitFields() {
         }
         break;
       }
+      case DT_UNSBIGINT:
+        // Beyond 2^63 - 1 neither a long nor a double holds it: fetched as
+        // its digits, which every path keeps.
+        type = DT_VARCHAR;
+        length = kUnsignedBigintDigits;
+        break;
       case DT_BINARY: case DT_LONGBINARY:
         type = length >= static_cast<int>(kLongFrom) ? DT_LONGBINARY : DT_BINARY;
         if (type == DT_LONGBINARY) length = 0;
@@ -241,7 +248,8 @@ TZSQLType TZASASQLDA::GetFieldSqlType(int index) {
 
 bool TZASASQLDA::IsDecimalText(int index) {
   const SQLVAR& var = CheckIndex(index);
-  return BaseType(declaredTypes_[index].sqlType) == DT_DECIMAL && BaseType(var.sqltype) == DT_VARCHAR;
+  const std::int16_t declared = BaseType(declaredTypes_[index].sqlType);
+  return (declared == DT_DECIMAL || declared == DT_UNSBIGINT) && BaseType(var.sqltype) == DT_VARCHAR;
 }
 
 // A described decimal keeps its precision and scale in the declared length,
@@ -447,7 +455,13 @@ long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {
     case DT_FLOAT: return Read<float>(var);
     case DT_DOUBLE: return Read<double>(var);
     case DT_UNSBIGINT: return static_cast<long double>(Read<std::uint64_t>(var));
-    case DT_VARCHAR: return StrToFloat(VarText(var), '.');
+    case DT_VARCHAR: {
+      // Every digit the extended value holds (an UNSIGNED BIGINT's 20); a
+      // text that is no number is refused by the plain conversion's error.
+      long double value = 0;
+      const AnsiString text = VarText(var);
+      return TrySqlStrToFloat(text, value) ? value : StrToFloat(text, '.');
+    }
     default: return static_cast<long double>(ReadInteger(index, var));
   }
 }

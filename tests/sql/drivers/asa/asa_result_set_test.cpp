@@ -208,7 +208,7 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
     Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
     EXPECT_EQ(metadata->GetColumnType(1), stInteger);
     EXPECT_EQ(metadata->GetColumnType(2), stLong);
-    EXPECT_EQ(metadata->GetColumnType(3), stBigDecimal);
+    EXPECT_EQ(metadata->GetColumnType(3), stString);
     const struct {
       int s;
       std::int64_t i;
