@@ -109,9 +109,6 @@ FAULTS = [
      "  if (!IsClosed() && !GetAutoCommit()) BeginTransaction();",
      "  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone) BeginTransaction();", ADO_TX),
     # Unsigned reads (ASA).
-    ("ASA: UNSIGNED BIGINT read as signed", "sql/drivers/asa/asa_sqlda.cpp",
-     "case DT_UNSBIGINT: return std::to_string(Read<std::uint64_t>(var));",
-     "case DT_UNSBIGINT: return std::to_string(Read<std::int64_t>(var));", ASA_UNSIGNED),
     ("ASA: UNSIGNED BIGINT as a 64-bit signed column", "sql/drivers/asa/asa_utils.cpp",
      '{DT_UNSBIGINT, "DT_UNSBIGINT", stBigDecimal}', '{DT_UNSBIGINT, "DT_UNSBIGINT", stLong}', ASA_UNSIGNED),
     ("ASA: a cached UNSIGNED BIGINT past 2^53 shown as a double's shortest text", "sql/core/dbc/row_accessor_getters.cpp",
@@ -120,6 +117,12 @@ FAULTS = [
     ("ASA write: an UNSIGNED BIGINT past 2^53 sent as a double's shortest text", "sql/drivers/asa/asa_sqlda.cpp",
      "UpdateString(index, ExtendedToSqlStr(value));", "UpdateString(index, FloatToSqlStr(value));",
      (["test_asa"], "DecimalParameterTravelsAsItsText")),
+    ("ASA: UNSIGNED BIGINT fetched as the client's 64-bit number, a double to the dataset", "sql/drivers/asa/asa_sqlda.cpp",
+     "        type = DT_VARCHAR;\n        length = kUnsignedBigintDigits;\n", "",
+     (ASA_UNSIGNED[0] + ASA_VALUES[0], ASA_UNSIGNED[1] + "|" + ASA_VALUES[1] + ".EveryValueOfEveryType")),
+    ("ASA read: an UNSIGNED BIGINT's digits read as a number through a double", "sql/drivers/asa/asa_sqlda.cpp",
+     "return TrySqlStrToFloat(text, value) ? value : StrToFloat(text, '.');", "return StrToFloat(text, '.');",
+     ASA_UNSIGNED),
     ("ASA: UNSIGNED SMALLINT as a 16-bit signed column", "sql/drivers/asa/asa_utils.cpp",
      '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stInteger}', '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort}', ASA_UNSIGNED),
     # Moments and texts the drivers share.
