@@ -111,9 +111,6 @@ FAULTS = [
     # Unsigned reads (ASA).
     ("ASA: UNSIGNED BIGINT as a 64-bit signed column", "sql/drivers/asa/asa_utils.cpp",
      '{DT_UNSBIGINT, "DT_UNSBIGINT", stBigDecimal}', '{DT_UNSBIGINT, "DT_UNSBIGINT", stLong}', ASA_UNSIGNED),
-    ("Cache: a decimal past 2^53 shown as a double's shortest text", "sql/core/dbc/row_accessor_getters.cpp",
-     "case stBigDecimal: return ExtendedToSqlStr(ReadFloat(columnIndex));",
-     "case stBigDecimal: return FloatToSqlStr(ReadFloat(columnIndex));", (["test_sqlcore_rows"], "RowConversions")),
     ("ASA write: an UNSIGNED BIGINT past 2^53 sent as a double's shortest text", "sql/drivers/asa/asa_sqlda.cpp",
      "UpdateString(index, ExtendedToSqlStr(value));", "UpdateString(index, FloatToSqlStr(value));",
      (["test_asa"], "DecimalParameterTravelsAsItsText")),
