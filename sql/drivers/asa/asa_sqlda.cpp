@@ -41,6 +41,7 @@ constexpr int kLongRoom = 0xFFFF - kLongHeader;
 constexpr int kMaxLongDigits = 18;
 constexpr int kMaxDoubleDigits = 15;
 constexpr int kVarPrefix = 4;
+constexpr int kUnsignedBigintDigits = 20;  // 18446744073709551615
 
 std::int16_t BaseType(std::int16_t sqlType) { return static_cast<std::int16_t>(sqlType & ~1); }
 bool IsLongType(std::int16_t sqlType) {
@@ -180,6 +181,12 @@ void TZASASQLDA::InitFields() {
         }
         break;
       }
+      case DT_UNSBIGINT:
+        // Beyond 2^63 - 1 neither a long nor a double holds it: fetched as
+        // its digits, which every path keeps.
+        type = DT_VARCHAR;
+        length = kUnsignedBigintDigits;
+        break;
       case DT_BINARY: case DT_LONGBINARY:
         type = length >= static_cast<int>(kLongFrom) ? DT_LONGBINARY : DT_BINARY;
         if (type == DT_LONGBINARY) length = 0;
@@ -241,7 +248,8 @@ TZSQLType TZASASQLDA::GetFieldSqlType(int index) {
 
 bool TZASASQLDA::IsDecimalText(int index) {
   const SQLVAR& var = CheckIndex(index);
-  return BaseType(declaredTypes_[index].sqlType) == DT_DECIMAL && BaseType(var.sqltype) == DT_VARCHAR;
+  const std::int16_t declared = BaseType(declaredTypes_[index].sqlType);
+  return (declared == DT_DECIMAL || declared == DT_UNSBIGINT) && BaseType(var.sqltype) == DT_VARCHAR;
 }
 
 // A described decimal keeps its precision and scale in the declared length,
@@ -427,11 +435,6 @@ std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var) {
     case DT_INT: return Read<std::int32_t>(var);
     case DT_UNSINT: return Read<std::uint32_t>(var);
     case DT_BIGINT: return Read<std::int64_t>(var);
-    case DT_UNSBIGINT: {
-      const auto value = Read<std::uint64_t>(var);
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) RangeError();
-      return static_cast<std::int64_t>(value);
-    }
     case DT_FLOAT: case DT_DOUBLE: {
       const long double value = std::trunc(ReadFloat(index, var));
       if (!(value >= -0x1p63L && value < 0x1p63L)) RangeError();
@@ -446,8 +449,13 @@ long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {
   switch (BaseType(var.sqltype)) {
     case DT_FLOAT: return Read<float>(var);
     case DT_DOUBLE: return Read<double>(var);
-    case DT_UNSBIGINT: return static_cast<long double>(Read<std::uint64_t>(var));
-    case DT_VARCHAR: return StrToFloat(VarText(var), '.');
+    case DT_VARCHAR: {
+      // Every digit the extended value holds (an UNSIGNED BIGINT's 20); a
+      // text that is no number is refused by the plain conversion's error.
+      long double value = 0;
+      const AnsiString text = VarText(var);
+      return TrySqlStrToFloat(text, value) ? value : StrToFloat(text, '.');
+    }
     default: return static_cast<long double>(ReadInteger(index, var));
   }
 }
@@ -521,7 +529,6 @@ AnsiString TZASASQLDA::GetString(int index) {
     case DT_BIT: return Read<std::uint8_t>(var) == 1 ? "True" : "False";
     case DT_TINYINT: case DT_SMALLINT: case DT_UNSSMALLINT: case DT_INT: case DT_UNSINT: case DT_BIGINT:
       return IntToStr(ReadInteger(index, var));
-    case DT_UNSBIGINT: return std::to_string(Read<std::uint64_t>(var));
     case DT_FLOAT: case DT_DOUBLE: return FloatToStrGeneral(static_cast<double>(ReadFloat(index, var)));
     case DT_VARCHAR: return VarText(var);
     case DT_LONGVARCHAR: return ReadBlobToString(index);
@@ -574,13 +581,6 @@ Variant TZASASQLDA::GetValue(int index) {
     case DT_SMALLINT: return Variant::OfInteger(varSmallint, ReadInteger(index, var));
     case DT_TINYINT: return Variant::OfInteger(varByte, ReadInteger(index, var));
     case DT_BIGINT: return Variant::OfInteger(varInt64, ReadInteger(index, var));
-    // Beyond a signed 64-bit integer, as its exact decimal digits.
-    case DT_UNSBIGINT: {
-      const auto value = Read<std::uint64_t>(var);
-      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return Variant(AnsiString(std::to_string(value)));
-      return Variant::OfInteger(varInt64, static_cast<std::int64_t>(value));
-    }
     case DT_UNSSMALLINT: return Variant::OfInteger(varWord, ReadInteger(index, var));
     case DT_UNSINT: return Variant::OfInteger(varLongWord, ReadInteger(index, var));
     case DT_BIT: return Variant(ReadInteger(index, var) != 0);

@@ -43,7 +43,7 @@ public:
   // Dates and times report their declared type, not the timestamp record.
   virtual TZSQLType GetFieldSqlType(int index) = 0;
   virtual int GetFieldLength(int index) = 0;
-  // A decimal too wide for a double, fetched as its text.
+  // A decimal too wide for a double, or an UNSIGNED BIGINT, fetched as its text.
   virtual bool IsDecimalText(int index) = 0;
 
   // Setters give the variable the value's own client type, then store it;

@@ -107,6 +107,8 @@ const ConversionCase kCases[] = {
     {"int column stores a truncated double", stInteger, 0, Double(7.99), kInt, "7"},
     {"int column refuses a double beyond it", stInteger, 0, Double(1e10), kInt, "Range check error"},
     {"extended keeps its precision", stBigDecimal, 0, Text("0.1"), kBigDecimal, "0.1"},
+    {"decimal column shows all 20 digits of 2^64 - 1", stBigDecimal, 0, Text("18446744073709551615"), kString,
+     "18446744073709551615"},
     {"double column refuses text that is no number", stDouble, 0, Text("12abc"), kDouble,
      "The text '12abc' is not a number"},
     {"decimal column refuses text that is no number", stBigDecimal, 0, Text("x"), kBigDecimal,

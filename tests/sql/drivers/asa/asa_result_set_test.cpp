@@ -208,7 +208,7 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
     Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
     EXPECT_EQ(metadata->GetColumnType(1), stInteger);
     EXPECT_EQ(metadata->GetColumnType(2), stLong);
-    EXPECT_EQ(metadata->GetColumnType(3), stBigDecimal);
+    EXPECT_EQ(metadata->GetColumnType(3), stString);
     const struct {
       int s;
       std::int64_t i;
@@ -222,6 +222,16 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
       EXPECT_EQ(rows->GetLong(2), row.i);
       EXPECT_EQ(rows->GetBigDecimal(3), std::strtold(row.b, nullptr));
       EXPECT_EQ(rows->GetString(3), row.b);
+      // A long cannot hold 2^63 and up: refused, never cut to its low bits.
+      if (row.b[0] == '0') {
+        EXPECT_EQ(rows->GetLong(3), 0);
+      } else {
+        try {
+          ADD_FAILURE() << "GetLong gave " << rows->GetLong(3);
+        } catch (const std::exception& error) {
+          EXPECT_NE(std::string(error.what()).find(row.b), std::string::npos) << error.what();
+        }
+      }
     }
     EXPECT_FALSE(rows->Next());
   }

@@ -33,6 +33,7 @@ std::vector<Column> Columns() {
       Integers("SMALLINT", 16, false),
       Integers("INTEGER", 32, false),
       Integers("BIGINT", 64, false),
+      Integers("UNSIGNED BIGINT", 64, true),
       Decimals("DECIMAL(5,2)", 5, 2, false),
       Decimals("DECIMAL(15,4)", 15, 4, false),
       Decimals("DECIMAL(18,0)", 18, 0, false),
@@ -71,10 +72,17 @@ constexpr char kCatalogue[] =
 // The type code a catalogue row gives a column type.
 int CatalogueType(const std::string& name) {
   static const std::map<std::string, int> codes = {
-      {"TINYINT", -6}, {"SMALLINT", 5},   {"INTEGER", 4},  {"BIGINT", -5},        {"DECIMAL", 3},
+      {"TINYINT", -6}, {"SMALLINT", 5},   {"INTEGER", 4},  {"BIGINT", -5},        {"UNSIGNED BIGINT", -5}, {"DECIMAL", 3},
       {"NUMERIC", 2},  {"DOUBLE", 8},     {"DATE", 91},    {"TIME", 92},          {"TIMESTAMP", 93},
       {"VARCHAR", 12}, {"CHAR", 1},       {"LONG VARCHAR", -1}, {"VARBINARY", -3}, {"LONG BINARY", -4}};
   return codes.at(name);
+}
+
+// An UNSIGNED BIGINT beyond 2^63 - 1, which the double keeps as a BLOB of
+// its digits: its store's integer affinity would make their text a double.
+bool BeyondSigned(const Column& column, const std::string& value) {
+  return column.type == "UNSIGNED BIGINT" &&
+         (value.size() > 19 || (value.size() == 19 && value > "9223372036854775807"));
 }
 
 class ASAPeer : public SQLiteDoublePeer {
@@ -141,6 +149,7 @@ public:
   std::string Literal(const Column& column, const std::string& value) const override {
     if (column.kind == Kind::kDate) return Peer::Literal(column, value + " 00:00:00.000000");
     if (column.kind == Kind::kStamp) return Peer::Literal(column, MomentForm(Kind::kStamp, 6, value));
+    if (BeyondSigned(column, value)) return "CAST('" + value + "' AS BLOB)";
     return SQLiteDoublePeer::Literal(column, value);
   }
 
