@@ -268,8 +268,8 @@ FAULTS = [
      ASA_VALUES),
     # Output parameters (ADO) and what a Firebird column would round (write paths).
     ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
-     "        items[i]->SetValue(ado_odbc::TextValue(\n            bytes(),",
-     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes()))); (void)((\n            bytes(),", ADO_OUT),
+     "        items[i]->SetValue(ado_odbc::TextValue(bytes(), name()));",
+     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes())));", ADO_OUT),
     ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
      "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
      "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
@@ -733,8 +733,8 @@ FAULTS += [
      'column.Room = std::min(watched->Room, static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra));',
      'column.Room = static_cast<std::size_t>(lengths[i] - TZRowAccessor::kTextSlotExtra);', SQLITE_PLAN),
     ('SQLite plan: a time stamp of another form stored as midnight of day 0', "sql/drivers/sqlite/sqlite_result_set.cpp",
-     '        TDateTime stamp;\n        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]))\n'
-     '          return false;',
+     '        TDateTime stamp;\n        if (!text || !TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]) ||\n'
+     '            !KeptFraction(text, length, stamp))\n          return false;',
      '        TDateTime stamp = 0;\n        if (!text) return false;\n'
      '        TryReadPlainSqlMoment(text, length, stamp, &days[column->Index]);', SQLITE_PLAN),
     ('SQLite plan: the row that stopped the plan stepped over', "sql/drivers/sqlite/sqlite_result_set.cpp",
@@ -760,7 +760,8 @@ FAULTS += [
      "text->SetAnyLength(ofResult && field->DataType() == ftString && metadata.IsTextOfAnyLength(column));",
      "text->SetAnyLength(false);", ANY_LENGTH),
     ("any-length text: a record's slot copied from the cached row as bytes", "sql/dataset/dataset_utils.cpp",
-     "    else if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);\n", "",
+     "    if (c.anyLength) rowAccessor->CopyTextSlot(source->Columns() + c.sourceOffset, c.index);\n    else if",
+     "    if",
      ANY_LENGTH),
     ("any-length text: a slot copied from another row shares its held text without holding it",
      "sql/core/dbc/row_accessor.cpp", "if (TZHeldText* held = HeldText(slot + 1)) held->References.fetch_add(1);",
