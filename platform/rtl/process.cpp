@@ -391,9 +391,13 @@ private:
     return error;
   }
 
+  // A guardian that has gone is replaced by a new one, told the whole list.
   int Tell(char op, pid_t group) {
-    if (socket_ >= 0 && Send(op, group) == 0) return 0;
-    return StartLocked();  // a new guardian is told the whole list
+    if (socket_ >= 0) {
+      const int error = Send(op, group);
+      if (socket_ >= 0) return error;
+    }
+    return StartLocked();
   }
 
   std::mutex mutex_;
