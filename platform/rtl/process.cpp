@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -470,7 +471,11 @@ bool TChildProcess::Start(const std::vector<AnsiString>& arguments, TChildOutput
   }
   const bool own = group == TChildGroup::Own;
   // The guardian first, so that only the moment between the child's start
-  // and its line to the guardian is unguarded.
+  // and its line to the guardian is unguarded. Held until then, so that no
+  // other group's end lets it go meanwhile, and one started for a child
+  // that does not start ends again.
+  std::optional<TGroupGuardianHold> hold;
+  if (own) hold.emplace();
   if (own && (start_error_ = Guardian().Start()) != 0) return false;
   SpawnSetup setup;
   setup.out = keep ? &out : nullptr;

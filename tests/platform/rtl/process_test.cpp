@@ -272,6 +272,15 @@ TEST(ChildProcess, AGroupOfItsOwnEndsWithTheChild) {
   EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(30)));
 }
 
+// A child that cannot start leaves no guardian behind (the check after each
+// test finds any process left running).
+TEST(ChildProcess, AGroupOfItsOwnThatCannotStartLeavesNothingRunning) {
+  TChildProcess child;
+  EXPECT_FALSE(child.Start(std::vector<AnsiString>{"surely-no-such-program-here"}, TChildOutput::Discard,
+                           TChildGroup::Own));
+  EXPECT_EQ(child.StartError(), ENOENT);
+}
+
 // Killed outright, the program leaves nothing it started running: the
 // guardian ends it. The program is this test program again, running only a
 // helper below: one group alone, or, with the guardian held, a group that
