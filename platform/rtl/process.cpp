@@ -285,6 +285,9 @@ int Spawn(std::vector<std::string> args, const SpawnSetup& setup, pid_t& pid) {
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
     }
   }
+  // Nothing else of ours reaches the child: a descriptor a library left
+  // inheritable (a server connection) would stay open while the child runs.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The child starts with no blocked signals (or only the stop signals) and
   // the default SIGPIPE action, whatever this process has set for itself.
   posix_spawnattr_t attributes;

@@ -1,5 +1,6 @@
 #include "platform/rtl/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -124,6 +125,21 @@ TEST(ChildProcess, StandardInputIsEmpty) {
   ASSERT_TRUE(child.Start("sh -c \"wc -c\"", TChildOutput::Keep));
   child.Wait();
   EXPECT_EQ(child.Output(), "0\n");
+}
+
+// A descriptor left inheritable here (as a client library leaves its
+// server connection) reaches no child: a long-lived one would hold the
+// connection open after this program dropped it.
+TEST(ChildProcess, OnlyTheStandardDescriptorsReachTheChild) {
+  const int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  const std::string fd = std::to_string(leaked);
+  TChildProcess child;
+  const std::string script = "test -e /proc/self/fd/" + fd + " && echo open; test -e /proc/self/fd/1 && echo 1";
+  ASSERT_TRUE(child.Start({"sh", "-c", script}, TChildOutput::Keep, TChildGroup::Own));
+  child.Wait();
+  close(leaked);
+  EXPECT_EQ(child.Output(), "1\n");
 }
 
 TEST(ChildProcess, WaitWithATimeOut) {
