@@ -1,7 +1,8 @@
 // Child processes. A command line is split into arguments by the platform's
 // command-line rules; the child gets /dev/null as standard input, and its
 // standard output and error are either discarded or collected by a reader
-// thread, so a child never blocks on a full pipe. Every child is reaped, also
+// thread, so a child never blocks on a full pipe; no other descriptor of ours
+// reaches it. Every child is reaped, also
 // when nobody waits for it. A program ending in ".bat" or ".cmd" runs directly
 // when it has the execute bit, through the interpreter of its "#!" line when
 // it has one, else through /bin/sh. A program name without "/" is looked for beside our own program
