@@ -29,6 +29,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/process.h"
 #include "platform/rtl/scratch_files.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/trash.h"
@@ -68,6 +69,8 @@ std::vector<AnsiString> TBackupRun::Entries(const AnsiString& folder, const Ansi
 void TBackupRun::BackUpTickedTables() {
   if (running_) return;
   TRunScope scope(running_);
+  // One guardian watches every dump and batch of the run.
+  const TGroupGuardianHold guardian;
   started_ = true;
 
   failedEarlier_ = FailedSinceStart();

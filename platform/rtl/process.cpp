@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,9 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -32,8 +36,8 @@ struct ChildState {
   std::mutex mutex;
   std::condition_variable ended;
   pid_t pid = -1;
-  pid_t group = -1;    // the guardian, leader of the child's own group; -1 without one
-  int lifeline = -1;   // the guardian's pipe, held open until the child has ended
+  pid_t group = -1;  // the child's own group (its leader is the child); -1 without one
+  bool exited = false;  // the child has ended: nothing is signalled any more, its pid may be reaped
   bool done = false;
   int exit_code = -1;
   AnsiString output;
@@ -49,12 +53,17 @@ using detail::ChildState;
 constexpr int kReapPollMs = 100;  // how often a child with open pipes is checked for its end
 constexpr size_t kReadChunk = 65536;
 
-// The guardian of a child's own process group: it reads a pipe nobody writes
-// to, so its read ends only when this program has closed its end, by ending
-// the group or by ending itself, and then ends every process of the group.
-// It runs with the stop signals blocked, so a stop sent to the group ends
-// the others and leaves it on guard.
-constexpr const char* kGuardianScript = "read -r _; kill -KILL 0";
+// The guardian of the children's own process groups: it reads the groups to
+// guard ("+group" and "-group" lines) from a socket only this program holds,
+// so its read ends when this program closes its end (with nothing left to
+// guard) or has ended, however it ended, and then ends every group still
+// listed. It runs in a group of its own with the stop signals blocked, so a
+// stop sent to a child's group, or to ours from a terminal, leaves it on guard.
+constexpr const char* kGuardianScript =
+    "g=' '; while read -r l; do case $l in"
+    " +*) g=\"$g${l#+} \";;"
+    " -*) case $g in *\" ${l#-} \"*) g=\"${g%% ${l#-} *} ${g#* ${l#-} }\";; esac;;"
+    " esac; done; for p in $g; do kill -s KILL -- \"-$p\"; done";
 
 bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
@@ -129,22 +138,18 @@ ReadResult ReadChunk(ChildState& state, int fd, AnsiString ChildState::*target) 
   return ReadResult::Data;
 }
 
-// What the child left running goes with it, the guardian too; the group's
-// number stays safe to signal until the guardian, its leader, is reaped.
-void EndGroup(ChildState& state) {
-  pid_t group = -1;
-  int lifeline = -1;
-  {
-    std::lock_guard lock(state.mutex);  // no stop reaches the group from here on
-    group = std::exchange(state.group, -1);
-    lifeline = std::exchange(state.lifeline, -1);
+// Whether the child has ended, without reaping it: until it is reaped its
+// pid, and with it its group's number, cannot be given to another process.
+bool HasEnded(pid_t pid, bool wait) {
+  siginfo_t info{};
+  const int flags = WEXITED | WNOWAIT | (wait ? 0 : WNOHANG);
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, flags) < 0) {
+    if (errno != EINTR) return true;  // not ours to wait for: nothing to wait for
   }
-  if (group <= 0) return;
-  kill(-group, SIGKILL);
-  while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(lifeline);
+  return info.si_pid == pid;
 }
+
+void EndGroup(ChildState& state);
 
 void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
   std::vector<pollfd> fds;
@@ -155,14 +160,13 @@ void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
     fds.push_back({err_fd, POLLIN, 0});
     targets.push_back(&ChildState::error_output);
   }
-  int status = 0;
-  bool reaped = false;
+  bool ended = false;
   while (!fds.empty()) {
     // The child's end is checked on every turn, not only at end of file: a
     // grandchild may hold the pipes open long after the child has ended.
     poll(fds.data(), fds.size(), kReapPollMs);
-    if (waitpid(state->pid, &status, WNOHANG) == state->pid) {
-      reaped = true;
+    if (HasEnded(state->pid, false)) {
+      ended = true;
       break;
     }
     for (size_t i = fds.size(); i-- > 0;) {
@@ -178,20 +182,13 @@ void WatchChild(std::shared_ptr<ChildState> state, int out_fd, int err_fd) {
     }
     close(fds[i].fd);
   }
-  int exit_code = ExitCodeOf(status);
-  while (!reaped) {
-    pid_t got = waitpid(state->pid, &status, 0);
-    if (got == state->pid) {
-      exit_code = ExitCodeOf(status);
-      break;
-    }
-    if (got < 0 && errno != EINTR) {
-      exit_code = -1;
-      break;
-    }
-  }
+  if (!ended) HasEnded(state->pid, true);
   EndGroup(*state);
-  Finish(*state, exit_code);
+  int status = 0;
+  pid_t got = -1;
+  while ((got = waitpid(state->pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  Finish(*state, got == state->pid ? ExitCodeOf(status) : -1);
 }
 
 bool HasExtension(const AnsiString& name, const char* extension) {
@@ -288,6 +285,9 @@ int Spawn(std::vector<std::string> args, const SpawnSetup& setup, pid_t& pid) {
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
     }
   }
+  // Nothing else of ours reaches the child: a descriptor a library left
+  // inheritable (a server connection) would stay open while the child runs.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The child starts with no blocked signals (or only the stop signals) and
   // the default SIGPIPE action, whatever this process has set for itself.
   posix_spawnattr_t attributes;
@@ -312,14 +312,122 @@ int Spawn(std::vector<std::string> args, const SpawnSetup& setup, pid_t& pid) {
   return rc;
 }
 
-// The guardian of a new process group, reading the pipe's read end; the
-// caller keeps the write end. Returns 0 or the system error.
-int SpawnGuardian(int read_end, pid_t& pid) {
-  SpawnSetup setup;
-  setup.input = read_end;
-  setup.group = 0;
-  setup.block_stops = true;
-  return Spawn({"/bin/sh", "-c", kGuardianScript}, setup, pid);
+// The one guardian of every child's own group (see kGuardianScript).
+class TGroupGuardian {
+public:
+  // Starts the guardian unless it runs. Returns 0 or the system error.
+  int Start() {
+    std::lock_guard lock(mutex_);
+    return StartLocked();
+  }
+  // Returns 0 or the system error; the group is listed either way.
+  int Guard(pid_t group) {
+    std::lock_guard lock(mutex_);
+    groups_.insert(group);
+    return Tell('+', group);
+  }
+  // Called once nothing can run in the group any more.
+  void Release(pid_t group) {
+    std::lock_guard lock(mutex_);
+    groups_.erase(group);
+    Tell('-', group);
+    EndIfIdle();
+  }
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    ++holds_;
+  }
+  void Unhold() {
+    std::lock_guard lock(mutex_);
+    --holds_;
+    EndIfIdle();
+  }
+
+private:
+  // With no group to guard and nobody holding it, the guardian reads the end
+  // of its input and ends, guarding nothing.
+  void EndIfIdle() {
+    if (holds_ > 0 || !groups_.empty() || socket_ < 0) return;
+    close(std::exchange(socket_, -1));
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  int StartLocked() {
+    if (socket_ >= 0) return 0;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return errno;
+    SpawnSetup setup;
+    setup.input = fds[0];
+    setup.group = 0;
+    setup.block_stops = true;
+    const int rc = Spawn({"/bin/sh", "-c", kGuardianScript}, setup, pid_);
+    close(fds[0]);
+    if (rc != 0) {
+      close(fds[1]);
+      return rc;
+    }
+    socket_ = fds[1];
+    // A guardian started again learns every group still running.
+    for (pid_t group : groups_) {
+      const int error = Send('+', group);
+      if (error != 0) return error;
+    }
+    return 0;
+  }
+
+  int Send(char op, pid_t group) {
+    const std::string line = op + std::to_string(group) + '\n';
+    ssize_t sent = -1;
+    while ((sent = send(socket_, line.data(), line.size(), MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    if (sent == static_cast<ssize_t>(line.size())) return 0;
+    const int error = sent < 0 ? errno : EIO;
+    // Only a guardian that has gone closes its end (something killed it):
+    // reap it so a new one takes its place. Closing our end while it still
+    // read would end every group it guards.
+    if (error == EPIPE || error == ECONNRESET) {
+      close(socket_);
+      socket_ = -1;
+      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    return error;
+  }
+
+  // A guardian that has gone is replaced by a new one, told the whole list.
+  int Tell(char op, pid_t group) {
+    if (socket_ >= 0) {
+      const int error = Send(op, group);
+      if (socket_ >= 0) return error;
+    }
+    return StartLocked();
+  }
+
+  std::mutex mutex_;
+  std::set<pid_t> groups_;
+  int holds_ = 0;
+  pid_t pid_ = -1;
+  int socket_ = -1;
+};
+
+TGroupGuardian& Guardian() {
+  static TGroupGuardian& guardian = *new TGroupGuardian;  // never destroyed: children may end after main
+  return guardian;
+}
+
+// The child has ended and is not reaped yet, so its group's number is still
+// its own: what it left running in the group goes with it.
+void EndGroup(ChildState& state) {
+  pid_t group = -1;
+  {
+    std::lock_guard lock(state.mutex);  // no stop reaches the child from here on
+    state.exited = true;
+    group = std::exchange(state.group, -1);
+  }
+  if (group <= 0) return;
+  kill(-group, SIGKILL);
+  Guardian().Release(group);
 }
 
 }  // namespace
@@ -341,6 +449,9 @@ std::vector<AnsiString> SplitCommandLine(const AnsiString& command_line) {
   }
 }
 
+TGroupGuardianHold::TGroupGuardianHold() { Guardian().Hold(); }
+TGroupGuardianHold::~TGroupGuardianHold() { Guardian().Unhold(); }
+
 TChildProcess::TChildProcess() = default;
 TChildProcess::~TChildProcess() = default;
 
@@ -355,39 +466,42 @@ bool TChildProcess::Start(const std::vector<AnsiString>& arguments, TChildOutput
     start_error_ = ENOENT;
     return false;
   }
-  Pipe out, err, lifeline;
+  Pipe out, err;
   bool keep = output == TChildOutput::Keep;
   if (keep && (!out.Open() || !err.Open())) {
     start_error_ = errno;
     return false;
   }
-  auto state = std::make_shared<detail::ChildState>();
-  // The guardian first, so the program cannot end between the child's start
-  // and its guard.
-  if (group == TChildGroup::Own) {
-    if (!lifeline.Open()) {
-      start_error_ = errno;
-      return false;
-    }
-    const int read_end = lifeline.TakeReadEnd();
-    start_error_ = SpawnGuardian(read_end, state->group);
-    close(read_end);
-    if (start_error_ != 0) return false;
-    state->lifeline = lifeline.TakeWriteEnd();
-  }
+  const bool own = group == TChildGroup::Own;
+  // The guardian first, so that only the moment between the child's start
+  // and its line to the guardian is unguarded. Held until then, so that no
+  // other group's end lets it go meanwhile, and one started for a child
+  // that does not start ends again.
+  std::optional<TGroupGuardianHold> hold;
+  if (own) hold.emplace();
+  if (own && (start_error_ = Guardian().Start()) != 0) return false;
   SpawnSetup setup;
   setup.out = keep ? &out : nullptr;
   setup.err = keep ? &err : nullptr;
-  setup.group = state->group;
+  setup.group = own ? 0 : -1;
   pid_t pid = -1;
   start_error_ = Spawn(OsArguments(arguments), setup, pid);
   out.CloseWriteEnd();
   err.CloseWriteEnd();
-  if (start_error_ != 0) {
-    EndGroup(*state);
-    return false;
-  }
+  if (start_error_ != 0) return false;
+  auto state = std::make_shared<detail::ChildState>();
   state->pid = pid;
+  if (own) {
+    state->group = pid;
+    start_error_ = Guardian().Guard(pid);
+    if (start_error_ != 0) {  // unguarded, it must not run on
+      kill(-pid, SIGKILL);
+      Guardian().Release(pid);
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return false;
+    }
+  }
   state_ = state;
   std::thread(WatchChild, state_, out.TakeReadEnd(), err.TakeReadEnd()).detach();
   return true;
@@ -402,7 +516,7 @@ bool TChildProcess::Running() const {
 void TChildProcess::Terminate() {
   if (!state_) return;
   std::lock_guard lock(state_->mutex);
-  if (state_->done || state_->pid <= 0) return;
+  if (state_->exited || state_->pid <= 0) return;
   kill(state_->group > 0 ? -state_->group : state_->pid, SIGTERM);
 }
 
@@ -411,7 +525,7 @@ void TChildProcess::End(std::uint32_t grace_ms) {
   if (WaitFor(grace_ms)) return;
   {
     std::lock_guard lock(state_->mutex);
-    if (!state_->done) kill(state_->group > 0 ? -state_->group : state_->pid, SIGKILL);
+    if (!state_->exited) kill(state_->group > 0 ? -state_->group : state_->pid, SIGKILL);
   }
   Wait();
 }

@@ -1,7 +1,8 @@
 // Child processes. A command line is split into arguments by the platform's
 // command-line rules; the child gets /dev/null as standard input, and its
 // standard output and error are either discarded or collected by a reader
-// thread, so a child never blocks on a full pipe. Every child is reaped, also
+// thread, so a child never blocks on a full pipe; no other descriptor of ours
+// reaches it. Every child is reaped, also
 // when nobody waits for it. A program ending in ".bat" or ".cmd" runs directly
 // when it has the execute bit, through the interpreter of its "#!" line when
 // it has one, else through /bin/sh. A program name without "/" is looked for beside our own program
@@ -9,10 +10,12 @@
 //
 // A child started in a group of its own (TChildGroup::Own) and everything it
 // starts share one process group: a stop reaches all of them, what the child
-// leaves running when it ends is ended with it, and a guardian in the group
-// (a shell that reads a pipe only this program holds) ends the whole group
-// when this program ends, however it ends (SIGKILL too), so nothing it
-// started runs on alone.
+// leaves running when it ends is ended with it, and a guardian (a shell that
+// reads a socket only this program holds, told of each group as it starts
+// and ends) ends every group still running when this program ends, however
+// it ends (SIGKILL too), so nothing it started runs on alone. One guardian
+// serves all groups that run at a time; it ends with the last of them unless
+// a TGroupGuardianHold keeps it for the next.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,17 @@ enum class TChildGroup { Shared, Own };
 namespace detail {
 struct ChildState;
 }
+
+// Keeps the guardian of children's own groups from ending between them while
+// it lives, so that a series of such children (a backup run's dumps) shares
+// one guardian instead of starting one each.
+class TGroupGuardianHold {
+public:
+  TGroupGuardianHold();
+  ~TGroupGuardianHold();
+  TGroupGuardianHold(const TGroupGuardianHold&) = delete;
+  TGroupGuardianHold& operator=(const TGroupGuardianHold&) = delete;
+};
 
 class TChildProcess {
 public:

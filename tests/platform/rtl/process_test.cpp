@@ -1,5 +1,6 @@
 #include "platform/rtl/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/rtl/clock.h"
@@ -123,6 +125,21 @@ TEST(ChildProcess, StandardInputIsEmpty) {
   ASSERT_TRUE(child.Start("sh -c \"wc -c\"", TChildOutput::Keep));
   child.Wait();
   EXPECT_EQ(child.Output(), "0\n");
+}
+
+// A descriptor left inheritable here (as a client library leaves its
+// server connection) reaches no child: a long-lived one would hold the
+// connection open after this program dropped it.
+TEST(ChildProcess, OnlyTheStandardDescriptorsReachTheChild) {
+  const int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  const std::string fd = std::to_string(leaked);
+  TChildProcess child;
+  const std::string script = "test -e /proc/self/fd/" + fd + " && echo open; test -e /proc/self/fd/1 && echo 1";
+  ASSERT_TRUE(child.Start({"sh", "-c", script}, TChildOutput::Keep, TChildGroup::Own));
+  child.Wait();
+  close(leaked);
+  EXPECT_EQ(child.Output(), "1\n");
 }
 
 TEST(ChildProcess, WaitWithATimeOut) {
@@ -271,22 +288,36 @@ TEST(ChildProcess, AGroupOfItsOwnEndsWithTheChild) {
   EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(30)));
 }
 
+// A child that cannot start leaves no guardian behind (the check after each
+// test finds any process left running).
+TEST(ChildProcess, AGroupOfItsOwnThatCannotStartLeavesNothingRunning) {
+  TChildProcess child;
+  EXPECT_FALSE(child.Start(std::vector<AnsiString>{"surely-no-such-program-here"}, TChildOutput::Discard,
+                           TChildGroup::Own));
+  EXPECT_EQ(child.StartError(), ENOENT);
+}
+
 // Killed outright, the program leaves nothing it started running: the
-// group's guardian ends it. The program is this test program again, running
-// only the helper below.
+// guardian ends it. The program is this test program again, running only a
+// helper below: one group alone, or, with the guardian held, a group that
+// ended before, then two groups at once of which the first ends (so the
+// guardian serves groups after one it let go, and lets go the right one).
 TEST(ChildProcess, AGroupOfItsOwnEndsWhenTheProgramIsKilled) {
-  TempFolder temp;
-  const std::string pidFile = temp / "pid";
-  setenv("VX_GROUP_PID_FILE", pidFile.c_str(), 1);
-  TChildProcess program;
-  ASSERT_TRUE(program.Start({"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                             "--gtest_filter=ChildProcessHelper.DISABLED_StartsAGroupAndIsKilled"}));
-  program.Wait();
-  unsetenv("VX_GROUP_PID_FILE");
-  EXPECT_EQ(program.ExitCode(), 128 + SIGKILL);
-  const pid_t grandchild = PidIn(pidFile);
-  ASSERT_GT(grandchild, 0);
-  EXPECT_TRUE(GoneWithin(grandchild, std::chrono::seconds(30)));
+  for (const char* helper : {"StartsAGroupAndIsKilled", "HoldsTheGuardianAndIsKilled"}) {
+    SCOPED_TRACE(helper);
+    TempFolder temp;
+    const std::string pidFile = temp / "pid";
+    setenv("VX_GROUP_PID_FILE", pidFile.c_str(), 1);
+    TChildProcess program;
+    ASSERT_TRUE(program.Start({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                               std::string("--gtest_filter=ChildProcessHelper.DISABLED_") + helper}));
+    program.Wait();
+    unsetenv("VX_GROUP_PID_FILE");
+    EXPECT_EQ(program.ExitCode(), 128 + SIGKILL);
+    const pid_t grandchild = PidIn(pidFile);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(GoneWithin(grandchild, std::chrono::seconds(30)));
+  }
 }
 
 TEST(ChildProcessHelper, DISABLED_StartsAGroupAndIsKilled) {
@@ -296,4 +327,32 @@ TEST(ChildProcessHelper, DISABLED_StartsAGroupAndIsKilled) {
   ASSERT_TRUE(child.Start(Parent(pidFile, "", "600"), TChildOutput::Discard, TChildGroup::Own));
   ASSERT_GT(PidIn(pidFile), 0);
   raise(SIGKILL);
+}
+
+TEST(ChildProcessHelper, DISABLED_HoldsTheGuardianAndIsKilled) {
+  const std::string pidFile = getenv("VX_GROUP_PID_FILE");
+  const TGroupGuardianHold hold;
+  TChildProcess earlier, ending, child;
+  ASSERT_TRUE(earlier.Start({"sh", "-c", "exit 0"}, TChildOutput::Discard, TChildGroup::Own));
+  earlier.Wait();
+  ASSERT_TRUE(child.Start(Parent(pidFile, "", "600"), TChildOutput::Discard, TChildGroup::Own));
+  ASSERT_TRUE(ending.Start(Parent(pidFile + ".2", "", "600"), TChildOutput::Discard, TChildGroup::Own));
+  ASSERT_GT(PidIn(pidFile), 0);
+  ending.End(200);
+  raise(SIGKILL);
+}
+
+// Held, the guardian stays between groups; let go, it ends with the last one
+// (the check after each test finds any process it leaves running).
+TEST(ChildProcess, AHeldGuardianEndsWhenLetGo) {
+  std::optional<TGroupGuardianHold> hold(std::in_place);
+  TChildProcess child;
+  ASSERT_TRUE(child.Start({"sh", "-c", "exit 3"}, TChildOutput::Discard, TChildGroup::Own));
+  child.Wait();
+  EXPECT_EQ(child.ExitCode(), 3);
+  ASSERT_TRUE(child.Start(std::vector<AnsiString>{"sleep", "60"}, TChildOutput::Discard, TChildGroup::Own));
+  hold.reset();
+  EXPECT_TRUE(child.Running());
+  child.End(200);
+  EXPECT_TRUE(NoZombiesWithin(std::chrono::seconds(30)));
 }
