@@ -395,6 +395,32 @@ inline void ExpectRead(const Peer& peer, const Column& column, const Value& valu
   EXPECT_EQ(failure, "");
 }
 
+// What the getter that fits a column gives of a value that must be refused:
+// a moment as a serial date, a number by the type the column reads as (a
+// double, a FLOAT too, by GetDouble), anything else as its text.
+inline std::string RefusedRead(const Column& column, IZResultSet* rows, int index = 2) {
+  if (column.kind == Kind::kDate || column.kind == Kind::kTime || column.kind == Kind::kStamp)
+    return "serial " + Shortest(rows->GetTimestamp(index));
+  switch (rows->GetMetadata()->GetColumnType(index)) {
+    case stFloat:
+    case stDouble: return Shortest(rows->GetDouble(index));
+    case stBigDecimal: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.21Lg", rows->GetBigDecimal(index));
+      return text;
+    }
+    default: return rows->GetString(index);
+  }
+}
+
+// A field shows what its fetch read, by the getter of its own type.
+inline std::string RefusedRead(const Column& column, TField* field) {
+  if (column.kind == Kind::kDate || column.kind == Kind::kTime || column.kind == Kind::kStamp)
+    return "serial " + Shortest(field->ValueAsDateTime());
+  if (column.kind == Kind::kSingle) return Shortest(field->ValueAsFloat());
+  return field->ValueAsString();
+}
+
 // Whether a serial date keeps every digit of the moment's fraction: a double
 // has fewer bits for the fraction the farther the day is from day 0, and no
 // double may lie between two steps of the fraction.
@@ -537,11 +563,15 @@ private:
   // Whether a read of value can be judged: the session holds it and it
   // meets no open fault, which `say` prints.
   bool Judgeable(const Column& column, const Value& v, bool say = true) const {
-    if (!peer_.Holds(column, v)) return false;
+    return peer_.Holds(column, v) && !OpenRead(column, v, say);
+  }
+
+  // Whether a read of value meets an open fault, which `say` prints.
+  bool OpenRead(const Column& column, const Value& v, bool say = true) const {
     const std::string fault = peer_.OpenReadFault(column, v.text);
     if (!fault.empty() && say)
       std::printf("open fault, not judged: %s %s: %s\n", column.type.c_str(), v.label.c_str(), fault.c_str());
-    return fault.empty();
+    return !fault.empty();
   }
 
   // Moves to the next row of a read; false, having failed the test, where
@@ -564,7 +594,7 @@ private:
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(rows->Next(), v)) continue;
                   if (v.text && peer_.MustRefuse(column, *v.text)) {
-                    ExpectRefused([&] { return column.kind == Kind::kSingle ? rows->GetDouble(2) : rows->GetTimestamp(2); });
+                    if (!OpenRead(column, v)) ExpectRefused([&] { return RefusedRead(column, rows.get()); });
                     continue;
                   }
                   if (!Judgeable(column, v)) continue;
@@ -574,12 +604,12 @@ private:
               });
   }
 
-  // A read (of a moment, or a FLOAT as a double) that must fail by a named
-  // error (where the row's fetch did not already).
+  // A read that must fail by a named error (where the row's fetch did not
+  // already).
   template <typename Read>
   static void ExpectRefused(Read read) {
     try {
-      ADD_FAILURE() << "reads serial " << Shortest(read()) << " where a refusal by name was due";
+      ADD_FAILURE() << "reads " << read() << " where a refusal by name was due";
     } catch (const Exception& e) {
       EXPECT_FALSE(e.Message().empty());
     }
@@ -611,10 +641,7 @@ private:
                   SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
                   if (!Present(!query->Eof(), v)) continue;
                   if (v.text && peer_.MustRefuse(column, *v.text)) {
-                    ExpectRefused([&] {
-                      TField* field = query->FieldNamed("v");
-                      return column.kind == Kind::kSingle ? field->ValueAsFloat() : field->ValueAsDateTime();
-                    });
+                    if (!OpenRead(column, v)) ExpectRefused([&] { return RefusedRead(column, query->FieldNamed("v")); });
                     continue;
                   }
                   if (!Judgeable(column, v)) continue;

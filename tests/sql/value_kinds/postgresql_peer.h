@@ -147,22 +147,27 @@ public:
     return "ALTER TABLE " + table + " ALTER COLUMN v SET DEFAULT " + Literal(column, value) + ";";
   }
 
-  // No serial date holds an infinity: a read must refuse it by name. A money
-  // field keeps a double, which holds the largest amounts' cents no more.
+  // No serial date holds an infinity, and a money field keeps a double,
+  // which holds the largest amounts' cents no more: a read must refuse
+  // either by name, never show another value.
   bool Holds(const Column& column, const std::string& value) const override {
-    if (column.type == "money") {
-      char cents[64];
-      std::snprintf(cents, sizeof cents, "%.2f", std::strtod(value.c_str(), nullptr));
-      return value == cents;
-    }
+    if (column.type == "money") return CentsKept(value);
     return !Infinite(column, value) && Peer::Holds(column, value);
   }
-  bool MustRefuse(const Column& column, const std::string& value) const override { return Infinite(column, value); }
+  bool MustRefuse(const Column& column, const std::string& value) const override {
+    return Infinite(column, value) || (column.type == "money" && !CentsKept(value));
+  }
 
   AnsiString ToSession(const std::string& utf8) const override { return cp1250_ ? Utf8ToAnsi(utf8) : utf8; }
   std::string FromSession(const AnsiString& text) const override { return cp1250_ ? AnsiToUtf8(text) : text; }
 
 private:
+  static bool CentsKept(const std::string& value) {
+    char cents[64];
+    std::snprintf(cents, sizeof cents, "%.2f", std::strtod(value.c_str(), nullptr));
+    return value == cents;
+  }
+
   static bool Infinite(const Column& column, const std::string& value) {
     return (column.kind == Kind::kDate || column.kind == Kind::kStamp) && (value == "infinity" || value == "-infinity");
   }
