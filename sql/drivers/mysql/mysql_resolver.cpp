@@ -10,14 +10,9 @@
 #include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/drivers/mysql/mysql_connection.h"
+#include "sql/drivers/mysql/mysql_utils.h"
 
 namespace columns = catalogue_column::columns;
-
-namespace {
-// The decimals the server reports for a floating-point column that has no
-// fixed number of them.
-constexpr int kNotFixedDecimals = 31;
-}  // namespace
 
 TZMySQLCachedResolver::TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)

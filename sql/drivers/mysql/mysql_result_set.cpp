@@ -46,8 +46,6 @@ constexpr int kMaxLongDigits = 18;
 constexpr int kBinaryCharset = 63;
 // The most bytes of a UTF-8 (utf8mb4) character.
 constexpr int kUtf8BytesPerCharacter = 4;
-// The decimals the server reports for a FLOAT without a fixed number of them.
-constexpr int kNotFixedDecimals = 31;
 
 // Character sets with a character for every value a column of them holds:
 // the server sends their texts in UTF-8 as they are.

@@ -16,6 +16,10 @@ VX_DECLARE_EXCEPTION(EZMySQLSilentException, EAbort)
 void CheckMySQLError(IZMySQLPlainDriver* plainDriver, MYSQL* handle, TZLoggingCategory category,
                      const AnsiString& logMessage);
 
+// The decimals the server reports for a floating-point column that has no
+// fixed number of them.
+inline constexpr int kNotFixedDecimals = 31;
+
 // A character set whose texts are UTF-8 (none named counts as one).
 bool IsUtf8CharacterSet(const char* name);
 
