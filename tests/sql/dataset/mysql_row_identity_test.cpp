@@ -177,12 +177,7 @@ protected:
     if (cached && c.outcome != Outcome::kUnread) {
       EXPECT_EQ(error, "");
     }
-    if (cached && error.empty()) {
-      error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
-      if (!error.empty()) query->CancelUpdates();
-    }
-    query->Close();
-    query->SetCachedUpdates(false);
+    error = ApplyAndClose(query, cached, error);
     return error;
   }
 
@@ -317,13 +312,7 @@ TEST_F(MySQLRowIdentityTest, ARefusedValueBesideANullTwinLeavesEveryRowAsItWas) 
           Open("SELECT s, d, n FROM rz ORDER BY d");
           query->First();
           query->Next();
-          std::string error = ChangeCurrentRow(query, edit);
-          if (cached && error.empty()) {
-            error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
-            if (!error.empty()) query->CancelUpdates();
-          }
-          query->Close();
-          query->SetCachedUpdates(false);
+          const std::string error = ApplyAndClose(query, cached, ChangeCurrentRow(query, edit));
           EXPECT_NE(error.find("'0000-00-00' of column d"), std::string::npos) << error;
           EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
         }

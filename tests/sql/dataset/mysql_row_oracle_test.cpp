@@ -191,13 +191,7 @@ TEST_F(MySQLRowOracleTest, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {
         query->First();
         for (std::size_t r = 0; r < k; ++r) query->Next();
       }
-      std::string error = ChangeCurrentRow(query, edit);
-      if (cached && error.empty()) {
-        error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
-        if (!error.empty()) query->CancelUpdates();
-      }
-      query->Close();
-      query->SetCachedUpdates(false);
+      const std::string error = ApplyAndClose(query, cached, ChangeCurrentRow(query, edit));
       ++operations;
 
       std::vector<std::string> expected = before;

@@ -23,6 +23,19 @@ inline std::string ChangeCurrentRow(TZQuery* query, bool edit) {
   return error;
 }
 
+// Ends a change made with cached updates: applies it (a refused apply
+// cancels the updates) and closes the query, left without cached updates;
+// the change's error, else the apply's.
+inline std::string ApplyAndClose(TZQuery* query, bool cached, std::string error) {
+  if (cached && error.empty()) {
+    error = ErrorOf<Exception>([&] { query->SetCachedUpdates(false); });
+    if (!error.empty()) query->CancelUpdates();
+  }
+  query->Close();
+  query->SetCachedUpdates(false);
+  return error;
+}
+
 inline std::string Hex(const std::string& text) {
   std::ostringstream out;
   for (unsigned char c : text) out << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
