@@ -586,22 +586,33 @@ TEST_F(BackupRunTest, AllDatabasesWithATimeSayTheyBackUpOnlyOnce) {
 }
 
 // A dump held up by another session's LOCK TABLES ... WRITE for longer than
-// its idle limit (5 s here, time enough for a dump on a busy machine to reach
-// the lock; 300 s in the program) meets no frozen server:
-// the server says the dump's own session waits for the lock, so the dump
-// goes on, named once, and is archived once the lock goes.
+// its idle limit (15 s here, time enough for a dump on a busy machine to
+// reach the lock; 300 s in the program) meets no frozen server: the server
+// says the dump's own session waits for the lock, so the dump goes on, named
+// once, and is archived once the lock goes. The lock is held until the wait
+// is named.
 TEST_F(BackupRunTest, ADumpWaitingForATableLockGoesOnAndIsArchived) {
   Shell("mariadb --no-defaults -uroot --socket='" + MariaDbServer::Get().socket +
-        "' -e 'lock tables kalmir_run.objednávky write; select sleep(12); unlock tables' >/dev/null 2>&1 &");
-  const std::string held = "select count(*) from information_schema.processlist where info = 'select sleep(12)'";
-  for (int i = 0; i < 600 && MariaDbServer::Get().Client(held).find('1') == std::string::npos; ++i)
+        "' -e 'lock tables kalmir_run.objednávky write; select sleep(600); unlock tables' >/dev/null 2>&1 &");
+  const std::string holder = "select id from information_schema.processlist where info = 'select sleep(600)'";
+  for (int i = 0; i < 600 && MariaDbServer::Get().Client(holder).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(MariaDbServer::Get().Client(held).find('1'), std::string::npos) << "the lock was not taken";
+  const std::string holderId = MariaDbServer::Get().Client(holder);
+  ASSERT_FALSE(holderId.empty()) << "the lock was not taken";
+  auto release = [&] { MariaDbServer::Get().Client("kill query " + holderId); };
+  view.onProtocolLine = [&](const AnsiString& line) {
+    if (line.find(kDumpWaitsInfix) != AnsiString::npos) release();
+  };
   TBackupRun& run = Start({}, {"objednávky"});
-  engine_->State().DumpIdleLimitMs = 5000;
+  engine_->State().DumpIdleLimitMs = 15000;
   run.suiButton2Click();
-  EXPECT_EQ(run.FailureCount(), 0);
-  EXPECT_TRUE(HasLine(view.protocol, " OBJEDNáVKY - mysqldump čeká na zámek tabulky (server: Waiting for table"));
+  view.onProtocolLine = nullptr;
+  release();  // whatever the run did, the shared server is left unlocked
+  std::string protocol;
+  for (const AnsiString& line : view.protocol) protocol += AnsiToUtf8(line) + "\n";
+  EXPECT_EQ(run.FailureCount(), 0) << protocol;
+  EXPECT_TRUE(HasLine(view.protocol, " OBJEDNáVKY - mysqldump čeká na zámek tabulky (server: Waiting for table"))
+      << protocol;
   EXPECT_FALSE(HasLine(view.protocol, "CHYBA"));
   MariaDbServer::Get().Client("drop database if exists kalmir_run_back; create database kalmir_run_back");
   Restore(DateFolder() + "/objednávky.zip", "kalmir_run_back");

@@ -360,8 +360,8 @@ TEST_F(HoldsTest, AServerFrozenDuringADumpEndsTheDumpAtTheReadLimitAndTheSchedul
 }
 
 // A dump held up by another session's LOCK TABLES ... WRITE for longer than
-// its idle limit (5 s here, time enough for a dump on a busy machine to reach
-// the lock; 300 s in the program) meets no frozen server,
+// its idle limit (15 s here, time enough for a dump on a busy machine to
+// reach the lock; 300 s in the program) meets no frozen server,
 // whether it reaches the server over TCP (also with IP localhost: this
 // mysqldump takes TCP when given a port) or over the unix socket (as a
 // client that takes the socket for localhost does; a stand-in makes ours do
@@ -386,7 +386,7 @@ TEST_F(HoldsTest, ADumpWaitingForATableLockOverTcpOrTheSocketGoesOnAndIsArchived
     fs::remove_all(zip_);
     // The lock goes once the dump was named waiting (or the program ended).
     const int rc = Shell(HoldLocks(Utf8("vx_hold.zboží write")) + "MYSQL_UNIX_PORT=" + Quoted(Server().socket) +
-                         " VX_TEST_DUMP_IDLE_S=5 " + Program("/A:") + " &\np=$!\nfor i in $(seq 1200); do grep -qs " +
+                         " VX_TEST_DUMP_IDLE_S=15 " + Program("/A:") + " &\np=$!\nfor i in $(seq 1200); do grep -qs " +
                          Utf8("'čeká na zámek'") + " " + Quoted(root_ / "out") +
                          " && break; kill -0 $p 2>/dev/null || break; sleep 0.05; done\n" + ReleaseLocks() +
                          "wait $p\nrc=$?\nwait\nexit $rc");

@@ -44,6 +44,8 @@ public:
   int hintToggles = 0, minimized = 0, restored = 0;
   // What the backup button does; by default it only records the click time.
   std::function<void()> onBackup;
+  // Called with each protocol line as it is added, while the run goes on.
+  std::function<void(const AnsiString&)> onProtocolLine;
   std::vector<TDateTime> backupClicks;
 
   std::vector<AnsiString> TableNames() const {
@@ -65,7 +67,10 @@ public:
     return maskDialogAnswer;
   }
   void ClearProtocol() override { protocol.clear(); }
-  void AddProtocolLine(const AnsiString& line) override { protocol.push_back(line); }
+  void AddProtocolLine(const AnsiString& line) override {
+    protocol.push_back(line);
+    if (onProtocolLine) onProtocolLine(line);
+  }
   void ClearTables() override { tables.clear(); }
   void AddTable(const AnsiString& name) override { tables.emplace_back(name, false); }
   int TableCount() const override { return static_cast<int>(tables.size()); }
