@@ -151,7 +151,6 @@ protected:
     }
     ~TServerProcess() { RunShell("kill -CONT " + pid + "; kill -- -" + watcher); }
   };
-
 };
 
 // Both folders on a tmpfs of their own: the old dump and the pruned folder go
