@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -674,11 +675,23 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   // Its one table, "да" in UTF-8, has no Windows-1250 name, so nothing of it is dumped.
   server.Client("drop database if exists vx_all_c; create database vx_all_c;"
                 "create table vx_all_c.`\xD0\xB4\xD0\xB0` (id int)");
-  // vx_all_b is backed up today already: its protocol archive ends with the line that names no failure.
-  ForceDirectories(DateFolder() + "/vx_all_b");
+  struct Drop {
+    ~Drop() {
+      MariaDbServer::Get().Client("drop database if exists vx_all_a; drop database if exists vx_all_b;"
+                                  "drop database if exists vx_all_c; drop database if exists test");
+    }
+  } drop;
+  // vx_all_b, and what other suites keep on the shared server, is backed up
+  // today already: each protocol archive ends with the line that names no
+  // failure. The databases skipped by name are left as they are.
   WriteFile(root_ + "/_protokol.zal", AnsiString("14.12.2026 08:00:00 hotovo\r\n14.12.2026 08:00:01 ") +
                                           kDatabaseWholeLine + "\r\n");
-  Shell("cd '" + root_ + "' && python3 -m zipfile -c '" + DateFolder() + "/vx_all_b/_protokol.zip' _protokol.zal");
+  const std::set<AnsiString> runHere = {"vx_all_a", "vx_all_c", "mysql", "test", "information_schema"};
+  for (const AnsiString& other : Lines(Utf8ToAnsi(server.Client("show databases")), "\n")) {
+    if (runHere.count(other)) continue;
+    ForceDirectories(DateFolder() + "/" + other);
+    Shell("cd '" + root_ + "' && python3 -m zipfile -c '" + DateFolder() + "/" + other + "/_protokol.zip' _protokol.zal");
+  }
   TBackupRun& run = Start({"/B:*", "/A:"});
   run.vsechno();
   EXPECT_TRUE(view.terminated);
@@ -696,7 +709,6 @@ TEST_F(BackupRunTest, AllDatabasesGetAFolderEachExceptSkippedOnes) {
   const AnsiString runProtocol = Shell("unzip -p '" + DateFolder() + "/_protokol.zip'");
   EXPECT_NE(runProtocol.find(" ***** VX_ALL_C *****\r\n"), AnsiString::npos) << AnsiToUtf8(runProtocol);
   EXPECT_NE(runProtocol.find(" ?? - CHYBA: tabulka nenalezena"), AnsiString::npos) << AnsiToUtf8(runProtocol);
-  server.Client("drop database vx_all_a; drop database vx_all_b; drop database vx_all_c; drop database test");
 }
 
 // Names that are keywords, numbers, Windows-1250 letters, wildcards, quotes,

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -144,6 +146,15 @@ protected:
                   .status,
               0)
         << folder;
+  }
+
+  // The server's other databases count as backed up today already, so an
+  // all-databases run backs up only these, not what other suites keep on the
+  // shared server meanwhile or left behind when they were stopped.
+  void LeaveOnly(const std::set<std::string>& databases) const {
+    std::istringstream names(MariaDbServer::Get().Client("show databases"));
+    for (std::string other; std::getline(names, other);)
+      if (!databases.count(other)) WholeDatabaseFolder(DateFolder(zip_) / other);
   }
 
   fs::path Trash() const { return root_ / "data/Trash/files"; }

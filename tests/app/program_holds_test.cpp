@@ -151,13 +151,6 @@ protected:
     }
     ~TServerProcess() { RunShell("kill -CONT " + pid + "; kill -- -" + watcher); }
   };
-
-  // The server's other databases count as backed up today already, so an
-  // all-databases run backs up only these.
-  void LeaveOnly(const std::set<std::string>& databases) const {
-    for (const std::string& other : Lines(Server().Client("show databases")))
-      if (!databases.count(other)) WholeDatabaseFolder(DateFolder(zip_) / other);
-  }
 };
 
 // Both folders on a tmpfs of their own: the old dump and the pruned folder go

@@ -238,6 +238,7 @@ public:
   using ProgramTest::WriteIni;
   using ProgramTest::Folders;
   using ProgramTest::Checksum;
+  using ProgramTest::LeaveOnly;
 
   // A dump program that complains and fails.
   void FailingDump() {
@@ -296,7 +297,8 @@ const RunCase kRunCases[] = {
     {"OneShot", "/A:", nullptr, 0, "", {{Utf8("D/zboží.zip"), 3}, {"D/_protokol.zip", -1}}},
     {"Interactive", "", nullptr, 0, Utf8("Záloha databáze vytvořena!"), {{Utf8("D/zboží.zip"), 3}}},
     // The dated-names layout puts its archives into the ZIP folder as it is.
-    {"AllDatabases", "/B:* /A:", nullptr, 0, "", {{Utf8("D/vx_prog/zboží.zip"), 3}}},
+    {"AllDatabases", "/B:* /A:", [](ProgramRunsTest& t) { t.LeaveOnly({"vx_prog"}); }, 0, "",
+     {{Utf8("D/vx_prog/zboží.zip"), 3}}},
     {"NoDumpProgram", "", [](ProgramRunsTest& t) { fs::remove(t.root_ / "bin/mysqldump"); }, 1,
      Utf8("Není soubor mysqldump.exe! Dohraj podle typu SQL!"), {}},
     {"WrongPassword", "/A:",

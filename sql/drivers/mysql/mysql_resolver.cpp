@@ -4,6 +4,7 @@
 #include "sql/drivers/mysql/mysql_resolver.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "platform/rtl/text.h"
@@ -80,7 +81,9 @@ int TZMySQLCachedResolver::RowsReached(TZRowUpdateType updateType, int reported)
 const TZMySQLCachedResolver::TZColumnFacts& TZMySQLCachedResolver::Facts(int column) {
   if (facts_.empty()) {
     facts_.resize(static_cast<std::size_t>(Metadata->GetColumnCount()));
-    for (int i = 1; i <= Metadata->GetColumnCount(); ++i) facts_[i - 1] = ListedFacts(i);
+    std::vector<bool> listed(facts_.size(), false);
+    for (int i = 1; i <= Metadata->GetColumnCount(); ++i)
+      if (!listed[i - 1]) ListFactsOfTable(i, listed);
   }
   return facts_[column - 1];
 }
@@ -130,21 +133,39 @@ AnsiString TZMySQLCachedResolver::EqualsParameter(int column, const AnsiString& 
 
 int TZMySQLCachedResolver::EqualsParameterMarks(TZSQLType type) { return IsText(type) ? 2 : 1; }
 
-TZMySQLCachedResolver::TZColumnFacts TZMySQLCachedResolver::ListedFacts(int column) {
-  const AnsiString table = Metadata->GetTableName(column), name = Metadata->GetColumnName(column);
-  if (!DatabaseMetadata || table.empty() || name.empty()) return {};
-  Ref<IZResultSet> listing =
-      DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column), Metadata->GetSchemaName(column),
-                                   DatabaseMetadata->AddEscapeCharToWildcards(table), "");
-  for (listing->BeforeFirst(); listing->Next();) {
-    if (listing->GetString(columns::kTable) != table || listing->GetString(columns::kName) != name) continue;
-    const AnsiString type = LowerCase(listing->GetString(columns::kTypeName));
-    // A FLOAT is written with six digits, a DOUBLE with a fixed number of
-    // decimals to those: several values are written alike.
-    const bool rounded = type.rfind("float", 0) == 0 ||
-                         ((type.rfind("double", 0) == 0 || type.rfind("real", 0) == 0) &&
-                          Metadata->GetScale(column) < kNotFixedDecimals);
-    return {LowerCase(listing->GetString(columns::kRemarks)).find("on update") != AnsiString::npos, rounded};
+// The facts of every column of the result from the table of `first`, read
+// from one listing of that table: a listing per column would copy the whole
+// listing once for each column, quadratic in a wide table's columns.
+void TZMySQLCachedResolver::ListFactsOfTable(int first, std::vector<bool>& listed) {
+  const AnsiString catalog = Metadata->GetCatalogName(first), schema = Metadata->GetSchemaName(first),
+                   table = Metadata->GetTableName(first);
+  // The result's columns of that table by name; a name the result shows
+  // twice gets its facts for each.
+  std::map<AnsiString, std::vector<int>> byName;
+  for (int i = first; i <= Metadata->GetColumnCount(); ++i) {
+    if (listed[i - 1] || Metadata->GetTableName(i) != table || Metadata->GetCatalogName(i) != catalog ||
+        Metadata->GetSchemaName(i) != schema)
+      continue;
+    listed[i - 1] = true;
+    if (!Metadata->GetColumnName(i).empty()) byName[Metadata->GetColumnName(i)].push_back(i);
   }
-  return {};
+  if (!DatabaseMetadata || table.empty() || byName.empty()) return;
+  Ref<IZResultSet> listing =
+      DatabaseMetadata->GetColumns(catalog, schema, DatabaseMetadata->AddEscapeCharToWildcards(table), "");
+  for (listing->BeforeFirst(); listing->Next() && !byName.empty();) {
+    if (listing->GetString(columns::kTable) != table) continue;
+    const auto named = byName.find(listing->GetString(columns::kName));
+    if (named == byName.end()) continue;
+    const AnsiString type = LowerCase(listing->GetString(columns::kTypeName));
+    const bool serverUpdated = LowerCase(listing->GetString(columns::kRemarks)).find("on update") != AnsiString::npos;
+    for (const int column : named->second) {
+      // A FLOAT is written with six digits, a DOUBLE with a fixed number of
+      // decimals to those: several values are written alike.
+      const bool rounded = type.rfind("float", 0) == 0 ||
+                           ((type.rfind("double", 0) == 0 || type.rfind("real", 0) == 0) &&
+                            Metadata->GetScale(column) < kNotFixedDecimals);
+      facts_[column - 1] = {serverUpdated, rounded};
+    }
+    byName.erase(named);  // the first listed row of a name counts
+  }
 }

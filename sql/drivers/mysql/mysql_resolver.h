@@ -67,7 +67,7 @@ private:
     bool roundedText = false;
   };
   const TZColumnFacts& Facts(int column);
-  TZColumnFacts ListedFacts(int column);
+  void ListFactsOfTable(int first, std::vector<bool>& listed);
 
   Ref<IZMySQLPlainDriver> plainDriver_;
   int autoColumnIndex_ = 0;

@@ -42,6 +42,15 @@ bool FullSweep() {
   return full && std::string(full) == "1";
 }
 
+// Under AddressSanitizer the generated-file sweep reads a fifth of its files:
+// they differ only in their random draws, instrumented reading is ten times
+// slower, and the plain build still reads them all for wrong readings.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kInstrumentedShare = 5;
+#else
+constexpr int kInstrumentedShare = 1;
+#endif
+
 std::vector<std::string> CommandLines(const std::string& command) {
   std::vector<std::string> lines;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -271,7 +280,7 @@ TEST(IniEncodingSweep, AWriteKeepsTheReadingOfEveryOtherKeyOfAnyFile) {
       t += pick(3) ? pieces[pick(std::size(pieces))] : std::string(1, char(0x80 + pick(0x80)));
     return t;
   };
-  const int files = FullSweep() ? 200000 : 20000;
+  const int files = FullSweep() ? 200000 : 20000 / kInstrumentedShare;
   long keysCompared = 0, changed = 0;
   for (int f = 0; f < files; ++f) {
     std::string file = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
