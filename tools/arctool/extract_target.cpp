@@ -34,6 +34,9 @@ ExtractTarget::ExtractTarget(const AnsiString& folder, bool overwrite)
   umask_ = ::umask(0);
   ::umask(umask_);
   fileMode_ = 0666 & ~umask_;
+  // An unnamed file is named by linking it, which cannot replace a file: -f
+  // keeps scratch files renamed over the old ones.
+  unnamedFiles_ = !overwrite_ && ::access("/proc/self/fd", X_OK) == 0;
   MakeFolders(root_, {});
 }
 
@@ -79,8 +82,9 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
     throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
   std::string path = PathOf(name);
   if (written_.count(path)) throw Exception("another member of the archive was already extracted to this path");
-  if (Exists(path) && (!overwrite_ || IsFolder(path)))
-    throw Exception(IsFolder(path) ? "a folder stands in its place" : "file exists, not overwritten (-f overwrites)");
+  // Without -f a taken path is found when the member is named, which never
+  // replaces anything: asking first would cost a call a member.
+  if (overwrite_ && IsFolder(path)) throw Exception("a folder stands in its place");
   MakeFolders(path.substr(0, path.rfind('/')), name);
   return path;
 }
@@ -221,5 +225,45 @@ void ExtractTarget::Commit(const AnsiString& scratch, const std::string& path) {
   }
   const bool existed = errno == EEXIST;
   ::unlink(from.c_str());
-  throw Exception(existed ? "file exists, not overwritten (-f overwrites)" : "cannot give the file its name");
+  if (existed) RefuseTaken(path);
+  throw Exception("cannot give the file its name");
+}
+
+void ExtractTarget::RefuseTaken(const std::string& path) {
+  throw Exception(IsFolder(path) ? "a folder stands in its place" : "file exists, not overwritten (-f overwrites)");
+}
+
+// An unnamed file in the member's own folder costs no name to make, remove
+// or rename; the file system may not keep such files, and then a scratch
+// file does.
+void ExtractTarget::OpenFile(const std::string& path, const uint32_t* mode, MemberFile& file) const {
+  if (unnamedFiles_) {
+    // open masks the permissions with the umask, as ApplyMode does.
+    const mode_t permissions = mode ? *mode & 0777 : 0666;
+    file.fd_ = ::open(path.substr(0, path.rfind('/')).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    if (file.fd_ >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw Exception("cannot create the file");
+  }
+  file.scratch_ = AnsiToUtf8(NewScratchFile(&file.fd_, mode));
+}
+
+void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
+  if (!file.scratch_.empty()) {
+    const AnsiString scratch = Utf8ToAnsi(file.scratch_);
+    file.scratch_.clear();  // Commit removes it when it cannot name it
+    Commit(scratch, path);
+    return;
+  }
+  const std::string handle = "/proc/self/fd/" + std::to_string(file.fd_);
+  if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    written_.insert(path);
+    return;
+  }
+  if (errno == EEXIST) RefuseTaken(path);
+  throw Exception("cannot give the file its name");
+}
+
+MemberFile::~MemberFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!scratch_.empty()) ::unlink(scratch_.c_str());
 }
