@@ -190,6 +190,8 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
           throw EAbUnhandledType(AnsiString("contents are not of the kind that the extension ") + ext + " names");
       archive = std::make_unique<TAbZipArchive>(full, mode);
   }
+  // A tar only read keeps no header blocks: a fraction of the memory.
+  if (auto* tar = dynamic_cast<TAbTarArchive*>(archive.get())) tar->SetLoadForReading(!create);
   archive->Load();
   return archive;
 }
