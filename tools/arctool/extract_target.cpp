@@ -36,8 +36,13 @@ ExtractTarget::ExtractTarget(const AnsiString& folder, bool overwrite)
   fileMode_ = 0666 & ~umask_;
   // An unnamed file is named by linking it, which cannot replace a file: -f
   // keeps scratch files renamed over the old ones.
-  unnamedFiles_ = !overwrite_ && ::access("/proc/self/fd", X_OK) == 0;
   MakeFolders(root_, {});
+  rootHandle_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  unnamedFiles_ = !overwrite_ && rootHandle_ >= 0 && ::access("/proc/self/fd", X_OK) == 0;
+}
+
+ExtractTarget::~ExtractTarget() {
+  if (rootHandle_ >= 0) ::close(rootHandle_);
 }
 
 // Elements "." and empty ones are dropped; ".." and an absolute name are
@@ -238,15 +243,20 @@ void ExtractTarget::RefuseTaken(const std::string& path) {
 // file does.
 void ExtractTarget::OpenFile(const std::string& path, const uint32_t* mode, MemberFile& file) const {
   if (unnamedFiles_) {
+    // Below the folder's own handle: a short path for the system to walk.
+    const size_t end = path.rfind('/');
+    const std::string folder = end > root_.size() ? path.substr(root_.size() + 1, end - root_.size() - 1) : ".";
     // open masks the permissions with the umask, as ApplyMode does.
     const mode_t permissions = mode ? *mode & 0777 : 0666;
-    file.fd_ = ::open(path.substr(0, path.rfind('/')).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    file.fd_ = ::openat(rootHandle_, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
     if (file.fd_ >= 0) return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw Exception("cannot create the file");
   }
   file.scratch_ = AnsiToUtf8(NewScratchFile(&file.fd_, mode));
 }
 
+// The descriptor is linked itself where the system allows it, else through
+// its name under /proc, which any user may link.
 void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
   if (!file.scratch_.empty()) {
     const AnsiString scratch = Utf8ToAnsi(file.scratch_);
@@ -254,8 +264,17 @@ void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
     Commit(scratch, path);
     return;
   }
-  const std::string handle = "/proc/self/fd/" + std::to_string(file.fd_);
-  if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  const char* name = path.c_str() + root_.size() + 1;
+  int done = -1;
+  if (linksFromHandle_) {
+    done = ::linkat(file.fd_, "", rootHandle_, name, AT_EMPTY_PATH);
+    linksFromHandle_ = done == 0 || (errno != ENOENT && errno != EPERM);
+  }
+  if (done != 0 && !linksFromHandle_) {
+    const std::string handle = "/proc/self/fd/" + std::to_string(file.fd_);
+    done = ::linkat(AT_FDCWD, handle.c_str(), rootHandle_, name, AT_SYMLINK_FOLLOW);
+  }
+  if (done == 0) {
     written_.insert(path);
     return;
   }

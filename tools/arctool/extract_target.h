@@ -41,6 +41,9 @@ class ExtractTarget {
 public:
   // Folder is created when missing.
   ExtractTarget(const AnsiString& folder, bool overwrite);
+  ExtractTarget(const ExtractTarget&) = delete;
+  ExtractTarget& operator=(const ExtractTarget&) = delete;
+  ~ExtractTarget();
 
   // The member's path under the folder, with its parent folders made.
   // Raises Exception naming why the member cannot be placed.
@@ -93,4 +96,6 @@ private:
   mode_t fileMode_ = 0;
   mode_t umask_ = 0;
   bool unnamedFiles_ = false;  // files may be made unnamed and linked to their path
+  int rootHandle_ = -1;  // the folder, which unnamed files are made and linked from
+  bool linksFromHandle_ = true;  // false once linking a descriptor itself proved not allowed
 };
