@@ -34,10 +34,10 @@ ExtractTarget::ExtractTarget(const AnsiString& folder, bool overwrite)
   umask_ = ::umask(0);
   ::umask(umask_);
   fileMode_ = 0666 & ~umask_;
-  // An unnamed file is named by linking it, which cannot replace a file: -f
-  // keeps scratch files renamed over the old ones.
   MakeFolders(root_, {});
   rootHandle_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // An unnamed file is named by linking it, which cannot replace a file: -f
+  // keeps scratch files renamed over the old ones.
   unnamedFiles_ = !overwrite_ && rootHandle_ >= 0 && ::access("/proc/self/fd", X_OK) == 0;
 }
 

@@ -5,8 +5,8 @@
 // to a place inside the folder as the whole extracted tree will have it, a
 // second member on a path already written is refused, and an existing file
 // is replaced only when the caller asked for it. Data goes to a file without
-// a name (or, where the file system keeps none, a scratch file in the folder)
-// and takes its name only once it is complete.
+// a name (or, to replace a file or where the file system keeps none, a
+// scratch file in the folder) and takes its name only once it is complete.
 #pragma once
 
 #include <sys/types.h>
