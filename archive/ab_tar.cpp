@@ -134,6 +134,7 @@ TAbTarItem::TAbTarItem() {
 }
 
 bool TAbTarItem::CanChange() {
+  if (droppedBlocks_) throw EAbTarBadOp();
   if (readOnly_) return false;
   changed_ = true;
   return true;
@@ -274,6 +275,7 @@ bool TAbTarItem::VerifyChecksums() const {
 void TAbTarItem::LoadFromStream(TStream& stream) {
   blocks_.clear();
   kinds_.clear();
+  droppedBlocks_ = 0;
   header_ = 0;
   kind_ = tkUnknown;
   format_ = tfNone;
@@ -494,6 +496,7 @@ AnsiString TAbTarItem::ReadLongName(char flag, int offset) const {
 // --- TAbTarItem: names -------------------------------------------------------------------
 
 void TAbTarItem::SetFileName(const AnsiString& value) {
+  if (droppedBlocks_) throw EAbTarBadOp();
   if (readOnly_) return;
   // An empty name reads as the end of the archive: every later entry would be lost.
   if (value.empty()) throw EAbTarBadFileName();
@@ -586,7 +589,14 @@ void TAbTarItem::FillLongNameRecord(int index, const AnsiString& name) {
 
 // --- TAbTarItem: writing -----------------------------------------------------------------
 
+void TAbTarItem::DropHeaderBlocks() {
+  droppedBlocks_ = BlockCount();
+  std::vector<std::unique_ptr<TAbTarBlock>>().swap(blocks_);
+  std::vector<TAbTarBlockKind>().swap(kinds_);
+}
+
 void TAbTarItem::WriteHeaders(TStream& stream) {
+  if (droppedBlocks_) throw EAbTarBadOp();
   if (readOnly_) return;
   if (changed_) {
     for (int i = 0; i < BlockCount(); ++i) {

@@ -110,9 +110,12 @@ public:
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { readOnly_ = value; }
   bool Changed() const { return changed_; }
+  // An entry that is only read keeps its parsed fields alone: its header
+  // blocks are most of its memory. It cannot be changed or written after.
+  void DropHeaderBlocks();
   int64_t StreamPosition() const { return streamPosition_; }
   void SetStreamPosition(int64_t value) { streamPosition_ = value; }
-  int BlockCount() const { return static_cast<int>(blocks_.size()); }
+  int BlockCount() const { return droppedBlocks_ ? droppedBlocks_ : static_cast<int>(blocks_.size()); }
   const TAbTarBlock& Block(int index) const { return *blocks_[index]; }
   TAbTarBlockKind BlockKind(int index) const { return kinds_[index]; }
   // Where the entry's data starts: after all of its header blocks.
@@ -171,6 +174,7 @@ private:
   std::vector<std::unique_ptr<TAbTarBlock>> blocks_;
   std::vector<TAbTarBlockKind> kinds_;
   int header_ = 0;  // index of the entry's own header among the blocks
+  int droppedBlocks_ = 0;  // the entry's block count once they are dropped
   int64_t mode_ = 0;
   int64_t userId_ = 0;
   int64_t groupId_ = 0;
@@ -260,6 +264,10 @@ public:
 
   TAbTarFormat Format() const { return format_; }
   bool IsReadOnly() const { return readOnly_; }
+  // Set before loading an archive that is only listed, tested or extracted:
+  // its entries keep no header blocks, so a large archive's list takes a
+  // fraction of the memory; it then cannot be changed or saved.
+  void SetLoadForReading(bool value) { loadForReading_ = value; }
   TAbTarItem* TarItems(int index) const { return static_cast<TAbTarItem*>(Items(index)); }
 
 protected:
@@ -300,5 +308,6 @@ private:
 
   TAbTarFormat format_ = tfV7;
   bool readOnly_ = false;
+  bool loadForReading_ = false;
   std::unique_ptr<TAbReadAheadStream> tarReader_;
 };

@@ -126,6 +126,7 @@ void TAbTarArchive::LoadArchive() {
       item->LoadFromStream(*tar);
       if (item->EndsArchive()) break;
       CheckEntry(*item, size);
+      if (loadForReading_) item->DropHeaderBlocks();
       readOnly_ = readOnly_ || item->ReadOnly();
       const int64_t next = item->EndPosition();
       if (item->Kind() == tkUnknown) {
@@ -195,7 +196,7 @@ void TAbTarArchive::SetUpNewItem(TAbTarItem& item, const AnsiString& storedName)
 }
 
 TAbArchiveItem* TAbTarArchive::CreateItem(const AnsiString& fileName) {
-  if (readOnly_) throw EAbTarBadOp();
+  if (readOnly_ || loadForReading_) throw EAbTarBadOp();
   AnsiString stored = FixName(fileName);
   auto item = std::make_unique<TAbTarItem>();
   SetUpNewItem(*item, stored);
@@ -342,7 +343,7 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
 
 // The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
-  if (readOnly_) throw EAbTarBadOp();
+  if (readOnly_ || loadForReading_) throw EAbTarBadOp();
   DropTarReader();
   WriteWhole([&](TStream& work) { WriteEntries(*stream_, work, true); });
   FinishSave();

@@ -255,6 +255,43 @@ TEST(TarArchive, PaxArchivesAreReadOnly) {
   EXPECT_THROW(a->Save(), EAbTarBadOp);
 }
 
+// An archive loaded only for reading keeps no header blocks, yet finds every
+// entry's data behind headers of one, two or more blocks, and a change is
+// refused by name rather than lost at the save.
+TEST(TarArchive, AnArchiveLoadedForReadingReadsAllAndRefusesChanges) {
+  TempFolder dir;
+  // The longer name's long-name record takes two blocks of data.
+  const std::string longName = std::string(150, 'l') + ".txt",
+                    longer = std::string(200, 'm') + "/" + std::string(200, 'n') + "/" + std::string(200, 'o');
+  dir.Write("src/a.txt", "first");
+  dir.Write("src/" + longName, "second");
+  dir.Write("src/" + longer, "third");
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=gnu -cf ../m.tar a.txt " + longName + " " + longer +
+                  " && tar --format=pax -cf ../p.tar a.txt " + longName)
+                .status,
+            0);
+  for (const char* file : {"m.tar", "p.tar"}) {
+    SCOPED_TRACE(file);
+    const std::string path = dir / file, before = FileBytes(path);
+    TAbTarArchive a(path, fmOpenRead | fmShareDenyNone);
+    a.SetLoadForReading(true);
+    a.Load();
+    ASSERT_EQ(a.Count(), file[0] == 'm' ? 3 : 2);
+    const char* contents[] = {"first", "second", "third"};
+    for (int i = 0; i < a.Count(); ++i) {
+      EXPECT_EQ(ExtractToString(a, i), contents[i]);
+      a.TestItemAt(i);
+    }
+    EXPECT_EQ(a.Items(1)->GetUtf8FileName(), longName);
+    EXPECT_THROW(a.Items(0)->SetFileName("b.txt"), EAbTarBadOp);
+    EXPECT_THROW(a.TarItems(0)->SetSize(1), EAbTarBadOp);
+    EXPECT_THROW(a.CreateItem(dir.Write("c.txt", "c")), EAbTarBadOp);
+    a.SetIsDirty(true);
+    EXPECT_THROW(a.Save(), EAbTarBadOp);
+    EXPECT_EQ(FileBytes(path), before);
+  }
+}
+
 // Entries that would leave the folder, and entries with no data of their own
 // (links, FIFOs), are not extracted: the refusal names the entry and why, and
 // no file is left in their place.

@@ -290,11 +290,12 @@ TEST_F(ZipDamage, ArctoolGoesOnAfterAFailureAndExitsWithOne) {
   ShellResult r = Shell(kArctool + " extract " + Quote(damaged) + " " + Quote(target));
   EXPECT_EQ(r.status, 1);
   for (const char* expected : {"m2.txt: unsupported compression method 9 (Deflate64)", "m3.txt: CRC error",
-                               "m4.txt: unsupported encryption (AES)", "m5.txt: "})
+                               "m4.txt: unsupported encryption (AES)", "m5.txt: a folder stands in its place"})
     EXPECT_NE(r.output.find(std::string("damaged.zip: ") + expected), std::string::npos)
         << expected << "\n" << r.output;
   EXPECT_EQ(FileBytes(target + "/m1.txt"), FileBytes(dir / "m1.txt"));
   for (const char* absent : {"/m2.txt", "/m3.txt", "/m4.txt"}) EXPECT_FALSE(std::filesystem::exists(target + absent));
+  EXPECT_EQ(Shell("ls -A " + Quote(target)).output, "m1.txt\nm5.txt\n");  // nothing left of the others
 
   std::string big = dir.Write("big.bin", std::string(200000, 'b'));
   struct AddCase {

@@ -190,6 +190,8 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
           throw EAbUnhandledType(AnsiString("contents are not of the kind that the extension ") + ext + " names");
       archive = std::make_unique<TAbZipArchive>(full, mode);
   }
+  // A tar only read keeps no header blocks: a fraction of the memory.
+  if (auto* tar = dynamic_cast<TAbTarArchive*>(archive.get())) tar->SetLoadForReading(!create);
   archive->Load();
   return archive;
 }
@@ -531,33 +533,29 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   const bool timed = MemberTimes(item, times);
   uint32_t mode = 0;
   const bool moded = MemberMode(item, mode);
-  Scratch scratch;
   auto* tar = dynamic_cast<TAbTarArchive*>(&archive);
   if (zip || (tar && dynamic_cast<const TAbTarItem*>(&item))) {
-    // Written, given its mode and its time through the scratch file's own
-    // descriptor: a few system calls a member, as the archive is read in order.
+    // Written, given its time and named through the file's own descriptor:
+    // a few system calls a member, as the archive is read in order.
     if (tar) tar->CheckFileMember(index);
-    struct Descriptor {
-      int fd = -1;
-      ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-      }
-    } file;
-    scratch.name = target->NewScratchFile(&file.fd, moded ? &mode : nullptr);
-    THandleStream out(file.fd);
+    MemberFile file;
+    target->OpenFile(path, moded ? &mode : nullptr, file);
+    THandleStream out(file.Handle());
     if (zip) {
       if (AnsiString problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out); !problem.empty())
         return problem;
     } else {
       archive.ExtractItemToStreamAt(index, &out);
     }
-    if (timed) ::futimens(file.fd, times);
-  } else {
-    scratch.name = target->NewScratchFile();
-    archive.ExtractItemAt(index, scratch.name);
-    if (timed) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
-    if (moded) target->ApplyMode(AnsiToUtf8(scratch.name), mode);
+    if (timed) ::futimens(file.Handle(), times);
+    target->CommitFile(file, path);
+    return {};
   }
+  Scratch scratch;
+  scratch.name = target->NewScratchFile();
+  archive.ExtractItemAt(index, scratch.name);
+  if (timed) ::utimensat(AT_FDCWD, AnsiToUtf8(scratch.name).c_str(), times, 0);
+  if (moded) target->ApplyMode(AnsiToUtf8(scratch.name), mode);
   target->Commit(scratch.name, path);
   scratch.name.clear();
   return {};

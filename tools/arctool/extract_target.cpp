@@ -35,6 +35,14 @@ ExtractTarget::ExtractTarget(const AnsiString& folder, bool overwrite)
   ::umask(umask_);
   fileMode_ = 0666 & ~umask_;
   MakeFolders(root_, {});
+  rootHandle_ = ::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // An unnamed file is named by linking it, which cannot replace a file: -f
+  // keeps scratch files renamed over the old ones.
+  unnamedFiles_ = !overwrite_ && rootHandle_ >= 0 && ::access("/proc/self/fd", X_OK) == 0;
+}
+
+ExtractTarget::~ExtractTarget() {
+  if (rootHandle_ >= 0) ::close(rootHandle_);
 }
 
 // Elements "." and empty ones are dropped; ".." and an absolute name are
@@ -79,8 +87,9 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
     throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
   std::string path = PathOf(name);
   if (written_.count(path)) throw Exception("another member of the archive was already extracted to this path");
-  if (Exists(path) && (!overwrite_ || IsFolder(path)))
-    throw Exception(IsFolder(path) ? "a folder stands in its place" : "file exists, not overwritten (-f overwrites)");
+  // Without -f a taken path is found when the member is named, which never
+  // replaces anything: asking first would cost a call a member.
+  if (overwrite_ && IsFolder(path)) throw Exception("a folder stands in its place");
   MakeFolders(path.substr(0, path.rfind('/')), name);
   return path;
 }
@@ -221,5 +230,59 @@ void ExtractTarget::Commit(const AnsiString& scratch, const std::string& path) {
   }
   const bool existed = errno == EEXIST;
   ::unlink(from.c_str());
-  throw Exception(existed ? "file exists, not overwritten (-f overwrites)" : "cannot give the file its name");
+  if (existed) RefuseTaken(path);
+  throw Exception("cannot give the file its name");
+}
+
+void ExtractTarget::RefuseTaken(const std::string& path) {
+  throw Exception(IsFolder(path) ? "a folder stands in its place" : "file exists, not overwritten (-f overwrites)");
+}
+
+// An unnamed file in the member's own folder costs no name to make, remove
+// or rename; the file system may not keep such files, and then a scratch
+// file does.
+void ExtractTarget::OpenFile(const std::string& path, const uint32_t* mode, MemberFile& file) const {
+  if (unnamedFiles_) {
+    // Below the folder's own handle: a short path for the system to walk.
+    const size_t end = path.rfind('/');
+    const std::string folder = end > root_.size() ? path.substr(root_.size() + 1, end - root_.size() - 1) : ".";
+    // open masks the permissions with the umask, as ApplyMode does.
+    const mode_t permissions = mode ? *mode & 0777 : 0666;
+    file.fd_ = ::openat(rootHandle_, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    if (file.fd_ >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw Exception("cannot create the file");
+  }
+  file.scratch_ = AnsiToUtf8(NewScratchFile(&file.fd_, mode));
+}
+
+// The descriptor is linked itself where the system allows it, else through
+// its name under /proc, which any user may link.
+void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
+  if (!file.scratch_.empty()) {
+    const AnsiString scratch = Utf8ToAnsi(file.scratch_);
+    file.scratch_.clear();  // Commit removes it when it cannot name it
+    Commit(scratch, path);
+    return;
+  }
+  const char* name = path.c_str() + root_.size() + 1;
+  int done = -1;
+  if (linksFromHandle_) {
+    done = ::linkat(file.fd_, "", rootHandle_, name, AT_EMPTY_PATH);
+    linksFromHandle_ = done == 0 || (errno != ENOENT && errno != EPERM);
+  }
+  if (done != 0 && !linksFromHandle_) {
+    const std::string handle = "/proc/self/fd/" + std::to_string(file.fd_);
+    done = ::linkat(AT_FDCWD, handle.c_str(), rootHandle_, name, AT_SYMLINK_FOLLOW);
+  }
+  if (done == 0) {
+    written_.insert(path);
+    return;
+  }
+  if (errno == EEXIST) RefuseTaken(path);
+  throw Exception("cannot give the file its name");
+}
+
+MemberFile::~MemberFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!scratch_.empty()) ::unlink(scratch_.c_str());
 }

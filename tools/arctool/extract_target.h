@@ -4,8 +4,9 @@
 // folder where a file belongs is refused, a link is made only when it leads
 // to a place inside the folder as the whole extracted tree will have it, a
 // second member on a path already written is refused, and an existing file
-// is replaced only when the caller asked for it. Data goes to a scratch file
-// in the folder first and takes its name only once it is complete.
+// is replaced only when the caller asked for it. Data goes to a file without
+// a name (or, to replace a file or where the file system keeps none, a
+// scratch file in the folder) and takes its name only once it is complete.
 #pragma once
 
 #include <sys/types.h>
@@ -18,10 +19,31 @@
 
 #include "platform/rtl/strings.h"
 
+// A member's file while it is written: unnamed, or under a scratch name
+// where unnamed files cannot be made, until ExtractTarget::CommitFile names
+// it, so a member cut short or failing never stands under its name.
+class MemberFile {
+public:
+  MemberFile() = default;
+  MemberFile(const MemberFile&) = delete;
+  MemberFile& operator=(const MemberFile&) = delete;
+  // Closes the file; a scratch file that got no name is removed.
+  ~MemberFile();
+  int Handle() const { return fd_; }
+
+private:
+  friend class ExtractTarget;
+  int fd_ = -1;
+  std::string scratch_;  // empty for an unnamed file
+};
+
 class ExtractTarget {
 public:
   // Folder is created when missing.
   ExtractTarget(const AnsiString& folder, bool overwrite);
+  ExtractTarget(const ExtractTarget&) = delete;
+  ExtractTarget& operator=(const ExtractTarget&) = delete;
+  ~ExtractTarget();
 
   // The member's path under the folder, with its parent folders made.
   // Raises Exception naming why the member cannot be placed.
@@ -52,12 +74,18 @@ public:
   // Gives the finished scratch file its path; refuses, removing the scratch
   // file, when a file appeared there meanwhile and overwriting is off.
   void Commit(const AnsiString& scratch, const std::string& path);
+  // A new file for the member at Path (from PlaceFile), open for writing, with
+  // the permissions a new file gets, or those of Mode as ApplyMode gives them.
+  void OpenFile(const std::string& path, const uint32_t* mode, MemberFile& file) const;
+  // Gives the finished file its path, as Commit does.
+  void CommitFile(MemberFile& file, const std::string& path);
 
 private:
   std::string PathOf(const std::string& name) const;
   bool StaysInside(const std::string& path, const std::string& target) const;
   bool LinkAt(const std::string& path, std::string& target) const;
   void MakeFolders(const std::string& path, const std::string& name);
+  [[noreturn]] static void RefuseTaken(const std::string& path);
 
   std::string root_;
   bool overwrite_;
@@ -67,4 +95,7 @@ private:
   std::map<std::string, std::string> archiveLinks_;  // path: target
   mode_t fileMode_ = 0;
   mode_t umask_ = 0;
+  bool unnamedFiles_ = false;  // files may be made unnamed and linked to their path
+  int rootHandle_ = -1;  // the folder, which unnamed files are made and linked from
+  bool linksFromHandle_ = true;  // false once linking a descriptor itself proved not allowed
 };
