@@ -67,6 +67,8 @@ REFUSED_ROWS = (["test_dataset_mysql", "test_mysql_statements"],
                 "MySQLRefusedRows|MySQLResultSet.DatesNoValue|MySQLRowIdentityTest.ATextOther|MySQLDeadEnds.EnumFlags")
 # A row holding a refused value beside a twin holding NULL there, judged by the table.
 NULL_TWIN = (["test_dataset_mysql"], "MySQLRowIdentityTest.ARefusedValueBesideANullTwin")
+# A post of values its row already holds, on a session that counts only changed rows.
+ONLY_CHANGED_ROWS = (["test_dataset_mysql"], "MySQLRowIdentityTest.APostOfValuesItsRowHolds")
 # A Boolean parameter on a session that is not strict, judged by the table.
 LAX_BOOLEANS = (["test_dataset_mysql"], "MySQLDeadEndsTest.ABooleanParameterOnASessionNotStrict")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
@@ -546,6 +548,8 @@ FAULTS = [
     ("a session that is not strict is taken as strict for a Boolean parameter", "sql/drivers/mysql/mysql_statement.cpp",
      'if (mode.find("STRICT_") != AnsiString::npos) return sql;',
      'if (mode.find("STRICT_") == AnsiString::npos) return sql;', LAX_BOOLEANS),
+    ("a MySQL edit counts the rows it changed, not those it matched", "sql/drivers/mysql/mysql_resolver.cpp",
+     '  if (info && std::sscanf(info, "Rows matched: %d", &matched) == 1) return matched;\n', "", ONLY_CHANGED_ROWS),
 ]
 
 

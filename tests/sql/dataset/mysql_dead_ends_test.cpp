@@ -78,7 +78,30 @@ TEST_F(MySQLDeadEndsTest, WideTablesAndEmptyColumnsOpenAndPost) {
     query->FieldNamed("id")->SetValueAsInteger(2);
     query->Post();
     EXPECT_EQ(Client(std::string("select id, hex(") + c.last + ") from ds_wide order by id"), c.stored);
+    // Read without a dataset, the last column comes from the library's row
+    // by its index.
+    Ref<IZResultSet> rows =
+        connection->DbcConnection()->CreateStatement()->ExecuteQuery("select * from ds_wide where id = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(rows->GetMetadata()->GetColumnCount()), c.value);
+    rows->Close();
   }
+}
+
+// A table another session made again with other columns after a query
+// listed it opens with its columns as they are now, not as the listing kept
+// from before has them.
+TEST_F(MySQLDeadEndsTest, ATableMadeAgainOpensWithItsColumnsAsTheyAreNow) {
+  Client("DROP TABLE IF EXISTS ds_again; CREATE TABLE ds_again (id INT PRIMARY KEY, v INT);"
+         " INSERT INTO ds_again VALUES (1, 7);");
+  Open("select * from ds_again");
+  EXPECT_EQ(query->FieldNamed("v")->ValueAsString(), "7");
+  query->Close();
+  Client("DROP TABLE ds_again; CREATE TABLE ds_again (id INT PRIMARY KEY, v VARCHAR(5), w VARCHAR(5));"
+         " INSERT INTO ds_again VALUES (1, 'x', 'y');");
+  Open("select * from ds_again");
+  EXPECT_EQ(query->FieldNamed("v")->ValueAsString(), "x");
+  EXPECT_EQ(query->FieldNamed("w")->ValueAsString(), "y");
 }
 
 // A row wider than a record holds (its size travels in 16 bits) is refused

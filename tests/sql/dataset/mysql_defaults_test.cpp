@@ -42,17 +42,22 @@ TEST_F(MySQLDefaultsTest, LongAndBinaryDefaultsKeepTheTableOpen) {
 }
 
 // A text default holding a character the session's code page lacks is
-// never sent as "?": it reaches the new row whole.
+// never sent as "?": it reaches the new row whole, whether the row leaves the
+// column to the server or, assigning no column at all, sends every default
+// in the statement itself.
 TEST_F(MySQLDefaultsTest, ADefaultBeyondTheCodePageReachesTheRowWhole) {
   Client(reinterpret_cast<const char*>(u8"DROP TABLE IF EXISTS ds_wide_text_default; CREATE TABLE"
-                                       " ds_wide_text_default (id INT PRIMARY KEY, w VARCHAR(20) DEFAULT"
-                                       " 'Plzeň – Ωmega') CHARACTER SET utf8mb4;"));
+                                       " ds_wide_text_default (id INT AUTO_INCREMENT PRIMARY KEY, w VARCHAR(20)"
+                                       " DEFAULT 'Plzeň – Ωmega') CHARACTER SET utf8mb4;"));
   Open("select id, w from ds_wide_text_default");
   query->Append();
   query->FieldNamed("id")->SetValueAsInteger(1);
   query->Post();
+  query->Append();
+  query->Post();
   query->Close();
-  EXPECT_EQ(Client("select id, HEX(w) from ds_wide_text_default"), "1\t506C7A65C58820E2809320CEA96D656761\n");
+  const std::string whole = "\t506C7A65C58820E2809320CEA96D656761\n";
+  EXPECT_EQ(Client("select id, HEX(w) from ds_wide_text_default order by id"), "1" + whole + "2" + whole);
 }
 
 // A default of a binary column keeps every byte, those that are no

@@ -149,7 +149,7 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rj,rq,rz," + tables + ";");
+    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rf,rj,rq,rz," + tables + ";");
     MySQLDatasetTest::TearDown();
   }
 
@@ -316,6 +316,57 @@ TEST_F(MySQLRowIdentityTest, ARefusedValueBesideANullTwinLeavesEveryRowAsItWas) 
           EXPECT_NE(error.find("'0000-00-00' of column d"), std::string::npos) << error;
           EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
         }
+}
+
+// A session with CLIENT_FOUND_ROWS switched off, whose server counts only the
+// rows an UPDATE changed: a post of values its row already holds (every
+// column named, or a value another session stored first) still reaches its
+// one row, on a keyed and a keyless table, cached or not.
+TEST_F(MySQLRowIdentityTest, APostOfValuesItsRowHoldsReachesItWhereOnlyChangedRowsCount) {
+  connection->Properties()->Add("CLIENT_FOUND_ROWS=false");
+  const char* const keyed = "id INT AUTO_INCREMENT PRIMARY KEY, s VARCHAR(5), n INT";
+  const struct {
+    const char* columns;
+    TZUpdateMode update;
+    TZWhereMode where;
+    // Stored in row b's n by another session once the query has read it, and
+    // then posted; 0: n is posted as it is.
+    int storedFirst;
+  } kPosts[] = {
+      {keyed, umUpdateAll, wmWhereKeyOnly, 0},
+      {keyed, umUpdateAll, wmWhereAll, 0},
+      {keyed, umUpdateChanged, wmWhereKeyOnly, 99},
+      {"s VARCHAR(5), n INT", umUpdateAll, wmWhereAll, 0},
+  };
+  const auto updates = [&] {
+    std::size_t sent = 0;
+    for (const AnsiString& line : SentStatements("UPDATE")) sent += line.rfind("UPDATE ", 0) == 0;
+    return sent;
+  };
+  for (const auto& c : kPosts)
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(Format("%s, update %d, where %d, cached %d", {c.columns, int(c.update), int(c.where), int(cached)}));
+      client.Run(std::string("DROP TABLE IF EXISTS rf; CREATE TABLE rf (") + c.columns +
+                 "); INSERT INTO rf (s, n) VALUES ('a',1),('b',1),('c',1);");
+      query->SetUpdateMode(c.update);
+      query->SetWhereMode(c.where);
+      Open("SELECT * FROM rf ORDER BY s");
+      query->SetCachedUpdates(cached);
+      query->Next();
+      if (c.storedFirst) client.Run("UPDATE rf SET n=" + std::to_string(c.storedFirst) + " WHERE s='b';");
+      const std::size_t sent = updates();
+      query->Edit();
+      query->FieldNamed("n")->SetValueAsInteger(c.storedFirst ? c.storedFirst : 1);
+      std::string error = ErrorOf<Exception>([&] { query->Post(); });
+      if (!error.empty()) query->Cancel();
+      EXPECT_EQ(ApplyAndClose(query, cached, error), "");
+      EXPECT_EQ(updates(), sent + 1);
+      EXPECT_EQ(client.Run("SELECT s, n FROM rf ORDER BY s;"),
+                c.storedFirst ? "a\t1\nb\t99\nc\t1\n" : "a\t1\nb\t1\nc\t1\n");
+    }
+  // The session indeed counts only the rows an UPDATE changed.
+  Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
+  EXPECT_EQ(statement->ExecuteUpdate("UPDATE rf SET n=n"), 0);
 }
 
 // Queries whose rows are not the table's rows one to one: a table named twice
