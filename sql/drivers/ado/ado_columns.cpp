@@ -4,6 +4,8 @@
 #include "sql/drivers/ado/ado_columns.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -139,6 +141,22 @@ TDateTime TimeOf(int hour, int minute, int second, int millisecond) {
 // Before 1899-12-30 the time of day counts toward zero.
 TDateTime Combine(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
+// A money amount's text in psqlODBC's form ("-$1,234.56") as the double it
+// is; one whose cents the double does not give back, or a text of another
+// form, is refused by name rather than read as a neighbouring amount.
+double MoneyOf(std::string_view text, const AnsiString& what) {
+  std::string plain;
+  for (const char c : text)
+    if (c != '$' && c != ',') plain += c;
+  double number = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+  char cents[64];
+  std::snprintf(cents, sizeof cents, "%.2f", number);
+  if (error != std::errc() || end != plain.data() + plain.size() || plain != cents)
+    throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoMoneyNotHeld, {AnsiString(text), what}));
+  return number;
+}
+
 [[noreturn]] void RaiseMomentNotHeld(std::string_view text, const AnsiString& what) {
   throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentNotHeld, {AnsiString(text), what}));
 }
@@ -181,7 +199,7 @@ int DataTypeOfOdbc(SQLSMALLINT sqlType, bool isUnsigned) {
   }
 }
 
-Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
+Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool postgresql) {
   char name[kMaxNameBytes] = {};
   SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
   SQLULEN size = 0;
@@ -196,6 +214,10 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
   column.type = DataTypeOfOdbc(sqlType, isUnsigned);
   const TypeShape shape = ShapeOf(column.type);
   column.kind = shape.kind;
+  if (postgresql && column.kind == AdoValueKind::Float) {
+    const Variant typeName = TextAttribute(statement, number, SQL_DESC_TYPE_NAME);
+    if (!VarIsNull(typeName) && typeName.AsString() == "money") column.kind = AdoValueKind::Money;
+  }
   column.varType = shape.varType;
   column.definedSize = shape.fixedSize ? shape.fixedSize : static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
   if (column.type == adNumeric) column.precision = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
@@ -305,6 +327,11 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
     case AdoValueKind::Float: {
       double value = 0;
       return ReadFixed(statement, number, SQL_C_DOUBLE, value) ? Variant::OfFloat(column.varType, value) : Null();
+    }
+    case AdoValueKind::Money: {
+      std::size_t length = 0;
+      if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+      return Variant::OfFloat(column.varType, MoneyOf(std::string_view(buffer.data(), length), what()));
     }
     case AdoValueKind::Date:
     case AdoValueKind::Timestamp: return ReadMoment(statement, number, column, buffer, what());

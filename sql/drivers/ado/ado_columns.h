@@ -10,7 +10,9 @@
 #include "sql/drivers/ado/ado_odbc.h"
 
 // How a column's values are fetched and held.
-enum class AdoValueKind { Integer, Boolean, Float, Date, Time, Timestamp, Text, WideText, Binary, Guid };
+// Money is PostgreSQL's, which psqlODBC describes as a double: it is read as
+// its text, so that an amount whose cents a double cannot keep is refused.
+enum class AdoValueKind { Integer, Boolean, Float, Money, Date, Time, Timestamp, Text, WideText, Binary, Guid };
 
 struct Recordset15::Column {
   AnsiString name;
@@ -35,7 +37,8 @@ namespace ado_odbc {
 // The DataTypeEnum code of an ODBC SQL type; text for types ADO lacks.
 int DataTypeOfOdbc(SQLSMALLINT sqlType, bool isUnsigned);
 
-Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number);
+// A PostgreSQL source's money column reads as AdoValueKind::Money.
+Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool postgresql);
 // The properties of a field: BASECOLUMNNAME, BASETABLENAME and ISAUTOINCREMENT.
 Ref<Properties> FieldProperties(Variant baseColumnName, Variant baseTableName, bool autoIncrement);
 // Whether values of the type are long (DBCOLUMNFLAGS_ISLONG).

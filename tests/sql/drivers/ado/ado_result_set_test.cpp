@@ -334,6 +334,53 @@ TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
   connection->Close();
 }
 
+// psqlODBC describes money as a double. An amount whose cents a double
+// keeps reads as that number by every getter; the largest and the smallest,
+// which it cannot keep, are refused by name (their row's other values read),
+// never read as a neighbouring amount. Given as text or as a decimal, both
+// are written to the cent.
+TEST(AdoPostgreSQLMoney, AmountsADoubleCannotKeepAreRefusedByNameAndWrittenWhole) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const std::string table = db.Table("money");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, m money)");
+  struct Case {
+    const char* amount;
+    bool held;
+  };
+  const Case cases[] = {{"1000.00", true},  {"-1234567.89", true},           {"0.01", true},
+                        {"92233720368547758.07", false}, {"-92233720368547758.08", false}};
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO " + table + " VALUES (?, ?)");
+  for (int i = 0; i < 5; ++i) {
+    insert->SetInt(1, i);
+    insert->SetString(2, cases[i].amount);
+    insert->ExecuteUpdatePrepared();
+  }
+  insert->SetInt(1, 5);
+  insert->SetBigDecimal(2, -92233720368547758.08L);
+  insert->ExecuteUpdatePrepared();
+  EXPECT_EQ(db.Oracle("SELECT string_agg(m::numeric::text, ' ' ORDER BY id) FROM " + table),
+            "1000.00 -1234567.89 0.01 92233720368547758.07 -92233720368547758.08 -92233720368547758.08");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, m FROM " + table + " ORDER BY id");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    ASSERT_TRUE(rows->Next());
+    const std::string id = std::to_string(rows->GetInt(1));
+    if (c.held) {
+      EXPECT_EQ(rows->GetString(2), FloatToSqlStr(std::strtod(c.amount, nullptr)));
+      EXPECT_EQ(rows->GetDouble(2), std::strtod(c.amount, nullptr));
+      EXPECT_EQ(rows->GetBigDecimal(2), std::strtod(c.amount, nullptr));
+      continue;
+    }
+    const std::string text = c.amount[0] == '-' ? "-$92,233,720,368,547,758.08" : "$92,233,720,368,547,758.07";
+    const std::string refused = "[22003] The value '" + text + "' of column m in row " +
+                                std::to_string(std::stoi(id) + 1) + " is no amount a double holds to the cent";
+    EXPECT_EQ(ErrorOf([&] { rows->GetDouble(2); }), refused);
+    EXPECT_EQ(ErrorOf([&] { rows->GetBigDecimal(2); }), refused);
+    EXPECT_EQ(ErrorOf([&] { rows->GetString(2); }), refused);
+  }
+}
+
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
 // refused by name (column, row, byte) when read, never read with a
 // character guessed for it; its row's other values and the rows after it

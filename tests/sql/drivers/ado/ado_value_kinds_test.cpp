@@ -131,13 +131,6 @@ public:
     return PostgreSQLPeer::OpenOutputFault(column, value);
   }
 
-  // ADO reads the money amounts whose cents a double cannot keep rounded,
-  // where a refusal by name is due.
-  std::string OpenReadFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "money" && value && MustRefuse(column, *value)) return "money read rounded to a double";
-    return PostgreSQLPeer::OpenReadFault(column, value);
-  }
-
   // psqlODBC describes an interval as 32 characters: a longer one given to a
   // new row's field is refused by name, which the writers would take for a
   // fault of a value held.
