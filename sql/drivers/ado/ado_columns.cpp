@@ -254,6 +254,8 @@ Variant TextValue(std::string_view utf8, const AnsiString& what) {
   return Variant(std::move(text));
 }
 
+AnsiString GuidText(AnsiString text) { return text.size() == kGuidTextLength ? "{" + text + "}" : text; }
+
 TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value, const AnsiString& what) {
   // The whole fraction, which may hold microseconds, in one division so
   // that the time of day stays as near as a double comes.
@@ -370,14 +372,9 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
         Widen(column, value.AsWideString().size());
         return value;
       }
-      AnsiString text = value.AsString();
-      // A GUID reads in braces, as the platform writes one.
-      if (column.kind == AdoValueKind::Guid) {
-        if (text.size() == kGuidTextLength) text = "{" + text + "}";
-      } else {
-        Widen(column, text.size());
-      }
-      return Variant(std::move(text));
+      if (column.kind == AdoValueKind::Guid) return Variant(GuidText(value.AsString()));
+      Widen(column, value.AsString().size());
+      return value;
     }
   }
   return Null();

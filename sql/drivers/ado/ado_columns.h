@@ -49,6 +49,9 @@ bool IsLongType(int adoType);
 // what holds it ("column v in row 3", "parameter p"): any character put
 // in for its bytes would be a value never stored.
 Variant TextValue(std::string_view utf8, const AnsiString& what);
+// A GUID's text in braces, as the platform writes one; any other text (a
+// data source's own form) as it is.
+AnsiString GuidText(AnsiString text);
 // A moment ODBC gives as a structure, to its microsecond; the
 // documented error for an impossible one, and a refusal naming what holds
 // it ("column v in row 3", "parameter p") for one the day number cannot

@@ -126,11 +126,6 @@ public:
     return column.type != "json" && PostgreSQLPeer::Comparable(column, value);
   }
 
-  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "uuid" && value) return "an output GUID reads without the braces its field's value has";
-    return PostgreSQLPeer::OpenOutputFault(column, value);
-  }
-
   // psqlODBC describes an interval as 32 characters: a longer one given to a
   // new row's field is refused by name, which the writers would take for a
   // fault of a value held.
