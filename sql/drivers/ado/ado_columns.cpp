@@ -24,6 +24,9 @@ namespace {
 constexpr std::size_t kFirstChunkBytes = 256;
 constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
+// The longest text of a PostgreSQL interval, as its own driver sizes one
+// ("-178956970 years -8 mons -2147483648 days -2562047788:00:54.775807").
+constexpr int kLongestIntervalText = 67;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerDay = 86400;
 constexpr std::string_view kPsqlOdbcInfinity = "9999-12-31 23:59:59";
@@ -214,13 +217,19 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool
   column.type = DataTypeOfOdbc(sqlType, isUnsigned);
   const TypeShape shape = ShapeOf(column.type);
   column.kind = shape.kind;
-  if (postgresql && column.kind == AdoValueKind::Float) {
-    const Variant typeName = TextAttribute(statement, number, SQL_DESC_TYPE_NAME);
-    if (!VarIsNull(typeName) && typeName.AsString() == "money") column.kind = AdoValueKind::Money;
-  }
   column.varType = shape.varType;
   column.definedSize = shape.fixedSize ? shape.fixedSize : static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
   if (column.type == adNumeric) column.precision = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
+  if (postgresql && (column.kind == AdoValueKind::Float || sqlType == SQL_VARCHAR)) {
+    const Variant typeName = TextAttribute(statement, number, SQL_DESC_TYPE_NAME);
+    const AnsiString name = VarIsNull(typeName) ? AnsiString() : typeName.AsString();
+    if (column.kind == AdoValueKind::Float && name == "money") column.kind = AdoValueKind::Money;
+    // psqlODBC names no plain interval and describes one as 32 characters
+    // (one with fields as fewer): its text may be longer, and a new row's
+    // field must take any interval the column holds.
+    if (sqlType == SQL_VARCHAR && (name.empty() || name.rfind("interval", 0) == 0))
+      column.definedSize = std::max(column.definedSize, kLongestIntervalText);
+  }
   column.properties = FieldProperties(TextAttribute(statement, number, SQL_DESC_BASE_COLUMN_NAME),
                                       TextAttribute(statement, number, SQL_DESC_BASE_TABLE_NAME),
                                       NumericAttribute(statement, number, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE);

@@ -126,18 +126,6 @@ public:
     return column.type != "json" && PostgreSQLPeer::Comparable(column, value);
   }
 
-  // psqlODBC describes an interval as 32 characters: a longer one given to a
-  // new row's field is refused by name, which the writers would take for a
-  // fault of a value held.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "interval" && value && value->size() > 32) return kIntervalSize;
-    return PostgreSQLPeer::OpenWriteFault(column, value);
-  }
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    if (column.type == "interval" && value.size() > 32) return kIntervalSize;
-    return PostgreSQLPeer::OpenDefaultFault(column, value);
-  }
-
   // psqlODBC gives a time stamp's infinity as its last whole second, so a
   // read refuses that moment by name.
   bool Holds(const Column& column, const std::string& value) const override {
@@ -148,7 +136,6 @@ public:
   }
 
 private:
-  static constexpr const char* kIntervalSize = "an interval longer than the 32 characters psqlODBC describes";
   IsqlRoute& route_;
 };
 
