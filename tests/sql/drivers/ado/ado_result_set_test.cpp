@@ -382,29 +382,41 @@ TEST(AdoPostgreSQLMoney, AmountsADoubleCannotKeepAreRefusedByNameAndWrittenWhole
 }
 
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
-// refused by name (column, row, byte) when read, never read with a
-// character guessed for it; its row's other values and the rows after it
-// read as they are.
+// refused by name (column, row, byte) when read, as code-page or as wide
+// text, never read with a character guessed for it (U+FFFD); its row's
+// other values and the rows after it read as they are. The cached rows,
+// which copy every value, refuse the row that holds it.
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {
   if (IsPostgreSQL()) GTEST_SKIP() << "PostgreSQL keeps its texts well formed";
   const std::string table = db.Table("bad_utf8");
   db.Oracle("CREATE TABLE " + table + " (id int, v text); INSERT INTO " + table +
             " VALUES (1, 'ok'), (2, CAST(X'41E842' AS TEXT)), (3, CAST(X'C48D' AS TEXT)), (4, CAST(X'C080' AS TEXT));");
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, v AS w FROM " + table + " ORDER BY id");
+  const std::string select = "SELECT id, v AS w FROM " + table + " ORDER BY id";
   const char* const expected[] = {"1|ok", "2|The value of column w in row 2 holds the byte 0xE8, which is no UTF-8",
                                   "3|\xE8" /* č in Windows-1250 */,
                                   "4|The value of column w in row 4 holds the byte 0xC0, which is no UTF-8"};
-  for (const char* want : expected) {
-    ASSERT_TRUE(rows->Next()) << want;
-    std::string read = rows->GetString(1) + "|";
-    try {
-      read += rows->GetString(2);
-    } catch (const Exception& e) {
-      read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "code page");
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(select);
+    for (const char* want : expected) {
+      ASSERT_TRUE(rows->Next()) << want;
+      std::string read = rows->GetString(1) + "|";
+      try {
+        read += wide ? WideToAnsi(rows->GetUnicodeString(2)) : rows->GetString(2);
+      } catch (const Exception& e) {
+        read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+      }
+      EXPECT_EQ(read, want);
     }
-    EXPECT_EQ(read, want);
+    EXPECT_FALSE(rows->Next());
   }
-  EXPECT_FALSE(rows->Next());
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> cached = statement->ExecuteQuery(select);
+  ASSERT_TRUE(cached->Next());
+  EXPECT_EQ(cached->GetString(2), "ok");
+  EXPECT_EQ(ErrorOf([&] { cached->Next(); }),
+            "[22021] The value of column w in row 2 holds the byte 0xE8, which is no UTF-8");
 }
 
 // Decimals wider than a long double keep every digit in the cached row and
