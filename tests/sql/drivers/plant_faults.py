@@ -1004,6 +1004,8 @@ FAULTS += [
      "  if (false) {", BIG_DECIMALS),
     ("a decimal's text as a long double that does not give it back", "sql/core/dbc/column_text.cpp",
      "      order != 0)\n", "      false)\n", BIG_DECIMALS),
+    ("ASA read: GetBigDecimal of a decimal's digits as their nearest long double", "sql/drivers/asa/asa_sqlda.cpp",
+     "  if (IsDecimalText(index)) {\n", "  if (false) {\n", (["test_asa"], "ASADecimalText|ASAUnsigned")),
 ]
 
 if __name__ == "__main__":
