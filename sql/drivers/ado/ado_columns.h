@@ -37,7 +37,8 @@ namespace ado_odbc {
 // The DataTypeEnum code of an ODBC SQL type; text for types ADO lacks.
 int DataTypeOfOdbc(SQLSMALLINT sqlType, bool isUnsigned);
 
-// A PostgreSQL source's money column reads as AdoValueKind::Money.
+// A PostgreSQL source's money column reads as AdoValueKind::Money, and an
+// interval's defined size takes its longest text.
 Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool postgresql);
 // The properties of a field: BASECOLUMNNAME, BASETABLENAME and ISAUTOINCREMENT.
 Ref<Properties> FieldProperties(Variant baseColumnName, Variant baseTableName, bool autoIncrement);

@@ -236,8 +236,9 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(*peer);
   const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
   // Tables of the shared server carry the test's prefix and go when it ends:
-  // each column's table and its keyless twin.
-  std::vector<std::string> names = {"vk_stale"};
+  // each column's table and its keyless twin. The shards' prefixes are
+  // alike, so the one table not named for a column is named for its shard.
+  std::vector<std::string> names = {"vk_stale" + std::to_string(static_cast<int>(GetParam().group))};
   for (const auto& [number, column] : columns)
     for (const char* suffix : {"", "_k"}) names.push_back("vk" + std::to_string(number) + suffix);
   const std::vector<std::string> tables = db.Tables(names);
