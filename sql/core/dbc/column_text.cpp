@@ -2,6 +2,7 @@
 
 #include "sql/core/dbc/column_text.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/rtl/format.h"
@@ -123,6 +124,19 @@ TDateTime ColumnTime(const char* text) {
   // bits are coarser than a microsecond far from day 0.
   if (moment) return std::strlen(text) > 11 ? AnsiSqlDateToDateTime(text + 11) : 0;
   return ColumnDateTime(text, LooksLikeSqlTime(text));
+}
+
+long double ColumnExactExtended(const char* text, std::size_t length, const AnsiString& column) {
+  long double number = 0;
+  const auto [end, error] = std::from_chars(text, text + length, number);
+  char back[64];
+  const auto written = std::to_chars(back, back + sizeof back, number);
+  int order = 1;
+  if (error != std::errc() || end != text + length || written.ec != std::errc() ||
+      !TryCompareDecimalTexts({text, length}, {back, static_cast<std::size_t>(written.ptr - back)}, order) ||
+      order != 0)
+    RaiseColumnValueNotHeld(text, length, column, "an extended number");
+  return number;
 }
 
 void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {

@@ -92,6 +92,11 @@ bool TryColumnFlag(const char* text, std::size_t length, bool& value);
 // off, or round into the next day ("9999-12-31 23:59:59.999999").
 bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value);
 
+// A decimal's text as the long double that gives it back digit for digit;
+// one with more digits than a long double keeps (a 38-digit decimal), or a
+// text that is no number, is refused by name, never read as a neighbour.
+long double ColumnExactExtended(const char* text, std::size_t length, const AnsiString& column);
+
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);
 long double ColumnFloatOrZero(const char* text);

@@ -179,6 +179,11 @@ double TZRowAccessor::GetDouble(int columnIndex, bool& isNull) {
 
 long double TZRowAccessor::GetBigDecimal(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stBigDecimal, isNull)) return 0;
+  // An exact number kept as its text comes back whole or not at all.
+  if (columnDecimals_[columnIndex - 1] && TypeOf(columnIndex) == stString) {
+    const AnsiString text = ReadString(columnIndex);
+    if (!text.empty()) return ColumnExactExtended(text.data(), text.size(), columnNames_[columnIndex - 1]);
+  }
   return ReadFloat(columnIndex);
 }
 

@@ -4,6 +4,8 @@
 #include "sql/drivers/ado/ado_columns.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -22,6 +24,9 @@ namespace {
 constexpr std::size_t kFirstChunkBytes = 256;
 constexpr SQLSMALLINT kMaxNameBytes = 512;
 constexpr int kGuidTextLength = 36;  // without the braces
+// The longest text of a PostgreSQL interval, as its own driver sizes one
+// ("-178956970 years -8 mons -2147483648 days -2562047788:00:54.775807").
+constexpr int kLongestIntervalText = 67;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerDay = 86400;
 constexpr std::string_view kPsqlOdbcInfinity = "9999-12-31 23:59:59";
@@ -139,6 +144,22 @@ TDateTime TimeOf(int hour, int minute, int second, int millisecond) {
 // Before 1899-12-30 the time of day counts toward zero.
 TDateTime Combine(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
+// A money amount's text in psqlODBC's form ("-$1,234.56") as the double it
+// is; one whose cents the double does not give back, or a text of another
+// form, is refused by name rather than read as a neighbouring amount.
+double MoneyOf(std::string_view text, const AnsiString& what) {
+  std::string plain;
+  for (const char c : text)
+    if (c != '$' && c != ',') plain += c;
+  double number = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), number);
+  char cents[64];
+  std::snprintf(cents, sizeof cents, "%.2f", number);
+  if (error != std::errc() || end != plain.data() + plain.size() || plain != cents)
+    throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoMoneyNotHeld, {AnsiString(text), what}));
+  return number;
+}
+
 [[noreturn]] void RaiseMomentNotHeld(std::string_view text, const AnsiString& what) {
   throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentNotHeld, {AnsiString(text), what}));
 }
@@ -181,7 +202,7 @@ int DataTypeOfOdbc(SQLSMALLINT sqlType, bool isUnsigned) {
   }
 }
 
-Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
+Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool postgresql) {
   char name[kMaxNameBytes] = {};
   SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
   SQLULEN size = 0;
@@ -199,6 +220,16 @@ Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number) {
   column.varType = shape.varType;
   column.definedSize = shape.fixedSize ? shape.fixedSize : static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
   if (column.type == adNumeric) column.precision = static_cast<int>(std::min<SQLULEN>(size, INT32_MAX));
+  if (postgresql && (column.kind == AdoValueKind::Float || sqlType == SQL_VARCHAR)) {
+    const Variant typeName = TextAttribute(statement, number, SQL_DESC_TYPE_NAME);
+    const AnsiString name = VarIsNull(typeName) ? AnsiString() : typeName.AsString();
+    if (column.kind == AdoValueKind::Float && name == "money") column.kind = AdoValueKind::Money;
+    // psqlODBC names no plain interval and describes one as 32 characters
+    // (one with fields as fewer): its text may be longer, and a new row's
+    // field must take any interval the column holds.
+    if (sqlType == SQL_VARCHAR && (name.empty() || name.rfind("interval", 0) == 0))
+      column.definedSize = std::max(column.definedSize, kLongestIntervalText);
+  }
   column.properties = FieldProperties(TextAttribute(statement, number, SQL_DESC_BASE_COLUMN_NAME),
                                       TextAttribute(statement, number, SQL_DESC_BASE_TABLE_NAME),
                                       NumericAttribute(statement, number, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE);
@@ -231,6 +262,8 @@ Variant TextValue(std::string_view utf8, const AnsiString& what) {
   if (text.size() != utf8.size() && AnsiToUtf8(text) != utf8) return Variant(Utf8ToWide(utf8));
   return Variant(std::move(text));
 }
+
+AnsiString GuidText(AnsiString text) { return text.size() == kGuidTextLength ? "{" + text + "}" : text; }
 
 TDateTime MomentOf(const SQL_TIMESTAMP_STRUCT& value, const AnsiString& what) {
   // The whole fraction, which may hold microseconds, in one division so
@@ -306,6 +339,11 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
       double value = 0;
       return ReadFixed(statement, number, SQL_C_DOUBLE, value) ? Variant::OfFloat(column.varType, value) : Null();
     }
+    case AdoValueKind::Money: {
+      std::size_t length = 0;
+      if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+      return Variant::OfFloat(column.varType, MoneyOf(std::string_view(buffer.data(), length), what()));
+    }
     case AdoValueKind::Date:
     case AdoValueKind::Timestamp: return ReadMoment(statement, number, column, buffer, what());
     case AdoValueKind::Time: {
@@ -343,14 +381,9 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
         Widen(column, value.AsWideString().size());
         return value;
       }
-      AnsiString text = value.AsString();
-      // A GUID reads in braces, as the platform writes one.
-      if (column.kind == AdoValueKind::Guid) {
-        if (text.size() == kGuidTextLength) text = "{" + text + "}";
-      } else {
-        Widen(column, text.size());
-      }
-      return Variant(std::move(text));
+      if (column.kind == AdoValueKind::Guid) return Variant(GuidText(value.AsString()));
+      Widen(column, value.AsString().size());
+      return value;
     }
   }
   return Null();

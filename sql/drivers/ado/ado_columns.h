@@ -10,7 +10,9 @@
 #include "sql/drivers/ado/ado_odbc.h"
 
 // How a column's values are fetched and held.
-enum class AdoValueKind { Integer, Boolean, Float, Date, Time, Timestamp, Text, WideText, Binary, Guid };
+// Money is PostgreSQL's, which psqlODBC describes as a double: it is read as
+// its text, so that an amount whose cents a double cannot keep is refused.
+enum class AdoValueKind { Integer, Boolean, Float, Money, Date, Time, Timestamp, Text, WideText, Binary, Guid };
 
 struct Recordset15::Column {
   AnsiString name;
@@ -35,7 +37,9 @@ namespace ado_odbc {
 // The DataTypeEnum code of an ODBC SQL type; text for types ADO lacks.
 int DataTypeOfOdbc(SQLSMALLINT sqlType, bool isUnsigned);
 
-Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number);
+// A PostgreSQL source's money column reads as AdoValueKind::Money, and an
+// interval's defined size takes its longest text.
+Recordset15::Column DescribeColumn(SQLHSTMT statement, SQLUSMALLINT number, bool postgresql);
 // The properties of a field: BASECOLUMNNAME, BASETABLENAME and ISAUTOINCREMENT.
 Ref<Properties> FieldProperties(Variant baseColumnName, Variant baseTableName, bool autoIncrement);
 // Whether values of the type are long (DBCOLUMNFLAGS_ISLONG).
@@ -46,6 +50,9 @@ bool IsLongType(int adoType);
 // what holds it ("column v in row 3", "parameter p"): any character put
 // in for its bytes would be a value never stored.
 Variant TextValue(std::string_view utf8, const AnsiString& what);
+// A GUID's text in braces, as the platform writes one; any other text (a
+// data source's own form) as it is.
+AnsiString GuidText(AnsiString text);
 // A moment ODBC gives as a structure, to its microsecond; the
 // documented error for an impossible one, and a refusal naming what holds
 // it ("column v in row 3", "parameter p") for one the day number cannot

@@ -439,9 +439,12 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
         items[i]->SetValue(Variant::OfFloat(
             varDate, ado_odbc::MomentOf(Load<SQL_TIMESTAMP_STRUCT>(buffer), name())));
         break;
-      case BindKind::Text:
-        items[i]->SetValue(ado_odbc::TextValue(bytes(), name()));
+      case BindKind::Text: {
+        Variant text = ado_odbc::TextValue(bytes(), name());
+        if (items[i]->Type() == adGUID && VarType(text) == varString) text = Variant(ado_odbc::GuidText(text.AsString()));
+        items[i]->SetValue(std::move(text));
         break;
+      }
       case BindKind::Binary: items[i]->SetValue(ByteArrayVariant(bytes())); break;
     }
   }

@@ -237,7 +237,7 @@ void Recordset15::OpenResult(Ref<Connection15> connection, std::shared_ptr<ado_o
   if (count > 0) {
     const bool serverText = connection_ && SameText(connection_->DbmsName(), "PostgreSQL");
     for (SQLUSMALLINT number = 1; number <= count; ++number) {
-      columns_.push_back(ado_odbc::DescribeColumn(handle, number));
+      columns_.push_back(ado_odbc::DescribeColumn(handle, number, serverText));
       columns_.back().momentsAsText = serverText;
     }
     // Field objects are never freed before the recordset, as callers may hold them.
@@ -263,7 +263,9 @@ void Recordset15::ReadRows() {
         values_.push_back(ado_odbc::ReadValue(handle, number, rowCount_ + 1, columns_[number - 1], buffer));
       } catch (const EAdoError& e) {
         // A value refused by name fails its reader, not the rows around it.
-        if (e.SqlState() != kAdoStateNotUtf8 && e.SqlState() != kAdoStateDateOverflow) throw;
+        if (e.SqlState() != kAdoStateNotUtf8 && e.SqlState() != kAdoStateDateOverflow &&
+            e.SqlState() != kAdoStateNumberNotHeld)
+          throw;
         refused_[values_.size()] = std::current_exception();
         values_.push_back(Null());
       }

@@ -16,6 +16,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -500,6 +501,11 @@ std::int64_t TZASASQLDA::GetLong(int index) {
 long double TZASASQLDA::GetBigDecimal(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
+  // A decimal fetched as its digits comes back whole or not at all.
+  if (IsDecimalText(index)) {
+    const AnsiString text = VarText(var);
+    return ColumnExactExtended(text.data(), text.size(), GetFieldName(index));
+  }
   return ReadFloat(index, var);
 }
 double TZASASQLDA::GetDouble(int index) { return static_cast<double>(GetBigDecimal(index)); }

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_utils.h"
@@ -212,7 +213,13 @@ double TZDBLibResultSet::GetDouble(int columnIndex) {
   return value;
 }
 
-long double TZDBLibResultSet::GetBigDecimal(int columnIndex) { return GetDouble(columnIndex); }
+// A decimal or money value from its exact text, not through a double.
+long double TZDBLibResultSet::GetBigDecimal(int columnIndex) {
+  if (columnIndex < 1 || columnIndex > columnCount_ || !IsDBLibExactType(colTypes_[columnIndex]))
+    return GetDouble(columnIndex);
+  const AnsiString text = GetString(columnIndex);
+  return LastWasNull ? 0 : ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
 
 TDateTime TZDBLibResultSet::GetTimestamp(int columnIndex) {
   BYTE value[2 * sizeof(DBINT)];

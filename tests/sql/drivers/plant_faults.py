@@ -979,5 +979,34 @@ FAULTS += [
      "  if (typeOid == kIntervalOid) columnInfo.Precision = 32;", PG_UTF8_FULL_WRITES),
 ]
 
+# Values at their edges: ADO's money and intervals over psqlODBC, an output
+# GUID, and decimals kept as text read by GetBigDecimal.
+ADO_MONEY = (["test_ado_statements", "test_ado_values"],
+             "AdoPostgreSQLMoney|AdoValueKindsTest.EveryValueOfEveryType.*PostgreSQL_Decimals")
+ADO_PG_TEXT_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWrittenIsStoredExactly/PostgreSQL_Texts")
+ADO_PG_TEXT_OUTPUTS = (["test_ado_values"], "AdoValueKindsTest.EveryValueComesBackAsAnOutput/PostgreSQL_Texts")
+BIG_DECIMALS = (["test_dblib_server"], "BigDecimalsAreExactOrRefusedByName")
+FAULTS += [
+    ("ADO money: the largest amounts read rounded to a double", "sql/drivers/ado/ado_columns.cpp",
+     '    if (column.kind == AdoValueKind::Float && name == "money") column.kind = AdoValueKind::Money;\n', "",
+     ADO_MONEY),
+    ("ADO money: an amount's text read without its cents check", "sql/drivers/ado/ado_columns.cpp",
+     "end != plain.data() + plain.size() || plain != cents)", "end != plain.data() + plain.size())", ADO_MONEY),
+    ("ADO interval: a new row's field of the 32 characters psqlODBC describes", "sql/drivers/ado/ado_columns.cpp",
+     "column.definedSize = std::max(column.definedSize, kLongestIntervalText);", ";", ADO_PG_TEXT_WRITES),
+    ("ADO output: a GUID without the braces a column's has", "sql/drivers/ado/ado_objects_command.cpp",
+     "if (items[i]->Type() == adGUID && VarType(text) == varString)", "if (false)", ADO_PG_TEXT_OUTPUTS),
+    ("DB-Library read: GetBigDecimal of a decimal through a double", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  if (columnIndex < 1 || columnIndex > columnCount_ || !IsDBLibExactType(colTypes_[columnIndex]))\n",
+     "  if (true)\n", BIG_DECIMALS),
+    ("cached rows: GetBigDecimal of a decimal kept as text read as its nearest long double",
+     "sql/core/dbc/row_accessor_getters.cpp", "  if (columnDecimals_[columnIndex - 1] && TypeOf(columnIndex) == stString) {",
+     "  if (false) {", BIG_DECIMALS),
+    ("a decimal's text as a long double that does not give it back", "sql/core/dbc/column_text.cpp",
+     "      order != 0)\n", "      false)\n", BIG_DECIMALS),
+    ("ASA read: GetBigDecimal of a decimal's digits as their nearest long double", "sql/drivers/asa/asa_sqlda.cpp",
+     "  if (IsDecimalText(index)) {\n", "  if (false) {\n", (["test_asa"], "ASADecimalText|ASAUnsigned")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

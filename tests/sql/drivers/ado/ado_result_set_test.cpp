@@ -334,30 +334,89 @@ TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
   connection->Close();
 }
 
+// psqlODBC describes money as a double. An amount whose cents a double
+// keeps reads as that number by every getter; the largest and the smallest,
+// which it cannot keep, are refused by name (their row's other values read),
+// never read as a neighbouring amount. Given as text or as a decimal, both
+// are written to the cent.
+TEST(AdoPostgreSQLMoney, AmountsADoubleCannotKeepAreRefusedByNameAndWrittenWhole) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const std::string table = db.Table("money");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, m money)");
+  struct Case {
+    const char* amount;
+    bool held;
+  };
+  const Case cases[] = {{"1000.00", true},  {"-1234567.89", true},           {"0.01", true},
+                        {"92233720368547758.07", false}, {"-92233720368547758.08", false}};
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO " + table + " VALUES (?, ?)");
+  for (int i = 0; i < 5; ++i) {
+    insert->SetInt(1, i);
+    insert->SetString(2, cases[i].amount);
+    insert->ExecuteUpdatePrepared();
+  }
+  insert->SetInt(1, 5);
+  insert->SetBigDecimal(2, -92233720368547758.08L);
+  insert->ExecuteUpdatePrepared();
+  EXPECT_EQ(db.Oracle("SELECT string_agg(m::numeric::text, ' ' ORDER BY id) FROM " + table),
+            "1000.00 -1234567.89 0.01 92233720368547758.07 -92233720368547758.08 -92233720368547758.08");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, m FROM " + table + " ORDER BY id");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    ASSERT_TRUE(rows->Next());
+    const std::string id = std::to_string(rows->GetInt(1));
+    if (c.held) {
+      EXPECT_EQ(rows->GetString(2), FloatToSqlStr(std::strtod(c.amount, nullptr)));
+      EXPECT_EQ(rows->GetDouble(2), std::strtod(c.amount, nullptr));
+      EXPECT_EQ(rows->GetBigDecimal(2), std::strtod(c.amount, nullptr));
+      continue;
+    }
+    const std::string text = c.amount[0] == '-' ? "-$92,233,720,368,547,758.08" : "$92,233,720,368,547,758.07";
+    const std::string refused = "[22003] The value '" + text + "' of column m in row " +
+                                std::to_string(std::stoi(id) + 1) + " is no amount a double holds to the cent";
+    EXPECT_EQ(ErrorOf([&] { rows->GetDouble(2); }), refused);
+    EXPECT_EQ(ErrorOf([&] { rows->GetBigDecimal(2); }), refused);
+    EXPECT_EQ(ErrorOf([&] { rows->GetString(2); }), refused);
+  }
+}
+
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
-// refused by name (column, row, byte) when read, never read with a
-// character guessed for it; its row's other values and the rows after it
-// read as they are.
+// refused by name (column, row, byte) when read, as code-page or as wide
+// text, never read with a character guessed for it (U+FFFD); its row's
+// other values and the rows after it read as they are. The cached rows,
+// which copy every value, refuse the row that holds it.
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {
   if (IsPostgreSQL()) GTEST_SKIP() << "PostgreSQL keeps its texts well formed";
   const std::string table = db.Table("bad_utf8");
   db.Oracle("CREATE TABLE " + table + " (id int, v text); INSERT INTO " + table +
             " VALUES (1, 'ok'), (2, CAST(X'41E842' AS TEXT)), (3, CAST(X'C48D' AS TEXT)), (4, CAST(X'C080' AS TEXT));");
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, v AS w FROM " + table + " ORDER BY id");
+  const std::string select = "SELECT id, v AS w FROM " + table + " ORDER BY id";
   const char* const expected[] = {"1|ok", "2|The value of column w in row 2 holds the byte 0xE8, which is no UTF-8",
                                   "3|\xE8" /* č in Windows-1250 */,
                                   "4|The value of column w in row 4 holds the byte 0xC0, which is no UTF-8"};
-  for (const char* want : expected) {
-    ASSERT_TRUE(rows->Next()) << want;
-    std::string read = rows->GetString(1) + "|";
-    try {
-      read += rows->GetString(2);
-    } catch (const Exception& e) {
-      read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "code page");
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(select);
+    for (const char* want : expected) {
+      ASSERT_TRUE(rows->Next()) << want;
+      std::string read = rows->GetString(1) + "|";
+      try {
+        read += wide ? WideToAnsi(rows->GetUnicodeString(2)) : rows->GetString(2);
+      } catch (const Exception& e) {
+        read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+      }
+      EXPECT_EQ(read, want);
     }
-    EXPECT_EQ(read, want);
+    EXPECT_FALSE(rows->Next());
   }
-  EXPECT_FALSE(rows->Next());
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> cached = statement->ExecuteQuery(select);
+  ASSERT_TRUE(cached->Next());
+  EXPECT_EQ(cached->GetString(2), "ok");
+  EXPECT_EQ(ErrorOf([&] { cached->Next(); }),
+            "[22021] The value of column w in row 2 holds the byte 0xE8, which is no UTF-8");
 }
 
 // Decimals wider than a long double keep every digit in the cached row and

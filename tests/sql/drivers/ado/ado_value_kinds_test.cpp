@@ -126,30 +126,6 @@ public:
     return column.type != "json" && PostgreSQLPeer::Comparable(column, value);
   }
 
-  std::string OpenOutputFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "uuid" && value) return "an output GUID reads without the braces its field's value has";
-    return PostgreSQLPeer::OpenOutputFault(column, value);
-  }
-
-  // ADO reads the money amounts whose cents a double cannot keep rounded,
-  // where a refusal by name is due.
-  std::string OpenReadFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "money" && value && MustRefuse(column, *value)) return "money read rounded to a double";
-    return PostgreSQLPeer::OpenReadFault(column, value);
-  }
-
-  // psqlODBC describes an interval as 32 characters: a longer one given to a
-  // new row's field is refused by name, which the writers would take for a
-  // fault of a value held.
-  std::string OpenWriteFault(const Column& column, const std::optional<std::string>& value) const override {
-    if (column.type == "interval" && value && value->size() > 32) return kIntervalSize;
-    return PostgreSQLPeer::OpenWriteFault(column, value);
-  }
-  std::string OpenDefaultFault(const Column& column, const std::string& value) const override {
-    if (column.type == "interval" && value.size() > 32) return kIntervalSize;
-    return PostgreSQLPeer::OpenDefaultFault(column, value);
-  }
-
   // psqlODBC gives a time stamp's infinity as its last whole second, so a
   // read refuses that moment by name.
   bool Holds(const Column& column, const std::string& value) const override {
@@ -160,7 +136,6 @@ public:
   }
 
 private:
-  static constexpr const char* kIntervalSize = "an interval longer than the 32 characters psqlODBC describes";
   IsqlRoute& route_;
 };
 
@@ -261,8 +236,9 @@ TEST_P(AdoValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   PathRunner runner(*peer);
   const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
   // Tables of the shared server carry the test's prefix and go when it ends:
-  // each column's table and its keyless twin.
-  std::vector<std::string> names = {"vk_stale"};
+  // each column's table and its keyless twin. The shards' prefixes are
+  // alike, so the one table not named for a column is named for its shard.
+  std::vector<std::string> names = {"vk_stale" + std::to_string(static_cast<int>(GetParam().group))};
   for (const auto& [number, column] : columns)
     for (const char* suffix : {"", "_k"}) names.push_back("vk" + std::to_string(number) + suffix);
   const std::vector<std::string> tables = db.Tables(names);

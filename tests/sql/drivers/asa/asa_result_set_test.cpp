@@ -273,3 +273,30 @@ TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {
     }
   }
 }
+
+// A decimal the client hands out as its digits reads by GetBigDecimal on
+// the native cursor and through the cache: exactly where an extended
+// number keeps it, refused by name where it has more digits (38), never
+// read as its neighbour.
+TEST(ASADecimalText, GetBigDecimalGivesADecimalExactlyOrRefusesItByName) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE w (x DECIMAL(38,0), y DECIMAL(38,4));"
+      "INSERT INTO w VALUES (CAST('12345678901234567890123456789012345678' AS BLOB),"
+      " CAST('-12345678901234.5678' AS BLOB));");
+  Ref<TZASAConnection> connection = Connection(database);
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> statement = connection->NewStatement(nullptr);
+    statement->SetResultSetConcurrency(rcReadOnly);
+    statement->SetResultSetType(type);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT x, y FROM w");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetBigDecimal(2), std::strtold("-12345678901234.5678", nullptr));
+    try {
+      ADD_FAILURE() << "read as " << static_cast<double>(rows->GetBigDecimal(1));
+    } catch (const EZSQLException& error) {
+      EXPECT_EQ(std::string(error.what()), "The value '12345678901234567890123456789012345678' of column x is not "
+                                           "an extended number that a field can hold");
+    }
+  }
+}

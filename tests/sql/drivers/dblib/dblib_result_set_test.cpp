@@ -158,6 +158,49 @@ TEST_F(ResultSetTest, OtherTypesAreConvertedByTheLibrary) {
   rows->Close();
 }
 
+// A decimal or money value reads by GetBigDecimal from its exact text, in
+// the cached rows and on the native cursor: one a long double keeps comes
+// back exactly; one of more digits is refused by name, never read as its
+// neighbour through a double.
+TEST_F(ResultSetTest, BigDecimalsAreExactOrRefusedByName) {
+  struct Case {
+    const char* type;
+    const char* value;
+    bool held;
+  };
+  const Case cases[] = {
+      {"decimal(38,0)", "12345678901234567890123456789012345678", false},
+      {"decimal(38,4)", "1234567890123456789012345678.1234", false},
+      {"decimal(38,0)", "-9223372036854775808", true},
+      {"decimal(38,4)", "12345678901234.5678", true},
+      {"decimal(9,2)", "0.10", true},
+      {"money", "-922337203685477.5808", true},
+      {"money", "922337203685477.5807", true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.type) + " " + c.value);
+    const std::string table = "bd" + std::to_string(i);
+    connection->InternalExecuteStatement("create table " + table + " (w " + c.type + ")");
+    connection->InternalExecuteStatement("insert into " + table + " values (" + c.value + ")");
+    Ref<IZResultSet> cached = statement->ExecuteQuery("select w from " + table);
+    ASSERT_TRUE(cached->Next());
+    Ref<TZDBLibResultSet> native = Native("select w from " + table);
+    for (IZResultSet* rows : {cached.get(), static_cast<IZResultSet*>(native.get())}) {
+      try {
+        const long double read = rows->GetBigDecimal(1);
+        EXPECT_TRUE(c.held) << "read as " << static_cast<double>(read);
+        EXPECT_EQ(read, std::strtold(c.value, nullptr));
+      } catch (const EZSQLException& error) {
+        EXPECT_FALSE(c.held) << error.Message();
+        EXPECT_EQ(error.Message(), "The value '" + std::string(c.value) +
+                                       "' of column w is not an extended number that a field can hold");
+      }
+    }
+    native->Close();
+  }
+}
+
 TEST_F(ResultSetTest, ColumnsOutOfRangeAreRefused) {
   Ref<TZDBLibResultSet> rows = Native("select c, i from v");
   for (int column : {0, 3}) {
