@@ -30,7 +30,13 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
     case stLong: return Load<std::int64_t>(data);
     case stFloat:
     case stDouble:
-    case stBigDecimal: return TruncToInt64(ReadFloat(columnIndex));
+    case stBigDecimal: {
+      // A whole-number getter never drops a fraction: 12.05 is no 12.
+      const long double value = ReadFloat(columnIndex);
+      if (std::isfinite(value) && value != std::trunc(value))
+        throw EZSQLException(Format(SZTextIsNot, {ReadString(columnIndex), AnsiString("a whole number")}));
+      return TruncToInt64(value);
+    }
     default: return ParseInteger(ReadString(columnIndex), wideText);
   }
 }

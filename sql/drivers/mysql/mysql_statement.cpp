@@ -3,6 +3,8 @@
 
 #include "sql/drivers/mysql/mysql_statement.h"
 
+#include <vector>
+
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
@@ -11,6 +13,7 @@
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/messages.h"
+#include "sql/core/parsesql/tokenizer.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/core/variant.h"
@@ -144,6 +147,34 @@ TZSQLType TypeOfValue(const TZVariant& value) {
   }
 }
 
+// The words the server runs, upper-cased; an executable comment
+// ("/*!50100 IGNORE */") counts by its body.
+void CollectWords(IZTokenizer& tokenizer, const AnsiString& sql, std::vector<AnsiString>& words) {
+  for (const TZToken& token : tokenizer.TokenizeBufferToList(sql, toSkipWhitespaces | toSkipEOF)) {
+    const AnsiString& text = token.Value;
+    if (token.TokenType == ttWord || token.TokenType == ttKeyword) {
+      words.push_back(UpperCase(text));
+    } else if (text.size() >= 5 && text.starts_with("/*!")) {
+      std::size_t body = 3;
+      while (body < text.size() && text[body] >= '0' && text[body] <= '9') ++body;
+      CollectWords(tokenizer, text.substr(body, text.size() - 2 - body), words);
+    }
+  }
+}
+
+// Whether the strict wrapper holds for the text: the statement's own
+// SET STATEMENT list replaces the wrapper's, and IGNORE turns the refusal
+// back into a warning (its index hints excepted).
+bool CanRunStrict(IZTokenizer& tokenizer, const AnsiString& sql) {
+  std::vector<AnsiString> words;
+  CollectWords(tokenizer, sql, words);
+  if (words.size() >= 2 && words[0] == "SET" && words[1] == "STATEMENT") return false;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i] == "IGNORE" && (i + 1 == words.size() || (words[i + 1] != "INDEX" && words[i + 1] != "KEY")))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 TZMySQLPreparedStatement::TZMySQLPreparedStatement(Ref<IZMySQLPlainDriver> plainDriver,
@@ -183,25 +214,30 @@ AnsiString TZMySQLPreparedStatement::GetParameterSQL(int paramIndex) {
   }
 }
 
-bool TZMySQLPreparedStatement::HasBooleanParameter() {
+int TZMySQLPreparedStatement::FirstBooleanParameter() {
   for (int i = 0; i < InParamCount; ++i) {
     const TZVariant& value = InParamValues[i];
     if (DefaultVarManager()->IsNull(value)) continue;
     const TZSQLType type = InParamTypes[i] == stUnknown ? TypeOfValue(value) : InParamTypes[i];
-    if (type == stBoolean) return true;
+    if (type == stBoolean) return i;
   }
-  return false;
+  return -1;
 }
 
 AnsiString TZMySQLPreparedStatement::ComposeSQL() {
+  const int boolean = FirstBooleanParameter();
+  if (boolean >= 0 && !CanRunStrict(*Connection->GetTokenizer(), SQL))
+    throw EZSQLException(Format(SZParameterValueRefused, {IntToStr(boolean + 1), SZBooleanNotStrict}));
   AnsiString sql = TZEmulatedPreparedStatement::ComposeSQL();
-  if (!HasBooleanParameter()) return sql;
+  if (boolean < 0) return sql;
   Ref<IZStatement> statement = mysqlConnection_->CreateStatement();
   Ref<IZResultSet> result = statement->ExecuteQuery("SELECT @@SESSION.sql_mode");
   const AnsiString mode = result->Next() ? result->GetString(1) : AnsiString();
   result->Close();
   statement->Close();
-  if (mode.find("STRICT_") != AnsiString::npos) return sql;
+  // STRICT_TRANS_TABLES alone lets a table without transactions store the
+  // letter as 0 past a multi-row INSERT's first row.
+  if (("," + mode + ",").find(",STRICT_ALL_TABLES,") != AnsiString::npos) return sql;
   return "SET STATEMENT sql_mode='" + mode + (mode.empty() ? "" : ",") + "STRICT_ALL_TABLES' FOR " + sql;
 }
 

@@ -47,6 +47,9 @@ private:
 };
 
 inline constexpr char SZParameterValueRefused[] = "Parameter %s: %s";
+inline constexpr char SZBooleanNotStrict[] =
+    "a Boolean cannot be checked under IGNORE or the statement's own SET STATEMENT, where a number column would "
+    "store it as 0 or 1 whatever it is; give the number 1 or 0, or the flag's letter as a text";
 
 class TZMySQLPreparedStatement : public TZEmulatedPreparedStatement {
 public:
@@ -61,14 +64,16 @@ protected:
   // number without a literal) is refused naming the parameter, 1-based.
   AnsiString GetParameterSQL(int paramIndex) override;
   // A Boolean goes as the letter 'Y' or 'N', which only a flag column takes
-  // exactly; a session that is not strict would store it in a number or BIT
-  // column as 0 or 1 whatever it was. There the statement runs strict, so
-  // such a column refuses it by name.
+  // exactly; a number or BIT column stores it as 0 or 1 whatever it was
+  // unless the statement runs with STRICT_ALL_TABLES. A statement holding
+  // one runs so, and such a column refuses it by name; a statement that
+  // cannot run so (IGNORE, its own SET STATEMENT) is refused before it is sent.
   AnsiString ComposeSQL() override;
 
 private:
   AnsiString ParameterLiteral(int paramIndex);
-  bool HasBooleanParameter();
+  // The index of the first Boolean parameter that is not NULL, or -1.
+  int FirstBooleanParameter();
   // The text escaped by the library and put between single quotes.
   AnsiString QuotedText(const AnsiString& value);
   static AnsiString BlobText(const TZVariant& value);

@@ -67,6 +67,32 @@ TEST(ColumnText, ShortDigitRunsReadAsTheGeneralReaderDoes) {
   }
 }
 
+// A decimal is a whole number only when every digit of its fraction is zero,
+// however deep the first other digit lies; a flag reads such a text alike.
+TEST(ColumnText, AWholeNumberHasOnlyZerosInItsFraction) {
+  const struct {
+    const char* text;
+    bool whole;
+    long long value;
+  } kCases[] = {
+      {"12.05", false, 0},      {"12.005", false, 0}, {"12.000001", false, 0}, {"0.01", false, 0},
+      {"-12.000000", true, -12}, {"70000.00", true, 70000}, {"0.000", true, 0},   {".0", false, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    long long value = 0;
+    EXPECT_EQ(TryColumnWholeNumber(c.text, std::strlen(c.text), value), c.whole);
+    if (c.whole) {
+      EXPECT_EQ(value, c.value);
+    }
+    bool flag = false;
+    EXPECT_EQ(TryColumnFlag(c.text, std::strlen(c.text), flag), c.whole);
+    if (c.whole) {
+      EXPECT_EQ(flag, c.value != 0);
+    }
+  }
+}
+
 // A moment or date text reads as the value it names, to the microsecond, or
 // not at all: never as null, a neighbouring day or a rounded fraction.
 TEST(ColumnText, MomentsReadExactlyOrNotAtAll) {

@@ -218,6 +218,67 @@ TEST_F(MySQLDeadEndsTest, ABooleanParameterOnASessionNotStrictIsExactOrRefused) 
   EXPECT_EQ(Client("select e, f from ds_lax_flags where id = 3"), "N\tY\n");
 }
 
+// Where the statement cannot run strict (its own SET STATEMENT list replaces
+// the library's, IGNORE makes the refusal a warning) a Boolean parameter is
+// refused before anything is sent. The server's default mode is strict only
+// for transactional tables: a later row of a multi-row INSERT into MyISAM or
+// Aria would store the letter as 0 (true) or as b'1' (false) there.
+TEST_F(MySQLDeadEndsTest, ABooleanParameterIsStoredAsMeantOrRefusedWithNothingStored) {
+  struct Case {
+    const char* mode;  // nullptr: the server's default
+    const char* engine;
+    const char* sql;   // %s: the column
+    bool refusedBeforeSent;
+  };
+  const Case cases[] = {
+      {"''", "InnoDB", "SET STATEMENT max_statement_time=100 FOR INSERT INTO ds_bool (id, %s) VALUES (:i, :v)", true},
+      {nullptr, "InnoDB", "SET STATEMENT sql_mode='' FOR INSERT INTO ds_bool (id, %s) VALUES (:i, :v)", true},
+      {nullptr, "InnoDB", "INSERT IGNORE INTO ds_bool (id, %s) VALUES (:i, :v)", true},
+      {nullptr, "InnoDB", "UPDATE IGNORE ds_bool SET %s = :v WHERE id IN (1000, :i)", true},
+      {"''", "MyISAM", "INSERT /*!50100 IGNORE */ INTO ds_bool (id, %s) VALUES (:i, :v)", true},
+      {nullptr, "MyISAM", "INSERT INTO ds_bool (id, %s) VALUES (30, NULL), (:i, :v)", false},
+      {nullptr, "Aria", "INSERT INTO ds_bool (id, %s) VALUES (30, NULL), (:i, :v)", false},
+      {"'STRICT_TRANS_TABLES'", "MyISAM",
+       "INSERT INTO ds_bool (id, %s) SELECT :i, :v FROM ds_bool IGNORE INDEX (k) WHERE id = 1000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Client(Format("DROP TABLE IF EXISTS ds_bool; CREATE TABLE ds_bool (id INT, t TINYINT(1), b BIT(1),"
+                  " f ENUM('N','Y'), KEY k (id)) ENGINE=%s; INSERT INTO ds_bool (id) VALUES (1000);",
+                  {c.engine}));
+    query->SQL().Clear();
+    query->SQL().Add(Format("SET SESSION sql_mode = %s", {c.mode ? c.mode : "DEFAULT"}));
+    query->ExecuteSQL();
+    int id = 0;
+    for (const bool value : {true, false})
+      for (const char* column : {"t", "b", "f"}) {
+        SCOPED_TRACE(Format("%s, %d", {column, int(value)}));
+        query->SQL().Clear();
+        query->SQL().Add(Format(c.sql, {column}));
+        query->Params().ParamNamed("i")->SetValueAsInteger(++id);
+        query->Params().ParamNamed("v")->SetValueAsBoolean(value);
+        const std::string error = ErrorOf<Exception>([&] { query->ExecuteSQL(); });
+        const bool flag = column[0] == 'f';
+        const std::string stored =
+            Client(Format("SELECT id, %s FROM ds_bool WHERE id IN (1000, %d) AND %s IS NOT NULL",
+                          {column[0] == 'b' ? "b + 0" : column, id, column}));
+        if (c.refusedBeforeSent) {
+          EXPECT_NE(error.find(": a Boolean cannot be checked under IGNORE"), std::string::npos) << error;
+          EXPECT_EQ(stored, "");
+        } else if (flag) {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(stored, Format("%d\t%s\n", {id, value ? "Y" : "N"}));
+        } else {
+          // The server names the column either way.
+          EXPECT_TRUE(error.find(Format("ds_bool`.`%s`", {column})) != std::string::npos ||
+                      error.find(Format("column '%s'", {column})) != std::string::npos)
+              << error;
+          EXPECT_EQ(stored, "");
+        }
+      }
+  }
+}
+
 // Cached changes whose send fails stay pending, named by the server's error;
 // cancelling them gives the rows back as they were, and the query can be
 // refreshed and closed again.

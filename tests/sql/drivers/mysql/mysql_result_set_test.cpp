@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <mariadb/mysql.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -251,6 +256,87 @@ TEST(MySQLResultSet, NarrowGettersRefuseANumberTheyCannotHold) {
   EXPECT_EQ(rows->GetInt(3), 70000);
   EXPECT_EQ(rows->GetLong(3), 70000);
   EXPECT_EQ(rows->GetByte(5), -12);
+}
+
+// Each whole-number getter at its edges, from the cursor and from the cache:
+// its least and greatest values read exactly; one beyond either side, and a
+// fraction that is not all zeros however deep its first other digit lies,
+// are refused. A BIGINT, a wide DECIMAL (a text in the cache) and a narrow
+// one (a double there) each carry the values they can hold.
+TEST(MySQLResultSet, WholeNumberGettersAtTheirEdgesForwardAndCached) {
+  Ref<IZMySQLConnection> connection = Connect();
+  Exec(connection.get(), "DROP TABLE IF EXISTS rs_edges");
+  Exec(connection.get(), "CREATE TABLE rs_edges (id int PRIMARY KEY, n bigint, w decimal(26,6), d decimal(15,6))");
+  const struct {
+    const char* text;
+    std::optional<long long> whole;
+  } kEdges[] = {
+      {"-129", -129},
+      {"-128", -128},
+      {"127", 127},
+      {"128", 128},
+      {"-32769", -32769},
+      {"-32768", -32768},
+      {"32767", 32767},
+      {"32768", 32768},
+      {"-2147483649", -2147483649LL},
+      {"-2147483648", -2147483648LL},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483648LL},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775809", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"12.05", std::nullopt},
+      {"12.005", std::nullopt},
+      {"12.000001", std::nullopt},
+      {"-0.000001", std::nullopt},
+      {"-12.000000", -12},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(kEdges)); ++i) {
+    const AnsiString value = kEdges[i].text;
+    const bool bigint = kEdges[i].whole.has_value() && value.find('.') == AnsiString::npos;
+    const bool narrow = std::fabs(std::strtold(value.c_str(), nullptr)) < 1e9L;
+    Exec(connection.get(), Format("INSERT INTO rs_edges VALUES (%d, %s, %s, %s)",
+                                  {i, bigint ? value : "NULL", value, narrow ? value : "NULL"}));
+  }
+  const struct {
+    int bits;
+    std::function<long long(IZResultSet&, int)> get;
+  } kGetters[] = {
+      {8, [](IZResultSet& r, int c) -> long long { return r.GetByte(c); }},
+      {16, [](IZResultSet& r, int c) -> long long { return r.GetShort(c); }},
+      {32, [](IZResultSet& r, int c) -> long long { return r.GetInt(c); }},
+      {64, [](IZResultSet& r, int c) -> long long { return r.GetLong(c); }},
+  };
+  for (const bool cached : {false, true}) {
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT n, w, d FROM rs_edges ORDER BY id");
+    for (const auto& edge : kEdges) {
+      ASSERT_TRUE(rows->Next());
+      for (int column = 1; column <= 3; ++column) {
+        if (rows->IsNull(column)) continue;
+        for (const auto& getter : kGetters) {
+          SCOPED_TRACE(Format("%s in column %s by the %s-bit getter, cached %s",
+                              {edge.text, IntToStr(column), IntToStr(getter.bits), IntToStr(int(cached))}));
+          const long long least = getter.bits == 64 ? INT64_MIN : -(1LL << (getter.bits - 1));
+          const long long most = getter.bits == 64 ? INT64_MAX : (1LL << (getter.bits - 1)) - 1;
+          long long read = 0;
+          const std::string error = ErrorOf<Exception>([&] { read = getter.get(*rows, column); });
+          // The cache holds a wide DECIMAL as its text, and reads a whole
+          // number only from a text of digits alone.
+          const bool text = cached && column == 2;
+          if (edge.whole && *edge.whole >= least && *edge.whole <= most && !text) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(read, *edge.whole);
+          } else {
+            EXPECT_NE(error, "") << "read as " << read;
+          }
+        }
+      }
+    }
+  }
 }
 
 // A NUL inside a text column is one of its characters. The cursor and the
