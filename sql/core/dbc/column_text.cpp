@@ -142,3 +142,12 @@ long double ColumnExactExtended(const char* text, std::size_t length, const Ansi
 void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {
   throw EZSQLException(Format(SZColumnValueNotHeld, {AnsiString(text, length), column, AnsiString(what)}));
 }
+
+float ColumnFloat(long double value, const AnsiString& column) {
+  const auto narrowed = static_cast<float>(value);
+  if (std::isfinite(value) && std::isinf(narrowed)) {
+    const AnsiString text = FloatToSqlStr(value);
+    RaiseColumnValueNotHeld(text.data(), text.size(), column, "a float");
+  }
+  return narrowed;
+}

@@ -446,7 +446,11 @@ private:
   // Reading the stored value as a wider type, for the conversions.
   std::int64_t ReadInteger(int columnIndex, bool wideText);
   long double ReadFloat(int columnIndex);
-  TDateTime ReadDateTime(int columnIndex);
+  // A float with no fraction within 64 bits; others refused by name as not `what`.
+  std::int64_t WholeFloat(int columnIndex, const char* what);
+  // A text read as a date, moment or time; others refused by name as not `what`.
+  TDateTime ReadDateTime(int columnIndex, const char* what);
+  [[noreturn]] void RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const;
   AnsiString ReadString(int columnIndex);
   WideString ReadUnicodeString(int columnIndex);
   AnsiString BlobText(int columnIndex);

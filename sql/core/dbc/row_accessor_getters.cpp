@@ -30,15 +30,21 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
     case stLong: return Load<std::int64_t>(data);
     case stFloat:
     case stDouble:
-    case stBigDecimal: {
-      // A whole-number getter never drops a fraction: 12.05 is no 12.
-      const long double value = ReadFloat(columnIndex);
-      if (std::isfinite(value) && value != std::trunc(value))
-        throw EZSQLException(Format(SZTextIsNot, {ReadString(columnIndex), AnsiString("a whole number")}));
-      return TruncToInt64(value);
-    }
+    case stBigDecimal: return WholeFloat(columnIndex, "a whole number");
     default: return ParseInteger(ReadString(columnIndex), wideText);
   }
+}
+
+std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
+  const long double value = ReadFloat(columnIndex);
+  // A fraction cut off would hand out another number than the one stored.
+  if (std::trunc(value) != value || !(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), what);
+  return static_cast<std::int64_t>(value);
+}
+
+void TZRowAccessor::RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const {
+  RaiseColumnValueNotHeld(text.data(), text.size(), columnNames_[columnIndex - 1], what);
 }
 
 long double TZRowAccessor::ReadFloat(int columnIndex) {
@@ -53,10 +59,16 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
   }
 }
 
-TDateTime TZRowAccessor::ReadDateTime(int columnIndex) {
+TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what) {
   TZSQLType type = TypeOf(columnIndex);
-  if (type == stString || type == stUnicodeString) return AnsiSqlDateToDateTime(ReadString(columnIndex));
-  return Load<double>(Data(rowBuffer_, columnIndex));
+  if (type != stString && type != stUnicodeString) return Load<double>(Data(rowBuffer_, columnIndex));
+  // A text that is no date, moment or time is refused: day 0 would pass
+  // for a value.
+  const AnsiString text = ReadString(columnIndex);
+  TDateTime value = 0;
+  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))
+    RaiseNotHeld(columnIndex, text, what);
+  return value;
 }
 
 AnsiString TZRowAccessor::BlobText(int columnIndex) {
@@ -100,7 +112,12 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
       return AnsiString(reinterpret_cast<const char*>(data) + 2, count);
     }
     case stDate: return FormatDateTime(kDateFormat, Load<double>(data));
-    case stTime: return FormatDateTime(kTimeFormat, Load<double>(data));
+    case stTime: {
+      // A span of a day or more, or below zero ("24:00:00", "-01:00:00"),
+      // keeps its hours and sign: a clock's form would show another time.
+      const double span = Load<double>(data);
+      return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span) : SqlTimeText(span);
+    }
     default: return FormatDateTime(kTimestampFormat, Load<double>(data));
   }
 }
@@ -142,10 +159,20 @@ bool TZRowAccessor::GetBoolean(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stBoolean, isNull)) return false;
   switch (TypeOf(columnIndex)) {
     case stString:
-    case stUnicodeString: return IsTrueWord(ReadString(columnIndex));
+    case stUnicodeString: {
+      // Only a flag's word, 0 or 1 is a flag: "1.5" is none, and 200 would
+      // be written back as 1.
+      const AnsiString text = ReadString(columnIndex);
+      bool value = false;
+      long long number = 0;
+      if (!TryColumnFlag(text.data(), text.size(), value) ||
+          (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))
+        RaiseNotHeld(columnIndex, text, "a Boolean");
+      return value;
+    }
     case stFloat:
     case stDouble:
-    case stBigDecimal: return ReadFloat(columnIndex) != 0;
+    case stBigDecimal: return WholeFloat(columnIndex, "a Boolean") != 0;
     default: return ReadInteger(columnIndex, true) != 0;
   }
 }
@@ -203,12 +230,12 @@ TByteDynArray TZRowAccessor::GetBytes(int columnIndex, bool& isNull) {
 
 TDateTime TZRowAccessor::GetDate(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stDate, isNull)) return 0;
-  return std::trunc(ReadDateTime(columnIndex));
+  return std::trunc(ReadDateTime(columnIndex, "a date"));
 }
 
 TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stTime, isNull)) return 0;
-  const TDateTime value = ReadDateTime(columnIndex);
+  const TDateTime value = ReadDateTime(columnIndex, "a time");
   // Only a time alone may be a span: the time of a moment is its time of
   // day, on day 2 as on any other.
   const TZSQLType type = TypeOf(columnIndex);
@@ -220,7 +247,7 @@ TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
 TDateTime TZRowAccessor::GetTimestamp(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stTimestamp, isNull)) return 0;
   if (TypeOf(columnIndex) == stTimestamp) return Load<double>(Data(rowBuffer_, columnIndex));
-  return ReadDateTime(columnIndex);
+  return ReadDateTime(columnIndex, "a moment");
 }
 
 std::unique_ptr<TStream> TZRowAccessor::ReadStream(int columnIndex, TZSQLType streamType, bool& isNull) {
@@ -291,7 +318,7 @@ TZVariant TZRowAccessor::GetValue(int columnIndex) {
     case stTime:
     case stTimestamp:
       result.VType = vtDateTime;
-      result.VDateTime = ReadDateTime(columnIndex);
+      result.VDateTime = ReadDateTime(columnIndex, "a moment");
       break;
     default:
       result.VType = vtString;

@@ -295,7 +295,9 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
   return Converted<std::int64_t>(columnIndex, "a 64-bit integer", [](const Variant& v) { return WholeOf(v, 64); });
 }
 
-float TZAdoResultSet::GetFloat(int columnIndex) { return static_cast<float>(GetDouble(columnIndex)); }
+float TZAdoResultSet::GetFloat(int columnIndex) {
+  return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
+}
 
 double TZAdoResultSet::GetDouble(int columnIndex) { return static_cast<double>(GetBigDecimal(columnIndex)); }
 

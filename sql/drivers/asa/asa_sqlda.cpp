@@ -437,7 +437,12 @@ std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var) {
     case DT_UNSINT: return Read<std::uint32_t>(var);
     case DT_BIGINT: return Read<std::int64_t>(var);
     case DT_FLOAT: case DT_DOUBLE: {
-      const long double value = std::trunc(ReadFloat(index, var));
+      // A fraction cut off would hand out another number than the stored one.
+      const long double value = ReadFloat(index, var);
+      if (std::trunc(value) != value) {
+        const AnsiString text = FloatToSqlStr(value);
+        RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a whole number");
+      }
       if (!(value >= -0x1p63L && value < 0x1p63L)) RangeError();
       return static_cast<std::int64_t>(value);
     }
@@ -466,7 +471,6 @@ bool TZASASQLDA::GetBoolean(int index) {
   if (IsNull(index)) return false;
   switch (BaseType(var.sqltype)) {
     case DT_VARCHAR: return StrToInt(VarText(var)) == 1;
-    case DT_FLOAT: case DT_DOUBLE: return ReadFloat(index, var) != 0;
     default: return ReadInteger(index, var) != 0;
   }
 }
@@ -474,21 +478,18 @@ bool TZASASQLDA::GetBoolean(int index) {
 std::int8_t TZASASQLDA::GetByte(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  if (BaseType(var.sqltype) == DT_VARCHAR) return CheckedNarrow<std::int8_t>(StrToInt(VarText(var)));
   return CheckedNarrow<std::int8_t>(ReadInteger(index, var));
 }
 
 std::int16_t TZASASQLDA::GetShort(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  if (BaseType(var.sqltype) == DT_VARCHAR) return CheckedNarrow<std::int16_t>(StrToInt(VarText(var)));
   return CheckedNarrow<std::int16_t>(ReadInteger(index, var));
 }
 
 std::int32_t TZASASQLDA::GetInt(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  if (BaseType(var.sqltype) == DT_VARCHAR) return StrToInt(VarText(var));
   return CheckedNarrow<std::int32_t>(ReadInteger(index, var));
 }
 

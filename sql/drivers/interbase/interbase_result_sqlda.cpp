@@ -12,6 +12,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/drivers/interbase/interbase_execution.h"
 #include "sql/drivers/interbase/interbase_utils.h"
@@ -72,9 +73,6 @@ struct TZResultSQLDA::TNumber {
   std::int64_t integer = 0;  // exact integers, unscaled
   long double real = 0;      // floats
   AnsiString text;           // texts
-
-  // An exact integer with its scale applied by division toward zero.
-  std::int64_t Whole() const { return scale < 0 ? integer / ScaleFactor(scale) : integer; }
 };
 
 TZResultSQLDA::TZResultSQLDA(Ref<IZInterbasePlainDriver> plainDriver, isc_db_handle* dbHandle,
@@ -166,34 +164,47 @@ TZResultSQLDA::TNumber TZResultSQLDA::Number(int index) {
   }
 }
 
-std::int64_t TZResultSQLDA::GetLong(int index) {
+// The whole number a getter of `bits` bits hands out: a fraction or a value
+// beyond the getter is refused by name, never cut (999.9 is no 999).
+std::int64_t TZResultSQLDA::Whole(int index, int bits) {
   if (IsNull(index)) return 0;
   const TNumber number = Number(index);
+  std::int64_t value = 0;
+  bool whole = false;
   switch (number.kind) {
-    case TNumber::Integer: return number.Whole();
-    case TNumber::Float: return TruncToInt64(number.real);
-    case TNumber::Text: return StrToInt(number.text);
-  }
-  return 0;
-}
-
-std::uint8_t TZResultSQLDA::GetByte(int index) { return static_cast<std::uint8_t>(GetShort(index)); }
-std::int16_t TZResultSQLDA::GetShort(int index) { return static_cast<std::int16_t>(GetLong(index)); }
-std::int32_t TZResultSQLDA::GetInt(int index) { return static_cast<std::int32_t>(GetLong(index)); }
-
-bool TZResultSQLDA::GetBoolean(int index) {
-  if (IsNull(index)) return false;
-  const TNumber number = Number(index);
-  switch (number.kind) {
-    case TNumber::Integer: return number.Whole() != 0;
-    case TNumber::Float: {
-      const long double whole = std::trunc(number.real);
-      return number.type == SQL_DOUBLE && number.scale < 0 ? whole > 0 : whole != 0;
+    case TNumber::Integer: {
+      const std::int64_t factor = number.scale < 0 ? ScaleFactor(number.scale) : 1;
+      whole = number.integer % factor == 0;
+      value = number.integer / factor;
+      break;
     }
-    case TNumber::Text: return StrToInt(number.text) != 0;
+    case TNumber::Float:
+      whole = std::trunc(number.real) == number.real && number.real >= -0x1p63L && number.real < 0x1p63L;
+      if (whole) value = static_cast<std::int64_t>(number.real);
+      break;
+    case TNumber::Text: {
+      long long parsed = 0;
+      whole = TryColumnWholeNumber(number.text.data(), number.text.size(), parsed);
+      value = parsed;
+      break;
+    }
   }
-  return false;
+  const std::int64_t limit = bits >= 64 ? INT64_MAX : (std::int64_t{1} << (bits - 1)) - 1;
+  if (!whole || value > limit || value < -limit - 1) {
+    const AnsiString text = GetString(index);
+    const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldAliasName(index), type.c_str());
+  }
+  return value;
 }
+
+std::int64_t TZResultSQLDA::GetLong(int index) { return Whole(index, 64); }
+std::uint8_t TZResultSQLDA::GetByte(int index) { return static_cast<std::uint8_t>(Whole(index, 8)); }
+std::int16_t TZResultSQLDA::GetShort(int index) { return static_cast<std::int16_t>(Whole(index, 16)); }
+std::int32_t TZResultSQLDA::GetInt(int index) { return static_cast<std::int32_t>(Whole(index, 32)); }
+
+// A flag is a whole number (0 is false): 2.5 is none.
+bool TZResultSQLDA::GetBoolean(int index) { return Whole(index, 64) != 0; }
 
 long double TZResultSQLDA::Real(int index) {
   if (IsNull(index)) return 0;

@@ -56,6 +56,7 @@ private:
   struct TNumber;
   TNumber Number(int index);
   long double Real(int index);
+  std::int64_t Whole(int index, int bits);
   [[noreturn]] void ConversionError(int index);
   const AnsiString& BlobBytes(int index);
   // The program's text of a UTF-8 text of the column: a refusal names the

@@ -12,6 +12,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -291,7 +292,7 @@ std::int64_t TZOracleResultSet::GetLong(int columnIndex) {
 
 float TZOracleResultSet::GetFloat(int columnIndex) {
   CheckColumnConversion(columnIndex, stFloat);
-  return static_cast<float>(GetColumnAsDouble(columnIndex));
+  return ColumnFloat(GetColumnAsDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
 double TZOracleResultSet::GetDouble(int columnIndex) {

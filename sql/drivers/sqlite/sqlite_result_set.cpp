@@ -442,7 +442,7 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::FinishPlanned() {
   return Moved(AfterStep(plannedCode_)) ? TZPlannedStop::Read : TZPlannedStop::End;
 }
 
-void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
+void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, TZRowRefusals& refusals) {
   const TZSQLType* types = dest.ColumnTypes().data();
   const TZRowAccessor::TZRowSlots slots = dest.Slots();
   const TZSQLiteValue* values = values_.data();
@@ -451,52 +451,59 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&) {
     const TZSQLiteValue& value = values[i];
     const int column = i + 1;
     const TZSQLType type = types[i];
-    switch (value.Storage) {
-      // The fresh row is null already.
-      case SQLITE_NULL_STORAGE: continue;
-      case SQLITE_INTEGER_STORAGE: {
-        // A narrower column refuses by name what it cannot hold.
-        const std::int64_t number = value.Integer;
-        switch (type) {
-          case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
-          case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
-          case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), IntegerInRange<int>(number)); continue;
-          case stLong: TZRowAccessor::StoreOwnType(slots.Slot(i), number); continue;
-          case stDouble: TZRowAccessor::StoreOwnType(slots.Slot(i), static_cast<double>(number)); continue;
-          default: break;
+    try {
+      switch (value.Storage) {
+        // The fresh row is null already.
+        case SQLITE_NULL_STORAGE: continue;
+        case SQLITE_INTEGER_STORAGE: {
+          // A narrower column refuses by name what it cannot hold.
+          const std::int64_t number = value.Integer;
+          switch (type) {
+            case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
+            case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
+            case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), IntegerInRange<int>(number)); continue;
+            case stLong: TZRowAccessor::StoreOwnType(slots.Slot(i), number); continue;
+            case stDouble: TZRowAccessor::StoreOwnType(slots.Slot(i), static_cast<double>(number)); continue;
+            default: break;
+          }
+          break;
         }
-        break;
+        case SQLITE_FLOAT_STORAGE:
+          if (type == stDouble) {
+            TZRowAccessor::StoreOwnType(slots.Slot(i), value.Real);
+            continue;
+          }
+          break;
+        case SQLITE_TEXT_STORAGE: {
+          const char* text = value.Text;
+          const auto length = static_cast<std::size_t>(value.Length);
+          // WidenColumns made a text column holding a zero byte in this row a
+          // stream, so a text column here holds none.
+          if (type == stString && length + TZRowAccessor::kTextSlotExtra <= static_cast<std::size_t>(slots.Lengths[i])) {
+            TZRowAccessor::StoreFittingText(slots.Slot(i), text, length);
+            continue;
+          }
+          // Time stamps are read here, not through the general text store:
+          // one per row is the common case.
+          if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i]) &&
+                               KeptFraction(text, length, stamp)) {
+            TZRowAccessor::StoreOwnType(slots.Slot(i), stamp);
+            continue;
+          }
+          // Any other text in a typed column is read by the getters, which
+          // refuse by name what it does not hold.
+          if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
+          break;
+        }
+        default: break;
       }
-      case SQLITE_FLOAT_STORAGE:
-        if (type == stDouble) {
-          TZRowAccessor::StoreOwnType(slots.Slot(i), value.Real);
-          continue;
-        }
-        break;
-      case SQLITE_TEXT_STORAGE: {
-        const char* text = value.Text;
-        const auto length = static_cast<std::size_t>(value.Length);
-        // WidenColumns made a text column holding a zero byte in this row a
-        // stream, so a text column here holds none.
-        if (type == stString && length + TZRowAccessor::kTextSlotExtra <= static_cast<std::size_t>(slots.Lengths[i])) {
-          TZRowAccessor::StoreFittingText(slots.Slot(i), text, length);
-          continue;
-        }
-        // Time stamps are read here, not through the general text store:
-        // one per row is the common case.
-        if (TDateTime stamp; type == stTimestamp && TryReadPlainSqlMoment(text, length, stamp, &days[i]) &&
-                             KeptFraction(text, length, stamp)) {
-          TZRowAccessor::StoreOwnType(slots.Slot(i), stamp);
-          continue;
-        }
-        // Any other text in a typed column is read by the getters, which
-        // refuse by name what it does not hold.
-        if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
-        break;
-      }
-      default: break;
+      CopyResultSetColumn(*this, column, dest, column, type);
+    } catch (const EZSQLException& refusal) {
+      // The row stays in the result: only this value is refused, again
+      // each time it is read, and the row's other columns read as usual.
+      dest.MarkRefused(column);
+      refusals.Add(dest.RowBuffer()->Index, column, refusal.Message());
     }
-    CopyResultSetColumn(*this, column, dest, column, type);
   }
 }
 

@@ -66,8 +66,10 @@ public:
   // Writes the current row into a fresh row buffer of a cache laid out by
   // columns: the library's integers, doubles and texts go in directly where
   // the column's type takes them as they are, every other value through
-  // the getters, so each value is the one the getters give.
-  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns);
+  // the getters, so each value is the one the getters give. A value the
+  // column's type cannot hold is marked refused, its refusal kept in
+  // refusals: one bad value leaves the rest of the result readable.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
   // Counts the times a column grew wider or became a stream.
   int Widenings() const { return widenings_; }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/exceptions.h"
 #include "sql/core/sysutils.h"
 
 namespace {
@@ -141,6 +142,35 @@ TEST(ColumnText, TimeOfAMomentIsTheTimeItsTextNames) {
   EXPECT_EQ(SqlTimeText(ColumnTime("9999-12-31 23:59:59.000005")), "23:59:59.000005");
   EXPECT_EQ(ColumnTime("1899-12-29 06:00:00"), 0.25);
   EXPECT_EQ(ColumnTime("-838:59:59"), -(838 * 3600 + 59 * 60 + 59) / 86400.0);
+}
+
+// A whole number for a getter of so many bits: the last value it holds on
+// each side reads, the first beyond it is refused by name.
+TEST(ColumnText, WholeNumbersEndAtTheGettersEdges) {
+  const struct {
+    const char* Text;
+    int Bits;
+    bool Held;
+  } cases[] = {
+      {"127", 8, true},          {"-128", 8, true},          {"128", 8, false},          {"-129", 8, false},
+      {"32767", 16, true},       {"-32768", 16, true},       {"32768", 16, false},       {"-32769", 16, false},
+      {"2147483647", 32, true},  {"-2147483648", 32, true},  {"2147483648", 32, false},  {"-2147483649", 32, false},
+      {"9223372036854775807", 64, true}, {"-9223372036854775808", 64, true},
+      {"9223372036854775808", 64, false}, {"-9223372036854775809", 64, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::size_t length = std::strlen(c.Text);
+    if (c.Held) {
+      EXPECT_EQ(ColumnWholeNumber(c.Text, length, "v", c.Bits), std::stoll(c.Text));
+      continue;
+    }
+    try {
+      ADD_FAILURE() << "read as " << ColumnWholeNumber(c.Text, length, "v", c.Bits);
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find(std::string("'") + c.Text + "' of column v"), AnsiString::npos) << e.Message();
+    }
+  }
 }
 
 }  // namespace

@@ -1008,5 +1008,52 @@ FAULTS += [
      "  if (IsDecimalText(index)) {\n", "  if (false) {\n", (["test_asa"], "ASADecimalText|ASAUnsigned")),
 ]
 
+# Getters at the edges of what they hold, on SQLite, Firebird, ASA, Oracle,
+# ADO and the shared readers: exact or refused by name.
+SQLITE_GETTERS = (["test_sqlite_statements"], "SQLiteTest\\.(AValueOfNoDeclaredType|ATimeColumnGives|WholeNumbersAreRefused|AValueItsColumnCannotHold)")
+FIREBIRD_GETTERS = (["test_interbase"], "InterbaseStatement.WholeNumberGettersRefuseAFraction")
+ASA_GETTERS = (["test_asa"], "ASASQLDA.WholeNumberGettersRefuseAFraction")
+ORACLE_GETTERS = (["test_oracle"], "OracleResultSet.GettersRefuseTheFirstValueBeyondThem")
+ADO_GETTERS = (["test_ado_statements"], "AdoResultSetInMemory.GettersRefuseTheFirstValueBeyondThem")
+FLOAT_GETTERS = (ORACLE_GETTERS[0] + ADO_GETTERS[0], ORACLE_GETTERS[1] + "|" + ADO_GETTERS[1])
+COLUMN_TEXT_EDGES = (["test_sqlcore_base"], "ColumnText.WholeNumbersEndAtTheGettersEdges")
+FAULTS += [
+    ("getter edge: a text of a whole number beyond 0 and 1 read as a Boolean", "sql/core/dbc/row_accessor_getters.cpp",
+     "      if (!TryColumnFlag(text.data(), text.size(), value) ||\n"
+     "          (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))",
+     "      if (!TryColumnFlag(text.data(), text.size(), value))", SQLITE_GETTERS),
+    ("getter edge: a text that is no moment read as day 0", "sql/core/dbc/row_accessor_getters.cpp",
+     "    RaiseNotHeld(columnIndex, text, what);\n  return value;", "    value = 0;\n  return value;", SQLITE_GETTERS),
+    ("getter edge: a time of a day or more shown as a clock time", "sql/core/dbc/row_accessor_getters.cpp",
+     "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span) : SqlTimeText(span);",
+     "return FormatDateTime(kTimeFormat, span);", SQLITE_GETTERS),
+    ("getter edge: SQLite fails the whole result for one value its column cannot hold",
+     "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "      dest.MarkRefused(column);\n      refusals.Add(dest.RowBuffer()->Index, column, refusal.Message());",
+     "      throw;", SQLITE_GETTERS),
+    ("getter edge: SQLite's time of a moment before day 0 taken from the day number", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  value = SqlTimeOfDay(value);", "  value = value - std::trunc(value);", SQLITE_GETTERS),
+    ("getter edge: the shared reader takes one past a narrow getter's top", "sql/core/dbc/column_text.cpp",
+     "bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;",
+     "bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1));", COLUMN_TEXT_EDGES),
+    ("getter edge: Firebird cuts a scaled number's fraction", "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     "      whole = number.integer % factor == 0;", "      whole = true;", FIREBIRD_GETTERS),
+    ("getter edge: Firebird cuts a double's fraction", "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     "      whole = std::trunc(number.real) == number.real && number.real",
+     "      whole = number.real", FIREBIRD_GETTERS),
+    ("getter edge: Firebird takes one past a narrow getter's top", "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     "INT64_MAX : (std::int64_t{1} << (bits - 1)) - 1;", "INT64_MAX : (std::int64_t{1} << (bits - 1));",
+     FIREBIRD_GETTERS),
+    ("getter edge: ASA cuts a double's fraction", "sql/drivers/asa/asa_sqlda.cpp",
+     "      if (std::trunc(value) != value) {", "      if (false) {", ASA_GETTERS),
+    ("getter edge: Oracle GetShort without its range check", "sql/drivers/oracle/oracle_result_set.cpp",
+     "  return CheckedNarrow<std::int16_t>(GetColumnAsInteger(columnIndex));",
+     "  return static_cast<std::int16_t>(GetColumnAsInteger(columnIndex));", ORACLE_GETTERS),
+    ("getter edge: GetFloat hands out an infinity", "sql/core/dbc/column_text.cpp",
+     "  if (std::isfinite(value) && std::isinf(narrowed)) {", "  if (false) {", FLOAT_GETTERS),
+    ("getter edge: ADO reads a fraction as a Boolean", "sql/drivers/ado/ado_result_set.cpp",
+     "WholeOf(value, 64) != 0;", "value.AsFloat() != 0;", ADO_GETTERS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/cached_result_set.h"
@@ -151,6 +154,48 @@ TEST(AdoResultSetInMemory, WholeNumbersAreExactOrRefusedByName) {
   EXPECT_EQ(ErrorOf([&] { resultSet->GetInt(3); }), notHeld("4294967301", "b", "a 32-bit integer"));
   EXPECT_EQ(resultSet->GetLong(3), 4294967301);
   EXPECT_EQ(resultSet->GetShort(4), 12);
+}
+
+// Each getter refuses by name from the first value beyond it on either side;
+// a Boolean is no fraction, and a float never an infinity.
+TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
+  const struct {
+    Variant Value;
+    std::function<std::string(IZResultSet&)> Read;
+    const char* What;  // the refusal's type, or nullptr where the value is held
+    const char* Text;  // the value as the refusal quotes it, or as read
+  } cases[] = {
+      {Variant(std::int64_t{127}), [](IZResultSet& r) { return std::to_string(r.GetByte(1)); }, nullptr, "127"},
+      {Variant(std::int64_t{-128}), [](IZResultSet& r) { return std::to_string(r.GetByte(1)); }, nullptr, "-128"},
+      {Variant(std::int64_t{128}), [](IZResultSet& r) { return std::to_string(r.GetByte(1)); }, "an 8-bit integer",
+       "128"},
+      {Variant(std::int64_t{-129}), [](IZResultSet& r) { return std::to_string(r.GetByte(1)); }, "an 8-bit integer",
+       "-129"},
+      {Variant(std::int64_t{32768}), [](IZResultSet& r) { return std::to_string(r.GetShort(1)); },
+       "a 16-bit integer", "32768"},
+      {Variant(std::int64_t{-32769}), [](IZResultSet& r) { return std::to_string(r.GetShort(1)); },
+       "a 16-bit integer", "-32769"},
+      {Variant(std::int64_t{2147483648}), [](IZResultSet& r) { return std::to_string(r.GetInt(1)); },
+       "a 32-bit integer", "2147483648"},
+      {Variant(std::int64_t{-2147483649}), [](IZResultSet& r) { return std::to_string(r.GetInt(1)); },
+       "a 32-bit integer", "-2147483649"},
+      {Variant(9223372036854775808.0), [](IZResultSet& r) { return std::to_string(r.GetLong(1)); },
+       "a 64-bit integer", "9.223372036854776E18"},
+      {Variant(0.5), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, "a Boolean",
+       "0.5"},
+      {Variant(1.0), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, nullptr, "true"},
+      {Variant(1e39), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "1E39"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const bool whole = VarType(c.Value) != varDouble;
+    auto rows = MakeRef<TZAdoResultSet>(nullptr, InMemory({{"v", whole ? adBigInt : adDouble}}, {{c.Value}}), "");
+    ASSERT_TRUE(rows->Next());
+    if (c.What)
+      EXPECT_EQ(ErrorOf([&] { c.Read(*rows); }), Format(SZColumnValueNotHeld, {c.Text, "v", c.What}));
+    else
+      EXPECT_EQ(c.Read(*rows), c.Text);
+  }
 }
 
 class AdoResultSet : public testing::TestWithParam<Peer> {

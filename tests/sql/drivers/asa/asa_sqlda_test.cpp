@@ -3,6 +3,9 @@
 // and long values read through the cursor in pieces.
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/asa/asa_sqlda.h"
 #include "sql/drivers/asa/asa_utils.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
@@ -162,8 +166,58 @@ TEST(ASASQLDA, RangeErrors) {
 
   area.sqlda->UpdateDouble(0, 1e30);
   EXPECT_THROW(area.sqlda->GetLong(0), ERangeError);
-  area.sqlda->UpdateDouble(0, -2.9);
+  area.sqlda->UpdateDouble(0, 9223372036854775808.0);
+  EXPECT_THROW(area.sqlda->GetLong(0), ERangeError);
+  area.sqlda->UpdateDouble(0, -2.0);
   EXPECT_EQ(area.sqlda->GetInt(0), -2);
+}
+
+// A fraction is refused by name by every whole-number getter, never cut;
+// the first whole number beyond a getter on either side is refused.
+TEST(ASASQLDA, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
+  Area area(1);
+  area.Var(0).sqlname = {2, "v"};
+  for (double fraction : {-2.9, 0.5, 2.5}) {
+    area.sqlda->UpdateDouble(0, fraction);
+    const std::string named = "The value '" + std::string(FloatToSqlStr(fraction).c_str()) +
+                              "' of column v is not a whole number that a field can hold";
+    for (const auto& read : std::vector<std::function<void()>>{
+             [&] { area.sqlda->GetByte(0); }, [&] { area.sqlda->GetShort(0); }, [&] { area.sqlda->GetInt(0); },
+             [&] { area.sqlda->GetLong(0); }, [&] { area.sqlda->GetBoolean(0); }}) {
+      try {
+        read();
+        ADD_FAILURE() << fraction << " read";
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), named);
+      }
+    }
+  }
+  const struct {
+    std::int64_t Value;
+    std::function<std::int64_t(TZASASQLDA&)> Get;
+    bool Held;
+  } cases[] = {
+      {127, [](TZASASQLDA& a) { return a.GetByte(0); }, true},
+      {-128, [](TZASASQLDA& a) { return a.GetByte(0); }, true},
+      {128, [](TZASASQLDA& a) { return a.GetByte(0); }, false},
+      {-129, [](TZASASQLDA& a) { return a.GetByte(0); }, false},
+      {32767, [](TZASASQLDA& a) { return a.GetShort(0); }, true},
+      {-32768, [](TZASASQLDA& a) { return a.GetShort(0); }, true},
+      {32768, [](TZASASQLDA& a) { return a.GetShort(0); }, false},
+      {-32769, [](TZASASQLDA& a) { return a.GetShort(0); }, false},
+      {2147483647, [](TZASASQLDA& a) { return a.GetInt(0); }, true},
+      {-2147483648LL, [](TZASASQLDA& a) { return a.GetInt(0); }, true},
+      {2147483648LL, [](TZASASQLDA& a) { return a.GetInt(0); }, false},
+      {-2147483649LL, [](TZASASQLDA& a) { return a.GetInt(0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    area.sqlda->UpdateLong(0, c.Value);
+    if (c.Held)
+      EXPECT_EQ(c.Get(*area.sqlda), c.Value);
+    else
+      EXPECT_THROW(c.Get(*area.sqlda), ERangeError);
+  }
 }
 
 TEST(ASASQLDA, GettersConvert) {

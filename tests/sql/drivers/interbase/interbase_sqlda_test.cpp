@@ -216,15 +216,20 @@ TEST_F(InterbaseSqlda, GettersConvertTheFetchedRow) {
   // NUMERIC(9,2): an INTEGER holding 12345 at scale -2.
   EXPECT_EQ(row->GetIbSqlType(0), SQL_LONG);
   EXPECT_DOUBLE_EQ(row->GetDouble(0), 123.45);
-  EXPECT_EQ(row->GetLong(0), 123);
+  // A whole-number getter or a flag refuses the fraction by name, never cuts it.
+  try {
+    ADD_FAILURE() << "read as " << row->GetLong(0);
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "The value '123.45' of column N9 is not a 64-bit integer that a field can hold");
+  }
+  EXPECT_THROW(row->GetBoolean(0), EZSQLException);
   EXPECT_EQ(row->GetString(0), "123.45");
-  EXPECT_TRUE(row->GetBoolean(0));
   EXPECT_EQ(row->GetValue(0).AsFloat(), 123.45);
   EXPECT_EQ(row->GetString(1), "abc");
   EXPECT_STREQ(row->GetPChar(1), "abc");
   // A BIGINT beyond 32 bits.
   EXPECT_EQ(row->GetLong(2), 4294967301);
-  EXPECT_EQ(row->GetInt(2), 5);
+  EXPECT_THROW(row->GetInt(2), EZSQLException);
   EXPECT_EQ(row->GetString(2), "4294967301");
   EXPECT_EQ(row->GetValue(2).Type(), varInt64);
   EXPECT_EQ(row->GetValue(2).AsInteger(), 4294967301);
@@ -245,7 +250,7 @@ TEST_F(InterbaseSqlda, GettersConvertTheFetchedRow) {
   EXPECT_NEAR(row->GetTime(5), EncodeTime(5, 6, 7, 890), 1e-9);
   // Eighteen digits keep every one of them as text.
   EXPECT_EQ(row->GetString(6), "-12345678901234.5678");
-  EXPECT_EQ(row->GetLong(6), -12345678901234);
+  EXPECT_THROW(row->GetLong(6), EZSQLException);
   EXPECT_EQ(row->GetString(7), "1.5");
   EXPECT_EQ(row->GetInt(8), 17);
   EXPECT_DOUBLE_EQ(row->GetDouble(8), 17);
@@ -282,8 +287,8 @@ TEST_F(InterbaseSqlda, ADialectOneNumericIsADoubleWithAScale) {
   Ref<TZResultSQLDA> row = Row(select, sql);
   EXPECT_EQ(row->GetIbSqlType(0), SQL_DOUBLE);
   EXPECT_EQ(row->GetFieldScale(0), 2);
-  EXPECT_FALSE(row->GetBoolean(0));
-  EXPECT_EQ(row->GetLong(0), -3);
+  EXPECT_THROW(row->GetBoolean(0), EZSQLException);
+  EXPECT_THROW(row->GetLong(0), EZSQLException);
   EXPECT_EQ(row->GetString(0), "-3.7");
   EXPECT_EQ(row->GetString(1), "NO");
   EXPECT_FALSE(row->GetValue(1).AsBoolean());

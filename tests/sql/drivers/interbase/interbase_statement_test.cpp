@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/interbase/interbase_result_set.h"
@@ -170,6 +173,59 @@ TEST_F(InterbaseStatement, TheNativeCursor) {
   while (last->Next()) ++count;
   EXPECT_EQ(count, 2);
   last->Close();
+}
+
+// A whole-number getter hands out the number stored or refuses it: a
+// fraction is never cut, and the first value beyond a getter on either side
+// is refused, on the native cursor and in the cached rows alike.
+TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
+  Attach("CREATE TABLE V (ID INTEGER, N NUMERIC(4,1), D DOUBLE PRECISION, I INTEGER, B BIGINT);"
+         "INSERT INTO V VALUES (1, 999.9, 2.5, 128, 2147483648);"
+         "INSERT INTO V VALUES (2, -0.5, 9223372036854775808e0, -129, -2147483649);"
+         "INSERT INTO V VALUES (3, 12.0, -2.0, 32768, 2147483647);"
+         "INSERT INTO V VALUES (4, 127.0, 0.0, -32769, -2147483648);"
+         "INSERT INTO V VALUES (5, -128.0, 1.0, 127, 0);");
+  using Get = std::function<std::string(IZResultSet&, int)>;
+  const Get byte = [](IZResultSet& r, int c) { return std::to_string(r.GetByte(c)); };
+  const Get shortInt = [](IZResultSet& r, int c) { return std::to_string(r.GetShort(c)); };
+  const Get integer = [](IZResultSet& r, int c) { return std::to_string(r.GetInt(c)); };
+  const Get wide = [](IZResultSet& r, int c) { return std::to_string(r.GetLong(c)); };
+  const Get flag = [](IZResultSet& r, int c) { return std::string(r.GetBoolean(c) ? "true" : "false"); };
+  const struct {
+    int Id;
+    const char* Column;
+    Get Read;
+    const char* Expected;  // the number, or "refused" and the value the refusal must name
+  } cases[] = {
+      {1, "N", integer, "refused 999.9"},  {1, "D", wide, "refused 2.5"},   {1, "D", flag, "refused 2.5"},
+      {2, "N", wide, "refused -0.5"},      {3, "N", integer, "12"},         {3, "D", wide, "-2"},
+      {4, "N", byte, "127"},               {5, "N", byte, "-128"},          {1, "I", byte, "refused 128"},
+      {2, "I", byte, "refused -129"},      {5, "I", byte, "127"},           {3, "I", shortInt, "refused 32768"},
+      {4, "I", shortInt, "refused -32769"}, {1, "B", integer, "refused 2147483648"},
+      {2, "B", integer, "refused -2147483649"}, {3, "B", integer, "2147483647"}, {4, "B", integer, "-2147483648"},
+      {2, "D", wide, "refused 9"},         {5, "D", flag, "true"},          {4, "D", flag, "false"},
+  };
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.Id) + c.Column + (type == rtForwardOnly ? " (native)" : " (cached)"));
+      Ref<IZStatement> statement = connection_->CreateStatement();
+      statement->SetResultSetType(type);
+      Ref<IZResultSet> rows =
+          statement->ExecuteQuery(AnsiString("SELECT ") + c.Column + " FROM V WHERE ID = " + std::to_string(c.Id));
+      ASSERT_TRUE(rows->Next());
+      const std::string expected = c.Expected;
+      try {
+        const std::string read = c.Read(*rows, 1);
+        EXPECT_EQ(read, expected);
+      } catch (const Exception& e) {
+        const std::string message = e.Message().c_str();
+        EXPECT_EQ(expected.rfind("refused ", 0), 0u) << message;
+        // A named refusal quotes the value; the cache's range check names none.
+        if (message != "Range check error") {
+          EXPECT_NE(message.find("'" + expected.substr(8)), std::string::npos) << message;
+        }
+      }
+    }
 }
 
 TEST_F(InterbaseStatement, AfterTheLastRowTheClientIsNotAskedAgain) {

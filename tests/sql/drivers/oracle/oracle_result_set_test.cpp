@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/rtl/datetime.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -74,6 +77,59 @@ TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
       }
     }
     EXPECT_FALSE(rows->Next());
+  }
+}
+
+// Each narrow getter hands out the number stored or refuses it from the
+// first value beyond it on either side; a float refuses a number beyond its
+// range by name, never hands out an infinity.
+TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
+  ExecuteInSession(connection.get(), "CREATE TABLE e (id NUMBER(10,0), v NUMBER(19,0), x NUMBER)");
+  const char* values[] = {"127", "-128", "128", "-129", "32767", "-32768", "32768", "-32769",
+                          "2147483647", "-2147483648", "2147483648", "-2147483649"};
+  int id = 0;
+  for (const char* value : values)
+    ExecuteInSession(connection.get(), Format("INSERT INTO e (id, v) VALUES (%d, %s)", {++id, value}));
+  ExecuteInSession(connection.get(), "INSERT INTO e (id, x) VALUES (13, CAST('9223372036854775808' AS BLOB))");
+  ExecuteInSession(connection.get(), Format("INSERT INTO e (id, x) VALUES (14, CAST('1%s' AS BLOB))",
+                                            {AnsiString(39, '0')}));
+  connection->Commit();
+  using Get = std::function<std::int64_t(IZResultSet&)>;
+  const Get byte = [](IZResultSet& r) { return r.GetByte(1); };
+  const Get shortInt = [](IZResultSet& r) { return r.GetShort(1); };
+  const Get integer = [](IZResultSet& r) { return r.GetInt(1); };
+  const struct {
+    int Id;
+    Get Read;
+    bool Held;
+  } cases[] = {{1, byte, true},      {2, byte, true},      {3, byte, false},      {4, byte, false},
+               {5, shortInt, true},  {6, shortInt, true},  {7, shortInt, false},  {8, shortInt, false},
+               {9, integer, true},   {10, integer, true},  {11, integer, false},  {12, integer, false}};
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(values[c.Id - 1]) + (type == rtForwardOnly ? " (native)" : " (cached)"));
+      Ref<IZResultSet> rows = query->ExecuteQuery(Format("SELECT v FROM e WHERE id = %d", {c.Id}));
+      ASSERT_TRUE(rows->Next());
+      if (c.Held)
+        EXPECT_EQ(std::to_string(c.Read(*rows)), values[c.Id - 1]);
+      else
+        EXPECT_THROW(c.Read(*rows), Exception);
+    }
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT x FROM e WHERE id > 12 ORDER BY id");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_THROW(rows->GetLong(1), Exception);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(1), 1e39);
+    try {
+      ADD_FAILURE() << "read as " << rows->GetFloat(1);
+    } catch (const Exception& e) {
+      // The cached row refuses it as the platform's overflow.
+      if (type == rtForwardOnly) {
+        EXPECT_EQ(e.Message(), "The value '1E39' of column x is not a float that a field can hold");
+      }
+    }
   }
 }
 

@@ -1,0 +1,182 @@
+// The getters of SQLite results at the edges of what they hold: a value is
+// read exactly or refused by name, on a forward-only and an updatable result
+// alike; a value refused leaves its row and the rest of the result readable.
+
+#include "tests/sql/drivers/sqlite/sqlite_test_support.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
+
+namespace sqlite_test {
+namespace {
+
+using Getter = std::function<std::string(IZResultSet&)>;
+
+const Getter kBoolean = [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); };
+const Getter kByte = [](IZResultSet& r) { return std::to_string(r.GetByte(1)); };
+const Getter kShort = [](IZResultSet& r) { return std::to_string(r.GetShort(1)); };
+const Getter kInt = [](IZResultSet& r) { return std::to_string(r.GetInt(1)); };
+const Getter kLong = [](IZResultSet& r) { return std::to_string(r.GetLong(1)); };
+const Getter kDate = [](IZResultSet& r) { return std::string(SqlTimestampText(r.GetDate(1)).c_str()); };
+const Getter kTime = [](IZResultSet& r) { return std::string(SqlTimeText(r.GetTime(1)).c_str()); };
+const Getter kStamp = [](IZResultSet& r) { return std::string(SqlTimestampText(r.GetTimestamp(1)).c_str()); };
+const Getter kText = [](IZResultSet& r) { return std::string(r.GetString(1).c_str()); };
+
+// The getter's reading of the first row, or "!" and the refusal's text.
+std::string Reading(IZConnection* connection, TZResultSetConcurrency concurrency, const std::string& sql,
+                    const Getter& getter) {
+  try {
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetConcurrency(concurrency);
+    Ref<IZResultSet> rows = statement->ExecuteQuery(sql.c_str());
+    if (!rows->Next()) return "no row";
+    return getter(*rows);
+  } catch (const Exception& e) {
+    return "!" + std::string(e.Message().c_str());
+  }
+}
+
+// The text of the refusal read raises, or "read" when it raises none.
+std::string Refusal(const std::function<void()>& read) {
+  try {
+    read();
+    return "read";
+  } catch (const EZSQLException& e) {
+    return e.Message().c_str();
+  }
+}
+
+struct Case {
+  std::string Sql;
+  Getter Get;
+  std::string Expected;  // the reading, or "!" and the refusal
+};
+
+void ExpectReadings(IZConnection* connection, const std::vector<Case>& cases) {
+  for (TZResultSetConcurrency concurrency : {rcReadOnly, rcUpdatable})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Sql + (concurrency == rcUpdatable ? " (updatable)" : " (read-only)"));
+      EXPECT_EQ(Reading(connection, concurrency, c.Sql, c.Get), c.Expected);
+    }
+}
+
+std::string Refused(const std::string& value, const std::string& column, const std::string& what) {
+  return "!The value '" + value + "' of column " + column + " is not " + what + " that a field can hold";
+}
+
+// A column of no declared type holds whatever was stored: a Boolean reads 0,
+// 1 or a word for them, a moment reads one of the SQL forms, and anything
+// else is refused.
+TEST_F(SQLiteTest, AValueOfNoDeclaredTypeIsReadExactlyOrRefusedByName) {
+  Tool("CREATE TABLE u (id INTEGER, v);"
+       "INSERT INTO u VALUES (1, 'maybe'), (2, 200), (3, '1'), (4, 1.5), (5, 9223372036854775807), (6, 'yes'),"
+       " (7, 0), (8, ''), (9, '2024-02-29 10:11:12'), (10, '24:00:00'), (11, '1899-12-29 06:00:00'),"
+       " (12, '-00:00:01'), (13, 'F');");
+  ASSERT_EQ(Tool("SELECT typeof(v) FROM u WHERE id IN (2, 3, 4) ORDER BY id;"), "integer\ntext\nreal");
+  auto v = [](int id) { return "SELECT v FROM u WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {v(1), kDate, Refused("maybe", "v", "a date")},
+      {v(1), kTime, Refused("maybe", "v", "a time")},
+      {v(1), kStamp, Refused("maybe", "v", "a moment")},
+      {v(1), kBoolean, Refused("maybe", "v", "a Boolean")},
+      {v(2), kBoolean, Refused("200", "v", "a Boolean")},
+      {v(2), kShort, "200"},
+      {v(3), kBoolean, "true"},
+      {v(3), kInt, "1"},
+      {v(4), kBoolean, Refused("1.5", "v", "a Boolean")},
+      {v(5), kBoolean, Refused("9223372036854775807", "v", "a Boolean")},
+      {v(5), kLong, "9223372036854775807"},
+      {v(6), kBoolean, "true"},
+      {v(7), kBoolean, "false"},
+      {v(8), kBoolean, Refused("", "v", "a Boolean")},
+      {v(8), kDate, Refused("", "v", "a date")},
+      {v(9), kDate, "2024-02-29 00:00:00"},
+      {v(9), kStamp, "2024-02-29 10:11:12"},
+      {v(9), kTime, "10:11:12"},
+      {v(10), kTime, "24:00:00"},
+      {v(11), kTime, "06:00:00"},
+      {v(11), kDate, "1899-12-29 00:00:00"},
+      {v(12), kTime, "-00:00:01"},
+      {v(13), kBoolean, "false"},
+  });
+}
+
+// A TIME column's text is given as stored, the end of a day too; a moment
+// stored in it gives its time of day, before day 0 as after it.
+TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
+  Tool("CREATE TABLE t (id INTEGER, v TIME);"
+       "INSERT INTO t VALUES (1, '24:00:00'), (2, '1899-12-29 06:00:00'), (3, '1899-12-30 18:00:00');");
+  ASSERT_EQ(Tool("SELECT typeof(v) || ' ' || v FROM t WHERE id = 1;"), "text 24:00:00");
+  auto v = [](int id) { return "SELECT v FROM t WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {v(1), kText, "24:00:00"},
+      {v(1), kTime, "24:00:00"},
+      {v(2), kTime, "06:00:00"},
+      {v(3), kTime, "18:00:00"},
+  });
+}
+
+// Whole numbers at the first value beyond each getter, on either side, in a
+// column of that width and through a wider column's getters.
+TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
+  Tool("CREATE TABLE n (id INTEGER, b TINYINT, s SMALLINT, i INT, l BIGINT, x);"
+       "INSERT INTO n VALUES (1, 127, 32767, 2147483647, 128, '9223372036854775807'),"
+       " (2, -128, -32768, -2147483648, -129, '9223372036854775808'),"
+       " (3, 128, 32768, 2147483648, 32768, '-9223372036854775809'),"
+       " (4, -129, -32769, -2147483649, -32769, NULL),"
+       " (5, NULL, NULL, NULL, 2147483648, NULL), (6, NULL, NULL, NULL, -2147483649, NULL);");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM n WHERE id = " + std::to_string(id); };
+  auto beyond = [](const char* value, int bits) {
+    return std::string("!The number ") + value + " is beyond the range of " + (bits == 8 ? "an " : "a ") +
+           std::to_string(bits) + "-bit integer";
+  };
+  const std::string range = "!Range check error";
+  ExpectReadings(Connect().get(), {
+      {q("b", 1), kByte, "127"}, {q("b", 2), kByte, "-128"},
+      {q("b", 3), kByte, beyond("128", 8)}, {q("b", 4), kByte, beyond("-129", 8)},
+      {q("s", 1), kShort, "32767"}, {q("s", 2), kShort, "-32768"},
+      {q("s", 3), kShort, beyond("32768", 16)}, {q("s", 4), kShort, beyond("-32769", 16)},
+      {q("i", 1), kInt, "2147483647"}, {q("i", 2), kInt, "-2147483648"},
+      {q("i", 3), kInt, beyond("2147483648", 32)}, {q("i", 4), kInt, beyond("-2147483649", 32)},
+      {q("l", 1), kByte, range}, {q("l", 2), kByte, range},
+      {q("l", 3), kShort, range}, {q("l", 4), kShort, range},
+      {q("l", 5), kInt, range}, {q("l", 6), kInt, range},
+      {q("x", 1), kLong, "9223372036854775807"},
+      {q("x", 2), kLong, "!The text '9223372036854775808' is not a whole number"},
+      {q("x", 3), kLong, "!The text '-9223372036854775809' is not a whole number"},
+  });
+}
+
+// A value its column's type cannot hold is refused at its getter, by name,
+// on every read: the row's other columns and the other rows read as usual,
+// so a table holding one can still be read and copied but for that value.
+TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
+  Tool("CREATE TABLE r (id INTEGER, b BOOLEAN, m SMALLINT, name TEXT);"
+       "INSERT INTO r VALUES (1, 2, 40000, 'first'), (2, 1, 7, 'second');");
+  for (TZResultSetConcurrency concurrency : {rcReadOnly, rcUpdatable}) {
+    SCOPED_TRACE(concurrency == rcUpdatable ? "updatable" : "read-only");
+    Ref<IZStatement> statement = Connect()->CreateStatement();
+    statement->SetResultSetConcurrency(concurrency);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, b, m, name FROM r ORDER BY id");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetInt(1), 1);
+    EXPECT_EQ(rows->GetString(4), "first");
+    for (int read = 0; read < 2; ++read) {
+      EXPECT_EQ(Refusal([&] { rows->GetBoolean(2); }), "The value '2' of column b is not a Boolean");
+      EXPECT_EQ(Refusal([&] { rows->GetString(3); }), "The number 40000 is beyond the range of a 16-bit integer");
+    }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_TRUE(rows->GetBoolean(2));
+    EXPECT_EQ(rows->GetShort(3), 7);
+    EXPECT_EQ(rows->GetString(4), "second");
+    EXPECT_FALSE(rows->Next());
+  }
+}
+
+}  // namespace
+}  // namespace sqlite_test
