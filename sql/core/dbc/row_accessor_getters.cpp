@@ -18,6 +18,16 @@
 
 using namespace detail::row_slots;
 
+namespace {
+
+constexpr long double kTwoTo63 = 9223372036854775808.0L;
+
+void RaiseNotHeld(const AnsiString& text, const AnsiString& column, const char* what) {
+  RaiseColumnValueNotHeld(text.data(), text.size(), column, what);
+}
+
+}  // namespace
+
 // --- Reading the stored value in a wider form -----------------------------------
 
 std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
@@ -30,7 +40,13 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
     case stLong: return Load<std::int64_t>(data);
     case stFloat:
     case stDouble:
-    case stBigDecimal: return TruncToInt64(ReadFloat(columnIndex));
+    case stBigDecimal: {
+      const long double value = ReadFloat(columnIndex);
+      // A fraction cut off would hand out another number than the one stored.
+      if (std::trunc(value) != value || !(value >= -kTwoTo63 && value < kTwoTo63))
+        RaiseNotHeld(ReadString(columnIndex), columnNames_[columnIndex - 1], "a whole number");
+      return static_cast<std::int64_t>(value);
+    }
     default: return ParseInteger(ReadString(columnIndex), wideText);
   }
 }
@@ -49,8 +65,14 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
 
 TDateTime TZRowAccessor::ReadDateTime(int columnIndex) {
   TZSQLType type = TypeOf(columnIndex);
-  if (type == stString || type == stUnicodeString) return AnsiSqlDateToDateTime(ReadString(columnIndex));
-  return Load<double>(Data(rowBuffer_, columnIndex));
+  if (type != stString && type != stUnicodeString) return Load<double>(Data(rowBuffer_, columnIndex));
+  // A text that is no date, moment or time is refused: day 0 would pass
+  // for a value.
+  const AnsiString text = ReadString(columnIndex);
+  TDateTime value = 0;
+  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))
+    RaiseNotHeld(text, columnNames_[columnIndex - 1], "a date or time");
+  return value;
 }
 
 AnsiString TZRowAccessor::BlobText(int columnIndex) {
@@ -136,10 +158,15 @@ bool TZRowAccessor::GetBoolean(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stBoolean, isNull)) return false;
   switch (TypeOf(columnIndex)) {
     case stString:
-    case stUnicodeString: return IsTrueWord(ReadString(columnIndex));
-    case stFloat:
-    case stDouble:
-    case stBigDecimal: return ReadFloat(columnIndex) != 0;
+    case stUnicodeString: {
+      // Only a flag's word or a whole number is a flag: "1.5" is none.
+      const AnsiString text = ReadString(columnIndex);
+      bool value = false;
+      if (!TryColumnFlag(text.data(), text.size(), value))
+        RaiseNotHeld(text, columnNames_[columnIndex - 1], "a Boolean");
+      return value;
+    }
+    // A float with a fraction is no flag either.
     default: return ReadInteger(columnIndex, true) != 0;
   }
 }

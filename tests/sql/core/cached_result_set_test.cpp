@@ -323,7 +323,7 @@ TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
   // Another type than the column's converts or is refused by name.
   EXPECT_EQ(rows->GetLong(1), 7);
   EXPECT_EQ(rows->GetDouble(1), 7.0);
-  EXPECT_EQ(rows->GetInt(3), 2);
+  EXPECT_EQ(SQLError([&] { rows->GetInt(3); }), "The value '2.5' of column d is not a whole number that a field can hold");
   EXPECT_EQ(rows->GetString(1), "7");
   EXPECT_EQ(SQLError([&] { rows->GetInt(4); }), "Convertion is not possible for column 4 from Timestamp to Integer");
   for (int bad : {0, 6, -1})
