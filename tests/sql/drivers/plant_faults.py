@@ -979,5 +979,38 @@ FAULTS += [
      "  if (typeOid == kIntervalOid) columnInfo.Precision = 32;", PG_UTF8_FULL_WRITES),
 ]
 
+# Getters at the edges of what they hold, on a forward-only and a cached
+# PostgreSQL result, and zoned moments and times under a role's zone.
+PG_EDGES = (["test_postgresql_driver"], "PostgreSQLValueEdges")
+FAULTS += [
+    ("PostgreSQL edges: a cached whole-number getter cuts a double's fraction", "sql/core/dbc/row_accessor_getters.cpp",
+     "if (std::trunc(value) != value || !(value >= -kTwoTo63 && value < kTwoTo63))",
+     "if (!(value >= -kTwoTo63 && value < kTwoTo63))", PG_EDGES),
+    ("PostgreSQL edges: a cached date getter reads text that is no moment as day 0",
+     "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))\n",
+     "  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value) && false)\n",
+     PG_EDGES),
+    ("PostgreSQL edges: a cached Boolean getter reads text that is no flag as false",
+     "sql/core/dbc/row_accessor_getters.cpp",
+     "      if (!TryColumnFlag(text.data(), text.size(), value))\n        RaiseNotHeld(",
+     "      if (!TryColumnFlag(text.data(), text.size(), value))\n        return false;\n      if (false) RaiseNotHeld(",
+     PG_EDGES),
+    ("PostgreSQL edges: a cached narrow getter takes one past its top", "sql/core/dbc/row_accessor_slots.h",
+     "value > std::numeric_limits<T>::max()) RaiseRangeError();",
+     "value > std::numeric_limits<T>::max() + 1LL) RaiseRangeError();", PG_EDGES),
+    ("PostgreSQL edges: a narrow getter takes one past its top", "sql/core/dbc/column_text.cpp",
+     "(1LL << (bits - 1)) - 1;", "(1LL << (bits - 1));", PG_EDGES),
+    ("PostgreSQL edges: GetFloat of a double beyond a float gives infinity",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (std::isfinite(number) && std::isinf(value)) {", "  if (std::isnan(number) && std::isinf(value)) {",
+     PG_EDGES),
+    ("PostgreSQL edges: a time's own offset dropped", "sql/drivers/postgresql/postgresql_dates.cpp",
+     '  if (whole.substr(plain.size()).find_first_not_of("+-0:") != std::string_view::npos) return false;\n', "",
+     PG_EDGES),
+    ("PostgreSQL edges: the session keeps the role's time zone", "sql/drivers/postgresql/postgresql_connection.cpp",
+     "  ExecuteControl(\"SET TimeZone = 'UTC'\");\n", "", PG_EDGES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
