@@ -167,6 +167,10 @@ void TZPostgreSQLConnection::SetUpSession() {
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
   const int version = serverMajor_ * 100 + serverMinor_;
   ExecuteControl("SET DateStyle = 'ISO, YMD'");
+  // A moment with a time zone reads without its offset: in a zone with
+  // summer time the repeated hour would give two moments one text, and a
+  // write back would store both as one.
+  ExecuteControl("SET TimeZone = 'UTC'");
   // Every digit a double or real needs to come back the same.
   ExecuteControl(version >= 900 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2");
   // "$1,234.56": the money reader knows this form only.

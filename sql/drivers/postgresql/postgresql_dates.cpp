@@ -87,7 +87,11 @@ bool TryParseServerMoment(const char* text, int length, TDateTime& value) {
 }
 
 bool TryParseServerTime(const char* text, int length, TDateTime& value) {
-  const std::string plain(WithoutZone(std::string_view(text, static_cast<std::size_t>(length)), 8));
+  const std::string_view whole(text, static_cast<std::size_t>(length));
+  const std::string plain(WithoutZone(whole, 8));
+  // A time with its own offset ("10:00:00+05") keeps it whatever the
+  // session's zone: without it, it is another time. Only a zero offset goes.
+  if (whole.substr(plain.size()).find_first_not_of("+-0:") != std::string_view::npos) return false;
   // "24:00:00", the end of a day, is a time too: a span of one day.
   if (plain.size() < 8 || plain[2] != ':' || plain[5] != ':') return false;
   value = AnsiSqlDateToDateTime(plain);

@@ -10,8 +10,9 @@
 // value holds as it is (infinity, a year past 9999, a fraction the day number
 // cannot keep so far from day 0).
 bool TryParseServerMoment(const char* text, int length, TDateTime& value);
-// The value of a time text ("hh:nn:ss[.f...]", a zone offset dropped), up to
-// "24:00:00" as a span of one day; false for any other text.
+// The value of a time text ("hh:nn:ss[.f...]", a zero zone offset dropped),
+// up to "24:00:00" as a span of one day; false for any other text, a time
+// with another offset too.
 bool TryParseServerTime(const char* text, int length, TDateTime& value);
 
 // The server's literal text (without quotes) of value's date, a BC date in

@@ -268,8 +268,8 @@ FAULTS = [
      ASA_VALUES),
     # Output parameters (ADO) and what a Firebird column would round (write paths).
     ("ADO: a wide output text read in the code page with '?'", "sql/drivers/ado/ado_objects_command.cpp",
-     "        items[i]->SetValue(ado_odbc::TextValue(bytes(), name()));",
-     "        items[i]->SetValue(Variant(ado_odbc::FromOdbc(bytes())));", ADO_OUT),
+     "        Variant text = ado_odbc::TextValue(bytes(), name());",
+     "        Variant text = Variant(ado_odbc::FromOdbc(bytes()));", ADO_OUT),
     ("ADO: a wide output value handed on in the code page", "sql/drivers/ado/ado_statement.cpp",
      "case varOleStr: DefaultVarManager()->SetAsUnicodeString(result, value.AsWideString()); break;",
      "case varOleStr: DefaultVarManager()->SetAsString(result, value.AsString()); break;", ADO_OUT),
@@ -1053,6 +1053,39 @@ FAULTS += [
      "  if (std::isfinite(value) && std::isinf(narrowed)) {", "  if (false) {", FLOAT_GETTERS),
     ("getter edge: ADO reads a fraction as a Boolean", "sql/drivers/ado/ado_result_set.cpp",
      "WholeOf(value, 64) != 0;", "value.AsFloat() != 0;", ADO_GETTERS),
+]
+
+# Getters at the edges of what they hold, on a forward-only and a cached
+# PostgreSQL result, and zoned moments and times under a role's zone.
+PG_EDGES = (["test_postgresql_driver"], "PostgreSQLValueEdges")
+FAULTS += [
+    ("PostgreSQL edges: a cached whole-number getter cuts a double's fraction", "sql/core/dbc/row_accessor_getters.cpp",
+     "if (std::trunc(value) != value || !(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))",
+     "if (!(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))", PG_EDGES),
+    ("PostgreSQL edges: a cached date getter reads text that is no moment as day 0",
+     "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))\n",
+     "  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value) && false)\n",
+     PG_EDGES),
+    ("PostgreSQL edges: a cached Boolean getter reads text that is no flag as false",
+     "sql/core/dbc/row_accessor_getters.cpp",
+     "        RaiseNotHeld(columnIndex, text, \"a Boolean\");\n      return value;",
+     "        return false;\n      return value;",
+     PG_EDGES),
+    ("PostgreSQL edges: a cached narrow getter takes one past its top", "sql/core/dbc/row_accessor_slots.h",
+     "value > std::numeric_limits<T>::max()) RaiseRangeError();",
+     "value > std::numeric_limits<T>::max() + 1LL) RaiseRangeError();", PG_EDGES),
+    ("PostgreSQL edges: a narrow getter takes one past its top", "sql/core/dbc/column_text.cpp",
+     "(1LL << (bits - 1)) - 1;", "(1LL << (bits - 1));", PG_EDGES),
+    ("PostgreSQL edges: GetFloat of a double beyond a float gives infinity",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (std::isfinite(number) && std::isinf(value)) {", "  if (std::isnan(number) && std::isinf(value)) {",
+     PG_EDGES),
+    ("PostgreSQL edges: a time's own offset dropped", "sql/drivers/postgresql/postgresql_dates.cpp",
+     '  if (whole.substr(plain.size()).find_first_not_of("+-0:") != std::string_view::npos) return false;\n', "",
+     PG_EDGES),
+    ("PostgreSQL edges: the session keeps the role's time zone", "sql/drivers/postgresql/postgresql_connection.cpp",
+     "  ExecuteControl(\"SET TimeZone = 'UTC'\");\n", "", PG_EDGES),
 ]
 
 if __name__ == "__main__":

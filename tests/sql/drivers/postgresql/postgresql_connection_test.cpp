@@ -18,6 +18,7 @@ using Lines = std::vector<std::string>;
 
 const Lines kSessionRules = {"SELECT version()",
                              "SET DateStyle = 'ISO, YMD'",
+                             "SET TimeZone = 'UTC'",
                              "SET extra_float_digits = 3",
                              "SET lc_monetary = 'C'",
                              "SET IntervalStyle = 'postgres'",

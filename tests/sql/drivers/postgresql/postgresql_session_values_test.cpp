@@ -159,4 +159,120 @@ TEST(PostgreSQLValueEdges, AGetterRefusesAValueItCannotHold) {
   EXPECT_EQ(rows->GetLong(2), INT64_MIN);
 }
 
+// The one value of sql read forward-only or from the cache of an updatable
+// result: the getter's value as text, or "!" and the refusal's message.
+template <typename Getter>
+std::string ReadAs(IZConnection* connection, const std::string& sql, bool cached, Getter getter) {
+  Ref<IZStatement> statement = connection->CreateStatement();
+  if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT " + sql + " AS v");
+  if (!rows->Next()) return "<no row>";
+  try {
+    return getter(rows.get());
+  } catch (const std::exception& e) {
+    return std::string("!") + e.what();
+  }
+}
+
+TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  using Get = std::string (*)(IZResultSet*);
+  const Get byte = [](IZResultSet* r) { return std::to_string(r->GetByte(1)); };
+  const Get shortInt = [](IZResultSet* r) { return std::to_string(r->GetShort(1)); };
+  const Get integer = [](IZResultSet* r) { return std::to_string(r->GetInt(1)); };
+  const Get longInt = [](IZResultSet* r) { return std::to_string(r->GetLong(1)); };
+  const Get flag = [](IZResultSet* r) { return std::string(r->GetBoolean(1) ? "true" : "false"); };
+  const Get single = [](IZResultSet* r) { return std::to_string(r->GetFloat(1)); };
+  const Get date = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetDate(1))); };
+  const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
+  const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
+  // "!" is any refusal; "!" with text a refusal naming the column.
+  const struct {
+    const char* sql;
+    Get getter;
+    const char* expected;
+  } cases[] = {
+      // The first value past each end of a narrow getter, and the last it holds.
+      {"127::int2", byte, "127"},
+      {"128::int2", byte, "!"},
+      {"-128::int2", byte, "-128"},
+      {"-129::int2", byte, "!"},
+      {"32767", shortInt, "32767"},
+      {"32768", shortInt, "!"},
+      {"-32768", shortInt, "-32768"},
+      {"-32769", shortInt, "!"},
+      {"2147483647::int8", integer, "2147483647"},
+      {"2147483648::int8", integer, "!"},
+      {"-2147483648::int8", integer, "-2147483648"},
+      {"-2147483649::int8", integer, "!"},
+      {"9223372036854775807::int8", longInt, "9223372036854775807"},
+      {"9223372036854775808::numeric", longInt, "!"},
+      {"-9223372036854775809::numeric", longInt, "!"},
+      // A double's fraction is never cut.
+      {"0.5::float8", byte, "!column v"},
+      {"0.5::float8", shortInt, "!column v"},
+      {"12.5::float8", integer, "!column v"},
+      {"-0.5::float8", longInt, "!column v"},
+      {"12::float8", integer, "12"},
+      {"'NaN'::float8", longInt, "!column v"},
+      {"0.5::float8", flag, "!column v"},
+      // Text that is no moment is no day 0, and no flag word is false.
+      {"1.5::numeric", date, "!column v"},
+      {"1.5::numeric", time, "!column v"},
+      {"1.5::numeric", stamp, "!column v"},
+      {"'yes'::varchar(5)", date, "!column v"},
+      {"1.5::numeric", flag, "!column v"},
+      {"'yes'::varchar(5)", flag, "true"},
+      {"'2024-02-03 10:11:12'::varchar(20)", stamp, "2024-02-03 10:11:12"},
+      // A double beyond a float is no infinity.
+      {"1e300::float8", single, "!"},
+      {"-3.5e38::float8", single, "!"},
+  };
+  for (const auto& c : cases) {
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(c.sql) + (cached ? " cached" : " forward-only"));
+      const std::string got = ReadAs(connection.get(), c.sql, cached, c.getter);
+      if (c.expected[0] != '!') {
+        EXPECT_EQ(got, c.expected);
+        continue;
+      }
+      EXPECT_EQ(got.substr(0, 1), "!") << got;
+      EXPECT_NE(got.find(c.expected + 1), std::string::npos) << got;
+    }
+  }
+}
+
+// Moments of the hour a summer-time zone repeats, read and written back by a
+// session whose role sets that zone, and times of day with their own offset:
+// each stored as it was or refused by name.
+TEST(PostgreSQLValueEdges, ZonedMomentsAndTimesTravelExactlyUnderARolesZone) {
+  MakeTable("zoned", "id int, ts timestamptz, t timetz");
+  Psql("GRANT ALL ON zoned TO PUBLIC; INSERT INTO zoned VALUES (1, '2024-10-27 00:30:00+00', '10:00:00+00'), "
+       "(2, '2024-10-27 01:30:00+00', '10:00:00+05')");
+  StyledRole role("ISO, YMD");
+  ASSERT_EQ(Psql("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name + " SET TimeZone = 'Europe/Prague'")
+                .find("ERROR"),
+            std::string::npos);
+  Ref<IZPostgreSQLConnection> connection = ConnectAs(role.name);
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT id, ts, t FROM zoned ORDER BY id");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO zoned (id, ts) VALUES (?, ?)");
+  while (rows->Next()) {
+    insert->SetInt(1, rows->GetInt(1) + 10);
+    insert->SetTimestamp(2, rows->GetTimestamp(2));
+    insert->ExecuteUpdatePrepared();
+  }
+  ASSERT_TRUE(rows->First());
+  Ref<IZPreparedStatement> update = connection->PrepareStatement("UPDATE zoned SET t = ? WHERE id = 11");
+  update->SetTime(1, rows->GetTime(3));
+  update->ExecuteUpdatePrepared();
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(3), "10:00:00+05");
+  EXPECT_EQ(Refusal(connection.get(), "'10:00:00+05'::timetz", [](IZResultSet* r) { r->GetTime(1); }),
+            NotHeld("10:00:00+05", "a time"));
+  const std::string stored = "SELECT string_agg((ts AT TIME ZONE 'UTC') || '|' || coalesce(t::text, '-'), ',' "
+                             "ORDER BY id) FROM zoned WHERE id ";
+  EXPECT_EQ(Psql(stored + "> 10"), "2024-10-27 00:30:00|10:00:00+00,2024-10-27 01:30:00|-");
+  EXPECT_EQ(Psql(stored + "< 10"), "2024-10-27 00:30:00|10:00:00+00,2024-10-27 01:30:00|10:00:00+05");
+}
+
 }  // namespace
