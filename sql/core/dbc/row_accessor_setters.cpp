@@ -55,7 +55,12 @@ void TZRowAccessor::StoreInteger(int columnIndex, std::int64_t value) {
 void TZRowAccessor::StoreFloat(int columnIndex, long double value) {
   TZSQLType type = TypeOf(columnIndex);
   if (type == stBoolean) return StoreBoolean(columnIndex, value != 0);
-  if (type >= stByte && type <= stLong) return StoreInteger(columnIndex, TruncToInt64(value));
+  if (type >= stByte && type <= stLong) {
+    // A whole-number column never drops a fraction: 7.99 is no 7.
+    if (std::isfinite(value) && value != std::trunc(value))
+      throw EZSQLException(Format(SZTextIsNot, {FloatToSqlStr(value), AnsiString("a whole number")}));
+    return StoreInteger(columnIndex, TruncToInt64(value));
+  }
   if (type == stString || type == stUnicodeString) return StoreText(columnIndex, FloatToSqlStr(value));
   std::uint8_t* data = Data(rowBuffer_, columnIndex);
   switch (type) {
