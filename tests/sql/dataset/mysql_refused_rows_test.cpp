@@ -178,6 +178,37 @@ TEST_P(MySQLRefusedRowsTest, AFilterReadingTheRefusedValueIsSwitchedOffWithEvery
     }
 }
 
+// A sort over the refused value raises its refusal and leaves the sort as it
+// was: its fields and direction, the order of the records, and the next open
+// of a query without the refused field, sorted as before. Set by either
+// property, on a live dataset and a read-only one.
+TEST_P(MySQLRefusedRowsTest, ASortOverTheRefusedValueLeavesTheSortAsItWas) {
+  const RefusalCase& c = kRefusals[0];
+  MakeTable(c);
+  const std::vector<AnsiString> descending{"5", "4", "3", "2", "1"};
+  for (const bool readOnly : {false, true})
+    for (const bool byIndexNames : {false, true}) {
+      SCOPED_TRACE(Format("read-only %d, by index names %d", {int(readOnly), int(byIndexNames)}));
+      query->Close();
+      query->SetSortedFields("");
+      query->SetReadOnly(readOnly);
+      Open(Format("SELECT id, v, o FROM %s ORDER BY id", {kTable}));
+      query->SetSortedFields("o Desc");
+      ASSERT_EQ(Column(query, "id"), descending);
+      EXPECT_EQ(ErrorOf<Exception>([&] {
+                  if (byIndexNames) query->SetIndexFieldNames("v Asc;o Desc");
+                  else query->SetSortedFields("v");
+                }),
+                Format(c.message, {kTable}));
+      EXPECT_EQ(query->SortedFields(), "o");
+      EXPECT_EQ(query->SortType(), stDescending);
+      EXPECT_EQ(Column(query, "id"), descending);
+      query->Close();
+      Open(Format("SELECT id, o FROM %s", {kTable}));
+      EXPECT_EQ(Column(query, "id"), descending);
+    }
+}
+
 // A streamed result made updatable cannot ask, while its rows come, whether
 // a text holding "?" stands for other bytes: such a text is refused by name,
 // its row kept, and a change that would look the row up by it is refused
