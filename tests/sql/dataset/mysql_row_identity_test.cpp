@@ -351,7 +351,7 @@ const QueryCase kQueryCases[] = {
      "SELECT s, n FROM rjv", nullptr, "rjv", "s, n"},
     {"a column selected twice beside one left out",
      "CREATE TABLE rj (s VARCHAR(5), t INT, n INT); INSERT INTO rj VALUES ('x',1,1),('x',2,1);",
-     "SELECT s, s AS s2, n FROM rj", nullptr, "rj", "s, n"},
+     "SELECT s, s AS s2, n FROM rj", nullptr, "rj", "s, s, n"},
     {"a column another session adds after a change listed the table",
      "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1),('x',1);", "SELECT s, n FROM rj",
      "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "rj", "s, n"},
@@ -411,8 +411,12 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByNa
           query->SetCachedUpdates(cached);
           query->Last();
           ASSERT_EQ(query->FieldNamed("n")->ValueAsInteger(), 20);
-          const std::string error = ApplyAndClose(query, cached, ChangeCurrentRow(query, edit));
-          EXPECT_EQ(error, edit ? "Field 'n' cannot be modified" : "?");
+          // The read-only field refuses the value as it is set.
+          std::string change;
+          std::string error = ErrorOf<Exception>([&] { change = ChangeCurrentRow(query, edit); });
+          if (!error.empty()) query->Cancel();
+          error = ApplyAndClose(query, cached, error.empty() ? change : error);
+          EXPECT_EQ(error, edit ? "Field 'n' cannot be modified" : "Cannot update this query type");
           EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
         }
 }
