@@ -320,10 +320,11 @@ TEST_F(MySQLRowIdentityTest, ARefusedValueBesideANullTwinLeavesEveryRowAsItWas) 
 
 // Queries whose rows are not the table's rows one to one: a table named twice
 // (its instances' columns would mix in one row condition), a column named
-// twice beside one left out (two entries of the condition, one column), a view leaving out
-// the column that tells its table's rows apart, a table another session gave
-// such a column after the query's own change (of equal rows) listed it. Their
-// first row's edit or delete is refused by name, the table as it was.
+// twice beside one left out (two entries of the condition, one column), a
+// view leaving out the column that tells its table's rows apart, a table
+// another session gave such a column after the query's own change (of equal
+// rows) listed it. Their first row's edit or delete is refused by name, the
+// table as it was.
 struct QueryCase {
   const char* name;
   // Makes table rj (and view rjv) with its rows.
