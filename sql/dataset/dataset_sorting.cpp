@@ -62,18 +62,20 @@ TSortType TZAbstractRODataset::SortTypeFromIndexFieldNames() const {
 void TZAbstractRODataset::SetSortedFields(const AnsiString& value) {
   AnsiString text = Trim(value);
   if (text == sortedFields_ && text == indexFieldNames_) return;
-  indexFieldNames_ = text;
-  sortType_ = SortTypeFromIndexFieldNames();
-  sortedFields_ = sortType_ == stIgnored ? text : WithoutDirections(text);
-  ApplySort();
+  ChangeSort([&] {
+    indexFieldNames_ = text;
+    sortType_ = SortTypeFromIndexFieldNames();
+    sortedFields_ = sortType_ == stIgnored ? text : WithoutDirections(text);
+  });
 }
 
 void TZAbstractRODataset::SetSortType(TSortType value) {
   if (value == sortType_) return;
-  sortType_ = value;
-  if (sortType_ != stIgnored) sortedFields_ = WithoutDirections(sortedFields_);
-  indexFieldNames_ = IndexFieldNames();
-  ApplySort();
+  ChangeSort([&] {
+    sortType_ = value;
+    if (sortType_ != stIgnored) sortedFields_ = WithoutDirections(sortedFields_);
+    indexFieldNames_ = IndexFieldNames();
+  });
 }
 
 AnsiString TZAbstractRODataset::IndexFieldNames() const {
@@ -83,12 +85,29 @@ AnsiString TZAbstractRODataset::IndexFieldNames() const {
 
 void TZAbstractRODataset::SetIndexFieldNames(const AnsiString& value) {
   AnsiString text = StringReplace(StringReplace(Trim(value), "[", "", rfReplaceAll), "]", "", rfReplaceAll);
-  if (text != indexFieldNames_) {
+  ChangeSort([&] {
+    if (text == indexFieldNames_) return;
     indexFieldNames_ = text;
     sortType_ = SortTypeFromIndexFieldNames();
     sortedFields_ = sortType_ == stIgnored ? text : WithoutDirections(text);
+  });
+}
+
+void TZAbstractRODataset::ChangeSort(const std::function<void()>& change) {
+  const AnsiString sorted = sortedFields_, index = indexFieldNames_;
+  const TSortType type = sortType_;
+  change();
+  try {
+    ApplySort();
+  } catch (...) {
+    // A sort that fails (a value of its fields refused by name) leaves the
+    // sort that was, rows and names alike, so that the next open is not
+    // sorted by a field its query may lack.
+    sortedFields_ = sorted;
+    indexFieldNames_ = index;
+    sortType_ = type;
+    throw;
   }
-  ApplySort();
 }
 
 // Without a sort the fetch order comes back by running the query again.
@@ -128,13 +147,18 @@ void TZAbstractRODataset::SortRowsByFields(const std::vector<TField*>& fields, c
   TZIntegerDynArray columns;
   for (TField* field : fields) columns.push_back(FieldLookupIndex(fieldLookupTable_, field));
   TZBooleanDynArray directions(ascending.begin(), ascending.end());
-  {
+  try {
     ScratchRecord buffer1(this), buffer2(this);
     SortRows(rowList_, [&](int row1, int row2) {
       ReadRecord(buffer1.get(), row1);
       ReadRecord(buffer2.get(), row2);
       return rowAccessor_->CompareBuffers(buffer1.get(), buffer2.get(), columns, directions);
     });
+  } catch (...) {
+    // A refused value stops the sort: the accessor must not keep pointing
+    // at a scratch record that is gone.
+    rowAccessor_->SetRowBuffer(savedBuffer);
+    throw;
   }
   rowAccessor_->SetRowBuffer(savedBuffer);
 }

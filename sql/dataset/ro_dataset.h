@@ -5,6 +5,7 @@
 // row accessor fills from the current result-set row.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -300,6 +301,9 @@ private:
   TSortType SortTypeFromIndexFieldNames() const;
   // After a change of the sort: refresh for no sort, else re-sort.
   void ApplySort();
+  // Makes the change of the sort's names and applies it; a failed sort
+  // restores the names it had.
+  void ChangeSort(const std::function<void()>& change);
   // Sorts the rows when a sort field is calculated: both rows of each
   // comparison are read into buffers.
   void SortRowsByFields(const std::vector<TField*>& fields, const std::vector<bool>& ascending);

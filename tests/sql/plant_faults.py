@@ -573,6 +573,23 @@ FAULTS = [
      'words[0] == "SET" && words[1] == "STATEMENT") return false;',
      'words[0] == "SET" && words[1] == "STATEMENTS") return false;',
      (["test_dataset_mysql"], "MySQLDeadEndsTest.ABooleanParameterIsStored")),
+    ("covering the table judged by the condition's entries, not its distinct columns",
+     "sql/core/dbc/generic_resolver.cpp", "static_cast<int>(compared.size()) >= tableColumns",
+     "static_cast<int>(WhereColumns.size()) >= tableColumns", ROW_IDENTITY),
+    ("rows compared as if a refused value were NULL", "sql/core/dbc/row_accessor.cpp",
+     "    if (*NullByte(buffer1, column) == kRefusedByte) RaiseRefused(buffer1, column);\n"
+     "    if (*NullByte(buffer2, column) == kRefusedByte) RaiseRefused(buffer2, column);\n", "",
+     (["test_dataset_mysql"], "MySQLRefusedRowsTest.ASort")),
+    ("a sort that failed stays set", "sql/dataset/dataset_sorting.cpp", "    sortedFields_ = sorted;\n", "",
+     (["test_dataset_mysql"], "MySQLRefusedRowsTest.ASort")),
+    ("a common table expression named like a table taken for that table", "sql/core/parsesql/statement_analyser.cpp",
+     "schema->AddQueryName(name);", "(void)name;",
+     (["test_sqlcore_parse", "test_dataset_mysql"], "StatementAnalyser|MySQLRowIdentityTest.AChangeThroughARowSource")),
+    ("a column qualified by a derived table sought in another table", "sql/core/dbc/result_set_metadata.cpp",
+     "!fieldRef->Table.empty() && !fieldRef->TableRef) return;", "!fieldRef->Table.empty() && !fieldRef->TableRef) {}",
+     (["test_dataset_mysql"], "MySQLRowIdentityTest.AChangeThroughARowSource")),
+    ("a FLOAT or \"?\" of a source named like a table checked against that table",
+     "sql/drivers/mysql/mysql_result_set.cpp", "*source.Column && !ownSource", "*source.Column", UNTRACED),
 ]
 
 

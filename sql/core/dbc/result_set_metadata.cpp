@@ -117,6 +117,9 @@ void TZAbstractResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& colu
                                              IZSelectSchema* selectSchema) {
   TZFieldRef* fieldRef = selectSchema->LinkFieldByIndexAndShortName(columnIndex, columnInfo.ColumnLabel);
   bool found = ReadColumnByRef(fieldRef, columnInfo);
+  // Qualified by a source that is no table (a derived table, a common table
+  // expression): another table's column of that name is not this one.
+  if (fieldRef && fieldRef->IsField && !fieldRef->Table.empty() && !fieldRef->TableRef) return;
   const AnsiString& name = fieldRef ? fieldRef->Field : columnInfo.ColumnLabel;
   for (int i = 0; i < selectSchema->GetTableCount() && columnInfo.ColumnName.empty() && !found; ++i)
     found = ReadColumnByName(name, selectSchema->GetTable(i), columnInfo);

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/text.h"
 #include "sql/core/parsesql/identifier_convertor.h"
 
 namespace {
@@ -87,7 +88,14 @@ void TZSelectSchema::LinkReferences(IZIdentifierConvertor* convertor) {
       for (AnsiString* name : {&f->Catalog, &f->Schema, &f->Table, &f->Field, &f->Alias}) Unquote(*convertor, *name);
     for (auto& t : TableRefs)
       for (AnsiString* name : {&t->Catalog, &t->Schema, &t->Table, &t->Alias}) Unquote(*convertor, *name);
+    for (AnsiString& name : QueryNames) Unquote(*convertor, name);
   }
+  // Compared as loosely as the server might: a source taken for a table
+  // would have its rows' changes sent to that table.
+  std::erase_if(TableRefs, [&](const auto& t) {
+    return t->Catalog.empty() && t->Schema.empty() &&
+           std::any_of(QueryNames.begin(), QueryNames.end(), [&](const AnsiString& n) { return SameText(n, t->Table); });
+  });
   std::vector<std::unique_ptr<TZFieldRef>> linked;
   for (const auto& f : FieldRefs) {
     if (f->IsField && f->Table.empty() && f->Field == "*") {

@@ -52,9 +52,14 @@ public:
   // Removes and frees the reference.
   virtual void DeleteField(TZFieldRef* fieldRef) = 0;
   virtual void AddTable(std::unique_ptr<TZTableRef> tableRef) = 0;
+  // A name the statement gives a row source of its own (a common table
+  // expression, a derived table): a table reference of that name, not
+  // qualified by a schema, is that source and no table.
+  virtual void AddQueryName(const AnsiString& name) = 0;
 
-  // Unquotes every name part with convertor (when given), then binds columns to
-  // tables and expands a bare "*" into one "*" per table.
+  // Unquotes every name part with convertor (when given), drops the table
+  // references that name the statement's own row sources, then binds columns
+  // to tables and expands a bare "*" into one "*" per table.
   virtual void LinkReferences(IZIdentifierConvertor* convertor) = 0;
 
   virtual TZTableRef* FindTableByFullName(const AnsiString& catalog, const AnsiString& schema,
@@ -78,6 +83,7 @@ public:
   void InsertField(int index, std::unique_ptr<TZFieldRef> fieldRef) override;
   void DeleteField(TZFieldRef* fieldRef) override;
   void AddTable(std::unique_ptr<TZTableRef> tableRef) override;
+  void AddQueryName(const AnsiString& name) override { QueryNames.push_back(name); }
   void LinkReferences(IZIdentifierConvertor* convertor) override;
   TZTableRef* FindTableByFullName(const AnsiString& catalog, const AnsiString& schema,
                                   const AnsiString& table) const override;
@@ -95,4 +101,5 @@ private:
 
   std::vector<std::unique_ptr<TZFieldRef>> FieldRefs;
   std::vector<std::unique_ptr<TZTableRef>> TableRefs;
+  std::vector<AnsiString> QueryNames;
 };

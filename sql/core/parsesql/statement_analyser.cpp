@@ -29,7 +29,65 @@ struct NameParts {
   void Separator(bool isAs, const AnsiString& lastPart) { ReadingName = ReadingName && lastPart.empty() && !isAs; }
 };
 
+bool IsWord(const TZToken& token, const char* word) {
+  return token.TokenType == ttWord && SameText(token.Value, word);
+}
+
+// The first token from index on that is no blank or comment (or the end).
+std::size_t NextSolid(const TZTokenList& tokens, std::size_t index) {
+  while (index < tokens.size() && IsBlankOrComment(tokens[index])) ++index;
+  return index;
+}
+
+// Just past the bracket group that opens at index (or the end).
+std::size_t PastBrackets(const TZTokenList& tokens, std::size_t index) {
+  for (int depth = 0; index < tokens.size(); ++index) {
+    if (tokens[index].Value == "(") ++depth;
+    else if (tokens[index].Value == ")" && --depth == 0) return index + 1;
+  }
+  return index;
+}
+
+// Whether a common table expression is named at index: a name after WITH,
+// RECURSIVE or ",", then perhaps its column list, then AS and a bracket.
+bool NamesCommonTable(const TZTokenList& tokens, std::size_t index, const TZToken* before) {
+  if (!before || !IsName(tokens[index])) return false;
+  if (!IsWord(*before, "WITH") && !IsWord(*before, "RECURSIVE") && before->Value != ",") return false;
+  std::size_t next = NextSolid(tokens, index + 1);
+  if (next < tokens.size() && tokens[next].Value == "(") next = NextSolid(tokens, PastBrackets(tokens, next));
+  if (next >= tokens.size() || !IsWord(tokens[next], "AS")) return false;
+  next = NextSolid(tokens, next + 1);
+  return next < tokens.size() && tokens[next].Value == "(";
+}
+
+// The index of a derived table's name when a bracketed query opens at
+// index; the end when none does (a common table expression's body, after AS,
+// is followed by the next one or the statement).
+std::size_t DerivedTableName(const TZTokenList& tokens, std::size_t index, const TZToken* before) {
+  if (tokens[index].Value != "(" || (before && IsWord(*before, "AS"))) return tokens.size();
+  const std::size_t first = NextSolid(tokens, index + 1);
+  if (first >= tokens.size() ||
+      !(IsWord(tokens[first], "SELECT") || IsWord(tokens[first], "WITH") || IsWord(tokens[first], "VALUES")))
+    return tokens.size();
+  std::size_t name = NextSolid(tokens, PastBrackets(tokens, index));
+  if (name < tokens.size() && IsWord(tokens[name], "AS")) name = NextSolid(tokens, name + 1);
+  return name < tokens.size() && IsName(tokens[name]) ? name : tokens.size();
+}
+
 }  // namespace
+
+TZStringArray StatementQueryNames(const TZTokenList& tokens) {
+  TZStringArray names;
+  const TZToken* before = nullptr;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (IsBlankOrComment(tokens[i])) continue;
+    if (NamesCommonTable(tokens, i, before)) names.push_back(tokens[i].Value);
+    const std::size_t derived = DerivedTableName(tokens, i, before);
+    if (derived < tokens.size()) names.push_back(tokens[derived].Value);
+    before = &tokens[i];
+  }
+  return names;
+}
 
 TZGenericStatementAnalyser::TZGenericStatementAnalyser()
     : TZGenericStatementAnalyser(
@@ -152,6 +210,9 @@ Ref<IZSelectSchema> TZGenericStatementAnalyser::DefineSelectSchemaFromSections(c
   Ref<TZSelectSchema> schema = MakeRef<TZSelectSchema>();
   FillFieldRefs(*schema, *selectTokens);
   FillTableRefs(*schema, *fromTokens);
+  TZTokenList tokens;
+  for (const TZStatementSection& section : sections) tokens.insert(tokens.end(), section.Tokens.begin(), section.Tokens.end());
+  for (const AnsiString& name : StatementQueryNames(tokens)) schema->AddQueryName(name);
   return schema;
 }
 

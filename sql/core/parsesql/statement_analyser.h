@@ -25,6 +25,16 @@ public:
 
 using TZStatementSections = std::vector<TZStatementSection>;
 
+using TZStringArray = std::vector<AnsiString>;
+
+// The names a statement gives its own row sources, at any depth: common table
+// expressions ("WITH name [(columns)] AS (...)") and derived tables
+// ("(SELECT ...) [AS] name"), as written (quotes kept). A server reports such
+// a name as a result column's table, though no table of that name holds the
+// row, even where one exists. A few words after a bracket that are no alias
+// may be listed too; taking them for a name only makes a column less trusted.
+TZStringArray StatementQueryNames(const TZTokenList& tokens);
+
 class IZStatementAnalyser : public virtual IZInterface {
 public:
   // With cleanup, comments and the end token are dropped and whitespace runs
@@ -37,8 +47,6 @@ public:
   virtual Ref<IZSelectSchema> DefineSelectSchemaFromSections(const TZStatementSections& sections) = 0;
   virtual Ref<IZSelectSchema> DefineSelectSchemaFromQuery(IZTokenizer* tokenizer, const AnsiString& sql) = 0;
 };
-
-using TZStringArray = std::vector<AnsiString>;
 
 class TZGenericStatementAnalyser : public TZAbstractObject, public virtual IZStatementAnalyser {
 public:

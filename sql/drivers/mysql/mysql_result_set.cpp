@@ -19,6 +19,8 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/catalogue_query.h"
 #include "sql/core/dbc/column_text.h"
+#include "sql/core/dbc/identifier_convertor.h"
+#include "sql/core/parsesql/statement_analyser.h"
 #include "sql/drivers/mysql/mysql_connection.h"
 #include "sql/drivers/mysql/mysql_result_text.h"
 #include "sql/core/messages.h"
@@ -162,6 +164,13 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
         utf8_ = session->IsUtf8Session();
         utf8Results_ = !utf8_;
       }
+      // Only a bracket opens a row source of the statement's own.
+      if (sql.find('(') != AnsiString::npos) {
+        TZDefaultIdentifierConvertor names(databaseMetadata);
+        const TZTokenList tokens = connection->GetTokenizer()->TokenizeBufferToList(
+            sql, toSkipComments | toSkipEOF | toUnifyWhitespaces);
+        for (const AnsiString& name : StatementQueryNames(tokens)) queryNames_.push_back(names.Unquote(name));
+      }
     }
   // What a SHOW statement lists are names and descriptions, not values:
   // a character the code page lacks reads there as "?", as the server
@@ -233,11 +242,17 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
                  plainDriver_->GetFieldDecimals(field) >= kNotFixedDecimals;
   const IZMySQLPlainDriver::TZFieldOrigin source = plainDriver_->GetFieldOrigin(field);
   if (origin.Float || (text && (utf8_ || utf8Results_) && !describing_)) {
-    if (*source.Table && *source.Column) {
+    // A column of the statement's own row source is named by the source,
+    // whose values no statement can read again, even where a table shares
+    // its name.
+    const AnsiString table = ResultName(source.Table);
+    const bool ownSource = std::any_of(queryNames_.begin(), queryNames_.end(),
+                                       [&](const AnsiString& name) { return SameText(name, table); });
+    if (!table.empty() && *source.Column && !ownSource) {
       // A streamed result keeps the session busy: it cannot be asked then.
       origin.State = useResult_ ? TZValueOrigin::TState::Streamed : TZValueOrigin::TState::Unknown;
       origin.Database = ResultName(source.Database);
-      origin.Table = ResultName(source.Table);
+      origin.Table = table;
       origin.Column = ResultName(source.Column);
     } else {
       origin.State = TZValueOrigin::TState::Untraced;

@@ -177,6 +177,10 @@ private:
   // The server sends texts in UTF-8 to a session in the ANSI code page.
   bool utf8Results_ = false;
   bool describing_ = false;  // a SHOW statement's list: what the page lacks reads as "?"
+  // The statement's common table expressions and derived tables, unquoted:
+  // the server names one as the table of its columns, and a table of the
+  // same name may exist, holding other rows.
+  std::vector<AnsiString> queryNames_;
   std::vector<bool> convertText_;       // per column: a text to convert
   std::vector<AnsiString> converted_;  // per column: its converted text in this row
 

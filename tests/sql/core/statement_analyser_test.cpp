@@ -108,6 +108,34 @@ TEST_F(StatementAnalyser, MoreSelectShapes) {
   }
 }
 
+// Common table expressions and derived tables are named like tables, and
+// the server names them as their columns' table; linked, a reference of such
+// a name is no table (unless a schema qualifies it), so nothing binds to it.
+TEST_F(StatementAnalyser, TheStatementsOwnRowSourcesAreNoTablesOnceLinked) {
+  struct {
+    const char* sql;
+    Strings names;
+    Strings tables;  // once linked
+  } cases[] = {
+      {"WITH t AS (SELECT a FROM u) SELECT a FROM t", {"t"}, {}},
+      {"with recursive T (a) as (select 1) select t.a from t", {"T"}, {}},
+      {"WITH c1 AS (SELECT 1 a), c2 AS (SELECT a FROM c1) SELECT a FROM c2 JOIN u ON 1", {"c1", "c2"}, {"..u"}},
+      {"SELECT a FROM (SELECT a FROM u) t", {"t"}, {}},
+      {"SELECT a FROM (VALUES (1)) AS t JOIN v ON 1", {"t"}, {"..v"}},
+      {"SELECT a FROM x.t, (WITH c AS (SELECT 1 a) SELECT a FROM c) AS t", {"t", "c"}, {".x.t"}},
+      {"SELECT a FROM t WHERE b IN (SELECT b FROM u)", {}, {"..t"}},
+      {"SELECT CAST(a AS CHAR) AS t, (a) AS u FROM t, u", {}, {"..t", "..u"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(StatementQueryNames(analyser->TokenizeQuery(tokenizer.get(), c.sql, true)), c.names);
+    Ref<IZSelectSchema> schema = Schema(c.sql);
+    ASSERT_TRUE(schema);
+    schema->LinkReferences(nullptr);
+    EXPECT_EQ(Tables(*schema), c.tables);
+  }
+}
+
 TEST_F(StatementAnalyser, StarExpandsToOneReferencePerTableWhenLinked) {
   Ref<IZSelectSchema> schema = Schema("SELECT * FROM t1, t2");
   ASSERT_TRUE(schema);

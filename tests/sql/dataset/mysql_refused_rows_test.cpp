@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/format.h"
+#include "platform/rtl/text.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 #include "tests/sql/dataset/row_lines.h"
@@ -175,6 +176,38 @@ TEST_P(MySQLRefusedRowsTest, AFilterReadingTheRefusedValueIsSwitchedOffWithEvery
       EXPECT_FALSE(query->Filtered());
       EXPECT_EQ(Column(query, "id"), all);
       EXPECT_EQ(query->RecordTotal(), 5);
+    }
+}
+
+// A sort over the refused value raises its refusal and leaves the sort as it
+// was: its fields and direction, the order of the records, and the next open
+// of a query without the refused field, sorted as before. Set by either
+// property, on a live dataset and a read-only one.
+TEST_P(MySQLRefusedRowsTest, ASortOverTheRefusedValueLeavesTheSortAsItWas) {
+  const RefusalCase& c = kRefusals[0];
+  MakeTable(c);
+  const std::vector<AnsiString> descending{"5", "4", "3", "2", "1"};
+  for (const bool readOnly : {false, true})
+    for (const bool byIndexNames : {false, true}) {
+      SCOPED_TRACE(Format("read-only %d, by index names %d", {int(readOnly), int(byIndexNames)}));
+      query->Close();
+      query->SetSortedFields("");
+      query->SetReadOnly(readOnly);
+      Open(Format("SELECT id, v, o FROM %s ORDER BY id", {kTable}));
+      query->SetSortedFields("o Desc");
+      ASSERT_EQ(Column(query, "id"), descending);
+      // The driver's own result reads a date as a moment.
+      const AnsiString error = ErrorOf<Exception>([&] {
+        if (byIndexNames) query->SetIndexFieldNames("v Asc;o Desc");
+        else query->SetSortedFields("v");
+      });
+      EXPECT_EQ(error, readOnly ? StringReplace(c.message, "a date", "a moment", rfReplaceAll) : AnsiString(c.message));
+      EXPECT_EQ(query->SortedFields(), "o");
+      EXPECT_EQ(query->SortType(), stDescending);
+      EXPECT_EQ(Column(query, "id"), descending);
+      query->Close();
+      Open(Format("SELECT id, o FROM %s", {kTable}));
+      EXPECT_EQ(Column(query, "id"), descending);
     }
 }
 

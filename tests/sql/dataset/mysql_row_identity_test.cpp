@@ -370,10 +370,12 @@ TEST_F(MySQLRowIdentityTest, APostOfValuesItsRowHoldsReachesItWhereOnlyChangedRo
 }
 
 // Queries whose rows are not the table's rows one to one: a table named twice
-// (its instances' columns would mix in one row condition), a view leaving out
-// the column that tells its table's rows apart, a table another session gave
-// such a column after the query's own change (of equal rows) listed it. Their
-// first row's edit or delete is refused by name, the table as it was.
+// (its instances' columns would mix in one row condition), a column named
+// twice beside one left out (two entries of the condition, one column), a
+// view leaving out the column that tells its table's rows apart, a table
+// another session gave such a column after the query's own change (of equal
+// rows) listed it. Their first row's edit or delete is refused by name, the
+// table as it was.
 struct QueryCase {
   const char* name;
   // Makes table rj (and view rjv) with its rows.
@@ -399,6 +401,9 @@ const QueryCase kQueryCases[] = {
      "CREATE TABLE rj (s VARCHAR(5), n INT, h INT); INSERT INTO rj VALUES ('x',1,1),('x',1,2);"
      " CREATE VIEW rjv AS SELECT s, n FROM rj;",
      "SELECT s, n FROM rjv", nullptr, "rjv", "s, n"},
+    {"a column selected twice beside one left out",
+     "CREATE TABLE rj (s VARCHAR(5), t INT, n INT); INSERT INTO rj VALUES ('x',1,1),('x',2,1);",
+     "SELECT s, s AS s2, n FROM rj", nullptr, "rj", "s, s, n"},
     {"a column another session adds after a change listed the table",
      "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1),('x',1);", "SELECT s, n FROM rj",
      "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "rj", "s, n"},
@@ -427,6 +432,44 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneI
           const std::string table = "kalmir." + std::string(c.table);
           EXPECT_EQ(error, c.compared ? Format(SZRowNotSingle, {2, table, c.compared}) : Format(SZTableRepeated, {table}));
           EXPECT_EQ(Sorted(Lines(client.Run("SELECT * FROM rj;"))), before);
+        }
+}
+
+// A common table expression or a derived table shows rows of another table
+// (rq) under its own name, which the server gives as its columns' table;
+// a real table of that name (rj) is not where the rows are. An edit or delete
+// of its last row is refused by name, live and cached, and no table changes.
+TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByName) {
+  const char* const kSelects[] = {
+      "WITH rj AS (SELECT id, n FROM rq) SELECT id, n FROM rj ORDER BY id",
+      "WITH `rj` (id, n) AS (SELECT id, n FROM rq) SELECT rj.id, rj.n FROM rj ORDER BY id",
+      "WITH rs AS (SELECT id, n FROM rq) SELECT id, n FROM rs ORDER BY id",
+      "SELECT id, n FROM (SELECT id, n FROM rq) AS rj ORDER BY id",
+      "SELECT id, n FROM (SELECT id, n FROM rq) rj ORDER BY id",
+      "SELECT d.id, d.n FROM (SELECT id, n FROM rq) d JOIN rj ON rj.id = d.id ORDER BY d.id",
+  };
+  client.Run("DROP TABLE IF EXISTS rj, rq; CREATE TABLE rj (id INT PRIMARY KEY, n INT);"
+             " CREATE TABLE rq (id INT PRIMARY KEY, n INT); INSERT INTO rj VALUES (1,1),(2,2);"
+             " INSERT INTO rq VALUES (1,10),(2,20);");
+  const std::string rows = "SELECT 'rj', id, n FROM rj UNION ALL SELECT 'rq', id, n FROM rq;";
+  const std::vector<std::string> before = Sorted(Lines(client.Run(rows)));
+  for (const char* select : kSelects)
+    for (TZUpdateMode update : {umUpdateChanged, umUpdateAll})
+      for (bool cached : {false, true})
+        for (bool edit : {true, false}) {
+          SCOPED_TRACE(Format("%s: update %d, cached %d, %s", {select, int(update), int(cached), edit ? "edit" : "delete"}));
+          query->SetUpdateMode(update);
+          Open(select);
+          query->SetCachedUpdates(cached);
+          query->Last();
+          ASSERT_EQ(query->FieldNamed("n")->ValueAsInteger(), 20);
+          // The read-only field refuses the value as it is set.
+          std::string change;
+          std::string error = ErrorOf<Exception>([&] { change = ChangeCurrentRow(query, edit); });
+          if (!error.empty()) query->Cancel();
+          error = ApplyAndClose(query, cached, error.empty() ? change : error);
+          EXPECT_EQ(error, edit ? "Field 'n' cannot be modified" : "Cannot update this query type");
+          EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
         }
 }
 

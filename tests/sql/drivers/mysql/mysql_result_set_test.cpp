@@ -651,9 +651,9 @@ TEST(MySQLResultSet, AQuestionMarkSentForBytesWithNoCharacterIsRefusedByName) {
 // a text holding one is refused by name on every getter; one without "?",
 // and a real "?" of a table's column in a stored result, read as sent.
 TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
-  ClientLine(u8"DROP TABLE IF EXISTS rs_traced; CREATE TABLE rs_traced (k INT, t TEXT CHARACTER SET cp1250,"
+  ClientLine(u8"DROP TABLE IF EXISTS rs_traced, rs_exact; CREATE TABLE rs_traced (k INT, t TEXT CHARACTER SET cp1250,"
              u8" u VARCHAR(9) CHARACTER SET utf8mb4); INSERT INTO rs_traced VALUES (1, _cp1250 X'7881', 'y?'),"
-             u8" (2, 'ab', 'cd')");
+             u8" (2, 'ab', 'cd'); CREATE TABLE rs_exact (k INT, t TEXT CHARACTER SET cp1250)");
   // What the server would pass for "x?" is other bytes.
   ASSERT_EQ(ClientLine(u8"SELECT HEX(t) FROM rs_traced WHERE k = 1"), "7881");
   const AnsiString untraced = " cannot be read exactly: the server sends \"?\" also for bytes with no character"
@@ -670,6 +670,10 @@ TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
       {"SELECT LOWER(t) AS v FROM rs_traced WHERE k = 1", false, nullptr, untraced},
       {"SELECT v FROM (SELECT t AS v, k FROM rs_traced) d WHERE k = 1", false, nullptr, untraced},
       {"WITH c AS (SELECT t AS v, k FROM rs_traced) SELECT v FROM c WHERE k = 1", false, nullptr, untraced},
+      // Named like a table whose column t holds nothing sent alike.
+      {"SELECT t AS v FROM (SELECT t, k FROM rs_traced) rs_exact WHERE k = 1", false, nullptr, untraced},
+      {"WITH `rs_exact` AS (SELECT t, k FROM rs_traced) SELECT t AS v FROM rs_exact WHERE k = 1", false, nullptr,
+       untraced},
       {"SELECT t AS v FROM rs_traced WHERE k = 1", true, nullptr, streamed},
       {"SELECT CONCAT(t, '') AS v FROM rs_traced WHERE k = 2", false, "ab", ""},
       {"SELECT t AS v FROM rs_traced WHERE k = 2", true, "ab", ""},
@@ -693,7 +697,7 @@ TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
         EXPECT_NE(message.find(c.refusal), AnsiString::npos) << message;
       }
     }
-  ClientLine(u8"DROP TABLE rs_traced");
+  ClientLine(u8"DROP TABLE rs_traced, rs_exact");
 }
 
 // The server sends a FLOAT rounded to six digits. A value those digits give
@@ -736,8 +740,11 @@ TEST(MySQLResultSet, AFloatTheServerSendsRoundedIsRefusedByName) {
     }
   }
   // Where the server cannot be asked about the column, no FLOAT is read.
+  // A source named like rs_float, whose 0.1 reads, is not rs_float.
   for (const char* sql : {"SELECT f FROM (SELECT f, k FROM rs_float) d WHERE k = 1",
-                          "SELECT MAX(f) FROM rs_float WHERE k = 1"}) {
+                          "SELECT MAX(f) FROM rs_float WHERE k = 1",
+                          "SELECT f FROM (SELECT f, k FROM rs_float) AS rs_float WHERE k = 1",
+                          "WITH rs_float AS (SELECT f, k FROM kalmir.rs_float) SELECT f FROM rs_float WHERE k = 1"}) {
     SCOPED_TRACE(sql);
     Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(sql);
     ASSERT_TRUE(rows->Next());
