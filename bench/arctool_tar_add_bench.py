@@ -14,13 +14,7 @@ import tar_bench_support as support  # noqa: E402
 
 
 def main():
-    arctool = os.path.join(os.path.abspath(sys.argv[1]), "tools", "arctool", "arctool")
-    members = int(sys.argv[2]) if len(sys.argv) > 2 else 50000
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    cpu = sys.argv[4] if len(sys.argv) > 4 else "7"
-    programs = {"arctool": arctool, "tar": "tar"}
-    if len(sys.argv) > 5:
-        programs["before"] = os.path.join(os.path.abspath(sys.argv[5]), "tools", "arctool", "arctool")
+    members, rounds, cpu, programs = support.arguments(sys.argv)
     root = support.temporary_root()
     try:
         src = support.make_tree(root, members)

@@ -75,6 +75,21 @@ def run(cases, prepare, members, rounds, cpu, cwd):
         print(f"  {key[0] + ', ' + key[1]:26} {total:8d} {total / members:5.1f}  {top}")
 
 
+def arguments(argv):
+    """BUILD [MEMBERS] [ROUNDS] [CPU] [BEFORE_BUILD]: the member count, the
+    rounds, the core, and the programs to run by name (arctool, tar, and the
+    arctool of the build before a change when given)."""
+    def arctool(build):
+        return os.path.join(os.path.abspath(build), "tools", "arctool", "arctool")
+    members = int(argv[2]) if len(argv) > 2 else 50000
+    rounds = int(argv[3]) if len(argv) > 3 else 5
+    cpu = argv[4] if len(argv) > 4 else "7"
+    programs = {"arctool": arctool(argv[1]), "tar": "tar"}
+    if len(argv) > 5:
+        programs["before"] = arctool(argv[5])
+    return members, rounds, cpu, programs
+
+
 def temporary_root():
     return tempfile.mkdtemp(prefix="vx-tar-bench.")
 

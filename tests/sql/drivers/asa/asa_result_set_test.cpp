@@ -187,6 +187,14 @@ TEST_F(ASAResultSet, ACachedBlobIsReadAtOnce) {
   EXPECT_EQ(blob->Clone()->GetString(), "note 1");
 }
 
+// A read-only result of the query, from the native cursor or the cache.
+Ref<IZResultSet> ReadOnlyRows(TZASAConnection* connection, TZResultSetType type, const std::string& sql) {
+  Ref<IZStatement> statement = connection->NewStatement(nullptr);
+  statement->SetResultSetConcurrency(rcReadOnly);
+  statement->SetResultSetType(type);
+  return statement->ExecuteQuery(sql);
+}
+
 }  // namespace
 
 // Unsigned columns read in full, natively and cached: each as a type that
@@ -201,10 +209,7 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
   Ref<TZASAConnection> connection = Connection(database);
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
     SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
-    Ref<IZStatement> statement = connection->NewStatement(nullptr);
-    statement->SetResultSetConcurrency(rcReadOnly);
-    statement->SetResultSetType(type);
-    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, i, b FROM u");
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT s, i, b FROM u");
     Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
     EXPECT_EQ(metadata->GetColumnType(1), stInteger);
     EXPECT_EQ(metadata->GetColumnType(2), stLong);
@@ -286,10 +291,7 @@ TEST(ASADecimalText, GetBigDecimalGivesADecimalExactlyOrRefusesItByName) {
   Ref<TZASAConnection> connection = Connection(database);
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
     SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
-    Ref<IZStatement> statement = connection->NewStatement(nullptr);
-    statement->SetResultSetConcurrency(rcReadOnly);
-    statement->SetResultSetType(type);
-    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT x, y FROM w");
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT x, y FROM w");
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(rows->GetBigDecimal(2), std::strtold("-12345678901234.5678", nullptr));
     try {
