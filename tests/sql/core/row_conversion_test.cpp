@@ -213,7 +213,7 @@ const ConversionCase kCases[] = {
     {"date into timestamp keeps whole days", stTimestamp, 0, Date(36526.5), kTimestamp, "36526"},
     {"SQL date text as date", stString, 20, Text("2000-01-01 18:00:00"), kDate, "36526"},
     {"text that is no moment is no day 0", stString, 20, Text("1.5"), kDate,
-     "The value '1.5' of column  is not a date or time that a field can hold"},
+     "The value '1.5' of column  is not a date that a field can hold"},
     {"SQL date text as time", stString, 20, Text("2000-01-01 18:00:00"), kTime, "0.75"},
     {"timestamp into text", stString, 20, Stamp(36526.5), kString, "2000-01-01 12:00:00"},
     {"text into timestamp", stTimestamp, 0, Text("2000-01-01 06:00:00"), kTimestamp, "36526.25"},
