@@ -822,7 +822,7 @@ TEST(IniFileClosedFolder, TwoWritersInAFolderTheyCannotListLoseNothing) {
   EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
 }
 
-// A writer killed at 30 moments of its writes: the file is whole each time
+// A writer killed at 30 moments or more of its writes: the file is whole each time
 // (every key it had, each value the old or the new one), and the next write
 // leaves no temporary copy beside it (which would hold the password).
 TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNextWrite) {
@@ -831,7 +831,9 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
   std::ofstream(name, std::ios::binary) << kSettings;
   const std::string longValue(100000, 'x');  // a write long enough to be caught in
   int killedMidWrite = 0;
-  for (int round = 0; round < 30; ++round) {
+  // On a slow machine a copy's short life may escape 30 rounds: more rounds
+  // follow until a kill has come while one was written (at most 90).
+  for (int round = 0; round < 30 || (killedMidWrite == 0 && round < 90); ++round) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t writer = Start([&] {
