@@ -58,7 +58,7 @@ void TZRowAccessor::StoreFloat(int columnIndex, long double value) {
   if (type >= stByte && type <= stLong) {
     // A whole-number column never drops a fraction: 7.99 is no 7.
     if (std::isfinite(value) && value != std::trunc(value))
-      throw EZSQLException(Format(SZTextIsNot, {FloatToSqlStr(value), AnsiString("a whole number")}));
+      RaiseNotHeld(columnIndex, FloatToSqlStr(value), "a whole number");
     return StoreInteger(columnIndex, TruncToInt64(value));
   }
   if (type == stString || type == stUnicodeString) return StoreText(columnIndex, FloatToSqlStr(value));
