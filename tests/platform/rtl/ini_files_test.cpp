@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -10,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -822,45 +828,76 @@ TEST(IniFileClosedFolder, TwoWritersInAFolderTheyCannotListLoseNothing) {
   EXPECT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne");
 }
 
-// A writer killed at 30 moments or more of its writes: the file is whole each time
+namespace {
+
+void StopSelf(int) { ::raise(SIGSTOP); }
+
+// From now on every rename this process makes stops it (SIGSTOP) instead: a
+// writer so stopped has named its copy beside the file and not yet put it in
+// the file's place, the one moment at which a kill leaves a copy behind.
+bool StopAtRenames() {
+  struct sigaction action {};
+  action.sa_handler = StopSelf;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+  };
+  const sock_fprog program{std::size(filter), filter};
+  return ::sigaction(SIGSYS, &action, nullptr) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A writer killed at 30 moments of its writes: the file is whole each time
 // (every key it had, each value the old or the new one), and the next write
-// leaves no temporary copy beside it (which would hold the password).
+// leaves no temporary copy beside it (which would hold the password). Every
+// other round the writer is stopped at its rename, with its copy named, and
+// killed there; the rounds between kill it at a moment that differs each time.
 TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNextWrite) {
   TempFolder tmp;
   const std::string name = tmp.name() + "/vorbex05.ini";
   std::ofstream(name, std::ios::binary) << kSettings;
   const std::string longValue(100000, 'x');  // a write long enough to be caught in
-  int killedMidWrite = 0;
-  // On a slow machine a copy's short life may escape 30 rounds: more rounds
-  // follow until a kill has come while one was written (at most 90).
-  for (int round = 0; round < 30 || (killedMidWrite == 0 && round < 90); ++round) {
+  for (int round = 0; round < 30; ++round) {
+    const bool atRename = round % 2 == 0;
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t writer = Start([&] {
       TIniFile own(name);
+      const auto write = [&](int i) { own.WriteString("TForm1", "label3_Text", i % 2 ? longValue : "/srv/zalohy"); };
+      int i = 0;
+      if (atRename) {
+        // A few whole writes first, so that the stopped one is the long value's or the short one's by turns.
+        for (; i < round / 2 % 3; ++i) write(i);
+        if (!StopAtRenames()) return 2;
+      }
       if (::write(ready[1], "x", 1) != 1) return 1;
-      for (int i = 0;; ++i) own.WriteString("TForm1", "label3_Text", i % 2 ? longValue : "/srv/zalohy");
+      for (; !atRename || i < 1000; ++i) write(i);
+      return 2;  // never stopped at a rename
     });
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    // Once the writer is under way (its long value written): every other
-    // round the moment its copy is seen (it has a name only between being
-    // written and being renamed; a round that misses it for 2 s takes that
-    // moment), else a moment that differs each round.
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << round;
     const auto writing = [&] { return ::waitpid(writer, nullptr, WNOHANG) == 0; };
-    while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
-    if (round % 2)
+    if (atRename) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(writer, &status, WUNTRACED), writer);
+      ASSERT_TRUE(WIFSTOPPED(status)) << "round " << round << ": the writer ended with " << status;
+      ASSERT_TRUE(std::filesystem::exists(name + ".~new")) << round;
+    } else {
+      // Once the long value has been written, a moment that differs each round.
+      while (writing() && std::filesystem::file_size(name) < longValue.size()) ::usleep(100);
       ::usleep(useconds_t(round * 397 % 5000));
-    else
-      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-           writing() && !std::filesystem::exists(name + ".~new") && std::chrono::steady_clock::now() < until;) {
-      }
-    ASSERT_TRUE(writing()) << "the writer ended by itself";
+      ASSERT_TRUE(writing()) << "the writer ended by itself";
+    }
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    killedMidWrite += std::filesystem::exists(name + ".~new");
     TIniFile ini(name);
     ASSERT_EQ(ini.ReadString("LogOn", "Password", ""), "tajne") << round;
     ASSERT_EQ(ini.ReadString("TForm1", "suiInputDialog1_ValueText", ""), "tmp_*") << round;
@@ -870,7 +907,6 @@ TEST(IniFileKilled, AWriterKilledMidWriteLeavesTheFileWholeAndNoCopyAfterTheNext
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1)
         << round;
   }
-  EXPECT_GT(killedMidWrite, 0);  // some kills did come while a copy was being written
 }
 
 namespace {
