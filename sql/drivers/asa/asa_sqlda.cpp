@@ -469,10 +469,14 @@ long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {
 bool TZASASQLDA::GetBoolean(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return false;
-  switch (BaseType(var.sqltype)) {
-    case DT_VARCHAR: return StrToInt(VarText(var)) == 1;
-    default: return ReadInteger(index, var) != 0;
-  }
+  if (BaseType(var.sqltype) != DT_VARCHAR) return ReadInteger(index, var) != 0;
+  // A text, a decimal's digits too, is a flag when it is 0 or 1 ("1.00"), as
+  // in the cached rows: 2 would be written back as 1, and 0.5 is none.
+  const AnsiString text = VarText(var);
+  long long number = 0;
+  if (!TryColumnWholeNumber(text.data(), text.size(), number) || (number != 0 && number != 1))
+    RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a Boolean");
+  return number != 0;
 }
 
 std::int8_t TZASASQLDA::GetByte(int index) {

@@ -198,7 +198,12 @@ std::int64_t TZOracleResultSet::GetColumnAsInteger(int columnIndex) {
     case SQLT_INT:
       return variable->Length == 8 ? ReadBuffer<std::int64_t>(*variable) : ReadBuffer<std::int32_t>(*variable);
     case SQLT_FLT:
+      // A NUMBER(5,2) holding 12.5 is no 12: its fraction is refused, never cut.
       value = ReadBuffer<double>(*variable);
+      if (std::trunc(value) != value) {
+        const AnsiString text = FloatToSqlStr(value);
+        RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a whole number");
+      }
       break;
     default: {
       // A text, such as a NUMBER of more digits than a double keeps, is read
@@ -211,7 +216,6 @@ std::int64_t TZOracleResultSet::GetColumnAsInteger(int columnIndex) {
       return whole;
     }
   }
-  value = std::trunc(value);
   if (!(value >= -9.2233720368547758e18L && value < 9.2233720368547758e18L)) throw ERangeError(SRangeError);
   return static_cast<std::int64_t>(value);
 }
@@ -266,8 +270,18 @@ AnsiString TZOracleResultSet::GetString(int columnIndex) {
 
 bool TZOracleResultSet::GetBoolean(int columnIndex) {
   CheckColumnConversion(columnIndex, stBoolean);
-  AnsiString text = GetColumnAsString(columnIndex);
-  return StrToIntDef(text, 0) != 0 || StrToBoolEx(text);
+  const TZSQLVar* variable = GetColumnVar(columnIndex);
+  if (!variable) return false;
+  // A number is a flag when it is whole (0.5 is none); a text when it is a
+  // flag's word, 0 or 1, as in the cached rows: 2 would be written back as 1.
+  if (variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT) return GetColumnAsInteger(columnIndex) != 0;
+  const AnsiString text = GetColumnAsString(columnIndex);
+  bool value = false;
+  long long number = 0;
+  if (!TryColumnFlag(text.data(), text.size(), value) ||
+      (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))
+    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a Boolean");
+  return value;
 }
 
 std::int8_t TZOracleResultSet::GetByte(int columnIndex) {

@@ -16,6 +16,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -107,6 +108,17 @@ void TZPostgreSQLResultSet::FitStringPrecisions() {
     if (column.ColumnType != stString && column.ColumnType != stUnicodeString) continue;
     for (int row = 0; row < LastRowNo; ++row)
       column.Precision = std::max(column.Precision, plainDriver_->PQgetlength(queryHandle_.get(), row, i));
+  }
+}
+
+void TZPostgreSQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
+  for (int i = 1; i <= columns.Count(); ++i) {
+    try {
+      CopyResultSetColumn(*this, i, dest, i, columns[i - 1].ColumnType);
+    } catch (const EZSQLException& refusal) {
+      dest.MarkRefused(i);
+      refusals.Add(dest.RowBuffer()->Index, i, refusal.Message());
+    }
   }
 }
 

@@ -8,6 +8,9 @@
 #include "sql/core/dbc/abstract_result_set.h"
 #include "sql/drivers/postgresql/postgresql_connection.h"
 
+class TZRowAccessor;
+class TZRowRefusals;
+
 class TZPostgreSQLResultSet : public TZAbstractResultSet {
 public:
   // Takes over result (cleared on Close, or at once when opening fails)
@@ -47,6 +50,10 @@ public:
   // Raises a string column's precision to its longest value, so a cache of
   // the rows keeps every value whole.
   void FitStringPrecisions();
+  // Copies the current row into a cache's fresh row. A value its column
+  // cannot hold (the largest money amounts as a double) is refused in its
+  // row only, again each time it is read: the other values and rows read.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
 
 private:
   // The value of the current row (null for NULL), setting LastWasNull.

@@ -1088,5 +1088,30 @@ FAULTS += [
      "  ExecuteControl(\"SET TimeZone = 'UTC'\");\n", "", PG_EDGES),
 ]
 
+# Values the drivers still changed in silence beside the mended ones: an
+# Oracle number's fraction, flags that are neither 0 nor 1, and the largest
+# PostgreSQL money amounts in a cached result.
+ASA_FLAGS = (["test_asa"], "ASASQLDA.GettersConvert|ASADecimalText")
+FAULTS += [
+    ("open values: Oracle whole-number getters cut a number's fraction", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      if (std::trunc(value) != value) {", "      value = std::trunc(value);\n      if (false) {",
+     ORACLE_GETTERS),
+    ("open values: Oracle reads a number's fraction as a flag", "sql/drivers/oracle/oracle_result_set.cpp",
+     "  if (variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT) return GetColumnAsInteger(columnIndex) != 0;",
+     "  if (variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT) return GetColumnAsDouble(columnIndex) != 0;",
+     ORACLE_GETTERS),
+    ("open values: Oracle reads the text 2 as a flag", "sql/drivers/oracle/oracle_result_set.cpp",
+     "(TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))", "false)",
+     ORACLE_GETTERS),
+    ("open values: ASA reads the text 2 as a flag", "sql/drivers/asa/asa_sqlda.cpp",
+     "(number != 0 && number != 1))", "false)", ASA_FLAGS),
+    ("open values: ASA describes a decimal's precision as its scale", "sql/drivers/asa/asa_sqlda.cpp",
+     "declared.sqlLen >> 8 : 0;", "declared.sqlLen & 0xFF : 0;", ASA_FLAGS),
+    ("open values: a PostgreSQL money amount a double cannot keep fails the cached result's Next",
+     "sql/drivers/postgresql/postgresql_statement.cpp",
+     "MakeRef<TZNativeCachedResultSet<TZPostgreSQLResultSet>>(nativeResultSet, sql, resolver);",
+     "MakeRef<TZCachedResultSet>(nativeResultSet, sql, resolver);", PG_EDGES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

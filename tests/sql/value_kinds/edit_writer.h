@@ -92,7 +92,10 @@ private:
           if (cached) cached->CancelRowUpdates();
           if (query) query->Cancel();
           EXPECT_FALSE(e.Message().empty());
-          if (!v.text || peer_.Writable(column, *v.text)) ADD_FAILURE() << "refused: " << e.Message();
+          // A row whose value the session cannot hold may refuse the edit by
+          // name: a result keeps such a row, with that value refused.
+          const bool oldHeld = peer_.Holds(column, column.values[(i + 1) % count]);
+          if ((!v.text || peer_.Writable(column, *v.text)) && oldHeld) ADD_FAILURE() << "refused: " << e.Message();
         }
         if (query) query->Next();
       }

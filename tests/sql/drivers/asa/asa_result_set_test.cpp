@@ -302,3 +302,45 @@ TEST(ASADecimalText, GetBigDecimalGivesADecimalExactlyOrRefusesItByName) {
     }
   }
 }
+
+// A decimal is described by its declared precision and scale on both result
+// kinds: the scale always, the precision as the width of the text a wide one
+// is read as. As a flag, a decimal read as text is 0 or 1; any other, and a
+// fraction, is refused by name.
+TEST(ASADecimalText, DescribedByItsDeclaredTypeAndAFlagOnlyWhenWhole) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE d (a NUMERIC(10,2), b NUMERIC(18,0), c NUMERIC(30,5), e NUMERIC(16,4), f NUMERIC);"
+      "INSERT INTO d VALUES (1, 2, 1, 0, 2);"
+      "INSERT INTO d VALUES (0.5, 2, 2.5, 0.0001, -0.5);");
+  Ref<TZASAConnection> connection = Connection(database);
+  const struct {
+    TZSQLType type;
+    int precision, scale;
+    const char* flags;  // per row: 1 true, 0 false, ! refused
+  } columns[] = {{stDouble, 0, 2, "1!"}, {stLong, 0, 0, "11"}, {stString, 33, 5, "1!"},
+                 {stString, 19, 4, "0!"}, {stString, 33, 6, "!!"}};
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT a, b, c, e, f FROM d");
+    Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
+    for (int i = 1; i <= 5; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(metadata->GetColumnType(i), columns[i - 1].type);
+      EXPECT_EQ(metadata->GetPrecision(i), columns[i - 1].precision);
+      EXPECT_EQ(metadata->GetScale(i), columns[i - 1].scale);
+    }
+    for (int row = 0; row < 2; ++row) {
+      ASSERT_TRUE(rows->Next());
+      for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(std::string(rows->GetString(i)));
+        const char expected = columns[i - 1].flags[row];
+        try {
+          EXPECT_EQ(rows->GetBoolean(i) ? '1' : '0', expected);
+        } catch (const EZSQLException& error) {
+          EXPECT_EQ(expected, '!') << error.what();
+          EXPECT_NE(std::string(error.what()).find(std::string(rows->GetString(i))), std::string::npos) << error.what();
+        }
+      }
+    }
+  }
+}

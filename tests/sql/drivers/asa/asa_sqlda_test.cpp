@@ -222,13 +222,18 @@ TEST(ASASQLDA, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
 
 TEST(ASASQLDA, GettersConvert) {
   Area area(1);
-  const std::pair<const char*, int> booleans[] = {{"1", 1}, {"2", 0}, {"0", 0}, {"yes", -1}};
+  // A text is a flag only when it is 0 or 1: any other is refused by name.
+  area.Var(0).sqlname = {2, "b"};
+  const std::pair<const char*, int> booleans[] = {{"1", 1}, {"0", 0}, {"2", -1}, {"-1", -1}, {"0.5", -1}, {"yes", -1}};
   for (const auto& [text, expected] : booleans) {
     area.sqlda->UpdateString(0, text);
-    if (expected < 0)
-      EXPECT_THROW(area.sqlda->GetBoolean(0), EConvertError) << text;
-    else
+    try {
       EXPECT_EQ(area.sqlda->GetBoolean(0), expected == 1) << text;
+      EXPECT_GE(expected, 0) << text << " read";
+    } catch (const EZSQLException& e) {
+      EXPECT_LT(expected, 0) << e.Message();
+      EXPECT_EQ(e.Message(), "The value '" + std::string(text) + "' of column b is not a Boolean that a field can hold");
+    }
   }
   area.sqlda->UpdateString(0, "2.5");
   EXPECT_DOUBLE_EQ(area.sqlda->GetDouble(0), 2.5);

@@ -82,9 +82,11 @@ TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
 
 // Each narrow getter hands out the number stored or refuses it from the
 // first value beyond it on either side; a float refuses a number beyond its
-// range by name, never hands out an infinity.
+// range by name, never hands out an infinity. A fraction is refused by every
+// whole-number getter and the Boolean one, as is a text that is no flag.
 TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
-  ExecuteInSession(connection.get(), "CREATE TABLE e (id NUMBER(10,0), v NUMBER(19,0), x NUMBER)");
+  ExecuteInSession(connection.get(), "CREATE TABLE e (id NUMBER(10,0), v NUMBER(19,0), x NUMBER, f NUMBER(5,2), "
+                                     "t VARCHAR2(10))");
   const char* values[] = {"127", "-128", "128", "-129", "32767", "-32768", "32768", "-32769",
                           "2147483647", "-2147483648", "2147483648", "-2147483649"};
   int id = 0;
@@ -93,6 +95,10 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
   ExecuteInSession(connection.get(), "INSERT INTO e (id, x) VALUES (13, CAST('9223372036854775808' AS BLOB))");
   ExecuteInSession(connection.get(), Format("INSERT INTO e (id, x) VALUES (14, CAST('1%s' AS BLOB))",
                                             {AnsiString(39, '0')}));
+  for (const char* fraction : {"12.5", "-0.5", "0.01"})
+    ExecuteInSession(connection.get(), Format("INSERT INTO e (id, f) VALUES (15, %s)", {fraction}));
+  for (const char* text : {"2", "maybe", "1.5"})
+    ExecuteInSession(connection.get(), Format("INSERT INTO e (id, t) VALUES (16, '%s')", {text}));
   connection->Commit();
   using Get = std::function<std::int64_t(IZResultSet&)>;
   const Get byte = [](IZResultSet& r) { return r.GetByte(1); };
@@ -128,6 +134,21 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
       // The cached row refuses it as the platform's overflow.
       if (type == rtForwardOnly) {
         EXPECT_EQ(e.Message(), "The value '1E39' of column x is not a float that a field can hold");
+      }
+    }
+    const Get getters[] = {byte, shortInt, integer, [](IZResultSet& r) { return r.GetLong(1); },
+                           [](IZResultSet& r) { return r.GetBoolean(1); }};
+    for (const char* column : {"f", "t"}) {
+      rows = query->ExecuteQuery(Format("SELECT %s FROM e WHERE id > 14 AND %s IS NOT NULL", {column, column}));
+      while (rows->Next()) {
+        const AnsiString value = rows->GetString(1);
+        for (std::size_t i = *column == 't' ? 4 : 0; i < std::size(getters); ++i) {
+          try {
+            ADD_FAILURE() << value << " read as " << getters[i](*rows) << " by getter " << i;
+          } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("'" + value + "'"), AnsiString::npos) << e.Message();
+          }
+        }
       }
     }
   }

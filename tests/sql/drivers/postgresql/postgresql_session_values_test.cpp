@@ -166,7 +166,12 @@ std::string ReadAs(IZConnection* connection, const std::string& sql, bool cached
   Ref<IZStatement> statement = connection->CreateStatement();
   if (cached) statement->SetResultSetConcurrency(rcUpdatable);
   Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT " + sql + " AS v");
-  if (!rows->Next()) return "<no row>";
+  try {
+    // Only a getter may refuse: the row itself is always reached.
+    if (!rows->Next()) return "<no row>";
+  } catch (const std::exception& e) {
+    return std::string("<no row: ") + e.what() + ">";
+  }
   try {
     return getter(rows.get());
   } catch (const std::exception& e) {
@@ -183,6 +188,7 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   const Get longInt = [](IZResultSet* r) { return std::to_string(r->GetLong(1)); };
   const Get flag = [](IZResultSet* r) { return std::string(r->GetBoolean(1) ? "true" : "false"); };
   const Get single = [](IZResultSet* r) { return std::to_string(r->GetFloat(1)); };
+  const Get real = [](IZResultSet* r) { return std::to_string(r->GetDouble(1)); };
   const Get date = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetDate(1))); };
   const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
   const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
@@ -227,6 +233,12 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // A double beyond a float is no infinity.
       {"1e300::float8", single, "!"},
       {"-3.5e38::float8", single, "!"},
+      // A money amount whose cents a double cannot keep is refused by name,
+      // and the cache keeps its row: the value alone is refused.
+      {"'-1234567.89'::money", real, "-1234567.890000"},
+      {"'92233720368547758.07'::money", real, "!column v"},
+      {"'-92233720368547758.08'::money", real, "!column v"},
+      {"'-92233720368547758.08'::money", integer, "!column v"},
   };
   for (const auto& c : cases) {
     for (bool cached : {false, true}) {
