@@ -314,6 +314,27 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         TZRowAccessor::StoreOwnType(area + column->Offset, stamp);
         continue;
       }
+      // A date or a time by the getters' own readers, stored as the setters
+      // store them; a zero date, or a text neither reads, goes the general
+      // way.
+      case TZPlannedKind::Date:
+      case TZPlannedKind::Time: {
+        if (!read()) continue;
+        if (storage != SQLITE_TEXT_STORAGE) return false;
+        const char* text = calls.text(value);
+        const auto length = static_cast<std::size_t>(calls.bytes(value));
+        TDateTime moment;
+        if (!text) return false;
+        if (column->Kind == TZPlannedKind::Date) {
+          if (!TryReadSQLiteMoment(text, length, moment)) return false;
+          moment = std::trunc(moment);
+        } else {
+          if (!TryReadSQLiteTime(text, length, moment)) return false;
+          moment = SqlTimeValue(moment);
+        }
+        TZRowAccessor::StoreOwnType(area + column->Offset, moment);
+        continue;
+      }
     }
     __builtin_unreachable();
   }
@@ -353,6 +374,8 @@ std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(cons
       case stLong: column.Kind = TZPlannedKind::Long; break;
       case stDouble: column.Kind = TZPlannedKind::Double; break;
       case stTimestamp: column.Kind = TZPlannedKind::Stamp; break;
+      case stDate: column.Kind = TZPlannedKind::Date; break;
+      case stTime: column.Kind = TZPlannedKind::Time; break;
       case stString: {
         // Only a text column that the cursor has checked and keeps as text.
         auto watched = std::find_if(textColumns_.begin(), textColumns_.end(),
@@ -493,8 +516,21 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
           // Any other text in a typed column is read by the getters, which
           // refuse by name what it does not hold.
           if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
+          // A text column's stream holds the text as it is.
+          if (type == stAsciiStream) {
+            dest.SetBlob(column, TZAbstractBlob::CreateWithData(text, value.Length));
+            continue;
+          }
           break;
         }
+        // A binary column's stream holds the bytes as they are (the getters'
+        // escaped text decodes to them).
+        case SQLITE_BLOB_STORAGE:
+          if (type == stBinaryStream) {
+            dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text, value.Length));
+            continue;
+          }
+          break;
         default: break;
       }
       CopyResultSetColumn(*this, column, dest, column, type);
