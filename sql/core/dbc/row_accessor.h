@@ -288,6 +288,14 @@ public:
     *slot = 0;
   }
 
+  // A blob into the slot of a stream column of a fresh row, for a filler
+  // that has made sure the column is one: the slot takes over the caller's
+  // reference.
+  static void StoreFreshBlob(std::uint8_t* slot, IZBlob* blob) {
+    std::memcpy(slot + 1, &blob, sizeof blob);
+    *slot = 0;
+  }
+
   // --- Typed setters on RowBuffer; a value that does not fit the column
   // raises the range error (a text or bytes longer than the column: "Value
   // of %d characters is too long ...") and stores nothing.

@@ -335,6 +335,26 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         TZRowAccessor::StoreOwnType(area + column->Offset, moment);
         continue;
       }
+      // A text column's stream holds a text, a binary column's the bytes of
+      // a BLOB, as they are. Memory running out sends the row the general
+      // way, which raises it: here, with the lock held, nothing may.
+      case TZPlannedKind::TextStream:
+      case TZPlannedKind::BytesStream: {
+        if (!read()) continue;
+        const bool text = column->Kind == TZPlannedKind::TextStream;
+        if (storage != (text ? SQLITE_TEXT_STORAGE : SQLITE_BLOB_STORAGE)) return false;
+        const void* bytes = text ? static_cast<const void*>(calls.text(value)) : calls.blob(value);
+        const int length = calls.bytes(value);
+        if (!bytes && length != 0) return false;
+        IZBlob* blob;
+        try {
+          blob = TZAbstractBlob::CreateWithData(bytes, length).Detach();
+        } catch (...) {
+          return false;
+        }
+        TZRowAccessor::StoreFreshBlob(area + column->Offset, blob);
+        continue;
+      }
     }
     __builtin_unreachable();
   }
@@ -376,6 +396,8 @@ std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(cons
       case stTimestamp: column.Kind = TZPlannedKind::Stamp; break;
       case stDate: column.Kind = TZPlannedKind::Date; break;
       case stTime: column.Kind = TZPlannedKind::Time; break;
+      case stAsciiStream: column.Kind = TZPlannedKind::TextStream; break;
+      case stBinaryStream: column.Kind = TZPlannedKind::BytesStream; break;
       case stString: {
         // Only a text column that the cursor has checked and keeps as text.
         auto watched = std::find_if(textColumns_.begin(), textColumns_.end(),
