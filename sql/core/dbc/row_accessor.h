@@ -179,8 +179,8 @@ public:
   TZVariant GetValue(int columnIndex);
 
   // A column of the given fixed-size type read as that type (int for
-  // stInteger, std::int64_t for stLong, double for stDouble and
-  // stTimestamp): its slot as it is, 0 when null. False, reading nothing,
+  // stInteger, std::int64_t for stLong, double for stDouble, stTimestamp and
+  // stDate): its slot as it is, 0 when null. False, reading nothing,
   // for a column of another type: the getters convert those. Inline, as a
   // reading loop runs it for every value.
   template <class T>

@@ -326,7 +326,12 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         TDateTime moment;
         if (!text) return false;
         if (column->Kind == TZPlannedKind::Date) {
-          if (!TryReadSQLiteMoment(text, length, moment)) return false;
+          // A plain "yyyy-mm-dd" is its own form for the general reader,
+          // which would copy it first.
+          const bool plain = length == 10 && !ShortTextHoldsZeroByte(text, length);
+          if (!(plain ? TryReadPlainSqlMoment(text, length, moment, &days[column->Index])
+                      : TryReadSQLiteMoment(text, length, moment)))
+            return false;
           moment = std::trunc(moment);
         } else {
           if (!TryReadSQLiteTime(text, length, moment)) return false;
