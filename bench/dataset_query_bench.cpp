@@ -1,7 +1,9 @@
 // Row throughput of the query component over the MySQL driver: the rows of
 // mysql_fetch_bench (1,000,000 of int, varchar(20), double, datetime in
 // kalmir.bench_fetch) opened, every field of every row read, closed, beside
-// the plain C loop over mysql_fetch_row on the same server in the same run.
+// the plain C loop over mysql_fetch_row on the same server in the same run
+// (its numbers read by the C library, and by std::from_chars as the library
+// reads them).
 // Time is wall-clock beside CPU; items_per_second (rows) is by wall-clock, as
 // the server works in another process.
 //
@@ -51,7 +53,8 @@ void BM_QueryReadEveryField(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_PlainFetch(benchmark::State& state) {
+template <class Numbers>
+void PlainFetch(benchmark::State& state) {
   const MariaDbServer& server = MariaDbServer::Get();
   EnsureTable(server);
   // Opened as ConnectToFixture opens the query's connection.
@@ -61,11 +64,16 @@ void BM_PlainFetch(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  PlainMysqlFetch(state, mysql, kSelect);
+  PlainMysqlFetch<Numbers>(state, mysql, kSelect);
   mysql_close(mysql);
 }
 
+void BM_PlainFetch(benchmark::State& state) { PlainFetch<PlainCNumbers>(state); }
+// Like for like: the numbers read as the library reads them.
+void BM_PlainFetchFromChars(benchmark::State& state) { PlainFetch<FromCharsNumbers>(state); }
+
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlainFetchFromChars)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_QueryReadEveryField)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

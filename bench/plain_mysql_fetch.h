@@ -1,11 +1,13 @@
 // The reference the MySQL fetch benchmarks measure against: a plain C loop
 // over mysql_fetch_row that converts each value of (integer, text, real,
-// timestamp) itself, as hand-written client code would.
+// timestamp) itself, as hand-written client code would, its numbers read by
+// the C library or, like for like with the library, by std::from_chars.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <mariadb/mysql.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -33,7 +35,27 @@ inline MYSQL* PlainMysqlConnect(const char* host, const std::string& user, const
   return mysql;
 }
 
+// How the loop reads a whole number and a double from their texts: as
+// hand-written C does, or with std::from_chars as the library does.
+struct PlainCNumbers {
+  static double Whole(const char* text, unsigned long) { return std::atoi(text); }
+  static double Real(const char* text, unsigned long) { return std::strtod(text, nullptr); }
+};
+struct FromCharsNumbers {
+  static double Whole(const char* text, unsigned long length) {
+    int value = 0;
+    std::from_chars(text, text + length, value);
+    return value;
+  }
+  static double Real(const char* text, unsigned long length) {
+    double value = 0;
+    std::from_chars(text, text + length, value);
+    return value;
+  }
+};
+
 // Runs query once per iteration on the connection and reads every value.
+template <class Numbers = PlainCNumbers>
 inline void PlainMysqlFetch(benchmark::State& state, MYSQL* mysql, const char* query) {
   std::int64_t rows = 0;
   for (auto _ : state) {
@@ -42,9 +64,9 @@ inline void PlainMysqlFetch(benchmark::State& state, MYSQL* mysql, const char* q
     double sum = 0;
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
       const unsigned long* lengths = mysql_fetch_lengths(result);
-      sum += std::atoi(row[0]);
+      sum += Numbers::Whole(row[0], lengths[0]);
       sum += static_cast<double>(std::string(row[1], lengths[1]).size());
-      sum += std::strtod(row[2], nullptr);
+      sum += Numbers::Real(row[2], lengths[2]);
       sum += PlainTimestamp(row[3]);
       ++rows;
     }

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "bench/fetch_bench_support.h"
+#include "bench/sqlite_bench_support.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/drivers/sqlite/sqlite_driver.h"
 
@@ -31,35 +32,9 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr char kQuery[] = "SELECT id, name, amount, stamp FROM bench_fetch";
 
-std::string DatabasePath() { return std::string(VX_BENCH_BINARY_DIR) + "/sqlite_fetch.db"; }
+std::string DatabasePath() { return BenchDatabasePath("sqlite_fetch.db"); }
 
-// Opened as the driver opens its files: without the library's own lock,
-// which every step and every value read would otherwise take and leave.
-sqlite3* PlainOpen() {
-  sqlite3* db = nullptr;
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(DatabasePath().c_str(), &db, kFlags, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(db));
-  return db;
-}
-
-void PlainExec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : "";
-    sqlite3_free(message);
-    throw std::runtime_error(text);
-  }
-}
-
-bool HasTable(sqlite3* db, const char* name) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &statement, nullptr);
-  sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
-  const bool found = sqlite3_step(statement) == SQLITE_ROW;
-  sqlite3_finalize(statement);
-  return found;
-}
+sqlite3* PlainOpen() { return ::PlainOpen(DatabasePath()); }
 
 // The tables are made once per build folder.
 void EnsureDatabase() {
@@ -99,9 +74,7 @@ void PeerFetch(benchmark::State& state, Row row) {
   sqlite3* db = PlainOpen();
   std::int64_t rows = 0;
   for (auto _ : state) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, kQuery, -1, &statement, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_stmt* statement = PlainPrepare(db, kQuery);
     double sum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       sum += row(statement);
@@ -169,9 +142,7 @@ void BM_TypedKind(benchmark::State& state, const Kind& kind) {
   sqlite3* db = PlainOpen();
   std::int64_t rows = 0;
   for (auto _ : state) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, kind.query, -1, &statement, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_stmt* statement = PlainPrepare(db, kind.query);
     double sum = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       sum += kind.typed(statement);

@@ -371,7 +371,7 @@ FAULTS = [
     ("row run: rows of a run marked but not listed", "sql/core/dbc/row_accessor.h",
      "          buffers[i] = buffer;\n", "", (["test_sqlite_statements"], "LongRunsOfPlainRows|RowsAmongOddOnes")),
     ("row list: the first part's new memory not made block 0 after a batch", "sql/core/dbc/row_list.cpp",
-     "      blocks_.front() = head_.data();\n", "",
+     "    blocks_.front() = head_.data();\n    headRoom_", "    headRoom_",
      (["test_sqlcore_rows", "test_sqlite_statements"], "RowList|LongRunsOfPlainRows|RowsAmongOddOnes")),
     # The row an edit or delete reaches: the row condition and the count before the change.
     ("a MySQL edit or delete is not counted before it runs", "sql/drivers/mysql/mysql_resolver.h",

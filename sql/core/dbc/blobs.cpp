@@ -38,9 +38,10 @@ void TZAbstractBlob::SetString(const AnsiString& value) {
 WideString TZAbstractBlob::GetUnicodeString() { return AnsiToWide(GetString()); }
 void TZAbstractBlob::SetUnicodeString(const WideString& value) { SetString(WideToAnsi(value)); }
 
+// Straight from the value: a copy of it as text first would cost a second copy.
 TByteDynArray TZAbstractBlob::GetBytes() {
-  AnsiString data = GetString();
-  return TByteDynArray(data.begin(), data.end());
+  if (BlobSize <= 0) return TByteDynArray();
+  return TByteDynArray(BlobData.begin(), BlobData.end());
 }
 
 void TZAbstractBlob::SetBytes(const TByteDynArray& value) {

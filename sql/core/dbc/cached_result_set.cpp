@@ -5,6 +5,7 @@
 #include "sql/core/dbc/cached_result_set.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/rtl/format.h"
@@ -232,7 +233,6 @@ VX_CACHED_GETTER(std::int16_t, GetShort)
 VX_CACHED_GETTER(float, GetFloat)
 VX_CACHED_GETTER(long double, GetBigDecimal)
 VX_CACHED_GETTER(TByteDynArray, GetBytes)
-VX_CACHED_GETTER(TDateTime, GetDate)
 VX_CACHED_GETTER(TDateTime, GetTime)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
@@ -254,6 +254,16 @@ VX_CACHED_OWN_TYPE_GETTER(std::int64_t, GetLong, stLong)
 VX_CACHED_OWN_TYPE_GETTER(double, GetDouble, stDouble)
 VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
 #undef VX_CACHED_OWN_TYPE_GETTER
+
+// A date column's slot holds a whole day already; it is cut as the checked
+// way cuts it all the same.
+TDateTime TZAbstractCachedResultSet::GetDate(int columnIndex) {
+  TDateTime value;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnType(columnIndex, stDate, value, LastWasNull)) return std::trunc(value);
+  CheckAvailable();
+  return RowAccessor->GetDate(columnIndex, LastWasNull);
+}
 
 AnsiString TZAbstractCachedResultSet::GetString(int columnIndex) {
   std::string_view value;

@@ -179,8 +179,8 @@ public:
   TZVariant GetValue(int columnIndex);
 
   // A column of the given fixed-size type read as that type (int for
-  // stInteger, std::int64_t for stLong, double for stDouble and
-  // stTimestamp): its slot as it is, 0 when null. False, reading nothing,
+  // stInteger, std::int64_t for stLong, double for stDouble, stTimestamp and
+  // stDate): its slot as it is, 0 when null. False, reading nothing,
   // for a column of another type: the getters convert those. Inline, as a
   // reading loop runs it for every value.
   template <class T>
@@ -285,6 +285,14 @@ public:
     else if (length >= 4 && length < 8) CopyAsTwoWords<std::uint32_t>(to, text, length);
     else std::memcpy(to, text, length);
     to[length] = 0;
+    *slot = 0;
+  }
+
+  // A blob into the slot of a stream column of a fresh row, for a filler
+  // that has made sure the column is one: the slot takes over the caller's
+  // reference.
+  static void StoreFreshBlob(std::uint8_t* slot, IZBlob* blob) {
+    std::memcpy(slot + 1, &blob, sizeof blob);
     *slot = 0;
   }
 

@@ -23,6 +23,8 @@ constexpr std::size_t kFirstBlockRows = 8;
 // pages cost 512, and first touches of fresh memory are most of what
 // filling a large cache takes.
 constexpr std::size_t kBlockBytes = kRowBlockBytes;
+// The largest block taken from the C library.
+constexpr std::size_t kSmallBlockBytes = 64 * 1024;
 
 // The full-size blocks of dead pools, ready for the next ones. A kept block
 // is marked free to the system: until the system takes its pages back,
@@ -117,6 +119,11 @@ TZRowBuffer* TZRowPool::TakeSlot() {
       next_ = static_cast<std::byte*>(memory);
       end_ = next_ + bytes;
       nextBlockRows_ = std::max(nextBlockRows_, std::min(nextBlockRows_ * 2, kBlockBytes / slotSize_));
+      // Past a small result the next block is a full-size one: freed, a
+      // large block from the C library would go back to the system, and the
+      // next query would fault it in anew.
+      if (nextBlockRows_ * slotSize_ > kSmallBlockBytes)
+        nextBlockRows_ = std::max(nextBlockRows_, kBlockBytes / slotSize_);
     }
     slot = next_;
     next_ += slotSize_;

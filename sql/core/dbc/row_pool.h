@@ -80,7 +80,8 @@ private:
   // A free slot holds the link to the next one, so a slot is never smaller
   // than a pointer.
   std::size_t slotSize_;
-  // Rows in the next block; doubles up to a cap, so a small result stays small.
+  // Rows in the next block; doubles while small, so a small result stays
+  // small, then fills a full-size block.
   std::size_t nextBlockRows_;
   std::vector<Block> blocks_;
   std::byte* freeList_ = nullptr;

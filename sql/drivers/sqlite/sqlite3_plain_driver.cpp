@@ -119,8 +119,8 @@ struct RowEntries : TZSQLiteRowCalls {
       : TZSQLiteRowCalls{Fn<decltype(step)>(E::sqlite3_step),           Fn<decltype(value)>(E::sqlite3_column_value),
                          Fn<decltype(type)>(E::sqlite3_value_type),     Fn<decltype(integer)>(E::sqlite3_value_int64),
                          Fn<decltype(real)>(E::sqlite3_value_double),   Fn<decltype(text)>(E::sqlite3_value_text),
-                         Fn<decltype(bytes)>(E::sqlite3_value_bytes),   Fn<decltype(enter)>(E::sqlite3_mutex_enter),
-                         Fn<decltype(leave)>(E::sqlite3_mutex_leave)} {}
+                         Fn<decltype(bytes)>(E::sqlite3_value_bytes),   Fn<decltype(blob)>(E::sqlite3_value_blob),
+                         Fn<decltype(enter)>(E::sqlite3_mutex_enter),   Fn<decltype(leave)>(E::sqlite3_mutex_leave)} {}
   TDbHandleFn database = Fn<TDbHandleFn>(E::sqlite3_db_handle);
   TDbMutexFn mutex = Fn<TDbMutexFn>(E::sqlite3_db_mutex);
 };
@@ -287,9 +287,12 @@ void ReadRow(const RowEntries& entries, Psqlite_vm vm, void* lock, int count, TZ
         value.Text = entries.text(column);
         value.Length = entries.bytes(column);
         break;
-      // Its text is made only when asked for, but its length, NUL bytes
-      // included, is known now.
-      case SQLITE_BLOB_STORAGE: value.Length = entries.bytes(column); break;
+      // Its text is made only when asked for; its bytes and their count,
+      // NUL bytes included, are known now.
+      case SQLITE_BLOB_STORAGE:
+        value.Text = static_cast<const char*>(entries.blob(column));
+        value.Length = entries.bytes(column);
+        break;
       default: break;
     }
   }

@@ -38,7 +38,8 @@
   X(sqlite3_key) X(sqlite3_mprintf) X(sqlite3_column_type) X(sqlite3_column_blob) X(sqlite3_column_bytes)           \
   X(sqlite3_db_handle) X(sqlite3_column_double) X(sqlite3_db_mutex) X(sqlite3_mutex_enter)                        \
   X(sqlite3_mutex_leave) X(sqlite3_column_value) X(sqlite3_value_type) X(sqlite3_value_int64)                      \
-  X(sqlite3_value_double) X(sqlite3_value_text) X(sqlite3_value_bytes) X(sqlite3_open_v2)
+  X(sqlite3_value_double) X(sqlite3_value_text) X(sqlite3_value_bytes) X(sqlite3_open_v2)                       \
+  X(sqlite3_value_blob)
 
 enum class TZSQLite28Entry : int {
   VX_SQLITE28_ENTRY_POINTS(VX_ENTRY_ENUM)

@@ -52,7 +52,8 @@ inline constexpr int SQLITE_OPEN_NOMUTEX_FLAG = 0x8000;
 // A value of the current row as the library holds it: Integer for the
 // integer class, Real for the float class, Text (the library's, valid until
 // the next step) and its Length in bytes for the text class, which may hold
-// NUL bytes of its own; nothing more for a BLOB or NULL.
+// NUL bytes of its own, and the same for a BLOB's bytes (Text null when it
+// is empty); nothing more for NULL.
 struct TZSQLiteValue {
   int Storage = SQLITE_NULL_STORAGE;
   std::int64_t Integer = 0;
@@ -74,6 +75,7 @@ struct TZSQLiteRowCalls {
   double (*real)(void*);
   const char* (*text)(void*);
   int (*bytes)(void*);
+  const void* (*blob)(void*);
   void (*enter)(void*);
   void (*leave)(void*);
 };

@@ -314,6 +314,52 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         TZRowAccessor::StoreOwnType(area + column->Offset, stamp);
         continue;
       }
+      // A date or a time by the getters' own readers, stored as the setters
+      // store them; a zero date, or a text neither reads, goes the general
+      // way.
+      case TZPlannedKind::Date:
+      case TZPlannedKind::Time: {
+        if (!read()) continue;
+        if (storage != SQLITE_TEXT_STORAGE) return false;
+        const char* text = calls.text(value);
+        const auto length = static_cast<std::size_t>(calls.bytes(value));
+        TDateTime moment;
+        if (!text) return false;
+        if (column->Kind == TZPlannedKind::Date) {
+          // A plain "yyyy-mm-dd" is its own form for the general reader,
+          // which would copy it first.
+          const bool plain = length == 10 && !ShortTextHoldsZeroByte(text, length);
+          if (!(plain ? TryReadPlainSqlMoment(text, length, moment, &days[column->Index])
+                      : TryReadSQLiteMoment(text, length, moment)))
+            return false;
+          moment = std::trunc(moment);
+        } else {
+          if (!TryReadSQLiteTime(text, length, moment)) return false;
+          moment = SqlTimeValue(moment);
+        }
+        TZRowAccessor::StoreOwnType(area + column->Offset, moment);
+        continue;
+      }
+      // A text column's stream holds a text, a binary column's the bytes of
+      // a BLOB, as they are. Memory running out sends the row the general
+      // way, which raises it: here, with the lock held, nothing may.
+      case TZPlannedKind::TextStream:
+      case TZPlannedKind::BytesStream: {
+        if (!read()) continue;
+        const bool text = column->Kind == TZPlannedKind::TextStream;
+        if (storage != (text ? SQLITE_TEXT_STORAGE : SQLITE_BLOB_STORAGE)) return false;
+        const void* bytes = text ? static_cast<const void*>(calls.text(value)) : calls.blob(value);
+        const int length = calls.bytes(value);
+        if (!bytes && length != 0) return false;
+        IZBlob* blob;
+        try {
+          blob = TZAbstractBlob::CreateWithData(bytes, length).Detach();
+        } catch (...) {
+          return false;
+        }
+        TZRowAccessor::StoreFreshBlob(area + column->Offset, blob);
+        continue;
+      }
     }
     __builtin_unreachable();
   }
@@ -353,6 +399,10 @@ std::vector<TZSQLiteResultSet::TZPlannedColumn> TZSQLiteResultSet::PlanRows(cons
       case stLong: column.Kind = TZPlannedKind::Long; break;
       case stDouble: column.Kind = TZPlannedKind::Double; break;
       case stTimestamp: column.Kind = TZPlannedKind::Stamp; break;
+      case stDate: column.Kind = TZPlannedKind::Date; break;
+      case stTime: column.Kind = TZPlannedKind::Time; break;
+      case stAsciiStream: column.Kind = TZPlannedKind::TextStream; break;
+      case stBinaryStream: column.Kind = TZPlannedKind::BytesStream; break;
       case stString: {
         // Only a text column that the cursor has checked and keeps as text.
         auto watched = std::find_if(textColumns_.begin(), textColumns_.end(),
@@ -493,8 +543,21 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
           // Any other text in a typed column is read by the getters, which
           // refuse by name what it does not hold.
           if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
+          // A text column's stream holds the text as it is.
+          if (type == stAsciiStream) {
+            dest.SetBlob(column, TZAbstractBlob::CreateWithData(text, value.Length));
+            continue;
+          }
           break;
         }
+        // A binary column's stream holds the bytes as they are (the getters'
+        // escaped text decodes to them).
+        case SQLITE_BLOB_STORAGE:
+          if (type == stBinaryStream) {
+            dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text, value.Length));
+            continue;
+          }
+          break;
         default: break;
       }
       CopyResultSetColumn(*this, column, dest, column, type);

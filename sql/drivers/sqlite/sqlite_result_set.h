@@ -78,7 +78,7 @@ public:
   // it goes in the row, and for a text the most bytes it may have without
   // widening its column. A value of another storage class, or one that does
   // not fit as it is, sends its row the general way.
-  enum class TZPlannedKind : std::uint8_t { Integer, Long, Double, Text, Stamp, End };
+  enum class TZPlannedKind : std::uint8_t { Integer, Long, Double, Text, Stamp, Date, Time, TextStream, BytesStream, End };
   struct TZPlannedColumn {
     TZPlannedKind Kind;
     int Index;

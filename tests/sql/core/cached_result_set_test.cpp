@@ -301,8 +301,9 @@ TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
   DefaultVarManager()->SetAsFloat(real, 2.5);
   DefaultVarManager()->SetAsDateTime(moment, 45000.25);
   DefaultVarManager()->SetNull(none);
-  TZFakeResult values{{{"i", stInteger}, {"l", stLong}, {"d", stDouble}, {"t", stTimestamp}, {"s", stString}},
-                      {{Int(7), Int(1LL << 40), real, moment, Str("seven")}, {none, none, none, none, none}}};
+  TZFakeResult values{{{"i", stInteger}, {"l", stLong}, {"d", stDouble}, {"t", stTimestamp}, {"s", stString},
+                       {"a", stDate}},
+                      {{Int(7), Int(1LL << 40), real, moment, Str("seven"), moment}, {none, none, none, none, none, none}}};
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);
   native = MakeFakeDriverResultSet(statement, "select * from kinds", values);
@@ -310,7 +311,7 @@ TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
   const AnsiString notAvailable = SZRowDataIsNotAvailable;
   const std::vector<std::function<void()>> reads = {[&] { rows->GetInt(1); }, [&] { rows->GetLong(2); },
                                                     [&] { rows->GetDouble(3); }, [&] { rows->GetTimestamp(4); },
-                                                    [&] { rows->GetString(5); }};
+                                                    [&] { rows->GetString(5); }, [&] { rows->GetDate(6); }};
   for (const auto& read : reads) EXPECT_EQ(SQLError(read), notAvailable) << "before the first row";
 
   ASSERT_TRUE(rows->Next());
@@ -319,14 +320,16 @@ TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
   EXPECT_EQ(rows->GetDouble(3), 2.5);
   EXPECT_EQ(rows->GetTimestamp(4), 45000.25);
   EXPECT_EQ(rows->GetString(5), "seven");
+  EXPECT_EQ(rows->GetDate(6), 45000.0);
   EXPECT_FALSE(rows->WasNull());
   // Another type than the column's converts or is refused by name.
   EXPECT_EQ(rows->GetLong(1), 7);
   EXPECT_EQ(rows->GetDouble(1), 7.0);
   EXPECT_EQ(SQLError([&] { rows->GetInt(3); }), "The value '2.5' of column d is not a whole number that a field can hold");
   EXPECT_EQ(rows->GetString(1), "7");
+  EXPECT_EQ(rows->GetDate(4), 45000.0);
   EXPECT_EQ(SQLError([&] { rows->GetInt(4); }), "Convertion is not possible for column 4 from Timestamp to Integer");
-  for (int bad : {0, 6, -1})
+  for (int bad : {0, 7, -1})
     EXPECT_EQ(SQLError([&] { rows->GetInt(bad); }), Format(SZColumnIsNotAccessable, {bad}));
   // An edit in progress and the insert row are what the getters read.
   rows->UpdateInt(1, 8);
@@ -349,6 +352,8 @@ TEST_F(CachedResultSet, OwnTypeReadsKeepEveryGettersRules) {
   EXPECT_EQ(rows->GetTimestamp(4), 0.0);
   EXPECT_TRUE(rows->WasNull());
   EXPECT_EQ(rows->GetString(5), "");
+  EXPECT_TRUE(rows->WasNull());
+  EXPECT_EQ(rows->GetDate(6), 0.0);
   EXPECT_TRUE(rows->WasNull());
 
   EXPECT_FALSE(rows->Next());

@@ -50,7 +50,10 @@ TEST(RowList, KeepsOrderAcrossItsBlocksAndAfterClear) {
   constexpr std::size_t kRows = 3 * kRowBlockBytes / sizeof(TZRowBuffer*) / 2;
   auto fake = [](std::size_t i) { return reinterpret_cast<TZRowBuffer*>((i + 1) * 8); };
   TZRowList list;
-  for (int round = 0; round < 2; ++round) {
+  // The second round reserves room first: the first list then starts in a
+  // block of its own, the third round in the small list again.
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) list.reserve(kRows);
     for (std::size_t i = 0; i < kRows; ++i) list.push_back(fake(i));
     ASSERT_EQ(list.size(), kRows);
     list[kRows - 1] = fake(0);

@@ -131,7 +131,13 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
   std::string sql =
       "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, l BIGINT, r DOUBLE, v VARCHAR(4), ts DATETIME,"
       " nu NUMERIC);"
-      "CREATE TABLE u (id INTEGER PRIMARY KEY, ts DATETIME);";
+      "CREATE TABLE u (id INTEGER PRIMARY KEY, ts DATETIME);"
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, d DATE, tm TIME, tx TEXT, b BLOB);";
+  // Dates and times among odd ones; texts and bytes of streams, '%' and
+  // zero bytes among them, a blob in a text column and a text in a blob's.
+  const std::vector<std::string> oddDates = {"'0000-00-00'", "'2024-02-29 10:11:12'", "'maybe'", "NULL", "20"};
+  const std::vector<std::string> oddTimes = {"'25:00:00'", "'10:11'", "NULL", "'2024-02-29 10:11:12'", "'x'"};
+  const std::vector<std::string> oddStreams = {"X'00FF2530'", "X''", "'50%30'", "NULL", "''"};
   const std::vector<std::vector<std::string>> odd = {
       {"'7'", "NULL", "-2147483648"},
       {"9223372036854775807", "'12'", "NULL"},
@@ -151,6 +157,12 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     sql += "INSERT INTO t VALUES (" + n + ", " + row[0] + ", " + row[1] + ", " + row[2] + ", " + row[3] + ", " +
            row[4] + ", " + n + (id % 7 == 0 ? ".5" : "") + ");";
     sql += "INSERT INTO u VALUES (" + n + ", '2001-02-03 04:" + std::to_string(10 + id % 50) + "');";
+    const std::size_t at = static_cast<std::size_t>(id / 5) % 5;
+    const bool odd = id % 5 == 0;
+    const std::string second = (id % 60 < 10 ? "0" : "") + std::to_string(id % 60);
+    sql += "INSERT INTO w VALUES (" + n + ", " + (odd ? oddDates[at] : "'2001-02-" + second.substr(0, 1) + "3'") +
+           ", " + (odd ? oddTimes[at] : "'04:05:" + second + "'") + ", " + (odd ? oddStreams[at] : "'t%" + n + "'") +
+           ", " + (odd ? oddStreams[(at + 1) % 5] : "X'00" + second + "25'") + ");";
   }
   Tool(sql);
   Ref<IZSQLiteConnection> connection = Connect();
@@ -164,6 +176,12 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
         const char kind = kinds[column - 1];
         if (rows.IsNull(column)) text += "null";
         else if (kind == 'T') text += FloatToSqlStr(rows.GetTimestamp(column));
+        else if (kind == 'A') text += FloatToSqlStr(rows.GetDate(column));
+        else if (kind == 'M') text += FloatToSqlStr(rows.GetTime(column));
+        else if (kind == 'B') {
+          const TByteDynArray bytes = rows.GetBytes(column);
+          text += Hex(AnsiString(bytes.begin(), bytes.end()));
+        }
         else if (kind == 'D') text += FloatToSqlStr(rows.GetDouble(column));
         else if (kind == 'S') text += Hex(rows.GetString(column));
         else text += std::to_string(rows.GetLong(column));
@@ -174,13 +192,20 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     return text;
   };
   const std::pair<const char*, std::string_view> queries[] = {{"SELECT i, l, r, v, ts, nu FROM t", "LLDSTD"},
-                                                              {"SELECT ts FROM u", "T"}};
+                                                              {"SELECT ts FROM u", "T"},
+                                                              {"SELECT d, tm FROM w", "AM"},
+                                                              {"SELECT d, tm, tx, b FROM w", "AMSB"}};
   for (const auto& [select, kinds] : queries) {
     std::vector<std::string> all;
     Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(AnsiString(select) + " ORDER BY id");
     while (rows->Next()) all.push_back(reading(*rows, kinds));
     ASSERT_EQ(all.size(), static_cast<std::size_t>(kRows));
-    if (kinds.size() > 3) {
+    // A stream holds its text and bytes as they are.
+    if (kinds == "AMSB") {
+      EXPECT_TRUE(all[0].starts_with("|" + FloatToSqlStr(EncodeDate(2001, 2, 3)) + "|")) << all[0];
+      EXPECT_TRUE(all[0].ends_with("|" + Hex("t%1") + "|" + Hex(std::string("\0\x01%", 3)))) << all[0];
+    }
+    if (kinds.size() > 3 && kinds != "AMSB") {
       EXPECT_EQ(rows->GetMetadata()->GetPrecision(4), 23);
     }
     for (int id = 1; id <= kRows; ++id) {
