@@ -125,7 +125,7 @@ FAULTS = [
     ("a tar member kept after a failed renewal keeps the renewal's headers", "archive/ab_tar_archive.cpp",
      "  item.LoadFromStream(old);\n", "", faults("tar_(freshen|replace)")),
     ("two writers save one archive unlocked", "archive/ab_archive.cpp",
-     "if (OwnsStream() && !spanned_ && archiveFile_.Size >= 0) lock.emplace(archiveName_, archiveFile_);", "",
+     "if (SavesOverItsFile()) lock.emplace(archiveName_, archiveFile_);", "",
      faults("(zip|tar)_(add|delete)")),
     ("an installer script before a ZIP archive lost on save", "archive/ab_zip_archive.cpp",
      "    isExecutable_ = true;\n  if (isExecutable_ && entries > 0)",

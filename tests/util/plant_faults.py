@@ -34,9 +34,11 @@ FAULTS = [
      ROUTINES),
     ("a copied pipe takes a mode of its own", "util/routines/tree_copy.cpp",
      "if (::mkfifo(to.c_str(), 0600) != 0) return errno;\n  if (const int error = KeepOwner(owner, -1, to, st)) return error;\n"
-     "  if (::chmod(to.c_str(), st.st_mode & 07777) != 0)",
+     "  if (const int error = CopyExtendedAttributes(from, -1, to)) return error;\n"
+     "  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;",
      "if (::mkfifo(to.c_str(), 0600) != 0) return errno;\n  if (const int error = KeepOwner(owner, -1, to, st)) return error;\n"
-     "  if (::chmod(to.c_str(), 0600) != 0)", ROUTINES),
+     "  if (const int error = CopyExtendedAttributes(from, -1, to)) return error;\n"
+     "  if (::chmod(to.c_str(), 0600) != 0) return errno;", ROUTINES),
     ("a removal follows a link into its folder", "util/routines/tree_copy.cpp",
      "int RemoveTreeOn(const std::string& path, dev_t device, bool top) {\n  struct stat st;\n  if (::lstat(",
      "int RemoveTreeOn(const std::string& path, dev_t device, bool top) {\n  struct stat st;\n  if (::stat(", ROUTINES),
@@ -107,7 +109,7 @@ FAULTS = [
      "  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return errno;\n  return KeepTimes(to, st, false);\n}\n\n// A file met",
      EDGES),
     ("a delete to the trash takes a tree holding a mount point along", "util/routines/shell_file_operation.cpp",
-     "if (const int error = detail::CheckNoMount(item)) Fail(error);", "if (false) Fail(0);", EDGES),
+     "if (const int error = detail::MountInTree(item)) Fail(error);", "if (false) Fail(0);", EDGES),
     ("a file sent to \"name/\" becomes that name", "util/routines/shell_file_operation.cpp",
      "if (!intoFolder && written.back() == '/' &&", "if (false &&", EDGES),
     ("a new name on a collision takes a dot in a folder above for an extension", "util/routines/shell_file_operation.cpp",
