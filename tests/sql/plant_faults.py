@@ -71,6 +71,11 @@ NULL_TWIN = (["test_dataset_mysql"], "MySQLRowIdentityTest.ARefusedValueBesideAN
 ONLY_CHANGED_ROWS = (["test_dataset_mysql"], "MySQLRowIdentityTest.APostOfValuesItsRowHolds")
 # A Boolean parameter on a session that is not strict, judged by the table.
 LAX_BOOLEANS = (["test_dataset_mysql"], "MySQLDeadEndsTest.ABooleanParameterOnASessionNotStrict")
+# A fraction given to a cached flag column, on MySQL and SQLite.
+CACHED_FLAGS = (["test_sqlcore_rows", "test_mysql_statements", "test_dataset_sqlite"],
+                "RowConversion|MySQLResultSet.ACachedFlag|SQLiteCachedRowsTest.AFlag")
+# A SQLite row holding a refused value, laid out again for a longer text after it.
+RELAID_REFUSALS = (["test_dataset_sqlite"], "SQLiteCachedRowsTest.ARefusedValue")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -590,6 +595,11 @@ FAULTS = [
      (["test_dataset_mysql"], "MySQLRowIdentityTest.AChangeThroughARowSource")),
     ("a FLOAT or \"?\" of a source named like a table checked against that table",
      "sql/drivers/mysql/mysql_result_set.cpp", "*source.Column && !ownSource", "*source.Column", UNTRACED),
+    ("a cached flag takes a double's fraction as true", "sql/core/dbc/row_accessor_setters.cpp",
+     "if (!std::isfinite(value) || value != std::trunc(value))\n      RaiseNotHeld(columnIndex, FloatToSqlStr(value), \"a Boolean\");",
+     "if (!std::isfinite(value)) RaiseNotHeld(columnIndex, FloatToSqlStr(value), \"a Boolean\");", CACHED_FLAGS),
+    ("a refused value reads as NULL once the cache lays its rows out again", "sql/core/dbc/cached_result_set.cpp",
+     "        accessor->MarkRefused(i + 1);\n        continue;", "        continue;", RELAID_REFUSALS),
 ]
 
 

@@ -54,7 +54,13 @@ void TZRowAccessor::StoreInteger(int columnIndex, std::int64_t value) {
 
 void TZRowAccessor::StoreFloat(int columnIndex, long double value) {
   TZSQLType type = TypeOf(columnIndex);
-  if (type == stBoolean) return StoreBoolean(columnIndex, value != 0);
+  if (type == stBoolean) {
+    // A flag takes a whole number (nonzero is true), as its getter reads
+    // one: 0.5 stored as true would read back as another value.
+    if (!std::isfinite(value) || value != std::trunc(value))
+      RaiseNotHeld(columnIndex, FloatToSqlStr(value), "a Boolean");
+    return StoreBoolean(columnIndex, value != 0);
+  }
   if (type >= stByte && type <= stLong) {
     // A whole-number column never drops a fraction: 7.99 is no 7.
     if (std::isfinite(value) && value != std::trunc(value))

@@ -3,6 +3,7 @@
 // behaviours a table cannot show (raw slot bytes, pointer lifetime, variants).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -144,6 +145,14 @@ const ConversionCase kCases[] = {
     {"false as number", stBoolean, 0, Bool(false), kDouble, "0"},
     {"true as integer", stBoolean, 0, Bool(true), kLong, "1"},
     {"non-zero integer into a flag", stBoolean, 0, Int(5), kBoolean, "true"},
+    {"a whole double into a flag is true when nonzero", stBoolean, 0, Double(-2), kBoolean, "true"},
+    {"a zero double into a flag is false", stBoolean, 0, Double(-0.0), kBoolean, "false"},
+    {"flag column refuses a double's fraction", stBoolean, 0, Double(0.5), kBoolean,
+     "The value '0.5' of column  is not a Boolean that a field can hold"},
+    {"flag column refuses the least fraction above 1", stBoolean, 0, Double(1.000001), kBoolean,
+     "The value '1.000001' of column  is not a Boolean that a field can hold"},
+    {"flag column refuses a double that is no number", stBoolean, 0, Double(std::nan("")), kBoolean,
+     "The value 'NAN' of column  is not a Boolean that a field can hold"},
     {"text yes is true", stString, 10, Text("yEs"), kBoolean, "true"},
     {"text 1 is true", stString, 10, Text("1"), kBoolean, "true"},
     {"text 2 is no flag", stString, 10, Text("2"), kBoolean,

@@ -779,3 +779,38 @@ TEST(MySQLResultSet, ACodePageCacheRefusesTheRowByName) {
   const std::string stored = Utf8(u8"Plzeň – Ωmega");
   EXPECT_EQ(ClientLine(u8"SELECT v FROM rs_wide"), stored);
 }
+
+// A cached flag (ENUM('Y','N')) refuses a fraction by name through every
+// setter that carries one, and the table keeps its member; a whole number is
+// a flag, nonzero true.
+TEST(MySQLResultSet, ACachedFlagRefusesAFractionByName) {
+  ClientLine(u8"DROP TABLE IF EXISTS rs_flag; CREATE TABLE rs_flag (id INT PRIMARY KEY, f ENUM('Y','N') NOT NULL);"
+             u8" INSERT INTO rs_flag VALUES (1, 'N')");
+  Ref<IZMySQLConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, f FROM rs_flag");
+  ASSERT_TRUE(rows->Next());
+  ASSERT_EQ(rows->GetMetadata()->GetColumnType(2), stBoolean);
+  const struct {
+    const char* name;
+    void (*update)(IZResultSet&);
+    const char* value;
+  } kFractions[] = {
+      {"double", [](IZResultSet& r) { r.UpdateDouble(2, 0.5); }, "0.5"},
+      {"float", [](IZResultSet& r) { r.UpdateFloat(2, -0.25f); }, "-0.25"},
+      {"decimal", [](IZResultSet& r) { r.UpdateBigDecimal(2, 1.000001L); }, "1.000001"},
+  };
+  for (const auto& fraction : kFractions) {
+    SCOPED_TRACE(fraction.name);
+    EXPECT_EQ(ErrorOf<EZSQLException>([&] { fraction.update(*rows); }),
+              std::string("The value '") + fraction.value + "' of column f is not a Boolean that a field can hold");
+    rows->UpdateRow();
+    EXPECT_EQ(ClientLine(u8"SELECT f FROM rs_flag"), "N");
+  }
+  rows->UpdateDouble(2, -3.0);
+  rows->UpdateRow();
+  EXPECT_TRUE(rows->GetBoolean(2));
+  EXPECT_EQ(ClientLine(u8"SELECT f FROM rs_flag"), "Y");
+  ClientLine(u8"DROP TABLE rs_flag");
+}
