@@ -2,10 +2,12 @@
 // folder, opened by the plain loops as the driver opens its own.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 inline std::string BenchDatabasePath(const char* name) { return std::string(VX_BENCH_BINARY_DIR) + "/" + name; }
 
@@ -41,4 +43,18 @@ inline sqlite3_stmt* PlainPrepare(sqlite3* db, const char* query) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   return statement;
+}
+
+// Registers each loop over each case as "<loop's prefix><case's name>", five
+// timed rounds each.
+template <class Case, std::size_t Cases, std::size_t Loops>
+bool RegisterEachCase(const Case (&cases)[Cases],
+                      const std::pair<const char*, void (*)(benchmark::State&, const Case&)> (&loops)[Loops]) {
+  for (const Case& one : cases)
+    for (const auto& [prefix, loop] : loops)
+      benchmark::RegisterBenchmark((std::string(prefix) + one.name).c_str(), loop, one)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(5)
+          ->UseRealTime();
+  return true;
 }

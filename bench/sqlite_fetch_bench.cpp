@@ -177,17 +177,9 @@ BENCHMARK(BM_TypedFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_LibraryFetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-const bool kKindsRegistered = [] {
-  using Loop = void (*)(benchmark::State&, const Kind&);
-  const std::pair<const char*, Loop> loops[] = {{"BM_TypedKind/", BM_TypedKind}, {"BM_LibraryKind/", BM_LibraryKind}};
-  for (const Kind& kind : kKinds)
-    for (const auto& [prefix, loop] : loops)
-      benchmark::RegisterBenchmark((std::string(prefix) + kind.name).c_str(), loop, kind)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(5)
-          ->UseRealTime();
-  return true;
-}();
+const std::pair<const char*, void (*)(benchmark::State&, const Kind&)> kKindLoops[] = {
+    {"BM_TypedKind/", BM_TypedKind}, {"BM_LibraryKind/", BM_LibraryKind}};
+const bool kKindsRegistered = RegisterEachCase(kKinds, kKindLoops);
 
 }  // namespace
 

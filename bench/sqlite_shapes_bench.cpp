@@ -211,17 +211,9 @@ void BM_Library(benchmark::State& state, const Shape& shape) {
   state.SetItemsProcessed(rows);
 }
 
-const bool kRegistered = [] {
-  using Loop = void (*)(benchmark::State&, const Shape&);
-  const std::pair<const char*, Loop> loops[] = {{"BM_Typed/", BM_Typed}, {"BM_Library/", BM_Library}};
-  for (const Shape& shape : kShapes)
-    for (const auto& [prefix, loop] : loops)
-      benchmark::RegisterBenchmark((std::string(prefix) + shape.name).c_str(), loop, shape)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(5)
-          ->UseRealTime();
-  return true;
-}();
+const std::pair<const char*, void (*)(benchmark::State&, const Shape&)> kShapeLoops[] = {
+    {"BM_Typed/", BM_Typed}, {"BM_Library/", BM_Library}};
+const bool kRegistered = RegisterEachCase(kShapes, kShapeLoops);
 
 }  // namespace
 
