@@ -18,6 +18,7 @@ inline constexpr char SFieldRangeError[] =
 inline constexpr char SNotInteger[] = "'%s' is not a valid integer value for field '%s'";
 inline constexpr char SNotFloat[] = "'%s' is not a valid floating point value for field '%s'";
 inline constexpr char SNotBoolean[] = "'%s' is not a valid boolean value for field '%s'";
+inline constexpr char SNotDateTime[] = "'%s' is not a valid date and time value for field '%s'";
 inline constexpr char SFieldAccessError[] = "Cannot access field '%s' as type %s";
 inline constexpr char SFieldTypeMismatch[] =
     "Type mismatch for field '%s', expecting: %s actual: %s";

@@ -168,6 +168,17 @@ AnsiString BytesOf(const Variant& value) {
   return bytes;
 }
 
+// The variant as T; one of a kind the field does not take (a text for a
+// year or a time) is refused naming the field and the value.
+template <typename T>
+T Converted(const TField* field, const Variant& value, T (Variant::*as)() const, const char* message) {
+  try {
+    return (value.*as)();
+  } catch (const EVariantError&) {
+    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});
+  }
+}
+
 }  // namespace
 
 void TField::SetValueAsVariant(const Variant& value) {
@@ -177,11 +188,13 @@ void TField::SetValueAsVariant(const Variant& value) {
   }
   switch (dataType_) {
     case ftSmallint: case ftWord: case ftInteger: case ftAutoInc: case ftLargeint:
-      SetValueAsLargeInt(value.AsInteger());
+      SetValueAsLargeInt(Converted(this, value, &Variant::AsInteger, SNotInteger));
       break;
-    case ftBoolean: SetValueAsBoolean(value.AsBoolean()); break;
-    case ftFloat: case ftCurrency: SetValueAsFloat(value.AsFloat()); break;
-    case ftDate: case ftTime: case ftDateTime: SetValueAsDateTime(value.AsDateTime()); break;
+    case ftBoolean: SetValueAsBoolean(Converted(this, value, &Variant::AsBoolean, SNotBoolean)); break;
+    case ftFloat: case ftCurrency: SetValueAsFloat(Converted(this, value, &Variant::AsFloat, SNotFloat)); break;
+    case ftDate: case ftTime: case ftDateTime:
+      SetValueAsDateTime(Converted(this, value, &Variant::AsDateTime, SNotDateTime));
+      break;
     case ftBytes: case ftVarBytes: SetValueAsString(BytesOf(value)); break;
     default: SetValueAsString(VariantText(value)); break;
   }

@@ -1,18 +1,25 @@
 // Reading, normalising and matching key values.
 #include "sql/dataset/key_values.h"
 
-#include <cmath>
-
 #include "platform/db/typed_fields.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/row_accessor.h"
+#include "sql/core/sysutils.h"
 
 namespace {
 
-// Floats within this distance count as equal.
-constexpr long double kFloatTolerance = 0.00001;
-
-bool SameFloat(long double a, long double b) { return std::fabs(a - b) < kFloatTolerance; }
+// A number key matches only the value its field holds (a double): a
+// neighbour within any distance is another row. A FLOAT column's value is
+// also found by the decimal it shows (1.1 for 1.100000023841858).
+bool SameNumber(long double key, IZResultSet* resultSet, int column, TZSQLType type) {
+  const double wanted = static_cast<double>(key);
+  if (type == stFloat) {
+    const float value = resultSet->GetFloat(column);
+    return wanted == value || wanted == FloatAsDecimal(value);
+  }
+  if (type == stDouble) return wanted == resultSet->GetDouble(column);
+  return wanted == static_cast<double>(resultSet->GetBigDecimal(column));
+}
 
 // Whether the first n characters of text equal key (n = the key's length),
 // by the locale's comparison.
@@ -89,7 +96,7 @@ bool MatchWholeKey(const TZVariant& key, IZResultSet* resultSet, int column, TZS
     case stByte: case stShort: case stInteger: case stLong:
       return soft->GetAsInteger(key) == resultSet->GetLong(column);
     case stFloat: case stDouble: case stBigDecimal:
-      return SameFloat(soft->GetAsFloat(key), resultSet->GetBigDecimal(column));
+      return SameNumber(soft->GetAsFloat(key), resultSet, column, type);
     case stDate: case stTime: case stTimestamp: return soft->GetAsDateTime(key) == resultSet->GetTimestamp(column);
     case stUnicodeString: {
       WideString row = resultSet->GetUnicodeString(column);
@@ -153,7 +160,12 @@ bool MatchKeyValues(const TZVariantDynArray& keys, const TZVariantDynArray& rowV
   const IZVariantManager* soft = SoftVarManager().get();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!caseInsensitive && !partialKey) {
-      if (soft->Compare(keys[i], rowValues[i]) != 0) return false;
+      // A number is compared as its field holds it, with no tolerance.
+      const bool number =
+          rowValues[i].VType == vtFloat && (keys[i].VType == vtFloat || keys[i].VType == vtInteger);
+      if (number ? static_cast<double>(soft->GetAsFloat(keys[i])) != static_cast<double>(rowValues[i].VFloat)
+                 : soft->Compare(keys[i], rowValues[i]) != 0)
+        return false;
       continue;
     }
     AnsiString key = soft->GetAsString(keys[i]);
@@ -173,10 +185,8 @@ bool MasterFieldMatches(const TField* detail, IZResultSet* resultSet, const TFie
   switch (detail->DataType()) {
     case ftSmallint: case ftInteger: case ftAutoInc: return resultSet->GetInt(column) == master->ValueAsInteger();
     case ftBoolean: return resultSet->GetBoolean(column) == master->ValueAsBoolean();
-    // In double precision: through a float, a detail value such as 1234.5678
-    // is off by more than the tolerance and never matches its master.
-    case ftFloat: return SameFloat(resultSet->GetDouble(column), master->ValueAsFloat());
-    case ftCurrency: return SameFloat(resultSet->GetBigDecimal(column), master->ValueAsCurrency());
+    case ftFloat: case ftCurrency:
+      return SameNumber(master->ValueAsFloat(), resultSet, column, resultSet->GetMetadata()->GetColumnType(column));
     case ftDate: return resultSet->GetDate(column) == master->ValueAsDateTime();
     case ftTime: return resultSet->GetTime(column) == master->ValueAsDateTime();
     case ftDateTime: return resultSet->GetTimestamp(column) == master->ValueAsDateTime();

@@ -58,6 +58,12 @@ FLOATS = (["test_mysql_statements", "test_dataset_mysql"],
           "MySQLResultSet.AFloatThe|MySQLRefusedRows|MySQLRowIdentityTest.AnEdit")
 # Edits and deletes of one row among generated rows alike, judged by the client.
 ROW_ORACLE = (["test_dataset_mysql"], "MySQLRowOracle")
+# Number keys of a locate, a lookup and a master link: the row of that very value.
+NUMBER_KEYS = (["test_dataset_components", "test_dataset_mysql"],
+               "MatchKeyValues|KeyRowsTest|MySQLQueryFindTest.NumberKeys")
+# Getters of the cursor and the cache: the value, or a refusal naming the column.
+BEYOND_GETTERS = (["test_sqlcore_rows", "test_mysql_statements"],
+                  "RowConversion|MySQLResultSet.ValuesAGetterCannotHold")
 # Every value of every type read and posted back, on both sessions.
 EVERY_READ = (["test_dataset_mysql_values"], "MySQLValueKindsTest.EveryValueOfEveryType")
 # Wide texts: parameters bound as wide strings, cached results updated by them.
@@ -191,7 +197,7 @@ FAULTS = [
      "  if (!IsWholeMicrosecond(value)) return std::fabs(value - std::trunc(value));",
      "  return std::fabs(value - std::trunc(value));", DATES),
     ("an ENUM flag's invalid member reads as false", "sql/drivers/mysql/mysql_result_set.cpp",
-     "  if (Metadata->GetColumnType(columnIndex) == stBoolean) CheckFlag(columnIndex, text);\n", "", DEAD_ENDS),
+     "    case stBoolean: CheckFlag(columnIndex, text); break;", "    case stBoolean: break;", DEAD_ENDS),
     ("ENUM('y','n') becomes a flag", "sql/drivers/mysql/mysql_metadata.cpp",
      "return typeText.substr(4) == \"('Y','N')\"", "return UpperCase(typeText.substr(4)) == \"('Y','N')\"",
      (["test_mysql_parse", "test_dataset_mysql"], "MySQLMetadata|MySQLDeadEnds")),
@@ -600,6 +606,45 @@ FAULTS = [
      "if (!std::isfinite(value)) RaiseNotHeld(columnIndex, FloatToSqlStr(value), \"a Boolean\");", CACHED_FLAGS),
     ("a refused value reads as NULL once the cache lays its rows out again", "sql/core/dbc/cached_result_set.cpp",
      "        accessor->MarkRefused(i + 1);\n        continue;", "        continue;", RELAID_REFUSALS),
+    ("a DOUBLE key matches a neighbour within 0.00001", "sql/dataset/key_values.cpp",
+     "if (type == stDouble) return wanted == resultSet->GetDouble(column);",
+     "if (type == stDouble) return wanted - resultSet->GetDouble(column) < 1e-5 &&"
+     " resultSet->GetDouble(column) - wanted < 1e-5;", NUMBER_KEYS),
+    ("a DECIMAL key matches a neighbour within 0.00001", "sql/dataset/key_values.cpp",
+     "return wanted == static_cast<double>(resultSet->GetBigDecimal(column));",
+     "return wanted - resultSet->GetBigDecimal(column) < 1e-5L && resultSet->GetBigDecimal(column) - wanted < 1e-5L;",
+     NUMBER_KEYS),
+    ("a FLOAT column found only by its binary value, not by the decimal it shows", "sql/dataset/key_values.cpp",
+     "return wanted == value || wanted == FloatAsDecimal(value);", "return wanted == value;", NUMBER_KEYS),
+    ("a calculated number key compared within the variants' tolerance", "sql/dataset/key_values.cpp",
+     "rowValues[i].VType == vtFloat && (keys[i].VType == vtFloat", "false && (keys[i].VType == vtFloat",
+     NUMBER_KEYS),
+    ("the cursor rounds a DECIMAL(40,0) read as an extended number", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  return ColumnExactExtended(text, std::strlen(text), Metadata->GetColumnLabel(columnIndex));",
+     "  return SqlStrToFloatDef(text, 0);", BEYOND_GETTERS),
+    ("the cache rounds a number kept as a text without decimal places", "sql/core/dbc/row_accessor_getters.cpp",
+     "    if (!columnDecimals_[columnIndex - 1]) ParseNumber(text);",
+     "    if (!columnDecimals_[columnIndex - 1]) return ParseNumber(text);", BEYOND_GETTERS),
+    ("the cursor reads a DOUBLE beyond a float as infinity", "sql/drivers/mysql/mysql_result_set.cpp",
+     "return ColumnFloat(ColumnFloatOrZero(CheckedText(columnIndex, stFloat)), Metadata->GetColumnLabel(columnIndex));",
+     "return static_cast<float>(ColumnFloatOrZero(CheckedText(columnIndex, stFloat)));", BEYOND_GETTERS),
+    ("the cursor reads any text as a Boolean ('1.5' false, '-1' true)", "sql/drivers/mysql/mysql_result_set.cpp",
+     "      if (!TryColumnBoolean(text, std::strlen(text), value)) RaiseNotHeld(columnIndex, text, \"a Boolean\");\n"
+     "      return value;", "      return StrToBoolEx(text);", BEYOND_GETTERS),
+    ("the cursor reads a DOUBLE's fraction as a false Boolean", "sql/drivers/mysql/mysql_result_set.cpp",
+     "if (!TryColumnWholeNumber(text, std::strlen(text), number)) RaiseNotHeld(columnIndex, text, \"a Boolean\");",
+     "if (!TryColumnWholeNumber(text, std::strlen(text), number)) return false;", BEYOND_GETTERS),
+    ("a text's negative number taken as a true Boolean", "sql/core/dbc/column_text.cpp",
+     "|| number == 0 || number == 1);", "|| number <= 1);", BEYOND_GETTERS),
+    ("a moment that rounds to the next midnight kept as 24:00:00 of the day before", "sql/core/sysutils.cpp",
+     "  if (micros >= static_cast<std::int64_t>(kMicrosPerDay)) {",
+     "  if (micros > static_cast<std::int64_t>(kMicrosPerDay)) {", TEXT_DATES),
+    ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/row_accessor_getters.cpp",
+     "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span)",
+     "return span > -1 && span < 1 ? FormatDateTime(kTimeFormat, span)", ROWS),
+    ("a text variant refused by a field with a bare variant error", "platform/db/field.cpp",
+     "    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});", "    throw;",
+     (["test_db_dataset"], "FieldBuffers")),
 ]
 
 

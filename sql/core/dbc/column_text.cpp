@@ -47,6 +47,12 @@ bool TryColumnFlag(const char* text, std::size_t length, bool& value) {
   return true;
 }
 
+bool TryColumnBoolean(const char* text, std::size_t length, bool& value) {
+  long long number = 0;
+  return TryColumnFlag(text, length, value) &&
+         (!TryColumnWholeNumber(text, length, number) || number == 0 || number == 1);
+}
+
 long double ColumnFloatOrZero(const char* text, std::size_t length) {
   double value = 0;
   const char* end = text + length;

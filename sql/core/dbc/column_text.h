@@ -87,6 +87,9 @@ bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value
 // A flag's text: the words (Y/N, YES/NO, T/F, TRUE/FALSE in any case) or a
 // whole number, true when not 0; false for any other text ("1.5").
 bool TryColumnFlag(const char* text, std::size_t length, bool& value);
+// A text column's Boolean: a flag's word, 0 or 1; false for any other text
+// ("1.5", "-1", "2"), which a flag column would store as another value.
+bool TryColumnBoolean(const char* text, std::size_t length, bool& value);
 // Whether value gives back the moment of text ("yyyy-mm-dd hh:nn:ss.f...")
 // to the microsecond: far from day 0 the double may be a few microseconds
 // off, or round into the next day ("9999-12-31 23:59:59.999999").

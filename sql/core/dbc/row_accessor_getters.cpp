@@ -164,10 +164,7 @@ bool TZRowAccessor::GetBoolean(int columnIndex, bool& isNull) {
       // be written back as 1.
       const AnsiString text = ReadString(columnIndex);
       bool value = false;
-      long long number = 0;
-      if (!TryColumnFlag(text.data(), text.size(), value) ||
-          (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))
-        RaiseNotHeld(columnIndex, text, "a Boolean");
+      if (!TryColumnBoolean(text.data(), text.size(), value)) RaiseNotHeld(columnIndex, text, "a Boolean");
       return value;
     }
     case stFloat:
@@ -212,10 +209,14 @@ double TZRowAccessor::GetDouble(int columnIndex, bool& isNull) {
 
 long double TZRowAccessor::GetBigDecimal(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stBigDecimal, isNull)) return 0;
-  // An exact number kept as its text comes back whole or not at all.
-  if (columnDecimals_[columnIndex - 1] && TypeOf(columnIndex) == stString) {
+  // A number kept as its text (a decimal of 30 digits, with decimal places
+  // or none) comes back whole or not at all; a text of no number is refused
+  // as such.
+  if (TypeOf(columnIndex) == stString) {
     const AnsiString text = ReadString(columnIndex);
-    if (!text.empty()) return ColumnExactExtended(text.data(), text.size(), columnNames_[columnIndex - 1]);
+    if (text.empty()) return 0;
+    if (!columnDecimals_[columnIndex - 1]) ParseNumber(text);
+    return ColumnExactExtended(text.data(), text.size(), columnNames_[columnIndex - 1]);
   }
   return ReadFloat(columnIndex);
 }

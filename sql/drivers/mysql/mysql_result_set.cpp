@@ -531,7 +531,23 @@ WideString TZMySQLResultSet::GetUnicodeString(int columnIndex) {
 bool TZMySQLResultSet::GetBoolean(int columnIndex) {
   const char* text = CheckedText(columnIndex, stBoolean);
   if (!text) return false;
-  if (Metadata->GetColumnType(columnIndex) == stBoolean) CheckFlag(columnIndex, text);
+  // As the cached rows judge them: a text is a flag's word, 0 or 1, and a
+  // number with a fraction is no Boolean ("1.5" would read as false).
+  bool value = false;
+  long long number = 0;
+  switch (Metadata->GetColumnType(columnIndex)) {
+    case stBoolean: CheckFlag(columnIndex, text); break;
+    case stString:
+    case stUnicodeString:
+      if (!TryColumnBoolean(text, std::strlen(text), value)) RaiseNotHeld(columnIndex, text, "a Boolean");
+      return value;
+    case stFloat:
+    case stDouble:
+    case stBigDecimal:
+      if (!TryColumnWholeNumber(text, std::strlen(text), number)) RaiseNotHeld(columnIndex, text, "a Boolean");
+      return number != 0;
+    default: break;
+  }
   return StrToBoolEx(text);
 }
 
@@ -570,7 +586,7 @@ std::int64_t TZMySQLResultSet::GetLong(int columnIndex) {
 }
 
 float TZMySQLResultSet::GetFloat(int columnIndex) {
-  return static_cast<float>(ColumnFloatOrZero(CheckedText(columnIndex, stFloat)));
+  return ColumnFloat(ColumnFloatOrZero(CheckedText(columnIndex, stFloat)), Metadata->GetColumnLabel(columnIndex));
 }
 
 double TZMySQLResultSet::GetDouble(int columnIndex) {
@@ -579,7 +595,10 @@ double TZMySQLResultSet::GetDouble(int columnIndex) {
 
 long double TZMySQLResultSet::GetBigDecimal(int columnIndex) {
   const char* text = CheckedText(columnIndex, stBigDecimal);
-  return text ? SqlStrToFloatDef(text, 0) : 0;
+  // A DECIMAL(40,0) has more digits than a long double keeps: refused, never
+  // rounded. An empty text reads as 0, as in the cached rows.
+  if (!text || !*text) return 0;
+  return ColumnExactExtended(text, std::strlen(text), Metadata->GetColumnLabel(columnIndex));
 }
 
 TByteDynArray TZMySQLResultSet::GetBytes(int columnIndex) {

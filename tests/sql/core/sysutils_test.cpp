@@ -143,6 +143,9 @@ TEST(TextHelpers, EdgeCases) {
       {"negative fraction", SqlTimeText(AnsiSqlDateToDateTime("-00:00:01.5")), "-00:00:01.5"},
       {"a moment's time of day", SqlTimeText(AnsiSqlDateToDateTime("2024-01-02 03:04:05")), "03:04:05"},
       {"date of a moment", SqlDateText(AnsiSqlDateToDateTime("2024-01-02 23:59:59.9999999")), "2024-01-03"},
+      // A hair below midnight rounds to the next day's midnight, never "24:00:00".
+      {"a moment that rounds to midnight", SqlTimestampText(1.99999999999999), "1900-01-01 00:00:00"},
+      {"its date", SqlDateText(1.99999999999999), "1900-01-01"},
       {"14 digits", Sql(TimestampStrToDateTime("20040131235959")), "2004-01-31 23:59:59"},
       {"8 digits", Sql(TimestampStrToDateTime("20040131")), "2004-01-31 00:00:00"},
       {"6 digits: year 4", Sql(TimestampStrToDateTime("040131")), "0004-01-31 00:00:00"},

@@ -3,7 +3,9 @@
 // rows, so the server sees the query once unless a refresh is asked for.
 #include <gtest/gtest.h>
 
+#include "platform/db/data_source.h"
 #include "platform/db/typed_fields.h"
+#include "platform/db/variant_values.h"
 
 #include "sql/dataset/dataset_error.h"
 #include "tests/sql/dataset/mysql_fixture.h"
@@ -120,6 +122,54 @@ TEST_F(MySQLQueryFindTest, LocateAndLookup) {
   EXPECT_EQ(query->FieldNamed("id")->ValueAsInteger(), 3);  // the cursor stayed
   EXPECT_EQ(ErrorOf<EZDatabaseError>([&] { query->LocateRecords("a;b", Variant(1), 0); }),
             "Incorrect number of search field values");
+}
+
+// A number key finds only the row that holds that very value: rows a
+// millionth apart are two rows, and a value between them is in none. A FLOAT
+// is found by the value it shows. Locate, lookup and a detail's master link
+// alike.
+TEST_F(MySQLQueryFindTest, NumberKeysFindOnlyTheirOwnValue) {
+  Client("DROP TABLE IF EXISTS ds2_numbers; CREATE TABLE ds2_numbers (id INT PRIMARY KEY, d DOUBLE, f FLOAT,"
+         " dc DECIMAL(12,6)); INSERT INTO ds2_numbers VALUES (1, 1.000001, 0.123456, 1.000001),"
+         " (2, 1.000005, 0.123457, 1.000005), (3, 0.1, 1.1, 0.1);");
+  const struct {
+    const char* field;
+    Variant key;
+    int id;  // 0: no row
+  } cases[] = {
+      {"d", Variant(1.000005), 2}, {"d", Variant(1.000003), 0}, {"d", Variant(1.000001), 1},
+      {"d", Variant(0.1), 3},      {"dc", Variant(1.000005), 2}, {"dc", Variant(1.000003), 0},
+      {"dc", Variant("1.000005"), 2}, {"dc", Variant(0.1), 3},   {"f", Variant(0.123457), 2},
+      {"f", Variant(0.1234565), 0}, {"f", Variant(1.1), 3},
+  };
+  Open("select id, d, f, dc from ds2_numbers order by id");
+  for (const auto& c : cases) {
+    query->First();
+    EXPECT_EQ(query->LocateRecords(c.field, c.key, 0), c.id != 0) << c.field << " " << VariantText(c.key);
+    if (c.id) {
+      EXPECT_EQ(query->FieldNamed("id")->ValueAsInteger(), c.id) << c.field << " " << VariantText(c.key);
+    }
+    const Variant found = query->LookupValues(c.field, c.key, "id");
+    EXPECT_EQ(VarIsNull(found) ? 0 : found.AsInteger(), c.id) << c.field << " " << VariantText(c.key);
+  }
+
+  // The same rows as the details of each row by one number column.
+  TZQuery* master = NewQuery();
+  TDataSource source(nullptr);
+  source.SetDataSet(master);
+  Open(master, "select id, d, f, dc from ds2_numbers order by id");
+  query->Close();
+  query->SetMasterSource(&source);
+  for (const char* field : {"d", "f", "dc"}) {
+    query->SetMasterFields(field);
+    query->SetLinkedFields(field);
+    Open("select id, d, f, dc from ds2_numbers order by id");
+    for (master->First(); !master->Eof(); master->Next())
+      EXPECT_EQ(Ids(), Texts{master->FieldNamed("id")->ValueAsString()}) << field;
+    query->Close();
+  }
+  query->SetMasterSource(nullptr);
+  Client("DROP TABLE ds2_numbers;");
 }
 
 TEST_F(MySQLQueryFindTest, FindFirstAndNextFollowTheDisplayOrderOfASortedFilteredQuery) {

@@ -1000,8 +1000,8 @@ FAULTS += [
      "  if (columnIndex < 1 || columnIndex > columnCount_ || !IsDBLibExactType(colTypes_[columnIndex]))\n",
      "  if (true)\n", BIG_DECIMALS),
     ("cached rows: GetBigDecimal of a decimal kept as text read as its nearest long double",
-     "sql/core/dbc/row_accessor_getters.cpp", "  if (columnDecimals_[columnIndex - 1] && TypeOf(columnIndex) == stString) {",
-     "  if (false) {", BIG_DECIMALS),
+     "sql/core/dbc/row_accessor_getters.cpp", "  if (TypeOf(columnIndex) == stString) {\n    const AnsiString text = ReadString(columnIndex);\n    if (text.empty()) return 0;",
+     "  if (false) {\n    const AnsiString text = ReadString(columnIndex);\n    if (text.empty()) return 0;", BIG_DECIMALS),
     ("a decimal's text as a long double that does not give it back", "sql/core/dbc/column_text.cpp",
      "      order != 0)\n", "      false)\n", BIG_DECIMALS),
     ("ASA read: GetBigDecimal of a decimal's digits as their nearest long double", "sql/drivers/asa/asa_sqlda.cpp",
@@ -1018,10 +1018,10 @@ ADO_GETTERS = (["test_ado_statements"], "AdoResultSetInMemory.GettersRefuseTheFi
 FLOAT_GETTERS = (ORACLE_GETTERS[0] + ADO_GETTERS[0], ORACLE_GETTERS[1] + "|" + ADO_GETTERS[1])
 COLUMN_TEXT_EDGES = (["test_sqlcore_base"], "ColumnText.WholeNumbersEndAtTheGettersEdges")
 FAULTS += [
-    ("getter edge: a text of a whole number beyond 0 and 1 read as a Boolean", "sql/core/dbc/row_accessor_getters.cpp",
-     "      if (!TryColumnFlag(text.data(), text.size(), value) ||\n"
-     "          (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))",
-     "      if (!TryColumnFlag(text.data(), text.size(), value))", SQLITE_GETTERS),
+    ("getter edge: a text of a whole number beyond 0 and 1 read as a Boolean", "sql/core/dbc/column_text.cpp",
+     "  return TryColumnFlag(text, length, value) &&\n"
+     "         (!TryColumnWholeNumber(text, length, number) || number == 0 || number == 1);",
+     "  return TryColumnFlag(text, length, value) && number == 0;", SQLITE_GETTERS),
     ("getter edge: a text that is no moment read as day 0", "sql/core/dbc/row_accessor_getters.cpp",
      "    RaiseNotHeld(columnIndex, text, what);\n  return value;", "    value = 0;\n  return value;", SQLITE_GETTERS),
     ("getter edge: a time of a day or more shown as a clock time", "sql/core/dbc/row_accessor_getters.cpp",
@@ -1069,8 +1069,8 @@ FAULTS += [
      PG_EDGES),
     ("PostgreSQL edges: a cached Boolean getter reads text that is no flag as false",
      "sql/core/dbc/row_accessor_getters.cpp",
-     "        RaiseNotHeld(columnIndex, text, \"a Boolean\");\n      return value;",
-     "        return false;\n      return value;",
+     "      if (!TryColumnBoolean(text.data(), text.size(), value)) RaiseNotHeld(columnIndex, text, \"a Boolean\");",
+     "      if (!TryColumnBoolean(text.data(), text.size(), value)) return false;",
      PG_EDGES),
     ("PostgreSQL edges: a cached narrow getter takes one past its top", "sql/core/dbc/row_accessor_slots.h",
      "value > std::numeric_limits<T>::max()) RaiseRangeError();",

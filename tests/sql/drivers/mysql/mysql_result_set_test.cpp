@@ -339,6 +339,58 @@ TEST(MySQLResultSet, WholeNumberGettersAtTheirEdgesForwardAndCached) {
   }
 }
 
+// A Boolean, a float and an extended number from the cursor and from the
+// cache alike: the value exactly, or a refusal naming the column. A text is a
+// Boolean when it is a flag's word, 0 or 1; a DECIMAL(40,0) has more digits
+// than a long double keeps.
+TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
+  Ref<IZMySQLConnection> connection = Connect();
+  Exec(connection.get(), "DROP TABLE IF EXISTS rs_beyond");
+  Exec(connection.get(), "CREATE TABLE rs_beyond (id int PRIMARY KEY, s varchar(5), d double, dc decimal(40,0))");
+  Exec(connection.get(),
+       "INSERT INTO rs_beyond VALUES (1, '1.5', 1e300, 123456789012345678901234567890),"
+       " (2, '-1', 3.5e38, -99999999999999999999999999999), (3, '2', 1.5, 18446744073709551615),"
+       " (4, ' 1', 0, -1), (5, 'no', -2, 10000000000000000000000000000000000000)");
+  const struct {
+    std::optional<bool> flag, doubleFlag;  // nullopt: refused
+    std::optional<float> single;
+    std::optional<long double> extended;
+  } kRows[] = {
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, 1.5f, 18446744073709551615.0L},
+      {true, false, 0.0f, -1.0L},
+      {false, true, -2.0f, 1e37L},
+  };
+  // The value read, or a refusal naming the column (any refusal without one).
+  auto check = [](auto get, const auto& expected, const char* column) {
+    decltype(get()) value{};
+    const std::string error = ErrorOf<Exception>([&] { value = get(); });
+    if (expected) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(value, *expected);
+    } else {
+      EXPECT_NE(error.find(column ? std::string("column ") + column + " " : ""), std::string::npos) << error;
+      EXPECT_NE(error, "");
+    }
+  };
+  for (const bool cached : {false, true}) {
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, d, dc FROM rs_beyond ORDER BY id");
+    for (const auto& row : kRows) {
+      ASSERT_TRUE(rows->Next());
+      SCOPED_TRACE(Format("row %s, cached %s", {rows->GetString(1), IntToStr(int(cached))}));
+      check([&] { return rows->GetBoolean(1); }, row.flag, "s");
+      check([&] { return rows->GetBoolean(2); }, row.doubleFlag, "d");
+      // The cache refuses a float's overflow without the column's name.
+      check([&] { return rows->GetFloat(2); }, row.single, cached ? nullptr : "d");
+      check([&] { return rows->GetBigDecimal(3); }, row.extended, "dc");
+    }
+  }
+  Exec(connection.get(), "DROP TABLE rs_beyond");
+}
+
 // A NUL inside a text column is one of its characters. The cursor and the
 // cache give the text whole, on a UTF-8 and on a Windows-1250 session, and
 // the cache reaches the row after it.
