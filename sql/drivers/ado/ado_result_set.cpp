@@ -137,6 +137,8 @@ void TZAdoResultSet::Open() {
     column.ColumnName = field->Name();
     column.ColumnLabel = field->Name();
     column.ColumnType = ConvertAdoToSqlType(static_cast<std::int16_t>(type));
+    // SQLite's INTEGER holds 64 bits, though its ODBC driver describes 32.
+    if (sqlite && type == adInteger) column.ColumnType = stLong;
     int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
     // An exact number with more digits than a double keeps travels as its
     // text (sign and decimal point added), so neither the cached row nor a

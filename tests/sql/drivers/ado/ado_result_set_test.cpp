@@ -360,6 +360,41 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
   }
 }
 
+// SQLite's ODBC driver describes INTEGER columns and whole-number
+// expressions as 32-bit integers, though they hold 64 bits: every result
+// kind reads every bit, and a narrower getter refuses by name.
+TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
+  PeerDatabase db(Peer::SQLite);
+  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, i INTEGER);"
+            "INSERT INTO w VALUES (9223372036854775807, 4294967297), (1, -9223372036854775808), (2, 7);");
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const auto notHeld = [](const std::string& value, const char* column, const char* what) {
+    return Format(SZColumnValueNotHeld, {AnsiString(value), column, what});
+  };
+  Ref<IZStatement> forward = connection->CreateStatement();
+  forward->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> rows = forward->ExecuteQuery("SELECT id, i, id + 0 AS e, 2147483648 AS x FROM w ORDER BY id DESC");
+  for (const char* expected : {"9223372036854775807 4294967297", "2 7", "1 -9223372036854775808"}) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(std::string(rows->GetString(1)) + " " + std::string(rows->GetString(2)), expected);
+    EXPECT_EQ(std::to_string(rows->GetLong(1)) + " " + std::to_string(rows->GetLong(2)), expected);
+    EXPECT_EQ(rows->GetLong(3), rows->GetLong(1));
+    EXPECT_EQ(rows->GetLong(4), 2147483648);
+    EXPECT_EQ(ErrorOf([&] { rows->GetInt(4); }), notHeld("2147483648", "x", "a 32-bit integer"));
+  }
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> cached = statement->ExecuteQuery("SELECT id, i FROM w ORDER BY id");
+  for (const char* expected : {"1 -9223372036854775808", "2 7", "9223372036854775807 4294967297"}) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(cached->Next());
+    EXPECT_EQ(std::to_string(cached->GetLong(1)) + " " + std::string(cached->GetString(2)), expected);
+  }
+  // The cache's own range check names no column.
+  EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), SRangeError);
+}
+
 // A role's own IntervalStyle changes no interval read over psqlODBC: the
 // session speaks the form the native driver reads.
 TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
