@@ -65,8 +65,9 @@ void ExpectReadings(IZConnection* connection, const std::vector<Case>& cases) {
     }
 }
 
-std::string Refused(const std::string& value, const std::string& column, const std::string& what) {
-  return "!The value '" + value + "' of column " + column + " is not " + what + " that a field can hold";
+std::string Refused(const std::string& value, const std::string& column, const std::string& what,
+                    bool field = true) {
+  return "!The value '" + value + "' of column " + column + " is not " + what + (field ? " that a field can hold" : "");
 }
 
 // A column of no declared type holds whatever was stored: a Boolean reads 0,
@@ -76,7 +77,7 @@ TEST_F(SQLiteTest, AValueOfNoDeclaredTypeIsReadExactlyOrRefusedByName) {
   Tool("CREATE TABLE u (id INTEGER, v);"
        "INSERT INTO u VALUES (1, 'maybe'), (2, 200), (3, '1'), (4, 1.5), (5, 9223372036854775807), (6, 'yes'),"
        " (7, 0), (8, ''), (9, '2024-02-29 10:11:12'), (10, '24:00:00'), (11, '1899-12-29 06:00:00'),"
-       " (12, '-00:00:01'), (13, 'F');");
+       " (12, '-00:00:01'), (13, 'F'), (14, -1);");
   ASSERT_EQ(Tool("SELECT typeof(v) FROM u WHERE id IN (2, 3, 4) ORDER BY id;"), "integer\ntext\nreal");
   auto v = [](int id) { return "SELECT v FROM u WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
@@ -103,7 +104,36 @@ TEST_F(SQLiteTest, AValueOfNoDeclaredTypeIsReadExactlyOrRefusedByName) {
       {v(11), kDate, "1899-12-29 00:00:00"},
       {v(12), kTime, "-00:00:01"},
       {v(13), kBoolean, "false"},
+      {v(14), kBoolean, Refused("-1", "v", "a Boolean")},
   });
+}
+
+// A date with a zero year, month or day (SQLite keeps any text) is no
+// moment: refused by name, never read as null; an edit of its row is refused
+// so, and the row stays as stored.
+TEST_F(SQLiteTest, ADateWithAZeroPartIsRefusedByNameNeverReadAsNull) {
+  Tool("CREATE TABLE z (id INTEGER, d DATE, ts DATETIME, name TEXT);"
+       "INSERT INTO z VALUES (1, '0000-01-01', '0000-01-01 10:00:00', 'a'), (2, '2024-00-10', '2024-02-00 10:00:00', 'b'),"
+       " (3, '0000-00-00', '0000-00-00 00:00:00', 'c');");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM z WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {q("d", 1), kDate, Refused("0000-01-01", "d", "a date", false)},
+      {q("ts", 1), kStamp, Refused("0000-01-01 10:00:00", "ts", "a moment", false)},
+      {q("ts", 1), kDate, Refused("0000-01-01 10:00:00", "ts", "a moment", false)},
+      {q("d", 2), kStamp, Refused("2024-00-10", "d", "a date", false)},
+      {q("ts", 2), kStamp, Refused("2024-02-00 10:00:00", "ts", "a moment", false)},
+      {q("d", 3), kDate, Refused("0000-00-00", "d", "a date", false)},
+      {q("ts", 3), kStamp, Refused("0000-00-00 00:00:00", "ts", "a moment", false)},
+      {q("d", 1), kText, Refused("0000-01-01", "d", "a date", false)},
+  });
+  Ref<IZConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, d, ts, name FROM z WHERE id = 1");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateString(4, "edited");
+  EXPECT_EQ(Refusal([&] { rows->UpdateRow(); }), "The value '0000-01-01' of column d is not a date");
+  EXPECT_EQ(Tool("SELECT d || ' ' || ts || ' ' || name FROM z WHERE id = 1;"), "0000-01-01 0000-01-01 10:00:00 a");
 }
 
 // A TIME column's text is given as stored, the end of a day too; a moment
