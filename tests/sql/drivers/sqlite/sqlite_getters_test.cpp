@@ -137,10 +137,12 @@ TEST_F(SQLiteTest, ADateWithAZeroPartIsRefusedByNameNeverReadAsNull) {
 }
 
 // A TIME column's text is given as stored, the end of a day too; a moment
-// stored in it gives its time of day, before day 0 as after it.
+// stored in it gives its time of day, before day 0 as after it. A time with
+// a zone offset or a fraction finer than a microsecond is refused by name.
 TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
   Tool("CREATE TABLE t (id INTEGER, v TIME);"
-       "INSERT INTO t VALUES (1, '24:00:00'), (2, '1899-12-29 06:00:00'), (3, '1899-12-30 18:00:00');");
+       "INSERT INTO t VALUES (1, '24:00:00'), (2, '1899-12-29 06:00:00'), (3, '1899-12-30 18:00:00'),"
+       " (4, '10:11:12+05:00'), (5, '10:11:12.1234567'), (6, '-10:11:12.123456');");
   ASSERT_EQ(Tool("SELECT typeof(v) || ' ' || v FROM t WHERE id = 1;"), "text 24:00:00");
   auto v = [](int id) { return "SELECT v FROM t WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
@@ -148,6 +150,9 @@ TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
       {v(1), kTime, "24:00:00"},
       {v(2), kTime, "06:00:00"},
       {v(3), kTime, "18:00:00"},
+      {v(4), kTime, Refused("10:11:12+05:00", "v", "a time", false)},
+      {v(5), kTime, Refused("10:11:12.1234567", "v", "a time", false)},
+      {v(6), kTime, "-10:11:12.123456"},
   });
 }
 
