@@ -157,7 +157,8 @@ TEST(AdoResultSetInMemory, WholeNumbersAreExactOrRefusedByName) {
 }
 
 // Each getter refuses by name from the first value beyond it on either side;
-// a Boolean is no fraction, and a float never an infinity.
+// a Boolean is no fraction, and a float never an infinity or a 0 in place of
+// a value too small for it.
 TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
   const struct {
     Variant Value;
@@ -185,6 +186,7 @@ TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
        "0.5"},
       {Variant(1.0), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, nullptr, "true"},
       {Variant(1e39), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "1E39"},
+      {Variant(-1e-50), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "-1E-50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
