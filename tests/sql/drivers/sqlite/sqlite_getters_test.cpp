@@ -192,7 +192,7 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
 // so a table holding one can still be read and copied but for that value.
 TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
   Tool("CREATE TABLE r (id INTEGER, b BOOLEAN, m SMALLINT, name TEXT);"
-       "INSERT INTO r VALUES (1, 2, 40000, 'first'), (2, 1, 7, 'second');");
+       "INSERT INTO r VALUES (1, 2, 40000, 'first'), (2, 1, 7, 'second'), (3, -1, 0, 'third');");
   for (TZResultSetConcurrency concurrency : {rcReadOnly, rcUpdatable}) {
     SCOPED_TRACE(concurrency == rcUpdatable ? "updatable" : "read-only");
     Ref<IZStatement> statement = Connect()->CreateStatement();
@@ -209,6 +209,8 @@ TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
     EXPECT_TRUE(rows->GetBoolean(2));
     EXPECT_EQ(rows->GetShort(3), 7);
     EXPECT_EQ(rows->GetString(4), "second");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(Refusal([&] { rows->GetBoolean(2); }), "The value '-1' of column b is not a Boolean");
     EXPECT_FALSE(rows->Next());
   }
 }
