@@ -318,7 +318,11 @@ TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
   const AnsiString text = Trim(value.AsString());
   TDateTime moment = 0;
   if (time && TryReadSqlTime(text, moment)) return moment;
-  if (TryReadPlainSqlMoment(text.data(), text.size(), moment)) return time ? SqlTimeOfDay(moment) : moment;
+  // Far from day 0 the day number may not keep the fraction, or round into
+  // the next day.
+  if (TryReadPlainSqlMoment(text.data(), text.size(), moment) &&
+      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))
+    return time ? SqlTimeOfDay(moment) : moment;
   RaiseColumnValueNotHeld(text.data(), text.size(), GetMetadata()->GetColumnLabel(columnIndex),
                           time ? "a time" : "a moment");
 }

@@ -1123,6 +1123,10 @@ FAULTS += [
      "  return AnsiToWide(GetString(columnIndex));", "  return WideString();", WIDE_TEXT),
     ("beside: GetFloat gives 0 for a double too small for a float", "sql/core/dbc/column_text.cpp",
      "(std::isinf(narrowed) || (narrowed == 0 && value != 0))", "std::isinf(narrowed)", ADO_GETTERS),
+    ("beside: ADO reads a moment's text past the day number's reach as the next day",
+     "sql/drivers/ado/ado_result_set.cpp",
+     "      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))", "      true)",
+     (["test_ado_statements"], "AdoResultSet.MomentsGivenAsText")),
     ("beside: SQLite reads a BOOLEAN of -1 as true", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "&& number != 0 && number != 1))", "&& number > 1))", SQLITE_GETTERS),
 ]

@@ -289,11 +289,12 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
 }
 
 // A value of no declared type comes as text: a moment or a time reads from
-// it exact to the microsecond, and a text that holds none is refused by
-// name, never read as day 0.
+// it exact to the microsecond, and a text that holds none, or a moment the
+// day number cannot hold, is refused by name, never read as another.
 TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x");
+      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x,"
+      " '9999-12-31 23:59:59.999999' AS z");
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetTimestamp(1), AnsiSqlDateToDateTime("2024-02-29 10:11:12.345678"));
   EXPECT_EQ(rows->GetTime(2), AnsiSqlDateToDateTime("-838:59:58.25"));
@@ -305,6 +306,9 @@ TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
       EXPECT_EQ(e.Message().substr(0, 30), "The value 'abc' of column x is");
     }
   }
+  // The last microsecond of 9999 would be the next day.
+  EXPECT_EQ(ErrorOf([&] { rows->GetTimestamp(5); }),
+            Format(SZColumnValueNotHeld, {"9999-12-31 23:59:59.999999", "z", "a moment"}));
 }
 
 // A date or moment no day number holds is refused by name when it is read
