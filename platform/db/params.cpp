@@ -3,6 +3,8 @@
 #include "platform/db/params.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/db/db_consts.h"
 #include "platform/db/db_error.h"
@@ -44,6 +46,16 @@ void TParam::Store(TFieldType type, Variant value) {
   dataType_ = type;
   value_ = std::move(value);
   bound_ = true;
+}
+
+void TParam::SetValueAsCurrency(double value) {
+  if (std::fabs(value) * 1e4 < 0x1p63) {
+    Variant amount = Variant::OfFloat(varCurrency, value);
+    if (amount.AsFloat() == value) return Store(ftCurrency, std::move(amount));
+  }
+  AnsiString text = FloatToStrGeneral(value, 15);
+  if (std::strtod(text.c_str(), nullptr) != value) text = FloatToStrGeneral(value, 17);
+  DatabaseErrorFmt(SParamValueNotHeld, {text, name_, "a currency amount"});
 }
 
 void TParam::Clear() {

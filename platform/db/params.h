@@ -47,7 +47,9 @@ public:
   void SetValueAsSmallInt(int32_t value) { Store(ftSmallint, Variant(value)); }
   void SetValueAsLargeInt(int64_t value) { Store(ftLargeint, Variant(value)); }
   void SetValueAsFloat(double value) { Store(ftFloat, Variant(value)); }
-  void SetValueAsCurrency(double value) { Store(ftCurrency, Variant::OfFloat(varCurrency, value)); }
+  // A currency holds whole ten-thousandths: a value it would round or could
+  // not hold is refused by the parameter's name.
+  void SetValueAsCurrency(double value);
   void SetValueAsBoolean(bool value) { Store(ftBoolean, Variant(value)); }
   void SetValueAsDate(double value) { Store(ftDate, Variant::OfFloat(varDate, value)); }
   void SetValueAsTime(double value) { Store(ftTime, Variant::OfFloat(varDate, value)); }

@@ -2,10 +2,13 @@
 #include "sql/dataset/param_binding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <regex>
 
+#include "platform/db/db_consts.h"
+#include "platform/db/db_error.h"
 #include "platform/db/params.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/streams.h"
@@ -44,8 +47,16 @@ std::optional<WideString> WideOnlyText(const TParam& param) {
 }
 
 // A whole number the parameter's type cannot hold is refused, never cut to
-// its low bits.
-std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64_t high) {
+// its low bits; a number with a fraction is refused by the parameter's name,
+// never rounded.
+std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64_t high, const char* what) {
+  const Variant& given = param.ValueAsVariant();
+  const TVarType type = VarType(given);
+  if (type == varSingle || type == varDouble || type == varCurrency) {
+    const double number = given.AsFloat();
+    if (std::trunc(number) != number) DatabaseErrorFmt(SParamValueNotHeld, {FloatToSqlStr(number), param.Name(), what});
+    if (number < low || number > high) throw ERangeError(SRangeError);
+  }
   const std::int64_t value = param.ValueAsLargeInt();
   if (value < low || value > high) throw ERangeError(SRangeError);
   return value;
@@ -74,10 +85,10 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
       statement->SetBytes(index, StrToBytes(param.ValueAsString()));
       break;
     case ftSmallint:
-      statement->SetShort(index, static_cast<std::int16_t>(WholeNumberWithin(param, INT16_MIN, INT16_MAX)));
+      statement->SetShort(index, static_cast<std::int16_t>(WholeNumberWithin(param, INT16_MIN, INT16_MAX, "a 16-bit integer")));
       break;
     case ftInteger: case ftAutoInc: case ftWord:
-      statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX)));
+      statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX, "a 32-bit integer")));
       break;
     case ftLargeint: statement->SetLong(index, param.ValueAsLargeInt()); break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;

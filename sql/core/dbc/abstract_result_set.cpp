@@ -94,9 +94,11 @@ AnsiString TZAbstractResultSet::GetString(int columnIndex) {
   CheckColumnConversion(columnIndex, stString);
   return AnsiString();
 }
+// The text GetString gives (in the program's code page), widened: a driver
+// whose texts come wider than that code page gives them itself.
 WideString TZAbstractResultSet::GetUnicodeString(int columnIndex) {
   CheckColumnConversion(columnIndex, stUnicodeString);
-  return WideString();
+  return AnsiToWide(GetString(columnIndex));
 }
 bool TZAbstractResultSet::GetBoolean(int columnIndex) {
   CheckColumnConversion(columnIndex, stBoolean);

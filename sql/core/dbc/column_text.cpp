@@ -151,7 +151,7 @@ void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiStr
 
 float ColumnFloat(long double value, const AnsiString& column) {
   const auto narrowed = static_cast<float>(value);
-  if (std::isfinite(value) && std::isinf(narrowed)) {
+  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0))) {
     const AnsiString text = FloatToSqlStr(value);
     RaiseColumnValueNotHeld(text.data(), text.size(), column, "a float");
   }

@@ -128,7 +128,8 @@ bool TryColumnDate(const char* text, std::size_t length, TDateTime& value);
 // number, whose last bits far from day 0 are coarser than a microsecond.
 TDateTime ColumnTime(const char* text);
 // value as a float for the column's GetFloat: a finite value beyond a
-// float's range is refused by name, never handed out as an infinity.
+// float's range is refused by name, never handed out as an infinity, and one
+// too small for a float by name too, never handed out as 0.
 float ColumnFloat(long double value, const AnsiString& column);
 // Refuses by name a value that the readers above do not take: the text,
 // its column and what the column's type wanted ("a date", "a moment").

@@ -329,7 +329,11 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
   switch (column.kind) {
     case AdoValueKind::Integer: {
       SQLBIGINT value = 0;
-      return ReadFixed(statement, number, SQL_C_SBIGINT, value) ? Variant::OfInteger(column.varType, value) : Null();
+      if (!ReadFixed(statement, number, SQL_C_SBIGINT, value)) return Null();
+      // SQLite describes its INTEGER, which holds 64 bits, as a 32-bit
+      // integer: a value wider than its column's description keeps every bit.
+      Variant narrow = Variant::OfInteger(column.varType, value);
+      return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);
     }
     case AdoValueKind::Boolean: {
       SQLCHAR value = 0;

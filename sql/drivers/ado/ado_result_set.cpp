@@ -137,6 +137,8 @@ void TZAdoResultSet::Open() {
     column.ColumnName = field->Name();
     column.ColumnLabel = field->Name();
     column.ColumnType = ConvertAdoToSqlType(static_cast<std::int16_t>(type));
+    // SQLite's INTEGER holds 64 bits, though its ODBC driver describes 32.
+    if (sqlite && type == adInteger) column.ColumnType = stLong;
     int size = type == adGUID ? 38 : std::max(field->DefinedSize(), 0);
     // An exact number with more digits than a double keeps travels as its
     // text (sign and decimal point added), so neither the cached row nor a
@@ -316,7 +318,11 @@ TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
   const AnsiString text = Trim(value.AsString());
   TDateTime moment = 0;
   if (time && TryReadSqlTime(text, moment)) return moment;
-  if (TryReadPlainSqlMoment(text.data(), text.size(), moment)) return time ? SqlTimeOfDay(moment) : moment;
+  // Far from day 0 the day number may not keep the fraction, or round into
+  // the next day.
+  if (TryReadPlainSqlMoment(text.data(), text.size(), moment) &&
+      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))
+    return time ? SqlTimeOfDay(moment) : moment;
   RaiseColumnValueNotHeld(text.data(), text.size(), GetMetadata()->GetColumnLabel(columnIndex),
                           time ? "a time" : "a moment");
 }

@@ -661,7 +661,9 @@ TByteDynArray TZSQLiteResultSet::GetBytes(int columnIndex) {
   return StrToBytes(value);
 }
 
-// A date of zeros is null, as for the other drivers.
+// A date with a zero year, month or day is no moment a day number holds: it
+// is refused by name, never read as null (an edit of its row would write the
+// null back); GetString gives its text as stored.
 TDateTime TZSQLiteResultSet::Moment(int columnIndex, TZSQLType type) {
   const char* text = CheckedText(columnIndex, type);
   if (!text) return 0;
@@ -669,10 +671,6 @@ TDateTime TZSQLiteResultSet::Moment(int columnIndex, TZSQLType type) {
   TDateTime value = 0;
   if (type == stTime ? TryReadSQLiteTime(text, length, value) : TryReadSQLiteMoment(text, length, value))
     return type == stDate ? std::trunc(value) : value;
-  if (type != stTime && LooksLikeSqlDate(text) && IsZeroSqlDate(std::string_view(text, length))) {
-    LastWasNull = true;
-    return 0;
-  }
   RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");
 }
 

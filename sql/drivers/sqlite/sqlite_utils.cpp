@@ -163,6 +163,15 @@ std::string SqlMomentForm(const char* text, std::size_t length, std::size_t time
   return form;
 }
 
+// A time as digits, colons and at most six decimals, a span's sign before
+// them: a zone offset ("10:11:12+05:00") or a finer fraction is no time a
+// value here keeps, and is never dropped or rounded in silence.
+bool IsPlainTime(const std::string& form) {
+  if (form.find_first_not_of("0123456789:.", form.starts_with('-') ? 1 : 0) != std::string::npos) return false;
+  const std::size_t point = form.find('.');
+  return point == std::string::npos || form.size() - point - 1 <= 6;
+}
+
 }  // namespace
 
 bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value) {
@@ -174,7 +183,7 @@ bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value)
 bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value) {
   const std::string form = SqlMomentForm(text, length, 0);
   if (form.empty()) return false;
-  if (TryReadSqlTime(form, value)) return true;
+  if (IsPlainTime(form)) return TryReadSqlTime(form, value);
   if (!TryReadSQLiteMoment(text, length, value)) return false;
   value = SqlTimeOfDay(value);
   return true;

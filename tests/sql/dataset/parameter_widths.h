@@ -1,7 +1,9 @@
-// Text and whole-number parameters given values their declared type does not
-// carry as they stand: a wide text with letters beyond the program's code
-// page for each text type, a 64-bit number for a 32- or 16-bit one. Each is
-// stored exactly or refused by name with nothing stored, whichever driver.
+// Text, whole-number and currency parameters given values their declared
+// type does not carry as they stand: a wide text with letters beyond the
+// program's code page for each text type, a 64-bit number or a fraction for a
+// 32- or 16-bit one, an amount finer than a ten-thousandth or beyond a
+// currency's range. Each is stored exactly or refused by name with nothing
+// stored, whichever driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "platform/db/db_consts.h"
 #include "sql/core/dbc/code_page_text.h"
 #include "tests/sql/dataset/owned_query.h"
 
@@ -29,47 +32,62 @@ inline std::string WithoutSetLines(std::string out) {
 // the tables are named prefix and a number.
 inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, const std::string& prefix,
                                                    const std::function<std::string(const std::string&)>& tool) {
+  const AnsiString outside = Format(SZCharacterOutsideCodePage, {IntToHex(0x65E5, 4)});
+  const auto notHeld = [](const char* value, const char* what) {
+    return Format(SParamValueNotHeld, {value, "v", what});
+  };
   const struct {
     TFieldType type;
     const char* column;
     Variant value;
-    bool held;  // whether the program's code page or the type holds the value
+    std::string stored;  // a number as the store gives it back; empty where refused
+    AnsiString refusal;  // the refusal, where the code page or the type cannot hold the value
   } cases[] = {
-      {ftString, "varchar(40)", Variant(WideString(u"\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148")), true},
-      {ftString, "varchar(40)", Variant(WideString(u"\u65e5\u672c")), false},
-      {ftFixedChar, "char(4)", Variant(WideString(u"ab\u65e5d")), false},
-      {ftMemo, "text", Variant(WideString(u"\u65e5 memo")), false},
-      {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), true},
-      {ftInteger, "integer", Variant(std::int64_t{4294967297}), false},
-      {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), true},
-      {ftSmallint, "smallint", Variant(std::int64_t{65537}), false},
+      {ftString, "varchar(40)", Variant(WideString(u"\u017dlu\u0165ou\u010dk\u00fd k\u016f\u0148")), "", ""},
+      {ftString, "varchar(40)", Variant(WideString(u"\u65e5\u672c")), "", outside},
+      {ftFixedChar, "char(4)", Variant(WideString(u"ab\u65e5d")), "", outside},
+      {ftMemo, "text", Variant(WideString(u"\u65e5 memo")), "", outside},
+      {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), "", ""},
+      {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", SRangeError},
+      {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), "-2147483648", ""},
+      {ftInteger, "integer", Variant(2.5), "", notHeld("2.5", "a 32-bit integer")},
+      {ftInteger, "integer", Variant(-7.0), "-7", ""},
+      {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", SRangeError},
+      {ftSmallint, "smallint", Variant(-0.5), "", notHeld("-0.5", "a 16-bit integer")},
+      // A currency holds whole ten-thousandths, up to about 9.2E14.
+      {ftCurrency, "numeric(20,4)", Variant(12.3456), "12.3456", ""},
+      {ftCurrency, "numeric(20,4)", Variant(0.00005), "", notHeld("0.00005", "a currency amount")},
+      {ftCurrency, "numeric(20,4)", Variant(922337203685477.5807), "",
+       notHeld("922337203685477.62", "a currency amount")},
   };
   int n = 0;
   for (const auto& c : cases) {
     const std::string table = prefix + std::to_string(n++);
     SCOPED_TRACE(table + " " + c.column);
-    const bool number = c.type == ftInteger || c.type == ftSmallint;
     tool("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (v " + c.column + ");");
     OwnedQuery query = NewUpdateAllQuery(connection);
     query->SQL().Add("INSERT INTO " + table + " (v) VALUES (:v)");
     TParam* param = query->Params().RequireParam("v");
-    param->SetDataType(c.type);
-    param->SetValueAsVariant(c.value);
     AnsiString error;
     try {
+      if (c.type == ftCurrency) {
+        param->SetValueAsCurrency(c.value.AsFloat());
+      } else {
+        param->SetDataType(c.type);
+        param->SetValueAsVariant(c.value);
+      }
       query->ExecuteSQL();
     } catch (const Exception& e) {
       error = e.Message();
     }
+    // A text is stored whole where the driver carries it wide; any value
+    // else is stored exactly as held or refused with nothing stored.
     const std::string rows = tool("SELECT CAST(v AS TEXT) FROM " + table + ";");
-    if (error.empty()) {
-      // A number out of its type's range is never stored; a text is stored whole.
-      EXPECT_TRUE(c.held || !number);
-      EXPECT_EQ(rows, number ? std::string(IntToStr(c.value.AsInteger())) : WideToUtf8(c.value.AsWideString()));
+    if (error.empty() && VarType(c.value) == varOleStr) {
+      EXPECT_EQ(rows, WideToUtf8(c.value.AsWideString()));
     } else {
-      EXPECT_FALSE(c.held) << error;
-      EXPECT_EQ(rows, "");
-      EXPECT_EQ(error, number ? AnsiString(SRangeError) : Format(SZCharacterOutsideCodePage, {IntToHex(0x65E5, 4)}));
+      EXPECT_EQ(error, c.refusal);
+      EXPECT_EQ(rows, c.stored);
     }
     tool("DROP TABLE " + table + ";");
   }

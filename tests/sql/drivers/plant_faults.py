@@ -1050,7 +1050,8 @@ FAULTS += [
      "  return CheckedNarrow<std::int16_t>(GetColumnAsInteger(columnIndex));",
      "  return static_cast<std::int16_t>(GetColumnAsInteger(columnIndex));", ORACLE_GETTERS),
     ("getter edge: GetFloat hands out an infinity", "sql/core/dbc/column_text.cpp",
-     "  if (std::isfinite(value) && std::isinf(narrowed)) {", "  if (false) {", FLOAT_GETTERS),
+     "  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0))) {",
+     "  if (std::isfinite(value) && narrowed == 0 && value != 0) {", FLOAT_GETTERS),
     ("getter edge: ADO reads a fraction as a Boolean", "sql/drivers/ado/ado_result_set.cpp",
      "WholeOf(value, 64) != 0;", "value.AsFloat() != 0;", ADO_GETTERS),
 ]
@@ -1130,6 +1131,49 @@ FAULTS += [
      "dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text + 1, value.Length - 1));", SQLITE_ODD),
     ("row list: half the first part's rows moved into its block", "sql/core/dbc/row_list.cpp",
      "std::copy_n(blocks_.front(), size_, block);", "std::copy_n(blocks_.front(), size_ / 2, block);", BATCH_ROWS),
+]
+
+# Values one step beside the mended ones: 64-bit integers over ADO-SQLite,
+# SQLite dates with a zero part and times with an offset, currency and
+# fraction parameters, wide text of every forward-only result, floats too
+# small for a float.
+ADO_SQLITE_INTEGERS = (["test_ado_statements"], "AdoSQLiteIntegers")
+SQLITE_ZERO_DATES = (["test_sqlite_statements"], "SQLiteTest.ADateWithAZeroPart")
+SQLITE_TIMES = (["test_sqlite_statements"], "SQLiteTest.ATimeColumnGives")
+PARAMETER_WIDTHS = (["test_dataset_sqlite"], "SQLiteRoundTripTest.ParametersAreStored")
+WIDE_TEXT = (["test_interbase", "test_oracle", "test_asa"],
+             "InterbaseRoundTrip|OracleResultSet.ValuesConvertFromTheirBuffers|ASAUnsigned")
+FAULTS += [
+    ("beside: ADO cuts a SQLite integer to its described 32 bits", "sql/drivers/ado/ado_columns.cpp",
+     "      return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);",
+     "      return narrow;", ADO_SQLITE_INTEGERS),
+    ("beside: ADO's cached rows hold a SQLite INTEGER in 32 bits", "sql/drivers/ado/ado_result_set.cpp",
+     "    if (sqlite && type == adInteger) column.ColumnType = stLong;\n", "", ADO_SQLITE_INTEGERS),
+    ("beside: SQLite reads a date with a zero part as null", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     '  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");',
+     "  if (type != stTime && IsZeroSqlDate(std::string_view(text, length))) {\n    LastWasNull = true;\n"
+     "    return 0;\n  }\n"
+     '  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");',
+     SQLITE_ZERO_DATES),
+    ("beside: SQLite drops a time's offset and rounds its eighth digit", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  if (IsPlainTime(form)) return TryReadSqlTime(form, value);",
+     "  if (TryReadSqlTime(form, value)) return true;", SQLITE_TIMES),
+    ("beside: a currency parameter rounds to the ten-thousandth", "platform/db/params.cpp",
+     "    if (amount.AsFloat() == value) return Store(ftCurrency, std::move(amount));",
+     "    return Store(ftCurrency, std::move(amount));", PARAMETER_WIDTHS),
+    ("beside: a whole-number parameter rounds a fraction", "sql/dataset/param_binding.cpp",
+     "    if (std::trunc(number) != number) DatabaseErrorFmt(", "    if (false) DatabaseErrorFmt(",
+     PARAMETER_WIDTHS),
+    ("beside: a forward-only result gives no wide text", "sql/core/dbc/abstract_result_set.cpp",
+     "  return AnsiToWide(GetString(columnIndex));", "  return WideString();", WIDE_TEXT),
+    ("beside: GetFloat gives 0 for a double too small for a float", "sql/core/dbc/column_text.cpp",
+     "(std::isinf(narrowed) || (narrowed == 0 && value != 0))", "std::isinf(narrowed)", ADO_GETTERS),
+    ("beside: ADO reads a moment's text past the day number's reach as the next day",
+     "sql/drivers/ado/ado_result_set.cpp",
+     "      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))", "      true)",
+     (["test_ado_statements"], "AdoResultSet.MomentsGivenAsText")),
+    ("beside: SQLite reads a BOOLEAN of -1 as true", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "&& number != 0 && number != 1))", "&& number > 1))", SQLITE_GETTERS),
 ]
 
 if __name__ == "__main__":

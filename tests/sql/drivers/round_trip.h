@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
 #include "sql/core/dbc/interfaces.h"
 
 namespace round_trip {
@@ -94,6 +95,7 @@ inline void ExpectReadBack(IZConnection* connection, const AnsiString& table, in
   EXPECT_EQ(rows->IsNull(1), !v.text);
   if (v.text) {
     EXPECT_EQ(rows->GetString(1), *v.text);
+    EXPECT_TRUE(rows->GetUnicodeString(1) == AnsiToWide(*v.text)) << "the wide text differs";
   }
   EXPECT_EQ(rows->IsNull(2), !v.number);
   if (v.number) {

@@ -157,7 +157,8 @@ TEST(AdoResultSetInMemory, WholeNumbersAreExactOrRefusedByName) {
 }
 
 // Each getter refuses by name from the first value beyond it on either side;
-// a Boolean is no fraction, and a float never an infinity.
+// a Boolean is no fraction, and a float never an infinity or a 0 in place of
+// a value too small for it.
 TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
   const struct {
     Variant Value;
@@ -185,6 +186,7 @@ TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
        "0.5"},
       {Variant(1.0), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, nullptr, "true"},
       {Variant(1e39), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "1E39"},
+      {Variant(-1e-50), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "-1E-50"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -287,11 +289,12 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
 }
 
 // A value of no declared type comes as text: a moment or a time reads from
-// it exact to the microsecond, and a text that holds none is refused by
-// name, never read as day 0.
+// it exact to the microsecond, and a text that holds none, or a moment the
+// day number cannot hold, is refused by name, never read as another.
 TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x");
+      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x,"
+      " '9999-12-31 23:59:59.999999' AS z");
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetTimestamp(1), AnsiSqlDateToDateTime("2024-02-29 10:11:12.345678"));
   EXPECT_EQ(rows->GetTime(2), AnsiSqlDateToDateTime("-838:59:58.25"));
@@ -303,6 +306,9 @@ TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
       EXPECT_EQ(e.Message().substr(0, 30), "The value 'abc' of column x is");
     }
   }
+  // The last microsecond of 9999 would be the next day.
+  EXPECT_EQ(ErrorOf([&] { rows->GetTimestamp(5); }),
+            Format(SZColumnValueNotHeld, {"9999-12-31 23:59:59.999999", "z", "a moment"}));
 }
 
 // A date or moment no day number holds is refused by name when it is read
@@ -358,6 +364,41 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     read(c.stampRead, "ts", [&] { return SqlTimestampText(rows->GetTimestamp(2)); });
     read(c.dateRead, "d", [&] { return SqlDateText(rows->GetDate(3)); });
   }
+}
+
+// SQLite's ODBC driver describes INTEGER columns and whole-number
+// expressions as 32-bit integers, though they hold 64 bits: every result
+// kind reads every bit, and a narrower getter refuses by name.
+TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
+  PeerDatabase db(Peer::SQLite);
+  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, i INTEGER);"
+            "INSERT INTO w VALUES (9223372036854775807, 4294967297), (1, -9223372036854775808), (2, 7);");
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const auto notHeld = [](const std::string& value, const char* column, const char* what) {
+    return Format(SZColumnValueNotHeld, {AnsiString(value), column, what});
+  };
+  Ref<IZStatement> forward = connection->CreateStatement();
+  forward->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> rows = forward->ExecuteQuery("SELECT id, i, id + 0 AS e, 2147483648 AS x FROM w ORDER BY id DESC");
+  for (const char* expected : {"9223372036854775807 4294967297", "2 7", "1 -9223372036854775808"}) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(std::string(rows->GetString(1)) + " " + std::string(rows->GetString(2)), expected);
+    EXPECT_EQ(std::to_string(rows->GetLong(1)) + " " + std::to_string(rows->GetLong(2)), expected);
+    EXPECT_EQ(rows->GetLong(3), rows->GetLong(1));
+    EXPECT_EQ(rows->GetLong(4), 2147483648);
+    EXPECT_EQ(ErrorOf([&] { rows->GetInt(4); }), notHeld("2147483648", "x", "a 32-bit integer"));
+  }
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> cached = statement->ExecuteQuery("SELECT id, i FROM w ORDER BY id");
+  for (const char* expected : {"1 -9223372036854775808", "2 7", "9223372036854775807 4294967297"}) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(cached->Next());
+    EXPECT_EQ(std::to_string(cached->GetLong(1)) + " " + std::string(cached->GetString(2)), expected);
+  }
+  // The cache's own range check names no column.
+  EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), SRangeError);
 }
 
 // A role's own IntervalStyle changes no interval read over psqlODBC: the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/text.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/asa/asa_result_set.h"
@@ -227,6 +228,7 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
       EXPECT_EQ(rows->GetLong(2), row.i);
       EXPECT_EQ(rows->GetBigDecimal(3), std::strtold(row.b, nullptr));
       EXPECT_EQ(rows->GetString(3), row.b);
+      EXPECT_EQ(rows->GetUnicodeString(3), AnsiToWide(row.b));
       // A long cannot hold 2^63 and up: refused, never cut to its low bits.
       if (row.b[0] == '0') {
         EXPECT_EQ(rows->GetLong(3), 0);

@@ -200,6 +200,7 @@ TEST_F(OracleResultSet, ValuesConvertFromTheirBuffers) {
 
   EXPECT_EQ(rs->GetBlob(6)->GetString(), "long text");
   EXPECT_EQ(rs->GetString(6), "long text");
+  EXPECT_EQ(rs->GetUnicodeString(6), u"long text");
 
   EXPECT_TRUE(rs->IsNull(7));
   EXPECT_EQ(rs->GetString(7), "");

@@ -65,8 +65,9 @@ void ExpectReadings(IZConnection* connection, const std::vector<Case>& cases) {
     }
 }
 
-std::string Refused(const std::string& value, const std::string& column, const std::string& what) {
-  return "!The value '" + value + "' of column " + column + " is not " + what + " that a field can hold";
+std::string Refused(const std::string& value, const std::string& column, const std::string& what,
+                    bool field = true) {
+  return "!The value '" + value + "' of column " + column + " is not " + what + (field ? " that a field can hold" : "");
 }
 
 // A column of no declared type holds whatever was stored: a Boolean reads 0,
@@ -76,7 +77,7 @@ TEST_F(SQLiteTest, AValueOfNoDeclaredTypeIsReadExactlyOrRefusedByName) {
   Tool("CREATE TABLE u (id INTEGER, v);"
        "INSERT INTO u VALUES (1, 'maybe'), (2, 200), (3, '1'), (4, 1.5), (5, 9223372036854775807), (6, 'yes'),"
        " (7, 0), (8, ''), (9, '2024-02-29 10:11:12'), (10, '24:00:00'), (11, '1899-12-29 06:00:00'),"
-       " (12, '-00:00:01'), (13, 'F');");
+       " (12, '-00:00:01'), (13, 'F'), (14, -1);");
   ASSERT_EQ(Tool("SELECT typeof(v) FROM u WHERE id IN (2, 3, 4) ORDER BY id;"), "integer\ntext\nreal");
   auto v = [](int id) { return "SELECT v FROM u WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
@@ -103,14 +104,45 @@ TEST_F(SQLiteTest, AValueOfNoDeclaredTypeIsReadExactlyOrRefusedByName) {
       {v(11), kDate, "1899-12-29 00:00:00"},
       {v(12), kTime, "-00:00:01"},
       {v(13), kBoolean, "false"},
+      {v(14), kBoolean, Refused("-1", "v", "a Boolean")},
   });
 }
 
+// A date with a zero year, month or day (SQLite keeps any text) is no
+// moment: refused by name, never read as null; an edit of its row is refused
+// so, and the row stays as stored.
+TEST_F(SQLiteTest, ADateWithAZeroPartIsRefusedByNameNeverReadAsNull) {
+  Tool("CREATE TABLE z (id INTEGER, d DATE, ts DATETIME, name TEXT);"
+       "INSERT INTO z VALUES (1, '0000-01-01', '0000-01-01 10:00:00', 'a'), (2, '2024-00-10', '2024-02-00 10:00:00', 'b'),"
+       " (3, '0000-00-00', '0000-00-00 00:00:00', 'c');");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM z WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {q("d", 1), kDate, Refused("0000-01-01", "d", "a date", false)},
+      {q("ts", 1), kStamp, Refused("0000-01-01 10:00:00", "ts", "a moment", false)},
+      {q("ts", 1), kDate, Refused("0000-01-01 10:00:00", "ts", "a moment", false)},
+      {q("d", 2), kStamp, Refused("2024-00-10", "d", "a date", false)},
+      {q("ts", 2), kStamp, Refused("2024-02-00 10:00:00", "ts", "a moment", false)},
+      {q("d", 3), kDate, Refused("0000-00-00", "d", "a date", false)},
+      {q("ts", 3), kStamp, Refused("0000-00-00 00:00:00", "ts", "a moment", false)},
+      {q("d", 1), kText, Refused("0000-01-01", "d", "a date", false)},
+  });
+  Ref<IZConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, d, ts, name FROM z WHERE id = 1");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateString(4, "edited");
+  EXPECT_EQ(Refusal([&] { rows->UpdateRow(); }), "The value '0000-01-01' of column d is not a date");
+  EXPECT_EQ(Tool("SELECT d || ' ' || ts || ' ' || name FROM z WHERE id = 1;"), "0000-01-01 0000-01-01 10:00:00 a");
+}
+
 // A TIME column's text is given as stored, the end of a day too; a moment
-// stored in it gives its time of day, before day 0 as after it.
+// stored in it gives its time of day, before day 0 as after it. A time with
+// a zone offset or a fraction finer than a microsecond is refused by name.
 TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
   Tool("CREATE TABLE t (id INTEGER, v TIME);"
-       "INSERT INTO t VALUES (1, '24:00:00'), (2, '1899-12-29 06:00:00'), (3, '1899-12-30 18:00:00');");
+       "INSERT INTO t VALUES (1, '24:00:00'), (2, '1899-12-29 06:00:00'), (3, '1899-12-30 18:00:00'),"
+       " (4, '10:11:12+05:00'), (5, '10:11:12.1234567'), (6, '-10:11:12.123456');");
   ASSERT_EQ(Tool("SELECT typeof(v) || ' ' || v FROM t WHERE id = 1;"), "text 24:00:00");
   auto v = [](int id) { return "SELECT v FROM t WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
@@ -118,6 +150,9 @@ TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
       {v(1), kTime, "24:00:00"},
       {v(2), kTime, "06:00:00"},
       {v(3), kTime, "18:00:00"},
+      {v(4), kTime, Refused("10:11:12+05:00", "v", "a time", false)},
+      {v(5), kTime, Refused("10:11:12.1234567", "v", "a time", false)},
+      {v(6), kTime, "-10:11:12.123456"},
   });
 }
 
@@ -157,7 +192,7 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
 // so a table holding one can still be read and copied but for that value.
 TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
   Tool("CREATE TABLE r (id INTEGER, b BOOLEAN, m SMALLINT, name TEXT);"
-       "INSERT INTO r VALUES (1, 2, 40000, 'first'), (2, 1, 7, 'second');");
+       "INSERT INTO r VALUES (1, 2, 40000, 'first'), (2, 1, 7, 'second'), (3, -1, 0, 'third');");
   for (TZResultSetConcurrency concurrency : {rcReadOnly, rcUpdatable}) {
     SCOPED_TRACE(concurrency == rcUpdatable ? "updatable" : "read-only");
     Ref<IZStatement> statement = Connect()->CreateStatement();
@@ -174,6 +209,8 @@ TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
     EXPECT_TRUE(rows->GetBoolean(2));
     EXPECT_EQ(rows->GetShort(3), 7);
     EXPECT_EQ(rows->GetString(4), "second");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(Refusal([&] { rows->GetBoolean(2); }), "The value '-1' of column b is not a Boolean");
     EXPECT_FALSE(rows->Next());
   }
 }

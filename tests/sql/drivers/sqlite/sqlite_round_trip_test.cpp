@@ -89,14 +89,29 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
   Ref<IZResultSet> all = connection->CreateStatement()->ExecuteQuery(AnsiString(kSelect) + " ORDER BY id");
   Ref<IZResultSetMetadata> metadata = all->GetMetadata();
   const int columns = metadata->GetColumnCount();
+  // A date of zeros is refused alike, by every read of it.
+  const auto nullness = [](IZResultSet& rows, int column) {
+    try {
+      return std::string(rows.IsNull(column) ? "null" : "value");
+    } catch (const EZSQLException& e) {
+      return "!" + std::string(e.Message().c_str());
+    }
+  };
+  const auto moment = [](IZResultSet& rows, int column) {
+    try {
+      return std::string(SqlTimestampText(rows.GetTimestamp(column)).c_str());
+    } catch (const EZSQLException& e) {
+      return "!" + std::string(e.Message().c_str());
+    }
+  };
   for (int id = 1; all->Next(); ++id) {
     Ref<IZResultSet> alone =
         connection->CreateStatement()->ExecuteQuery(AnsiString(kSelect) + " WHERE id = " + std::to_string(id));
     ASSERT_TRUE(alone->Next());
     for (int column = 1; column <= columns; ++column) {
       SCOPED_TRACE("row " + std::to_string(id) + ", column " + metadata->GetColumnLabel(column));
-      ASSERT_EQ(all->IsNull(column), alone->IsNull(column));
-      if (all->IsNull(column)) continue;
+      ASSERT_EQ(nullness(*all, column), nullness(*alone, column));
+      if (nullness(*all, column) != "value") continue;
       switch (metadata->GetColumnType(column)) {
         case stByte:
         case stShort:
@@ -107,7 +122,7 @@ TEST_F(SQLiteTest, LaterRowsReadAsTheFirstRowDoes) {
                                      Hex(FloatToSqlStr(alone->GetBigDecimal(column)))); break;
         case stDate:
         case stTime:
-        case stTimestamp: EXPECT_EQ(all->GetTimestamp(column), alone->GetTimestamp(column)); break;
+        case stTimestamp: EXPECT_EQ(moment(*all, column), moment(*alone, column)); break;
         default: EXPECT_EQ(Hex(all->GetString(column)), Hex(alone->GetString(column))); break;
       }
     }
