@@ -28,9 +28,12 @@ using ado_test::PeerDatabase;
 
 std::vector<Column> Columns(ado_test::Peer peer) {
   if (peer == ado_test::Peer::PostgreSQL) return PostgreSQLColumns();
+  // Over SQLite's ODBC driver an INTEGER keeps its 64 bits, as a BIGINT does.
   // Moments kept as texts of whole seconds too, which no parameter's text
   // (with its milliseconds) equals as it stands.
   std::vector<Column> columns = SQLiteColumns();
+  for (Column& column : columns)
+    if (column.type == "INTEGER") column = Integers("INTEGER", 64, false);
   columns.push_back(Stamps("DATETIME", {1000, 1, 1}, {9999, 12, 31}, 0));
   columns.push_back(Times("TIME", 0));
   return columns;
