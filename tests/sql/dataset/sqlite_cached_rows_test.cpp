@@ -8,6 +8,7 @@
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/dataset/error_of.h"
+#include "tests/sql/dataset/flag_fractions.h"
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
 namespace {
@@ -33,22 +34,7 @@ TEST_F(SQLiteCachedRowsTest, AFlagRefusesAFractionByNameAndTakesAWholeNumber) {
   ASSERT_TRUE(rows);
   ASSERT_TRUE(rows->Next());
   ASSERT_EQ(rows->GetMetadata()->GetColumnType(2), stBoolean);
-  const struct {
-    const char* name;
-    void (*update)(IZResultSet&);
-    const char* value;
-  } kFractions[] = {
-      {"double", [](IZResultSet& r) { r.UpdateDouble(2, 0.5); }, "0.5"},
-      {"float", [](IZResultSet& r) { r.UpdateFloat(2, -0.25f); }, "-0.25"},
-      {"decimal", [](IZResultSet& r) { r.UpdateBigDecimal(2, 1.000001L); }, "1.000001"},
-  };
-  for (const auto& fraction : kFractions) {
-    SCOPED_TRACE(fraction.name);
-    EXPECT_EQ(ErrorOf<EZSQLException>([&] { fraction.update(*rows); }),
-              std::string("The value '") + fraction.value + "' of column b is not a Boolean that a field can hold");
-    rows->UpdateRow();
-    EXPECT_EQ(Tool("SELECT b FROM fl"), "0");
-  }
+  ExpectFlagRefusesFractions(*rows, 2, "b", [&] { return std::string(Tool("SELECT b FROM fl")); }, "0");
   // A whole number is a flag: nonzero is true.
   rows->UpdateDouble(2, 2.0);
   rows->UpdateRow();

@@ -22,6 +22,7 @@
 #include "sql/core/sysutils.h"
 #include "sql/drivers/mysql/mysql_result_set.h"
 #include "tests/sql/dataset/error_of.h"
+#include "tests/sql/dataset/flag_fractions.h"
 #include "tests/sql/drivers/mysql/mysql_test_support.h"
 #include "tests/sql/drivers/round_trip.h"
 
@@ -844,22 +845,7 @@ TEST(MySQLResultSet, ACachedFlagRefusesAFractionByName) {
   Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, f FROM rs_flag");
   ASSERT_TRUE(rows->Next());
   ASSERT_EQ(rows->GetMetadata()->GetColumnType(2), stBoolean);
-  const struct {
-    const char* name;
-    void (*update)(IZResultSet&);
-    const char* value;
-  } kFractions[] = {
-      {"double", [](IZResultSet& r) { r.UpdateDouble(2, 0.5); }, "0.5"},
-      {"float", [](IZResultSet& r) { r.UpdateFloat(2, -0.25f); }, "-0.25"},
-      {"decimal", [](IZResultSet& r) { r.UpdateBigDecimal(2, 1.000001L); }, "1.000001"},
-  };
-  for (const auto& fraction : kFractions) {
-    SCOPED_TRACE(fraction.name);
-    EXPECT_EQ(ErrorOf<EZSQLException>([&] { fraction.update(*rows); }),
-              std::string("The value '") + fraction.value + "' of column f is not a Boolean that a field can hold");
-    rows->UpdateRow();
-    EXPECT_EQ(ClientLine(u8"SELECT f FROM rs_flag"), "N");
-  }
+  ExpectFlagRefusesFractions(*rows, 2, "f", [&] { return std::string(ClientLine(u8"SELECT f FROM rs_flag")); }, "N");
   rows->UpdateDouble(2, -3.0);
   rows->UpdateRow();
   EXPECT_TRUE(rows->GetBoolean(2));
