@@ -277,9 +277,7 @@ bool TZOracleResultSet::GetBoolean(int columnIndex) {
   if (variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT) return GetColumnAsInteger(columnIndex) != 0;
   const AnsiString text = GetColumnAsString(columnIndex);
   bool value = false;
-  long long number = 0;
-  if (!TryColumnFlag(text.data(), text.size(), value) ||
-      (TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))
+  if (!TryColumnBoolean(text.data(), text.size(), value))
     RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a Boolean");
   return value;
 }

@@ -608,9 +608,7 @@ bool TZSQLiteResultSet::GetBoolean(int columnIndex) {
   if (!text) return false;
   const std::size_t length = TextLength(columnIndex - 1);
   bool value = false;
-  long long number = 0;
-  if (!TryColumnFlag(text, length, value) || (TryColumnWholeNumber(text, length, number) && number != 0 && number != 1))
-    RefuseValue(columnIndex, text, "a Boolean");
+  if (!TryColumnBoolean(text, length, value)) RefuseValue(columnIndex, text, "a Boolean");
   return value;
 }
 

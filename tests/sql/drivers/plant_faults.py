@@ -857,9 +857,11 @@ FAULTS += [
      "    if (number != std::trunc(number) || !(number >= -kLimit && number < kLimit))",
      "    if (!(number >= -kLimit && number < kLimit))", (["test_ado_statements"], "AdoResultSetInMemory")),
     ("exact values: SQLite BOOLEAN 1.5 read as false", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "  if (!TryColumnFlag(text, length, value) ||", "  if (true) return StrToBoolEx(text);\n  if (", SQLITE),
+     "  if (!TryColumnBoolean(text, length, value))", "  if (true) return StrToBoolEx(text);\n  if (!TryColumnBoolean(text, length, value))",
+     SQLITE),
     ("exact values: SQLite BOOLEAN 2 or 9007199254740993 read as true", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "&& number != 0 && number != 1", "&& false", SQLITE),
+     "  if (!TryColumnBoolean(text, length, value)) RefuseValue",
+     "  if (!TryColumnFlag(text, length, value)) RefuseValue", SQLITE),
     ("exact values: SQLite 9999-12-31 23:59:59.999999 read as the next day", "sql/drivers/sqlite/sqlite_utils.cpp",
      "         (form.size() <= 19 || MomentKeepsFraction(form.c_str(), form.size(), value));",
      "         true;", SQLITE),
@@ -1102,7 +1104,8 @@ FAULTS += [
      "  if (variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT) return GetColumnAsDouble(columnIndex) != 0;",
      ORACLE_GETTERS),
     ("open values: Oracle reads the text 2 as a flag", "sql/drivers/oracle/oracle_result_set.cpp",
-     "(TryColumnWholeNumber(text.data(), text.size(), number) && number != 0 && number != 1))", "false)",
+     "  if (!TryColumnBoolean(text.data(), text.size(), value))\n    RaiseColumnValueNotHeld",
+     "  if (!TryColumnFlag(text.data(), text.size(), value))\n    RaiseColumnValueNotHeld",
      ORACLE_GETTERS),
     ("open values: ASA reads the text 2 as a flag", "sql/drivers/asa/asa_sqlda.cpp",
      "(number != 0 && number != 1))", "false)", ASA_FLAGS),
@@ -1173,7 +1176,8 @@ FAULTS += [
      "      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))", "      true)",
      (["test_ado_statements"], "AdoResultSet.MomentsGivenAsText")),
     ("beside: SQLite reads a BOOLEAN of -1 as true", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "&& number != 0 && number != 1))", "&& number > 1))", SQLITE_GETTERS),
+     "  if (!TryColumnBoolean(text, length, value)) RefuseValue(",
+     "  if (!TryColumnBoolean(text, length, value) && *text != '-') RefuseValue(", SQLITE_GETTERS),
 ]
 
 if __name__ == "__main__":
