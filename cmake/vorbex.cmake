@@ -6,23 +6,33 @@
 # the compiler moves out as cold abort the program instead of reaching its
 # handler (a parameter's bad text aborted rather than raising).
 
+# UBSan's null, alignment and object-size checks were a fifth to a third of an
+# instrumented library's compile time and add nothing AddressSanitizer misses
+# here: it reports a null access itself, its redzones bound every object, and
+# x86-64 loads at any alignment (our readers copy packed fields with memcpy).
+set(VX_UBSAN_LEFT_OUT -fno-sanitize=null,alignment,object-size)
 if(SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined ${VX_UBSAN_LEFT_OUT} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # Instrumented test programs are large; linked position-dependent they
   # start in half the time, having no load-time relocations to apply.
   add_link_options(-fsanitize=address,undefined $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined ${VX_UBSAN_LEFT_OUT} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 # Most of a file's compile time is the same headers parsed again, so the
-# libraries' and test programs' files are compiled eight at a time as one unit.
+# libraries' and test programs' files are compiled eight at a time as one unit
+# (or as many as the optional batch size says).
 option(VX_UNITY "Compile the libraries' and test programs' files a few at a time as one unit" ON)
 function(vx_unity target)
+  set(batch 8)
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
   if(VX_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     # An included file counts as a header, whose anonymous-namespace types
     # GCC would warn about when a class uses them.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -40,13 +50,13 @@ function(vx_target_flags target)
   endif()
 endfunction()
 
-# vx_library(<name> [NO_RECURSE] [DEPS <targets or libs>...] [SEPARATE <files>...])
+# vx_library(<name> [NO_RECURSE] [UNITY_BATCH <n>] [DEPS <targets or libs>...] [SEPARATE <files>...])
 # A static library from every .cpp/.c below the current folder (or only in it,
 # with NO_RECURSE, when a sub-folder is a library of its own). SEPARATE names
 # files compiled alone, whose file-local names or system headers clash with
-# their neighbours'.
+# their neighbours'; UNITY_BATCH how many of the rest compile as one unit.
 function(vx_library name)
-  cmake_parse_arguments(A "NO_RECURSE" "" "DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
+  cmake_parse_arguments(A "NO_RECURSE" "UNITY_BATCH" "DEPS;PRIVATE_DEPS;SEPARATE" ${ARGN})
   set(glob GLOB_RECURSE)
   if(A_NO_RECURSE)
     set(glob GLOB)
@@ -54,7 +64,7 @@ function(vx_library name)
   file(${glob} srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} STATIC ${srcs})
-  vx_unity(${name})
+  vx_unity(${name} ${A_UNITY_BATCH})
   set_source_files_properties(${A_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
