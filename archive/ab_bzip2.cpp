@@ -158,7 +158,7 @@ void TAbBzip2Archive::SavePlain() {
         AbNamingFailures(disk, [&] {
           if (IsRenewal(action)) RefuseSourceOfOtherKind(disk, false);
           TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
-          TAbSourceSnapshot data(in, disk);
+          TAbSourceSnapshot data(in, disk, true);
           CompressInto(*work, &data);
         });
       }

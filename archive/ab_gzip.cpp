@@ -385,7 +385,7 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
         TAbFileInfo info;
         GetOpenedFileInfo(AnsiToUtf8(disk), in, info);
         item.SetLastModTimeAsDateTime(info.DateTime);
-        TAbSourceSnapshot data(in, disk);
+        TAbSourceSnapshot data(in, disk, true);
         out.WriteMember(item, &data);
       });
       break;

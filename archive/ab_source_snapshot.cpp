@@ -21,9 +21,9 @@ int64_t SizeWhenOpened(TStream& source) {
 
 }  // namespace
 
-TAbSourceSnapshot::TAbSourceSnapshot(TStream& source, const AnsiString& name)
+TAbSourceSnapshot::TAbSourceSnapshot(TStream& source, const AnsiString& name, bool opened)
     : source_(source), name_(name), size_(SizeWhenOpened(source)) {
-  source_.Seek(0, soBeginning);
+  if (!opened) source_.Seek(0, soBeginning);
 }
 
 int64_t TAbSourceSnapshot::Read(void* buffer, int64_t count) {

@@ -13,7 +13,9 @@
 class TAbSourceSnapshot : public TStream {
 public:
   // Over Source from its start; Name is the file, for the failure's text.
-  TAbSourceSnapshot(TStream& source, const AnsiString& name);
+  // A file opened a moment ago stands at its start already (Opened): it is
+  // not sought there, a system call a member saved.
+  TAbSourceSnapshot(TStream& source, const AnsiString& name, bool opened = false);
 
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void*, int64_t) override { return 0; }

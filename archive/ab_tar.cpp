@@ -102,21 +102,48 @@ AnsiString PadOctalField(const AnsiString& text, int width) {
   return AnsiString(width - padded.size(), ' ') + padded;
 }
 
+namespace {
+
+// Puts PadOctalField(FormatOctal(Value), Width) into the Width bytes at
+// Field, without a string on the way; false, Field untouched, when the
+// digits do not fit.
+bool PutOctalField(uint8_t* field, int width, uint64_t value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + (value & 7));
+    value >>= 3;
+  } while (value != 0);
+  if (n > width) return false;
+  uint8_t* at = field;
+  if (n < width) at = static_cast<uint8_t*>(std::memset(field, ' ', width - n - 1)) + (width - n - 1);
+  while (n > 0) *at++ = static_cast<uint8_t>(digits[--n]);
+  if (at < field + width) *at = ' ';
+  return true;
+}
+
+}  // namespace
+
 int64_t RoundUpToBlock(int64_t size) { return (size + kAbTarBlockSize - 1) / kAbTarBlockSize * kAbTarBlockSize; }
 
 bool ChecksumHolds(const TAbTarBlock& block) {
-  // Some old writers summed the bytes as signed values; that sum counts too.
   const int64_t stored = ParseOctalField(block.data() + kChecksumAt, kIdWidth);
-  int64_t signedSum = TarBlockChecksum(block);
-  for (int i = 0; i < kAbTarBlockSize; ++i)
-    if (block[i] >= 0x80 && (i < kChecksumAt || i >= kChecksumAt + kIdWidth)) signedSum -= 256;
-  return stored == TarBlockChecksum(block) || stored == signedSum;
+  const int64_t sum = TarBlockChecksum(block);
+  if (stored == sum) return true;
+  // Some old writers summed the bytes as signed values; that sum counts too:
+  // 256 less for each byte of 0x80 or more outside the checksum field.
+  int64_t high = 0;
+  for (uint8_t b : block) high += b >> 7;
+  for (int i = kChecksumAt; i < kChecksumAt + kIdWidth; ++i) high -= block[i] >> 7;
+  return stored == sum - 256 * high;
 }
 
+// Every byte, the checksum field counted as blanks (unsigned arithmetic, so
+// taking the field's bytes back out is exact).
 uint32_t TarBlockChecksum(const TAbTarBlock& block) {
   uint32_t sum = 0;
-  for (int i = 0; i < kAbTarBlockSize; ++i)
-    sum += (i >= kChecksumAt && i < kChecksumAt + kIdWidth) ? uint32_t(' ') : block[i];
+  for (uint8_t b : block) sum += b;
+  for (int i = kChecksumAt; i < kChecksumAt + kIdWidth; ++i) sum += uint32_t(' ') - block[i];
   return sum;
 }
 
@@ -133,6 +160,8 @@ TAbTarItem::TAbTarItem() {
   WriteOctal(kDevMinorAt, kIdWidth, 0);
 }
 
+TAbTarItem::TAbTarItem(TStream& stream) : mode_(kNewItemMode) { LoadFromStream(stream); }
+
 bool TAbTarItem::CanChange() {
   if (droppedBlocks_) throw EAbTarBadOp();
   if (readOnly_) return false;
@@ -141,10 +170,8 @@ bool TAbTarItem::CanChange() {
 }
 
 void TAbTarItem::WriteOctal(int offset, int width, int64_t value) {
-  if (value < 0) throw EAbFileTooLarge();
-  AnsiString text = PadOctalField(FormatOctal(value), width);
-  if (static_cast<int>(text.size()) > width) throw EAbFileTooLarge();
-  std::memcpy(Header().data() + offset, text.data(), width);
+  if (value < 0 || !PutOctalField(Header().data() + offset, width, static_cast<uint64_t>(value)))
+    throw EAbFileTooLarge();
 }
 
 void TAbTarItem::WriteText(int offset, int width, const AnsiString& text) {
@@ -170,11 +197,10 @@ void TAbTarItem::SetModTime(int64_t unixSeconds) {
 
 void TAbTarItem::SetExternalFileAttributes(uint32_t value) {
   if (!CanChange()) return;
-  AnsiString text = PadOctalField(FormatOctal(value), kIdWidth);
-  if (static_cast<int>(text.size()) > kIdWidth) throw EAbFileTooLarge();
+  uint8_t text[kIdWidth];
+  if (!PutOctalField(text, kIdWidth, value)) throw EAbFileTooLarge();
   for (int i = 0; i < BlockCount(); ++i)
-    if (kinds_[i] == bkItemHeader || kinds_[i] == bkMetaHeader)
-      std::memcpy(blocks_[i]->data() + kModeAt, text.data(), kIdWidth);
+    if (kinds_[i] == bkItemHeader || kinds_[i] == bkMetaHeader) std::memcpy(blocks_[i]->data() + kModeAt, text, kIdWidth);
   mode_ = value;
 }
 
@@ -287,10 +313,11 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   modTimeNs_ = 0;
   sparseMap_.clear();
   const int64_t start = stream.Position();
+  streamPosition_ = start;  // a map at the start of the data is read from there
   bool extended = false, onlyGlobal = true;
   int longNames = 0, longLinks = 0;
   for (;;) {
-    auto block = std::make_unique<TAbTarBlock>();
+    auto block = std::make_unique_for_overwrite<TAbTarBlock>();
     stream.ReadBuffer(block->data(), kAbTarBlockSize);
     const char flag = static_cast<char>((*block)[kTypeFlagAt]);
     // Extended headers before the end of the archive that belong to no
@@ -602,8 +629,7 @@ void TAbTarItem::WriteHeaders(TStream& stream) {
     for (int i = 0; i < BlockCount(); ++i) {
       TAbTarBlock& b = *blocks_[i];
       if (kinds_[i] == bkMetaData || !NeedsChecksum(static_cast<char>(b[kTypeFlagAt]))) continue;
-      AnsiString sum = PadOctalField(FormatOctal(TarBlockChecksum(b)), kIdWidth);
-      std::memcpy(b.data() + kChecksumAt, sum.data(), kIdWidth);
+      PutOctalField(b.data() + kChecksumAt, kIdWidth, TarBlockChecksum(b));
     }
   }
   for (const auto& b : blocks_) stream.WriteBuffer(b->data(), kAbTarBlockSize);
@@ -646,8 +672,7 @@ TAbArchiveKind DetectTar(TStream& stream) {
   stream.Seek(start, soBeginning);
   if (whole && IsZeroBlock(first) && IsEmptyTar(stream)) return akTar;
   try {
-    TAbTarItem item;
-    item.LoadFromStream(stream);
+    TAbTarItem item(stream);
     if ((item.Kind() != tkUnknown && item.VerifyChecksums()) || (item.EndsArchive() && IsTarHeaderBlock(first)))
       kind = akTar;
   } catch (const EReadError&) {

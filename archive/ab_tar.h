@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +57,11 @@ bool IsTarHeaderBlock(const TAbTarBlock& block);
 
 class TAbTarItem : public TAbUnixTimeItem {
 public:
+  // A new entry, its header block ready to be filled.
   TAbTarItem();
+  // The entry at the stream's position, as LoadFromStream reads it, without
+  // first making the blocks of a new one.
+  explicit TAbTarItem(TStream& stream);
 
   int64_t GetCompressedSize() const override { return size_; }
   uint32_t GetExternalFileAttributes() const override { return mode_; }
@@ -92,7 +97,8 @@ public:
   void SetSize(int64_t value);
   void SetModTime(int64_t unixSeconds);
 
-  // Reads one entry's blocks from the stream's position and moves back to it.
+  // Reads one entry's blocks from the stream's position, which becomes its
+  // StreamPosition, and moves back to it.
   void LoadFromStream(TStream& stream);
   void WriteHeaders(TStream& stream);
   bool VerifyChecksums() const;
@@ -303,6 +309,10 @@ private:
   static void ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out);
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
+  // The time a new entry stores for a file modified at that Unix time.
+  // Files of one save mostly share a second, so the last one converted is
+  // kept for the save (the way back from local time reads the zone file).
+  int64_t EntryTimeOf(int64_t modified);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);
   void KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out, TStream& work);
 
@@ -310,4 +320,5 @@ private:
   bool readOnly_ = false;
   bool loadForReading_ = false;
   std::unique_ptr<TAbReadAheadStream> tarReader_;
+  std::optional<std::pair<int64_t, int64_t>> lastEntryTime_;  // modified: stored
 };

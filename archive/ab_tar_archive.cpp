@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "archive/ab_archive_file.h"
 #include "archive/ab_pipe_streams.h"
@@ -121,9 +122,7 @@ void TAbTarArchive::LoadArchive() {
     tar->Seek(0, soBeginning);
     if (size > 0 && !AtEndOfArchive(*tar)) format_ = tfNone;
     while (tar->Position() < size && !AtEndOfArchive(*tar)) {
-      auto item = std::make_unique<TAbTarItem>();
-      item->SetStreamPosition(tar->Position());
-      item->LoadFromStream(*tar);
+      auto item = std::make_unique<TAbTarItem>(*tar);
       if (item->EndsArchive()) break;
       CheckEntry(*item, size);
       if (loadForReading_) item->DropHeaderBlocks();
@@ -314,31 +313,48 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
 // The file is opened before the entry's header takes anything from it, and
 // its mode, time and size come from the opened file, so the header and the
 // data describe one file even where another takes its name meanwhile.
+// Opening tells a file; only a name that does not open as one is asked about
+// again: a folder, or no such file.
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {
   const AnsiString disk = DiskNameOf(item.DiskFileName());
   AbNamingFailures(disk, [&] {
     if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, item.GetIsDirectory());
-    TAbFileInfo info;
-    if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
-    if (info.Mode & kFolderModeBit) {
-      item.SetExternalFileAttributes(info.Mode & 07777);
-      item.SetLastModTimeAsDateTime(info.DateTime);
+    auto headersOnly = [&](uint32_t mode, int64_t time) {
+      item.SetExternalFileAttributes(mode & 07777);
+      item.SetModTime(time);
       item.SetTypeFlag('5');
       item.SetSize(0);
       item.SetStreamPosition(work.Position());
       item.WriteHeaders(work);
-      return;
+    };
+    std::optional<TFileStream> in;
+    try {
+      in.emplace(disk, fmOpenRead | fmShareDenyWrite);
+    } catch (const EFOpenError&) {
+      TAbFileInfo info;
+      if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
+      if (!(info.Mode & kFolderModeBit)) throw;
+      return headersOnly(info.Mode, DateTimeToUnixSeconds(info.DateTime));
     }
-    TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
-    GetOpenedFileInfo(AnsiToUtf8(disk), in, info);
-    TAbSourceSnapshot data(in, disk);
-    item.SetExternalFileAttributes(info.Mode & 07777);
-    item.SetLastModTimeAsDateTime(info.DateTime);
+    // What the folder bit marks besides a folder (a block device) is stored
+    // as one, as its state by name always made it.
+    if (in->OpenedMode() & kFolderModeBit) return headersOnly(in->OpenedMode(), EntryTimeOf(in->OpenedModified()));
+    TAbSourceSnapshot data(*in, disk, true);
+    item.SetExternalFileAttributes(in->OpenedMode() & 07777);
+    item.SetModTime(EntryTimeOf(in->OpenedModified()));
     item.SetSize(data.Size());
     item.SetStreamPosition(work.Position());
     item.WriteHeaders(work);
     out.CopyPadded(&data, item.GetUncompressedSize());
   });
+}
+
+// As the file's date-time carries it: to the DOS stamp's two seconds, in
+// local time and back.
+int64_t TAbTarArchive::EntryTimeOf(int64_t modified) {
+  if (!lastEntryTime_ || lastEntryTime_->first != modified)
+    lastEntryTime_.emplace(modified, DateTimeToUnixSeconds(FileDateTimeOfUnixSeconds(modified)));
+  return lastEntryTime_->second;
 }
 
 // The new tar is written once, straight into the file that replaces the old one.
@@ -351,6 +367,7 @@ void TAbTarArchive::SaveArchive() {
 
 void TAbTarArchive::WriteEntries(TStream& old, TStream& work, bool takesBack) {
   TAbTarStreamHelper out(&work);
+  lastEntryTime_.reset();
   for (int i = 0; i < Count(); ++i) {
     TAbTarItem& item = *TarItems(i);
     currentItem_ = &item;

@@ -204,11 +204,9 @@ void SplitPathElements(std::string_view path, std::vector<AnsiString>& list) {
   }
 }
 
-void RemoveDrive(AnsiString& name) {
-  AnsiString drive, path, file;
-  SplitFileSpec(name, drive, path, file);
-  name = path + file;
-}
+// No name here holds a drive: what is left is the name split as
+// SplitFileSpec splits it, its separators made slashes.
+void RemoveDrive(AnsiString& name) { BackslashesToSlashes(name); }
 
 void RemoveLeadingParentRefs(AnsiString& name) {
   while (name.size() >= 3 && name.compare(0, 2, "..") == 0 && (name[2] == '/' || name[2] == '\\'))
@@ -381,6 +379,11 @@ int32_t UnixSecondsToDosDateTime(int64_t seconds) {
   return LocalTmOf(seconds, t) ? DosStampOf(CivilOfTm(t)) : 0;
 }
 
+TDateTime FileDateTimeOfUnixSeconds(int64_t seconds) {
+  const uint32_t stamp = static_cast<uint32_t>(UnixSecondsToDosDateTime(seconds));
+  return stamp == 0 ? 0 : DosDateTimeToDateTime(stamp >> 16, stamp & 0xFFFF);
+}
+
 TDateTime FileDateTimeOf(std::string_view name) {
   TAbFileInfo info;
   GetFileInfo(name, info);
@@ -431,8 +434,7 @@ namespace {
 
 TAbFileInfo FileInfoOf(std::string_view name, uint32_t mode, int64_t modified, int64_t size) {
   TAbFileInfo info;
-  uint32_t stamp = static_cast<uint32_t>(UnixSecondsToDosDateTime(modified));
-  if (stamp != 0) info.DateTime = DosDateTimeToDateTime(stamp >> 16, stamp & 0xFFFF);
+  info.DateTime = FileDateTimeOfUnixSeconds(modified);
   info.Size = size;
   AnsiString drive, path, file;
   SplitFileSpec(name, drive, path, file);

@@ -125,6 +125,9 @@ TDateTime DosDateTimeToDateTime(uint16_t date, uint16_t time);
 int32_t DateTimeToDosDateTime(TDateTime value);
 // Local DOS stamp of a Unix time; 0 outside the DOS range.
 int32_t UnixSecondsToDosDateTime(int64_t seconds);
+// The date-time a file modified at that Unix time is read as
+// (TAbFileInfo::DateTime): its local DOS stamp, 0 outside the DOS range.
+TDateTime FileDateTimeOfUnixSeconds(int64_t seconds);
 TDateTime FileDateTimeOf(std::string_view name);
 bool SetFileDateTime(std::string_view name, TDateTime value);
 

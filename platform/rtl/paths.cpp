@@ -2,7 +2,7 @@
 
 #include "platform/rtl/paths.h"
 
-#include <vector>
+#include <string_view>
 
 #include "platform/rtl/files.h"
 
@@ -48,26 +48,44 @@ AnsiString ChangeFileExt(const AnsiString& name, const AnsiString& extension) {
   return name.substr(0, ExtensionStart(name)) + extension;
 }
 
-AnsiString ExpandFileName(const AnsiString& name) {
-  if (name.empty()) return name;
-  AnsiString full = !name.empty() && name[0] == PathDelim
-                        ? name
-                        : IncludeTrailingPathDelimiter(GetCurrentDir()) + name;
-  std::vector<AnsiString> parts;
-  size_t pos = 0;
-  while (pos <= full.size()) {
-    size_t next = full.find(PathDelim, pos);
-    if (next == AnsiString::npos) next = full.size();
-    AnsiString part = full.substr(pos, next - pos);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    pos = next + 1;
+namespace {
+
+// An absolute name with no empty, "." or ".." part (a final "/" aside) is
+// its own expansion.
+bool IsExpanded(std::string_view name) {
+  if (name.empty() || name[0] != PathDelim) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != PathDelim) continue;
+    size_t dots = 0;
+    while (i + 1 + dots < name.size() && name[i + 1 + dots] == '.') ++dots;
+    const size_t next = i + 1 + dots;
+    // "//", "/./" or "/../", or "/." or "/.." at the end.
+    if ((next == name.size() || name[next] == PathDelim) && dots <= 2 && (dots > 0 || next < name.size()))
+      return false;
   }
+  return true;
+}
+
+}  // namespace
+
+AnsiString ExpandFileName(const AnsiString& name) {
+  if (name.empty() || IsExpanded(name)) return name;
+  const AnsiString cwd = name[0] == PathDelim ? AnsiString() : IncludeTrailingPathDelimiter(GetCurrentDir());
   AnsiString result;
-  for (const AnsiString& part : parts) result += PathDelim + part;
-  bool keep_delim = full.back() == PathDelim && !result.empty();
-  return result.empty() ? AnsiString(1, PathDelim) : keep_delim ? result + PathDelim : result;
+  result.reserve(cwd.size() + name.size() + 1);
+  // Each part in place: ".." takes back the last one, "." and empty ones go.
+  auto walk = [&result](std::string_view path) {
+    for (size_t pos = 0; pos <= path.size();) {
+      size_t next = path.find(PathDelim, pos);
+      if (next == std::string_view::npos) next = path.size();
+      const std::string_view part = path.substr(pos, next - pos);
+      if (part == "..") result.resize(result.empty() ? 0 : result.rfind(PathDelim));
+      else if (!part.empty() && part != ".") result.append(1, PathDelim).append(part);
+      pos = next + 1;
+    }
+  };
+  walk(cwd);
+  walk(name);
+  const bool keepDelim = name.back() == PathDelim && !result.empty();
+  return result.empty() ? AnsiString(1, PathDelim) : keepDelim ? result + PathDelim : result;
 }

@@ -202,7 +202,17 @@ AnsiString WideToAnsi(std::u16string_view s) {
   return out;
 }
 
+namespace {
+
+// ASCII reads alike in Windows-1250 and UTF-8: most names need one copy.
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 std::string AnsiToUtf8(std::string_view s) {
+  if (IsAscii(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + s.size() / 4);
   for (char c : s) AppendUtf8(out, AnsiCharToWide(static_cast<unsigned char>(c)));
@@ -210,6 +220,7 @@ std::string AnsiToUtf8(std::string_view s) {
 }
 
 AnsiString Utf8ToAnsi(std::string_view s) {
+  if (IsAscii(s)) return AnsiString(s);
   AnsiString out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {

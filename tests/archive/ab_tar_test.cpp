@@ -1,6 +1,7 @@
 // The tar archive: the bytes it writes, the dialects it reads, names that a
 // dialect cannot hold, and round trips with GNU tar, bsdtar and python; and
 // for all three kinds, that a failed save leaves the old file as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -439,6 +440,26 @@ TEST(TarArchive, DosStampHalvesFollowTheUnixTime) {
     EXPECT_EQ(item->GetLastModFileTime(), 0);
   }
   EXPECT_EQ(tar.ModTime(), gzip.ModTime());
+}
+
+// Files of one save mostly share a modification time, and the stored time is
+// kept from one to the next: each entry must still get its own file's time,
+// as the file's date-time carries it.
+TEST(TarArchive, EachAddedFileKeepsItsOwnTime) {
+  TempFolder dir;
+  const int64_t times[] = {1700000000, 1700000000, 1600000002, 1700000000, 946684800};
+  std::vector<std::string> files;
+  for (size_t i = 0; i < std::size(times); ++i) {
+    files.push_back(dir.Write("f" + std::to_string(i) + ".txt", "x"));
+    const timespec stamp[2] = {{times[i], 0}, {times[i], 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, files.back().c_str(), stamp, 0), 0);
+  }
+  AddAndSave(*OpenTar(dir / "t.tar"), files);
+  auto a = OpenTar(dir / "t.tar");
+  ASSERT_EQ(a->Count(), static_cast<int>(std::size(times)));
+  for (int i = 0; i < a->Count(); ++i)
+    EXPECT_EQ(a->TarItems(i)->ModTime(), DateTimeToUnixSeconds(FileDateTimeOfUnixSeconds(times[i]))) << i;
+  EXPECT_EQ(a->TarItems(2)->ModTime(), 1600000002);
 }
 
 TEST(TarArchive, FoldersAreStoredAsFolderEntries) {

@@ -14,19 +14,23 @@
 // A command does all it can and names every failure (archive or member, and
 // why) on stderr; one failure anywhere makes the status 1.
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -567,7 +571,8 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
 std::vector<bool> ReplacedMembers(TAbArchive& archive, const ExtractTarget& target) {
   std::vector<bool> replaced(archive.Count());
   if (dynamic_cast<TAbZipArchive*>(&archive)) return replaced;
-  std::set<std::string> later;
+  std::unordered_set<std::string> later;
+  later.reserve(archive.Count());
   for (int i = archive.Count() - 1; i >= 0; --i)
     replaced[i] = !later.insert(target.KeyOf(archive.Items(i)->GetUtf8FileName())).second;
   return replaced;
@@ -609,6 +614,14 @@ bool IsVolumeLabel(const TAbArchiveItem& item) {
   return tar && tar->TypeFlag() == 'V';
 }
 
+// "NAME: WHAT", a line a member: put together without a format to read.
+void PrintMemberLine(const std::string& name, const char* what) {
+  std::fwrite(name.data(), 1, name.size(), stdout);
+  std::fputs(": ", stdout);
+  std::fputs(what, stdout);
+  std::fputc('\n', stdout);
+}
+
 // Test and extract share the walk; every member is tried.
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.args.size() < 2) return Usage();
@@ -631,7 +644,7 @@ int ReadAll(const Options& o, bool extract) {
   for (int i = 0; i < archive->Count(); ++i) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
     if (IsVolumeLabel(*archive->Items(i)) || replaced[i]) {
-      std::printf("%s: %s\n", name.c_str(), replaced[i] ? "replaced by a later member" : "volume label");
+      PrintMemberLine(name, replaced[i] ? "replaced by a later member" : "volume label");
       continue;
     }
     AnsiString problem;
@@ -646,7 +659,7 @@ int ReadAll(const Options& o, bool extract) {
       problem = e.Message();
     }
     if (problem.empty()) {
-      std::printf("%s: OK\n", name.c_str());
+      PrintMemberLine(name, "OK");
     } else {
       PrintFailure(o.args[0], problem, name);
       ++errors;
@@ -656,9 +669,32 @@ int ReadAll(const Options& o, bool extract) {
   return errors ? kExitFailure : 0;
 }
 
+// A large archive's member list is tens of megabytes, each page of it
+// written once, and on a virtual machine the first write to a small page
+// costs more than the work done in it. So the heap takes its next room in
+// one step of kRoom, asked for in huge pages where the system lends them on
+// request: a fraction of the page faults. Where the allocator or the system
+// says no (another allocator, no brk heap), nothing changes.
+void HeapInHugePages() {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  constexpr size_t kRoom = size_t{64} << 20, kProbe = size_t{64} << 10;
+  if (mallopt(M_TOP_PAD, static_cast<int>(kRoom)) != 1) return;
+  const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (start == static_cast<uintptr_t>(-1)) return;
+  // Blocks below the size that gets a mapping of its own come from the
+  // heap's top, until the top is used up and the heap grows by the room.
+  std::vector<void*> probes;
+  while (probes.size() < 64 && reinterpret_cast<uintptr_t>(sbrk(0)) == start) probes.push_back(std::malloc(kProbe));
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  for (void* p : probes) std::free(p);
+  const uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HeapInHugePages();
   Options o;
   if (!Parse(argc, argv, o)) return Usage();
   // The library opens the archive and writes members by names in the

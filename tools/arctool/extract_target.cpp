@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -50,17 +51,18 @@ ExtractTarget::~ExtractTarget() {
 // never meet on one file unnoticed.
 std::string ExtractTarget::PathOf(const std::string& name) const {
   if (!name.empty() && name[0] == '/') throw Exception("absolute name, not extracted");
-  std::string path = root_;
-  size_t start = 0;
-  while (start <= name.size()) {
+  std::string path;
+  path.reserve(root_.size() + name.size() + 1);
+  path = root_;
+  for (size_t start = 0; start <= name.size();) {
     size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
-    std::string element = name.substr(start, end - start);
+    const std::string_view element(name.data() + start, end - start);
     if (element == "..") throw Exception("name climbs out of the folder with \"..\", not extracted");
-    if (!element.empty() && element != ".") path += "/" + element;
+    if (!element.empty() && element != ".") path.append("/").append(element);
     start = end + 1;
   }
-  return path == root_ ? std::string() : path;
+  return path.size() == root_.size() ? std::string() : path;
 }
 
 // A folder made or found once is not asked about again: members of one

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "platform/rtl/strings.h"
 
@@ -89,9 +89,9 @@ private:
 
   std::string root_;
   bool overwrite_;
-  std::set<std::string> written_;
-  std::set<std::string> folders_;
-  std::set<std::string> links_;
+  std::unordered_set<std::string> written_;
+  std::unordered_set<std::string> folders_;
+  std::unordered_set<std::string> links_;
   std::map<std::string, std::string> archiveLinks_;  // path: target
   mode_t fileMode_ = 0;
   mode_t umask_ = 0;

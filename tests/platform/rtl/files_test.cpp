@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/file_search.h"
@@ -58,6 +59,13 @@ TEST(Paths, ExpandResolvesDotsAgainstTheCurrentFolder) {
   EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
   EXPECT_EQ(ExpandFileName("/../x"), "/x");
   EXPECT_EQ(ExpandFileName("/a/b/"), "/a/b/");
+  // A name expanded already comes back as it is; any part to drop or resolve
+  // is still found, wherever it stands.
+  const std::pair<const char*, const char*> cases[] = {
+      {"/", "/"},          {"//", "/"},         {"/a//b", "/a/b"},   {"/a/b//", "/a/b/"},
+      {"/a/.", "/a"},      {"/a/..", "/"},      {"/a/./", "/a/"},    {"/a/../", "/"},
+      {"/a/.b/..c", "/a/.b/..c"}, {"/a/b.", "/a/b."}, {"/.", "/"}, {"/..", "/"}};
+  for (const auto& [name, expanded] : cases) EXPECT_EQ(ExpandFileName(name), expanded) << name;
   EXPECT_EQ(ExpandFileName("../kalmir05.ini"),
             IncludeTrailingPathDelimiter(ExtractFileDir(GetCurrentDir())) + "kalmir05.ini");
 }
