@@ -340,10 +340,10 @@ TEST(MySQLResultSet, WholeNumberGettersAtTheirEdgesForwardAndCached) {
   }
 }
 
-// A Boolean, a float and an extended number from the cursor and from the
-// cache alike: the value exactly, or a refusal naming the column. A text is a
-// Boolean when it is a flag's word, 0 or 1; a DECIMAL(40,0) has more digits
-// than a long double keeps.
+// A Boolean, a float, a double and an extended number from the cursor and
+// from the cache alike: the value exactly, or a refusal naming the column. A
+// text is a Boolean when it is a flag's word, 0 or 1; a DECIMAL(40,0) has
+// more digits than a long double keeps, and a double keeps fewer still.
 TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
   Ref<IZMySQLConnection> connection = Connect();
   Exec(connection.get(), "DROP TABLE IF EXISTS rs_beyond");
@@ -356,12 +356,13 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
     std::optional<bool> flag, doubleFlag;  // nullopt: refused
     std::optional<float> single;
     std::optional<long double> extended;
+    std::optional<double> decimalDouble;
   } kRows[] = {
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, std::nullopt, 1.5f, 18446744073709551615.0L},
-      {true, false, 0.0f, -1.0L},
-      {false, true, -2.0f, 1e37L},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, 1.5f, 18446744073709551615.0L, std::nullopt},
+      {true, false, 0.0f, -1.0L, -1.0},
+      {false, true, -2.0f, 1e37L, 1e37},
   };
   // The value read, or a refusal naming the column (any refusal without one).
   auto check = [](auto get, const auto& expected, const char* column) {
@@ -387,6 +388,7 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
       // The cache refuses a float's overflow without the column's name.
       check([&] { return rows->GetFloat(2); }, row.single, cached ? nullptr : "d");
       check([&] { return rows->GetBigDecimal(3); }, row.extended, "dc");
+      check([&] { return rows->GetDouble(3); }, row.decimalDouble, "dc");
     }
   }
   Exec(connection.get(), "DROP TABLE rs_beyond");
