@@ -653,14 +653,15 @@ FAULTS = [
     ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/row_accessor_getters.cpp",
      "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span)",
      "return span > -1 && span < 1 ? FormatDateTime(kTimeFormat, span)", ROWS),
-    # A row condition naming two rows: an index taken for the key, a DECIMAL compared as a double.
+    # A row condition naming two rows, or another table's row: an index taken for the key, a UNION's column
+    # taken for its first SELECT's.
     ("an index whose name starts with PRI is listed as the primary key",
      "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
      'if (UpperCase(query->GetString(keyColumn)) != "PRIMARY") continue;',
      'if (UpperCase(query->GetString(keyColumn)).compare(0, 3, "PRI") != 0) continue;', PRIMARY_KEYS),
-    ("a MySQL row condition compares a DECIMAL with its text, as doubles", "sql/drivers/mysql/mysql_resolver.cpp",
-     '  if (!Facts(column).decimalType.empty()) return quotedName + "=CAST(? AS " + Facts(column).decimalType + ")";\n',
-     "", DECIMAL_TEXTS),
+    ("a MySQL column the server gives no table takes the table the first SELECT names",
+     "sql/drivers/mysql/mysql_result_set.cpp", "  if (described.TableName.empty()) columnInfo = described;\n", "",
+     (["test_dataset_mysql"], "MySQLRowIdentityTest.AChangeThroughARowSource")),
     ("a MySQL DECIMAL kept as text is not marked as an exact number", "sql/drivers/mysql/mysql_result_set.cpp",
      "column.DecimalText = column.ColumnType == stString && (", "column.DecimalText = false && (", DECIMAL_TEXTS),
     ("a decimal key matched with the text the server writes", "sql/dataset/key_values.cpp",

@@ -15,15 +15,6 @@
 
 namespace columns = catalogue_column::columns;
 
-namespace {
-
-// "DECIMAL(m,d)" of a DECIMAL column the listing is on.
-AnsiString DecimalType(IZResultSet& listing) {
-  return "DECIMAL(" + listing.GetString(columns::kSize) + "," + listing.GetString(columns::kDecimalDigits) + ")";
-}
-
-}  // namespace
-
 TZMySQLCachedResolver::TZMySQLCachedResolver(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
                                              const Ref<IZResultSetMetadata>& metadata)
     : TZGenericCachedResolver(statement, metadata), plainDriver_(std::move(plainDriver)),
@@ -133,10 +124,6 @@ AnsiString TZMySQLCachedResolver::EqualsParameter(int column, const AnsiString& 
   // compares that text, read as the row read it, so that it names every row
   // shown alike (and the count refuses them), never another one exactly.
   if (Facts(column).roundedText) return "CAST(CAST(" + quotedName + " AS CHAR) AS DOUBLE)=?";
-  // A DECIMAL beside a text (its digits past a double's, kept as text) is
-  // compared as two doubles, which find its neighbours equal: the text is
-  // made the column's own type first.
-  if (!Facts(column).decimalType.empty()) return quotedName + "=CAST(? AS " + Facts(column).decimalType + ")";
   if (IsText(type))
     return "(" + quotedName + "=? AND CAST(CONVERT(" + quotedName +
            " USING utf8mb4) AS BINARY)=CAST(CONVERT(? USING utf8mb4) AS BINARY))";
@@ -177,7 +164,7 @@ void TZMySQLCachedResolver::ListFactsOfTable(int first, std::vector<bool>& liste
       const bool rounded = type.rfind("float", 0) == 0 ||
                            ((type.rfind("double", 0) == 0 || type.rfind("real", 0) == 0) &&
                             Metadata->GetScale(column) < kNotFixedDecimals);
-      facts_[column - 1] = {serverUpdated, rounded, type == "decimal" ? DecimalType(*listing) : AnsiString()};
+      facts_[column - 1] = {serverUpdated, rounded};
     }
     byName.erase(named);  // the first listed row of a name counts
   }

@@ -43,7 +43,7 @@ protected:
   // serves the first comparison). BIT and spatial values compare by their
   // bytes.
   // A FLOAT (or a DOUBLE with fixed decimals), read as the rounded text the
-  // server writes, compares by that text. A DECIMAL compares as a DECIMAL.
+  // server writes, compares by that text.
   AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
   int EqualsParameterMarks(TZSQLType type) override;
   // A column the catalogue lists with "on update current_timestamp()".
@@ -65,8 +65,6 @@ private:
   struct TZColumnFacts {
     bool serverUpdated = false;
     bool roundedText = false;
-    // "DECIMAL(m,d)" for a DECIMAL column, else empty.
-    AnsiString decimalType;
   };
   const TZColumnFacts& Facts(int column);
   void ListFactsOfTable(int first, std::vector<bool>& listed);

@@ -150,6 +150,12 @@ TZSQLType TZMySQLResultSetMetadata::GetColumnType(int column) {
   return TZAbstractResultSetMetadata::GetColumnType(column);
 }
 
+void TZMySQLResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) {
+  const TZColumnInfo described = columnInfo;
+  TZAbstractResultSetMetadata::LoadColumn(columnIndex, columnInfo, selectSchema);
+  if (described.TableName.empty()) columnInfo = described;
+}
+
 // --- result set
 
 TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,

@@ -188,6 +188,8 @@ TEST_F(MySQLQueryFindTest, NumberKeysFindOnlyTheirOwnValue) {
     Texts ids;
   } filters[] = {{"d = 1.000001", {"1"}}, {"d > 1.000001", {"2"}}, {"d = 1.000003", {}}, {"f = 1.1", {"3"}},
                  {"dc >= 1.000005", {"2"}}};
+  query->SetMasterFields("");
+  query->SetLinkedFields("");
   Open("select id, d, f, dc from ds2_numbers order by id");
   for (const auto& f : filters) {
     query->SetFilter(f.filter);

@@ -447,8 +447,10 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneI
 
 // A common table expression or a derived table shows rows of another table
 // (rq) under its own name, which the server gives as its columns' table;
-// a real table of that name (rj) is not where the rows are. An edit or delete
-// of its last row is refused by name, live and cached, and no table changes.
+// a real table of that name (rj) is not where the rows are. A UNION shows
+// rows of any of its SELECTs, the server naming no table for its columns,
+// however its first SELECT names rj. An edit or delete of its last row is
+// refused by name, live and cached, and no table changes.
 TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByName) {
   const char* const kSelects[] = {
       "WITH rj AS (SELECT id, n FROM rq) SELECT id, n FROM rj ORDER BY id",
@@ -457,6 +459,7 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByNa
       "SELECT id, n FROM (SELECT id, n FROM rq) AS rj ORDER BY id",
       "SELECT id, n FROM (SELECT id, n FROM rq) rj ORDER BY id",
       "SELECT d.id, d.n FROM (SELECT id, n FROM rq) d JOIN rj ON rj.id = d.id ORDER BY d.id",
+      "SELECT id, n FROM rj WHERE id = 0 UNION ALL SELECT id, n FROM rq ORDER BY id",
   };
   client.Run("DROP TABLE IF EXISTS rj, rq; CREATE TABLE rj (id INT PRIMARY KEY, n INT);"
              " CREATE TABLE rq (id INT PRIMARY KEY, n INT); INSERT INTO rj VALUES (1,1),(2,2);"

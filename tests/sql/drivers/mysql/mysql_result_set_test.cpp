@@ -347,9 +347,11 @@ TEST(MySQLResultSet, WholeNumberGettersAtTheirEdgesForwardAndCached) {
 TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
   Ref<IZMySQLConnection> connection = Connect();
   Exec(connection.get(), "DROP TABLE IF EXISTS rs_beyond");
-  Exec(connection.get(), "CREATE TABLE rs_beyond (id int PRIMARY KEY, s varchar(5), d double, dc decimal(40,0))");
+  Exec(connection.get(), "CREATE TABLE rs_beyond (id int PRIMARY KEY, s varchar(5), d double, dc decimal(40,0),"
+                         " dt date DEFAULT '2024-02-29', t time DEFAULT '00:00:01',"
+                         " m datetime(6) DEFAULT '1999-12-31 23:59:59.5')");
   Exec(connection.get(),
-       "INSERT INTO rs_beyond VALUES (1, '1.5', 1e300, 123456789012345678901234567890),"
+       "INSERT INTO rs_beyond (id, s, d, dc) VALUES (1, '1.5', 1e300, 123456789012345678901234567890),"
        " (2, '-1', 3.5e38, -99999999999999999999999999999), (3, '2', 1.5, 18446744073709551615),"
        " (4, ' 1', 0, -1), (5, 'no', -2, 10000000000000000000000000000000000000)");
   const struct {
@@ -379,7 +381,7 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
   for (const bool cached : {false, true}) {
     Ref<IZStatement> statement = connection->CreateStatement();
     if (cached) statement->SetResultSetConcurrency(rcUpdatable);
-    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, d, dc FROM rs_beyond ORDER BY id");
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, d, dc, dt, t, m FROM rs_beyond ORDER BY id");
     for (const auto& row : kRows) {
       ASSERT_TRUE(rows->Next());
       SCOPED_TRACE(Format("row %s, cached %s", {rows->GetString(1), IntToStr(int(cached))}));
@@ -389,6 +391,9 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
       check([&] { return rows->GetFloat(2); }, row.single, cached ? nullptr : "d");
       check([&] { return rows->GetBigDecimal(3); }, row.extended, "dc");
       check([&] { return rows->GetDouble(3); }, row.decimalDouble, "dc");
+      // A date, time or moment is no flag, refused naming its column's place.
+      for (const char* column : {"4", "5", "6"})
+        check([&] { return rows->GetBoolean(std::atoi(column)); }, std::optional<bool>(), column);
     }
   }
   Exec(connection.get(), "DROP TABLE rs_beyond");
