@@ -74,6 +74,17 @@ int Sign(T a, T b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// Numbers compare by their exact values: a neighbour within any distance
+// is another value (a filter's x = 1.000001 is no row holding 1.000005, the
+// MAX of the two is the larger). A value read from a DOUBLE is a double, a
+// number written in an expression an extended one: the two are equal where
+// the extended one rounds to that very double (1.1 written, 1.1 stored).
+int CompareNumbers(long double a, long double b) {
+  const auto isDouble = [](long double x) { return static_cast<long double>(static_cast<double>(x)) == x; };
+  if ((isDouble(a) && static_cast<double>(b) == a) || (isDouble(b) && static_cast<double>(a) == b)) return 0;
+  return Sign(a, b);
+}
+
 // Operators that only numbers have: the integer and float forms of one operator.
 template <class IntOp, class FloatOp>
 TZVariant NumericOp(const IZVariantManager& m, const TZVariant& v1, const TZVariant& v2, IntOp intOp,
@@ -155,12 +166,11 @@ int TZDefaultVariantManager::Compare(const TZVariant& value1, const TZVariant& v
   switch (value1.VType) {
     case vtNull: return IsNull(value2) ? 0 : -1;
     case vtBoolean: return Sign(value1.VBoolean, GetAsBoolean(value2));
-    case vtInteger: return Sign(value1.VInteger, GetAsInteger(value2));
-    case vtFloat: {
-      constexpr long double kTolerance = 0.00001L;
-      const long double d = value1.VFloat - GetAsFloat(value2);
-      return d < -kTolerance ? -1 : (d > kTolerance ? 1 : 0);
-    }
+    case vtInteger:
+      // A fraction is no integer's: 1.5 is not 1.
+      if (value2.VType == vtFloat) return CompareNumbers(static_cast<long double>(value1.VInteger), value2.VFloat);
+      return Sign(value1.VInteger, GetAsInteger(value2));
+    case vtFloat: return CompareNumbers(value1.VFloat, GetAsFloat(value2));
     case vtString: return AnsiCompareStr(value1.VString, GetAsString(value2));
     case vtUnicodeString: return WideCompareStr(value1.VUnicodeString, GetAsUnicodeString(value2));
     case vtDateTime: return Sign(value1.VDateTime, GetAsDateTime(value2));

@@ -17,6 +17,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/parsesql/generic_sql_tokenizer.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_error.h"
 
 namespace {
@@ -69,6 +70,13 @@ void WriteColumn(TZRowAccessor* accessor, int index, TFieldType type, IZResultSe
   if (isNull) resultSet->UpdateNull(column);
 }
 
+// A float column's value as the decimal it shows (1.1, not the float's
+// 1.100000023841858): what a filter or key compares it with, exactly.
+double ShownDouble(IZResultSet* resultSet, int column) {
+  if (resultSet->GetMetadata()->GetColumnType(column) == stFloat) return FloatAsDecimal(resultSet->GetFloat(column));
+  return resultSet->GetDouble(column);
+}
+
 // A field's column in the current row as a variant of the field's kind. Key
 // values read dates and times as whole time stamps, filter variables as the
 // field's own kind.
@@ -80,7 +88,7 @@ TZVariant ReadValue(IZResultSet* resultSet, const TField* field, bool wholeTimes
     case ftSmallint: case ftInteger: case ftAutoInc: manager->SetAsInteger(value, resultSet->GetInt(column)); break;
     case ftLargeint: manager->SetAsInteger(value, resultSet->GetLong(column)); break;
     case ftBoolean: manager->SetAsBoolean(value, resultSet->GetBoolean(column)); break;
-    case ftFloat: manager->SetAsFloat(value, resultSet->GetDouble(column)); break;
+    case ftFloat: manager->SetAsFloat(value, ShownDouble(resultSet, column)); break;
     case ftCurrency: manager->SetAsFloat(value, resultSet->GetBigDecimal(column)); break;
     case ftDate:
       manager->SetAsDateTime(value, wholeTimestamps ? resultSet->GetTimestamp(column) : resultSet->GetDate(column));

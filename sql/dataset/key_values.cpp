@@ -21,6 +21,24 @@ bool SameNumber(long double key, IZResultSet* resultSet, int column, TZSQLType t
   return wanted == static_cast<double>(resultSet->GetBigDecimal(column));
 }
 
+// Whether a key's text is the row's. A number kept as its text (a DECIMAL
+// with more digits than a double keeps) matches by its exact value: the
+// server writes every decimal place of its column (1.500000), a key holds
+// what it was given (1.5).
+bool SameKeyText(const AnsiString& key, const AnsiString& row, bool decimalText) {
+  int order = 0;
+  if (decimalText && TryCompareDecimalTexts(key, row, order)) return order == 0;
+  return key == row;
+}
+
+// A master's value as the text a detail's exact number is matched by: a
+// number as the shortest decimal that reads back as it, not in the
+// locale's form.
+AnsiString MasterDecimalText(const TField* master) {
+  const TFieldType type = master->DataType();
+  return type == ftFloat || type == ftCurrency ? FloatToSqlStr(master->ValueAsFloat()) : master->ValueAsString();
+}
+
 // Whether the first n characters of text equal key (n = the key's length),
 // by the locale's comparison.
 bool PrefixMatches(const AnsiString& text, const AnsiString& key) {
@@ -104,7 +122,8 @@ bool MatchWholeKey(const TZVariant& key, IZResultSet* resultSet, int column, TZS
     }
     default: {
       AnsiString row = resultSet->GetString(column);
-      return key.VString == (caseInsensitive ? AnsiUpperCase(row) : row);
+      return SameKeyText(key.VString, caseInsensitive ? AnsiUpperCase(row) : row,
+                         resultSet->GetMetadata()->IsDecimalText(column));
     }
   }
 }
@@ -197,6 +216,9 @@ bool MasterFieldMatches(const TField* detail, IZResultSet* resultSet, const TFie
     case ftLargeint:
       if (dynamic_cast<const TLargeintField*>(master)) return resultSet->GetLong(column) == master->ValueAsLargeInt();
       return resultSet->GetInt(column) == master->ValueAsInteger();
-    default: return resultSet->GetString(column) == master->ValueAsString();
+    default:
+      if (resultSet->GetMetadata()->IsDecimalText(column))
+        return SameKeyText(MasterDecimalText(master), resultSet->GetString(column), true);
+      return resultSet->GetString(column) == master->ValueAsString();
   }
 }

@@ -82,6 +82,15 @@ CACHED_FLAGS = (["test_sqlcore_rows", "test_mysql_statements", "test_dataset_sql
                 "RowConversion|MySQLResultSet.ACachedFlag|SQLiteCachedRowsTest.AFlag")
 # A SQLite row holding a refused value, laid out again for a longer text after it.
 RELAID_REFUSALS = (["test_dataset_sqlite"], "SQLiteCachedRowsTest.ARefusedValue")
+# A key's row condition counted before the change, and the key as the catalogue lists it.
+KEY_COUNT = (["test_sqlcore_cached", "test_dataset_mysql"], "GenericResolver|MySQLRowIdentityTest.AnEdit")
+PRIMARY_KEYS = (["test_mysql_statements", "test_dataset_mysql"], "MySQLCatalogue.KeysAndIndexes|MySQLRowIdentityTest.AnEdit")
+# Exact numbers kept as text: matched, read and compared by their value.
+DECIMAL_TEXTS = (["test_dataset_mysql", "test_mysql_statements"],
+                 "MySQLQueryFindTest.NumberKeys|MySQLResultSet.ValuesAGetterCannotHold|MySQLRowIdentityTest.AnEdit")
+# Numbers compared by filters, expressions and MIN/MAX.
+NUMBER_COMPARES = (["test_sqlcore_base", "test_sqlcore_expr", "test_dataset_components", "test_dataset_mysql"],
+                   "VariantCompare|ExpressionTable|FilterTest|MySQLQueryFindTest.NumberKeys")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 
@@ -406,9 +415,11 @@ FAULTS = [
     ("a MySQL row condition compares a FLOAT read rounded as an exact number", "sql/drivers/mysql/mysql_resolver.cpp",
      '  if (Facts(column).roundedText) return "CAST(CAST(" + quotedName + " AS CHAR) AS DOUBLE)=?";\n', "",
      ROW_IDENTITY),
-    ("a key of a number read rounded is taken as naming one row", "sql/core/dbc/generic_resolver.cpp",
-     "CountsRowsBeforeChange() && (!whereIsKey_ || !ConditionExact());", "CountsRowsBeforeChange() && !whereIsKey_;",
-     ROW_IDENTITY),
+    ("a row condition of the key-only mode that compares exactly is not counted before the change",
+     "sql/core/dbc/generic_resolver.cpp",
+     "const bool counted = updateType != utInserted && CountsRowsBeforeChange();",
+     "const bool counted = updateType != utInserted && CountsRowsBeforeChange() && (WhereAll || !ConditionExact());",
+     KEY_COUNT),
     ("rows alike in a number read rounded are taken as equal", "sql/core/dbc/generic_resolver.cpp",
      "return ConditionExact() && tableColumns > 0", "return tableColumns > 0", ROW_IDENTITY),
     ("a MySQL row condition compares a BLOB, BIT or spatial value by its first 8 bytes", "sql/drivers/mysql/mysql_resolver.cpp",
@@ -642,6 +653,35 @@ FAULTS = [
     ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/row_accessor_getters.cpp",
      "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span)",
      "return span > -1 && span < 1 ? FormatDateTime(kTimeFormat, span)", ROWS),
+    # A row condition naming two rows, or another table's row: an index taken for the key, a UNION's column
+    # taken for its first SELECT's.
+    ("an index whose name starts with PRI is listed as the primary key",
+     "sql/drivers/mysql/mysql_metadata_catalogue.cpp",
+     'if (UpperCase(query->GetString(keyColumn)) != "PRIMARY") continue;',
+     'if (UpperCase(query->GetString(keyColumn)).compare(0, 3, "PRI") != 0) continue;', PRIMARY_KEYS),
+    ("a MySQL column the server gives no table takes the table the first SELECT names",
+     "sql/drivers/mysql/mysql_result_set.cpp", "  if (described.TableName.empty()) columnInfo = described;\n", "",
+     (["test_dataset_mysql"], "MySQLRowIdentityTest.AChangeThroughARowSource")),
+    ("a MySQL DECIMAL kept as text is not marked as an exact number", "sql/drivers/mysql/mysql_result_set.cpp",
+     "column.DecimalText = column.ColumnType == stString && (", "column.DecimalText = false && (", DECIMAL_TEXTS),
+    ("a decimal key matched with the text the server writes", "sql/dataset/key_values.cpp",
+     "  if (decimalText && TryCompareDecimalTexts(key, row, order)) return order == 0;\n", "", DECIMAL_TEXTS),
+    ("a DOUBLE master matched with a DECIMAL detail by its text in the locale's form", "sql/dataset/key_values.cpp",
+     "return type == ftFloat || type == ftCurrency ? FloatToSqlStr(master->ValueAsFloat()) : master->ValueAsString();",
+     "return master->ValueAsString();", DECIMAL_TEXTS),
+    ("the cursor rounds a DECIMAL(40,0) read as a double", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (text && *text && Metadata->IsDecimalText(columnIndex))\n", "  if (false)\n", BEYOND_GETTERS),
+    ("the cache rounds a DECIMAL(40,0) read as a double", "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (TypeOf(columnIndex) == stString && columnDecimals_[columnIndex - 1]) {\n    const AnsiString text",
+     "  if (false) {\n    const AnsiString text", BEYOND_GETTERS),
+    ("numbers compared within 0.00001", "sql/core/variant.cpp",
+     "  return Sign(a, b);\n}", "  return a - b < -0.00001L ? -1 : (a - b > 0.00001L ? 1 : 0);\n}", NUMBER_COMPARES),
+    ("an integer compared with a fraction cut to an integer", "sql/core/variant.cpp",
+     "      if (value2.VType == vtFloat) return CompareNumbers(static_cast<long double>(value1.VInteger), value2.VFloat);\n",
+     "", NUMBER_COMPARES),
+    ("a FLOAT column compared by its binary value in a filter", "sql/dataset/dataset_utils.cpp",
+     "  if (resultSet->GetMetadata()->GetColumnType(column) == stFloat) return FloatAsDecimal(resultSet->GetFloat(column));\n",
+     "", NUMBER_COMPARES),
     ("a text variant refused by a field with a bare variant error", "platform/db/field.cpp",
      "    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});", "    throw;",
      (["test_db_dataset"], "FieldBuffers")),

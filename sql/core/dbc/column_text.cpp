@@ -132,8 +132,11 @@ TDateTime ColumnTime(const char* text) {
   return ColumnDateTime(text, LooksLikeSqlTime(text));
 }
 
-long double ColumnExactExtended(const char* text, std::size_t length, const AnsiString& column) {
-  long double number = 0;
+namespace {
+
+template <typename Number>
+Number ColumnExactNumber(const char* text, std::size_t length, const AnsiString& column, const char* what) {
+  Number number = 0;
   const auto [end, error] = std::from_chars(text, text + length, number);
   char back[64];
   const auto written = std::to_chars(back, back + sizeof back, number);
@@ -141,8 +144,18 @@ long double ColumnExactExtended(const char* text, std::size_t length, const Ansi
   if (error != std::errc() || end != text + length || written.ec != std::errc() ||
       !TryCompareDecimalTexts({text, length}, {back, static_cast<std::size_t>(written.ptr - back)}, order) ||
       order != 0)
-    RaiseColumnValueNotHeld(text, length, column, "an extended number");
+    RaiseColumnValueNotHeld(text, length, column, what);
   return number;
+}
+
+}  // namespace
+
+long double ColumnExactExtended(const char* text, std::size_t length, const AnsiString& column) {
+  return ColumnExactNumber<long double>(text, length, column, "an extended number");
+}
+
+double ColumnExactDouble(const char* text, std::size_t length, const AnsiString& column) {
+  return ColumnExactNumber<double>(text, length, column, "a double");
 }
 
 void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {

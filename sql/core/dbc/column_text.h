@@ -99,6 +99,10 @@ bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value);
 // one with more digits than a long double keeps (a 38-digit decimal), or a
 // text that is no number, is refused by name, never read as a neighbour.
 long double ColumnExactExtended(const char* text, std::size_t length, const AnsiString& column);
+// The same for a double: the decimal's text is the shortest one that reads
+// back as the double (1.500 as 1.5, 0.1 as 0.1); a decimal of more digits
+// than that (a DECIMAL(40,0)) is refused by name.
+double ColumnExactDouble(const char* text, std::size_t length, const AnsiString& column);
 
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);

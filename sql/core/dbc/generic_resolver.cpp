@@ -164,7 +164,6 @@ void TZGenericCachedResolver::DefineWhereKeyColumns(TZResolverParameters& column
     table = Metadata->GetTableName(i);
     break;
   }
-  whereIsKey_ = false;
   if (!WhereAll && DatabaseMetadata) {
     Ref<IZResultSet> keys = DatabaseMetadata->GetPrimaryKeys(catalog, schema, table);
     while (keys->Next()) {
@@ -181,12 +180,10 @@ void TZGenericCachedResolver::DefineWhereKeyColumns(TZResolverParameters& column
     }
     keys->Close();
   }
-  if (WhereColumns.empty()) {
+  if (WhereColumns.empty())
     DefineWhereAllColumns(columns);
-  } else {
-    whereIsKey_ = true;
+  else
     CopyResolveParameters(WhereColumns, columns);
-  }
 }
 
 void TZGenericCachedResolver::DefineWhereAllColumns(TZResolverParameters& columns) {
@@ -395,7 +392,10 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   Ref<IZStatement> owner = sender->GetStatement();
   const AnsiString setting = owner ? owner->GetProperties()->Values("ValidateUpdateCount") : AnsiString();
   const bool validate = setting.empty() || StrToBoolEx(setting);
-  const bool counted = updateType != utInserted && CountsRowsBeforeChange() && (!whereIsKey_ || !ConditionExact());
+  // The key's condition is counted too: an index the catalogue took for
+  // the key, or a value compared less exactly than it is held, could name
+  // several rows.
+  const bool counted = updateType != utInserted && CountsRowsBeforeChange();
   // Rows equal in every column: any one of them is the row, so the change
   // is held to one. Otherwise the change runs unlimited under the guard, so
   // that a second row another session made match since the count shows in

@@ -105,19 +105,19 @@ protected:
     return quotedName + "=?";
   }
   // Whether that comparison names only rows holding the very value the row
-  // holds. A condition that compares a column less exactly (a number the
-  // client reads rounded) is counted even when it is the key, and rows it
-  // finds alike are not taken as equal rows.
+  // holds. Rows a condition that compares a column less exactly (a number
+  // the client reads rounded) finds alike are not taken as equal rows.
   virtual bool ComparesExactly(int /*column*/) { return true; }
   // Whether the column's table is a view; none here.
   virtual bool IsView(int /*column*/) { return false; }
   // How many parameters EqualsParameter's text takes, each the column's value.
   virtual int EqualsParameterMarks(TZSQLType) { return 1; }
   // Whether an UPDATE or DELETE is preceded by a count of the rows its
-  // condition names, and refused unless that is one row, or several rows
-  // equal in every column of the table (which are one row to whoever reads
-  // the table). A dialect whose row limit keeps a change to one row needs it:
-  // the limit alone picks any one of several different rows.
+  // condition names (the key's as well), and refused unless that is one
+  // row, or several rows equal in every column of the table (which are one
+  // row to whoever reads the table). A dialect whose row limit keeps a
+  // change to one row needs it: the limit alone picks any one of several
+  // different rows.
   virtual bool CountsRowsBeforeChange() { return false; }
   // What the dialect appends to an UPDATE or DELETE so that it reaches one
   // row at most (" LIMIT 1"); empty where it has no such clause. Used where
@@ -190,8 +190,6 @@ private:
   // formed, for the count before it is run.
   AnsiString formedTable_, formedCondition_;
   TZResolverParameters formedConditionColumns_;
-  // WhereColumns are the table's primary key, which names one row at most.
-  bool whereIsKey_ = false;
   // Refuses, before the change, a row condition that does not name exactly
   // one row (see CountsRowsBeforeChange); none found is refused only when
   // counts are checked. The rows counted: several only when they are equal.

@@ -204,6 +204,13 @@ double TZRowAccessor::GetDouble(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stDouble, isNull)) return 0;
   // A double read as itself needs no trip through long double.
   if (TypeOf(columnIndex) == stDouble) return Load<double>(Data(rowBuffer_, columnIndex));
+  // An exact number kept as its text is the double that shows it, or none:
+  // a DECIMAL(40,0) would come back as another number.
+  if (TypeOf(columnIndex) == stString && columnDecimals_[columnIndex - 1]) {
+    const AnsiString text = ReadString(columnIndex);
+    if (text.empty()) return 0;
+    return ColumnExactDouble(text.data(), text.size(), columnNames_[columnIndex - 1]);
+  }
   return NarrowFloat<double>(ReadFloat(columnIndex));
 }
 

@@ -606,7 +606,10 @@ Ref<IZResultSet> TZMySQLDatabaseMetadata::UncachedGetPrimaryKeys(const AnsiStrin
   const int keyColumn = query.Column({"Key_name"}), nameColumn = query.Column({"Column_name"}),
             seqColumn = query.Column({"Seq_in_index"});
   while (query.Next()) {
-    if (UpperCase(query->GetString(keyColumn)).compare(0, 3, "PRI") != 0) continue;
+    // The server names the primary key PRIMARY, a name no other index may
+    // take; an index merely named "prio" or "pri_x" (unique over NULLable
+    // columns, or not unique at all) would let a row condition name rows.
+    if (UpperCase(query->GetString(keyColumn)) != "PRIMARY") continue;
     result->MoveToInsertRow();
     result->UpdateString(primary_keys::kCat, database);
     result->UpdateString(primary_keys::kSchem, "");

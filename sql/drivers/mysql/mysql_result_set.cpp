@@ -150,6 +150,12 @@ TZSQLType TZMySQLResultSetMetadata::GetColumnType(int column) {
   return TZAbstractResultSetMetadata::GetColumnType(column);
 }
 
+void TZMySQLResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) {
+  const TZColumnInfo described = columnInfo;
+  TZAbstractResultSetMetadata::LoadColumn(columnIndex, columnInfo, selectSchema);
+  if (described.TableName.empty()) columnInfo = described;
+}
+
 // --- result set
 
 TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
@@ -265,6 +271,12 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   // Computed columns come with an empty table name from newer libraries.
   column.ReadOnly = table == nullptr || *table == '\0';
   column.ColumnType = ConvertMySQLFieldToSQLType(plainDriver_.get(), field, flags, bytesPerCharacter);
+  // An exact number with more digits than a double or a 64-bit integer
+  // keeps comes as its digits: it sorts, matches and reads by its value.
+  const int fieldType = plainDriver_->GetFieldType(field);
+  column.DecimalText = column.ColumnType == stString && (fieldType == MYSQL_TYPE_NEWDECIMAL ||
+                                                         fieldType == MYSQL_TYPE_DECIMAL ||
+                                                         fieldType == MYSQL_TYPE_LONGLONG);
   column.ColumnDisplaySize = plainDriver_->GetFieldLength(field) / bytesPerCharacter;
   // The longest value's bytes in UTF-8 are no measure of its characters.
   const int longest = bytesPerCharacter > 1 ? 0 : plainDriver_->GetFieldMaxLength(field);
@@ -590,7 +602,12 @@ float TZMySQLResultSet::GetFloat(int columnIndex) {
 }
 
 double TZMySQLResultSet::GetDouble(int columnIndex) {
-  return static_cast<double>(ColumnFloatOrZero(CheckedText(columnIndex, stDouble)));
+  const char* text = CheckedText(columnIndex, stDouble);
+  // As the cached rows read it: an exact number of more digits than a
+  // double keeps is refused, never rounded.
+  if (text && *text && Metadata->IsDecimalText(columnIndex))
+    return ColumnExactDouble(text, std::strlen(text), Metadata->GetColumnLabel(columnIndex));
+  return static_cast<double>(ColumnFloatOrZero(text));
 }
 
 long double TZMySQLResultSet::GetBigDecimal(int columnIndex) {

@@ -53,6 +53,12 @@ public:
                            TZAbstractResultSet* parentResultSet, bool streamed);
 
   TZSQLType GetColumnType(int column) override;
+
+protected:
+  // A column the server gives no table (computed, or a UNION's, whose rows
+  // may come from any of its SELECTs) keeps that description: it is no
+  // table's column, whatever the statement's first SELECT names there.
+  void LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) override;
 };
 
 class TZMySQLResultSet final : public TZAbstractResultSet {

@@ -95,6 +95,11 @@ const std::vector<Row>& CommonRows() {
       {"EMPTY(A)", B(false)},
       {"MIN(3, 1, 2)", I(1)},
       {"MAX('b', 'a')", S("b")},
+      // numbers compare exactly: a near neighbour is another number
+      {"1.000001 = 1.000005", B(false)},
+      {"MAX(1.000001, 1.000005)", F(1.000005L)},
+      {"MIN(1.000005, 1.000001)", F(1.000001L)},
+      {"A = 1.5", B(false)},
       {"IIF(1 > 2, 'x', 'y')", S("y")},
       {"SUM(1, 2, 3)", I(6)},
       {"SUM('a', 'b')", S("ab")},

@@ -219,6 +219,43 @@ TEST_F(GenericResolver, MomentFinerThanAMicrosecondIsRefusedByName) {
   }
 }
 
+// A dialect whose changes are counted first (a row limit would pick any of
+// several rows). Its key's condition is counted as well: a key that names
+// two rows (an index taken for the key, a value compared loosely) has its
+// edit and delete refused by name before either is sent.
+class CountingResolver : public TZGenericCachedResolver {
+public:
+  using TZGenericCachedResolver::TZGenericCachedResolver;
+
+protected:
+  bool CountsRowsBeforeChange() override { return true; }
+};
+
+TEST_F(GenericResolver, AKeyThatNamesSeveralRowsIsRefusedBeforeTheChange) {
+  const AnsiString sql = "SELECT * FROM t";
+  for (const int rows : {2, 1}) {
+    SCOPED_TRACE(rows);
+    Server().Results["SELECT COUNT(*) FROM t WHERE id=2"] = {{{"c", stLong}}, {{Int(rows)}}};
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> native = MakeFakeDriverResultSet(statement, sql, RowsOf(sql));
+    auto cached = MakeRef<TZCachedResultSet>(native, sql, MakeRef<CountingResolver>(statement, native->GetMetadata()));
+    Sent();
+    const AnsiString refusal = rows == 1 ? AnsiString() : Format(SZRowNotSingle, {rows, "t", "id"});
+    EXPECT_EQ(SQLError([&] { Change(*cached, 2, 2, "new"); }), refusal);
+    cached->MoveAbsolute(2);
+    EXPECT_EQ(SQLError([&] { cached->DeleteRow(); }), refusal);
+    Texts executed;
+    for (const AnsiString& text : Sent())
+      if (text.rfind("E ", 0) == 0) executed.push_back(text);
+    Texts expected{"E SELECT COUNT(*) FROM t WHERE id=2", "E SELECT COUNT(*) FROM t WHERE id=2"};
+    if (rows == 1)
+      expected = {"E SELECT COUNT(*) FROM t WHERE id=2", "E UPDATE t SET name='new' WHERE id=2",
+                  "E SELECT COUNT(*) FROM t WHERE id=2", "E DELETE FROM t WHERE id=2"};
+    EXPECT_EQ(executed, expected);
+  }
+}
+
 // A statement that only keeps what was bound, to read it back.
 class BoundParameters : public TZAbstractPreparedStatement {
 public:

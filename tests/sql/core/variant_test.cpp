@@ -131,7 +131,15 @@ TEST(VariantCompare, KindsOfTheLeftValueDecide) {
     TZVariant a, b;
     int sign;
   } const cases[] = {
-      {F(1.000001L), F(1.000009L), 0},  // within the float tolerance
+      // Numbers exactly: a neighbour is another number, however near.
+      {F(1.000001L), F(1.000005L), -1},
+      {F(1.000005L), F(1.000001L), 1},
+      {F(1.1L), F(1.1), 0},  // written, and as a DOUBLE holds it
+      {F(1.1), F(1.1L), 0},
+      {F(1.1L), F(1.1L + 1e-18L), -1},
+      {I(1), F(1.5L), -1},
+      {I(2), F(1.5L), 1},
+      {I(3), F(3.0L), 0},
       {F(1.0L), F(1.0001L), -1},
       {I(0), I(std::int64_t{1} << 40), -1},
       {I(std::numeric_limits<std::int64_t>::min()), I(std::numeric_limits<std::int64_t>::max()), -1},

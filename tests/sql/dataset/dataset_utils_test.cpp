@@ -81,4 +81,31 @@ TEST_F(FilterTest, ExpressionFilterShowsMatchingRowsAndSwitchesBack) {
   EXPECT_EQ(query->RecordTotal(), 10);
 }
 
+// A filter compares numbers exactly: a row a millionth away is another row,
+// and the larger of two neighbours is larger. A FLOAT column is compared by
+// the decimal it shows (1.1), not by the float's binary value.
+TEST_F(FilterTest, NumbersMatchOnlyTheirOwnValue) {
+  const auto number = [](double value) {
+    TZVariant variant;
+    DefaultVarManager()->SetAsFloat(variant, value);
+    return variant;
+  };
+  AddResult("select numbers", {{{"f", stFloat}, {"d", stDouble}},
+                               {{number(1.1f), number(1.000001)}, {number(1.1000001f), number(1.000005)}}});
+  OpenQuery("select numbers");
+  const struct {
+    const char* filter;
+    std::vector<double> rows;  // d of each row shown
+  } cases[] = {{"d = 1.000001", {1.000001}}, {"d = 1.000003", {}},          {"d >= 1.000005", {1.000005}},
+               {"d < 1.000005", {1.000001}}, {"f = 1.1", {1.000001}},     {"f = 1.1000001", {1.000005}},
+               {"f > 1.1", {1.000005}}};
+  for (const auto& c : cases) {
+    query->SetFilter(c.filter);
+    query->SetFiltered(true);
+    std::vector<double> shown;
+    for (query->First(); !query->Eof(); query->Next()) shown.push_back(query->FieldNamed("d")->ValueAsFloat());
+    EXPECT_EQ(shown, c.rows) << c.filter;
+  }
+}
+
 }  // namespace

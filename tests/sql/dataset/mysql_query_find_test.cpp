@@ -126,12 +126,15 @@ TEST_F(MySQLQueryFindTest, LocateAndLookup) {
 
 // A number key finds only the row that holds that very value: rows a
 // millionth apart are two rows, and a value between them is in none. A FLOAT
-// is found by the value it shows. Locate, lookup and a detail's master link
-// alike.
+// is found by the value it shows, a DECIMAL of more digits than a double's
+// by its value, however many decimal places the server writes. Locate,
+// lookup, a detail's master link and a filter alike.
 TEST_F(MySQLQueryFindTest, NumberKeysFindOnlyTheirOwnValue) {
   Client("DROP TABLE IF EXISTS ds2_numbers; CREATE TABLE ds2_numbers (id INT PRIMARY KEY, d DOUBLE, f FLOAT,"
-         " dc DECIMAL(12,6)); INSERT INTO ds2_numbers VALUES (1, 1.000001, 0.123456, 1.000001),"
-         " (2, 1.000005, 0.123457, 1.000005), (3, 0.1, 1.1, 0.1);");
+         " dc DECIMAL(12,6), dw DECIMAL(40,30), dz DECIMAL(40,0)); INSERT INTO ds2_numbers VALUES"
+         " (1, 1.000001, 0.123456, 1.000001, 1.000000000000000000000000000001, 1234567890123456789012345678901234567890),"
+         " (2, 1.000005, 0.123457, 1.000005, 1.000000000000000000000000000002, 1234567890123456789012345678901234567891),"
+         " (3, 0.1, 1.1, 0.1, 0.1, 7);");
   const struct {
     const char* field;
     Variant key;
@@ -141,8 +144,11 @@ TEST_F(MySQLQueryFindTest, NumberKeysFindOnlyTheirOwnValue) {
       {"d", Variant(0.1), 3},      {"dc", Variant(1.000005), 2}, {"dc", Variant(1.000003), 0},
       {"dc", Variant("1.000005"), 2}, {"dc", Variant(0.1), 3},   {"f", Variant(0.123457), 2},
       {"f", Variant(0.1234565), 0}, {"f", Variant(1.1), 3},
+      {"dw", Variant("1.000000000000000000000000000002"), 2}, {"dw", Variant("1.0000000000000000000000000000015"), 0},
+      {"dw", Variant("0.1"), 3}, {"dw", Variant(0.1), 3}, {"dw", Variant(1.0), 0},
+      {"dz", Variant("1234567890123456789012345678901234567891"), 2}, {"dz", Variant(7), 3},
   };
-  Open("select id, d, f, dc from ds2_numbers order by id");
+  Open("select id, d, f, dc, dw, dz from ds2_numbers order by id");
   for (const auto& c : cases) {
     query->First();
     EXPECT_EQ(query->LocateRecords(c.field, c.key, 0), c.id != 0) << c.field << " " << VariantText(c.key);
@@ -157,18 +163,39 @@ TEST_F(MySQLQueryFindTest, NumberKeysFindOnlyTheirOwnValue) {
   TZQuery* master = NewQuery();
   TDataSource source(nullptr);
   source.SetDataSet(master);
-  Open(master, "select id, d, f, dc from ds2_numbers order by id");
+  Open(master, "select id, d, f, dc, dw, dz from ds2_numbers order by id");
   query->Close();
   query->SetMasterSource(&source);
-  for (const char* field : {"d", "f", "dc"}) {
+  for (const char* field : {"d", "f", "dc", "dw", "dz"}) {
     query->SetMasterFields(field);
     query->SetLinkedFields(field);
-    Open("select id, d, f, dc from ds2_numbers order by id");
+    Open("select id, d, f, dc, dw, dz from ds2_numbers order by id");
     for (master->First(); !master->Eof(); master->Next())
       EXPECT_EQ(Ids(), Texts{master->FieldNamed("id")->ValueAsString()}) << field;
     query->Close();
   }
+  // A DOUBLE master's 0.1 is the DECIMAL detail's 0.100000000000000000000000000000.
+  query->SetMasterFields("d");
+  query->SetLinkedFields("dw");
+  Open("select id, d, f, dc, dw, dz from ds2_numbers order by id");
+  for (master->First(); !master->Eof(); master->Next())
+    EXPECT_EQ(Ids(), master->FieldNamed("id")->ValueAsInteger() == 3 ? Texts{"3"} : Texts{});
+  query->Close();
   query->SetMasterSource(nullptr);
+
+  const struct {
+    const char* filter;
+    Texts ids;
+  } filters[] = {{"d = 1.000001", {"1"}}, {"d > 1.000001", {"2"}}, {"d = 1.000003", {}}, {"f = 1.1", {"3"}},
+                 {"dc >= 1.000005", {"2"}}};
+  query->SetMasterFields("");
+  query->SetLinkedFields("");
+  Open("select id, d, f, dc from ds2_numbers order by id");
+  for (const auto& f : filters) {
+    query->SetFilter(f.filter);
+    query->SetFiltered(true);
+    EXPECT_EQ(Ids(), f.ids) << f.filter;
+  }
   Client("DROP TABLE ds2_numbers;");
 }
 

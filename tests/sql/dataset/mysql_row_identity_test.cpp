@@ -6,7 +6,8 @@
 // TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
 // an invisible column, a key the query does not select in whole or in part,
 // bytes with no character in the column's character set, which the server
-// sends as "?"),
+// sends as "?", a DECIMAL of more digits than a double keeps, as the key or
+// not, a unique index over NULLs whose name starts like the primary key's),
 // and row 2 is changed after each way of reaching it, in every update, where
 // and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
@@ -106,6 +107,12 @@ const RowCase kCases[] = {
      {"s", "n"}, "s, n", "HEX(s) DESC", nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250", "y?"},
     {"a real ? in a cp1250 column", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
      "x?", Outcome::kRowTwo, ""},
+    {"a DECIMAL key of more digits than a double's", "k DECIMAL(40,30) PRIMARY KEY, n INT", {"k", "n"}, "k, n", "k",
+     "k", "1.000000000000000000000000000002", Outcome::kRowTwo, ""},
+    {"DECIMALs of more digits than a double's, no key", "d DECIMAL(40,0), n INT", {"d", "n"}, "d, n", "d", "d",
+     "1234567890123456789012345678901234567890", Outcome::kRowTwo, ""},
+    {"a unique index named like the primary key, over NULLs", "k INT, s VARCHAR(5), n INT, UNIQUE KEY pri_k (k)",
+     {"k", "s", "n"}, "k, s, n", "s", "s", "y", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -137,6 +144,9 @@ const char* const kRows[] = {
     "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
     "VALUES ('y?',1),(_cp1250 X'7881',1),(_cp1250 X'7981',1)",
     "VALUES ('a?',1),('x?',1),('z?',1)",
+    "VALUES (1.000000000000000000000000000001,1),(1.000000000000000000000000000002,1),(3,1)",
+    "VALUES (1234567890123456789012345678901234567891,1),(1234567890123456789012345678901234567890,1),(7,1)",
+    "VALUES (NULL,'x',1),(NULL,'y',1),(3,'z',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
@@ -437,8 +447,10 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneI
 
 // A common table expression or a derived table shows rows of another table
 // (rq) under its own name, which the server gives as its columns' table;
-// a real table of that name (rj) is not where the rows are. An edit or delete
-// of its last row is refused by name, live and cached, and no table changes.
+// a real table of that name (rj) is not where the rows are. A UNION shows
+// rows of any of its SELECTs, the server naming no table for its columns,
+// however its first SELECT names rj. An edit or delete of its last row is
+// refused by name, live and cached, and no table changes.
 TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByName) {
   const char* const kSelects[] = {
       "WITH rj AS (SELECT id, n FROM rq) SELECT id, n FROM rj ORDER BY id",
@@ -447,6 +459,7 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughARowSourceOfTheStatementIsRefusedByNa
       "SELECT id, n FROM (SELECT id, n FROM rq) AS rj ORDER BY id",
       "SELECT id, n FROM (SELECT id, n FROM rq) rj ORDER BY id",
       "SELECT d.id, d.n FROM (SELECT id, n FROM rq) d JOIN rj ON rj.id = d.id ORDER BY d.id",
+      "SELECT id, n FROM rj WHERE id = 0 UNION ALL SELECT id, n FROM rq ORDER BY id",
   };
   client.Run("DROP TABLE IF EXISTS rj, rq; CREATE TABLE rj (id INT PRIMARY KEY, n INT);"
              " CREATE TABLE rq (id INT PRIMARY KEY, n INT); INSERT INTO rj VALUES (1,1),(2,2);"

@@ -1,7 +1,7 @@
 // The row-identity oracle: generated tables (with or without a key, the key
-// selected or not, rows repeated, rows equal under their collation, rows told
-// apart only by a TEXT, BLOB, BIT or ON UPDATE column) and, on each, an edit
-// or a delete of row k reached forwards or backwards, in a random update,
+// selected or not, rows repeated, rows equal under their collation, rows
+// told apart only by a TEXT, BLOB, BIT, DECIMAL or ON UPDATE column) and, on
+// each, an edit or a delete of row k reached forwards or backwards, in a random update,
 // where and cached mode. The command-line client reads every column of every
 // row back: exactly row k changed (or is gone), or the change is refused by
 // name and the table is as it was; which of the two is decided beforehand
@@ -38,6 +38,8 @@ const ColumnKind kKinds[] = {
     {"BLOB", {"X'01'", "X'0100'", "NULL"}},
     {"BIT(3)", {"b'001'", "b'100'"}},
     {"INT", {"1", "2"}},
+    // Two values a double cannot tell apart.
+    {"DECIMAL(40,30)", {"1.000000000000000000000000000001", "1.000000000000000000000000000002", "NULL"}},
     {"TIMESTAMP NOT NULL DEFAULT '2001-01-01' ON UPDATE CURRENT_TIMESTAMP", {"'2001-01-01'", "'2002-02-02'"},
      true},
 };

@@ -26,7 +26,7 @@ protected:
         "stamp3 datetime(3) DEFAULT CURRENT_TIMESTAMP(3), `day` date DEFAULT '2007-03-05', "
         "quoted varchar(20) DEFAULT 'it''s', plain int);"
         "CREATE TABLE cat_keys (a int NOT NULL, b int NOT NULL, c int, PRIMARY KEY (b, a), "
-        "UNIQUE KEY u_c (c), KEY i_a (a));"
+        "UNIQUE KEY pri_c (c), KEY i_a (a));"
         "CREATE TABLE `cat_o'neil` (x int);"
         "CREATE TABLE cat_a_b (x int); CREATE TABLE cat_aXb (y int);"
         "CREATE TABLE cat_child (p int, q int) ENGINE=InnoDB "
@@ -90,13 +90,14 @@ TEST_F(MySQLCatalogue, ColumnsCarrySizesDefaultsAndFlags) {
             (std::vector<AnsiString>{"price"}));
 }
 
+// The primary key alone: a unique index named like it (pri_c) is no part.
 TEST_F(MySQLCatalogue, KeysAndIndexes) {
   Ref<IZResultSet> keys = metadata->GetPrimaryKeys("", "", "cat_keys");
   EXPECT_EQ(Values(keys, "COLUMN_NAME"), (std::vector<AnsiString>{"b", "a"}));
   EXPECT_EQ(Values(keys, "KEY_SEQ"), (std::vector<AnsiString>{"1", "2"}));
 
   Ref<IZResultSet> indexes = metadata->GetIndexInfo("", "", "cat_keys", false, false);
-  EXPECT_EQ(Values(indexes, "INDEX_NAME"), (std::vector<AnsiString>{"PRIMARY", "PRIMARY", "u_c", "i_a"}));
+  EXPECT_EQ(Values(indexes, "INDEX_NAME"), (std::vector<AnsiString>{"PRIMARY", "PRIMARY", "pri_c", "i_a"}));
   EXPECT_EQ(Values(indexes, "NON_UNIQUE"), (std::vector<AnsiString>{"False", "False", "False", "True"}));
   EXPECT_EQ(Values(indexes, "COLUMN_NAME"), (std::vector<AnsiString>{"b", "a", "c", "a"}));
 

@@ -340,28 +340,31 @@ TEST(MySQLResultSet, WholeNumberGettersAtTheirEdgesForwardAndCached) {
   }
 }
 
-// A Boolean, a float and an extended number from the cursor and from the
-// cache alike: the value exactly, or a refusal naming the column. A text is a
-// Boolean when it is a flag's word, 0 or 1; a DECIMAL(40,0) has more digits
-// than a long double keeps.
+// A Boolean, a float, a double and an extended number from the cursor and
+// from the cache alike: the value exactly, or a refusal naming the column. A
+// text is a Boolean when it is a flag's word, 0 or 1; a DECIMAL(40,0) has
+// more digits than a long double keeps, and a double keeps fewer still.
 TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
   Ref<IZMySQLConnection> connection = Connect();
   Exec(connection.get(), "DROP TABLE IF EXISTS rs_beyond");
-  Exec(connection.get(), "CREATE TABLE rs_beyond (id int PRIMARY KEY, s varchar(5), d double, dc decimal(40,0))");
+  Exec(connection.get(), "CREATE TABLE rs_beyond (id int PRIMARY KEY, s varchar(5), d double, dc decimal(40,0),"
+                         " dt date DEFAULT '2024-02-29', t time DEFAULT '00:00:01',"
+                         " m datetime(6) DEFAULT '1999-12-31 23:59:59.5')");
   Exec(connection.get(),
-       "INSERT INTO rs_beyond VALUES (1, '1.5', 1e300, 123456789012345678901234567890),"
+       "INSERT INTO rs_beyond (id, s, d, dc) VALUES (1, '1.5', 1e300, 123456789012345678901234567890),"
        " (2, '-1', 3.5e38, -99999999999999999999999999999), (3, '2', 1.5, 18446744073709551615),"
        " (4, ' 1', 0, -1), (5, 'no', -2, 10000000000000000000000000000000000000)");
   const struct {
     std::optional<bool> flag, doubleFlag;  // nullopt: refused
     std::optional<float> single;
     std::optional<long double> extended;
+    std::optional<double> decimalDouble;
   } kRows[] = {
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {std::nullopt, std::nullopt, 1.5f, 18446744073709551615.0L},
-      {true, false, 0.0f, -1.0L},
-      {false, true, -2.0f, 1e37L},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {std::nullopt, std::nullopt, 1.5f, 18446744073709551615.0L, std::nullopt},
+      {true, false, 0.0f, -1.0L, -1.0},
+      {false, true, -2.0f, 1e37L, 1e37},
   };
   // The value read, or a refusal naming the column (any refusal without one).
   auto check = [](auto get, const auto& expected, const char* column) {
@@ -378,7 +381,7 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
   for (const bool cached : {false, true}) {
     Ref<IZStatement> statement = connection->CreateStatement();
     if (cached) statement->SetResultSetConcurrency(rcUpdatable);
-    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, d, dc FROM rs_beyond ORDER BY id");
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT s, d, dc, dt, t, m FROM rs_beyond ORDER BY id");
     for (const auto& row : kRows) {
       ASSERT_TRUE(rows->Next());
       SCOPED_TRACE(Format("row %s, cached %s", {rows->GetString(1), IntToStr(int(cached))}));
@@ -387,6 +390,10 @@ TEST(MySQLResultSet, ValuesAGetterCannotHoldAreRefusedForwardAndCached) {
       // The cache refuses a float's overflow without the column's name.
       check([&] { return rows->GetFloat(2); }, row.single, cached ? nullptr : "d");
       check([&] { return rows->GetBigDecimal(3); }, row.extended, "dc");
+      check([&] { return rows->GetDouble(3); }, row.decimalDouble, "dc");
+      // A date, time or moment is no flag, refused naming its column's place.
+      for (const char* column : {"4", "5", "6"})
+        check([&] { return rows->GetBoolean(std::atoi(column)); }, std::optional<bool>(), column);
     }
   }
   Exec(connection.get(), "DROP TABLE rs_beyond");
