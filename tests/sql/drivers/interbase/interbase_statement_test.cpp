@@ -177,12 +177,13 @@ TEST_F(InterbaseStatement, TheNativeCursor) {
 
 // A whole-number getter hands out the number stored or refuses it: a
 // fraction is never cut, and the first value beyond a getter on either side
-// is refused, on the native cursor and in the cached rows alike. GetFloat
-// refuses a double beyond a float or too small for one.
+// is refused, on the native cursor and in the cached rows alike (2^63, a
+// double exactly, is one past a 64-bit integer). GetFloat refuses a double
+// beyond a float or too small for one.
 TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
   Attach("CREATE TABLE V (ID INTEGER, N NUMERIC(4,1), D DOUBLE PRECISION, I INTEGER, B BIGINT);"
          "INSERT INTO V VALUES (1, 999.9, 2.5, 128, 2147483648);"
-         "INSERT INTO V VALUES (2, -0.5, 9223372036854775808e0, -129, -2147483649);"
+         "INSERT INTO V VALUES (2, -0.5, 2e0 * 4611686018427387904, -129, -2147483649);"
          "INSERT INTO V VALUES (3, 12.0, -2.0, 32768, 2147483647);"
          "INSERT INTO V VALUES (4, 127.0, 0.0, -32769, -2147483648);"
          "INSERT INTO V VALUES (5, -128.0, 1.0, 127, 0);"
