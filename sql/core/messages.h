@@ -66,6 +66,7 @@ inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) ho
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
 // A text read as a number that it is not: the text and what was wanted.
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
+inline constexpr char SZDateParameterHasTime[] = "The value %s of parameter %d has a time of day, which a date drops";
 // A column's value that no value of the column's type holds as it is: the
 // text, the column and what was wanted.
 inline constexpr char SZColumnValueNotHeld[] = "The value '%s' of column %s is not %s that a field can hold";

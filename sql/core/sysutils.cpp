@@ -338,7 +338,9 @@ AnsiString ExtendedToSqlStr(long double value) {
 AnsiString FloatToSqlStr(long double value) {
   // The fewest digits that read back as the same value: 15 where they do,
   // up to 17 for any double, more for an extended value a double cannot
-  // hold (an unsigned 64-bit integer, for one).
+  // hold (an unsigned 64-bit integer, for one). A negative zero keeps its
+  // sign, which "0" would read back without.
+  if (value == 0 && std::signbit(value)) return "-0";
   const double asDouble = static_cast<double>(value);
   if (static_cast<long double>(asDouble) == value || !std::isfinite(value)) {
     for (int precision = 15;; ++precision) {
@@ -615,7 +617,18 @@ int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8
 
 }  // namespace
 
-bool TryReadSqlTime(std::string_view text, TDateTime& value) { return TryReadSpan(text, value); }
+bool TryReadSqlTime(std::string_view text, TDateTime& value) {
+  // After the seconds and their fraction only a zero zone offset ("+00",
+  // "-00:00") may follow: with another ("10:00:00-00:30") the time is
+  // another one than its clock shows.
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || text.size() < colon + 6) return TryReadSpan(text, value);
+  std::string_view after = text.substr(colon + 6);
+  if (after.starts_with('.')) after.remove_prefix(std::min(after.find_first_not_of("0123456789", 1), after.size()));
+  const bool zeroOffset = after.size() >= 3 && (after[0] == '+' || after[0] == '-') &&
+                          after.find_first_not_of("0:", 1) == std::string_view::npos;
+  return (after.empty() || zeroOffset) && TryReadSpan(text, value);
+}
 
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
   // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
@@ -833,6 +846,35 @@ bool IsWholeMicrosecond(TDateTime value) {
   // A few steps of the double: what arithmetic on a whole microsecond leaves.
   const double steps = 4 * (std::nextafter(std::fabs(value), INFINITY) - std::fabs(value));
   return std::fabs(nearest - value) <= steps;
+}
+
+namespace {
+
+// The proleptic Gregorian date, year 0 being 1 BC, of a count of days since
+// 1970-01-01.
+void CivilFromDays(long long days, long long& year, int& month, int& day) {
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long shifted = (5 * dayOfYear + 2) / 153;
+  day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  year = yearOfEra + era * 400 + (month <= 2);
+}
+
+}  // namespace
+
+AnsiString EraDateText(TDateTime day) {
+  constexpr long long kDay0 = -25569;  // 1899-12-30 counted from 1970-01-01
+  long long year = 0;
+  int month = 0, dayOfMonth = 0;
+  CivilFromDays(static_cast<long long>(std::trunc(day)) + kDay0, year, month, dayOfMonth);
+  char buffer[40];
+  if (year > 0) std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d", year, month, dayOfMonth);
+  else std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d BC", 1 - year, month, dayOfMonth);
+  return buffer;
 }
 
 AnsiString SqlTimestampText(TDateTime value) {

@@ -118,8 +118,8 @@ struct TZSqlDayMemo {
 };
 // The same for a text of length bytes, a zero after them.
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo = nullptr);
-// The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days; false
-// for any other text.
+// The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days, also
+// with a zero zone offset after it ("+00"); false for any other text.
 bool TryReadSqlTime(std::string_view text, TDateTime& value);
 AnsiString DateTimeToAnsiSqlDate(TDateTime value);
 // A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"), or one
@@ -138,6 +138,10 @@ TDateTime SqlTimeOfDay(TDateTime value);
 TDateTime SqlTimeValue(TDateTime value);
 AnsiString SqlTimeText(TDateTime value);
 AnsiString SqlTimestampText(TDateTime value);
+// A day's "yyyy-mm-dd" in the proleptic Gregorian calendar, for any year: a
+// day before year 1 in the era form "0044-03-15 BC", which SQL servers with
+// such days read and write.
+AnsiString EraDateText(TDateTime day);
 // A moment's day, and its time of day as SqlTimestampText writes it (a time
 // that rounds up to midnight belongs to the next day).
 TDateTime SqlMomentDay(TDateTime value, AnsiString& timeOfDay);

@@ -578,10 +578,8 @@ FAULTS = [
      "    for (const char* c = point + 1; c < text + length && c < point + 2; ++c)\n",
      (["test_sqlcore_base", "test_mysql_statements"], "ColumnText|MySQLResultSet.WholeNumberGetters")),
     ("a cached row's narrow getters take one below the type's least (-32769 read as 32767)",
-     "sql/core/dbc/row_accessor_slots.h",
-     "  if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) RaiseRangeError();",
-     "  if (value < std::int64_t{std::numeric_limits<T>::min()} - 1 || value > std::numeric_limits<T>::max())"
-     " RaiseRangeError();",
+     "sql/core/dbc/row_accessor_getters.cpp", "  if (!std::in_range<T>(value)) {",
+     "  if (!std::in_range<T>(value) && value != std::numeric_limits<T>::min() - 1LL) {",
      (["test_sqlcore_rows", "test_mysql_statements"], "RowConversion|MySQLResultSet.WholeNumberGetters")),
     ("a session strict only for transactional tables taken as strict for a Boolean parameter",
      "sql/drivers/mysql/mysql_statement.cpp",
@@ -650,9 +648,8 @@ FAULTS = [
     ("a moment that rounds to the next midnight kept as 24:00:00 of the day before", "sql/core/sysutils.cpp",
      "  if (micros >= static_cast<std::int64_t>(kMicrosPerDay)) {",
      "  if (micros > static_cast<std::int64_t>(kMicrosPerDay)) {", TEXT_DATES),
-    ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/row_accessor_getters.cpp",
-     "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span)",
-     "return span > -1 && span < 1 ? FormatDateTime(kTimeFormat, span)", ROWS),
+    ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/column_text.cpp",
+     "  if (type == stTime) return SqlTimeText(value);", "  if (type == stTime) return SqlTimeText(std::fabs(value));", ROWS),
     # A row condition naming two rows, or another table's row: an index taken for the key, a UNION's column
     # taken for its first SELECT's.
     ("an index whose name starts with PRI is listed as the primary key",

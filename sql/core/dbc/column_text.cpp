@@ -9,6 +9,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/messages.h"
+#include "sql/core/sql_types.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 
@@ -160,6 +161,16 @@ double ColumnExactDouble(const char* text, std::size_t length, const AnsiString&
 
 void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {
   throw EZSQLException(Format(SZColumnValueNotHeld, {AnsiString(text, length), column, AnsiString(what)}));
+}
+
+AnsiString ColumnMomentText(TDateTime value, TZSQLType type) {
+  if (type == stTime) return SqlTimeText(value);
+  AnsiString time;
+  AnsiString text = EraDateText(SqlMomentDay(value, time));
+  if (type == stDate) return text;
+  // The era closes a moment's text: "0044-03-15 12:00:00 BC".
+  const std::size_t era = text.find(' ');
+  return era == AnsiString::npos ? text + " " + time : text.insert(era, " " + time);
 }
 
 float ColumnFloat(long double value, const AnsiString& column) {

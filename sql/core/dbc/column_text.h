@@ -5,6 +5,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 
 struct TZSqlDayMemo;
+enum TZSQLType : std::uint8_t;
 
 // Cached rows hold a text column at its full width in every row, so a text
 // column wider than this is read as a stream instead.
@@ -131,6 +133,12 @@ bool TryColumnDate(const char* text, std::size_t length, TDateTime& value);
 // as a time gives its time of day, taken from the text, not from the day
 // number, whose last bits far from day 0 are coarser than a microsecond.
 TDateTime ColumnTime(const char* text);
+// A date, time or moment column's value as text: "yyyy-mm-dd", the time
+// "hh:nn:ss" and the moment "yyyy-mm-dd hh:nn:ss", each with its fraction of
+// a second to the microsecond when it has one ("10:11:12.5"), never cut. A
+// time keeps a span's hours and sign ("24:00:00", "-01:00:00"); a day before
+// year 1 is in the era form ("0044-03-15 10:00:00 BC").
+AnsiString ColumnMomentText(TDateTime value, TZSQLType type);
 // value as a float for the column's GetFloat: a finite value beyond a
 // float's range is refused by name, never handed out as an infinity, and one
 // too small for a float by name too, never handed out as 0.

@@ -167,6 +167,13 @@ AnsiString DecimalLiteral(long double value) {
   return negative ? "-" + plain : plain;
 }
 
+void CheckDateParameter(TZSQLType type, const TZVariant& value, int paramIndex) {
+  if (type != stDate) return;
+  const TDateTime day = SoftVarManager()->GetAsDateTime(value);
+  if (day != std::trunc(day))
+    throw EZSQLException(Format(SZDateParameterHasTime, {SqlTimestampText(day), paramIndex + 1}));
+}
+
 bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal) {
   if (TZEmulatedPreparedStatement::NumberLiteral(type, value, literal)) return true;
   const IZVariantManager& manager = *SoftVarManager();

@@ -62,6 +62,11 @@ private:
 // number can never reach the statement unquoted.
 bool ScalarParameterLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal);
 
+// Refuses by name (SZDateParameterHasTime) a date parameter's value with a
+// time of day, which its date literal would drop in silence. paramIndex is
+// 0-based.
+void CheckDateParameter(TZSQLType type, const TZVariant& value, int paramIndex);
+
 // A number's SQL literal; NaN and the infinities, which have none in the
 // text-composing dialects, are refused by name (SZNumberWithoutLiteral).
 AnsiString FiniteNumberLiteral(long double value);

@@ -456,6 +456,11 @@ private:
   long double ReadFloat(int columnIndex);
   // A float with no fraction within 64 bits; others refused by name as not `what`.
   std::int64_t WholeFloat(int columnIndex, const char* what);
+  // The stored number as a narrower getter's T; one beyond T refused by name.
+  template <class T>
+  T ReadNarrowInteger(int columnIndex);
+  template <class T>
+  T ReadNarrowFloat(int columnIndex);
   // A text read as a date, moment or time; others refused by name as not `what`.
   TDateTime ReadDateTime(int columnIndex, const char* what);
   [[noreturn]] void RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
@@ -41,6 +43,29 @@ std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
   if (std::trunc(value) != value || !(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))
     RaiseNotHeld(columnIndex, ReadString(columnIndex), what);
   return static_cast<std::int64_t>(value);
+}
+
+template <class T>
+T TZRowAccessor::ReadNarrowInteger(int columnIndex) {
+  const std::int64_t value = ReadInteger(columnIndex, false);
+  if (!std::in_range<T>(value)) {
+    const int bits = static_cast<int>(8 * sizeof(T));
+    const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), what.c_str());
+  }
+  return static_cast<T>(value);
+}
+
+// Rounds to T's precision; a finite value that rounds beyond T's range, or
+// a nonzero one that rounds to 0, is refused by name, never handed out as an
+// infinity or 0.
+template <class T>
+T TZRowAccessor::ReadNarrowFloat(int columnIndex) {
+  const long double value = ReadFloat(columnIndex);
+  const T narrowed = static_cast<T>(value);
+  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0)))
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), sizeof(T) == sizeof(float) ? "a float" : "a double");
+  return narrowed;
 }
 
 void TZRowAccessor::RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const {
@@ -111,14 +136,7 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
       int count = StoredByteCount(rowBuffer_, columnIndex);
       return AnsiString(reinterpret_cast<const char*>(data) + 2, count);
     }
-    case stDate: return FormatDateTime(kDateFormat, Load<double>(data));
-    case stTime: {
-      // A span of a day or more, or below zero ("24:00:00", "-01:00:00"),
-      // keeps its hours and sign: a clock's form would show another time.
-      const double span = Load<double>(data);
-      return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span) : SqlTimeText(span);
-    }
-    default: return FormatDateTime(kTimestampFormat, Load<double>(data));
+    default: return ColumnMomentText(Load<double>(data), type);
   }
 }
 
@@ -176,18 +194,18 @@ bool TZRowAccessor::GetBoolean(int columnIndex, bool& isNull) {
 
 std::int8_t TZRowAccessor::GetByte(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stByte, isNull)) return 0;
-  return NarrowInteger<std::int8_t>(ReadInteger(columnIndex, false));
+  return ReadNarrowInteger<std::int8_t>(columnIndex);
 }
 
 std::int16_t TZRowAccessor::GetShort(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stShort, isNull)) return 0;
-  return NarrowInteger<std::int16_t>(ReadInteger(columnIndex, false));
+  return ReadNarrowInteger<std::int16_t>(columnIndex);
 }
 
 int TZRowAccessor::GetInt(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stInteger, isNull)) return 0;
   if (TypeOf(columnIndex) == stInteger) return Load<std::int32_t>(Data(rowBuffer_, columnIndex));
-  return NarrowInteger<std::int32_t>(ReadInteger(columnIndex, false));
+  return ReadNarrowInteger<std::int32_t>(columnIndex);
 }
 
 std::int64_t TZRowAccessor::GetLong(int columnIndex, bool& isNull) {
@@ -197,7 +215,7 @@ std::int64_t TZRowAccessor::GetLong(int columnIndex, bool& isNull) {
 
 float TZRowAccessor::GetFloat(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stFloat, isNull)) return 0;
-  return NarrowFloat<float>(ReadFloat(columnIndex));
+  return ReadNarrowFloat<float>(columnIndex);
 }
 
 double TZRowAccessor::GetDouble(int columnIndex, bool& isNull) {
@@ -211,7 +229,7 @@ double TZRowAccessor::GetDouble(int columnIndex, bool& isNull) {
     if (text.empty()) return 0;
     return ColumnExactDouble(text.data(), text.size(), columnNames_[columnIndex - 1]);
   }
-  return NarrowFloat<double>(ReadFloat(columnIndex));
+  return ReadNarrowFloat<double>(columnIndex);
 }
 
 long double TZRowAccessor::GetBigDecimal(int columnIndex, bool& isNull) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/dbc/row_accessor_slots.h"
 #include "sql/core/sysutils.h"
@@ -124,8 +125,7 @@ void TZRowAccessor::StoreBytes(int columnIndex, const TByteDynArray& value) {
 void TZRowAccessor::StoreDateTime(int columnIndex, TDateTime value, TZSQLType valueType) {
   TZSQLType type = TypeOf(columnIndex);
   if (type == stString || type == stUnicodeString) {
-    const char* format = valueType == stDate ? kDateFormat : (valueType == stTime ? kTimeFormat : kTimestampFormat);
-    return StoreText(columnIndex, FormatDateTime(format, value));
+    return StoreText(columnIndex, ColumnMomentText(value, valueType));
   }
   if (type == stDate || valueType == stDate)
     value = std::trunc(value);

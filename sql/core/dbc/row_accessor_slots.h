@@ -92,11 +92,6 @@ T NarrowFloat(long double value) {
 
 inline double Frac(double value) { return value - std::trunc(value); }
 
-// How dates and times read as text ("mm" right after "hh" is minutes).
-inline constexpr char kDateFormat[] = "yyyy-mm-dd";
-inline constexpr char kTimeFormat[] = "hh:nn:ss";
-inline constexpr char kTimestampFormat[] = "yyyy-mm-dd hh:nn:ss";
-
 inline bool IsTrueWord(const AnsiString& text) {
   AnsiString upper = UpperCase(text);
   return upper == "Y" || upper == "T" || upper == "YES" || upper == "TRUE";

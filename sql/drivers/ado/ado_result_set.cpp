@@ -258,11 +258,7 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
       return IntToStr(value.AsInteger());
     case varSingle: case varDouble: case varCurrency: return FloatToSqlStr(value.AsFloat());
-    case varDate: {
-      const TZSQLType type = GetMetadata()->GetColumnType(columnIndex);
-      const char* format = type == stDate ? "yyyy-mm-dd" : type == stTime ? "hh:nn:ss" : "yyyy-mm-dd hh:nn:ss";
-      return FormatDateTime(format, value.AsDateTime());
-    }
+    case varDate: return ColumnMomentText(value.AsDateTime(), GetMetadata()->GetColumnType(columnIndex));
     case varOleStr: return Unpadded(columnIndex, ExactAnsiText(value.AsWideString()));
     default:
       return Unpadded(columnIndex, value.AsString());

@@ -514,7 +514,7 @@ long double TZASASQLDA::GetBigDecimal(int index) {
   return ReadFloat(index, var);
 }
 double TZASASQLDA::GetDouble(int index) { return static_cast<double>(GetBigDecimal(index)); }
-float TZASASQLDA::GetFloat(int index) { return static_cast<float>(GetBigDecimal(index)); }
+float TZASASQLDA::GetFloat(int index) { return ColumnFloat(GetBigDecimal(index), GetFieldName(index)); }
 
 // A date, time or moment as SQL text, from the server's parts: the day, the
 // time of day, or both, and the microseconds when there are any.
@@ -577,7 +577,19 @@ TDateTime TZASASQLDA::GetTimestamp(int index) {
   const TDateTime date = EncodeDate(stamp.year, stamp.month + 1, stamp.day);
   const TDateTime time =
       ((stamp.hour * 60 + stamp.minute) * 60 + stamp.second + stamp.microsecond / 1e6) / 86400;
-  return date >= 0 ? date + time : date - time;
+  const TDateTime value = date >= 0 ? date + time : date - time;
+  // Far from day 0 the day number is coarser than a microsecond: a moment it
+  // cannot keep is refused by name, never read as a neighbour or the next day
+  // ("9999-12-31 23:59:59.999999" as 10000-01-01).
+  char whole[40];
+  const int length = std::snprintf(whole, sizeof whole, "%04d-%02d-%02d %02d:%02d:%02d.%06u", stamp.year,
+                                   stamp.month + 1, stamp.day, stamp.hour, stamp.minute, stamp.second,
+                                   stamp.microsecond % 1000000);
+  if (!MomentKeepsFraction(whole, static_cast<std::size_t>(length), value)) {
+    const AnsiString text = MomentText(index, stamp);
+    RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a moment");
+  }
+  return value;
 }
 
 Variant TZASASQLDA::GetValue(int index) {

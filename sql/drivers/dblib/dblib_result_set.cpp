@@ -11,6 +11,7 @@
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/dblib/dblib_utils.h"
 
 namespace {
@@ -156,6 +157,9 @@ AnsiString TZDBLibResultSet::GetString(int columnIndex) {
       result.assign(reinterpret_cast<const char*>(data), length);
     } else if (IsDBLibExactType(type)) {
       result = DBLibExactText(*plainDriver_, handle_, type, data, length);
+    } else if (type == kDBLibDateTime || type == kDBLibDateTime4) {
+      // The library's text has no fraction of a second.
+      result = SqlTimestampText(GetTimestamp(columnIndex));
     } else {
       char buffer[kTextBufferSize] = {};
       const DBINT written = plainDriver_->dbconvert(handle_, type, data, length, kDBLibChar,
@@ -201,10 +205,10 @@ std::int64_t TZDBLibResultSet::GetLong(int columnIndex) {
   return GetInt(columnIndex);
 }
 
+// Read as a double first, so that a value beyond a float, or one too small
+// for it, is refused by name.
 float TZDBLibResultSet::GetFloat(int columnIndex) {
-  float value;
-  ReadAs(columnIndex, kDBLibReal, &value, sizeof value, "GETFLOAT");
-  return value;
+  return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
 double TZDBLibResultSet::GetDouble(int columnIndex) {

@@ -219,7 +219,7 @@ long double TZResultSQLDA::Real(int index) {
   return 0;
 }
 
-float TZResultSQLDA::GetFloat(int index) { return static_cast<float>(Real(index)); }
+float TZResultSQLDA::GetFloat(int index) { return ColumnFloat(Real(index), GetFieldAliasName(index)); }
 double TZResultSQLDA::GetDouble(int index) { return static_cast<double>(Real(index)); }
 long double TZResultSQLDA::GetBigDecimal(int index) { return Real(index); }
 

@@ -1,6 +1,7 @@
 // Proleptic Gregorian day numbers for any year, so that dates before year 1
-// travel in the server's era form; other texts go to the shared column
-// readers, which refuse what no value holds.
+// are read from the server's era form (the shared text form writes it);
+// other texts go to the shared column readers, which refuse what no value
+// holds.
 
 #include "sql/drivers/postgresql/postgresql_dates.h"
 
@@ -27,18 +28,6 @@ long long DaysFromCivil(long long year, int month, int day) {
   const long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
   const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
   return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(long long days, long long& year, int& month, int& day) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long dayOfEra = days - era * 146097;
-  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long long shifted = (5 * dayOfYear + 2) / 153;
-  day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  year = yearOfEra + era * 400 + (month <= 2);
 }
 
 }  // namespace
@@ -96,14 +85,4 @@ bool TryParseServerTime(const char* text, int length, TDateTime& value) {
   if (plain.size() < 8 || plain[2] != ':' || plain[5] != ':') return false;
   value = AnsiSqlDateToDateTime(plain);
   return value >= 0 && value <= 1;
-}
-
-AnsiString ServerDateText(TDateTime value) {
-  long long year = 0;
-  int month = 0, day = 0;
-  CivilFromDays(static_cast<long long>(std::trunc(value)) + kDay0, year, month, day);
-  char buffer[40];
-  if (year > 0) std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d", year, month, day);
-  else std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d BC", 1 - year, month, day);
-  return buffer;
 }

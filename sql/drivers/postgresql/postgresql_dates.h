@@ -14,7 +14,3 @@ bool TryParseServerMoment(const char* text, int length, TDateTime& value);
 // up to "24:00:00" as a span of one day; false for any other text, a time
 // with another offset too.
 bool TryParseServerTime(const char* text, int length, TDateTime& value);
-
-// The server's literal text (without quotes) of value's date, a BC date in
-// the era form.
-AnsiString ServerDateText(TDateTime value);

@@ -240,14 +240,7 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
 }
 
 float TZPostgreSQLResultSet::GetFloat(int columnIndex) {
-  const long double number = Number(columnIndex, stFloat);
-  const float value = static_cast<float>(number);
-  // A double beyond a float's range is no infinity.
-  if (std::isfinite(number) && std::isinf(value)) {
-    const AnsiString text = GetString(columnIndex);
-    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a float");
-  }
-  return value;
+  return ColumnFloat(Number(columnIndex, stFloat), Metadata->GetColumnLabel(columnIndex));
 }
 
 double TZPostgreSQLResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }

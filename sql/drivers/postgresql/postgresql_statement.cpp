@@ -13,6 +13,7 @@
 #include "platform/rtl/numbers.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -118,34 +119,22 @@ Ref<IZResultSet> TZPostgreSQLStatement::CreateResultSet(const AnsiString& sql, T
 
 namespace {
 
-enum TDateTimeParts { kDatePart = 1, kTimePart = 2 };
-
 // 'yyyy-mm-dd', 'hh:nn:ss.ffffff' or both, with the type's cast; the
-// separators are fixed whatever the format settings. A time alone is a span,
-// so one beyond a day meets the server's own error instead of being wrapped.
-AnsiString DateTimeLiteral(TDateTime value, int parts, const char* cast) {
-  AnsiString text;
-  if (parts == (kDatePart | kTimePart)) {
-    // The era closes a timestamp's text: "0044-03-15 12:00:00 BC".
-    AnsiString time;
-    text = ServerDateText(SqlMomentDay(value, time));
-    const std::size_t era = text.find(' ');
-    era == AnsiString::npos ? text += " " + time : text.insert(era, " " + time);
-  } else if (parts == kDatePart) {
-    text = ServerDateText(value);
-  } else {
-    text = SqlTimeText(value);
-  }
-  return "'" + text + "'::" + cast;
+// separators are fixed whatever the format settings, a date before year 1
+// in the era form the server reads. A time alone is a span, so one beyond a
+// day meets the server's own error instead of being wrapped.
+AnsiString DateTimeLiteral(TDateTime value, TZSQLType type, const char* cast) {
+  return "'" + ColumnMomentText(value, type) + "'::" + cast;
 }
 
-// NaN and the infinities have no numeric literal: the server reads them from
-// their quoted names.
-bool NonFiniteLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal) {
+// NaN, the infinities and a negative zero have no numeric literal (-0 is the
+// integer 0): the server reads them from their quoted texts.
+bool QuotedFloatLiteral(TZSQLType type, const TZVariant& value, AnsiString& literal) {
   if (type != stFloat && type != stDouble && type != stBigDecimal) return false;
   const long double number = SoftVarManager()->GetAsFloat(value);
   if (std::isnan(number)) literal = "'NaN'";
   else if (std::isinf(number)) literal = number > 0 ? "'Infinity'" : "'-Infinity'";
+  else if (number == 0 && std::signbit(number)) literal = "'-0'";
   else return false;
   return true;
 }
@@ -183,7 +172,7 @@ AnsiString TZPostgreSQLPreparedStatement::GetParameterSQL(int paramIndex) {
   const TZVariant& value = InParamValues[paramIndex];
   if (DefaultVarManager()->IsNull(value)) return "NULL";
 
-  if (AnsiString special; NonFiniteLiteral(InParamTypes[paramIndex], value, special)) return special;
+  if (AnsiString special; QuotedFloatLiteral(InParamTypes[paramIndex], value, special)) return special;
   if (AnsiString number; NumberLiteral(InParamTypes[paramIndex], value, number)) return number;
   const IZVariantManager& manager = *SoftVarManager();
   switch (InParamTypes[paramIndex]) {
@@ -193,11 +182,12 @@ AnsiString TZPostgreSQLPreparedStatement::GetParameterSQL(int paramIndex) {
       // Bytes may hold NUL, which no text literal carries.
       return plainDriver_->EscapeBytea(manager.GetAsString(value), pgConnection_->GetConnectionHandle());
     case stDate:
-      return DateTimeLiteral(manager.GetAsDateTime(value), kDatePart, "date");
+      CheckDateParameter(stDate, value, paramIndex);
+      return DateTimeLiteral(manager.GetAsDateTime(value), stDate, "date");
     case stTime:
-      return DateTimeLiteral(manager.GetAsDateTime(value), kTimePart, "time");
+      return DateTimeLiteral(manager.GetAsDateTime(value), stTime, "time");
     case stTimestamp:
-      return DateTimeLiteral(manager.GetAsDateTime(value), kDatePart | kTimePart, "timestamp");
+      return DateTimeLiteral(manager.GetAsDateTime(value), stTimestamp, "timestamp");
     case stAsciiStream:
     case stUnicodeStream:
     case stBinaryStream:

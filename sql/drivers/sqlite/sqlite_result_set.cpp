@@ -646,7 +646,9 @@ int TZSQLiteResultSet::GetInt(int columnIndex) { return WholeNumber<int>(columnI
 
 std::int64_t TZSQLiteResultSet::GetLong(int columnIndex) { return WholeNumber<std::int64_t>(columnIndex, stLong); }
 
-float TZSQLiteResultSet::GetFloat(int columnIndex) { return static_cast<float>(Number(columnIndex, stFloat)); }
+float TZSQLiteResultSet::GetFloat(int columnIndex) {
+  return ColumnFloat(Number(columnIndex, stFloat), Metadata->GetColumnLabel(columnIndex));
+}
 
 double TZSQLiteResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
 

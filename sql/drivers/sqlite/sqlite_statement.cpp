@@ -177,6 +177,7 @@ AnsiString TZSQLitePreparedStatement::GetParameterSQL(int paramIndex) {
   const long double number = type == stFloat ? SoftVarManager()->GetAsFloat(value) : 0;
   if (type == stFloat && static_cast<long double>(static_cast<float>(number)) == number)
     return FiniteNumberLiteral(FloatAsDecimal(static_cast<float>(number)));
+  CheckDateParameter(type, value, paramIndex);
   if (ScalarParameterLiteral(type, value, literal)) return literal;
   switch (type) {
     case stAsciiStream:

@@ -21,6 +21,11 @@ namespace {
 AnsiString Code(const char* pattern, const char* text) { return IntToStr(MatchPattern(pattern, text)); }
 AnsiString Bool(bool value) { return BoolToStrEx(value); }
 AnsiString Sql(TDateTime value) { return DateTimeToAnsiSqlDate(value); }
+// A time text as TryReadSqlTime reads it, written back; "no time" where it reads none.
+AnsiString TimeRead(const char* text) {
+  TDateTime value = 0;
+  return TryReadSqlTime(text, value) ? SqlTimeText(value) : AnsiString("no time");
+}
 AnsiString Version(int major, int minor, int sub) { return IntToStr(EncodeSqlVersioning(major, minor, sub)); }
 AnsiString Decoded(int version) {
   int major = 0, minor = 0, sub = 0;
@@ -88,6 +93,8 @@ TEST(TextHelpers, EdgeCases) {
       {"18 digits", FloatToSqlStr(123456789012345678.0L), "123456789012345678"},
       {"unsigned 64-bit max", FloatToSqlStr(SqlStrToFloatDef("18446744073709551615", 0)), "18446744073709551615"},
       {"negative extended", FloatToSqlStr(-1.5e-7L), "-1.5E-7"},
+      {"zero", FloatToSqlStr(0.0), "0"},
+      {"negative zero keeps its sign", FloatToSqlStr(-0.0), "-0"},
       // Booleans.
       {"yes", Bool(StrToBoolEx("yes")), "True"},
       {"t", Bool(StrToBoolEx("t")), "True"},
@@ -142,6 +149,20 @@ TEST(TextHelpers, EdgeCases) {
       {"time with milliseconds", SqlTimeText(AnsiSqlDateToDateTime("12:34:56.789")), "12:34:56.789"},
       {"negative fraction", SqlTimeText(AnsiSqlDateToDateTime("-00:00:01.5")), "-00:00:01.5"},
       {"a moment's time of day", SqlTimeText(AnsiSqlDateToDateTime("2024-01-02 03:04:05")), "03:04:05"},
+      // A time text alone, or with a zero zone offset: another offset makes another time.
+      {"a time alone", TimeRead("23:59:59.999999"), "23:59:59.999999"},
+      {"a span", TimeRead("-838:59:59.5"), "-838:59:59.5"},
+      {"a zero offset", TimeRead("10:11:12.5+00"), "10:11:12.5"},
+      {"a zero offset with minutes", TimeRead("10:11:12-00:00"), "10:11:12"},
+      {"another offset", TimeRead("23:59:59.999999-00:30"), "no time"},
+      {"an offset of hours", TimeRead("10:11:12+05"), "no time"},
+      {"a word after it", TimeRead("10:11:12 pm"), "no time"},
+      {"a fourth part", TimeRead("10:11:12:13"), "no time"},
+      // Days of either era.
+      {"a day of year 1", EraDateText(EncodeDate(1, 1, 1)), "0001-01-01"},
+      {"the day before it, in 1 BC", EraDateText(EncodeDate(1, 1, 1) - 1), "0001-12-31 BC"},
+      {"29 February 1 BC", EraDateText(EncodeDate(1, 1, 1) - 366 + 59), "0001-02-29 BC"},
+      {"a day past year 9999", EraDateText(EncodeDate(9999, 12, 31) + 1), "10000-01-01"},
       {"date of a moment", SqlDateText(AnsiSqlDateToDateTime("2024-01-02 23:59:59.9999999")), "2024-01-03"},
       // A hair below midnight rounds to the next day's midnight, never "24:00:00".
       {"a moment that rounds to midnight", SqlTimestampText(1.99999999999999), "1900-01-01 00:00:00"},

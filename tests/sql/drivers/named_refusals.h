@@ -1,19 +1,21 @@
 // Parameters a session cannot carry are refused by name, never written
 // changed: wide text with a character the system's code page lacks (while
 // Czech text arrives whole), and NaN and the infinities where the dialect
-// has no literal for them. Each driver's test then reads the table with its
-// peer's own client.
+// has no literal for them, and a date given with a time of day. Each driver's
+// test then reads the table with its peer's own client.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/interfaces.h"
+#include "sql/core/messages.h"
 
 namespace named_refusals {
 
@@ -51,6 +53,22 @@ inline void ExpectNonFiniteNumbersRefused(IZConnection* connection, const AnsiSt
       EXPECT_NE(e.Message().find("is no number this database can store"), std::string::npos) << e.Message();
     }
   }
+}
+
+// Inserts a date with a time of day, refused naming the whole value, then
+// the same day alone.
+inline void ExpectDateWithTimeRefused(IZConnection* connection, const AnsiString& table, const AnsiString& column) {
+  Ref<IZPreparedStatement> insert =
+      connection->PrepareStatement("INSERT INTO " + table + " (" + column + ") VALUES (?)");
+  insert->SetDate(1, EncodeDate(2024, 2, 29) + 0.5);
+  try {
+    insert->ExecuteUpdatePrepared();
+    ADD_FAILURE() << "the time of day was dropped";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), Format(SZDateParameterHasTime, {"2024-02-29 12:00:00", 1}));
+  }
+  insert->SetDate(1, EncodeDate(2024, 2, 29));
+  insert->ExecuteUpdatePrepared();
 }
 
 }  // namespace named_refusals

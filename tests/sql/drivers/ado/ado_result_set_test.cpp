@@ -200,6 +200,25 @@ TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
   }
 }
 
+// The text of a moment or a time keeps its fraction of a second.
+TEST(AdoResultSetInMemory, TheTextOfAMomentKeepsItsFraction) {
+  const struct {
+    int Type;
+    TDateTime Value;
+    const char* Text;
+  } cases[] = {
+      {adDBTimeStamp, EncodeDate(2024, 2, 29) + EncodeTime(10, 11, 12, 500), "2024-02-29 10:11:12.5"},
+      {adDBTime, EncodeTime(23, 59, 59, 250), "23:59:59.25"},
+      {adDBDate, EncodeDate(2024, 2, 29), "2024-02-29"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto rows = MakeRef<TZAdoResultSet>(nullptr, InMemory({{"v", c.Type}}, {{Variant::OfFloat(varDate, c.Value)}}), "");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), c.Text);
+  }
+}
+
 class AdoResultSet : public testing::TestWithParam<Peer> {
 protected:
   PeerDatabase db{GetParam()};
@@ -397,8 +416,8 @@ TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
     ASSERT_TRUE(cached->Next());
     EXPECT_EQ(std::to_string(cached->GetLong(1)) + " " + std::string(cached->GetString(2)), expected);
   }
-  // The cache's own range check names no column.
-  EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), SRangeError);
+  // The cache's own range check names the value and its column.
+  EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), notHeld("4294967297", "i", "a 32-bit integer"));
 }
 
 // A role's own IntervalStyle changes no interval read over psqlODBC: the

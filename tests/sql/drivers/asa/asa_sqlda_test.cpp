@@ -220,6 +220,22 @@ TEST(ASASQLDA, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
   }
 }
 
+TEST(ASASQLDA, GetFloatRefusesADoubleBeyondAFloatOrTooSmallForOne) {
+  Area area(1);
+  area.Var(0).sqlname = {2, "v"};
+  for (double value : {1e300, -1e-300}) {
+    area.sqlda->UpdateDouble(0, value);
+    try {
+      ADD_FAILURE() << "read as " << area.sqlda->GetFloat(0);
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), "The value '" + std::string(FloatToSqlStr(value).c_str()) +
+                                 "' of column v is not a float that a field can hold");
+    }
+  }
+  area.sqlda->UpdateDouble(0, 0.5);
+  EXPECT_EQ(area.sqlda->GetFloat(0), 0.5f);
+}
+
 TEST(ASASQLDA, GettersConvert) {
   Area area(1);
   // A text is a flag only when it is 0 or 1: any other is refused by name.

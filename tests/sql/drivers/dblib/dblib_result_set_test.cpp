@@ -201,6 +201,33 @@ TEST_F(ResultSetTest, BigDecimalsAreExactOrRefusedByName) {
   }
 }
 
+// GetFloat refuses by name a double beyond a float or too small for one, and
+// a moment's text keeps its fraction of a second, in the cached rows and on
+// the native cursor.
+TEST_F(ResultSetTest, FloatsAndTheTextOfAMomentAreExactOrRefusedByName) {
+  connection->InternalExecuteStatement("create table fl (id int, f float, t datetime)");
+  connection->InternalExecuteStatement("insert into fl values (1, 1e300, '2024-02-29 13:05:09.5')");
+  connection->InternalExecuteStatement("insert into fl values (2, -1e-300, '1900-01-01 00:00:00.003')");
+  const char* const moments[] = {"2024-02-29 13:05:09.5", "1900-01-01 00:00:00.003333"};
+  for (int id : {1, 2}) {
+    const AnsiString sql = "select f, t from fl where id = " + std::to_string(id);
+    Ref<IZResultSet> cached = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(cached->Next());
+    Ref<TZDBLibResultSet> native = Native(sql);
+    for (IZResultSet* rows : {cached.get(), static_cast<IZResultSet*>(native.get())}) {
+      SCOPED_TRACE(std::to_string(id) + (rows == cached.get() ? " cached" : " native"));
+      try {
+        ADD_FAILURE() << "read as " << rows->GetFloat(1);
+      } catch (const EZSQLException& error) {
+        EXPECT_EQ(error.Message(), std::string("The value '") + (id == 1 ? "1E300" : "-1E-300") +
+                                       "' of column f is not a float that a field can hold");
+      }
+      EXPECT_EQ(rows->GetString(2), moments[id - 1]);
+    }
+    native->Close();
+  }
+}
+
 TEST_F(ResultSetTest, ColumnsOutOfRangeAreRefused) {
   Ref<TZDBLibResultSet> rows = Native("select c, i from v");
   for (int column : {0, 3}) {

@@ -177,20 +177,25 @@ TEST_F(InterbaseStatement, TheNativeCursor) {
 
 // A whole-number getter hands out the number stored or refuses it: a
 // fraction is never cut, and the first value beyond a getter on either side
-// is refused, on the native cursor and in the cached rows alike.
+// is refused, on the native cursor and in the cached rows alike (2^63, a
+// double exactly, is one past a 64-bit integer). GetFloat refuses a double
+// beyond a float or too small for one.
 TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
   Attach("CREATE TABLE V (ID INTEGER, N NUMERIC(4,1), D DOUBLE PRECISION, I INTEGER, B BIGINT);"
          "INSERT INTO V VALUES (1, 999.9, 2.5, 128, 2147483648);"
-         "INSERT INTO V VALUES (2, -0.5, 9223372036854775808e0, -129, -2147483649);"
+         "INSERT INTO V VALUES (2, -0.5, 2e0 * 4611686018427387904, -129, -2147483649);"
          "INSERT INTO V VALUES (3, 12.0, -2.0, 32768, 2147483647);"
          "INSERT INTO V VALUES (4, 127.0, 0.0, -32769, -2147483648);"
-         "INSERT INTO V VALUES (5, -128.0, 1.0, 127, 0);");
+         "INSERT INTO V VALUES (5, -128.0, 1.0, 127, 0);"
+         "INSERT INTO V VALUES (6, 0.0, 1e300, 0, 0);"
+         "INSERT INTO V VALUES (7, 0.0, -1e-300, 0, 0);");
   using Get = std::function<std::string(IZResultSet&, int)>;
   const Get byte = [](IZResultSet& r, int c) { return std::to_string(r.GetByte(c)); };
   const Get shortInt = [](IZResultSet& r, int c) { return std::to_string(r.GetShort(c)); };
   const Get integer = [](IZResultSet& r, int c) { return std::to_string(r.GetInt(c)); };
   const Get wide = [](IZResultSet& r, int c) { return std::to_string(r.GetLong(c)); };
   const Get flag = [](IZResultSet& r, int c) { return std::string(r.GetBoolean(c) ? "true" : "false"); };
+  const Get single = [](IZResultSet& r, int c) { return std::to_string(r.GetFloat(c)); };
   const struct {
     int Id;
     const char* Column;
@@ -204,6 +209,7 @@ TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyo
       {4, "I", shortInt, "refused -32769"}, {1, "B", integer, "refused 2147483648"},
       {2, "B", integer, "refused -2147483649"}, {3, "B", integer, "2147483647"}, {4, "B", integer, "-2147483648"},
       {2, "D", wide, "refused 9"},         {5, "D", flag, "true"},          {4, "D", flag, "false"},
+      {6, "D", single, "refused 1E300"},   {7, "D", single, "refused -1E-300"}, {1, "D", single, "2.500000"},
   };
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive})
     for (const auto& c : cases) {
@@ -220,10 +226,8 @@ TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyo
       } catch (const Exception& e) {
         const std::string message = e.Message().c_str();
         EXPECT_EQ(expected.rfind("refused ", 0), 0u) << message;
-        // A named refusal quotes the value; the cache's range check names none.
-        if (message != "Range check error") {
-          EXPECT_NE(message.find("'" + expected.substr(8)), std::string::npos) << message;
-        }
+        // A named refusal quotes the value, on the native cursor and in the cache.
+        EXPECT_NE(message.find("'" + expected.substr(8)), std::string::npos) << message;
       }
     }
 }

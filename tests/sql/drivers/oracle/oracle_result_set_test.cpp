@@ -131,10 +131,9 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
     try {
       ADD_FAILURE() << "read as " << rows->GetFloat(1);
     } catch (const Exception& e) {
-      // The cached row refuses it as the platform's overflow.
-      if (type == rtForwardOnly) {
-        EXPECT_EQ(e.Message(), "The value '1E39' of column x is not a float that a field can hold");
-      }
+      // The cached row keeps the number's exact text and quotes it.
+      const std::string value = type == rtForwardOnly ? "1E39" : "1" + std::string(39, '0');
+      EXPECT_EQ(e.Message(), "The value '" + value + "' of column x is not a float that a field can hold");
     }
     const Get getters[] = {byte, shortInt, integer, [](IZResultSet& r) { return r.GetLong(1); },
                            [](IZResultSet& r) { return r.GetBoolean(1); }};
@@ -313,7 +312,8 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
 TEST_F(OracleResultSet, AFractionFinerThanAMicrosecondIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE ns (id NUMBER(10,0), ts TIMESTAMP(9))");
   ExecuteInSession(connection.get(), "INSERT INTO ns VALUES (1, '2024-02-29 13:05:08.123456000'),"
-                                     " (2, '2024-02-29 13:05:08.123456789'), (3, '2024-02-29 23:59:59.999999001')");
+                                     " (2, '2024-02-29 13:05:08.123456789'), (3, '2024-02-29 23:59:59.999999001'),"
+                                     " (4, '2024-02-29 13:05:08.5')");
   const TDateTime micros = EncodeDate(2024, 2, 29) + (13 * 3600 + 5 * 60 + 8.123456) / 86400;
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
     SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
@@ -322,6 +322,10 @@ TEST_F(OracleResultSet, AFractionFinerThanAMicrosecondIsRefusedByName) {
     Ref<IZResultSet> rows = query->ExecuteQuery("SELECT ts FROM ns WHERE id = 1");
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), SqlTimestampText(micros));
+    // A literal's short fraction is tenths of a second, not nanoseconds.
+    rows = query->ExecuteQuery("SELECT ts FROM ns WHERE id = 4");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), "2024-02-29 13:05:08.5");
     for (const char* fraction : {"123456789", "999999001"}) {
       try {
         rows = query->ExecuteQuery(Format("SELECT ts FROM ns WHERE ts LIKE '%%.%s'", {fraction}));

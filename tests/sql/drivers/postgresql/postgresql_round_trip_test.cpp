@@ -47,13 +47,14 @@ TEST_P(PostgreSQLRoundTrip, PsqlReadsWhatTheDriverWrote) {
 INSTANTIATE_TEST_SUITE_P(Writers, PostgreSQLRoundTrip, ::testing::Values(Writer::Parameters, Writer::ResultSet),
                          [](const auto& info) { return info.param == Writer::Parameters ? "Parameters" : "ResultSet"; });
 
-TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
+// So is a negative zero, which a numeric has not.
+TEST(PostgreSQLValues, NotANumberTheInfinitiesAndANegativeZeroAreValues) {
   MakeTable("special", "id int, d float8, r real, n numeric");
   Ref<IZPostgreSQLConnection> connection = Connect();
   const double inf = std::numeric_limits<double>::infinity();
-  const double values[] = {std::nan(""), inf, -inf};
+  const double values[] = {std::nan(""), inf, -inf, -0.0};
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO special VALUES (?, ?, ?, ?)");
-  for (int id = 0; id < 3; ++id) {
+  for (int id = 0; id < 4; ++id) {
     insert->SetInt(1, id);
     insert->SetDouble(2, values[id]);
     insert->SetFloat(3, static_cast<float>(values[id]));
@@ -61,7 +62,7 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
     insert->ExecuteUpdatePrepared();
   }
   EXPECT_EQ(Psql("SELECT string_agg(d || ' ' || r || ' ' || n, ',' ORDER BY id) FROM special"),
-            "NaN NaN NaN,Infinity Infinity Infinity,-Infinity -Infinity -Infinity");
+            "NaN NaN NaN,Infinity Infinity Infinity,-Infinity -Infinity -Infinity,-0 -0 0");
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT d, r, n FROM special ORDER BY id");
   for (double value : values) {
     ASSERT_TRUE(rows->Next());
@@ -69,6 +70,9 @@ TEST(PostgreSQLValues, NotANumberAndTheInfinitiesAreValues) {
       const long double read = column == 3 ? rows->GetBigDecimal(column) : rows->GetDouble(column);
       if (std::isnan(value)) EXPECT_TRUE(std::isnan(read)) << column;
       else EXPECT_EQ(read, value) << column;
+      if (value == 0) {
+        EXPECT_EQ(std::signbit(read), column < 3) << column;
+      }
     }
   }
 }
@@ -151,6 +155,12 @@ TEST(PostgreSQLValues, DatesBeforeYearOneTravelAsBC) {
   for (const auto& c : cases)
     EXPECT_EQ(Psql("SELECT d || '|' || ts FROM bc WHERE id = " + std::to_string(10 + c.id)),
               std::string(c.date) + "|" + c.stamp);
+}
+
+TEST(PostgreSQLValues, ADateParameterWithATimeOfDayIsRefusedByName) {
+  MakeTable("dated", "d date");
+  named_refusals::ExpectDateWithTimeRefused(Connect().get(), "dated", "d");
+  EXPECT_EQ(Psql("SELECT string_agg(d::text, ',') FROM dated"), "2024-02-29");
 }
 
 }  // namespace

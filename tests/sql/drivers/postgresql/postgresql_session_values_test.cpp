@@ -192,6 +192,7 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   const Get date = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetDate(1))); };
   const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
   const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
+  const Get text = [](IZResultSet* r) { return std::string(r->GetString(1)); };
   // "!" is any refusal; "!" with text a refusal naming the column.
   const struct {
     const char* sql;
@@ -230,9 +231,19 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"1.5::numeric", flag, "!column v"},
       {"'yes'::varchar(5)", flag, "true"},
       {"'2024-02-03 10:11:12'::varchar(20)", stamp, "2024-02-03 10:11:12"},
-      // A double beyond a float is no infinity.
-      {"1e300::float8", single, "!"},
-      {"-3.5e38::float8", single, "!"},
+      // A double beyond a float is no infinity, one too small for it no 0.
+      {"1e300::float8", single, "!column v"},
+      {"-3.5e38::float8", single, "!column v"},
+      {"1e-300::float8", single, "!column v"},
+      // A value's text keeps its fraction of a second, its era and its sign.
+      {"'2024-02-29 10:11:12.5'::timestamp", text, "2024-02-29 10:11:12.5"},
+      {"'10:11:12.25'::time", text, "10:11:12.25"},
+      {"'0044-03-15 10:00:00.5 BC'::timestamp", text, "0044-03-15 10:00:00.5 BC"},
+      {"'0044-03-15 BC'::date", text, "0044-03-15 BC"},
+      {"'-0'::float8", text, "-0"},
+      // A time with an offset other than zero is another time than its clock.
+      {"'23:59:59.999999-00:30'::timetz", time, "!column v"},
+      {"'10:11:12.5+00'::timetz", time, "10:11:12.5"},
       // A money amount whose cents a double cannot keep is refused by name,
       // and the cache keeps its row: the value alone is refused.
       {"'-1234567.89'::money", real, "-1234567.890000"},

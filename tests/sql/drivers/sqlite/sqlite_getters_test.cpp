@@ -26,6 +26,7 @@ const Getter kDate = [](IZResultSet& r) { return std::string(SqlTimestampText(r.
 const Getter kTime = [](IZResultSet& r) { return std::string(SqlTimeText(r.GetTime(1)).c_str()); };
 const Getter kStamp = [](IZResultSet& r) { return std::string(SqlTimestampText(r.GetTimestamp(1)).c_str()); };
 const Getter kText = [](IZResultSet& r) { return std::string(r.GetString(1).c_str()); };
+const Getter kFloat = [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); };
 
 // The getter's reading of the first row, or "!" and the refusal's text.
 std::string Reading(IZConnection* connection, TZResultSetConcurrency concurrency, const std::string& sql,
@@ -170,7 +171,11 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
     return std::string("!The number ") + value + " is beyond the range of " + (bits == 8 ? "an " : "a ") +
            std::to_string(bits) + "-bit integer";
   };
-  const std::string range = "!Range check error";
+  // The cache holds a BIGINT in 64 bits; its narrow getters name the value and column.
+  auto notHeld = [](const char* value, int bits) {
+    return std::string("!The value '") + value + "' of column l is not " + (bits == 8 ? "an " : "a ") +
+           std::to_string(bits) + "-bit integer that a field can hold";
+  };
   ExpectReadings(Connect().get(), {
       {q("b", 1), kByte, "127"}, {q("b", 2), kByte, "-128"},
       {q("b", 3), kByte, beyond("128", 8)}, {q("b", 4), kByte, beyond("-129", 8)},
@@ -178,12 +183,33 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
       {q("s", 3), kShort, beyond("32768", 16)}, {q("s", 4), kShort, beyond("-32769", 16)},
       {q("i", 1), kInt, "2147483647"}, {q("i", 2), kInt, "-2147483648"},
       {q("i", 3), kInt, beyond("2147483648", 32)}, {q("i", 4), kInt, beyond("-2147483649", 32)},
-      {q("l", 1), kByte, range}, {q("l", 2), kByte, range},
-      {q("l", 3), kShort, range}, {q("l", 4), kShort, range},
-      {q("l", 5), kInt, range}, {q("l", 6), kInt, range},
+      {q("l", 1), kByte, notHeld("128", 8)}, {q("l", 2), kByte, notHeld("-129", 8)},
+      {q("l", 3), kShort, notHeld("32768", 16)}, {q("l", 4), kShort, notHeld("-32769", 16)},
+      {q("l", 5), kInt, notHeld("2147483648", 32)}, {q("l", 6), kInt, notHeld("-2147483649", 32)},
       {q("x", 1), kLong, "9223372036854775807"},
       {q("x", 2), kLong, "!The text '9223372036854775808' is not a whole number"},
       {q("x", 3), kLong, "!The text '-9223372036854775809' is not a whole number"},
+  });
+}
+
+// GetFloat refuses by name a double beyond a float or too small for one,
+// never an infinity or 0; the text of a moment or a time keeps its fraction
+// of a second.
+TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
+  Tool("CREATE TABLE f (id INTEGER, r REAL, d DOUBLE, ts DATETIME, tm TIME);"
+       "INSERT INTO f VALUES (1, 1e300, 1e300, '2024-02-29 10:11:12.5', '10:11:12.25'),"
+       " (2, -1e-50, -1e-50, '1899-12-29 23:59:59.999999', '-00:00:00.5'), (3, 0.5, 0.5, NULL, NULL);");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM f WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {q("r", 1), kFloat, Refused("1E300", "r", "a float")},
+      {q("d", 1), kFloat, Refused("1E300", "d", "a float")},
+      {q("r", 2), kFloat, Refused("-1E-50", "r", "a float")},
+      {q("d", 2), kFloat, Refused("-1E-50", "d", "a float")},
+      {q("d", 3), kFloat, "0.500000"},
+      {q("ts", 1), kText, "2024-02-29 10:11:12.5"},
+      {q("tm", 1), kText, "10:11:12.25"},
+      {q("ts", 2), kText, "1899-12-29 23:59:59.999999"},
+      {q("tm", 2), kText, "-00:00:00.5"},
   });
 }
 

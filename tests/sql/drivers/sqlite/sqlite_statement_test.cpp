@@ -182,6 +182,11 @@ TEST_F(SQLiteStatements, NotANumberAndTheInfinitiesAreRefusedByName) {
   EXPECT_EQ(Tool("SELECT count(*) FROM people;"), "0");
 }
 
+TEST_F(SQLiteStatements, ADateParameterWithATimeOfDayIsRefusedByName) {
+  named_refusals::ExpectDateWithTimeRefused(connection.get(), "people", "born");
+  EXPECT_EQ(Tool("SELECT group_concat(born) FROM people;"), "2024-02-29");
+}
+
 TEST_F(SQLiteStatements, WideTextOutsideTheCodePageIsRefusedByName) {
   named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "people", "note");
   EXPECT_EQ(Tool("SELECT group_concat(hex(note)) FROM people;"), named_refusals::kCzechHex);
