@@ -84,6 +84,8 @@ CACHED_FLAGS = (["test_sqlcore_rows", "test_mysql_statements", "test_dataset_sql
 RELAID_REFUSALS = (["test_dataset_sqlite"], "SQLiteCachedRowsTest.ARefusedValue")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
+# A value with more digits than its column keeps, set into a field and posted.
+KEPT_DIGITS = (["test_dataset_mysql"], "MySQLKeptDigitsTest")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -642,6 +644,14 @@ FAULTS = [
     ("a negative TIME under a day shown as a clock time without its sign", "sql/core/dbc/row_accessor_getters.cpp",
      "return span >= 0 && span < 1 ? FormatDateTime(kTimeFormat, span)",
      "return span > -1 && span < 1 ? FormatDateTime(kTimeFormat, span)", ROWS),
+    ("a fraction of a second the column does not keep is sent for the server to cut",
+     "sql/drivers/mysql/mysql_resolver.cpp", "return scale >= 0 && scale < 6 ? scale : 6;", "return 6;", KEPT_DIGITS),
+    ("decimal places the column does not keep are sent for the server to round",
+     "sql/drivers/mysql/mysql_resolver.cpp", "return (type == stDouble || type == stBigDecimal) && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;",
+     "return -1;", KEPT_DIGITS),
+    ("the row condition compares a column of another character set by its raw bytes",
+     "sql/drivers/mysql/mysql_resolver.cpp", "\"=? AND CAST(CONVERT(\" + quotedName +\n           \" USING utf8mb4) AS BINARY)=",
+     "\"=? AND CAST((\" + quotedName +\n           \") AS BINARY)=", (["test_dataset_mysql"], "MySQLRowIdentityTest.AnEdit")),
     ("a text variant refused by a field with a bare variant error", "platform/db/field.cpp",
      "    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});", "    throw;",
      (["test_db_dataset"], "FieldBuffers")),

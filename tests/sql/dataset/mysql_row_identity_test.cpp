@@ -6,9 +6,9 @@
 // TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
 // an invisible column, a key the query does not select in whole or in part,
 // bytes with no character in the column's character set, which the server
-// sends as "?"),
-// and row 2 is changed after each way of reaching it, in every update, where
-// and cached mode. The command-line client reads
+// sends as "?", the case of Czech letters in a column of another character
+// set), and row 2 is changed after each way of reaching it, in every update,
+// where and cached mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,9 @@ const RowCase kCases[] = {
      {"s", "n"}, "s, n", "HEX(s) DESC", nullptr, nullptr, Outcome::kUnread, "", nullptr, "cp1250", "y?"},
     {"a real ? in a cp1250 column", "s VARCHAR(5) CHARACTER SET cp1250, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
      "x?", Outcome::kRowTwo, ""},
+    {"Czech letters' case in a cp1250 column under its _ci collation",
+     "s VARCHAR(5) CHARACTER SET cp1250 COLLATE cp1250_general_ci, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
+     "kůň", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -137,6 +140,7 @@ const char* const kRows[] = {
     "VALUES ('x?',1),(_cp1250 X'7881',1),('z',1)",
     "VALUES ('y?',1),(_cp1250 X'7881',1),(_cp1250 X'7981',1)",
     "VALUES ('a?',1),('x?',1),('z?',1)",
+    "VALUES (_cp1250 X'4BF9F2',1),(_cp1250 X'6BF9F2',1),('z',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
