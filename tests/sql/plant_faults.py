@@ -93,6 +93,8 @@ NUMBER_COMPARES = (["test_sqlcore_base", "test_sqlcore_expr", "test_dataset_comp
                    "VariantCompare|ExpressionTable|FilterTest|MySQLQueryFindTest.NumberKeys")
 EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
+# A value with more digits than its column keeps, set into a field and posted.
+KEPT_DIGITS = (["test_dataset_mysql"], "MySQLKeptDigitsTest")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -679,6 +681,14 @@ FAULTS = [
     ("a FLOAT column compared by its binary value in a filter", "sql/dataset/dataset_utils.cpp",
      "  if (resultSet->GetMetadata()->GetColumnType(column) == stFloat) return FloatAsDecimal(resultSet->GetFloat(column));\n",
      "", NUMBER_COMPARES),
+    ("a fraction of a second the column does not keep is sent for the server to cut",
+     "sql/drivers/mysql/mysql_resolver.cpp", "return scale >= 0 && scale < 6 ? scale : 6;", "return 6;", KEPT_DIGITS),
+    ("decimal places the column does not keep are sent for the server to round",
+     "sql/drivers/mysql/mysql_resolver.cpp", "return (type == stDouble || type == stBigDecimal) && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;",
+     "return -1;", KEPT_DIGITS),
+    ("the row condition compares a column of another character set by its raw bytes",
+     "sql/drivers/mysql/mysql_resolver.cpp", "\"=? AND CAST(CONVERT(\" + quotedName +\n           \" USING utf8mb4) AS BINARY)=",
+     "\"=? AND CAST((\" + quotedName +\n           \") AS BINARY)=", (["test_dataset_mysql"], "MySQLRowIdentityTest.AnEdit")),
     ("a text variant refused by a field with a bare variant error", "platform/db/field.cpp",
      "    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});", "    throw;",
      (["test_db_dataset"], "FieldBuffers")),

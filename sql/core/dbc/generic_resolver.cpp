@@ -3,6 +3,8 @@
 
 #include "sql/core/dbc/generic_resolver.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/dbc_utils.h"
+#include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/dbc/identifier_convertor.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
@@ -277,7 +280,10 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     int column = param.ColumnIndex;
     // A NULL the user set is sent as NULL.
     if (withDefaults && !row.IsAssigned(column)) statement->SetDefaultValue(index, Metadata->GetDefaultValue(column));
-    if (param.NewValue) CheckMomentFits(row, column);
+    if (param.NewValue) {
+      CheckMomentFits(row, column);
+      CheckNumberFits(row, column);
+    }
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
   }
@@ -291,8 +297,43 @@ void TZGenericCachedResolver::CheckMomentFits(TZRowAccessor& row, int column) {
   if (isNull) return;
   if (!IsWholeMicrosecond(value))
     throw EZSQLException(Format(SZMomentFinerThanMicrosecond, {Metadata->GetColumnName(column)}));
-  if (KeepsWholeSeconds(column) && SqlMomentParts(value).microsecond != 0)
-    throw EZSQLException(Format(SZMomentFinerThanSecond, {Metadata->GetColumnName(column), SqlTimestampText(value)}));
+  const int kept = KeptFractionDigits(column);
+  if (kept >= 6) return;
+  // The text the statement sends, its fraction written without trailing zeros.
+  const AnsiString text = type == stTime ? SqlTimeText(value) : SqlTimestampText(value);
+  const std::size_t point = text.find('.');
+  if (point == AnsiString::npos || static_cast<int>(text.size() - point - 1) <= kept) return;
+  if (kept == 0) throw EZSQLException(Format(SZMomentFinerThanSecond, {Metadata->GetColumnName(column), text}));
+  throw EZSQLException(Format(SZMomentFinerThanColumn, {Metadata->GetColumnName(column), text, kept}));
+}
+
+namespace {
+
+// The decimal places of a number's text ("1.50" has 1, "2.5E-7" has 8).
+int DecimalPlaces(const AnsiString& text) {
+  const std::size_t e = text.find_first_of("Ee");
+  const AnsiString digits = text.substr(0, e);
+  const std::size_t point = digits.find('.');
+  const std::size_t last = digits.find_last_not_of('0');
+  int places = point == AnsiString::npos || last == point ? 0 : static_cast<int>(last - point);
+  if (e != AnsiString::npos) places -= std::atoi(text.c_str() + e + 1);
+  return std::max(places, 0);
+}
+
+}  // namespace
+
+void TZGenericCachedResolver::CheckNumberFits(TZRowAccessor& row, int column) {
+  const int kept = KeptDecimalPlaces(column);
+  if (kept < 0) return;
+  bool isNull = false;
+  AnsiString text;
+  switch (Metadata->GetColumnType(column)) {
+    case stDouble: text = FloatToSqlStr(row.GetDouble(column, isNull)); break;
+    case stBigDecimal: text = DecimalLiteral(row.GetBigDecimal(column, isNull)); break;
+    default: return;
+  }
+  if (!isNull && DecimalPlaces(text) > kept)
+    throw EZSQLException(Format(SZNumberFinerThanColumn, {Metadata->GetColumnName(column), text, kept}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {

@@ -37,6 +37,14 @@ inline constexpr char SZMomentFinerThanMicrosecond[] =
 // the server would drop without a word.
 inline constexpr char SZMomentFinerThanSecond[] =
     "Column %s: the moment %s has a fraction of a second, which the column does not keep";
+// A number with more decimal places than its column keeps, which the
+// server would round with no more than a note.
+inline constexpr char SZNumberFinerThanColumn[] =
+    "Column %s: the number %s has more decimal places than the %d the column keeps";
+// A moment with more digits of a second than its column keeps, which the
+// server would cut without a word.
+inline constexpr char SZMomentFinerThanColumn[] =
+    "Column %s: the moment %s has a fraction of a second finer than the %d digits the column keeps";
 
 // Binds column `column` of row to parameter `index` by the column's SQL type;
 // a null value binds NULL of that type. A blob without a value (empty, which
@@ -83,6 +91,11 @@ protected:
   // Whether a moment column keeps whole seconds only (a date with its time
   // of day); none here.
   virtual bool KeepsWholeSeconds(int /*column*/) { return false; }
+  // How many decimal places a number column keeps; -1: as many as it is
+  // given (none here).
+  virtual int KeptDecimalPlaces(int /*column*/) { return -1; }
+  // How many digits of a second a time or moment column keeps (0 to 6).
+  virtual int KeptFractionDigits(int column) { return KeepsWholeSeconds(column) ? 0 : 6; }
   // The first integer column the metadata marks auto-increment (1-based);
   // 0 when there is none. The column whose value the server may give.
   static int FirstAutoIncrementIntegerColumn(IZResultSetMetadata& metadata);
@@ -157,9 +170,13 @@ protected:
   // so that an UPDATE to NULL writes NULL.
   void FillStatement(IZPreparedStatement* statement, const TZResolverParameters& columns,
                      TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
-  // Refuses, by SZMomentFinerThanMicrosecond or SZMomentFinerThanSecond, a
-  // time or moment of the row that the server would round or cut.
+  // Refuses, by SZMomentFinerThanMicrosecond, SZMomentFinerThanSecond or
+  // SZMomentFinerThanColumn, a time or moment of the row that the server
+  // would round or cut.
   void CheckMomentFits(TZRowAccessor& row, int column);
+  // Refuses, by SZNumberFinerThanColumn, a number of the row with more
+  // decimal places than its column keeps.
+  void CheckNumberFits(TZRowAccessor& row, int column);
   // SZInexactRowCondition with the floating-point columns of the row
   // condition when a post reached no row; empty otherwise.
   AnsiString InexactLookup(int count, const TZResolverParameters& columns);

@@ -90,6 +90,17 @@ const TZMySQLCachedResolver::TZColumnFacts& TZMySQLCachedResolver::Facts(int col
 
 bool TZMySQLCachedResolver::IsServerUpdated(int column) { return Facts(column).serverUpdated; }
 
+int TZMySQLCachedResolver::KeptDecimalPlaces(int column) {
+  const TZSQLType type = Metadata->GetColumnType(column);
+  const int scale = Metadata->GetScale(column);
+  return (type == stDouble || type == stBigDecimal) && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;
+}
+
+int TZMySQLCachedResolver::KeptFractionDigits(int column) {
+  const int scale = Metadata->GetScale(column);
+  return scale >= 0 && scale < 6 ? scale : 6;
+}
+
 bool TZMySQLCachedResolver::ComparesExactly(int column) { return !Facts(column).roundedText; }
 
 bool TZMySQLCachedResolver::IsView(int column) {

@@ -46,6 +46,12 @@ protected:
   // server writes, compares by that text.
   AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
   int EqualsParameterMarks(TZSQLType type) override;
+  // A DECIMAL's scale, or a DOUBLE's fixed decimals (DOUBLE(10,2)), to
+  // which the server rounds a longer fraction with no more than a note.
+  int KeptDecimalPlaces(int column) override;
+  // The column's declared digits of a second (DATETIME(3) keeps 3), which
+  // the server cuts a longer fraction to without a word.
+  int KeptFractionDigits(int column) override;
   // A column the catalogue lists with "on update current_timestamp()".
   bool IsServerUpdated(int column) override;
   // Not so a number read rounded: its condition names every row shown alike.

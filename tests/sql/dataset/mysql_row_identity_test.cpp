@@ -7,9 +7,10 @@
 // an invisible column, a key the query does not select in whole or in part,
 // bytes with no character in the column's character set, which the server
 // sends as "?", a DECIMAL of more digits than a double keeps, as the key or
-// not, a unique index over NULLs whose name starts like the primary key's),
-// and row 2 is changed after each way of reaching it, in every update, where
-// and cached mode. The command-line client reads
+// not, a unique index over NULLs whose name starts like the primary key's, the
+// case of Czech letters in a column of another character set), and row 2 is
+// changed after each way of reaching it, in every update, where and cached
+// mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
 
@@ -113,6 +114,9 @@ const RowCase kCases[] = {
      "1234567890123456789012345678901234567890", Outcome::kRowTwo, ""},
     {"a unique index named like the primary key, over NULLs", "k INT, s VARCHAR(5), n INT, UNIQUE KEY pri_k (k)",
      {"k", "s", "n"}, "k, s, n", "s", "s", "y", Outcome::kRowTwo, ""},
+    {"Czech letters' case in a cp1250 column under its _ci collation",
+     "s VARCHAR(5) CHARACTER SET cp1250 COLLATE cp1250_general_ci, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
+     "kůň", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -147,6 +151,7 @@ const char* const kRows[] = {
     "VALUES (1.000000000000000000000000000001,1),(1.000000000000000000000000000002,1),(3,1)",
     "VALUES (1234567890123456789012345678901234567891,1),(1234567890123456789012345678901234567890,1),(7,1)",
     "VALUES (NULL,'x',1),(NULL,'y',1),(3,'z',1)",
+    "VALUES (_cp1250 X'4BF9F2',1),(_cp1250 X'6BF9F2',1),('z',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {

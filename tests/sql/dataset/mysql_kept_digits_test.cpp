@@ -1,0 +1,113 @@
+// A value with more digits than its column keeps, which the server would cut
+// or round with no more than a note: a post of it is refused by the column's
+// name and the table keeps its rows, whether the value is set into an edited
+// or an appended row, cached or not; as many digits as the column keeps are
+// stored. Judged by the command-line client.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "sql/core/dbc/generic_resolver.h"
+#include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/row_lines.h"
+
+namespace {
+
+class MySQLKeptDigitsTest : public MySQLDatasetTest {
+protected:
+  // Row 1 of kd_values (id, v) edited, or row 2 appended, with v set by
+  // `set`; the refusal's message, "" when none.
+  std::string Post(const char* type, bool append, bool cached, const std::function<void(TField*)>& set) {
+    Client(std::string("DROP TABLE IF EXISTS kd_values; CREATE TABLE kd_values (id INT PRIMARY KEY, v ") + type +
+           "); INSERT INTO kd_values VALUES (1, NULL);");
+    Open("select id, v from kd_values");
+    query->SetCachedUpdates(cached);
+    if (append) {
+      query->Append();
+      query->FieldNamed("id")->SetValueAsInteger(2);
+    } else {
+      query->Edit();
+    }
+    set(query->FieldNamed("v"));
+    std::string error = ErrorOf<Exception>([&] { query->Post(); });
+    if (!error.empty()) query->Cancel();
+    return ApplyAndClose(query, cached, error);
+  }
+  // What the table holds after a post of `value`, or after a refusal.
+  static std::string Stored(bool append, const std::string& value) {
+    return append ? "1\tNULL\n2\t" + value + "\n" : "1\t" + value + "\n";
+  }
+  void TearDown() override {
+    Client("DROP TABLE IF EXISTS kd_values;");
+    MySQLDatasetTest::TearDown();
+  }
+};
+
+TEST_F(MySQLKeptDigitsTest, AFractionOfASecondTheColumnDoesNotKeep) {
+  const TDateTime second = 1 / 86400.0, day = EncodeDate(2024, 1, 2), ten = 10 / 24.0;
+  const struct {
+    const char* type;
+    TDateTime value;
+    const char* text;  // the value as sent, which the refusal names
+    int kept;          // the column's digits; 6: it keeps the value's
+  } cases[] = {
+      {"DATETIME", day + ten + 0.5 * second, "2024-01-02 10:00:00.5", 0},
+      {"TIMESTAMP NULL", day + ten + 0.5 * second, "2024-01-02 10:00:00.5", 0},
+      {"TIME", ten + 0.5 * second, "10:00:00.5", 0},
+      {"DATETIME(3)", day + ten + 0.00025 * second, "2024-01-02 10:00:00.00025", 3},
+      {"TIME(2)", ten + 0.001 * second, "10:00:00.001", 2},
+      {"DATETIME(3)", day + ten + 0.25 * second, "2024-01-02 10:00:00.250", 6},
+  };
+  for (const auto& c : cases)
+    for (bool append : {false, true})
+      for (bool cached : {false, true}) {
+        SCOPED_TRACE(Format("%s %s, append %d, cached %d", {c.type, c.text, int(append), int(cached)}));
+        const std::string error = Post(c.type, append, cached, [&](TField* v) { v->SetValueAsDateTime(c.value); });
+        const std::string rows = Client("select id, v from kd_values order by id");
+        if (c.kept == 6) {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(rows, Stored(append, c.text));
+        } else {
+          EXPECT_EQ(error, c.kept ? Format(SZMomentFinerThanColumn, {"v", c.text, c.kept})
+                                  : Format(SZMomentFinerThanSecond, {"v", c.text}));
+          EXPECT_EQ(rows, "1\tNULL\n");
+        }
+      }
+}
+
+TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
+  const struct {
+    const char* type;
+    double value;
+    const char* text;    // the value as sent, which the refusal names
+    const char* stored;  // none: refused
+    int kept;
+  } cases[] = {
+      {"DECIMAL(5,2)", 1.234, "1.234", nullptr, 2},
+      {"DECIMAL(5,2)", 1.235, "1.235", nullptr, 2},
+      {"DECIMAL(5,2)", -0.001, "-0.001", nullptr, 2},
+      {"DECIMAL(5,2)", 1e-7, "1E-7", nullptr, 2},
+      {"DOUBLE(10,2)", 2.125, "2.125", nullptr, 2},
+      {"DECIMAL(15,4)", 1.00001, "1.00001", nullptr, 4},
+      {"DECIMAL(5,2)", 1.2, "1.2", "1.20", 2},
+      {"DECIMAL(15,4)", -3.0625, "-3.0625", "-3.0625", 4},
+  };
+  for (const auto& c : cases)
+    for (bool append : {false, true})
+      for (bool cached : {false, true}) {
+        SCOPED_TRACE(Format("%s %s, append %d, cached %d", {c.type, c.text, int(append), int(cached)}));
+        const std::string error = Post(c.type, append, cached, [&](TField* v) { v->SetValueAsFloat(c.value); });
+        const std::string rows = Client("select id, v from kd_values order by id");
+        if (c.stored) {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(rows, Stored(append, c.stored));
+        } else {
+          EXPECT_EQ(error, Format(SZNumberFinerThanColumn, {"v", c.text, c.kept}));
+          EXPECT_EQ(rows, "1\tNULL\n");
+        }
+      }
+}
+
+}  // namespace
