@@ -892,9 +892,8 @@ FAULTS += [
     ("moments: the Oracle double keeps a DATE's fraction of a second",
      "tests/fixtures/oracle/oci_double_statement.cpp", "  return KeepDatesToTheSecond(db, written);",
      "  return true;", ORACLE_DATE),
-    ("moments: Oracle DATE posted with a fraction of a second", "sql/core/dbc/generic_resolver.cpp",
-     "  if (KeepsWholeSeconds(column) && SqlMomentParts(value).microsecond != 0)",
-     "  if (KeepsWholeSeconds(column) && false)", ORACLE_DATE),
+    ("moments: Oracle DATE posted with a fraction of a second", "sql/core/dbc/generic_resolver.h",
+     "return KeepsWholeSeconds(column) ? 0 : 6;", "return 6;", ORACLE_DATE),
 ]
 
 # The value oracles on a role's own session settings, and parameters given
