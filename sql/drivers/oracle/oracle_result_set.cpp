@@ -228,15 +228,28 @@ long double TZOracleResultSet::GetColumnAsDouble(int columnIndex) {
       return static_cast<long double>(GetColumnAsInteger(columnIndex));
     case SQLT_FLT:
       return ReadBuffer<double>(*variable);
-    default:
-      return SqlStrToFloatDef(GetColumnAsString(columnIndex), 0);
+    default: {
+      // A text that is no number is refused by name, never read as 0.
+      const AnsiString text = GetColumnAsString(columnIndex);
+      long double value = 0;
+      if (!TrySqlStrToFloat(text, value))
+        RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a number");
+      return value;
+    }
   }
 }
 
 TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
   TZSQLVar* variable = GetColumnVar(columnIndex);
   if (!variable) return 0;
-  if (variable->TypeCode != SQLT_TIMESTAMP) return AnsiSqlDateToDateTime(GetColumnAsString(columnIndex));
+  if (variable->TypeCode != SQLT_TIMESTAMP) {
+    // A text that is no moment or time is refused by name, never day 0.
+    const AnsiString text = GetColumnAsString(columnIndex);
+    TDateTime value = 0;
+    if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))
+      RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a moment");
+    return value;
+  }
   auto* value = static_cast<OCIDateTime*>(StoredPointer(*variable));
   OCIEnv* environment = connection_->GetEnvironmentHandle();
   TDateTime result = 0;
@@ -314,7 +327,12 @@ double TZOracleResultSet::GetDouble(int columnIndex) {
 
 long double TZOracleResultSet::GetBigDecimal(int columnIndex) {
   CheckColumnConversion(columnIndex, stBigDecimal);
-  return GetColumnAsDouble(columnIndex);
+  const TZSQLVar* variable = GetColumnVar(columnIndex);
+  if (!variable || variable->TypeCode == SQLT_INT || variable->TypeCode == SQLT_FLT)
+    return GetColumnAsDouble(columnIndex);
+  // A number's digits come back whole or are refused, as in the cached rows.
+  const AnsiString text = GetColumnAsString(columnIndex);
+  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
 }
 
 TByteDynArray TZOracleResultSet::GetBytes(int columnIndex) {

@@ -30,6 +30,8 @@ namespace {
 
 constexpr Oid kBpcharOid = 1042;
 
+bool IsBinaryFloat(Oid type) { return type == 700 || type == 701; }
+
 // The number of text as a double; false for a text that is no number.
 bool TryReadDouble(const char* text, int length, long double& number) {
   double value = 0;
@@ -145,8 +147,10 @@ const char* TZPostgreSQLResultSet::ColumnText(int columnIndex, int& length) {
   }
   const char* text = plainDriver_->PQgetvalue(queryHandle_.get(), row, column);
   length = plainDriver_->PQgetlength(queryHandle_.get(), row, column);
+  // A character(n) value is padded with blanks only: a tab or a line break
+  // before them is the value's own.
   if (typeOids_[static_cast<std::size_t>(column)] == kBpcharOid)
-    while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
+    while (length > 0 && text[length - 1] == ' ') --length;
   return text;
 }
 
@@ -177,7 +181,9 @@ AnsiString TZPostgreSQLResultSet::GetString(int columnIndex) {
 
 WideString TZPostgreSQLResultSet::GetUnicodeString(int columnIndex) {
   CheckColumnConversion(columnIndex, stUnicodeString);
-  return AnsiToWide(GetString(columnIndex));
+  Ref<IZPostgreSQLConnection> connection = PgConnection();
+  const AnsiString text = GetString(columnIndex);
+  return connection && connection->GetCharactersetCode() == csUTF8 ? Utf8ToWide(text) : AnsiToWide(text);
 }
 
 bool TZPostgreSQLResultSet::GetBoolean(int columnIndex) {
@@ -229,13 +235,20 @@ const char* TZPostgreSQLResultSet::NumberText(int columnIndex, TZSQLType resultT
 long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType) {
   int length = 0;
   const char* text = NumberText(columnIndex, resultType, length);
+  if (!text) return 0;
+  const auto size = static_cast<std::size_t>(length);
+  const AnsiString column = Metadata->GetColumnLabel(columnIndex);
+  const Oid type = typeOids_[static_cast<std::size_t>(columnIndex - 1)];
   long double number = 0;
-  if (text && !(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
-    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a number");
-  if (text && typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kMoneyOid &&
-      !HoldsCents(number, resultType == stBigDecimal, text, length))
-    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex),
-                            "a number");
+  if (!(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
+    RaiseColumnValueNotHeld(text, size, column, "a number");
+  if (type == kMoneyOid && !HoldsCents(number, resultType == stBigDecimal, text, length))
+    RaiseColumnValueNotHeld(text, size, column, "a number");
+  // A decimal's text is exact, so one of more digits than the extended
+  // number keeps is refused, as the cached rows refuse it; a float's text is
+  // only the shortest that gives its binary value back.
+  if (resultType == stBigDecimal && std::isfinite(number) && type != kMoneyOid && !IsBinaryFloat(type))
+    return ColumnExactExtended(text, size, column);
   return number;
 }
 
@@ -297,4 +310,22 @@ Ref<IZBlob> TZPostgreSQLResultSet::GetBlob(int columnIndex) {
   AnsiString value(text, static_cast<std::size_t>(length));
   if (type == stBinaryStream) value = plainDriver_->UnescapeBytea(value);
   return TZAbstractBlob::CreateWithData(value.data(), static_cast<int>(value.size()));
+}
+
+// --- cache
+
+bool TZPostgreSQLCachedResultSet::Utf8Session() {
+  Ref<IZStatement> statement = GetStatement();
+  auto connection = statement ? Query<IZPostgreSQLConnection>(statement->GetConnection()) : nullptr;
+  return connection && connection->GetCharactersetCode() == csUTF8;
+}
+
+WideString TZPostgreSQLCachedResultSet::GetUnicodeString(int columnIndex) {
+  if (!Utf8Session()) return TZNativeCachedResultSet::GetUnicodeString(columnIndex);
+  return Utf8ToWide(GetString(columnIndex));
+}
+
+void TZPostgreSQLCachedResultSet::UpdateUnicodeString(int columnIndex, const WideString& value) {
+  if (!Utf8Session()) return TZNativeCachedResultSet::UpdateUnicodeString(columnIndex, value);
+  UpdateString(columnIndex, WideToUtf8(value));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sql/core/dbc/abstract_result_set.h"
+#include "sql/core/dbc/cached_result_set.h"
 #include "sql/drivers/postgresql/postgresql_connection.h"
 
 class TZRowAccessor;
@@ -26,10 +27,11 @@ public:
 
   bool IsNull(int columnIndex) override;
   const char* GetPChar(int columnIndex) override;
-  // Exactly the value's bytes; a character(n) value without its trailing
-  // blanks and control characters.
+  // Exactly the value's bytes; a character(n) value without the blanks it
+  // is padded with.
   AnsiString GetString(int columnIndex) override;
-  // The text in the system's code page, widened.
+  // The text widened from the session's UTF-8, or else from the system's
+  // code page.
   WideString GetUnicodeString(int columnIndex) override;
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;
@@ -74,4 +76,17 @@ private:
   // Per column: the server's type (a character(n) value's blanks are cut,
   // a money amount read without its symbol).
   std::vector<Oid> typeOids_;
+};
+
+// The cache of an updatable result. A UTF-8 session's text is widened from
+// UTF-8, and a wide text is kept in it whole, never through the code page.
+class TZPostgreSQLCachedResultSet final : public TZNativeCachedResultSet<TZPostgreSQLResultSet> {
+public:
+  using TZNativeCachedResultSet::TZNativeCachedResultSet;
+
+  WideString GetUnicodeString(int columnIndex) override;
+  void UpdateUnicodeString(int columnIndex, const WideString& value) override;
+
+private:
+  bool Utf8Session();
 };

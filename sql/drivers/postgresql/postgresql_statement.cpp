@@ -110,7 +110,7 @@ Ref<IZResultSet> TZPostgreSQLStatement::CreateResultSet(const AnsiString& sql, T
 
   nativeResultSet->FitStringPrecisions();
   Ref<IZCachedResolver> resolver = MakeRef<TZPostgreSQLCachedResolver>(self, nativeResultSet->GetMetadata());
-  auto cachedResultSet = MakeRef<TZNativeCachedResultSet<TZPostgreSQLResultSet>>(nativeResultSet, sql, resolver);
+  auto cachedResultSet = MakeRef<TZPostgreSQLCachedResultSet>(nativeResultSet, sql, resolver);
   cachedResultSet->SetConcurrency(rcUpdatable);
   return cachedResultSet;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/column_text.h"
@@ -41,6 +42,13 @@ bool WordsHoldZeroByte(const char* text, std::size_t length) {
   std::memcpy(&head, text, sizeof head);
   std::memcpy(&tail, text + length - sizeof tail, sizeof tail);
   return (((head - kOnes) & ~head) | ((tail - kOnes) & ~tail)) & kHighs;
+}
+
+// Whether a double keeps the whole number: one beyond its 53 bits (a
+// NUMERIC column holds 64) would be another number.
+bool DoubleHoldsWhole(std::int64_t number) {
+  const auto value = static_cast<double>(number);
+  return value < 0x1p63 && static_cast<std::int64_t>(value) == number;
 }
 
 constexpr std::size_t kShortText = 16;
@@ -289,7 +297,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
       case TZPlannedKind::Double:
         if (!read()) continue;
         if (storage == SQLITE_FLOAT_STORAGE) TZRowAccessor::StoreOwnType(area + column->Offset, calls.real(value));
-        else if (storage == SQLITE_INTEGER_STORAGE)
+        else if (storage == SQLITE_INTEGER_STORAGE && DoubleHoldsWhole(calls.integer(value)))
           TZRowAccessor::StoreOwnType(area + column->Offset, static_cast<double>(calls.integer(value)));
         else return false;
         continue;
@@ -513,7 +521,12 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
             case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
             case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), IntegerInRange<int>(number)); continue;
             case stLong: TZRowAccessor::StoreOwnType(slots.Slot(i), number); continue;
-            case stDouble: TZRowAccessor::StoreOwnType(slots.Slot(i), static_cast<double>(number)); continue;
+            case stDouble:
+              if (!DoubleHoldsWhole(number))
+                throw EZSQLException(Format(SZSQLiteValueIsNot, {IntToStr(number), Metadata->GetColumnLabel(column),
+                                                                 AnsiString("a double")}));
+              TZRowAccessor::StoreOwnType(slots.Slot(i), static_cast<double>(number));
+              continue;
             default: break;
           }
           break;

@@ -1112,7 +1112,7 @@ FAULTS += [
      "declared.sqlLen >> 8 : 0;", "declared.sqlLen & 0xFF : 0;", ASA_FLAGS),
     ("open values: a PostgreSQL money amount a double cannot keep fails the cached result's Next",
      "sql/drivers/postgresql/postgresql_statement.cpp",
-     "MakeRef<TZNativeCachedResultSet<TZPostgreSQLResultSet>>(nativeResultSet, sql, resolver);",
+     "MakeRef<TZPostgreSQLCachedResultSet>(nativeResultSet, sql, resolver);",
      "MakeRef<TZCachedResultSet>(nativeResultSet, sql, resolver);", PG_EDGES),
 ]
 
@@ -1246,6 +1246,50 @@ FAULTS += [
      (["test_asa"], "ASAMoments")),
     ("dates: the Oracle double reads a literal's short fraction as nanoseconds", "tests/fixtures/oracle/oci_double_values.cpp",
      "  for (; digits < 9; ++digits) fraction *= 10;\n", "", (["test_oracle"], "AFractionFinerThanAMicrosecond")),
+]
+
+# An outside audit's findings beside the mended values: a UTF-8 session's
+# wide text, a character value's own tab, a decimal's digits on the native
+# cursor, whole numbers a double cannot keep in SQLite's NUMERIC columns, and
+# Oracle texts that hold no number or moment.
+PG_WIDE = (["test_postgresql_driver"], "PostgreSQLValues.AUtf8SessionsTextIsWidenedWhole")
+PG_KINDS = (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")
+SQLITE_WHOLE = (["test_sqlite_statements"], "SQLiteTest.AWholeNumberADoubleCannotKeepIsRefusedByName")
+ORACLE_TEXTS = (["test_oracle"], "OracleResultSet.ATextNoValueHoldsIsRefusedByNameOnBothResultKinds")
+FAULTS += [
+    ("audit: PostgreSQL widens a UTF-8 session's text through the code page",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "connection && connection->GetCharactersetCode() == csUTF8 ? Utf8ToWide(text) : AnsiToWide(text);",
+     "AnsiToWide(text);", PG_WIDE),
+    ("audit: PostgreSQL's cache widens a UTF-8 session's text through the code page",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  return Utf8ToWide(GetString(columnIndex));", "  return AnsiToWide(GetString(columnIndex));", PG_WIDE),
+    ("audit: PostgreSQL's cache keeps a wide text in the code page on a UTF-8 session",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  UpdateString(columnIndex, WideToUtf8(value));", "  UpdateString(columnIndex, WideToAnsi(value));", PG_WIDE),
+    ("audit: PostgreSQL cuts a character value's own tab or line break",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "    while (length > 0 && text[length - 1] == ' ') --length;",
+     "    while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;", PG_KINDS),
+    ("audit: PostgreSQL's native GetBigDecimal rounds a decimal of 38 digits",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "    return ColumnExactExtended(text, size, column);", "    return number;", PG_KINDS),
+    ("audit: SQLite reads a NUMERIC's whole number past 2^53 through a double",
+     "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "              if (!DoubleHoldsWhole(number))\n", "              if (false)\n", SQLITE_WHOLE),
+    ("audit: SQLite's plan stores a NUMERIC's whole number past 2^53 as a double",
+     "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "storage == SQLITE_INTEGER_STORAGE && DoubleHoldsWhole(calls.integer(value))",
+     "storage == SQLITE_INTEGER_STORAGE", SQLITE_WHOLE),
+    ("audit: Oracle's native cursor reads a text that is no number as 0", "sql/drivers/oracle/oracle_result_set.cpp",
+     "      if (!TrySqlStrToFloat(text, value))\n", "      if (!TrySqlStrToFloat(text, value) && false)\n",
+     ORACLE_TEXTS),
+    ("audit: Oracle's native cursor reads a text that is no moment as day 0", "sql/drivers/oracle/oracle_result_set.cpp",
+     "    if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))\n",
+     "    if (false)\n", ORACLE_TEXTS),
+    ("audit: Oracle's native GetBigDecimal rounds a number of 38 digits", "sql/drivers/oracle/oracle_result_set.cpp",
+     "  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));\n}",
+     "  return GetColumnAsDouble(columnIndex);\n}", ORACLE_TEXTS),
 ]
 
 if __name__ == "__main__":

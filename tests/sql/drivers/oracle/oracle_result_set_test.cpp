@@ -153,6 +153,44 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
   }
 }
 
+// A text that is no number or moment, and a number of more digits than an
+// extended value keeps, are refused by name on the native cursor as in the
+// cached rows, never read as 0 or day 0 or their neighbour.
+TEST_F(OracleResultSet, ATextNoValueHoldsIsRefusedByNameOnBothResultKinds) {
+  ExecuteInSession(connection.get(), "CREATE TABLE w (t VARCHAR2(20), x NUMBER)");
+  ExecuteInSession(connection.get(),
+                   "INSERT INTO w VALUES ('12abc', CAST('12345678901234567890123456789012345678' AS BLOB))");
+  ExecuteInSession(connection.get(), "INSERT INTO w VALUES ('2024-02-03 10:11:12', CAST('12.5' AS BLOB))");
+  connection->Commit();
+  using Read = std::function<void(IZResultSet&)>;
+  const Read refused[] = {[](IZResultSet& r) { r.GetDouble(1); }, [](IZResultSet& r) { r.GetBigDecimal(1); },
+                          [](IZResultSet& r) { r.GetFloat(1); }, [](IZResultSet& r) { r.GetDate(1); },
+                          [](IZResultSet& r) { r.GetTimestamp(1); }, [](IZResultSet& r) { r.GetTime(1); }};
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT t, x FROM w ORDER BY t");
+    ASSERT_TRUE(rows->Next());
+    for (const Read& read : refused) {
+      try {
+        read(*rows);
+        ADD_FAILURE() << "'12abc' read";
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("'12abc'"), AnsiString::npos) << e.Message();
+      }
+    }
+    try {
+      ADD_FAILURE() << "read as " << static_cast<double>(rows->GetBigDecimal(2));
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("of column x"), AnsiString::npos) << e.Message();
+    }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), "2024-02-03 10:11:12");
+    EXPECT_EQ(rows->GetBigDecimal(2), 12.5L);
+  }
+}
+
 TEST_F(OracleResultSet, TheEndIsRememberedAndMaxRowsHolds) {
   Ref<IZResultSet> empty = statement->ExecuteQuery("SELECT id FROM r WHERE id > 9");
   EXPECT_THROW(empty->GetInt(1), EZSQLException);

@@ -90,6 +90,28 @@ TEST(PostgreSQLValues, WideTextIsExactOrRefusedByName) {
   EXPECT_EQ(Psql("SELECT string_agg(note, ',' ORDER BY note) FROM wide"), WideToUtf8(named_refusals::kCzech) + "," + WideToUtf8(named_refusals::kCyrillic));
 }
 
+// A UTF-8 session's text reads whole through the wide getter, on both result
+// kinds, and a wide text edited into a cached row is stored whole.
+TEST(PostgreSQLValues, AUtf8SessionsTextIsWidenedWhole) {
+  const WideString both = named_refusals::kCzech + u" " + named_refusals::kCyrillic;
+  MakeTable("wide_read", "id int PRIMARY KEY, note text, v varchar(40)");
+  Psql("INSERT INTO wide_read VALUES (1, '" + WideToUtf8(both) + "', '" + WideToUtf8(both) + "')");
+  Ref<IZPostgreSQLConnection> utf8 = Connect({"codepage=UTF8"});
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "forward-only");
+    Ref<IZStatement> statement = utf8->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, note, v FROM wide_read");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_TRUE(rows->GetUnicodeString(2) == both);
+    EXPECT_TRUE(rows->GetUnicodeString(3) == both);
+    if (!cached) continue;
+    rows->UpdateUnicodeString(3, named_refusals::kCyrillic);
+    rows->UpdateRow();
+  }
+  EXPECT_EQ(Psql("SELECT v FROM wide_read"), WideToUtf8(named_refusals::kCyrillic));
+}
+
 // A numeric without a precision (every SUM of integers) has as many digits as
 // its value: the cached row keeps its text, and a double it does not fit is
 // refused by name, not read as zero.

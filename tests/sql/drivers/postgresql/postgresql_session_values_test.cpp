@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "sql/core/messages.h"
@@ -193,6 +195,11 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
   const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
   const Get text = [](IZResultSet* r) { return std::string(r->GetString(1)); };
+  const Get extended = [](IZResultSet* r) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0Lf", r->GetBigDecimal(1));
+    return std::string(digits);
+  };
   // "!" is any refusal; "!" with text a refusal naming the column.
   const struct {
     const char* sql;
@@ -250,6 +257,14 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'92233720368547758.07'::money", real, "!column v"},
       {"'-92233720368547758.08'::money", real, "!column v"},
       {"'-92233720368547758.08'::money", integer, "!column v"},
+      // A decimal no extended number holds is no neighbour of it.
+      {"'12345678901234567890123456789012345678'::numeric(38,0)", extended, "!column v"},
+      {"'-9223372036854775808'::numeric(38,0)", extended, "-9223372036854775808"},
+      // A character value is padded with blanks only: its own tab or line
+      // break stays.
+      {"E'a\\t'::char(4)", text, "a\t"},
+      {"E'a\\n '::char(4)", text, "a\n"},
+      {"'a '::char(4)", text, "a"},
   };
   for (const auto& c : cases) {
     for (bool cached : {false, true}) {

@@ -241,5 +241,32 @@ TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
   }
 }
 
+// A NUMERIC or DECIMAL column keeps a whole number in 64 bits; its field
+// holds a double, which keeps 53: a number beyond them is refused by name,
+// never read as its neighbour, on the planned and the general way alike.
+TEST_F(SQLiteTest, AWholeNumberADoubleCannotKeepIsRefusedByName) {
+  Tool("CREATE TABLE q (id INTEGER, m NUMERIC, k DECIMAL(10,2));"
+       "INSERT INTO q VALUES (1, 1.5, 1), (2, 9007199254740992, 2), (3, 9007199254740993, -9223372036854775807),"
+       " (4, -9223372036854775808, 4);");
+  ASSERT_EQ(Tool("SELECT typeof(m) || typeof(k) FROM q WHERE id = 3;"), "integerinteger");
+  const std::vector<std::string> expected = {
+      "1.5", "1", "9007199254740992", "2", "The value '9007199254740993' of column m is not a double",
+      "The value '-9223372036854775807' of column k is not a double", "-9.223372036854776E18", "4"};
+  for (TZResultSetConcurrency concurrency : {rcReadOnly, rcUpdatable}) {
+    SCOPED_TRACE(concurrency == rcUpdatable ? "updatable" : "read-only");
+    Ref<IZStatement> statement = Connect()->CreateStatement();
+    statement->SetResultSetConcurrency(concurrency);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT m, k FROM q ORDER BY id");
+    std::vector<std::string> read;
+    while (rows->Next())
+      for (int column : {1, 2}) {
+        std::string text;
+        const std::string refusal = Refusal([&] { text = rows->GetString(column).c_str(); });
+        read.push_back(refusal == "read" ? text : refusal);
+      }
+    EXPECT_EQ(read, expected);
+  }
+}
+
 }  // namespace
 }  // namespace sqlite_test
