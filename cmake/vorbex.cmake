@@ -120,6 +120,32 @@ function(vx_test_pch target)
   endif()
 endfunction()
 
+# A test program's own code checks and feeds the libraries; the libraries are
+# what the sanitizer build is for. Given the folder of a plain build of the
+# same sources (VX_TEST_OBJECTS_FROM), a build links each test program from
+# that build's objects of the program's own files, with its own libraries,
+# instead of compiling those files again: two thirds of the instrumented
+# build's compile time. The libraries' inline code that a test calls may then
+# run uninstrumented; whatever depends on the instrumentation is asked of a
+# library at run time (TZRowPool::MarksMemory, BuiltWithAddressSanitizer).
+set(VX_TEST_OBJECTS_FROM "" CACHE PATH "A plain build folder whose test programs' own objects this build links")
+function(vx_test_objects out target)
+  file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set(program ${target})
+  if(folder)
+    set(program ${folder}/${target})
+  endif()
+  execute_process(COMMAND ${CMAKE_MAKE_PROGRAM} -C ${VX_TEST_OBJECTS_FROM} -t query ${program}
+    OUTPUT_VARIABLE query RESULT_VARIABLE failed)
+  string(REGEX MATCHALL "[^ \n]*/CMakeFiles/${target}\\.dir/[^ \n]*\\.o" objects "${query}")
+  if(failed OR NOT objects)
+    message(FATAL_ERROR "${VX_TEST_OBJECTS_FROM} has no objects of ${program}")
+  endif()
+  list(TRANSFORM objects PREPEND ${VX_TEST_OBJECTS_FROM}/)
+  set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
 function(vx_test label)
   cmake_parse_arguments(A "SEPARATE" "NAME" "DEPS;SOURCES;PROPERTIES" ${ARGN})
   if(NOT A_NAME)
@@ -130,14 +156,20 @@ function(vx_test label)
   else()
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  add_executable(${A_NAME} ${srcs})
-  if(NOT A_SEPARATE)
-    vx_unity(${A_NAME})
+  if(VX_TEST_OBJECTS_FROM)
+    vx_test_objects(objects ${A_NAME})
+    add_executable(${A_NAME} ${objects})
+    set_target_properties(${A_NAME} PROPERTIES LINKER_LANGUAGE CXX)
+  else()
+    add_executable(${A_NAME} ${srcs})
+    if(NOT A_SEPARATE)
+      vx_unity(${A_NAME})
+    endif()
+    vx_test_flags(${A_NAME})
+    vx_test_pch(${A_NAME})
   endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} testsupport testmain GTest::gtest GTest::gmock)
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
-  vx_test_flags(${A_NAME})
-  vx_test_pch(${A_NAME})
   # tests_<label> builds the label's programs, so a pass over some labels
   # builds only what it runs.
   if(NOT TARGET tests_${label})

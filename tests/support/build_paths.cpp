@@ -1,4 +1,5 @@
-// The paths of build_paths.h, given by the build.
+// What build_paths.h tells of the build: its paths, given by the build, and
+// its instrumentation.
 
 #include "tests/support/build_paths.h"
 
@@ -10,4 +11,12 @@ const std::string& SourceDir() {
 const std::string& BinaryDir() {
   static const std::string dir = VX_BINARY_DIR;
   return dir;
+}
+
+bool BuiltWithAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
 }

@@ -8,6 +8,10 @@
 const std::string& SourceDir();
 const std::string& BinaryDir();
 
+// Whether the build's libraries carry AddressSanitizer. Asked here, where
+// they are compiled alike: a test program's own code may be built without it.
+bool BuiltWithAddressSanitizer();
+
 // The program as built, and its test build.
 inline std::string ProgramFile() { return BinaryDir() + "/app/vorbex05"; }
 inline std::string TestProgramFile() { return BinaryDir() + "/app/vorbex05_test"; }

@@ -17,6 +17,16 @@
 
 namespace {
 
+// Under AddressSanitizer the memory not handed out is marked, so every Take
+// goes through TakeSlot.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMarksMemory = true;
+#elif defined(__has_feature)
+constexpr bool kMarksMemory = __has_feature(address_sanitizer);
+#else
+constexpr bool kMarksMemory = false;
+#endif
+
 constexpr std::size_t kFirstBlockRows = 8;
 // Blocks grow to 2 MiB, aligned so that the system may back each with one
 // huge page: a large result then costs one page fault per block where 4 KiB
@@ -93,7 +103,10 @@ void GiveRowBlock(void* block) noexcept {
 TZRowPool::TZRowPool(int rowSize)
     : rowSize_(static_cast<std::size_t>(rowSize)),
       slotSize_(std::max(rowSize_, sizeof(std::byte*))),
-      nextBlockRows_(kFirstBlockRows) {}
+      nextBlockRows_(kFirstBlockRows),
+      marksMemory_(kMarksMemory) {}
+
+bool TZRowPool::MarksMemory() { return kMarksMemory; }
 
 TZRowPool::~TZRowPool() {
   for (const Block& block : blocks_) {

@@ -33,7 +33,7 @@ public:
   // The common case, the next slot of the current block, is inline: a cache
   // takes one row per fetched row.
   TZRowBuffer* Take() {
-    if (!kMarksMemory && !freeList_ && end_ - next_ >= static_cast<std::ptrdiff_t>(slotSize_)) {
+    if (!marksMemory_ && !freeList_ && end_ - next_ >= static_cast<std::ptrdiff_t>(slotSize_)) {
       std::byte* slot = next_;
       next_ += slotSize_;
       return reinterpret_cast<TZRowBuffer*>(slot);
@@ -47,7 +47,7 @@ public:
   // block has them and no buffer given back waits to be taken again; else
   // none (null). Inline, so that a cache may mark its rows as it lists them.
   std::byte* TakeRun(std::size_t count) {
-    if (kMarksMemory || freeList_ || static_cast<std::size_t>(end_ - next_) < count * slotSize_) return nullptr;
+    if (marksMemory_ || freeList_ || static_cast<std::size_t>(end_ - next_) < count * slotSize_) return nullptr;
     std::byte* run = next_;
     next_ += count * slotSize_;
     return run;
@@ -56,17 +56,11 @@ public:
   // A buffer from Take of this pool, not used again until Take returns it.
   // Never throws, so disposal paths may rely on it.
   void Give(TZRowBuffer* buffer) noexcept;
+  // Whether the pool marks the memory it has not handed out (built with
+  // AddressSanitizer); then every Take goes through TakeSlot.
+  static bool MarksMemory();
 
 private:
-  // Under AddressSanitizer the memory not handed out is marked, so every
-  // Take goes through TakeSlot.
-#if defined(__SANITIZE_ADDRESS__)
-  static constexpr bool kMarksMemory = true;
-#elif defined(__has_feature)
-  static constexpr bool kMarksMemory = __has_feature(address_sanitizer);
-#else
-  static constexpr bool kMarksMemory = false;
-#endif
 
   // Every case of Take, with the sanitizer's marks where it runs.
   TZRowBuffer* TakeSlot();
@@ -83,6 +77,10 @@ private:
   // Rows in the next block; doubles while small, so a small result stays
   // small, then fills a full-size block.
   std::size_t nextBlockRows_;
+  // MarksMemory, kept by the pool: decided where the pool is compiled, so
+  // that code built without the sanitizer and linked with a pool built with
+  // it takes its rows the marked way too.
+  const bool marksMemory_;
   std::vector<Block> blocks_;
   std::byte* freeList_ = nullptr;
   std::byte* next_ = nullptr;

@@ -34,6 +34,7 @@
 #include "platform/rtl/ini_encoding.h"
 #include "platform/rtl/ini_files.h"
 #include "platform/rtl/text.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ bool FullSweep() {
 // Under AddressSanitizer the generated-file sweep reads a fifth of its files:
 // they differ only in their random draws, instrumented reading is ten times
 // slower, and the plain build still reads them all for wrong readings.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kInstrumentedShare = 5;
-#else
-constexpr int kInstrumentedShare = 1;
-#endif
+int InstrumentedShare() { return BuiltWithAddressSanitizer() ? 5 : 1; }
 
 std::vector<std::string> CommandLines(const std::string& command) {
   std::vector<std::string> lines;
@@ -280,7 +277,7 @@ TEST(IniEncodingSweep, AWriteKeepsTheReadingOfEveryOtherKeyOfAnyFile) {
       t += pick(3) ? pieces[pick(std::size(pieces))] : std::string(1, char(0x80 + pick(0x80)));
     return t;
   };
-  const int files = FullSweep() ? 200000 : 20000 / kInstrumentedShare;
+  const int files = FullSweep() ? 200000 : 20000 / InstrumentedShare();
   long keysCompared = 0, changed = 0;
   for (int f = 0; f < files; ++f) {
     std::string file = pick(8) == 0 ? "\xEF\xBB\xBF" : "";

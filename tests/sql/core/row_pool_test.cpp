@@ -106,11 +106,10 @@ TEST(RowPool, RunsOfRowsLieSideBySideAndNeverOverlap) {
     }
     rows.insert(rows.end(), taken.begin(), taken.end());
   }
-#if defined(__SANITIZE_ADDRESS__)
-  EXPECT_EQ(runs, 0u);
-#else
-  EXPECT_GT(runs, 0u);
-#endif
+  if (TZRowPool::MarksMemory())
+    EXPECT_EQ(runs, 0u);
+  else
+    EXPECT_GT(runs, 0u);
   for (std::size_t i = 0; i < rows.size(); ++i) std::memset(rows[i], static_cast<int>(i % 251), kRowSize);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(rows[i]);
