@@ -31,13 +31,6 @@ constexpr int kTextBufferSize = 4001;
 constexpr int kDecimalTextWidth = 41;
 constexpr int kMoneyTextWidth = 21;
 
-template <class T>
-T Read(const BYTE* data) {
-  T value;
-  std::memcpy(&value, data, sizeof value);
-  return value;
-}
-
 // The types the library hands out as a binary number, which the row buffer
 // holds exactly.
 bool IsBinaryNumber(int type) {
@@ -207,9 +200,9 @@ std::int64_t TZDBLibResultSet::WholeNumber(int columnIndex, int bits, const char
   bool whole = true;
   switch (colTypes_[columnIndex]) {
     case kDBLibBit: case kDBLibInt1: value = *data; break;
-    case kDBLibInt2: value = Read<std::int16_t>(data); break;
-    case kDBLibInt4: value = Read<DBINT>(data); break;
-    case kDBLibInt8: value = Read<std::int64_t>(data); break;
+    case kDBLibInt2: value = DBLibRead<std::int16_t>(data); break;
+    case kDBLibInt4: value = DBLibRead<DBINT>(data); break;
+    case kDBLibInt8: value = DBLibRead<std::int64_t>(data); break;
     case kDBLibReal: case kDBLibFloat: {
       const double number = GetDouble(columnIndex);
       whole = std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63;

@@ -52,13 +52,6 @@ AnsiString Bytes(const T& value) {
   return AnsiString(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-template <class T>
-T Read(const BYTE* data) {
-  T value;
-  std::memcpy(&value, data, sizeof value);
-  return value;
-}
-
 TZVariant IntegerVariant(std::int64_t value) {
   TZVariant result;
   DefaultVarManager()->SetAsInteger(result, value);
@@ -378,11 +371,11 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
       return result;
     }
     case kDBLibInt1: return IntegerVariant(*data);
-    case kDBLibInt2: return IntegerVariant(Read<std::int16_t>(data));
-    case kDBLibInt4: return IntegerVariant(Read<DBINT>(data));
-    case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));
-    case kDBLibReal: return FloatVariant(Read<float>(data));
-    case kDBLibFloat: return FloatVariant(Read<double>(data));
+    case kDBLibInt2: return IntegerVariant(DBLibRead<std::int16_t>(data));
+    case kDBLibInt4: return IntegerVariant(DBLibRead<DBINT>(data));
+    case kDBLibInt8: return IntegerVariant(DBLibRead<std::int64_t>(data));
+    case kDBLibReal: return FloatVariant(DBLibRead<float>(data));
+    case kDBLibFloat: return FloatVariant(DBLibRead<double>(data));
     // An exact number comes as its text, which a double would round.
     case kDBLibMoney: case kDBLibMoneyN: case kDBLibMoney4: case kDBLibDecimal: case kDBLibNumeric: {
       TZVariant result;

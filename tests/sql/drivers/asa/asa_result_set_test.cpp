@@ -299,7 +299,9 @@ TEST(ASAMoments, AMomentTheDayNumberCannotKeepIsRefusedByName) {
       SCOPED_TRACE(std::to_string(id) + (type == rtForwardOnly ? " native" : " cached"));
       ASSERT_TRUE(rows->Next());
       EXPECT_EQ(rows->GetInt(1), id);
-      if (type == rtForwardOnly) EXPECT_EQ(rows->GetString(2), refused[id - 1]);
+      if (type == rtForwardOnly) {
+        EXPECT_EQ(rows->GetString(2), refused[id - 1]);
+      }
       for (int read = 0; read < 2; ++read) {
         try {
           ADD_FAILURE() << "read as " << SqlTimestampText(rows->GetTimestamp(2));

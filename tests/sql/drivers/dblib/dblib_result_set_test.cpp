@@ -210,10 +210,12 @@ TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
       } catch (const EZSQLException& error) {
         EXPECT_EQ(c.value, nullptr) << error.Message();
         // The cached rows say it in their own words, naming the value too.
-        const std::string text = std::string(c.refused).substr(0, std::string(c.refused).find(" of column"));
-        EXPECT_NE(error.Message().find(text), AnsiString::npos) << error.Message();
-        if (rows == native.get())
-          EXPECT_EQ(error.Message(), "The value " + std::string(c.refused) + " that a field can hold");
+        const std::string refused = c.refused;
+        const std::string value = refused.substr(1, refused.find('\'', 1) - 1);
+        EXPECT_NE(error.Message().find(value), AnsiString::npos) << error.Message();
+        if (rows == native.get()) {
+          EXPECT_EQ(error.Message(), "The value " + refused + " that a field can hold");
+        }
       }
     }
     native->Close();
