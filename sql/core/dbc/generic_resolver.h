@@ -234,14 +234,21 @@ private:
 
 // A statement's result: the native result set itself when the statement asked
 // for a read-only, forward-only one; otherwise its rows cached with a
-// Resolver made over the statement, in the statement's concurrency.
-template <class Resolver>
+// Resolver made over the statement, in the statement's concurrency. A native
+// result set that stores its rows itself, keeping a row whose value it
+// refused (Native::StoreRow with the refusals), fills the cache so.
+template <class Resolver, class Native>
 Ref<IZResultSet> CachedUnlessForwardReadOnly(const AnsiString& sql, const Ref<IZStatement>& statement,
-                                             const Ref<IZResultSet>& nativeResultSet) {
+                                             const Ref<Native>& nativeResultSet) {
   if (statement->GetResultSetConcurrency() == rcReadOnly && statement->GetResultSetType() == rtForwardOnly)
     return nativeResultSet;
-  auto cached = MakeRef<TZCachedResultSet>(nativeResultSet, sql,
-                                           MakeRef<Resolver>(statement, nativeResultSet->GetMetadata()));
+  Ref<IZCachedResolver> resolver = MakeRef<Resolver>(statement, nativeResultSet->GetMetadata());
+  Ref<TZCachedResultSet> cached;
+  if constexpr (requires(Native& native, TZRowAccessor& row, const TZColumnInfoList& columns,
+                         TZRowRefusals& refusals) { native.StoreRow(row, columns, refusals); })
+    cached = MakeRef<TZNativeCachedResultSet<Native>>(nativeResultSet, sql, resolver);
+  else
+    cached = MakeRef<TZCachedResultSet>(nativeResultSet, sql, resolver);
   cached->SetConcurrency(statement->GetResultSetConcurrency());
   return cached;
 }

@@ -11,6 +11,8 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/row_refusals.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/variant_bridge.h"
@@ -107,6 +109,20 @@ TDateTime TZASAResultSet::GetDate(int columnIndex) { return Checked(columnIndex,
 TDateTime TZASAResultSet::GetTime(int columnIndex) { return Checked(columnIndex, stTime).GetTime(columnIndex - 1); }
 TDateTime TZASAResultSet::GetTimestamp(int columnIndex) {
   return Checked(columnIndex, stTimestamp).GetTimestamp(columnIndex - 1);
+}
+
+void TZASAResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
+  for (int i = 1; i <= columns.Count(); ++i) {
+    const TZSQLType type = columns[i - 1].ColumnType;
+    try {
+      CopyResultSetColumn(*this, i, dest, i, type);
+    } catch (const EZSQLException& refusal) {
+      // A long value is read through the cursor: its failure is the fetch's.
+      if (IsStreamSQLType(type)) throw;
+      dest.MarkRefused(i);
+      refusals.Add(dest.RowBuffer()->Index, i, refusal.Message());
+    }
+  }
 }
 
 Ref<IZBlob> TZASAResultSet::GetBlob(int columnIndex) {

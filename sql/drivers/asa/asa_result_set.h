@@ -10,6 +10,9 @@
 #include "sql/drivers/asa/asa_connection.h"
 #include "sql/drivers/asa/asa_sqlda.h"
 
+class TZRowAccessor;
+class TZRowRefusals;
+
 class TZASAResultSet : public TZAbstractResultSet {
 public:
   // Scroll-sensitive and updatable over the statement's open cursor;
@@ -88,6 +91,10 @@ public:
   // The whole long value of column (0-based) on row: the cursor goes there
   // when it stands elsewhere and comes back afterwards.
   TByteDynArray ReadBlobOfRow(int row, int column);
+  // The current row into a cache's fresh row. A value a getter refuses (a
+  // moment the day number cannot keep) leaves its column refused, again on
+  // every read, and the row in the result, as the other columns read.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
 
 protected:
   // Starts an update (unless inserting) with a new-value area of the

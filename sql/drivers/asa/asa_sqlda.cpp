@@ -443,12 +443,24 @@ std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var) {
         const AnsiString text = FloatToSqlStr(value);
         RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a whole number");
       }
-      if (!(value >= -0x1p63L && value < 0x1p63L)) RangeError();
+      if (!(value >= -0x1p63L && value < 0x1p63L)) RaiseNotInteger(index, FloatToSqlStr(value), 64);
       return static_cast<std::int64_t>(value);
     }
     case DT_VARCHAR: return StrToInt64(VarText(var));
     default: ConversionError(index);
   }
+}
+
+std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var, int bits) {
+  const std::int64_t value = ReadInteger(index, var);
+  const std::int64_t limit = (std::int64_t{1} << (bits - 1)) - 1;
+  if (value > limit || value < -limit - 1) RaiseNotInteger(index, IntToStr(value), bits);
+  return value;
+}
+
+void TZASASQLDA::RaiseNotInteger(int index, const AnsiString& text, int bits) {
+  const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+  RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), what.c_str());
 }
 
 long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {
@@ -482,19 +494,19 @@ bool TZASASQLDA::GetBoolean(int index) {
 std::int8_t TZASASQLDA::GetByte(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  return CheckedNarrow<std::int8_t>(ReadInteger(index, var));
+  return static_cast<std::int8_t>(ReadInteger(index, var, 8));
 }
 
 std::int16_t TZASASQLDA::GetShort(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  return CheckedNarrow<std::int16_t>(ReadInteger(index, var));
+  return static_cast<std::int16_t>(ReadInteger(index, var, 16));
 }
 
 std::int32_t TZASASQLDA::GetInt(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  return CheckedNarrow<std::int32_t>(ReadInteger(index, var));
+  return static_cast<std::int32_t>(ReadInteger(index, var, 32));
 }
 
 std::int64_t TZASASQLDA::GetLong(int index) {

@@ -80,9 +80,10 @@ public:
   virtual bool HoldsWholeLongValue(int index) = 0;
   virtual bool IsAssigned(int index) = 0;
   // Getters raise EAssertionFailed "No memory for variable in SQLDA." for a
-  // variable without buffer, give the empty value for null, ERangeError for
-  // a value outside the result's type, and EZSQLException "Conversion error
-  // for field ..." for a client type they do not convert.
+  // variable without buffer, give the empty value for null, refuse by value
+  // and field name (EZSQLException) a value outside the result's type, and
+  // raise EZSQLException "Conversion error for field ..." for a client type
+  // they do not convert.
   virtual bool GetBoolean(int index) = 0;
   virtual std::int8_t GetByte(int index) = 0;
   virtual std::int16_t GetShort(int index) = 0;
@@ -197,6 +198,11 @@ private:
   // The variable's value as a 64-bit integer or as a double, for the
   // numeric getters; the conversion error for a type without one.
   std::int64_t ReadInteger(int index, SQLVAR& var);
+  // The same for a getter of `bits` bits (fewer than 64); a number beyond
+  // it is refused by RaiseNotInteger.
+  std::int64_t ReadInteger(int index, SQLVAR& var, int bits);
+  // Refuses the value (as text) by the field's name as no integer of `bits` bits.
+  [[noreturn]] void RaiseNotInteger(int index, const AnsiString& text, int bits);
   long double ReadFloat(int index, SQLVAR& var);
   // The long value's full length; the conversion error unless the variable
   // is a long type (of text alone with textOnly).

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/blobs.h"
@@ -29,6 +30,18 @@ constexpr int kTextBufferSize = 4001;
 // sign, 15 digits, the point and 4 places.
 constexpr int kDecimalTextWidth = 41;
 constexpr int kMoneyTextWidth = 21;
+
+// The types the library hands out as a binary number, which the row buffer
+// holds exactly.
+bool IsBinaryNumber(int type) {
+  switch (type) {
+    case kDBLibBit: case kDBLibInt1: case kDBLibInt2: case kDBLibInt4: case kDBLibInt8: case kDBLibReal:
+    case kDBLibFloat:
+      return true;
+    default:
+      return false;
+  }
+}
 
 AnsiString WithoutTrailingBlanks(const char* text, std::size_t length) {
   while (length > 0 && text[length - 1] == ' ') --length;
@@ -111,10 +124,15 @@ bool TZDBLibResultSet::Next() {
 
 bool TZDBLibResultSet::MoveAbsolute(int) { RaiseUnsupportedException(); }
 
-BYTE* TZDBLibResultSet::ColumnData(int columnIndex, DBINT& length) {
+int TZDBLibResultSet::ColumnType(int columnIndex) {
   CheckClosed();
   if (columnIndex < 1 || columnIndex > columnCount_)
     throw EZSQLException(Format(SZColumnIsNotAccessable, {columnIndex}));
+  return colTypes_[columnIndex];
+}
+
+BYTE* TZDBLibResultSet::ColumnData(int columnIndex, DBINT& length) {
+  ColumnType(columnIndex);
   BYTE* data = plainDriver_->dbdata(handle_, columnIndex);
   length = plainDriver_->dbdatlen(handle_, columnIndex);
   LastWasNull = data == nullptr;
@@ -171,39 +189,67 @@ AnsiString TZDBLibResultSet::GetString(int columnIndex) {
   return result;
 }
 
+// A bit or an integer column is read from its own bytes; a float, decimal,
+// money or text value only when it is a whole number, never cut by the
+// library's conversion (2.5 as 2).
+std::int64_t TZDBLibResultSet::WholeNumber(int columnIndex, int bits, const char* what) {
+  DBINT length = 0;
+  const BYTE* data = ColumnData(columnIndex, length);
+  if (!data) return 0;
+  long long value = 0;
+  bool whole = true;
+  switch (colTypes_[columnIndex]) {
+    case kDBLibBit: case kDBLibInt1: value = *data; break;
+    case kDBLibInt2: value = DBLibRead<std::int16_t>(data); break;
+    case kDBLibInt4: value = DBLibRead<DBINT>(data); break;
+    case kDBLibInt8: value = DBLibRead<std::int64_t>(data); break;
+    case kDBLibReal: case kDBLibFloat: {
+      const double number = GetDouble(columnIndex);
+      whole = std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63;
+      if (whole) value = static_cast<long long>(number);
+      break;
+    }
+    default: {
+      const AnsiString text = GetString(columnIndex);
+      whole = TryColumnWholeNumber(text.data(), text.size(), value);
+    }
+  }
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  if (!whole || value > limit || value < -limit - 1) RaiseNotHeld(columnIndex, what);
+  return value;
+}
+
+void TZDBLibResultSet::RaiseNotHeld(int columnIndex, const char* what) {
+  const int type = colTypes_[columnIndex];
+  const AnsiString text =
+      type == kDBLibReal || type == kDBLibFloat ? FloatToSqlStr(GetDouble(columnIndex)) : GetString(columnIndex);
+  RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), what);
+}
+
+// A number of a bit, integer or float column is a flag when it is whole, true
+// when not 0, as in the cached rows; of a decimal, money or text only 0 or 1
+// is one ("2.5" is none, and 2 would come back as 1).
 bool TZDBLibResultSet::GetBoolean(int columnIndex) {
-  BYTE value;
-  ReadAs(columnIndex, kDBLibBit, &value, sizeof value, "GETBOOLEAN");
-  return value != 0;
+  if (IsBinaryNumber(ColumnType(columnIndex))) return WholeNumber(columnIndex, 64, "a Boolean") != 0;
+  const AnsiString text = GetString(columnIndex);
+  bool value = false;
+  if (!LastWasNull && !TryColumnBoolean(text.data(), text.size(), value)) RaiseNotHeld(columnIndex, "a Boolean");
+  return value;
 }
 
 std::int8_t TZDBLibResultSet::GetByte(int columnIndex) {
-  std::int8_t value;
-  ReadAs(columnIndex, kDBLibInt1, &value, sizeof value, "GETBYTE");
-  return value;
+  return static_cast<std::int8_t>(WholeNumber(columnIndex, 8, "an 8-bit integer"));
 }
 
 std::int16_t TZDBLibResultSet::GetShort(int columnIndex) {
-  std::int16_t value;
-  ReadAs(columnIndex, kDBLibInt2, &value, sizeof value, "GETSHORT");
-  return value;
+  return static_cast<std::int16_t>(WholeNumber(columnIndex, 16, "a 16-bit integer"));
 }
 
 int TZDBLibResultSet::GetInt(int columnIndex) {
-  DBINT value;
-  ReadAs(columnIndex, kDBLibInt4, &value, sizeof value, "GETINT");
-  return value;
+  return static_cast<int>(WholeNumber(columnIndex, 32, "a 32-bit integer"));
 }
 
-std::int64_t TZDBLibResultSet::GetLong(int columnIndex) {
-  // Read through four bytes, a bigint would lose its upper half.
-  if (columnIndex >= 1 && columnIndex <= columnCount_ && colTypes_[columnIndex] == kDBLibInt8) {
-    std::int64_t value;
-    ReadAs(columnIndex, kDBLibInt8, &value, sizeof value, "GETLONG");
-    return value;
-  }
-  return GetInt(columnIndex);
-}
+std::int64_t TZDBLibResultSet::GetLong(int columnIndex) { return WholeNumber(columnIndex, 64, "a 64-bit integer"); }
 
 // Read as a double first, so that a value beyond a float, or one too small
 // for it, is refused by name.
@@ -211,7 +257,13 @@ float TZDBLibResultSet::GetFloat(int columnIndex) {
   return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
+// A decimal or money value is the double that shows its exact text, or
+// refused by name (one of 38 digits), never rounded by the library.
 double TZDBLibResultSet::GetDouble(int columnIndex) {
+  if (IsDBLibExactType(ColumnType(columnIndex))) {
+    const AnsiString text = GetString(columnIndex);
+    return LastWasNull ? 0 : ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+  }
   double value;
   ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");
   return value;

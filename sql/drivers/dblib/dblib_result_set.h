@@ -31,11 +31,13 @@ public:
   // blanks it is padded with, a varying one whole. Others converted to text
   // by the library.
   AnsiString GetString(int columnIndex) override;
+  // The whole-number getters and GetBoolean give a value exactly or refuse
+  // it by value and column: a fraction, a number beyond the getter or a text
+  // that is no number.
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;
   std::int16_t GetShort(int columnIndex) override;
   int GetInt(int columnIndex) override;
-  // Eight-byte integers whole; other columns as GetInt.
   std::int64_t GetLong(int columnIndex) override;
   float GetFloat(int columnIndex) override;
   double GetDouble(int columnIndex) override;
@@ -47,12 +49,20 @@ public:
   Ref<IZBlob> GetBlob(int columnIndex) override;
 
 private:
+  // The library's type of the column; raises the column error for a column
+  // out of range.
+  int ColumnType(int columnIndex);
   // The value of a column of the current row (null for NULL) and its length;
   // sets LastWasNull. Raises the column error for a column out of range.
   BYTE* ColumnData(int columnIndex, DBINT& length);
   // The value as the library's type nativeType, copied or converted into
   // size bytes at result; false for NULL. Ends with the error check.
   bool ReadAs(int columnIndex, int nativeType, void* result, int size, const char* logText);
+  // The value as a whole number of `bits` bits (0 for NULL); anything else
+  // refused by RaiseNotHeld naming what was wanted.
+  std::int64_t WholeNumber(int columnIndex, int bits, const char* what);
+  // Refuses the column's value by its text and the column's name.
+  [[noreturn]] void RaiseNotHeld(int columnIndex, const char* what);
 
   Ref<IZDBLibConnection> connection_;
   Ref<IZDBLibPlainDriver> plainDriver_;

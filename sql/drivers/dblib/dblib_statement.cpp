@@ -9,10 +9,12 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/dbc/emulated_prepared_statement.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sql_types.h"
 #include "sql/core/variant.h"
@@ -50,13 +52,6 @@ AnsiString Bytes(const T& value) {
   return AnsiString(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-template <class T>
-T Read(const BYTE* data) {
-  T value;
-  std::memcpy(&value, data, sizeof value);
-  return value;
-}
-
 TZVariant IntegerVariant(std::int64_t value) {
   TZVariant result;
   DefaultVarManager()->SetAsInteger(result, value);
@@ -72,6 +67,18 @@ bool SentInCall(TZSQLType type) {
     default:
       return false;
   }
+}
+
+// value as a parameter of the server's integer type T (a tinyint is
+// unsigned); one beyond it is refused by the parameter's number before the
+// call goes out, never cut to T's bytes.
+template <class T>
+T IntegerParameter(int index, std::int64_t value, const char* typeName) {
+  if (!std::in_range<T>(value)) {
+    const AnsiString refusal = Format(SZNumberOutOfRange, {IntToStr(value), typeName});
+    throw EZSQLException(Format("Parameter %d: %s", {index + 1, refusal}));
+  }
+  return static_cast<T>(value);
 }
 
 TZVariant FloatVariant(long double value) {
@@ -278,9 +285,18 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
     AnsiString data;
     switch (inType != stUnknown ? inType : outType) {
       case stBoolean: type = kDBLibInt1; data = Bytes<BYTE>(manager.GetAsBoolean(value) ? 1 : 0); break;
-      case stByte: type = kDBLibInt1; data = Bytes(static_cast<BYTE>(manager.GetAsInteger(value))); break;
-      case stShort: type = kDBLibInt2; data = Bytes(static_cast<std::int16_t>(manager.GetAsInteger(value))); break;
-      case stInteger: type = kDBLibInt4; data = Bytes(static_cast<DBINT>(manager.GetAsInteger(value))); break;
+      case stByte:
+        type = kDBLibInt1;
+        data = Bytes(IntegerParameter<BYTE>(i, manager.GetAsInteger(value), "a tinyint"));
+        break;
+      case stShort:
+        type = kDBLibInt2;
+        data = Bytes(IntegerParameter<std::int16_t>(i, manager.GetAsInteger(value), "a smallint"));
+        break;
+      case stInteger:
+        type = kDBLibInt4;
+        data = Bytes(IntegerParameter<DBINT>(i, manager.GetAsInteger(value), "an int"));
+        break;
       case stLong: {
         // Four bytes would cut a value beyond 32 bits.
         const std::int64_t number = manager.GetAsInteger(value);
@@ -355,11 +371,11 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
       return result;
     }
     case kDBLibInt1: return IntegerVariant(*data);
-    case kDBLibInt2: return IntegerVariant(Read<std::int16_t>(data));
-    case kDBLibInt4: return IntegerVariant(Read<DBINT>(data));
-    case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));
-    case kDBLibReal: return FloatVariant(Read<float>(data));
-    case kDBLibFloat: return FloatVariant(Read<double>(data));
+    case kDBLibInt2: return IntegerVariant(DBLibRead<std::int16_t>(data));
+    case kDBLibInt4: return IntegerVariant(DBLibRead<DBINT>(data));
+    case kDBLibInt8: return IntegerVariant(DBLibRead<std::int64_t>(data));
+    case kDBLibReal: return FloatVariant(DBLibRead<float>(data));
+    case kDBLibFloat: return FloatVariant(DBLibRead<double>(data));
     // An exact number comes as its text, which a double would round.
     case kDBLibMoney: case kDBLibMoneyN: case kDBLibMoney4: case kDBLibDecimal: case kDBLibNumeric: {
       TZVariant result;

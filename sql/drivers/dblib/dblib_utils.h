@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "sql/core/sql_types.h"
 #include "sql/core/variant.h"
@@ -38,6 +39,14 @@ AnsiString DBLibTimeText(TDateTime value);
 
 // Decimals and money: exact numbers that a double would round.
 bool IsDBLibExactType(int dbLibType);
+
+// A value of T from one of the library's buffers, which keep no alignment.
+template <class T>
+T DBLibRead(const void* data) {
+  T value;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
 // A money or smallmoney value (8 or 4 bytes, ten-thousandths) as its exact
 // text with four places.
 AnsiString DBLibMoneyText(const unsigned char* data, int length);

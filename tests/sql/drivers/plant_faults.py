@@ -441,11 +441,11 @@ FAULTS = [
      "case BindKind::Exact: items[i]->SetValue(Variant(std::strtod(std::string(bytes()).c_str(), nullptr))); break;",
      ADO_OUTPUTS),
     ("DB-Library output: a bigint through 32 bits", "sql/drivers/dblib/dblib_statement.cpp",
-     "case kDBLibInt8: return IntegerVariant(Read<std::int64_t>(data));",
-     "case kDBLibInt8: return IntegerVariant(Read<DBINT>(data));", DBLIB_OUTPUTS),
+     "case kDBLibInt8: return IntegerVariant(DBLibRead<std::int64_t>(data));",
+     "case kDBLibInt8: return IntegerVariant(DBLibRead<DBINT>(data));", DBLIB_OUTPUTS),
     ("DB-Library output: a float through a real", "sql/drivers/dblib/dblib_statement.cpp",
-     "case kDBLibFloat: return FloatVariant(Read<double>(data));",
-     "case kDBLibFloat: return FloatVariant(static_cast<float>(Read<double>(data)));", DBLIB_OUTPUTS),
+     "case kDBLibFloat: return FloatVariant(DBLibRead<double>(data));",
+     "case kDBLibFloat: return FloatVariant(static_cast<float>(DBLibRead<double>(data)));", DBLIB_OUTPUTS),
     ("DB-Library output: a text or bytes cut to 8 bytes", "sql/drivers/dblib/dblib_statement.cpp",
      "AnsiString(reinterpret_cast<const char*>(data), length)",
      "AnsiString(reinterpret_cast<const char*>(data), std::min(length, 8))", DBLIB_OUTPUTS),
@@ -455,7 +455,8 @@ FAULTS = [
      "DBLibDateTimeToDateTime(data))));", DBLIB_OUTPUTS),
     # DB-Library reads and writes, one per value class.
     ("DB-Library read: a bigint through four bytes", "sql/drivers/dblib/dblib_result_set.cpp",
-     "colTypes_[columnIndex] == kDBLibInt8", "colTypes_[columnIndex] == -1", DBLIB_VALUES),
+     "    case kDBLibInt8: value = DBLibRead<std::int64_t>(data); break;",
+     "    case kDBLibInt8: value = DBLibRead<DBINT>(data); break;", DBLIB_VALUES),
     ("DB-Library read: a float through a real", "sql/drivers/dblib/dblib_result_set.cpp",
      '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return value;',
      '  ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");\n  return static_cast<float>(value);',
@@ -1291,6 +1292,46 @@ FAULTS += [
     ("audit: Oracle's native GetBigDecimal rounds a number of 38 digits", "sql/drivers/oracle/oracle_result_set.cpp",
      "  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));\n}",
      "  return GetColumnAsDouble(columnIndex);\n}", ORACLE_TEXTS),
+]
+
+DBLIB_INT_PARAMETERS = (["test_dblib_server"], "StatementTest.IntegerParametersArriveWholeOrAreRefusedByName")
+DBLIB_NATIVE_GETTERS = (["test_dblib_server"], "ResultSetTest.GettersGiveAValueExactlyOrRefuseItOnBothResultKinds")
+ASA_TIME_PARAMETER = (["test_asa"], "ASAPreparedStatement.ATimeParameterKeepsItsMicrosecond")
+ASA_NARROW_GETTERS = (["test_asa"], "ASASQLDA.")
+ASA_KEPT_ROW = (["test_asa"], "ASAMoments")
+ADO_VARYING_TEXT = (["test_ado_statements"], "AdoResultSet")
+FAULTS += [
+    ("audit: DB-Library sends a bigint parameter below -2^31 in four bytes", "sql/drivers/dblib/dblib_statement.cpp",
+     "const bool fits = number == static_cast<DBINT>(number);", "const bool fits = number <= 0x7FFFFFFF;",
+     DBLIB_INT_PARAMETERS),
+    ("audit: DB-Library sends a tinyint parameter cut to its byte", "sql/drivers/dblib/dblib_statement.cpp",
+     'data = Bytes(IntegerParameter<BYTE>(i, manager.GetAsInteger(value), "a tinyint"));',
+     "data = Bytes(static_cast<BYTE>(manager.GetAsInteger(value)));", DBLIB_INT_PARAMETERS),
+    ("audit: DB-Library's native cursor cuts a float's fraction", "sql/drivers/dblib/dblib_result_set.cpp",
+     "whole = std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63;",
+     "whole = number >= -0x1p63 && number < 0x1p63;", DBLIB_NATIVE_GETTERS),
+    ("audit: DB-Library's native cursor cuts a decimal's fraction", "sql/drivers/dblib/dblib_result_set.cpp",
+     "whole = TryColumnWholeNumber(text.data(), text.size(), value);",
+     "whole = TryColumnWholeNumber(text.data(), std::min(text.size(), text.find('.')), value);",
+     DBLIB_NATIVE_GETTERS),
+    ("audit: DB-Library's native GetByte reads a tinyint of 200 as -56", "sql/drivers/dblib/dblib_result_set.cpp",
+     'WholeNumber(columnIndex, 8, "an 8-bit integer")', 'WholeNumber(columnIndex, 16, "an 8-bit integer")',
+     DBLIB_NATIVE_GETTERS),
+    ("audit: DB-Library's native GetDouble rounds a decimal of 38 digits", "sql/drivers/dblib/dblib_result_set.cpp",
+     "return LastWasNull ? 0 : ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));",
+     "return LastWasNull ? 0 : static_cast<double>(ColumnFloatOrZero(text.data(), text.size()));",
+     DBLIB_NATIVE_GETTERS),
+    ("audit: ASA truncates a TIME parameter's microseconds", "sql/drivers/asa/asa_sqlda.cpp",
+     "std::llround(std::fabs(value - whole) * kMicrosPerDay), kMicrosPerDay - 1);\n  char text[24];",
+     "static_cast<long long>(std::fabs(value - whole) * kMicrosPerDay), kMicrosPerDay - 1);\n  char text[24];",
+     ASA_TIME_PARAMETER),
+    ("audit: ASA's narrow getters refuse a number with a bare range error", "sql/drivers/asa/asa_sqlda.cpp",
+     "RaiseNotInteger(index, IntToStr(value), bits);", "throw ERangeError(SRangeError);", ASA_NARROW_GETTERS),
+    ("audit: ASA's cache fails the whole fetch for one refused value", "sql/drivers/asa/asa_result_set.cpp",
+     "      if (IsStreamSQLType(type)) throw;\n", "      throw;\n", ASA_KEPT_ROW),
+    ("audit: ADO cuts the trailing blanks of a varchar too", "sql/drivers/ado/ado_result_set.cpp",
+     "padded_.push_back(type == adChar || type == adWChar);",
+     "padded_.push_back(type == adChar || type == adWChar || type == adVarChar);", ADO_VARYING_TEXT),
 ]
 
 if __name__ == "__main__":

@@ -283,7 +283,9 @@ TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {
 
 // A moment the day number cannot keep to the microsecond so far from day 0
 // is refused by name as a moment, on the native cursor and through the
-// cache; its text, from the client's parts, is exact on the native cursor.
+// cache, on every read; its row stays, the other columns read, and the rows
+// after it too. Its text, from the client's parts, is exact on the native
+// cursor.
 TEST(ASAMoments, AMomentTheDayNumberCannotKeepIsRefusedByName) {
   const std::string database = MakeDatabase(
       "CREATE TABLE m (id INT, ts TIMESTAMP);"
@@ -291,27 +293,29 @@ TEST(ASAMoments, AMomentTheDayNumberCannotKeepIsRefusedByName) {
       " (3, '9999-12-31 23:59:59.5');");
   Ref<TZASAConnection> connection = Connection(database);
   const char* const refused[] = {"9999-12-31 23:59:59.999999", "0001-01-01 00:00:00.000001"};
-  for (int id : {1, 2}) {
-    for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT id, ts FROM m ORDER BY id");
+    for (int id : {1, 2}) {
       SCOPED_TRACE(std::to_string(id) + (type == rtForwardOnly ? " native" : " cached"));
-      try {
-        Ref<IZResultSet> rows =
-            ReadOnlyRows(connection.get(), type, "SELECT ts FROM m WHERE id = " + std::to_string(id));
-        ASSERT_TRUE(rows->Next());
-        if (type == rtForwardOnly) {
-          EXPECT_EQ(rows->GetString(1), refused[id - 1]);
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(rows->GetInt(1), id);
+      if (type == rtForwardOnly) {
+        EXPECT_EQ(rows->GetString(2), refused[id - 1]);
+      }
+      for (int read = 0; read < 2; ++read) {
+        try {
+          ADD_FAILURE() << "read as " << SqlTimestampText(rows->GetTimestamp(2));
+        } catch (const EZSQLException& error) {
+          EXPECT_EQ(std::string(error.what()), "The value '" + std::string(refused[id - 1]) +
+                                                   "' of column ts is not a moment that a field can hold");
         }
-        ADD_FAILURE() << "read as " << SqlTimestampText(rows->GetTimestamp(1));
-      } catch (const EZSQLException& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "The value '" + std::string(refused[id - 1]) + "' of column ts is not a moment that a field can hold");
       }
     }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), "9999-12-31 23:59:59.5");
+    EXPECT_EQ(rows->GetString(2), "9999-12-31 23:59:59.5");
+    EXPECT_FALSE(rows->Next());
   }
-  Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), rtScrollInsensitive, "SELECT ts FROM m WHERE id = 3");
-  ASSERT_TRUE(rows->Next());
-  EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), "9999-12-31 23:59:59.5");
-  EXPECT_EQ(rows->GetString(1), "9999-12-31 23:59:59.5");
 }
 
 // A decimal the client hands out as its digits reads by GetBigDecimal on

@@ -144,30 +144,49 @@ TEST(ASASQLDA, SetTextsAndBytesByLength) {
   }
 }
 
+// The message of the refusal action raises; "read" when it gives a value.
+template <class F>
+std::string Refusal(F action) {
+  try {
+    action();
+  } catch (const EZSQLException& e) {
+    return e.Message();
+  }
+  return "read";
+}
+
+std::string NotHeld(const std::string& value, const char* what) {
+  return "The value '" + value + "' of column v is not " + what + " that a field can hold";
+}
+
+// A setter refuses a value its client type lacks; a getter refuses one its
+// result type cannot hold, by value and column.
 TEST(ASASQLDA, RangeErrors) {
   Area area(1);
+  area.Var(0).sqlname = {2, "v"};
   EXPECT_THROW(area.sqlda->UpdateByte(0, -1), ERangeError);
   area.sqlda->UpdateByte(0, 200);
   EXPECT_EQ(area.Var(0).sqltype, DT_TINYINT + 1);
   EXPECT_EQ(area.sqlda->GetShort(0), 200);
-  EXPECT_THROW(area.sqlda->GetByte(0), ERangeError);
+  EXPECT_EQ(Refusal([&] { area.sqlda->GetByte(0); }), NotHeld("200", "an 8-bit integer"));
 
   area.sqlda->SetFieldType(0, DT_UNSSMALLINT, 2, true);
   const std::uint16_t big = 40000;
   std::memcpy(area.Var(0).sqldata, &big, 2);
-  EXPECT_THROW(area.sqlda->GetShort(0), ERangeError);
+  EXPECT_EQ(Refusal([&] { area.sqlda->GetShort(0); }), NotHeld("40000", "a 16-bit integer"));
   EXPECT_EQ(area.sqlda->GetInt(0), 40000);
 
   area.sqlda->SetFieldType(0, DT_UNSINT, 4, true);
   const std::uint32_t huge = 3000000000u;
   std::memcpy(area.Var(0).sqldata, &huge, 4);
-  EXPECT_THROW(area.sqlda->GetInt(0), ERangeError);
+  EXPECT_EQ(Refusal([&] { area.sqlda->GetInt(0); }), NotHeld("3000000000", "a 32-bit integer"));
   EXPECT_EQ(area.sqlda->GetLong(0), 3000000000LL);
 
-  area.sqlda->UpdateDouble(0, 1e30);
-  EXPECT_THROW(area.sqlda->GetLong(0), ERangeError);
-  area.sqlda->UpdateDouble(0, 9223372036854775808.0);
-  EXPECT_THROW(area.sqlda->GetLong(0), ERangeError);
+  for (double beyond : {1e30, 9223372036854775808.0}) {
+    area.sqlda->UpdateDouble(0, beyond);
+    EXPECT_EQ(Refusal([&] { area.sqlda->GetLong(0); }),
+              NotHeld(FloatToSqlStr(beyond).c_str(), "a 64-bit integer"));
+  }
   area.sqlda->UpdateDouble(0, -2.0);
   EXPECT_EQ(area.sqlda->GetInt(0), -2);
 }
@@ -192,31 +211,34 @@ TEST(ASASQLDA, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyondThem) {
       }
     }
   }
+  const auto byte = [](TZASASQLDA& a) -> std::int64_t { return a.GetByte(0); };
+  const auto shortInt = [](TZASASQLDA& a) -> std::int64_t { return a.GetShort(0); };
+  const auto integer = [](TZASASQLDA& a) -> std::int64_t { return a.GetInt(0); };
   const struct {
     std::int64_t Value;
     std::function<std::int64_t(TZASASQLDA&)> Get;
-    bool Held;
+    const char* Refused;  // what the getter wants, when it refuses the value
   } cases[] = {
-      {127, [](TZASASQLDA& a) { return a.GetByte(0); }, true},
-      {-128, [](TZASASQLDA& a) { return a.GetByte(0); }, true},
-      {128, [](TZASASQLDA& a) { return a.GetByte(0); }, false},
-      {-129, [](TZASASQLDA& a) { return a.GetByte(0); }, false},
-      {32767, [](TZASASQLDA& a) { return a.GetShort(0); }, true},
-      {-32768, [](TZASASQLDA& a) { return a.GetShort(0); }, true},
-      {32768, [](TZASASQLDA& a) { return a.GetShort(0); }, false},
-      {-32769, [](TZASASQLDA& a) { return a.GetShort(0); }, false},
-      {2147483647, [](TZASASQLDA& a) { return a.GetInt(0); }, true},
-      {-2147483648LL, [](TZASASQLDA& a) { return a.GetInt(0); }, true},
-      {2147483648LL, [](TZASASQLDA& a) { return a.GetInt(0); }, false},
-      {-2147483649LL, [](TZASASQLDA& a) { return a.GetInt(0); }, false},
+      {127, byte, nullptr},
+      {-128, byte, nullptr},
+      {128, byte, "an 8-bit integer"},
+      {-129, byte, "an 8-bit integer"},
+      {32767, shortInt, nullptr},
+      {-32768, shortInt, nullptr},
+      {32768, shortInt, "a 16-bit integer"},
+      {-32769, shortInt, "a 16-bit integer"},
+      {2147483647, integer, nullptr},
+      {-2147483648LL, integer, nullptr},
+      {2147483648LL, integer, "a 32-bit integer"},
+      {-2147483649LL, integer, "a 32-bit integer"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);
     area.sqlda->UpdateLong(0, c.Value);
-    if (c.Held)
+    if (!c.Refused)
       EXPECT_EQ(c.Get(*area.sqlda), c.Value);
     else
-      EXPECT_THROW(c.Get(*area.sqlda), ERangeError);
+      EXPECT_EQ(Refusal([&] { c.Get(*area.sqlda); }), NotHeld(std::to_string(c.Value), c.Refused));
   }
 }
 

@@ -129,6 +129,24 @@ TEST(ASAPreparedStatement, DateTimeAndTimestampParametersKeepTheirValues) {
   EXPECT_EQ(rows->GetDate(1), EncodeDate(1999, 12, 31));
 }
 
+// A time whose day fraction lies a hair below its microsecond, as a
+// fraction divided into a day often does, reaches the store as that
+// microsecond, never the one before it.
+TEST(ASAPreparedStatement, ATimeParameterKeepsItsMicrosecond) {
+  const std::string database = MakeDatabase("CREATE TABLE clock (t TIME)");
+  constexpr double kMicrosPerDay = 86400e6;
+  constexpr long long kMicros = 36672123457;  // 10:11:12.123457
+  TDateTime time = kMicros / kMicrosPerDay;
+  while (time * kMicrosPerDay >= kMicros) time = std::nextafter(time, 0.0);
+  ASSERT_EQ(std::llround(time * kMicrosPerDay), kMicros);
+  Ref<IZPreparedStatement> insert =
+      Connection(database)->NewPreparedStatement("INSERT INTO clock VALUES (?)", nullptr);
+  insert->SetTime(1, time);
+  EXPECT_EQ(insert->ExecuteUpdatePrepared(), 1);
+  EXPECT_EQ(RunShell("sqlite3 '" + asa_test::DoubleDir() + "/" + database + ".db' 'SELECT t FROM clock'").output,
+            "10:11:12.123457\n");
+}
+
 TEST(ASAPreparedStatement, ASelectOfSeveralRowsRunForItsCountAnswersTheCount) {
   Ref<TZASAConnection> connection = Connection(MakeDatabase(kItemsTable));
   Ref<IZPreparedStatement> statement = connection->NewPreparedStatement("SELECT id FROM items", nullptr);

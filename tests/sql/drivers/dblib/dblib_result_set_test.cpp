@@ -7,6 +7,7 @@
 #include "platform/rtl/datetime.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/named_refusals.h"
@@ -154,8 +155,71 @@ TEST_F(ResultSetTest, OtherTypesAreConvertedByTheLibrary) {
   EXPECT_EQ(rows->GetString(1), "ab");
   EXPECT_EQ(rows->GetInt(2), 7);
   EXPECT_EQ(rows->GetString(4), "1234.567");
-  EXPECT_EQ(rows->GetInt(4), 1234);
+  EXPECT_DOUBLE_EQ(rows->GetDouble(4), 1234.567);
   rows->Close();
+}
+
+// The whole-number getters, GetBoolean and GetDouble give a value exactly or
+// refuse it by value, on the native cursor as in the cached rows: never a
+// fraction cut (2.5 as 2), a flag of 2.5, a tinyint of 200 as -56 or a
+// decimal of 38 digits rounded.
+TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
+  connection->InternalExecuteStatement(
+      "create table g (f float, d decimal(12,3), m money, n tinyint, w decimal(18,0), h float, c varchar(10), "
+      "x decimal(38,0))");
+  connection->InternalExecuteStatement("insert into g values (2.5, 2.5, 12.3456, 200, 5000000000, 3, '12abc', "
+                                       "12345678901234567890123456789012345678)");
+  using Get = std::string (*)(IZResultSet&, int);
+  const Get getInt = [](IZResultSet& r, int c) { return std::to_string(r.GetInt(c)); };
+  const Get getLong = [](IZResultSet& r, int c) { return std::to_string(r.GetLong(c)); };
+  const Get getShort = [](IZResultSet& r, int c) { return std::to_string(r.GetShort(c)); };
+  const Get getByte = [](IZResultSet& r, int c) { return std::to_string(r.GetByte(c)); };
+  const Get getBoolean = [](IZResultSet& r, int c) { return std::string(r.GetBoolean(c) ? "true" : "false"); };
+  const Get getDouble = [](IZResultSet& r, int c) { return std::string(FloatToSqlStr(r.GetDouble(c))); };
+  const struct {
+    const char* column;
+    Get get;
+    const char* value;    // what the getter gives, or null when it refuses
+    const char* refused;  // the value's text and what the getter wanted
+  } cases[] = {
+      {"f", getInt, nullptr, "'2.5' of column f is not a 32-bit integer"},
+      {"d", getInt, nullptr, "'2.500' of column d is not a 32-bit integer"},
+      {"m", getInt, nullptr, "'12.3456' of column m is not a 32-bit integer"},
+      {"c", getInt, nullptr, "'12abc' of column c is not a 32-bit integer"},
+      {"f", getBoolean, nullptr, "'2.5' of column f is not a Boolean"},
+      {"d", getBoolean, nullptr, "'2.500' of column d is not a Boolean"},
+      {"n", getByte, nullptr, "'200' of column n is not an 8-bit integer"},
+      {"w", getInt, nullptr, "'5000000000' of column w is not a 32-bit integer"},
+      {"x", getDouble, nullptr, "'12345678901234567890123456789012345678' of column x is not a double"},
+      {"n", getShort, "200", nullptr},
+      {"w", getLong, "5000000000", nullptr},
+      {"h", getInt, "3", nullptr},
+      {"h", getBoolean, "true", nullptr},
+      {"d", getDouble, "2.5", nullptr},
+      {"m", getDouble, "12.3456", nullptr},
+  };
+  for (const auto& c : cases) {
+    const AnsiString sql = std::string("select ") + c.column + " from g";
+    Ref<IZResultSet> cached = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(cached->Next());
+    Ref<TZDBLibResultSet> native = Native(sql);
+    for (IZResultSet* rows : {cached.get(), static_cast<IZResultSet*>(native.get())}) {
+      SCOPED_TRACE(std::string(c.value ? c.value : c.refused) + (rows == cached.get() ? " cached" : " native"));
+      try {
+        EXPECT_EQ(c.get(*rows, 1), c.value ? c.value : "a refusal");
+      } catch (const EZSQLException& error) {
+        EXPECT_EQ(c.value, nullptr) << error.Message();
+        // The cached rows say it in their own words, naming the value too.
+        const std::string refused = c.refused;
+        const std::string value = refused.substr(1, refused.find('\'', 1) - 1);
+        EXPECT_NE(error.Message().find(value), AnsiString::npos) << error.Message();
+        if (rows == native.get()) {
+          EXPECT_EQ(error.Message(), "The value " + refused + " that a field can hold");
+        }
+      }
+    }
+    native->Close();
+  }
 }
 
 // A decimal or money value reads by GetBigDecimal from its exact text, in

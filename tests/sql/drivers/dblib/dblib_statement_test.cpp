@@ -5,6 +5,7 @@
 
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -326,6 +327,52 @@ TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {
   EXPECT_EQ(call->GetLong(3), 5000000001LL);
   EXPECT_EQ(call->GetInt(1), -5);
   EXPECT_EQ(RequestsFrom("RPC").front(), "RPC wide 1, 5000000000 output, None");
+}
+
+// An integer parameter reaches the procedure as the number it is, judged by
+// what the responder read: a bigint beyond 32 bits on either side goes in
+// eight bytes. One its server type cannot hold is refused by its number and
+// nothing is sent, never cut to the type's bytes (-1 as the tinyint 255).
+TEST_F(StatementTest, IntegerParametersArriveWholeOrAreRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table w (v bigint)");
+  connection->InternalExecuteStatement("create procedure big_in @b bigint as insert into w values (@b)");
+  connection->InternalExecuteStatement("create procedure tiny_in @t tinyint as insert into w values (@t)");
+  auto calls = [&] {
+    std::vector<std::string> rpc;
+    for (const std::string& request : Requests())
+      if (request.rfind("RPC", 0) == 0) rpc.push_back(request);
+    return rpc;
+  };
+  Ref<IZCallableStatement> call = connection->PrepareCall("big_in");
+  std::vector<std::string> sent;
+  const std::int64_t values[] = {-2147483649LL, INT64_MIN, -2147483648LL, 2147483647LL, 2147483648LL, INT64_MAX};
+  for (std::int64_t value : values) {
+    call->SetLong(2, value);
+    call->ExecutePrepared();
+    sent.push_back("RPC big_in " + std::to_string(value));
+  }
+  EXPECT_EQ(calls(), sent);
+  EXPECT_EQ(Sqlite("select group_concat(v, ' ') from w"),
+            "-2147483649 -9223372036854775808 -2147483648 2147483647 2147483648 9223372036854775807");
+
+  connection->InternalExecuteStatement("delete from w");
+  call = connection->PrepareCall("tiny_in");
+  for (std::int8_t value : {-1, -128}) {
+    call->SetByte(2, value);
+    try {
+      call->ExecutePrepared();
+      ADD_FAILURE() << "sent " << int{value};
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(),
+                "Parameter 2: The number " + std::to_string(value) + " is beyond the range of a tinyint");
+    }
+  }
+  call->SetByte(2, 127);
+  call->ExecutePrepared();
+  sent.push_back("RPC tiny_in 127");
+  EXPECT_EQ(calls(), sent);
+  EXPECT_EQ(Sqlite("select group_concat(v, ' ') from w"), "127");
 }
 
 // A value no literal or call form carries is refused before anything is
