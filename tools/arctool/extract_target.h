@@ -82,6 +82,9 @@ public:
 
 private:
   std::string PathOf(const std::string& name) const;
+  // A path under the folder without the folder's own: the key of written_,
+  // short, as a large archive's members are many.
+  std::string Below(const std::string& path) const { return path.substr(root_.size()); }
   bool StaysInside(const std::string& path, const std::string& target) const;
   bool LinkAt(const std::string& path, std::string& target) const;
   void MakeFolders(const std::string& path, const std::string& name);
@@ -89,7 +92,7 @@ private:
 
   std::string root_;
   bool overwrite_;
-  std::unordered_set<std::string> written_;
+  std::unordered_set<std::string> written_;  // by Below
   std::unordered_set<std::string> folders_;
   std::unordered_set<std::string> links_;
   std::map<std::string, std::string> archiveLinks_;  // path: target
