@@ -109,9 +109,10 @@ void ExtractTarget::SetArchiveLinks(const std::map<std::string, std::string>& li
 
 std::string ExtractTarget::KeyOf(const std::string& name) const {
   try {
-    return PathOf(name);
+    const std::string path = PathOf(name);
+    return path.empty() ? path : Below(path);
   } catch (const Exception&) {
-    return name;
+    return std::string(1, '\0') + name;  // no path holds a NUL
   }
 }
 

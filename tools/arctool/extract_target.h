@@ -58,8 +58,10 @@ public:
   void PlaceLink(const std::string& name, const std::string& target);
   // Makes Name a second name of the file the member Target was extracted to.
   void PlaceHardLink(const std::string& name, const std::string& target);
-  // The path a member name comes to, or the name itself when it has none, so
-  // that members of one path can be told apart from others.
+  // What the path a member name comes to is known by, so that members of one
+  // path can be told apart from others: its part below the folder (short, as
+  // every member's is held at once), or for a name that comes to no path the
+  // name itself, apart from every path.
   std::string KeyOf(const std::string& name) const;
   // The permissions an archive keeps for a file or folder, as a new one gets
   // them here (without what the umask takes away).
