@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "archive/ab_archive_file.h"
 #include "archive/ab_bitbucket.h"
@@ -319,7 +320,8 @@ void TAbGzipArchive::ExtractItemAt(int index, const AnsiString& newName) {
   TAbGzipItem* item = GzipItems(0);
   if (IsUnsafeStoredName(item->GetFileName())) throw EAbGzipInvalid(::Format(AbUnsafeNameS, {item->GetFileName()}));
   ExtractToNewFile(index, newName);
-  SetFileDateTime(newName, item->GetLastModTimeAsDateTime());
+  // A time of 0 says the member holds none: the file keeps the time it was written.
+  if (item->ModTime() != 0) SetFileUnixTime(newName, item->ModTime());
   ApplyFileAttributes(newName, static_cast<int32_t>(item->GetNativeFileAttributes()));
 }
 
@@ -363,7 +365,7 @@ void TAbGzipArchive::TestItemAt(int index) {
 void TAbGzipArchive::SaveTarMode(TStream& work) {
   if (!member_) member_ = std::make_unique<TAbGzipItem>();
   member_->SetAction(iaNone);
-  member_->SetLastModTimeAsDateTime(Now());
+  member_->SetModTime(static_cast<uint32_t>(std::time(nullptr)));
   TAbDecodedStream tar([this](TStream& out) { WriteEntries(*tarStream_, out, false); }, false);
   TAbGzipStreamHelper out(&work);
   out.WriteMember(*member_, &tar);
@@ -382,9 +384,8 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
       AbNamingFailures(disk, [&] {
         if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, false);
         TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
-        TAbFileInfo info;
-        GetOpenedFileInfo(AnsiToUtf8(disk), in, info);
-        item.SetLastModTimeAsDateTime(info.DateTime);
+        // The file's own instant, which the header holds whole (see the tar save).
+        item.SetModTime(static_cast<uint32_t>(std::clamp<int64_t>(in.OpenedModified(), 0, kMaxModTime)));
         TAbSourceSnapshot data(in, disk, true);
         out.WriteMember(item, &data);
       });

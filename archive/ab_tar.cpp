@@ -238,7 +238,6 @@ void TAbTarItem::SetMagic(const char (&value)[8]) {
   if (!CanChange()) return;
   std::memcpy(Header().data() + kMagicAt, value, 8);
   magic_ = FieldText(Header().data() + kMagicAt, kMagicWidth);
-  version_.assign(value + 6, 2);
 }
 
 TDateTime TAbTarItem::GetLastModTimeAsDateTime() const { return UnixSecondsToDateTime(modTime_); }
@@ -307,11 +306,8 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   format_ = tfNone;
   endsArchive_ = false;
   damage_.clear();
-  pax_.clear();
-  sparse_ = false;
-  realSize_ = sparseMapBytes_ = 0;
+  sparse_.reset();
   modTimeNs_ = 0;
-  sparseMap_.clear();
   const int64_t start = stream.Position();
   streamPosition_ = start;  // a map at the start of the data is read from there
   bool extended = false, onlyGlobal = true;
@@ -350,9 +346,10 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   readOnly_ = kind_ == tkReadOnly;
   if (kind_ != tkUnknown && damage_.empty()) {
     ParseHeader();
-    ReadExtendedRecords();
-    ApplyExtendedRecords();
-    if (damage_.empty()) ReadSparseMap(stream);
+    TAbPaxRecords pax;  // read only here: what the entry needs of them it keeps in its fields
+    ReadExtendedRecords(pax);
+    ApplyExtendedRecords(pax);
+    if (damage_.empty()) ReadSparseMap(stream, pax);
   }
   stream.Seek(start, soBeginning);
   SetAction(iaNone);
@@ -386,29 +383,29 @@ AnsiString TAbTarItem::MetaData(int index) const {
 
 // The records of the entry's own extended headers; global ones are only
 // checked, as what they set (a comment, a commit id) names no file.
-void TAbTarItem::ReadExtendedRecords() {
+void TAbTarItem::ReadExtendedRecords(TAbPaxRecords& pax) {
   for (int i = 0; i < BlockCount() && damage_.empty(); ++i) {
     const char flag = static_cast<char>((*blocks_[i])[kTypeFlagAt]);
     if (kinds_[i] != bkMetaHeader || !IsExtendedFlag(flag)) continue;
     TAbPaxRecords global;
-    damage_ = ParsePaxRecords(MetaData(i), flag == 'g' ? global : pax_);
+    damage_ = ParsePaxRecords(MetaData(i), flag == 'g' ? global : pax);
   }
 }
 
 // What the records say over the header: the whole name and link target in
 // UTF-8 (the header fields hold stand-ins), a size beyond the header's
 // digits, a time before 1970 or with a fraction.
-void TAbTarItem::ApplyExtendedRecords() {
+void TAbTarItem::ApplyExtendedRecords(const TAbPaxRecords& pax) {
   std::string value, path;
-  if (PaxValue(pax_, "size", value) && !ParseDecimal(value, size_)) damage_ = "extended header size is not a number";
-  if (PaxValue(pax_, "mtime", value)) ParseExtendedTime(value, modTime_, modTimeNs_);
-  if (PaxValue(pax_, "linkpath", value)) {
+  if (PaxValue(pax, "size", value) && !ParseDecimal(value, size_)) damage_ = "extended header size is not a number";
+  if (PaxValue(pax, "mtime", value)) ParseExtendedTime(value, modTime_, modTimeNs_);
+  if (PaxValue(pax, "linkpath", value)) {
     linkName_ = value;
     wholeLink_ = true;
   } else {
     wholeLink_ = FindMetaHeader('K') >= 0;
   }
-  const bool named = PaxValue(pax_, "GNU.sparse.name", path) || PaxValue(pax_, "path", path);
+  const bool named = PaxValue(pax, "GNU.sparse.name", path) || PaxValue(pax, "path", path);
   wholeName_ = named || FindMetaHeader('L') >= 0;
   utf8Name_ = named ? path : StoredNameToUtf8(ReadLongName('L', kNameAt));
   AnsiString name = Utf8ToSystem(utf8Name_);
@@ -419,35 +416,35 @@ void TAbTarItem::ApplyExtendedRecords() {
 // A sparse file's map: in the old GNU header and its extension blocks, in
 // the extended records, or at the start of the data. The extension blocks
 // stand between the header and the data, so they count as header blocks.
-void TAbTarItem::ReadSparseMap(TStream& stream) {
+void TAbTarItem::ReadSparseMap(TStream& stream, const TAbPaxRecords& pax) {
   std::string value;
   const TAbTarBlock& h = Header();
   if (typeFlag_ == 'S') {
-    sparse_ = true;
-    if (!ParseTarSize(h.data() + kSparseRealSizeAt, kNumberWidth, realSize_)) realSize_ = -1;
-    ReadSparseRuns(h.data() + kSparseRunsAt, kSparseHeaderRuns, sparseMap_);
+    sparse_ = std::make_unique<TAbSparseFile>();
+    if (!ParseTarSize(h.data() + kSparseRealSizeAt, kNumberWidth, sparse_->realSize)) sparse_->realSize = -1;
+    ReadSparseRuns(h.data() + kSparseRunsAt, kSparseHeaderRuns, sparse_->map);
     for (bool more = h[kSparseExtendedAt] != 0; more;) {
       blocks_.push_back(std::make_unique<TAbTarBlock>());
       stream.ReadBuffer(blocks_.back()->data(), kAbTarBlockSize);
       kinds_.push_back(bkMetaData);
-      ReadSparseRuns(blocks_.back()->data(), kSparseBlockRuns, sparseMap_);
+      ReadSparseRuns(blocks_.back()->data(), kSparseBlockRuns, sparse_->map);
       more = (*blocks_.back())[kSparseBlockExtendedAt] != 0;
     }
-  } else if (PaxValue(pax_, "GNU.sparse.major", value)) {
-    sparse_ = true;
-    if (value != "1" || !PaxValue(pax_, "GNU.sparse.minor", value) || value != "0") {
+  } else if (PaxValue(pax, "GNU.sparse.major", value)) {
+    sparse_ = std::make_unique<TAbSparseFile>();
+    if (value != "1" || !PaxValue(pax, "GNU.sparse.minor", value) || value != "0") {
       damage_ = "sparse file of an unknown format";
       return;
     }
-    if (!PaxValue(pax_, "GNU.sparse.realsize", value) || !ParseDecimal(value, realSize_)) realSize_ = -1;
+    if (!PaxValue(pax, "GNU.sparse.realsize", value) || !ParseDecimal(value, sparse_->realSize)) sparse_->realSize = -1;
     ReadDataSparseMap(stream);
     return;
-  } else if (PaxValue(pax_, "GNU.sparse.size", value)) {
-    sparse_ = true;
-    if (!ParseDecimal(value, realSize_)) realSize_ = -1;
-    damage_ = SparseMapFromPax(pax_, sparseMap_);
+  } else if (PaxValue(pax, "GNU.sparse.size", value)) {
+    sparse_ = std::make_unique<TAbSparseFile>();
+    if (!ParseDecimal(value, sparse_->realSize)) sparse_->realSize = -1;
+    damage_ = SparseMapFromPax(pax, sparse_->map);
   }
-  if (sparse_ && damage_.empty()) damage_ = SparseMapDamage(sparseMap_, realSize_, size_);
+  if (sparse_ && damage_.empty()) damage_ = SparseMapDamage(sparse_->map, sparse_->realSize, size_);
 }
 
 // The map at the start of the data: its first line says how many lines
@@ -465,8 +462,8 @@ void TAbTarItem::ReadDataSparseMap(TStream& stream) {
     if (runs < 0 && firstLine != std::string::npos && !ParseDecimal(text.substr(0, firstLine), runs)) break;
     if (runs >= 0 && lines > 2 * runs) break;
   }
-  damage_ = SparseMapFromData(text, sparseMap_, sparseMapBytes_);
-  if (damage_.empty()) damage_ = SparseMapDamage(sparseMap_, realSize_, size_ - sparseMapBytes_);
+  damage_ = SparseMapFromData(text, sparse_->map, sparse_->mapBytes);
+  if (damage_.empty()) damage_ = SparseMapDamage(sparse_->map, sparse_->realSize, size_ - sparse_->mapBytes);
 }
 
 int64_t TAbTarItem::EndPosition() const {
@@ -492,7 +489,6 @@ void TAbTarItem::ParseHeader() {
   typeFlag_ = static_cast<char>(h[kTypeFlagAt]);
   linkName_ = ReadLongName('K', kLinkNameAt);
   magic_ = FieldText(h + kMagicAt, kMagicWidth);
-  version_.assign(reinterpret_cast<const char*>(h + kVersionAt), 2);
   userName_ = FieldText(h + kUserNameAt, kOwnerNameWidth);
   groupName_ = FieldText(h + kGroupNameAt, kOwnerNameWidth);
   devMajor_ = ParseOctalField(h + kDevMajorAt, kIdWidth);

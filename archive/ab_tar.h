@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +70,7 @@ public:
   bool GetIsEncrypted() const override { return false; }
   uint32_t GetNativeFileAttributes() const override;
   // The file's size; a sparse file's is more than the data stored for it.
-  int64_t GetUncompressedSize() const override { return sparse_ ? realSize_ : size_; }
+  int64_t GetUncompressedSize() const override { return sparse_ ? sparse_->realSize : size_; }
   void SetCompressedSize(int64_t value) override { SetSize(value); }
   void SetUncompressedSize(int64_t value) override { SetSize(value); }
   void SetExternalFileAttributes(uint32_t value) override;
@@ -132,10 +131,11 @@ public:
   int64_t EndPosition() const;
   // Only global extended headers stood before the end of the archive.
   bool EndsArchive() const { return endsArchive_; }
-  bool IsSparse() const { return sparse_; }
-  const std::vector<TAbSparseRun>& SparseMap() const { return sparseMap_; }
+  bool IsSparse() const { return sparse_ != nullptr; }
+  // Of a sparse entry only.
+  const std::vector<TAbSparseRun>& SparseMap() const { return sparse_->map; }
   // Where a sparse file's first run lies: after the map some forms keep in the data.
-  int64_t SparseDataPosition() const { return DataPosition() + sparseMapBytes_; }
+  int64_t SparseDataPosition() const { return DataPosition() + (sparse_ ? sparse_->mapBytes : 0); }
 
   char TypeFlag() const { return typeFlag_; }
   const AnsiString& LinkName() const { return linkName_; }
@@ -166,9 +166,11 @@ private:
   void DetectFormat();
   AnsiString ReadLongName(char flag, int offset) const;
   void ReadMetaBlocks(TStream& stream, TAbTarBlock* first);
-  void ReadExtendedRecords();
-  void ApplyExtendedRecords();
-  void ReadSparseMap(TStream& stream);
+  // The records of an entry's extended headers, key and value, in order.
+  using PaxRecords = std::vector<std::pair<std::string, std::string>>;
+  void ReadExtendedRecords(PaxRecords& pax);
+  void ApplyExtendedRecords(const PaxRecords& pax);
+  void ReadSparseMap(TStream& stream, const PaxRecords& pax);
   void ReadDataSparseMap(TStream& stream);
   AnsiString MetaData(int index) const;
   void StoreShortName(const AnsiString& name);
@@ -194,7 +196,6 @@ private:
   bool wholeLink_ = false;
   AnsiString linkName_;
   AnsiString magic_;
-  AnsiString version_;
   AnsiString userName_;
   AnsiString groupName_;
   int64_t devMajor_ = 0;
@@ -206,11 +207,14 @@ private:
   int64_t streamPosition_ = 0;
   bool endsArchive_ = false;
   std::string damage_;  // found while reading, reported by HeaderDamage
-  std::vector<std::pair<std::string, std::string>> pax_;  // the entry's extended records
-  bool sparse_ = false;
-  int64_t realSize_ = 0;
-  int64_t sparseMapBytes_ = 0;
-  std::vector<TAbSparseRun> sparseMap_;
+  // Few entries are sparse files: what one needs is kept apart, so that
+  // the others do not carry it.
+  struct TAbSparseFile {
+    int64_t realSize = 0;
+    int64_t mapBytes = 0;  // the map some forms keep at the start of the data
+    std::vector<TAbSparseRun> map;
+  };
+  std::unique_ptr<TAbSparseFile> sparse_;
 };
 
 // True when the stream's position holds a zero block or nothing (the end of
@@ -309,10 +313,6 @@ private:
   static void ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out);
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
-  // The time a new entry stores for a file modified at that Unix time.
-  // Files of one save mostly share a second, so the last one converted is
-  // kept for the save (the way back from local time reads the zone file).
-  int64_t EntryTimeOf(int64_t modified);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);
   void KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out, TStream& work);
 
@@ -320,5 +320,5 @@ private:
   bool readOnly_ = false;
   bool loadForReading_ = false;
   std::unique_ptr<TAbReadAheadStream> tarReader_;
-  std::optional<std::pair<int64_t, int64_t>> lastEntryTime_;  // modified: stored
+  AnsiString here_;  // the current folder during a save, with a trailing "/"
 };

@@ -16,6 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 
@@ -292,7 +293,7 @@ void TAbTarArchive::ExtractItemAt(int index, const AnsiString& newName) {
   } else {
     ExtractToNewFile(index, newName);
   }
-  SetFileDateTime(newName, item->GetLastModTimeAsDateTime());
+  SetFileUnixTime(newName, item->ModTime(), item->ModTimeNanoseconds());
   ApplyFileAttributes(newName, static_cast<int32_t>(item->GetNativeFileAttributes()));
 }
 
@@ -312,9 +313,13 @@ void TAbTarArchive::CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper
 
 // The file is opened before the entry's header takes anything from it, and
 // its mode, time and size come from the opened file, so the header and the
-// data describe one file even where another takes its name meanwhile.
+// data describe one file even where another takes its name meanwhile. The
+// time is the file's own instant in whole seconds, as tar readers take it:
+// through local time it would lose odd seconds and could land on the wrong
+// one of the hour that repeats when summer time ends.
 // Opening tells a file; only a name that does not open as one is asked about
-// again: a folder, or no such file.
+// again: a folder, or no such file. A file below the current folder is opened
+// by its name from there, so the system walks only that part of its path.
 void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work) {
   const AnsiString disk = DiskNameOf(item.DiskFileName());
   AbNamingFailures(disk, [&] {
@@ -329,32 +334,25 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
     };
     std::optional<TFileStream> in;
     try {
-      in.emplace(disk, fmOpenRead | fmShareDenyWrite);
+      const bool below = disk.size() > here_.size() && disk.starts_with(here_);
+      in.emplace(below ? disk.substr(here_.size()) : disk, fmOpenRead | fmShareDenyWrite);
     } catch (const EFOpenError&) {
       TAbFileInfo info;
       if (!GetFileInfo(disk, info)) throw EAbFileNotFound();
-      if (!(info.Mode & kFolderModeBit)) throw;
-      return headersOnly(info.Mode, DateTimeToUnixSeconds(info.DateTime));
+      if (!(info.Mode & kFolderModeBit)) throw EFOpenError(::Format(SFOpenError, {disk}));
+      return headersOnly(info.Mode, info.Modified);
     }
     // What the folder bit marks besides a folder (a block device) is stored
     // as one, as its state by name always made it.
-    if (in->OpenedMode() & kFolderModeBit) return headersOnly(in->OpenedMode(), EntryTimeOf(in->OpenedModified()));
+    if (in->OpenedMode() & kFolderModeBit) return headersOnly(in->OpenedMode(), in->OpenedModified());
     TAbSourceSnapshot data(*in, disk, true);
     item.SetExternalFileAttributes(in->OpenedMode() & 07777);
-    item.SetModTime(EntryTimeOf(in->OpenedModified()));
+    item.SetModTime(in->OpenedModified());
     item.SetSize(data.Size());
     item.SetStreamPosition(work.Position());
     item.WriteHeaders(work);
     out.CopyPadded(&data, item.GetUncompressedSize());
   });
-}
-
-// As the file's date-time carries it: to the DOS stamp's two seconds, in
-// local time and back.
-int64_t TAbTarArchive::EntryTimeOf(int64_t modified) {
-  if (!lastEntryTime_ || lastEntryTime_->first != modified)
-    lastEntryTime_.emplace(modified, DateTimeToUnixSeconds(FileDateTimeOfUnixSeconds(modified)));
-  return lastEntryTime_->second;
 }
 
 // The new tar is written once, straight into the file that replaces the old one.
@@ -367,7 +365,8 @@ void TAbTarArchive::SaveArchive() {
 
 void TAbTarArchive::WriteEntries(TStream& old, TStream& work, bool takesBack) {
   TAbTarStreamHelper out(&work);
-  lastEntryTime_.reset();
+  const AnsiString current = GetCurrentDir();
+  here_ = current.empty() ? AnsiString() : IncludeTrailingPathDelimiter(current);
   for (int i = 0; i < Count(); ++i) {
     TAbTarItem& item = *TarItems(i);
     currentItem_ = &item;

@@ -400,6 +400,11 @@ bool SetFileDateTime(std::string_view name, TDateTime value) {
   return utimensat(AT_FDCWD, OsName(name).c_str(), times, 0) == 0;
 }
 
+bool SetFileUnixTime(std::string_view name, int64_t seconds, int32_t nanoseconds) {
+  const timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds}, {static_cast<time_t>(seconds), nanoseconds}};
+  return utimensat(AT_FDCWD, OsName(name).c_str(), times, 0) == 0;
+}
+
 // --- Attributes and file information ------------------------------------------
 
 uint16_t DosAttrToUnixMode(int32_t attr) {
@@ -435,6 +440,7 @@ namespace {
 TAbFileInfo FileInfoOf(std::string_view name, uint32_t mode, int64_t modified, int64_t size) {
   TAbFileInfo info;
   info.DateTime = FileDateTimeOfUnixSeconds(modified);
+  info.Modified = modified;
   info.Size = size;
   AnsiString drive, path, file;
   SplitFileSpec(name, drive, path, file);

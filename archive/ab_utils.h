@@ -30,6 +30,7 @@ enum TAbTextKind : uint8_t { ckAscii = 0, ckAnsi = 1, ckUtf8 = 2 };
 
 struct TAbFileInfo {
   TDateTime DateTime = 0;  // local, to the DOS stamp's 2 s; 0 when unknown
+  int64_t Modified = 0;    // the same instant whole: Unix seconds
   int64_t Size = -1;
   int32_t Attr = -1;
   uint32_t Mode = 0;  // Unix mode bits of the file
@@ -130,6 +131,9 @@ int32_t UnixSecondsToDosDateTime(int64_t seconds);
 TDateTime FileDateTimeOfUnixSeconds(int64_t seconds);
 TDateTime FileDateTimeOf(std::string_view name);
 bool SetFileDateTime(std::string_view name, TDateTime value);
+// Sets a file's access and modification times to the instant itself, for
+// formats that keep one (no trip through local time or a DOS stamp).
+bool SetFileUnixTime(std::string_view name, int64_t seconds, int32_t nanoseconds = 0);
 
 // --- Attributes and file information ------------------------------------------
 uint16_t DosAttrToUnixMode(int32_t attr);

@@ -642,6 +642,24 @@ TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
   EXPECT_EQ(Shell("cd " + Quote(out) + " && stat -c '%n %Y' a b d").output, "a 1792888200\nb 1792891800\nd 1792888200\n");
 }
 
+// What add stores is each file's own instant, as GNU tar and python read it:
+// an odd second, and both passes of the hour that repeats when summer time
+// ends, added in Prague time.
+TEST_F(ArctoolPeers, AddStoresEachFilesInstantWhole) {
+  const std::string make = "mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
+                           " && printf a >a && touch -d @1700000001 a && printf b >b && touch -d @1792888201 b"
+                           " && printf c >c && touch -d @1792891801 c";
+  ASSERT_EQ(Shell(make).status, 0);
+  const std::string tar = dir / "t.tar";
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && TZ=Europe/Prague " + kArctool + " add " + Quote(tar) + " a b c").status, 0);
+  EXPECT_EQ(Shell("TZ=UTC tar --full-time -tvf " + Quote(tar) + " | awk '{print $4, $5, $6}'").output,
+            "2023-11-14 22:13:21 a\n2026-10-25 00:30:01 b\n2026-10-25 01:30:01 c\n");
+  EXPECT_EQ(Shell("python3 -c \"import tarfile,sys\nfor m in tarfile.open(sys.argv[1]): print(m.name, m.mtime)\" " +
+                  Quote(tar))
+                .output,
+            "a 1700000001\nb 1792888201\nc 1792891801\n");
+}
+
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";
   ASSERT_EQ(Shell("truncate -s 4500M " + Quote(big)).status, 0);  // sparse: no disk, no reading

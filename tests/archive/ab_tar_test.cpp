@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 
 #include "archive/ab_bzip2.h"
@@ -442,12 +444,38 @@ TEST(TarArchive, DosStampHalvesFollowTheUnixTime) {
   EXPECT_EQ(tar.ModTime(), gzip.ModTime());
 }
 
-// Files of one save mostly share a modification time, and the stored time is
-// kept from one to the next: each entry must still get its own file's time,
-// as the file's date-time carries it.
-TEST(TarArchive, EachAddedFileKeepsItsOwnTime) {
+// TZ set for one test, the old zone back afterwards.
+class ZoneScope {
+public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (old_) setenv("TZ", old_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+private:
+  std::optional<std::string> old_;
+};
+
+int64_t MTimeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+// Tar and gzip headers hold a file's instant in whole seconds: each added
+// file keeps its own, and extraction gives it back. Odd seconds, a time
+// before 1980, neighbours sharing a second, and both passes of the hour that
+// repeats when summer time ends (02:30:01 of 25 October 2026 in Prague, in
+// summer time and then in winter time), which local time cannot tell apart.
+TEST(TarArchive, AddedFilesKeepTheirOwnInstant) {
+  ZoneScope prague("Europe/Prague");
   TempFolder dir;
-  const int64_t times[] = {1700000000, 1700000000, 1600000002, 1700000000, 946684800};
+  const int64_t times[] = {1700000001, 1700000001, 1792888201, 1792891801, 315532799, 1600000002};
   std::vector<std::string> files;
   for (size_t i = 0; i < std::size(times); ++i) {
     files.push_back(dir.Write("f" + std::to_string(i) + ".txt", "x"));
@@ -457,9 +485,21 @@ TEST(TarArchive, EachAddedFileKeepsItsOwnTime) {
   AddAndSave(*OpenTar(dir / "t.tar"), files);
   auto a = OpenTar(dir / "t.tar");
   ASSERT_EQ(a->Count(), static_cast<int>(std::size(times)));
-  for (int i = 0; i < a->Count(); ++i)
-    EXPECT_EQ(a->TarItems(i)->ModTime(), DateTimeToUnixSeconds(FileDateTimeOfUnixSeconds(times[i]))) << i;
-  EXPECT_EQ(a->TarItems(2)->ModTime(), 1600000002);
+  for (int i = 0; i < a->Count(); ++i) {
+    EXPECT_EQ(a->TarItems(i)->ModTime(), times[i]) << i;
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    EXPECT_EQ(MTimeOf(out), times[i]) << i;
+  }
+  for (const int i : {3, 4}) {
+    const std::string gz = files[i] + ".gz";
+    AddAndSave(*Open<TAbGzipArchive>(gz), {files[i]});
+    auto g = Open<TAbGzipArchive>(gz);
+    ASSERT_EQ(g->Count(), 1);
+    EXPECT_EQ(g->GzipItems(0)->ModTime(), times[i]) << i;
+    g->ExtractItemAt(0, gz + ".out");
+    EXPECT_EQ(MTimeOf(gz + ".out"), times[i]) << i;
+  }
 }
 
 TEST(TarArchive, FoldersAreStoredAsFolderEntries) {

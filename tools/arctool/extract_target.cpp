@@ -88,7 +88,7 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
   if (last.empty() || last == ".")
     throw Exception(std::string("name ends in \"") + (last.empty() ? "/" : ".") + "\", which names a folder, not extracted");
   std::string path = PathOf(name);
-  if (written_.count(path)) throw Exception("another member of the archive was already extracted to this path");
+  if (written_.count(Below(path))) throw Exception("another member of the archive was already extracted to this path");
   // Without -f a taken path is found when the member is named, which never
   // replaces anything: asking first would cost a call a member.
   if (overwrite_ && IsFolder(path)) throw Exception("a folder stands in its place");
@@ -109,9 +109,10 @@ void ExtractTarget::SetArchiveLinks(const std::map<std::string, std::string>& li
 
 std::string ExtractTarget::KeyOf(const std::string& name) const {
   try {
-    return PathOf(name);
+    const std::string path = PathOf(name);
+    return path.empty() ? path : Below(path);
   } catch (const Exception&) {
-    return name;
+    return std::string(1, '\0') + name;  // no path holds a NUL
   }
 }
 
@@ -192,7 +193,7 @@ void ExtractTarget::PlaceLink(const std::string& name, const std::string& target
 // may be the user's own file, or lie outside through a link.
 void ExtractTarget::PlaceHardLink(const std::string& name, const std::string& target) {
   const std::string from = PathOf(target);
-  if (from.empty() || !written_.count(from) || links_.count(from))
+  if (from.empty() || !written_.count(Below(from)) || links_.count(from))
     throw Exception("hard link to " + target + ", which was not extracted as a file, not extracted");
   const std::string path = PlaceFile(name);
   const AnsiString scratch = NewScratchFile();
@@ -227,7 +228,7 @@ void ExtractTarget::Commit(const AnsiString& scratch, const std::string& path) {
   int done = overwrite_ ? ::rename(from.c_str(), path.c_str())
                         : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   if (done == 0) {
-    written_.insert(path);
+    written_.insert(Below(path));
     return;
   }
   const bool existed = errno == EEXIST;
@@ -277,7 +278,7 @@ void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
     done = ::linkat(AT_FDCWD, handle.c_str(), rootHandle_, name, AT_SYMLINK_FOLLOW);
   }
   if (done == 0) {
-    written_.insert(path);
+    written_.insert(Below(path));
     return;
   }
   if (errno == EEXIST) RefuseTaken(path);

@@ -58,8 +58,10 @@ public:
   void PlaceLink(const std::string& name, const std::string& target);
   // Makes Name a second name of the file the member Target was extracted to.
   void PlaceHardLink(const std::string& name, const std::string& target);
-  // The path a member name comes to, or the name itself when it has none, so
-  // that members of one path can be told apart from others.
+  // What the path a member name comes to is known by, so that members of one
+  // path can be told apart from others: its part below the folder (short, as
+  // every member's is held at once), or for a name that comes to no path the
+  // name itself, apart from every path.
   std::string KeyOf(const std::string& name) const;
   // The permissions an archive keeps for a file or folder, as a new one gets
   // them here (without what the umask takes away).
@@ -82,6 +84,9 @@ public:
 
 private:
   std::string PathOf(const std::string& name) const;
+  // A path under the folder without the folder's own: the key of written_,
+  // short, as a large archive's members are many.
+  std::string Below(const std::string& path) const { return path.substr(root_.size()); }
   bool StaysInside(const std::string& path, const std::string& target) const;
   bool LinkAt(const std::string& path, std::string& target) const;
   void MakeFolders(const std::string& path, const std::string& name);
@@ -89,7 +94,7 @@ private:
 
   std::string root_;
   bool overwrite_;
-  std::unordered_set<std::string> written_;
+  std::unordered_set<std::string> written_;  // by Below
   std::unordered_set<std::string> folders_;
   std::unordered_set<std::string> links_;
   std::map<std::string, std::string> archiveLinks_;  // path: target
