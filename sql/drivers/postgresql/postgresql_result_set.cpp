@@ -261,10 +261,9 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   long double number = 0;
   if (!(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
     RaiseColumnValueNotHeld(text, size, column, "a number");
-  // Infinity and NaN are values of a float or numeric column only: in a text
+  // Infinity and NaN are values of a float or numeric only: in a text
   // ("inf") they are no number, as the cached rows read a text.
-  const TZSQLType columnType = Metadata->GetColumnType(columnIndex);
-  if (!std::isfinite(number) && columnType != stFloat && columnType != stDouble)
+  if (!std::isfinite(number) && !IsBinaryFloat(type) && type != kNumericOid)
     RaiseColumnValueNotHeld(text, size, column, "a number");
   // A real's text is the shortest that gives its float back: its value is
   // that float, as the cached rows hold it.

@@ -1331,7 +1331,7 @@ FAULTS += [
     ("PostgreSQL's native GetString gives a bytea's escaped text", "sql/drivers/postgresql/postgresql_result_set.cpp",
      "== kByteaOid ? UnescapeByteaText(value) : value;", "== kByteaOid ? value : value;", PG_KINDS),
     ("PostgreSQL's native cursor reads a text 'inf' as an infinity", "sql/drivers/postgresql/postgresql_result_set.cpp",
-     "if (!std::isfinite(number) && columnType != stFloat && columnType != stDouble)", "if (false)", PG_KINDS),
+     "if (!std::isfinite(number) && !IsBinaryFloat(type) && type != kNumericOid)", "if (false)", PG_KINDS),
     ("PostgreSQL keeps an oid in a 32-bit field", "sql/drivers/postgresql/postgresql_types.cpp",
      "return connection->IsOidAsBlob() ? stBinaryStream : stLong;",
      "return connection->IsOidAsBlob() ? stBinaryStream : stInteger;", PG_KINDS),

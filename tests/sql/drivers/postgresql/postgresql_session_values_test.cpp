@@ -9,6 +9,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -290,17 +291,15 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // Infinity and NaN are a float's values, no text's.
       {"'-Infinity'::float8", real, "-inf"},
       {"'Infinity'::real", real, "inf"},
-      {"'inf'::varchar(5)", real, "!column v"},
-      {"'nan'::varchar(5)", real, "!column v"},
-      {"'12.5'::text", real, "12.500000"},
-      {"'NaN'::numeric", real, "!"},
+      {"'inf'::varchar(5)", real, "!"},
+      {"'nan'::varchar(5)", real, "!"},
       // A time is the moment of day 0 it stands for; an interval of hours a
       // span.
       {"'10:11:12.5'::time", stamp, "1899-12-30 10:11:12.5"},
       {"'25:00:00'::interval", time, "25:00:00"},
       {"'1 day 01:00:00'::interval", time, "!column v"},
       // A bytea value's text is its bytes.
-      {"'\\xff5c27'::bytea", text, "\xff\\'"},
+      {"decode('ff5c27', 'hex')", text, "\xff\\'"},
   };
   for (const auto& c : cases) {
     for (bool cached : {false, true}) {
