@@ -318,6 +318,17 @@ AnsiString HexText(const AnsiString& bytes, const char* prefix, const char* suff
   return text;
 }
 
+namespace {
+
+// The count of digits in the shortest text that reads back as a finite value.
+int ShortestDigits(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  return static_cast<int>(std::count_if(text, std::find(text, end, 'e'), IsDigit));
+}
+
+}  // namespace
+
 double FloatAsDecimal(float value) {
   if (!std::isfinite(value)) return value;
   char text[32];
@@ -343,7 +354,11 @@ AnsiString FloatToSqlStr(long double value) {
   if (value == 0 && std::signbit(value)) return "-0";
   const double asDouble = static_cast<double>(value);
   if (static_cast<long double>(asDouble) == value || !std::isfinite(value)) {
-    for (int precision = 15;; ++precision) {
+    // A double below the normal range has so few bits that 15 digits of it
+    // are no shortest text (1E-310 would show as 9.99999999999997E-311):
+    // its digits start from the fewest that read back.
+    const bool subnormal = std::fpclassify(asDouble) == FP_SUBNORMAL;
+    for (int precision = subnormal ? ShortestDigits(asDouble) : 15;; ++precision) {
       AnsiString text = FloatToStrGeneral(asDouble, precision, '.');
       if (precision >= 17 || std::strtod(text.c_str(), nullptr) == asDouble) return text;
     }

@@ -127,7 +127,8 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
     case stShort:
     case stInteger:
     case stLong: return IntToStr(ReadInteger(columnIndex, true));
-    case stFloat:
+    // A float as the shortest text that gives it back, as its server shows it.
+    case stFloat: return FloatToSqlStr(FloatAsDecimal(Load<float>(data)));
     case stDouble: return FloatToSqlStr(ReadFloat(columnIndex));
     case stBigDecimal: return ExtendedToSqlStr(ReadFloat(columnIndex));
     case stString: return AnsiString(ColumnText(data, columnIndex));

@@ -29,8 +29,9 @@
 namespace {
 
 constexpr Oid kBpcharOid = 1042;
+constexpr Oid kFloat4Oid = 700;
 
-bool IsBinaryFloat(Oid type) { return type == 700 || type == 701; }
+bool IsBinaryFloat(Oid type) { return type == kFloat4Oid || type == 701; }
 
 // The number of text as a double; false for a text that is no number.
 bool TryReadDouble(const char* text, int length, long double& number) {
@@ -176,7 +177,10 @@ AnsiString TZPostgreSQLResultSet::GetString(int columnIndex) {
   int length = 0;
   // A money amount as the number it is, as every other number reads.
   const char* text = NumberText(columnIndex, stString, length);
-  return text ? AnsiString(text, static_cast<std::size_t>(length)) : AnsiString();
+  if (!text) return AnsiString();
+  AnsiString value(text, static_cast<std::size_t>(length));
+  // A bytea value's text is the server's escaped form of its bytes.
+  return typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kByteaOid ? UnescapeByteaText(value) : value;
 }
 
 WideString TZPostgreSQLResultSet::GetUnicodeString(int columnIndex) {
@@ -197,7 +201,22 @@ bool TZPostgreSQLResultSet::GetBoolean(int columnIndex) {
 }
 
 long long TZPostgreSQLResultSet::WholeNumber(int columnIndex, const char* text, int length, int bits) {
-  return ColumnWholeNumber(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), bits);
+  const Oid type = typeOids_[static_cast<std::size_t>(columnIndex - 1)];
+  // A flag is 1 or 0, as the cached rows hold it.
+  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return *text == 't';
+  const AnsiString column = Metadata->GetColumnLabel(columnIndex);
+  long long value = 0;
+  if (!(IsBinaryFloat(type) || type == kMoneyOid) || TryColumnWholeNumber(text, static_cast<std::size_t>(length), value))
+    return ColumnWholeNumber(text, static_cast<std::size_t>(length), column, bits);
+  // A float's text may take an exponent ("1e+15") and a money amount its
+  // symbol: the number read decides, as the cached rows read it.
+  const long double number = Number(columnIndex, bits > 32 ? stLong : stInteger);
+  const long double limit = std::ldexp(1.0L, bits - 1);
+  if (std::trunc(number) != number || !(number >= -limit && number < limit)) {
+    const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), column, what.c_str());
+  }
+  return static_cast<long long>(number);
 }
 
 std::int8_t TZPostgreSQLResultSet::GetByte(int columnIndex) {
@@ -242,6 +261,13 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   long double number = 0;
   if (!(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
     RaiseColumnValueNotHeld(text, size, column, "a number");
+  // Infinity and NaN are values of a float or numeric only: in a text
+  // ("inf") they are no number, as the cached rows read a text.
+  if (!std::isfinite(number) && !IsBinaryFloat(type) && type != kNumericOid)
+    RaiseColumnValueNotHeld(text, size, column, "a number");
+  // A real's text is the shortest that gives its float back: its value is
+  // that float, as the cached rows hold it.
+  if (type == kFloat4Oid) number = static_cast<float>(number);
   if (type == kMoneyOid && !HoldsCents(number, resultType == stBigDecimal, text, length))
     RaiseColumnValueNotHeld(text, size, column, "a number");
   // A decimal's text is exact, so one of more digits than the extended
@@ -279,9 +305,11 @@ TDateTime TZPostgreSQLResultSet::GetTime(int columnIndex) {
   if (TryParseServerTime(text, length, value)) return value;
   // The time of day to the microsecond: the bare difference from the day
   // keeps the rounding of the day number, tens of microseconds in 9999.
-  if (!TryParseServerMoment(text, length, value))
-    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a time");
-  return SqlTimeOfDay(value);
+  if (TryParseServerMoment(text, length, value)) return SqlTimeOfDay(value);
+  // A span of hours ("25:00:00" of an interval), as the cached rows read a
+  // time's text.
+  if (TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value)) return SqlTimeValue(value);
+  RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), "a time");
 }
 
 TDateTime TZPostgreSQLResultSet::GetTimestamp(int columnIndex) { return Moment(columnIndex, stTimestamp, "a moment"); }
@@ -290,7 +318,10 @@ TDateTime TZPostgreSQLResultSet::Moment(int columnIndex, TZSQLType resultType, c
   int length = 0;
   const char* text = CheckedText(columnIndex, resultType, length);
   TDateTime value = 0;
-  if (text && !TryParseServerMoment(text, length, value))
+  // A time (or a span of hours) is the moment of day 0 the cached rows hold
+  // for it.
+  if (text && !TryParseServerMoment(text, length, value) && !TryParseServerTime(text, length, value) &&
+      !TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value))
     RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), what);
   return value;
 }

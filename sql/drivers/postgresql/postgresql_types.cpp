@@ -9,8 +9,9 @@
 namespace {
 
 
+// An oid is unsigned: its 32 bits need a 64-bit field.
 TZSQLType OidType(IZPostgreSQLConnection* connection) {
-  return connection->IsOidAsBlob() ? stBinaryStream : stInteger;
+  return connection->IsOidAsBlob() ? stBinaryStream : stLong;
 }
 
 TZSQLType ByteaType(IZPostgreSQLConnection* connection) {

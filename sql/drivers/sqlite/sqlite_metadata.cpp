@@ -36,7 +36,7 @@ constexpr int kIndexPosition = 1, kIndexColumnName = 3;
 constexpr int kNone = kNoTypePrecision;
 const std::vector<TZTypeInfoRow> kTypeInfo = {
     {"BOOLEAN", stBoolean, kNone},  {"TINYINT", stByte, 2},        {"SMALLINT", stShort, 4},
-    {"MEDIUMINT", stInteger, 9},    {"INTEGER", stInteger, 9},     {"BIGINT", stLong, 16},
+    {"MEDIUMINT", stInteger, 9},    {"INTEGER", stLong, 16},       {"BIGINT", stLong, 16},
     {"REAL", stFloat, kNone},       {"FLOAT", stFloat, kNone},     {"NUMERIC", stDouble, kNone},
     {"DECIMAL", stDouble, kNone},   {"NUMBER", stDouble, kNone},   {"DOUBLE", stDouble, kNone},
     {"CHAR", stString, kNone},      {"VARCHAR", stString, kNone},  {"BINARY", stBytes, kNone},

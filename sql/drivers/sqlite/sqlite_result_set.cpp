@@ -323,8 +323,8 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         continue;
       }
       // A date or a time by the getters' own readers, stored as the setters
-      // store them; a zero date, or a text neither reads, goes the general
-      // way.
+      // store them; a zero date, a date with a time of day, or a text neither
+      // reads, goes the general way.
       case TZPlannedKind::Date:
       case TZPlannedKind::Time: {
         if (!read()) continue;
@@ -338,9 +338,9 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
           // which would copy it first.
           const bool plain = length == 10 && !ShortTextHoldsZeroByte(text, length);
           if (!(plain ? TryReadPlainSqlMoment(text, length, moment, &days[column->Index])
-                      : TryReadSQLiteMoment(text, length, moment)))
+                      : TryReadSQLiteMoment(text, length, moment)) ||
+              moment != std::trunc(moment))
             return false;
-          moment = std::trunc(moment);
         } else {
           if (!TryReadSQLiteTime(text, length, moment)) return false;
           moment = SqlTimeValue(moment);
@@ -676,15 +676,20 @@ TByteDynArray TZSQLiteResultSet::GetBytes(int columnIndex) {
 
 // A date with a zero year, month or day is no moment a day number holds: it
 // is refused by name, never read as null (an edit of its row would write the
-// null back); GetString gives its text as stored.
+// null back); GetString gives its text as stored. A DATE column holds days:
+// a time of day stored beside one is refused too, as its date alone would
+// drop it.
 TDateTime TZSQLiteResultSet::Moment(int columnIndex, TZSQLType type) {
   const char* text = CheckedText(columnIndex, type);
   if (!text) return 0;
   const std::size_t length = TextLength(columnIndex - 1);
   TDateTime value = 0;
-  if (type == stTime ? TryReadSQLiteTime(text, length, value) : TryReadSQLiteMoment(text, length, value))
-    return type == stDate ? std::trunc(value) : value;
-  RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");
+  if (!(type == stTime ? TryReadSQLiteTime(text, length, value) : TryReadSQLiteMoment(text, length, value)))
+    RefuseValue(columnIndex, text, type == stTime ? "a time" : type == stDate ? "a date" : "a moment");
+  if (TDateTime day = 0; Metadata->GetColumnType(columnIndex) == stDate &&
+                         (!TryReadSQLiteMoment(text, length, day) || day != std::trunc(day)))
+    RefuseValue(columnIndex, text, "a date");
+  return type == stDate ? std::trunc(value) : value;
 }
 
 TDateTime TZSQLiteResultSet::GetDate(int columnIndex) { return Moment(columnIndex, stDate); }

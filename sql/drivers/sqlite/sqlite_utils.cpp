@@ -28,6 +28,9 @@ TZSQLType TypeByName(const AnsiString& name) {
   if (StartsWith(name, "BOOL")) return stBoolean;
   if (name == "TINYINT") return stByte;
   if (name == "SMALLINT") return stShort;
+  // The library keeps every INTEGER (a row id too) in 64 bits; INT and
+  // MEDIUMINT name the 32 bits other systems give them.
+  if (name == "INTEGER") return stLong;
   if (name == "MEDIUMINT" || StartsWith(name, "INT")) return stInteger;
   if (name == "BIGINT") return stLong;
   if (StartsWith(name, "REAL") || StartsWith(name, "FLOAT") || name == "NUMERIC" || name == "DECIMAL" ||
@@ -68,7 +71,7 @@ TZSQLType ConvertSQLiteTypeToSQLType(const AnsiString& typeName, int& precision,
   }
 
   TZSQLType result = TypeByName(name);
-  if (result == stInteger && precision != 0) {
+  if ((result == stInteger || name == "INTEGER") && precision != 0) {
     if (precision <= 2) result = stByte;
     else if (precision <= 4) result = stShort;
     else if (precision <= 9) result = stInteger;

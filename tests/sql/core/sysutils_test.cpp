@@ -89,6 +89,10 @@ TEST(TextHelpers, EdgeCases) {
       {"0.1+0.2 in doubles", FloatToSqlStr(0.1 + 0.2), "0.30000000000000004"},
       {"1e308", FloatToSqlStr(1e308), "1E308"},
       {"largest double", FloatToSqlStr(1.7976931348623157e308), "1.7976931348623157E308"},
+      // Below the normal range a double keeps fewer digits than 15.
+      {"subnormal 1e-310", FloatToSqlStr(1e-310), "1E-310"},
+      {"least double", FloatToSqlStr(-4.9406564584124654e-324), "-5E-324"},
+      {"greatest subnormal", FloatToSqlStr(2.2250738585072009e-308), "2.225073858507201E-308"},
       {"0.1 read as extended", FloatToSqlStr(SqlStrToFloatDef("0.1", 0)), "0.1"},
       {"18 digits", FloatToSqlStr(123456789012345678.0L), "123456789012345678"},
       {"unsigned 64-bit max", FloatToSqlStr(SqlStrToFloatDef("18446744073709551615", 0)), "18446744073709551615"},

@@ -57,6 +57,8 @@ TEST_F(SQLiteRoundTripTest, FractionsAndExactNumbersComeBackAsWritten) {
       {"DOUBLE", "0", "v = 0"},
       {"BIGINT", "9223372036854775807", "v"},
       {"BIGINT", "-9223372036854775808", "v"},
+      {"INTEGER", "9223372036854775807", "v"},
+      {"INTEGER", "-9223372036854775808", "v"},
       {"DECIMAL(18,0)", "123456789012345678", "v"},
   };
   int number = 0;
@@ -140,6 +142,7 @@ TEST_F(SQLiteRoundTripTest, EveryGetterReadsTheSameValueBrowsedAndEdited) {
   TField* d = query->FieldNamed("d");
   TField* m = query->FieldNamed("m");
   TField* s = query->FieldNamed("s");
+  ASSERT_EQ(query->FieldNamed("id")->DataType(), ftLargeint);
   ASSERT_EQ(i->DataType(), ftInteger);
   ASSERT_EQ(b->DataType(), ftLargeint);
   ASSERT_EQ(d->DataType(), ftFloat);

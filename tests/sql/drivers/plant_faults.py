@@ -834,8 +834,9 @@ FAULTS += [
      "  return TryColumnTimestamp(plain.c_str(), plain.size(), value);",
      "  return TryReadPlainSqlMoment(plain.c_str(), plain.size(), value);", PG_EDGES),
     ("exact values: PostgreSQL infinity read as day 0", "sql/drivers/postgresql/postgresql_result_set.cpp",
-     "  if (text && !TryParseServerMoment(text, length, value))\n    RaiseColumnValueNotHeld",
-     "  if (text && !TryParseServerMoment(text, length, value) && false)\n    RaiseColumnValueNotHeld", PG_EDGES),
+     "      !TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value))\n    RaiseColumnValueNotHeld",
+     "      !TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value) && false)\n"
+     "    RaiseColumnValueNotHeld", PG_EDGES),
     ("exact values: PostgreSQL time 24:00:00 read as midnight", "sql/drivers/postgresql/postgresql_dates.cpp",
      "  return value >= 0 && value <= 1;", "  value = value - std::trunc(value);\n  return value >= 0 && value <= 1;",
      PG_EDGES),
@@ -1332,6 +1333,54 @@ FAULTS += [
     ("audit: ADO cuts the trailing blanks of a varchar too", "sql/drivers/ado/ado_result_set.cpp",
      "padded_.push_back(type == adChar || type == adWChar);",
      "padded_.push_back(type == adChar || type == adWChar || type == adVarChar);", ADO_VARYING_TEXT),
+]
+
+# SQLite values of another program's file: an INTEGER's 64 bits, a number's
+# text with anything after it, a DATE holding a time of day. PostgreSQL's two
+# result kinds reading a value alike, and the shortest texts of floats and
+# of doubles below the normal range in the cached rows.
+SQLITE_INTEGER = (["test_sqlite_statements", "test_sqlite_parse"],
+                  "SQLiteTest.AnIntegerColumnKeepsItsSixtyFourBits|SQLiteTypes")
+SQLITE_NUMBER_TEXT = (["test_sqlite_statements"], "SQLiteTest.ANumberTextWithAnythingAfterItIsRefusedByName")
+SQLITE_DATE_TIME = (["test_sqlite_statements"], "SQLiteTest.ADateColumnHoldingATimeOfDayIsRefusedByName")
+SUBNORMAL_TEXT = (["test_sqlcore_base", "test_sqlite_statements", "test_postgresql_driver"],
+                  "SysUtils|SQLiteTest.FloatsAndTheTextsOfMoments|" + PG_KINDS[1])
+FAULTS += [
+    ("SQLite reads an INTEGER as a 32-bit field", "sql/drivers/sqlite/sqlite_utils.cpp",
+     '  if (name == "INTEGER") return stLong;', '  if (name == "INTEGER") return stInteger;', SQLITE_INTEGER),
+    ("SQLite reads a number's text with anything after it as its prefix", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  if (ec != std::errc() || ptr != end) return false;", "  if (ec != std::errc()) return false;",
+     SQLITE_NUMBER_TEXT),
+    ("SQLite reads a DATE holding a time of day as its day", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "Metadata->GetColumnType(columnIndex) == stDate &&", "Metadata->GetColumnType(columnIndex) == stUnknown &&",
+     SQLITE_DATE_TIME),
+    ("SQLite's plan stores a DATE holding a time of day as its day", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "              moment != std::trunc(moment))\n", "              false)\n", SQLITE_DATE_TIME),
+    ("PostgreSQL's native cursor reads a real as the double of its text", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (type == kFloat4Oid) number = static_cast<float>(number);", "", PG_KINDS),
+    ("PostgreSQL's native cursor refuses a float's whole number with an exponent",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "if (!(IsBinaryFloat(type) || type == kMoneyOid) ||", "if (!(false) ||", PG_KINDS),
+    ("PostgreSQL's native cursor refuses a flag as a whole number", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (type == kBoolOid && length == 1", "  if (false && length == 1", PG_KINDS),
+    ("PostgreSQL's native cursor refuses an interval of hours as a time", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value)) return SqlTimeValue(value);", "",
+     PG_KINDS),
+    ("PostgreSQL's native cursor refuses a time as a moment", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "!TryParseServerTime(text, length, value) &&\n      !TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value))",
+     "true)", PG_KINDS),
+    ("PostgreSQL's native GetString gives a bytea's escaped text", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "== kByteaOid ? UnescapeByteaText(value) : value;", "== kByteaOid ? value : value;", PG_KINDS),
+    ("PostgreSQL's native cursor reads a text 'inf' as an infinity", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "if (!std::isfinite(number) && !IsBinaryFloat(type) && type != kNumericOid)", "if (false)", PG_KINDS),
+    ("PostgreSQL keeps an oid in a 32-bit field", "sql/drivers/postgresql/postgresql_types.cpp",
+     "return connection->IsOidAsBlob() ? stBinaryStream : stLong;",
+     "return connection->IsOidAsBlob() ? stBinaryStream : stInteger;", PG_KINDS),
+    ("the cached rows give a float's text as the double it widens to", "sql/core/dbc/row_accessor_getters.cpp",
+     "    case stFloat: return FloatToSqlStr(FloatAsDecimal(Load<float>(data)));",
+     "    case stFloat: return FloatToSqlStr(Load<float>(data));", PG_KINDS),
+    ("a double below the normal range shows 15 digits", "sql/core/sysutils.cpp",
+     "subnormal ? ShortestDigits(asDouble) : 15", "15", SUBNORMAL_TEXT),
 ]
 
 if __name__ == "__main__":

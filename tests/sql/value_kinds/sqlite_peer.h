@@ -18,9 +18,9 @@ inline std::vector<Column> SQLiteColumns() {
   const Day first{1000, 1, 1}, last{9999, 12, 31};
   std::vector<Column> columns = {
       Integers("SMALLINT", 16, false),
-      // INTEGER and INT read as 32-bit fields; a wider value is refused by
-      // name (see the driver's own tests).
-      Integers("INTEGER", 32, false),
+      // The library keeps an INTEGER in 64 bits (an INT reads as a 32-bit
+      // field; see the driver's own tests).
+      Integers("INTEGER", 64, false),
       Integers("BIGINT", 64, false),
       Floats<float>("FLOAT"),
       Floats<double>("DOUBLE"),

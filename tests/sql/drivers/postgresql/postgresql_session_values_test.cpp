@@ -9,6 +9,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -195,6 +196,13 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
   const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
   const Get text = [](IZResultSet* r) { return std::string(r->GetString(1)); };
+  // A number's text as the server and the system spell it alike ("1E-310").
+  const Get upper = [](IZResultSet* r) { return std::string(UpperCase(r->GetString(1))); };
+  const Get exact = [](IZResultSet* r) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.17g", r->GetDouble(1));
+    return std::string(digits);
+  };
   const Get extended = [](IZResultSet* r) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.0Lf", r->GetBigDecimal(1));
@@ -265,6 +273,33 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"E'a\\t'::char(4)", text, "a\t"},
       {"E'a\\n '::char(4)", text, "a\n"},
       {"'a '::char(4)", text, "a"},
+      // A real is its float, a double of its value; its text the shortest
+      // that gives it back, as a double's is.
+      {"0.1::real", exact, "0.10000000149011612"},
+      {"0.1::real", text, "0.1"},
+      {"1e15::real", longInt, "999999986991104"},
+      {"1e-310::float8", upper, "1E-310"},
+      // A float's whole number read whole however its text is spelled; a
+      // flag as 1 or 0; an oid as the unsigned number it is.
+      {"1e15::float8", longInt, "1000000000000000"},
+      {"'12'::money", integer, "12"},
+      {"-1e15::float8", integer, "!column v"},
+      {"true", integer, "1"},
+      {"false", byte, "0"},
+      {"4294967295::oid", longInt, "4294967295"},
+      {"4294967295::oid", integer, "!column v"},
+      // Infinity and NaN are a float's values, no text's.
+      {"'-Infinity'::float8", real, "-inf"},
+      {"'Infinity'::real", real, "inf"},
+      {"'inf'::varchar(5)", real, "!"},
+      {"'nan'::varchar(5)", real, "!"},
+      // A time is the moment of day 0 it stands for; an interval of hours a
+      // span.
+      {"'10:11:12.5'::time", stamp, "1899-12-30 10:11:12.5"},
+      {"'25:00:00'::interval", time, "25:00:00"},
+      {"'1 day 01:00:00'::interval", time, "!column v"},
+      // A bytea value's text is its bytes.
+      {"decode('ff5c27', 'hex')", text, "\xff\\'"},
   };
   for (const auto& c : cases) {
     for (bool cached : {false, true}) {

@@ -23,7 +23,7 @@ TEST(PostgreSQLTypes, TypeNamesMapInAnyCase) {
       {"int4", stInteger, stInteger},         {"INT4", stInteger, stInteger},
       {"int2", stShort, stShort},             {"int8", stLong, stLong},
       {"_int4", stAsciiStream, stAsciiStream}, {"", stUnknown, stUnknown},
-      {"oid", stInteger, stBinaryStream},     {"bytea", stBinaryStream, stBytes},
+      {"oid", stLong, stBinaryStream},        {"bytea", stBinaryStream, stBytes},
       {"money", stDouble, stDouble},          {"Numeric", stDouble, stDouble},
       {"bpchar", stString, stString},         {"interval", stString, stString},
       {"text", stAsciiStream, stAsciiStream}, {"_aclitem", stAsciiStream, stAsciiStream},
@@ -44,7 +44,7 @@ TEST(PostgreSQLTypes, TypeOidsMapAndUnknownColumnsBecomeReadOnlyStrings) {
     Oid oid;
     TZSQLType type, withOidBlobs;
   } cases[] = {
-      {16, stBoolean, stBoolean},   {17, stBinaryStream, stBytes}, {26, stInteger, stBinaryStream},
+      {16, stBoolean, stBoolean},   {17, stBinaryStream, stBytes}, {26, stLong, stBinaryStream},
       {19, stString, stString},     {1043, stString, stString},    {1186, stString, stString},
       {20, stLong, stLong},         {21, stShort, stShort},        {23, stInteger, stInteger},
       {25, stAsciiStream, stAsciiStream}, {651, stAsciiStream, stAsciiStream},

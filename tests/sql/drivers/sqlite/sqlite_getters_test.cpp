@@ -27,6 +27,7 @@ const Getter kTime = [](IZResultSet& r) { return std::string(SqlTimeText(r.GetTi
 const Getter kStamp = [](IZResultSet& r) { return std::string(SqlTimestampText(r.GetTimestamp(1)).c_str()); };
 const Getter kText = [](IZResultSet& r) { return std::string(r.GetString(1).c_str()); };
 const Getter kFloat = [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); };
+const Getter kDouble = [](IZResultSet& r) { return std::to_string(r.GetDouble(1)); };
 
 // The getter's reading of the first row, or "!" and the refusal's text.
 std::string Reading(IZConnection* connection, TZResultSetConcurrency concurrency, const std::string& sql,
@@ -198,7 +199,8 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
 TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
   Tool("CREATE TABLE f (id INTEGER, r REAL, d DOUBLE, ts DATETIME, tm TIME);"
        "INSERT INTO f VALUES (1, 1e300, 1e300, '2024-02-29 10:11:12.5', '10:11:12.25'),"
-       " (2, -1e-50, -1e-50, '1899-12-29 23:59:59.999999', '-00:00:00.5'), (3, 0.5, 0.5, NULL, NULL);");
+       " (2, -1e-50, -1e-50, '1899-12-29 23:59:59.999999', '-00:00:00.5'), (3, 0.5, 0.5, NULL, NULL),"
+       " (4, 1e-310, -1e-310, NULL, NULL);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM f WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
       {q("r", 1), kFloat, Refused("1E300", "r", "a float")},
@@ -206,11 +208,97 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
       {q("r", 2), kFloat, Refused("-1E-50", "r", "a float")},
       {q("d", 2), kFloat, Refused("-1E-50", "d", "a float")},
       {q("d", 3), kFloat, "0.500000"},
+      {q("r", 4), kFloat, Refused("1E-310", "r", "a float")},
+      {q("d", 4), kFloat, Refused("-1E-310", "d", "a float")},
       {q("ts", 1), kText, "2024-02-29 10:11:12.5"},
       {q("tm", 1), kText, "10:11:12.25"},
       {q("ts", 2), kText, "1899-12-29 23:59:59.999999"},
       {q("tm", 2), kText, "-00:00:00.5"},
   });
+}
+
+// A number's text with anything after it (stored as text by another
+// program) is no number: refused by name, never read as its prefix.
+TEST_F(SQLiteTest, ANumberTextWithAnythingAfterItIsRefusedByName) {
+  Tool("CREATE TABLE g (id INTEGER, r REAL, m NUMERIC);"
+       "INSERT INTO g VALUES (1, '12abc', '12abc'), (2, '1.5e', '0x10'), (3, 2.5, 7);");
+  ASSERT_EQ(Tool("SELECT typeof(r) || typeof(m) FROM g WHERE id < 3 ORDER BY id;"), "texttext\ntexttext");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM g WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {q("r", 1), kDouble, Refused("12abc", "r", "a number", false)},
+      {q("m", 1), kDouble, Refused("12abc", "m", "a number", false)},
+      {q("r", 2), kDouble, Refused("1.5e", "r", "a number", false)},
+      {q("m", 2), kFloat, Refused("0x10", "m", "a number", false)},
+      {q("r", 3), kDouble, "2.500000"},
+  });
+}
+
+// A DATE column holds days: a time of day stored beside one (by another
+// program) is refused by name at every getter, never read as its day alone,
+// on the planned and the general way; an edit of its row is refused so, and
+// the row stays as stored.
+TEST_F(SQLiteTest, ADateColumnHoldingATimeOfDayIsRefusedByName) {
+  Tool("CREATE TABLE dd (id INTEGER, d DATE, name TEXT);"
+       "INSERT INTO dd VALUES (1, '2024-02-29', 'a'), (2, '2024-02-29 10:00:00', 'b'), (3, '2024-03-01T00:00:00.5', 'c'),"
+       " (4, '2024-03-01 00:00:00', 'd'), (5, '2024-03-02 10:00', 'e');");
+  auto q = [](int id) { return "SELECT d FROM dd WHERE id = " + std::to_string(id); };
+  const std::string refusal = Refused("2024-02-29 10:00:00", "d", "a date", false);
+  ExpectReadings(Connect().get(), {
+      {q(2), kDate, refusal},
+      {q(2), kStamp, refusal},
+      {q(2), kText, refusal},
+      {q(4), kStamp, "2024-03-01 00:00:00"},
+  });
+  Ref<IZConnection> connection = Connect();
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT d FROM dd ORDER BY id");
+  std::vector<std::string> read;
+  while (rows->Next()) {
+    std::string text;
+    const std::string refused = Refusal([&] { text = SqlTimestampText(rows->GetTimestamp(1)).c_str(); });
+    read.push_back(refused == "read" ? text : refused);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"2024-02-29 00:00:00", refusal.substr(1),
+                                            Refused("2024-03-01T00:00:00.5", "d", "a date", false).substr(1),
+                                            "2024-03-01 00:00:00",
+                                            Refused("2024-03-02 10:00", "d", "a date", false).substr(1)}));
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  rows = statement->ExecuteQuery("SELECT id, d, name FROM dd WHERE id = 2");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateString(3, "edited");
+  EXPECT_EQ(Refusal([&] { rows->UpdateRow(); }), refusal.substr(1));
+  EXPECT_EQ(Tool("SELECT d || ' ' || name FROM dd WHERE id = 2;"), "2024-02-29 10:00:00 b");
+}
+
+// The library keeps an INTEGER, a row id too, in 64 bits: each reads whole
+// through the 64-bit getters and its text, on the planned and the general
+// way, a narrower getter refuses it by name, and an edit finds its row by a
+// row id past 2^31.
+TEST_F(SQLiteTest, AnIntegerColumnKeepsItsSixtyFourBits) {
+  Tool("CREATE TABLE big (id INTEGER PRIMARY KEY, n INTEGER, note TEXT);"
+       "INSERT INTO big VALUES (3000000000, 9007199254740993, 'a'), (-9223372036854775808, 9223372036854775807, 'b'),"
+       " (5, -2147483649, 'c');");
+  ExpectReadings(Connect().get(), {
+      {"SELECT id FROM big WHERE note = 'a'", kLong, "3000000000"},
+      {"SELECT n FROM big WHERE note = 'a'", kText, "9007199254740993"},
+      {"SELECT id FROM big WHERE note = 'b'", kText, "-9223372036854775808"},
+      {"SELECT id FROM big WHERE note = 'a'", kInt, Refused("3000000000", "id", "a 32-bit integer")},
+  });
+  Ref<IZConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, n, note FROM big ORDER BY note");
+  EXPECT_EQ(rows->GetMetadata()->GetColumnType(2), stLong);
+  std::vector<std::string> read;
+  while (rows->Next()) read.push_back(std::to_string(rows->GetLong(1)) + " " + std::to_string(rows->GetLong(2)));
+  EXPECT_EQ(read, (std::vector<std::string>{"3000000000 9007199254740993", "-9223372036854775808 9223372036854775807",
+                                            "5 -2147483649"}));
+  ASSERT_TRUE(rows->First());
+  rows->UpdateLong(2, -9223372036854775807 - 1);
+  rows->UpdateString(3, "edited");
+  rows->UpdateRow();
+  EXPECT_EQ(Tool("SELECT id || ' ' || n || ' ' || note FROM big ORDER BY id;"),
+            "-9223372036854775808 9223372036854775807 b\n5 -2147483649 c\n3000000000 -9223372036854775808 edited");
 }
 
 // A value its column's type cannot hold is refused at its getter, by name,

@@ -59,7 +59,7 @@ TEST_F(SQLiteMetadata, ColumnsAreDescribedFromTheirDeclarations) {
                  {"TABLE_CAT", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME", "COLUMN_SIZE", "NULLABLE",
                   "IS_NULLABLE", "COLUMN_DEF", "ORDINAL_POSITION", "AUTO_INCREMENT"}),
             (std::vector<AnsiString>{
-                "NULL|people|id|" + IntToStr(stInteger) + "|INTEGER|0|1|YES|NULL|1|True",
+                "NULL|people|id|" + IntToStr(stLong) + "|INTEGER|0|1|YES|NULL|1|True",
                 "NULL|people|name|" + IntToStr(stString) + "|VARCHAR|30|0|NO|'x'|2|False",
             }));
   // An INTEGER column in a key of two columns is no row id.
@@ -95,7 +95,7 @@ TEST_F(SQLiteMetadata, TheTypeTableHasItsTwentyTwoTypes) {
     const AnsiString name = types->GetStringByName("TYPE_NAME");
     if (name == "INTEGER") {
       EXPECT_TRUE(types->GetBooleanByName("AUTO_INCREMENT"));
-      EXPECT_EQ(types->GetIntByName("PRECISION"), 9);
+      EXPECT_EQ(types->GetIntByName("PRECISION"), 16);
     } else {
       EXPECT_FALSE(types->GetBooleanByName("AUTO_INCREMENT")) << name;
     }

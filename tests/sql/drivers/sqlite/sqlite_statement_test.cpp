@@ -76,7 +76,7 @@ TEST_F(SQLiteStatements, AnEmptyResultStillDescribesItsColumns) {
   Ref<IZResultSetMetadata> metadata = rows->GetMetadata();
   ASSERT_EQ(metadata->GetColumnCount(), 2);
   EXPECT_EQ(metadata->GetColumnLabel(2), "name");
-  EXPECT_EQ(metadata->GetColumnType(1), stInteger);
+  EXPECT_EQ(metadata->GetColumnType(1), stLong);
   EXPECT_EQ(metadata->GetColumnType(2), stString);
 }
 
@@ -156,7 +156,7 @@ TEST_F(SQLiteStatements, CzechTextIsStoredInTheSystemsCodePage) {
 // The library keeps any 64-bit integer whatever the declared type: one the
 // column's type cannot hold is refused by name, never read as 0 or cut.
 TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
-  Tool("CREATE TABLE wide (i INTEGER, s SMALLINT, b TINYINT);"
+  Tool("CREATE TABLE wide (i INT, s SMALLINT, b TINYINT);"
        "INSERT INTO wide VALUES (9007199254740993, 70000, 300);");
   const struct {
     const char* column;

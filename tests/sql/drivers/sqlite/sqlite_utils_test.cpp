@@ -18,7 +18,7 @@ TEST(SQLiteTypes, DeclaredTypesMapWithTheirPrecisionAndDecimals) {
   } const cases[] = {
       {"varchar(20)", stString, 20, 0},    {"VARCHAR", stString, 255, 0},     {"", stString, 255, 0},
       {"VARCHAR (10)", stString, 10, 0},   {"INT(2)", stByte, 2, 0},          {"INTEGER(4)", stShort, 4, 0},
-      {"INT(9)", stInteger, 9, 0},         {"INT(11)", stLong, 11, 0},        {"INTEGER", stInteger, 0, 0},
+      {"INT(9)", stInteger, 9, 0},         {"INT(11)", stLong, 11, 0},        {"INTEGER", stLong, 0, 0},
       {"numeric(10,2)", stDouble, 10, 2},  {"MONEY", stBigDecimal, 0, 0},     {"DATETIME", stTimestamp, 0, 0},
       {"LONGTEXT", stAsciiStream, 0, 0},   {"MEDIUMBLOB", stBinaryStream, 0, 0}, {"BIGINT", stLong, 0, 0},
       {"boolean", stBoolean, 0, 0},        {"TINYINT", stByte, 0, 0},         {"SMALLINT", stShort, 0, 0},
