@@ -64,8 +64,12 @@ inline constexpr char SZValueTooLongForColumn[] = "Value of %d characters is too
 inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) holds a zero character, which ends a text";
 // A value read as a type that cannot hold it: the number and the type.
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
+// A number a column cannot hold: the column, the number and the range.
+inline constexpr char SZNumberBeyondColumn[] = "Column %s: the number %s is beyond the range of %s";
 // A text read as a number that it is not: the text and what was wanted.
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
+// A day the literal form "yyyy-mm-dd" cannot write, in its era form.
+inline constexpr char SZDayBeforeYearOne[] = "The day %s lies before year 1, which a date literal cannot write";
 inline constexpr char SZDateParameterHasTime[] = "The value %s of parameter %d has a time of day, which a date drops";
 // A column's value that no value of the column's type holds as it is: the
 // text, the column and what was wanted.

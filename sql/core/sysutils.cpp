@@ -18,9 +18,12 @@
 #include <string_view>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
 
 // --- Wildcard matching ---------------------------------------------------------
 
@@ -803,6 +806,8 @@ AnsiString SqlDateText(TDateTime value) {
   TDateTime day;
   std::int64_t micros;
   SplitMoment(value, day, micros);
+  // Written as "0000-00-00", such a day would reach a server as no date at all.
+  if (DateTimeToTimeStamp(day).Date <= 0) throw EZSQLException(Format(SZDayBeforeYearOne, {EraDateText(day)}));
   int year, month, dayOfMonth;
   DecodeDate(day, year, month, dayOfMonth);
   char buffer[32];

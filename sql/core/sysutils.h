@@ -128,7 +128,8 @@ AnsiString DateTimeToAnsiSqlDate(TDateTime value);
 bool IsZeroSqlDate(std::string_view value);
 // Literal bodies, to the microsecond; the fraction only when there is one.
 // A time below 35 days is a span ("838:59:59", "-01:00:00.5"); a larger
-// value is a moment and gives its time of day.
+// value is a moment and gives its time of day. A day before year 1 has no
+// such literal and is refused by name (SZDayBeforeYearOne).
 AnsiString SqlDateText(TDateTime value);
 // A moment's time of day; to the microsecond when the moment is a whole
 // number of them (Now() is), else its bare fraction.

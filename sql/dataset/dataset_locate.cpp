@@ -36,11 +36,13 @@ int TZAbstractRODataset::LocatePosition(const AnsiString& keyFields, const Varia
   // compared in the result set itself.
   std::unique_ptr<ScratchRecord> searchBuffer;
   std::vector<int> columns;
+  std::vector<bool> decimalTexts;
   if (onlyDataFields) {
     NormalizeKeyValues(fields, keys, resultSet_.get(), partialKey, caseInsensitive);
   } else {
     searchBuffer = std::make_unique<ScratchRecord>(this);
     columns = FieldLookupIndices(fieldLookupTable_, fields);
+    decimalTexts = DecimalTextFields(fields);
   }
   auto matches = [&](int rowNo) {
     if (onlyDataFields) {
@@ -51,7 +53,7 @@ int TZAbstractRODataset::LocatePosition(const AnsiString& keyFields, const Varia
     ReadRecord(searchBuffer->get(), rowNo);
     rowAccessor_->SetRowBuffer(searchBuffer->get());
     ReadKeyValuesFromRowAccessor(fields, columns, rowAccessor_.get(), rowValues);
-    return MatchKeyValues(keys, rowValues, partialKey, caseInsensitive);
+    return MatchKeyValues(keys, rowValues, partialKey, caseInsensitive, decimalTexts);
   };
   for (std::size_t i = 0;; ++i) {
     while (i >= rowList_.size() && FetchOneRow()) {

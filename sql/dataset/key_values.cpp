@@ -39,6 +39,13 @@ AnsiString MasterDecimalText(const TField* master) {
   return type == ftFloat || type == ftCurrency ? FloatToSqlStr(master->ValueAsFloat()) : master->ValueAsString();
 }
 
+// A key as the text an exact number is matched by: a number as the
+// shortest decimal that reads back as it.
+AnsiString KeyDecimalText(const TZVariant& key) {
+  if (key.VType == vtFloat) return FloatToSqlStr(key.VFloat);
+  return SoftVarManager()->GetAsString(key);
+}
+
 // Whether the first n characters of text equal key (n = the key's length),
 // by the locale's comparison.
 bool PrefixMatches(const AnsiString& text, const AnsiString& key) {
@@ -174,10 +181,25 @@ bool MatchKeyValuesInResultSet(const std::vector<TField*>& fields, const TZVaria
   return true;
 }
 
+std::vector<bool> DecimalTextFields(const std::vector<TField*>& fields) {
+  std::vector<bool> decimals;
+  for (const TField* field : fields) {
+    const auto* text = dynamic_cast<const TStringField*>(field);
+    decimals.push_back(text && text->DecimalText());
+  }
+  return decimals;
+}
+
 bool MatchKeyValues(const TZVariantDynArray& keys, const TZVariantDynArray& rowValues, bool partialKey,
-                    bool caseInsensitive) {
+                    bool caseInsensitive, const std::vector<bool>& decimalTexts) {
   const IZVariantManager* soft = SoftVarManager().get();
   for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool decimal = i < decimalTexts.size() && decimalTexts[i] && keys[i].VType != vtNull &&
+                         rowValues[i].VType == vtString;
+    if (decimal && !partialKey) {
+      if (!SameKeyText(KeyDecimalText(keys[i]), rowValues[i].VString, true)) return false;
+      continue;
+    }
     if (!caseInsensitive && !partialKey) {
       // A number is compared as its field holds it, with no tolerance.
       const bool number =

@@ -25,9 +25,13 @@ void NormalizeKeyValues(const std::vector<TField*>& fields, TZVariantDynArray& k
 // Whether the result set's current row holds the normalised keys.
 bool MatchKeyValuesInResultSet(const std::vector<TField*>& fields, const TZVariantDynArray& keys,
                                IZResultSet* resultSet, bool partialKey, bool caseInsensitive);
-// Whether values read from a row buffer hold the keys.
+// Whether each field is a text field holding an exact number (see
+// TStringField::DecimalText).
+std::vector<bool> DecimalTextFields(const std::vector<TField*>& fields);
+// Whether values read from a row buffer hold the keys. A value whose
+// decimalTexts entry is true is an exact number's text, matched by value.
 bool MatchKeyValues(const TZVariantDynArray& keys, const TZVariantDynArray& rowValues, bool partialKey,
-                    bool caseInsensitive);
+                    bool caseInsensitive, const std::vector<bool>& decimalTexts = {});
 // Whether the detail field's column in the current row equals the master
 // field's value.
 bool MasterFieldMatches(const TField* detail, IZResultSet* resultSet, const TField* master);

@@ -95,6 +95,12 @@ EXPRESSION_DEFAULTS = (["test_dataset_mysql", "test_dataset_mysql_values"],
                        "MySQLDefaults|ExpressionDefaults|EveryValueAsADefault")
 # A value with more digits than its column keeps, set into a field and posted.
 KEPT_DIGITS = (["test_dataset_mysql"], "MySQLKeptDigitsTest")
+# A number beyond what its column holds, set into a field and posted, and into a cache's slot.
+BEYOND_COLUMNS = (["test_dataset_mysql", "test_sqlcore_rows"], "MySQLKeptDigitsTest|RowConversion")
+# A DOUBLE edited by its last digit.
+LAST_DIGITS = (["test_dataset_mysql"], "MySQLQueryEditTest.AnEditOfADoublesLastDigit")
+# Parameters no date literal can write.
+DATE_LITERALS = (["test_mysql_statements"], "MySQLStatement.ADateALiteral")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -580,8 +586,8 @@ FAULTS = [
      "    for (const char* c = point + 1; c < text + length && c < point + 2; ++c)\n",
      (["test_sqlcore_base", "test_mysql_statements"], "ColumnText|MySQLResultSet.WholeNumberGetters")),
     ("a cached row's narrow getters take one below the type's least (-32769 read as 32767)",
-     "sql/core/dbc/row_accessor_getters.cpp", "  if (!std::in_range<T>(value)) {",
-     "  if (!std::in_range<T>(value) && value != std::numeric_limits<T>::min() - 1LL) {",
+     "sql/core/dbc/row_accessor_getters.cpp", "  if (!std::in_range<T>(value))\n    RaiseNotHeld(",
+     "  if (!std::in_range<T>(value) && value != std::numeric_limits<T>::min() - 1LL)\n    RaiseNotHeld(",
      (["test_sqlcore_rows", "test_mysql_statements"], "RowConversion|MySQLResultSet.WholeNumberGetters")),
     ("a session strict only for transactional tables taken as strict for a Boolean parameter",
      "sql/drivers/mysql/mysql_statement.cpp",
@@ -684,14 +690,42 @@ FAULTS = [
     ("a fraction of a second the column does not keep is sent for the server to cut",
      "sql/drivers/mysql/mysql_resolver.cpp", "return scale >= 0 && scale < 6 ? scale : 6;", "return 6;", KEPT_DIGITS),
     ("decimal places the column does not keep are sent for the server to round",
-     "sql/drivers/mysql/mysql_resolver.cpp", "return (type == stDouble || type == stBigDecimal) && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;",
-     "return -1;", KEPT_DIGITS),
+     "sql/drivers/mysql/mysql_resolver.cpp", "  return number && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;",
+     "  return false && number && scale >= 0 ? scale : -1;", KEPT_DIGITS),
     ("the row condition compares a column of another character set by its raw bytes",
      "sql/drivers/mysql/mysql_resolver.cpp", "\"=? AND CAST(CONVERT(\" + quotedName +\n           \" USING utf8mb4) AS BINARY)=",
      "\"=? AND CAST((\" + quotedName +\n           \") AS BINARY)=", (["test_dataset_mysql"], "MySQLRowIdentityTest.AnEdit")),
     ("a text variant refused by a field with a bare variant error", "platform/db/field.cpp",
      "    DatabaseErrorFmt(message, {VariantText(value), field->DisplayName()});", "    throw;",
      (["test_db_dataset"], "FieldBuffers")),
+    ("a number beyond a column's slot refused with a bare range error", "sql/core/dbc/row_accessor_setters.cpp",
+     "    throw EZSQLException(Format(SZNumberBeyondColumn, {columnNames_[columnIndex - 1], IntToStr(value),\n"
+     "                                                       IntegerTypeText(8 * sizeof(T))}));",
+     "    RaiseRangeError();", BEYOND_COLUMNS),
+    ("a number beyond the range a MySQL column declares sent for the server to clamp",
+     "sql/drivers/mysql/mysql_resolver.cpp", "  return described && described->DeclaredRange(column, least, greatest);",
+     "  return described && false && described->DeclaredRange(column, least, greatest);", KEPT_DIGITS),
+    ("an unsigned MySQL integer column given the signed range", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  const bool isSigned = (flags & kUnsignedFlag) == 0;\n  int bits = 0;",
+     "  const bool isSigned = (flags & kUnsignedFlag) == 0 || true;\n  int bits = 0;", KEPT_DIGITS),
+    ("decimal places a MySQL DECIMAL kept as text does not keep sent for the server to round",
+     "sql/drivers/mysql/mysql_resolver.cpp",
+     "type == stBigDecimal || (type == stString && Metadata->IsDecimalText(column));",
+     "type == stBigDecimal || (false && Metadata->IsDecimalText(column));", KEPT_DIGITS),
+    ("two doubles within 1e-12 of each other taken as equal by the cache", "sql/core/dbc/row_accessor.cpp",
+     "    case stDouble:\n    case stDate:\n    case stTime:\n    case stTimestamp: return Sign<long double>(Load<double>(a), Load<double>(b));\n",
+     "    case stDouble: return Load<double>(a) - Load<double>(b) < 1e-12 && Load<double>(b) - Load<double>(a) < 1e-12\n"
+     "                              ? 0 : Sign<long double>(Load<double>(a), Load<double>(b));\n"
+     "    case stDate:\n    case stTime:\n    case stTimestamp: return Sign<long double>(Load<double>(a), Load<double>(b));\n",
+     LAST_DIGITS),
+    ("a MySQL date parameter drops its time of day", "sql/drivers/mysql/mysql_statement.cpp",
+     "  CheckDateParameter(InParamTypes[paramIndex], InParamValues[paramIndex], paramIndex);\n", "", DATE_LITERALS),
+    ("a day before year 1 written as 0000-00-00", "sql/core/sysutils.cpp",
+     "  if (DateTimeToTimeStamp(day).Date <= 0) throw EZSQLException(Format(SZDayBeforeYearOne, {EraDateText(day)}));\n",
+     "", DATE_LITERALS),
+    ("a decimal key beside a calculated one matched by its text", "sql/dataset/key_values.cpp",
+     "    if (decimal && !partialKey) {", "    if (false && decimal && !partialKey) {",
+     (["test_dataset_mysql"], "MySQLQueryFindTest.ADecimalKeyBeside")),
 ]
 
 

@@ -13,9 +13,10 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 
+AnsiString IntegerTypeText(int bits) { return Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits}); }
+
 void RaiseIntegerOutOfRange(long long value, int bits) {
-  const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
-  throw EZSQLException(Format(SZNumberOutOfRange, {IntToStr(static_cast<std::int64_t>(value)), type}));
+  throw EZSQLException(Format(SZNumberOutOfRange, {IntToStr(static_cast<std::int64_t>(value)), IntegerTypeText(bits)}));
 }
 
 bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value) {
@@ -31,10 +32,8 @@ bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value
 long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits) {
   long long value = 0;
   const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
-  if (!TryColumnWholeNumber(text, length, value) || value > limit || value < -limit - 1) {
-    const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
-    RaiseColumnValueNotHeld(text, length, column, type.c_str());
-  }
+  if (!TryColumnWholeNumber(text, length, value) || value > limit || value < -limit - 1)
+    RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(bits).c_str());
   return value;
 }
 

@@ -54,6 +54,8 @@ T ColumnIntegerOrZero(const char* text) {
   return text ? ColumnIntegerOrZero<T>(text, std::strlen(text)) : 0;
 }
 
+// "an 8-bit integer", "a 32-bit integer".
+AnsiString IntegerTypeText(int bits);
 // Refuses by name (SZNumberOutOfRange) a whole number that a column type of
 // `bits` bits cannot hold.
 [[noreturn]] void RaiseIntegerOutOfRange(long long value, int bits);

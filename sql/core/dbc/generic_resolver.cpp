@@ -13,6 +13,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/catalogue_layouts.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/dbc/identifier_convertor.h"
@@ -323,17 +324,31 @@ int DecimalPlaces(const AnsiString& text) {
 }  // namespace
 
 void TZGenericCachedResolver::CheckNumberFits(TZRowAccessor& row, int column) {
+  const TZSQLType type = Metadata->GetColumnType(column);
+  const bool integer = type == stByte || type == stShort || type == stInteger || type == stLong;
+  if (!integer && type != stDouble && type != stBigDecimal && !(type == stString && Metadata->IsDecimalText(column)))
+    return;
   const int kept = KeptDecimalPlaces(column);
-  if (kept < 0) return;
+  AnsiString least, greatest;
+  const bool ranged = KeptRange(column, least, greatest);
+  if (kept < 0 && !ranged) return;
   bool isNull = false;
-  AnsiString text;
-  switch (Metadata->GetColumnType(column)) {
-    case stDouble: text = FloatToSqlStr(row.GetDouble(column, isNull)); break;
-    case stBigDecimal: text = DecimalLiteral(row.GetBigDecimal(column, isNull)); break;
-    default: return;
-  }
-  if (!isNull && DecimalPlaces(text) > kept)
-    throw EZSQLException(Format(SZNumberFinerThanColumn, {Metadata->GetColumnName(column), text, kept}));
+  const AnsiString text = integer            ? IntToStr(row.GetLong(column, isNull))
+                          : type == stDouble ? FloatToSqlStr(row.GetDouble(column, isNull))
+                          : type == stString ? row.GetString(column, isNull)
+                                             : DecimalLiteral(row.GetBigDecimal(column, isNull));
+  if (isNull) return;
+  const AnsiString name = Metadata->GetColumnName(column);
+  int order = 0;
+  if (!TryCompareDecimalTexts(text, "0", order)) RaiseColumnValueNotHeld(text.data(), text.size(), name, "a number");
+  if (kept >= 0 && DecimalPlaces(text) > kept)
+    throw EZSQLException(Format(SZNumberFinerThanColumn, {name, text, kept}));
+  if (!ranged) return;
+  int below = 0, above = 0;
+  TryCompareDecimalTexts(text, least, below);
+  TryCompareDecimalTexts(text, greatest, above);
+  if (below < 0 || above > 0)
+    throw EZSQLException(Format(SZNumberBeyondColumn, {name, text, least + " to " + greatest}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {

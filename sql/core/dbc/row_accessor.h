@@ -459,6 +459,9 @@ private:
   // The stored number as a narrower getter's T; one beyond T refused by name.
   template <class T>
   T ReadNarrowInteger(int columnIndex);
+  // A whole number as the slot's T, one beyond it refused by name.
+  template <class T>
+  T NarrowInteger(int columnIndex, std::int64_t value) const;
   template <class T>
   T ReadNarrowFloat(int columnIndex);
   // A text read as a date, moment or time; others refused by name as not `what`.

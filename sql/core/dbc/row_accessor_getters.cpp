@@ -48,11 +48,8 @@ std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
 template <class T>
 T TZRowAccessor::ReadNarrowInteger(int columnIndex) {
   const std::int64_t value = ReadInteger(columnIndex, false);
-  if (!std::in_range<T>(value)) {
-    const int bits = static_cast<int>(8 * sizeof(T));
-    const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
-    RaiseNotHeld(columnIndex, ReadString(columnIndex), what.c_str());
-  }
+  if (!std::in_range<T>(value))
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), IntegerTypeText(static_cast<int>(8 * sizeof(T))).c_str());
   return static_cast<T>(value);
 }
 

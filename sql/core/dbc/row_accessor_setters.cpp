@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
@@ -19,6 +20,16 @@
 using namespace detail::row_slots;
 
 // --- Storing into the column's own type ----------------------------------------
+
+// A number the column's slot cannot hold is refused naming the column and
+// the number, as a read of one is.
+template <class T>
+T TZRowAccessor::NarrowInteger(int columnIndex, std::int64_t value) const {
+  if (!std::in_range<T>(value))
+    throw EZSQLException(Format(SZNumberBeyondColumn, {columnNames_[columnIndex - 1], IntToStr(value),
+                                                       IntegerTypeText(8 * sizeof(T))}));
+  return static_cast<T>(value);
+}
 
 void TZRowAccessor::StoreBoolean(int columnIndex, bool value) {
   switch (TypeOf(columnIndex)) {
@@ -44,9 +55,9 @@ void TZRowAccessor::StoreInteger(int columnIndex, std::int64_t value) {
   if (type == stString || type == stUnicodeString) return StoreText(columnIndex, IntToStr(value));
   std::uint8_t* data = Data(rowBuffer_, columnIndex);
   switch (type) {
-    case stByte: Store(data, NarrowInteger<std::int8_t>(value)); break;
-    case stShort: Store(data, NarrowInteger<std::int16_t>(value)); break;
-    case stInteger: Store(data, NarrowInteger<std::int32_t>(value)); break;
+    case stByte: Store(data, NarrowInteger<std::int8_t>(columnIndex, value)); break;
+    case stShort: Store(data, NarrowInteger<std::int16_t>(columnIndex, value)); break;
+    case stInteger: Store(data, NarrowInteger<std::int32_t>(columnIndex, value)); break;
     case stLong: Store(data, value); break;
     default: return;
   }

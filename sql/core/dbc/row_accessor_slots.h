@@ -74,12 +74,6 @@ inline std::int64_t TruncToInt64(long double value) {
   return static_cast<std::int64_t>(value);
 }
 
-template <class T>
-T NarrowInteger(std::int64_t value) {
-  if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) RaiseRangeError();
-  return static_cast<T>(value);
-}
-
 // Rounds to the target's precision; a finite value that rounds beyond it
 // overflows. The largest float's shortest text, 3.4028235e38, lies a hair
 // above it and still rounds to it.

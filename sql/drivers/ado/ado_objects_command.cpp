@@ -353,13 +353,13 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
           AnsiString timeOfDay;
           const TDateTime dayOf = SqlMomentDay(value.AsDateTime(), timeOfDay);
           DecodeDate(dayOf, year, month, day);
+          // ODBC's date structures count years from 1: an earlier one would
+          // arrive as a year of zeros.
+          if (year < 1) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
           if (binding.io == SQL_PARAM_INPUT) stampText = SqlDateText(dayOf) + " " + WithMilliseconds(timeOfDay);
           std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
           if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)
             microsecond = std::atoi((timeOfDay.substr(point + 1) + "00000").substr(0, 6).c_str());
-          // ODBC's date structures count years from 1: an earlier one would
-          // arrive as a year of zeros.
-          if (year < 1) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
         }
         if (binding.type.kind == BindKind::Date) {
           Store(binding.buffer, SQL_DATE_STRUCT{SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)});

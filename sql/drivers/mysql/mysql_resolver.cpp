@@ -11,6 +11,7 @@
 #include "sql/core/dbc/catalogue_layouts.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/drivers/mysql/mysql_connection.h"
+#include "sql/drivers/mysql/mysql_result_set.h"
 #include "sql/drivers/mysql/mysql_utils.h"
 
 namespace columns = catalogue_column::columns;
@@ -93,7 +94,13 @@ bool TZMySQLCachedResolver::IsServerUpdated(int column) { return Facts(column).s
 int TZMySQLCachedResolver::KeptDecimalPlaces(int column) {
   const TZSQLType type = Metadata->GetColumnType(column);
   const int scale = Metadata->GetScale(column);
-  return (type == stDouble || type == stBigDecimal) && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;
+  const bool number = type == stDouble || type == stBigDecimal || (type == stString && Metadata->IsDecimalText(column));
+  return number && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;
+}
+
+bool TZMySQLCachedResolver::KeptRange(int column, AnsiString& least, AnsiString& greatest) {
+  const auto* described = dynamic_cast<const TZMySQLResultSetMetadata*>(Metadata.get());
+  return described && described->DeclaredRange(column, least, greatest);
 }
 
 int TZMySQLCachedResolver::KeptFractionDigits(int column) {

@@ -46,9 +46,14 @@ protected:
   // server writes, compares by that text.
   AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
   int EqualsParameterMarks(TZSQLType type) override;
-  // A DECIMAL's scale, or a DOUBLE's fixed decimals (DOUBLE(10,2)), to
-  // which the server rounds a longer fraction with no more than a note.
+  // A DECIMAL's scale (one kept as its digits too), or a DOUBLE's fixed
+  // decimals (DOUBLE(10,2)), to which the server rounds a longer fraction
+  // with no more than a note.
   int KeptDecimalPlaces(int column) override;
+  // The range the result's field declares (see
+  // TZMySQLResultSetMetadata::DeclaredRange): a session that is not strict
+  // stores the nearest end of it in place of a number beyond.
+  bool KeptRange(int column, AnsiString& least, AnsiString& greatest) override;
   // The column's declared digits of a second (DATETIME(3) keeps 3), which
   // the server cuts a longer fraction to without a word.
   int KeptFractionDigits(int column) override;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mariadb/mysql.h>
@@ -70,6 +71,42 @@ TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int f
   if (decimals != 0) return digits > kMaxDoubleDigits ? stString : stDouble;
   if (digits > kMaxLongDigits) return stString;
   return digits > kMaxIntegerDecimalDigits ? stLong : stInteger;
+}
+
+// The range of a number field as its declaration gives it, as decimal
+// texts; both left empty for a field of another type, a FLOAT (kept
+// rounded) and a DOUBLE without fixed decimals.
+void DeclaredRange(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags, AnsiString& least,
+                   AnsiString& greatest) {
+  const bool isSigned = (flags & kUnsignedFlag) == 0;
+  int bits = 0;
+  switch (plainDriver->GetFieldType(field)) {
+    case MYSQL_TYPE_TINY: bits = 8; break;
+    case MYSQL_TYPE_SHORT: bits = 16; break;
+    case MYSQL_TYPE_INT24: bits = 24; break;
+    case MYSQL_TYPE_LONG: bits = 32; break;
+    case MYSQL_TYPE_LONGLONG: bits = 64; break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_DOUBLE: break;
+    default: return;
+  }
+  if (bits > 0) {
+    const std::uint64_t half = std::uint64_t{1} << (bits - 1);
+    greatest = std::to_string(isSigned ? half - 1 : half - 1 + half);
+    least = isSigned ? "-" + std::to_string(half) : std::string("0");
+    return;
+  }
+  const int decimals = plainDriver->GetFieldDecimals(field);
+  if (decimals >= kNotFixedDecimals) return;
+  // A DOUBLE(M,D)'s length is M; a DECIMAL's counts its point and sign too.
+  const bool isDecimal = plainDriver->GetFieldType(field) != MYSQL_TYPE_DOUBLE;
+  const int digits = plainDriver->GetFieldLength(field) -
+                     (isDecimal ? (decimals != 0 ? 1 : 0) + (isSigned ? 1 : 0) : 0);
+  if (digits <= 0 || decimals > digits) return;
+  greatest = (digits > decimals ? AnsiString(static_cast<std::size_t>(digits - decimals), '9') : AnsiString("0")) +
+             (decimals > 0 ? "." + AnsiString(static_cast<std::size_t>(decimals), '9') : AnsiString());
+  least = isSigned ? "-" + greatest : AnsiString("0");
 }
 
 TZSQLType SignedOrUnsigned(int flags, TZSQLType signedType, TZSQLType unsignedType) {
@@ -156,6 +193,18 @@ void TZMySQLResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& columnI
   if (described.TableName.empty()) columnInfo = described;
 }
 
+bool TZMySQLResultSetMetadata::DeclaredRange(int column, AnsiString& least, AnsiString& greatest) const {
+  if (column < 1 || column > static_cast<int>(ranges_.size()) || ranges_[column - 1].greatest.empty()) return false;
+  least = ranges_[column - 1].least;
+  greatest = ranges_[column - 1].greatest;
+  return true;
+}
+
+void TZMySQLResultSetMetadata::SetDeclaredRange(int column, AnsiString least, AnsiString greatest) {
+  if (static_cast<int>(ranges_.size()) < column) ranges_.resize(static_cast<std::size_t>(column));
+  ranges_[column - 1] = {std::move(least), std::move(greatest)};
+}
+
 // --- result set
 
 TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Ref<IZStatement>& statement,
@@ -185,7 +234,9 @@ TZMySQLResultSet::TZMySQLResultSet(Ref<IZMySQLPlainDriver> plainDriver, const Re
   const AnsiString start = UpperCase(TrimLeft(sql).substr(0, 5));
   describing_ = utf8Results_ && start.rfind("SHOW", 0) == 0 &&
                 (start.size() == 4 || !std::isalpha(static_cast<unsigned char>(start[4])));
-  SetMetadata(std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult));
+  auto metadata = std::make_unique<TZMySQLResultSetMetadata>(std::move(databaseMetadata), sql, this, useResult);
+  described_ = metadata.get();
+  SetMetadata(std::move(metadata));
   SetConcurrency(rcReadOnly);
   Open();
 }
@@ -285,6 +336,9 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
   column.AutoIncrement = (flags & (kAutoIncrementFlag | kTimestampFlag)) != 0;
   column.Signed = (flags & kUnsignedFlag) == 0;
   column.Nullable = (flags & kNotNullFlag) ? ntNoNulls : ntNullable;
+  AnsiString least, greatest;
+  DeclaredRange(plainDriver_.get(), field, flags, least, greatest);
+  described_->SetDeclaredRange(ColumnsInfo.Count(), std::move(least), std::move(greatest));
 }
 
 void TZMySQLResultSet::Close() {

@@ -53,12 +53,25 @@ public:
                            TZAbstractResultSet* parentResultSet, bool streamed);
 
   TZSQLType GetColumnType(int column) override;
+  // The least and greatest number of a number column as its field declares
+  // it, as decimal texts: an integer's by its width and sign, a DECIMAL's
+  // or a fixed DOUBLE's by its digits. False for any other column (a FLOAT,
+  // a DOUBLE of any value).
+  bool DeclaredRange(int column, AnsiString& least, AnsiString& greatest) const;
+  // Column's range (1-based); empty texts for none. Set as the columns are described.
+  void SetDeclaredRange(int column, AnsiString least, AnsiString greatest);
 
 protected:
   // A column the server gives no table (computed, or a UNION's, whose rows
   // may come from any of its SELECTs) keeps that description: it is no
   // table's column, whatever the statement's first SELECT names there.
   void LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) override;
+
+private:
+  struct TZRange {
+    AnsiString least, greatest;
+  };
+  std::vector<TZRange> ranges_;  // per column
 };
 
 class TZMySQLResultSet final : public TZAbstractResultSet {
@@ -135,6 +148,7 @@ private:
   template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
+  TZMySQLResultSetMetadata* described_;  // the metadata, which the result set owns
 
   // A column whose values the server may send alike for different stored
   // values: a text, where it sends "?" for bytes that have no character in

@@ -206,6 +206,8 @@ AnsiString TZMySQLPreparedStatement::BlobText(const TZVariant& value) {
 
 AnsiString TZMySQLPreparedStatement::GetParameterSQL(int paramIndex) {
   if (paramIndex >= InParamCount) throw EZSQLException(SZInvalidInputParameterCount);
+  // Its message names the parameter already.
+  CheckDateParameter(InParamTypes[paramIndex], InParamValues[paramIndex], paramIndex);
   try {
     return ParameterLiteral(paramIndex);
   } catch (const EZSQLException& e) {

@@ -90,8 +90,10 @@ const ConversionCase kCases[] = {
      "The value '200' of column  is not an 8-bit integer that a field can hold"},
     {"long text into long column", stLong, 0, Text("2147483648"), kString, "2147483648"},
     {"negative long as text", stLong, 0, Long(-9223372036854775807LL - 1), kString, "-9223372036854775808"},
-    {"int column refuses a long beyond it", stInteger, 0, Long(2147483648LL), kInt, "Range check error"},
-    {"byte column refuses text 128", stByte, 0, Text("128"), kByte, "Range check error"},
+    {"int column refuses a long beyond it", stInteger, 0, Long(2147483648LL), kInt,
+     "Column : the number 2147483648 is beyond the range of a 32-bit integer"},
+    {"byte column refuses text 128", stByte, 0, Text("128"), kByte,
+     "Column : the number 128 is beyond the range of an 8-bit integer"},
     {"short column takes text -32768", stShort, 0, Text("-32768"), kShort, "-32768"},
     // Each narrow getter at its edges: the least and greatest read, one beyond either side is refused.
     {"long -129 is below a byte", stLong, 0, Long(-129), kByte,
@@ -116,8 +118,10 @@ const ConversionCase kCases[] = {
      "The value '-129' of column  is not an 8-bit integer that a field can hold"},
     {"text -32769 is below a short", stString, 20, Text("-32769"), kShort,
      "The value '-32769' of column  is not a 16-bit integer that a field can hold"},
-    {"byte column refuses -129 on its way in", stByte, 0, Int(-129), kByte, "Range check error"},
-    {"short column refuses -32769 on its way in", stShort, 0, Int(-32769), kShort, "Range check error"},
+    {"byte column refuses -129 on its way in", stByte, 0, Int(-129), kByte,
+     "Column : the number -129 is beyond the range of an 8-bit integer"},
+    {"short column refuses -32769 on its way in", stShort, 0, Int(-32769), kShort,
+     "Column : the number -32769 is beyond the range of a 16-bit integer"},
     {"int column refuses unparsable text", stInteger, 0, Text("x"), kInt, "The text 'x' is not a whole number"},
     {"bytes cannot be read as integer", stBytes, 4, Text("ab"), kInt,
      "Convertion is not possible for column 1 from Bytes to Integer"},
@@ -146,7 +150,8 @@ const ConversionCase kCases[] = {
     {"long column refuses the least fraction", stLong, 0, Double(-0.000001), kLong,
      "The value '-1E-6' of column  is not a whole number that a field can hold"},
     {"int column takes a whole double", stInteger, 0, Double(-7), kInt, "-7"},
-    {"int column refuses a double beyond it", stInteger, 0, Double(1e10), kInt, "Range check error"},
+    {"int column refuses a double beyond it", stInteger, 0, Double(1e10), kInt,
+     "Column : the number 10000000000 is beyond the range of a 32-bit integer"},
     {"extended keeps its precision", stBigDecimal, 0, Text("0.1"), kBigDecimal, "0.1"},
     {"a text's whole number of 30 digits is refused, not rounded", stString, 40,
      Text("123456789012345678901234567890"), kBigDecimal,
@@ -316,7 +321,7 @@ TEST_F(OneRow, SlotsHoldTheDocumentedBytes) {
   EXPECT_EQ(Data(4)[0], 4);
   EXPECT_EQ(Data(4)[3], 1);
   // A refused or out-of-range write leaves the old value.
-  EXPECT_THROW(accessor->SetLong(4, INT64_MAX), ERangeError);
+  EXPECT_THROW(accessor->SetLong(4, INT64_MAX), EZSQLException);
   EXPECT_EQ(accessor->GetInt(4, isNull), 0x01020304);
   // No bytes is a value, not NULL.
   accessor->SetBytes(2, {});

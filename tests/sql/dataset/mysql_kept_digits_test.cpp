@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/generic_resolver.h"
+#include "sql/core/messages.h"
 #include "tests/sql/dataset/mysql_fixture.h"
 #include "tests/sql/dataset/row_lines.h"
 
@@ -93,6 +94,11 @@ TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
       {"DECIMAL(15,4)", 1.00001, "1.00001", nullptr, 4},
       {"DECIMAL(5,2)", 1.2, "1.2", "1.20", 2},
       {"DECIMAL(15,4)", -3.0625, "-3.0625", "-3.0625", 4},
+      // More digits than a double keeps: the column's text is written with
+      // a point whatever the locale, and its scale holds as well.
+      {"DECIMAL(30,4)", -3.0625, "-3.0625", "-3.0625", 4},
+      {"DECIMAL(30,4)", 1.00001, "1.00001", nullptr, 4},
+      {"BIGINT UNSIGNED", 2.5, "2.5", nullptr, 0},
   };
   for (const auto& c : cases)
     for (bool append : {false, true})
@@ -106,6 +112,55 @@ TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
         } else {
           EXPECT_EQ(error, Format(SZNumberFinerThanColumn, {"v", c.text, c.kept}));
           EXPECT_EQ(rows, "1\tNULL\n");
+        }
+      }
+}
+
+// A number beyond the range its column declares, which a session that is not
+// strict stores as the nearest end of that range: refused by name, nothing
+// stored; the ends themselves are stored.
+TEST_F(MySQLKeptDigitsTest, NumbersBeyondTheRangeTheColumnKeeps) {
+  TZQuery* lax = NewQuery();
+  lax->SQL().Add("SET SESSION sql_mode = ''");
+  lax->ExecuteSQL();
+  const struct {
+    const char* type;
+    const char* value;
+    const char* range;  // none: stored
+  } cases[] = {
+      {"TINYINT", "300", "an 8-bit integer"},
+      {"TINYINT", "-129", "an 8-bit integer"},
+      {"TINYINT UNSIGNED", "256", "0 to 255"},
+      {"TINYINT UNSIGNED", "-1", "0 to 255"},
+      {"TINYINT UNSIGNED", "255", nullptr},
+      {"SMALLINT UNSIGNED", "65536", "0 to 65535"},
+      {"MEDIUMINT", "8388608", "-8388608 to 8388607"},
+      {"MEDIUMINT", "-8388608", nullptr},
+      {"MEDIUMINT UNSIGNED", "16777216", "0 to 16777215"},
+      {"INT UNSIGNED", "4294967296", "0 to 4294967295"},
+      {"INT UNSIGNED", "4294967295", nullptr},
+      {"BIGINT UNSIGNED", "18446744073709551616", "0 to 18446744073709551615"},
+      {"BIGINT UNSIGNED", "-1", "0 to 18446744073709551615"},
+      {"BIGINT UNSIGNED", "18446744073709551615", nullptr},
+      {"DECIMAL(5,0)", "100000", "-99999 to 99999"},
+      {"DECIMAL(5,2)", "1000", "-999.99 to 999.99"},
+      {"DECIMAL(5,0)", "-99999", nullptr},
+      {"DOUBLE(5,2)", "-1000", "-999.99 to 999.99"},
+      {"DECIMAL(30,4)", "100000000000000000000000000",
+       "-99999999999999999999999999.9999 to 99999999999999999999999999.9999"},
+  };
+  for (const auto& c : cases)
+    for (bool append : {false, true})
+      for (bool cached : {false, true}) {
+        SCOPED_TRACE(Format("%s %s, append %d, cached %d", {c.type, c.value, int(append), int(cached)}));
+        const std::string error = Post(c.type, append, cached, [&](TField* v) { v->SetValueAsString(c.value); });
+        const std::string rows = Client("select id, v from kd_values order by id");
+        if (c.range) {
+          EXPECT_EQ(error, Format(SZNumberBeyondColumn, {"v", c.value, c.range}));
+          EXPECT_EQ(rows, "1\tNULL\n");
+        } else {
+          EXPECT_EQ(error, "");
+          EXPECT_EQ(rows, Stored(append, c.value));
         }
       }
 }

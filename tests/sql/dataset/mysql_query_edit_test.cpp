@@ -9,6 +9,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/dataset/dataset_error.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/row_lines.h"
 
 namespace {
 
@@ -278,6 +279,32 @@ TEST_F(MySQLQueryEditTest, PostReachesExactlyOneRowOrFails) {
   EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n1\n4\n");
   query->Delete();
   EXPECT_EQ(Client("select a from ds2_twins order by a"), "1\n1\n");
+}
+
+// A DOUBLE edited by its last digit (0.3 to 0.1 + 0.2, and back) holds
+// another value: the post sends it in either update mode, cached or not.
+TEST_F(MySQLQueryEditTest, AnEditOfADoublesLastDigitIsStored) {
+  for (TZUpdateMode mode : {umUpdateChanged, umUpdateAll})
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(Format("update all %d, cached %d", {int(mode == umUpdateAll), int(cached)}));
+      Client("DROP TABLE IF EXISTS ds_last_digit; CREATE TABLE ds_last_digit (id INT PRIMARY KEY, d DOUBLE);"
+             " INSERT INTO ds_last_digit VALUES (1, 0.3);");
+      query->SetUpdateMode(mode);
+      const struct {
+        double value;
+        const char* stored;  // whether it equals 0.1 + 0.2, and 0.3
+      } edits[] = {{0.1 + 0.2, "1\t0\n"}, {0.3, "0\t1\n"}};
+      for (const auto& edit : edits) {
+        Open("select id, d from ds_last_digit");
+        query->SetCachedUpdates(cached);
+        query->Edit();
+        Field("d")->SetValueAsFloat(edit.value);
+        query->Post();
+        EXPECT_EQ(ApplyAndClose(query, cached, ""), "");
+        EXPECT_EQ(Client("select d = 0.1e0 + 0.2e0, d = 0.3e0 from ds_last_digit"), edit.stored);
+      }
+    }
+  Client("DROP TABLE ds_last_digit;");
 }
 
 }  // namespace

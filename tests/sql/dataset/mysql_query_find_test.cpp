@@ -238,6 +238,41 @@ TEST_F(MySQLQueryFindTest, CalculatedFieldsSortAndLocateThroughRecordBuffers) {
   EXPECT_EQ(query->LookupValues("score", Variant(18), "name").AsString(), "Čáp");
 }
 
+// A key of an exact number kept as text, searched beside a calculated key
+// (so read from record buffers), matches by its value too.
+TEST_F(MySQLQueryFindTest, ADecimalKeyBesideACalculatedOneMatchesByItsValue) {
+  Client("DROP TABLE IF EXISTS ds2_wide; CREATE TABLE ds2_wide (id INT PRIMARY KEY, dw DECIMAL(40,30));"
+         " INSERT INTO ds2_wide VALUES (1, 0.1), (2, 1.5);");
+  TField* id = CreateFieldOfType(ftInteger, query);
+  id->SetFieldName("id");
+  id->SetDataSet(query);
+  TField* dw = CreateFieldOfType(ftString, query);
+  dw->SetFieldName("dw");
+  dw->SetSize(42);
+  dw->SetDataSet(query);
+  TField* twice = CreateFieldOfType(ftInteger, query);
+  twice->SetFieldName("twice");
+  twice->SetFieldKind(fkCalculated);
+  twice->SetDataSet(query);
+  query->OnCalcFields = [&](TDataSet*) { twice->SetValueAsInteger(id->ValueAsInteger() * 2); };
+  Open("select id, dw from ds2_wide order by id");
+  const struct {
+    Variant dw;
+    int twice;
+    int id;  // 0: no row
+  } cases[] = {{Variant("1.5"), 4, 2}, {Variant(1.5), 4, 2}, {Variant("0.1"), 2, 1},
+               {Variant(0.1), 2, 1},   {Variant("1.5"), 2, 0}, {Variant("1.50000000000000000000000000001"), 4, 0}};
+  for (const auto& c : cases) {
+    Variant keys = VarArrayCreate(0, 1, varVariant);
+    VarArrayPut(keys, c.dw, 0);
+    VarArrayPut(keys, Variant(c.twice), 1);
+    const Variant found = query->LookupValues("dw;twice", keys, "id");
+    EXPECT_EQ(VarIsNull(found) ? 0 : found.AsInteger(), c.id) << VariantText(c.dw) << " " << c.twice;
+  }
+  query->Close();
+  Client("DROP TABLE ds2_wide;");
+}
+
 // Rows that a search fetches on its way stay visible in an unfiltered query.
 TEST_F(MySQLQueryFindTest, SearchingAnUnfilteredQueryLosesNoFetchedRow) {
   OpenNames();

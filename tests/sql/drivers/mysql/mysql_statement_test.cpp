@@ -7,13 +7,16 @@
 #include <algorithm>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "sql/core/dbc/abstract_statement.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/variant.h"
 #include "sql/drivers/mysql/mysql_statement.h"
 #include "tests/sql/drivers/mysql/mysql_test_support.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 namespace {
 
@@ -194,6 +197,28 @@ TEST_F(MySQLStatement, NumericParametersNeverCarryText) {
     }
     EXPECT_EQ(row->GetMetadata()->GetColumnLabel(1).find("OR"), AnsiString::npos);
   }
+}
+
+// A date literal writes only a day of year 1 or later: a date given with a
+// time of day, or a day before year 1 (which "0000-00-00" would stand for),
+// is refused naming the value, and nothing is written.
+TEST_F(MySQLStatement, ADateALiteralCannotWriteIsRefused) {
+  Exec("DROP TABLE IF EXISTS st_days");
+  Exec("CREATE TABLE st_days (d date, ts datetime)");
+  named_refusals::ExpectDateWithTimeRefused(connection.get(), "st_days", "d");
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO st_days (ts) VALUES (?)");
+  const TDateTime lastDayBefore = EncodeDate(1, 1, 1) - 1;
+  // Before day 0 a time of day counts away from it: - 0.5 is noon of that day.
+  for (const TDateTime value : {lastDayBefore, lastDayBefore - 0.5}) {
+    insert->SetTimestamp(1, value);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << "a day before year 1 was written";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), "Parameter 1: " + Format(SZDayBeforeYearOne, {"0001-12-31 BC"}));
+    }
+  }
+  EXPECT_EQ(ServerValue("SELECT d, ts FROM st_days"), "2024-02-29\tNULL");
 }
 
 TEST_F(MySQLStatement, MultipleResultsStepInOrder) {
