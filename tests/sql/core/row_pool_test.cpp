@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "sql/core/dbc/row_list.h"
 #include "sql/core/dbc/row_pool.h"
+
+// The sanitizer's own query, present only when its runtime is linked in: a
+// test program may be built without the sanitizer the pool was built with.
+extern "C" int __asan_address_is_poisoned(const volatile void* address) __attribute__((weak));
 
 namespace {
 
@@ -135,6 +140,35 @@ TEST(RowList, RowsListedInBatchesKeepTheirOrder) {
   }
   ASSERT_EQ(list.size(), kRows);
   for (std::size_t i = 0; i < kRows; ++i) ASSERT_EQ(list[i], fake(i)) << "row " << i;
+}
+
+// Under AddressSanitizer a row's own bytes are all its taker may touch: the
+// rest of its slot and a row given back stay marked, so that a write past a
+// row or into a row given back is reported, one at a time or in a batch.
+TEST(RowPool, MarksAllButTheRowsHandedOut) {
+  if (!TZRowPool::MarksMemory()) GTEST_SKIP() << "the pool marks memory only under AddressSanitizer";
+  ASSERT_NE(__asan_address_is_poisoned, nullptr);
+  constexpr int kRowSize = 3;
+  TZRowPool pool(kRowSize);
+  ASSERT_GT(pool.SlotSize(), std::size_t{kRowSize});
+  std::vector<TZRowBuffer*> rows(40);
+  for (std::size_t i = 0; i < 20; ++i) rows[i] = pool.Take();
+  pool.Take(rows.data() + 20, 20);
+  auto marked = [&](const TZRowBuffer* row, std::size_t from, std::size_t to) {
+    std::string marks;
+    for (std::size_t b = from; b < to; ++b)
+      marks += __asan_address_is_poisoned(reinterpret_cast<const char*>(row) + b) ? 'x' : '.';
+    return marks;
+  };
+  const std::size_t tail = pool.SlotSize() - kRowSize;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(marked(rows[i], 0, kRowSize), std::string(kRowSize, '.')) << "row " << i;
+    EXPECT_EQ(marked(rows[i], kRowSize, pool.SlotSize()), std::string(tail, 'x')) << "row " << i;
+  }
+  pool.Give(rows[7]);
+  pool.Give(rows[31]);
+  EXPECT_EQ(marked(rows[7], 0, pool.SlotSize()), std::string(pool.SlotSize(), 'x'));
+  EXPECT_EQ(marked(rows[31], 0, pool.SlotSize()), std::string(pool.SlotSize(), 'x'));
 }
 
 TEST(RowPool, BlocksGivenBackServeTheNextTaker) {
