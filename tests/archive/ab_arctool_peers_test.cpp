@@ -660,6 +660,16 @@ TEST_F(ArctoolPeers, AddStoresEachFilesInstantWhole) {
             "a 1700000001\nb 1792888201\nc 1792891801\n");
 }
 
+// A link gets its own time from the archive, as the peers give it.
+TEST_F(ArctoolPeers, ExtractGivesALinkItsOwnTime) {
+  ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
+                  " && printf a >a && ln -s a l && touch -h -d @1000000001 l && tar -cf ../l.tar a l")
+                .status,
+            0);
+  ASSERT_EQ(Shell(kArctool + " extract " + Quote(dir / "l.tar") + " " + Quote(dir / "out")).status, 0);
+  EXPECT_EQ(Shell("stat -c %Y " + Quote(dir / "out/l")).output, "1000000001\n");
+}
+
 TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   const std::string big = dir / "big.bin";
   ASSERT_EQ(Shell("truncate -s 4500M " + Quote(big)).status, 0);  // sparse: no disk, no reading

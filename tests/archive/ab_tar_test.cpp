@@ -502,6 +502,68 @@ TEST(TarArchive, AddedFilesKeepTheirOwnInstant) {
   }
 }
 
+// The current folder changed for one test, the old one back afterwards.
+class CurrentFolderScope {
+public:
+  explicit CurrentFolderScope(const std::string& folder) : old_(GetCurrentDir()) { EXPECT_TRUE(SetCurrentDir(folder)); }
+  ~CurrentFolderScope() { SetCurrentDir(old_); }
+
+private:
+  AnsiString old_;
+};
+
+// A save opens a file below the current folder by its name from there. It
+// must still be the file named: not one below the current folder when the
+// file lies in a neighbour whose name begins with the current one's ("ab"
+// beside "a"), and not one below the folder the program moved to since the
+// archive's last save.
+TEST(TarArchive, FilesOpenedFromTheCurrentFolderAreTheOnesNamed) {
+  TempFolder dir;
+  const std::string mine = dir.Write("a/mine.txt", "mine");
+  const std::string other = dir.Write("ab/other.txt", "other");
+  dir.Write("a/b/other.txt", "decoy");
+  const std::string later = dir.Write("a/later.txt", "later");
+  dir.Write("c/later.txt", "decoy");
+  {
+    CurrentFolderScope here(dir / "a");
+    auto a = OpenTar(dir / "t.tar");
+    AddAndSave(*a, {mine, other});
+    ASSERT_TRUE(SetCurrentDir(dir / "c"));
+    AddAndSave(*a, {later});
+  }
+  auto a = OpenTar(dir / "t.tar");
+  ASSERT_EQ(a->Count(), 3);
+  const std::string contents[] = {"mine", "other", "later"};
+  for (int i = 0; i < a->Count(); ++i) {
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    EXPECT_EQ(FileBytes(out), contents[i]) << a->Items(i)->GetFileName();
+  }
+}
+
+// An extended header's time to the nanosecond, after 1970 and before it,
+// comes back whole when the library extracts the member.
+TEST(TarArchive, ExtractionKeepsAnExtendedHeadersFraction) {
+  TempFolder dir;
+  const timespec times[] = {{1577836800, 123456789}, {-152391233, 250000000}};
+  for (size_t i = 0; i < std::size(times); ++i) {
+    const std::string file = dir.Write("src/f" + std::to_string(i), "x");
+    const timespec stamp[2] = {times[i], times[i]};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), stamp, 0), 0);
+  }
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=pax -cf ../p.tar f0 f1").status, 0);
+  auto a = OpenTar(dir / "p.tar");
+  ASSERT_EQ(a->Count(), static_cast<int>(std::size(times)));
+  for (int i = 0; i < a->Count(); ++i) {
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[i].tv_sec) << i;
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[i].tv_nsec) << i;
+  }
+}
+
 TEST(TarArchive, FoldersAreStoredAsFolderEntries) {
   TempFolder dir;
   dir.Write("src/sub/f.txt", "f");

@@ -527,7 +527,8 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   std::optional<std::string> link;
   if (AnsiString problem = LinkTarget(archive, index, password, link); !problem.empty()) return problem;
   if (link) {
-    target->PlaceLink(name, *link);
+    timespec times[2];
+    target->PlaceLink(name, *link, MemberTimes(item, times) ? times : nullptr);
     return {};
   }
   const std::string path = target->PlaceFile(name);

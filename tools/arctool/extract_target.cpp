@@ -175,7 +175,7 @@ bool ExtractTarget::StaysInside(const std::string& path, const std::string& targ
   return true;
 }
 
-void ExtractTarget::PlaceLink(const std::string& name, const std::string& target) {
+void ExtractTarget::PlaceLink(const std::string& name, const std::string& target, const timespec* times) {
   if (target.empty() || target.find('\0') != std::string::npos)
     throw Exception("link with an empty or unusable target, not extracted");
   if (target[0] == '/') throw Exception("link to the absolute path " + target + ", not extracted");
@@ -185,6 +185,7 @@ void ExtractTarget::PlaceLink(const std::string& name, const std::string& target
   const std::string from = AnsiToUtf8(scratch);
   ::unlink(from.c_str());
   if (::symlink(target.c_str(), from.c_str()) != 0) throw Exception("cannot create the link");
+  if (times) ::utimensat(AT_FDCWD, from.c_str(), times, AT_SYMLINK_NOFOLLOW);
   Commit(scratch, path);
   links_.insert(path);
 }

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 
 #include <map>
 #include <string>
@@ -55,7 +56,8 @@ public:
   void SetArchiveLinks(const std::map<std::string, std::string>& links);
   // Makes the symbolic link Name leading to Target, when Target stays inside
   // the folder; raises Exception naming why not otherwise.
-  void PlaceLink(const std::string& name, const std::string& target);
+  // Times, when given, become the link's own (not its target's).
+  void PlaceLink(const std::string& name, const std::string& target, const timespec* times);
   // Makes Name a second name of the file the member Target was extracted to.
   void PlaceHardLink(const std::string& name, const std::string& target);
   // What the path a member name comes to is known by, so that members of one
