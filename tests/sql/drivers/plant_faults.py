@@ -1334,5 +1334,22 @@ FAULTS += [
      "padded_.push_back(type == adChar || type == adWChar || type == adVarChar);", ADO_VARYING_TEXT),
 ]
 
+DBLIB_MOMENT_TEXT = (["test_dblib_parse"], "DBLibLiterals.MomentsGoToTheMillisecondOrAreRefusedByName")
+ASA_DOUBLES = (["test_asa"], "ASADecimalText.GetDoubleGivesADecimal|ASAFloats.TextOfADouble")
+FAULTS += [
+    ("audit 2: DB-Library cuts a moment's microseconds in its text", "sql/drivers/dblib/dblib_utils.cpp",
+     "  if (!MillisecondMoment(value, day, millis))\n    throw",
+     "  if (!MillisecondMoment(value, day, millis) && false)\n    throw", DBLIB_MOMENT_TEXT),
+    ("audit 2: DB-Library's last millisecond of a day read as the next day's", "sql/drivers/dblib/dblib_utils.cpp",
+     "  millis = std::llround(exact);", "  millis = std::llround(exact / 10) * 10;", DBLIB_MOMENT_TEXT),
+    ("audit 2: ASA's native GetDouble rounds a decimal of 18 digits", "sql/drivers/asa/asa_sqlda.cpp",
+     "  if (!IsDecimalText(index)) return static_cast<double>(ReadFloat(index, var));",
+     "  if (true) return static_cast<double>(ReadFloat(index, var));", ASA_DOUBLES),
+    ("audit 2: ASA's native text of a double keeps 15 digits", "sql/drivers/asa/asa_sqlda.cpp",
+     "    case DT_FLOAT: case DT_DOUBLE: return FloatToSqlStr(ReadFloat(index, var));",
+     "    case DT_FLOAT: case DT_DOUBLE: return FloatToStrGeneral(static_cast<double>(ReadFloat(index, var)));",
+     ASA_DOUBLES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
