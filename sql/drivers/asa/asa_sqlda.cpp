@@ -525,7 +525,15 @@ long double TZASASQLDA::GetBigDecimal(int index) {
   }
   return ReadFloat(index, var);
 }
-double TZASASQLDA::GetDouble(int index) { return static_cast<double>(GetBigDecimal(index)); }
+// A decimal fetched as its digits is the double that shows them, or refused
+// by name: one of 18 digits would come back as a neighbouring double.
+double TZASASQLDA::GetDouble(int index) {
+  SQLVAR& var = CheckRange(index);
+  if (IsNull(index)) return 0;
+  if (!IsDecimalText(index)) return static_cast<double>(ReadFloat(index, var));
+  const AnsiString text = VarText(var);
+  return ColumnExactDouble(text.data(), text.size(), GetFieldName(index));
+}
 float TZASASQLDA::GetFloat(int index) { return ColumnFloat(GetBigDecimal(index), GetFieldName(index)); }
 
 // A date, time or moment as SQL text, from the server's parts: the day, the
@@ -552,7 +560,7 @@ AnsiString TZASASQLDA::GetString(int index) {
     case DT_BIT: return Read<std::uint8_t>(var) == 1 ? "True" : "False";
     case DT_TINYINT: case DT_SMALLINT: case DT_UNSSMALLINT: case DT_INT: case DT_UNSINT: case DT_BIGINT:
       return IntToStr(ReadInteger(index, var));
-    case DT_FLOAT: case DT_DOUBLE: return FloatToStrGeneral(static_cast<double>(ReadFloat(index, var)));
+    case DT_FLOAT: case DT_DOUBLE: return FloatToSqlStr(ReadFloat(index, var));
     case DT_VARCHAR: return VarText(var);
     case DT_LONGVARCHAR: return ReadBlobToString(index);
     case DT_TIMESTAMP_STRUCT: return MomentText(index, Read<DT_TIMESTAMP_STRUCT_REC>(var));

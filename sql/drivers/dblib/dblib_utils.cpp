@@ -2,6 +2,7 @@
 
 #include "sql/drivers/dblib/dblib_utils.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -23,19 +24,49 @@ AnsiString HexLiteral(const AnsiString& bytes) { return HexText(bytes, "0x"); }
 
 }  // namespace
 
+namespace {
+
+constexpr double kMillisPerDay = 86400000.0;
+
+// A moment as its day and the milliseconds into it, the finest its text
+// carries; false for a finer fraction (10:00:00.000001), which the text would
+// cut. A whole millisecond is taken give or take one step of the double, what
+// adding a time of day to a day leaves.
+bool MillisecondMoment(TDateTime value, TDateTime& day, long long& millis) {
+  day = std::trunc(value);
+  const double exact = std::fabs(value - day) * kMillisPerDay;
+  millis = std::llround(exact);
+  const double step = std::nextafter(std::fabs(value), INFINITY) - std::fabs(value);
+  const bool whole = std::fabs(exact - static_cast<double>(millis)) / kMillisPerDay <= step;
+  if (millis == static_cast<long long>(kMillisPerDay)) {
+    day += 1;
+    millis = 0;
+  }
+  return whole;
+}
+
+}  // namespace
+
 AnsiString DBLibDateText(TDateTime value) {
-  int year, month, day;
-  DecodeDate(value, year, month, day);
+  TDateTime day;
+  long long millis;
+  MillisecondMoment(value, day, millis);
+  int year, month, dayOfMonth;
+  DecodeDate(day, year, month, dayOfMonth);
   char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, dayOfMonth);
   return text;
 }
 
 AnsiString DBLibTimeText(TDateTime value) {
-  int hour, minute, second, msec;
-  DecodeTime(value, hour, minute, second, msec);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d:%03d", hour, minute, second, msec);
+  TDateTime day;
+  long long millis;
+  if (!MillisecondMoment(value, day, millis))
+    throw EZSQLException(Format("The moment %s has a fraction finer than a millisecond, which a datetime cannot hold",
+                                {SqlTimestampText(value)}));
+  char text[24];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%03lld", millis / 3600000, millis / 60000 % 60,
+                millis / 1000 % 60, millis % 1000);
   return text;
 }
 

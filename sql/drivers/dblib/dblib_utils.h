@@ -34,7 +34,8 @@ inline constexpr int kDBLibInt8 = 127;
 
 // "yyyymmdd", the one date form the servers read whatever their language.
 AnsiString DBLibDateText(TDateTime value);
-// "hh:nn:ss:zzz", milliseconds after a colon as the servers write them.
+// "hh:nn:ss:zzz", milliseconds after a colon as the servers write them; a
+// finer fraction is refused by name, never cut.
 AnsiString DBLibTimeText(TDateTime value);
 
 // Decimals and money: exact numbers that a double would round.

@@ -945,7 +945,7 @@ FAULTS += [
      "result = FloatVariant(std::strtod(DBLibExactText(*plainDriver, handle, type, data, length).c_str(), nullptr));",
      DBLIB_OUTPUTS),
     ("DB-Library write: a moment's milliseconds dropped", "sql/drivers/dblib/dblib_utils.cpp",
-     '"%02d:%02d:%02d:%03d", hour, minute, second, msec);', '"%02d:%02d:%02d:%03d", hour, minute, second, 0);',
+     'millis / 1000 % 60, millis % 1000);', 'millis / 1000 % 60, 0LL);',
      DBLIB_VALUES),
     ("DB-Library read: a moment's fraction of a second dropped", "sql/drivers/dblib/dblib_result_set.cpp",
      "  // Before TDateTime's day 0 the time of day counts away from zero.\n",
@@ -1382,6 +1382,29 @@ FAULTS += [
      "    case stFloat: return FloatToSqlStr(Load<float>(data));", PG_KINDS),
     ("a double below the normal range shows 15 digits", "sql/core/sysutils.cpp",
      "subnormal ? ShortestDigits(asDouble) : 15", "15", SUBNORMAL_TEXT),
+]
+
+DBLIB_MOMENT_TEXT = (["test_dblib_parse"], "DBLibLiterals.MomentsGoToTheMillisecondOrAreRefusedByName")
+ASA_DOUBLES = (["test_asa"], "ASADecimalText.GetDoubleGivesADecimal|ASAFloats.TextOfADouble")
+FAULTS += [
+    ("audit 2: DB-Library cuts a moment's microseconds in its text", "sql/drivers/dblib/dblib_utils.cpp",
+     "  if (!MillisecondMoment(value, day, millis))\n    throw",
+     "  if (!MillisecondMoment(value, day, millis) && false)\n    throw", DBLIB_MOMENT_TEXT),
+    ("audit 2: DB-Library's last millisecond of a day read as the next day's", "sql/drivers/dblib/dblib_utils.cpp",
+     "  millis = std::llround(exact);", "  millis = std::llround(exact / 10) * 10;", DBLIB_MOMENT_TEXT),
+    ("audit 2: ASA's native GetDouble rounds a decimal of 18 digits", "sql/drivers/asa/asa_sqlda.cpp",
+     "  if (!IsDecimalText(index)) return static_cast<double>(ReadFloat(index, var));",
+     "  if (true) return static_cast<double>(ReadFloat(index, var));", ASA_DOUBLES),
+    ("audit 2: ADO's GetBoolean of a whole number true only for 1", "sql/drivers/ado/ado_result_set.cpp",
+     "value.AsBoolean() : WholeOf(value, 64) != 0;", "value.AsBoolean() : WholeOf(value, 64) == 1;",
+     (["test_ado_statements"], "AdoResultSetInMemory.GettersRefuseTheFirstValueBeyondThem")),
+    ("audit 2: DB-Library's native GetBoolean of a text takes any whole number", "sql/drivers/dblib/dblib_result_set.cpp",
+     "if (!LastWasNull && !TryColumnBoolean(text.data(), text.size(), value))",
+     "if (!LastWasNull && !TryColumnFlag(text.data(), text.size(), value))", DBLIB_NATIVE_GETTERS),
+    ("audit 2: ASA's native text of a double keeps 15 digits", "sql/drivers/asa/asa_sqlda.cpp",
+     "    case DT_FLOAT: case DT_DOUBLE: return FloatToSqlStr(ReadFloat(index, var));",
+     "    case DT_FLOAT: case DT_DOUBLE: return FloatToStrGeneral(static_cast<double>(ReadFloat(index, var)));",
+     ASA_DOUBLES),
 ]
 
 if __name__ == "__main__":

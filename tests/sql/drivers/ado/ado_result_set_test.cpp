@@ -185,6 +185,9 @@ TEST(AdoResultSetInMemory, GettersRefuseTheFirstValueBeyondThem) {
       {Variant(0.5), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, "a Boolean",
        "0.5"},
       {Variant(1.0), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); }, nullptr, "true"},
+      // A whole number is a flag by being other than 0, as in the cached rows.
+      {Variant(std::int64_t{-2}), [](IZResultSet& r) { return std::string(r.GetBoolean(1) ? "true" : "false"); },
+       nullptr, "true"},
       {Variant(1e39), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "1E39"},
       {Variant(-1e-50), [](IZResultSet& r) { return std::to_string(r.GetFloat(1)); }, "a float", "-1E-50"},
   };

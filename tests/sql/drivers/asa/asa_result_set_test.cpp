@@ -342,6 +342,45 @@ TEST(ASADecimalText, GetBigDecimalGivesADecimalExactlyOrRefusesItByName) {
   }
 }
 
+// GetDouble of a decimal the client hands out as its digits is the double
+// that shows them, or refused by name, on both result kinds: 18 digits an
+// extended number keeps are never read as a neighbouring double.
+TEST(ASADecimalText, GetDoubleGivesADecimalExactlyOrRefusesItByName) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE w (x DECIMAL(38,4), y DECIMAL(38,4));"
+      "INSERT INTO w VALUES (CAST('-12345678901234.5678' AS BLOB), CAST('12.5' AS BLOB));");
+  Ref<TZASAConnection> connection = Connection(database);
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT x, y FROM w");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(2), 12.5);
+    try {
+      ADD_FAILURE() << "read as " << FloatToSqlStr(rows->GetDouble(1));
+    } catch (const EZSQLException& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "The value '-12345678901234.5678' of column x is not a double that a field can hold");
+    }
+  }
+}
+
+// A floating-point value's text on the native cursor is the one the cached
+// rows give, every digit that tells the double apart: 0.30000000000000004
+// is never shown (and copied) as 0.3.
+TEST(ASAFloats, TextOfADoubleKeepsEveryDigitOnBothResultKinds) {
+  const std::string database = MakeDatabase(
+      "CREATE TABLE f (x DOUBLE, y DOUBLE);"
+      "INSERT INTO f VALUES (0.30000000000000004, -1.2345678901234567e-300);");
+  Ref<TZASAConnection> connection = Connection(database);
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZResultSet> rows = ReadOnlyRows(connection.get(), type, "SELECT x, y FROM f");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "0.30000000000000004");
+    EXPECT_EQ(rows->GetString(2), FloatToSqlStr(-1.2345678901234567e-300));
+  }
+}
+
 // A decimal is described by its declared precision and scale on both result
 // kinds: the scale always, the precision as the width of the text a wide one
 // is read as. As a flag, a decimal read as text is 0 or 1; any other, and a

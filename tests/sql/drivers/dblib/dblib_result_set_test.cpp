@@ -166,9 +166,9 @@ TEST_F(ResultSetTest, OtherTypesAreConvertedByTheLibrary) {
 TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
   connection->InternalExecuteStatement(
       "create table g (f float, d decimal(12,3), m money, n tinyint, w decimal(18,0), h float, c varchar(10), "
-      "x decimal(38,0))");
+      "x decimal(38,0), t varchar(5))");
   connection->InternalExecuteStatement("insert into g values (2.5, 2.5, 12.3456, 200, 5000000000, 3, '12abc', "
-                                       "12345678901234567890123456789012345678)");
+                                       "12345678901234567890123456789012345678, '2')");
   using Get = std::string (*)(IZResultSet&, int);
   const Get getInt = [](IZResultSet& r, int c) { return std::to_string(r.GetInt(c)); };
   const Get getLong = [](IZResultSet& r, int c) { return std::to_string(r.GetLong(c)); };
@@ -188,6 +188,7 @@ TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
       {"c", getInt, nullptr, "'12abc' of column c is not a 32-bit integer"},
       {"f", getBoolean, nullptr, "'2.5' of column f is not a Boolean"},
       {"d", getBoolean, nullptr, "'2.500' of column d is not a Boolean"},
+      {"t", getBoolean, nullptr, "'2' of column t is not a Boolean"},
       {"n", getByte, nullptr, "'200' of column n is not an 8-bit integer"},
       {"w", getInt, nullptr, "'5000000000' of column w is not a 32-bit integer"},
       {"x", getDouble, nullptr, "'12345678901234567890123456789012345678' of column x is not a double"},

@@ -151,6 +151,37 @@ TEST(DBLibLiterals, ValuesWithoutALiteralAreRefusedByName) {
 }
 
 
+// A moment's text carries milliseconds: the last one of a day stays on its
+// day (in 9999 too, where the double is coarser than a microsecond, and
+// before day 0); a finer fraction is refused by the moment, never cut to a
+// millisecond (23:59:59.999999 as .999, or as the next midnight).
+TEST(DBLibLiterals, MomentsGoToTheMillisecondOrAreRefusedByName) {
+  constexpr double kMicro = 1.0 / 86400e6;
+  const TDateTime lastMilli = EncodeTime(23, 59, 59, 999);
+  const std::vector<LiteralCase> kept = {
+      {Stamp(EncodeDate(9999, 12, 31) + lastMilli), stTimestamp, "'99991231 23:59:59:999'"},
+      {Stamp(EncodeDate(2024, 2, 29) + lastMilli), stTimestamp, "'20240229 23:59:59:999'"},
+      {Stamp(EncodeDate(1850, 3, 4) - lastMilli), stTimestamp, "'18500304 23:59:59:999'"},
+      {Stamp(lastMilli), stTime, "'23:59:59:999'"},
+  };
+  for (const LiteralCase& c : kept) EXPECT_EQ(PrepareSQLParameter(c.value, c.type), c.literal) << c.literal;
+  const std::vector<std::pair<TDateTime, const char*>> finer = {
+      {EncodeDate(2024, 1, 31) + (86400e6 - 1) * kMicro, "2024-01-31 23:59:59.999999"},
+      {EncodeDate(2024, 1, 31) + EncodeTime(10, 0, 0, 0) + kMicro, "2024-01-31 10:00:00.000001"},
+      {EncodeDate(2024, 1, 31) + EncodeTime(13, 59, 59, 999) + 600 * kMicro, "2024-01-31 13:59:59.9996"},
+  };
+  for (const auto& [stamp, text] : finer) {
+    for (TZSQLType type : {stTimestamp, stTime}) {
+      try {
+        ADD_FAILURE() << "sent " << PrepareSQLParameter(Stamp(stamp), type);
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), std::string("The moment ") + text +
+                                   " has a fraction finer than a millisecond, which a datetime cannot hold");
+      }
+    }
+  }
+}
+
 // The library's day count and three-hundredths of a second, before and after
 // TDateTime's day 0 (1899-12-30, day -2 of the library); before it a
 // TDateTime counts its time of day away from zero.
