@@ -64,7 +64,7 @@ AnsiString DBLibTimeText(TDateTime value) {
   if (!MillisecondMoment(value, day, millis))
     throw EZSQLException(Format("The moment %s has a fraction finer than a millisecond, which a datetime cannot hold",
                                 {SqlTimestampText(value)}));
-  char text[24];
+  char text[32];  // what the four numbers could take, as far as the compiler can tell
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%03lld", millis / 3600000, millis / 60000 % 60,
                 millis / 1000 % 60, millis % 1000);
   return text;
