@@ -10,6 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -112,7 +113,9 @@ void BindParameter(IZParamsSQLDA* area, int index, TZSQLType type, const TZVaria
     case stDouble: return area->UpdateDouble(index, static_cast<double>(soft.GetAsFloat(value)));
     case stBigDecimal: return area->UpdateBigDecimal(index, soft.GetAsFloat(value));
     case stString: return area->UpdateString(index, soft.GetAsString(value));
-    case stUnicodeString: return area->UpdateString(index, WideToAnsi(soft.GetAsUnicodeString(value)));
+    // The program's texts are Windows-1250: a character it lacks is refused
+    // by name, never sent as "?".
+    case stUnicodeString: return area->UpdateString(index, ExactAnsiText(soft.GetAsUnicodeString(value)));
     case stBytes: return area->UpdateBytes(index, StrToBytes(soft.GetAsString(value)));
     case stDate: return area->UpdateDate(index, soft.GetAsDateTime(value));
     case stTime: return area->UpdateTime(index, soft.GetAsDateTime(value));

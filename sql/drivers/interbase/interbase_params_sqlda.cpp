@@ -35,6 +35,7 @@ void Put(char* data, T value) {
 // what the type cannot hold: such a value is refused before it goes.
 constexpr char kRoundedValue[] = "The value %s of parameter %d would be rounded by its column (%s)";
 constexpr int kMicrosPerTick = 100;
+constexpr char kBeyondColumn[] = "The value %s of parameter %d is beyond the range of its column (%s)";
 constexpr char kTimeOfDayDropped[] = "The value %s of parameter %d would be cut to its day by its column (DATE)";
 
 // The fewest decimal digits that read back as the number in its own type.
@@ -117,6 +118,11 @@ void TZParamsSQLDA::CheckNumberFits(int index, long double value, bool single) {
       // by the binary fraction's expansion: 19.99 fits a scale of 2.
       const std::string text = single ? ShortestText(static_cast<float>(value)) : DecimalText(value);
       if (FractionDigits(text) > -var.sqlscale) RefuseRounding(index, text);
+      // The server turns a float beyond 64 bits into the least integer
+      // without a word (2^63 stored as -2^63).
+      const long double scaled = var.sqlscale < 0 ? value * static_cast<long double>(ScaleFactor(var.sqlscale)) : value;
+      if (!(scaled >= -0x1p63L && scaled < 0x1p63L))
+        throw EZIBConvertError(Format(kBeyondColumn, {text, index + 1, DescribedTypeName(index)}));
       break;
     }
     default:
@@ -303,7 +309,10 @@ void TZParamsSQLDA::UpdateBytes(int index, const TByteDynArray& value) {
   Stored(index);
 }
 
+// A date drops a time of day without a word, into any column.
 void TZParamsSQLDA::UpdateDate(int index, TDateTime value) {
+  if (value != std::trunc(value))
+    throw EZIBConvertError(Format(SZDateParameterHasTime, {SqlTimestampText(value), index + 1}));
   SetFieldType(index, sizeof(ISC_DATE), 0, SQL_TYPE_DATE + 1);
   UpdateDateTime(index, value);
 }

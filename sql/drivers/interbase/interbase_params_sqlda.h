@@ -34,6 +34,7 @@ public:
   void UpdateString(int index, const AnsiString& value) override;
   // Texts and blobs; any other type raises "Unsupported parameter type".
   void UpdateBytes(int index, const TByteDynArray& value) override;
+  // A day alone: one with a time of day is refused by name.
   void UpdateDate(int index, TDateTime value) override;
   void UpdateTime(int index, TDateTime value) override;
   void UpdateTimestamp(int index, TDateTime value) override;

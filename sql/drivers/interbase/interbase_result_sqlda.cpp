@@ -14,12 +14,14 @@
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
+#include "sql/core/sysutils.h"
 #include "sql/drivers/interbase/interbase_execution.h"
 #include "sql/drivers/interbase/interbase_utils.h"
 
 namespace {
 
 constexpr char kInvalidStateDot[] = "Invalid State.";
+constexpr int kCharsetOctets = 1;
 constexpr int kQuadTypes[] = {SQL_DOUBLE, SQL_BLOB, SQL_ARRAY, SQL_QUAD, SQL_INT64};
 
 template <class T>
@@ -113,6 +115,9 @@ AnsiString TZResultSQLDA::DecodeString(int code, int index) {
   }
   if (code != SQL_TEXT) return AnsiString();
   AnsiString text(Data(index, 0), static_cast<std::size_t>(std::max<int>(var.sqllen, 0)));
+  // Bytes (OCTETS) are padded with zeros: a blank at their end is a byte of
+  // the value.
+  if ((var.sqlsubtype & 0xFF) == kCharsetOctets) return text;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return IsUtf8Text(index) ? ProgramTextOf(index, text) : text;
 }
@@ -214,18 +219,64 @@ long double TZResultSQLDA::Real(int index) {
       return number.scale < 0 ? static_cast<long double>(number.integer) / ScaleFactor(number.scale)
                               : static_cast<long double>(number.integer);
     case TNumber::Float: return number.real;
-    case TNumber::Text: return StrToFloat(number.text, '.');
+    case TNumber::Text: {
+      // A text that is no number is refused by name, never read as a part of it.
+      long double value = 0;
+      if (!TrySqlStrToFloat(number.text, value))
+        RaiseColumnValueNotHeld(number.text.data(), number.text.size(), GetFieldAliasName(index), "a number");
+      return value;
+    }
   }
   return 0;
 }
 
 float TZResultSQLDA::GetFloat(int index) { return ColumnFloat(Real(index), GetFieldAliasName(index)); }
-double TZResultSQLDA::GetDouble(int index) { return static_cast<double>(Real(index)); }
+double TZResultSQLDA::GetDouble(int index) {
+  if (IsNull(index)) return 0;
+  const TNumber number = Number(index);
+  // A decimal is the double that shows it or none, as in the cached rows:
+  // 12345678901234.5678 is no 12345678901234.568.
+  if (number.kind == TNumber::Integer && number.scale < 0) {
+    const AnsiString text = DecimalText(number.integer, number.scale);
+    return ColumnExactDouble(text.data(), text.size(), GetFieldAliasName(index));
+  }
+  return static_cast<double>(Real(index));
+}
 long double TZResultSQLDA::GetBigDecimal(int index) { return Real(index); }
+
+// Written from the server's own day and ticks, exact where a day number far
+// from day 0 keeps only some 40 microseconds.
+AnsiString TZResultSQLDA::MomentText(int index, int type) {
+  std::tm tm = {};
+  ISC_TIME ticks = 0;
+  if (type == SQL_TIMESTAMP) {
+    const auto* stamp = reinterpret_cast<const ISC_TIMESTAMP*>(Data(index, sizeof(ISC_TIMESTAMP)));
+    PlainDriver()->isc_decode_date(reinterpret_cast<const ISC_QUAD*>(stamp), &tm);
+    ticks = stamp->timestamp_time;
+  } else if (type == SQL_TYPE_DATE) {
+    PlainDriver()->isc_decode_sql_date(reinterpret_cast<const ISC_DATE*>(Data(index, sizeof(ISC_DATE))), &tm);
+  } else {
+    ticks = *reinterpret_cast<const ISC_TIME*>(Data(index, sizeof(ISC_TIME)));
+  }
+  char text[128];  // room for any int the formats could be given
+  const long long seconds = ticks / kTicksPerSecond;
+  const int day = type == SQL_TYPE_TIME ? 0
+                  : std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  if (type == SQL_TYPE_DATE) return AnsiString(text, static_cast<std::size_t>(day));
+  int length = day + std::snprintf(text + day, sizeof text - day, "%s%02lld:%02lld:%02lld", day ? " " : "",
+                                   seconds / 3600, seconds / 60 % 60, seconds % 60);
+  // The fraction's digits without trailing zeros: ".5", not ".5000".
+  if (const long long fraction = ticks % kTicksPerSecond) {
+    length += std::snprintf(text + length, sizeof text - length, ".%04lld", fraction);
+    while (text[length - 1] == '0') --length;
+  }
+  return AnsiString(text, static_cast<std::size_t>(length));
+}
 
 AnsiString TZResultSQLDA::GetString(int index) {
   if (IsNull(index)) return AnsiString();
   const int type = GetIbSqlType(index);
+  if (type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME) return MomentText(index, type);
   if (type == SQL_BLOB) {
     if (Var(index).sqlscale < 0) ConversionError(index);
     return BlobBytes(index);
@@ -249,8 +300,8 @@ const char* TZResultSQLDA::GetPChar(int index) {
 }
 
 TByteDynArray TZResultSQLDA::GetBytes(int index) {
-  CheckRange(index);
-  return {};
+  if (IsNull(index)) return {};
+  return StrToBytes(GetString(index));
 }
 
 TDateTime TZResultSQLDA::GetTimestamp(int index) {
@@ -267,8 +318,16 @@ TDateTime TZResultSQLDA::GetTimestamp(int index) {
       return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     case SQL_TYPE_TIME:
       return TimeOfDay(*reinterpret_cast<const ISC_TIME*>(Data(index, sizeof(ISC_TIME))));
-    default:
-      return static_cast<TDateTime>(TruncToInt64(GetDouble(index)));
+    default: {
+      // A number is a day number with its time of day, a text a moment or a
+      // time, as the cached rows read them; any other text is refused by name.
+      const TNumber number = Number(index);
+      if (number.kind != TNumber::Text) return static_cast<TDateTime>(Real(index));
+      TDateTime value = 0;
+      if (!TryColumnTimestamp(number.text.data(), number.text.size(), value) && !TryReadSqlTime(number.text, value))
+        RaiseColumnValueNotHeld(number.text.data(), number.text.size(), GetFieldAliasName(index), "a moment");
+      return value;
+    }
   }
 }
 

@@ -21,7 +21,8 @@ public:
   bool IsNull(int index) override;
   const char* GetPChar(int index) override;
   // Scaled integers as exact decimals without trailing zeros; "YES" or "NO"
-  // for a boolean; a blob's bytes.
+  // for a boolean; a blob's bytes; a date, time or moment as
+  // "yyyy-mm-dd hh:nn:ss" with its fraction of a second when it has one.
   AnsiString GetString(int index) override;
   // A DOUBLE PRECISION with decimals (dialect 1's NUMERIC) is true only
   // above zero.
@@ -35,18 +36,20 @@ public:
   float GetFloat(int index) override;
   double GetDouble(int index) override;
   long double GetBigDecimal(int index) override;
-  // Always empty.
+  // The bytes of GetString.
   TByteDynArray GetBytes(int index) override;
   TDateTime GetDate(int index) override;
   TDateTime GetTime(int index) override;
-  // To the second; a non-date column is read as a day number.
+  // A number column is read as a day number, a text one as a moment or a
+  // time (any other text refused by name).
   TDateTime GetTimestamp(int index) override;
   Variant GetValue(int index) override;
   ISC_QUAD GetQuad(int index) override;
   void ClearBlobCache() override;
   void SetRowNumber(int row) override { row_ = row; }
 
-  // The text of a 448 or 452 column (trailing blanks removed from 452);
+  // The text of a 448 or 452 column (trailing blanks removed from a 452 of
+  // characters, not of bytes);
   // empty for any other code.
   AnsiString DecodeString(int code, int index);
 
@@ -59,6 +62,8 @@ private:
   std::int64_t Whole(int index, int bits);
   [[noreturn]] void ConversionError(int index);
   const AnsiString& BlobBytes(int index);
+  // The text of a DATE, TIME or TIMESTAMP column (type) of the row.
+  AnsiString MomentText(int index, int type);
   // The program's text of a UTF-8 text of the column: a refusal names the
   // column and the row.
   AnsiString ProgramTextOf(int index, std::string_view utf8);

@@ -297,8 +297,9 @@ AnsiString ProgramText(std::string_view utf8, const AnsiString& what) {
     }
     const char ansi = c < 0x10000 ? AnsiCharFromWide(static_cast<char16_t>(c), '\0') : '\0';
     if (ansi == '\0' && c != U'\0') {
-      std::snprintf(message, sizeof message, "The character U+%04X has no Windows-1250 form", static_cast<unsigned>(c));
-      throw EZIBConvertError(message);
+      std::snprintf(message, sizeof message, " holds the character U+%04X, which has no Windows-1250 form",
+                    static_cast<unsigned>(c));
+      throw EZIBConvertError(what + message);
     }
     text += ansi;
   }

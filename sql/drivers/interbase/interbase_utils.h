@@ -76,9 +76,9 @@ TZSQLType ConvertInterbase6ToSqlType(int sqlType, int sqlSubType);
 bool IsUtf8CharacterSet(const AnsiString& name);
 bool IsUtf8CharacterSetId(int id);
 // The program's Windows-1250 text of a UTF-8 text from the client;
-// EZIBConvertError naming the character when one has no Windows-1250 form,
-// or the value (what, such as "The value of column T in row 2") and the
-// first byte of a sequence that is no UTF-8.
+// EZIBConvertError naming the value (what, such as "The value of column T in
+// row 2") and the character that has no Windows-1250 form or the first byte
+// of a sequence that is no UTF-8.
 AnsiString ProgramText(std::string_view utf8, const AnsiString& what = "The text");
 // "SQL_VARYING" ... for an exact descriptor type code, else "Unknown".
 AnsiString GetNameSqlType(std::uint16_t value);

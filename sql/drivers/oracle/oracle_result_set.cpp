@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -175,7 +176,8 @@ AnsiString TZOracleResultSet::GetColumnAsString(int columnIndex) {
     case SQLT_STR:
       return AnsiString(variable->Data, strnlen(variable->Data, static_cast<std::size_t>(variable->Length)));
     case SQLT_TIMESTAMP:
-      return DateTimeToAnsiSqlDate(GetColumnAsDateTime(columnIndex));
+      // With its fraction of a second, as the cached rows show it.
+      return ColumnMomentText(GetColumnAsDateTime(columnIndex), variable->ColType);
     case SQLT_LVC:
     case SQLT_LVB: {
       auto length = ReadBuffer<std::uint32_t>(*variable);
@@ -216,7 +218,11 @@ std::int64_t TZOracleResultSet::GetColumnAsInteger(int columnIndex) {
       return whole;
     }
   }
-  if (!(value >= -9.2233720368547758e18L && value < 9.2233720368547758e18L)) throw ERangeError(SRangeError);
+  if (!(value >= -9.2233720368547758e18L && value < 9.2233720368547758e18L)) {
+    const AnsiString text = FloatToSqlStr(value);
+    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex),
+                            IntegerTypeText(64).c_str());
+  }
   return static_cast<std::int64_t>(value);
 }
 
@@ -253,9 +259,9 @@ TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
   auto* value = static_cast<OCIDateTime*>(StoredPointer(*variable));
   OCIEnv* environment = connection_->GetEnvironmentHandle();
   TDateTime result = 0;
+  sb2 year = 0;
+  ub1 month = 0, day = 0;
   if (variable->ColType == stDate || variable->ColType == stTimestamp) {
-    sb2 year = 0;
-    ub1 month = 0, day = 0;
     if (plainDriver_->OCIDateTimeGetDate(environment, errorHandle_, value, &year, &month, &day) == OCI_SUCCESS)
       result = EncodeDate(year, month, day);
   }
@@ -271,9 +277,30 @@ TDateTime TZOracleResultSet::GetColumnAsDateTime(int columnIndex) {
       const double micros = fraction / kNanosecondsPerMicrosecond;
       const TDateTime time = ((hour * 60 + minute) * 60 + second + micros / 1e6) / 86400;
       result = result < 0 ? result - time : result + time;
+      // Far from day 0 a day number is coarser than a microsecond: a moment
+      // it cannot give back (9999-12-31 23:59:59.999999 would be year 10000)
+      // is refused by name.
+      if (variable->ColType == stTimestamp && fraction != 0) {
+        const AnsiString text = Format("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%.6d",
+                                       {int(year), int(month), int(day), int(hour), int(minute), int(second),
+                                        int(micros)});
+        if (!MomentKeepsFraction(text.data(), text.size(), result))
+          RaiseColumnValueNotHeld(text.data(), text.size(), ColumnsInfo[columnIndex - 1].ColumnLabel, "a moment");
+      }
     }
   }
   return result;
+}
+
+template <class T>
+T TZOracleResultSet::Narrow(int columnIndex) {
+  const std::int64_t value = GetColumnAsInteger(columnIndex);
+  if (!std::in_range<T>(value)) {
+    const AnsiString text = IntToStr(value);
+    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex),
+                            IntegerTypeText(static_cast<int>(8 * sizeof(T))).c_str());
+  }
+  return static_cast<T>(value);
 }
 
 AnsiString TZOracleResultSet::GetString(int columnIndex) {
@@ -297,17 +324,17 @@ bool TZOracleResultSet::GetBoolean(int columnIndex) {
 
 std::int8_t TZOracleResultSet::GetByte(int columnIndex) {
   CheckColumnConversion(columnIndex, stByte);
-  return CheckedNarrow<std::int8_t>(GetColumnAsInteger(columnIndex));
+  return Narrow<std::int8_t>(columnIndex);
 }
 
 std::int16_t TZOracleResultSet::GetShort(int columnIndex) {
   CheckColumnConversion(columnIndex, stShort);
-  return CheckedNarrow<std::int16_t>(GetColumnAsInteger(columnIndex));
+  return Narrow<std::int16_t>(columnIndex);
 }
 
 int TZOracleResultSet::GetInt(int columnIndex) {
   CheckColumnConversion(columnIndex, stInteger);
-  return CheckedNarrow<std::int32_t>(GetColumnAsInteger(columnIndex));
+  return Narrow<std::int32_t>(columnIndex);
 }
 
 std::int64_t TZOracleResultSet::GetLong(int columnIndex) {
@@ -322,6 +349,13 @@ float TZOracleResultSet::GetFloat(int columnIndex) {
 
 double TZOracleResultSet::GetDouble(int columnIndex) {
   CheckColumnConversion(columnIndex, stDouble);
+  // A NUMBER read as its digits is the double that shows it or none, as in
+  // the cached rows: 38 digits are no double.
+  if (ColumnsInfo[columnIndex - 1].DecimalText) {
+    const AnsiString text = GetColumnAsString(columnIndex);
+    if (LastWasNull) return 0;
+    return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+  }
   return static_cast<double>(GetColumnAsDouble(columnIndex));
 }
 

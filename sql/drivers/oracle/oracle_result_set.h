@@ -58,6 +58,9 @@ private:
   TZSQLVar* GetColumnVar(int columnIndex);
   AnsiString GetColumnAsString(int columnIndex);
   std::int64_t GetColumnAsInteger(int columnIndex);
+  // The column's whole number as a T; one T cannot hold is refused by name.
+  template <class T>
+  T Narrow(int columnIndex);
   long double GetColumnAsDouble(int columnIndex);
   TDateTime GetColumnAsDateTime(int columnIndex);
   void CheckRow();

@@ -9,6 +9,9 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
+#include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -26,6 +29,8 @@ constexpr int kIntegerSize = 4;
 constexpr int kLongIntegerSize = 8;
 constexpr int kFloatSize = 8;
 constexpr ub4 kNanosecondsPerMicrosecond = 1000;
+constexpr int kLastYear = 9999;
+constexpr char kYearBeyondDates[] = "The moment %s (a day number) of parameter %d lies outside the years 1 to 9999";
 
 bool IsLobCode(ub2 typeCode) { return typeCode == SQLT_CLOB || typeCode == SQLT_BLOB; }
 
@@ -120,9 +125,13 @@ void StoreText(IZOraclePlainDriver* plainDriver, OCIStmt* handle, OCIError* erro
 }
 
 void StoreTimestamp(IZOraclePlainDriver* plainDriver, IZConnection* connection, OCIError* errorHandle,
-                    TZSQLVar& variable, TDateTime value) {
+                    TZSQLVar& variable, TDateTime value, int position) {
   // To the microsecond, as the value holds it.
   const TSqlMomentParts parts = SqlMomentParts(value);
+  // The server's dates end with year 9999; a day before year 1 has no
+  // parts at all (0000-00-00).
+  if (parts.year < 1 || parts.year > kLastYear)
+    throw EZSQLException(Format(kYearBeyondDates, {FloatToSqlStr(value), position}));
   Ref<IZOracleConnection> oracle = Query<IZOracleConnection>(Ref<IZConnection>(connection));
   sword status = plainDriver->OCIDateTimeConstruct(
       oracle->GetEnvironmentHandle(), errorHandle, static_cast<OCIDateTime*>(StoredDescriptor(variable)),
@@ -229,12 +238,17 @@ void LoadParamVars(IZOraclePlainDriver* plainDriver, IZConnection* connection, O
         StoreFloat(variable, manager.GetAsFloat(value));
         break;
       case SQLT_STR:
-        // A decimal in its shortest text that reads back as the same value.
+        // A decimal in its shortest text that reads back as the same value;
+        // a wide text with a character the program's code page lacks is
+        // refused by name, never sent with "?" in its place.
         StoreText(plainDriver, handle, errorHandle, i, variable,
-                  value.VType == vtFloat ? FloatToSqlStr(value.VFloat) : manager.GetAsString(value));
+                  value.VType == vtFloat           ? FloatToSqlStr(value.VFloat)
+                  : value.VType == vtUnicodeString ? ExactAnsiText(value.VUnicodeString)
+                                                   : manager.GetAsString(value));
         break;
       case SQLT_TIMESTAMP:
-        StoreTimestamp(plainDriver, connection, errorHandle, variable, manager.GetAsDateTime(value));
+        CheckDateParameter(variable.ColType, value, i - 1);
+        StoreTimestamp(plainDriver, connection, errorHandle, variable, manager.GetAsDateTime(value), i);
         break;
       case SQLT_CLOB:
       case SQLT_BLOB:

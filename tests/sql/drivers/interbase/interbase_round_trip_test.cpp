@@ -2,6 +2,7 @@
 // Windows-1250 form.
 
 #include "tests/sql/drivers/interbase/interbase_round_trip.h"
+#include "tests/sql/drivers/named_refusals.h"
 
 #include <functional>
 #include <iterator>
@@ -30,12 +31,12 @@ TEST_F(InterbaseUtf8, ACharacterWithoutAWindows1250FormIsRefusedByName) {
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetString(1), "ž€€");
   try {
-    rows = connection->CreateStatement()->ExecuteQuery("SELECT _UTF8 x'E28691' FROM RDB$DATABASE");
+    rows = connection->CreateStatement()->ExecuteQuery("SELECT _UTF8 x'E28691' AS ARROW FROM RDB$DATABASE");
     rows->Next();
     rows->GetString(1);
     ADD_FAILURE() << "read an arrow as Windows-1250";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "The character U+2191 has no Windows-1250 form");
+    EXPECT_EQ(e.Message(), "The value of column ARROW in row 1 holds the character U+2191, which has no Windows-1250 form");
   }
 }
 
@@ -183,6 +184,88 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
                      " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30)), CAST(D AS VARCHAR(30)), CAST(P AS VARCHAR(30)),"
                      " CAST(I AS VARCHAR(30)), CAST(X AS VARCHAR(30))) FROM W ORDER BY ID;\n"),
             expected);
+}
+
+// A parameter the program cannot carry as given is refused by name with
+// nothing stored: a wide text with a character Windows-1250 lacks (Czech
+// text arrives whole), a date given a time of day, into a DATE and into a
+// TIMESTAMP alike, and a float beyond 64 bits.
+TEST_F(InterbaseUtf8, AParameterThatCannotArriveAsGivenIsRefusedByName) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
+  Execute(connection.get(), "CREATE TABLE NR (NOTE VARCHAR(40) CHARACTER SET UTF8, D DATE, S TIMESTAMP, L BIGINT, "
+                            "N NUMERIC(18,4))");
+  connection->Commit();
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "NR", "NOTE");
+  named_refusals::ExpectDateWithTimeRefused(connection.get(), "NR", "D");
+  named_refusals::ExpectDateWithTimeRefused(connection.get(), "NR", "S");
+  // A number beyond the column's 64 bits, which the engine would store as
+  // the least one.
+  const struct {
+    const char* column;
+    std::function<void(IZPreparedStatement&)> set;
+    const char* refusal;
+  } beyond[] = {
+      {"L", [](IZPreparedStatement& s) { s.SetDouble(1, 0x1p63); },
+       "The value 9223372036854775808 of parameter 1 is beyond the range of its column (scale 0)"},
+      {"L", [](IZPreparedStatement& s) { s.SetBigDecimal(1, 1e19L); },
+       "The value 1e+19 of parameter 1 is beyond the range of its column (scale 0)"},
+      {"N", [](IZPreparedStatement& s) { s.SetBigDecimal(1, 1e15L); },
+       "The value 1e+15 of parameter 1 is beyond the range of its column (scale 4)"},
+  };
+  for (const auto& c : beyond) {
+    Ref<IZPreparedStatement> insert = connection->PrepareStatement(std::string("INSERT INTO NR (") + c.column + ") VALUES (?)");
+    c.set(*insert);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << c.refusal;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.refusal);
+    }
+  }
+  connection->Commit();
+  connection->Close();
+  EXPECT_EQ(IsqlRows("SELECT 'r:' || COALESCE(NOTE, '') || '|' || COALESCE(CAST(D AS VARCHAR(30)), '') || '|' ||"
+                     " COALESCE(CAST(S AS VARCHAR(30)), '') FROM NR ORDER BY NOTE NULLS LAST, D NULLS LAST;\n"),
+            (std::vector<std::string>{WideToAnsi(named_refusals::kCzech) + "||", "|2024-02-29|",
+                                      "||2024-02-29 00:00:00.0000"}));
+}
+
+// The native cursor gives a value as the cached rows do, or refuses it by
+// name alike: a decimal no double shows, a moment kept as text, a text that
+// is no number, bytes that end in a blank, the text of a moment, a time and
+// a date, and the bytes of a text.
+TEST_F(InterbaseUtf8, BothResultKindsGiveAValueOrRefuseItAlike) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
+  const AnsiString sql =
+      "SELECT CAST(12345678901234.5678 AS NUMERIC(18,4)) AS N, CAST('2024-02-29 10:11:12' AS VARCHAR(30)) AS MT,"
+      " CAST('12abc' AS VARCHAR(10)) AS T, CAST(x'4120' AS CHAR(2) CHARACTER SET OCTETS) AS O,"
+      " CAST('2024-02-29 10:11:12.3456' AS TIMESTAMP) AS S, CAST('23:59:59.0001' AS TIME) AS TM,"
+      " CAST('0001-01-01' AS DATE) AS D, CAST('abc' AS VARCHAR(5)) AS V FROM RDB$DATABASE";
+  const auto refusal = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const Exception& e) {
+      return std::string(e.Message());
+    }
+    return std::string("read");
+  };
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetType(type);
+    Ref<IZResultSet> rows = statement->ExecuteQuery(sql);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_NE(refusal([&] { rows->GetDouble(1); }).find("'12345678901234.5678' of column N is not a double"),
+              std::string::npos);
+    EXPECT_EQ(rows->GetString(1), "12345678901234.5678");
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), "2024-02-29 10:11:12");
+    EXPECT_NE(refusal([&] { rows->GetDouble(3); }).find("'12abc'"), std::string::npos);
+    EXPECT_EQ(rows->GetString(4), "A ");
+    EXPECT_EQ(rows->GetString(5), "2024-02-29 10:11:12.3456");
+    EXPECT_EQ(rows->GetString(6), "23:59:59.0001");
+    EXPECT_EQ(rows->GetString(7), "0001-01-01");
+    EXPECT_EQ(rows->GetBytes(8), (TByteDynArray{'a', 'b', 'c'}));
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(InterbaseSqlda, SettersStoreWhatTheServerShows) {
       {"V", [](IZParamsSQLDA* a) { a->UpdateString(0, ""); }, ""},
       {"V", [](IZParamsSQLDA* a) { a->UpdateBytes(0, {'x', 'y'}); }, "xy"},
       {"D", [](IZParamsSQLDA* a) { a->UpdateString(0, "2007-03-04"); }, "2007-03-04"},
-      {"D", [&](IZParamsSQLDA* a) { a->UpdateDate(0, moment); }, "2007-03-04"},
+      {"D", [&](IZParamsSQLDA* a) { a->UpdateDate(0, std::trunc(moment)); }, "2007-03-04"},
       {"TS", [&](IZParamsSQLDA* a) { a->UpdateTimestamp(0, moment); }, "2007-03-04 05:06:07.8900"},
       {"TI", [&](IZParamsSQLDA* a) { a->UpdateTime(0, moment); }, "05:06:07.8900"},
       // The last tick of a day stays in its day.
@@ -259,7 +259,8 @@ TEST_F(InterbaseSqlda, GettersConvertTheFetchedRow) {
   EXPECT_DOUBLE_EQ(row->GetDouble(9), -5e-18);
   EXPECT_EQ(ScaleFactor(-18), 1000000000000000000);
   EXPECT_THROW(ScaleFactor(-19), ERangeError);
-  EXPECT_TRUE(row->GetBytes(1).empty());
+  EXPECT_EQ(row->GetBytes(1), (TByteDynArray{'a', 'b', 'c'}));
+  EXPECT_EQ(row->GetString(5), "2007-03-04 05:06:07.89");
   try {
     row->GetQuad(0);
     ADD_FAILURE() << "an INTEGER read as a quad";
@@ -269,7 +270,8 @@ TEST_F(InterbaseSqlda, GettersConvertTheFetchedRow) {
   try {
     row->GetTimestamp(1);
     ADD_FAILURE() << "a text read as a day number";
-  } catch (const EConvertError&) {
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "The value 'abc' of column C is not a moment that a field can hold");
   }
   try {
     row->GetLong(5);

@@ -238,8 +238,8 @@ TEST(InterbaseTypes, ProgramTextIsExactOrRefusedByName) {
       {"\xC0\x80", "The text holds the byte 0xC0, which is no UTF-8"},        // overlong NUL
       {"\xED\xA0\x80", "The text holds the byte 0xED, which is no UTF-8"},    // a surrogate
       {"\x80", "The text holds the byte 0x80, which is no UTF-8"},            // a tail alone
-      {"\xE2\x86\x91", "The character U+2191 has no Windows-1250 form"},
-      {"\xF0\x9F\x98\x80", "The character U+1F600 has no Windows-1250 form"},
+      {"\xE2\x86\x91", "The text holds the character U+2191, which has no Windows-1250 form"},
+      {"\xF0\x9F\x98\x80", "The text holds the character U+1F600, which has no Windows-1250 form"},
   };
   for (const auto& c : cases) {
     try {

@@ -118,10 +118,18 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
       SCOPED_TRACE(std::string(values[c.Id - 1]) + (type == rtForwardOnly ? " (native)" : " (cached)"));
       Ref<IZResultSet> rows = query->ExecuteQuery(Format("SELECT v FROM e WHERE id = %d", {c.Id}));
       ASSERT_TRUE(rows->Next());
-      if (c.Held)
+      if (c.Held) {
         EXPECT_EQ(std::to_string(c.Read(*rows)), values[c.Id - 1]);
-      else
-        EXPECT_THROW(c.Read(*rows), Exception);
+        continue;
+      }
+      // The native cursor names the value and its column.
+      try {
+        ADD_FAILURE() << "read as " << c.Read(*rows);
+      } catch (const Exception& e) {
+        const std::string named = type == rtForwardOnly ? std::string("The value '") + values[c.Id - 1] + "' of column v"
+                                                         : std::string(values[c.Id - 1]);
+        EXPECT_NE(e.Message().find(named), AnsiString::npos) << e.Message();
+      }
     }
     Ref<IZResultSet> rows = query->ExecuteQuery("SELECT x FROM e WHERE id > 12 ORDER BY id");
     ASSERT_TRUE(rows->Next());
@@ -185,9 +193,58 @@ TEST_F(OracleResultSet, ATextNoValueHoldsIsRefusedByNameOnBothResultKinds) {
     } catch (const Exception& e) {
       EXPECT_NE(e.Message().find("of column x"), AnsiString::npos) << e.Message();
     }
+    try {
+      ADD_FAILURE() << "read as " << rows->GetDouble(2);
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("of column x is not a double"), AnsiString::npos) << e.Message();
+    }
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(1)), "2024-02-03 10:11:12");
     EXPECT_EQ(rows->GetBigDecimal(2), 12.5L);
+  }
+}
+
+// A moment's text keeps its fraction of a second on the native cursor as in
+// the cached rows; a DATE's whole seconds show none.
+TEST_F(OracleResultSet, AMomentsTextKeepsItsFractionOnBothResultKinds) {
+  ExecuteInSession(connection.get(), "CREATE TABLE m (ts TIMESTAMP(6), d DATE)");
+  ExecuteInSession(connection.get(), "INSERT INTO m VALUES ('2024-02-29 10:11:12.345678', '2024-02-29 13:05:07')");
+  ExecuteInSession(connection.get(), "INSERT INTO m VALUES ('1850-06-15 23:59:59.5', '1850-06-15 00:00:00')");
+  connection->Commit();
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT ts, d FROM m ORDER BY ts DESC");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "2024-02-29 10:11:12.345678");
+    EXPECT_EQ(rows->GetString(2), "2024-02-29 13:05:07");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "1850-06-15 23:59:59.5");
+    EXPECT_EQ(rows->GetString(2), "1850-06-15 00:00:00");
+  }
+}
+
+// Far from day 0 a day number is coarser than a microsecond: a moment it
+// cannot give back is refused by name, never read as the next day (year
+// 10000); the whole second beside it reads.
+TEST_F(OracleResultSet, AMomentADayNumberCannotGiveBackIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE late (id NUMBER(10,0), ts TIMESTAMP(6))");
+  ExecuteInSession(connection.get(), "INSERT INTO late VALUES (1, '9999-12-31 23:59:59')");
+  ExecuteInSession(connection.get(), "INSERT INTO late VALUES (2, '9999-12-31 23:59:59.999999')");
+  connection->Commit();
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT ts FROM late ORDER BY id");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetString(1), "9999-12-31 23:59:59");
+  ASSERT_TRUE(rows->Next());
+  for (const std::function<void()>& read : std::vector<std::function<void()>>{
+           [&] { rows->GetTimestamp(1); }, [&] { rows->GetString(1); }, [&] { rows->GetDate(1); }}) {
+    try {
+      read();
+      ADD_FAILURE() << "read as " << rows->GetString(1);
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("'9999-12-31 23:59:59.999999' of column ts"), AnsiString::npos) << e.Message();
+    }
   }
 }
 
@@ -263,7 +320,7 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
     EXPECT_EQ(rs->GetInt(1), size);
     // A narrow getter refuses a number it cannot hold, never its low bits.
     if (size > 127) {
-      EXPECT_THROW(rs->GetByte(1), ERangeError) << size;
+      EXPECT_THROW(rs->GetByte(1), EZSQLException) << size;
     } else {
       EXPECT_EQ(rs->GetByte(1), size);
     }

@@ -11,6 +11,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/oracle/oracle_result_set.h"
 #include "sql/drivers/oracle/oracle_statement.h"
+#include "tests/sql/drivers/named_refusals.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 
 namespace {
@@ -219,6 +220,37 @@ TEST_F(OracleStatement, ParametersWithoutABufferTravelAsTheirNearestType) {
     EXPECT_EQ(e.Message(), "Unsupported parameter type");
   }
   EXPECT_EQ(Probe().calls["OCIStmtExecute"], executes);
+}
+
+// A wide text with a character the program's code page lacks is refused by
+// name with nothing stored, never sent with "?" in its place; Czech text
+// arrives whole.
+TEST_F(OracleStatement, AWideTextTheCodePageCannotCarryIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE wide (note VARCHAR2(40))");
+  connection->Commit();
+  named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "wide", "note");
+  connection->Commit();
+  EXPECT_EQ(Outside("SELECT hex(note) FROM wide"), std::vector<std::string>{named_refusals::kCzechHex});
+}
+
+// A date given a time of day, and a moment outside the server's years 1 to
+// 9999, are refused by name with nothing stored, never sent as another day.
+TEST_F(OracleStatement, AMomentTheServerCannotHoldAsGivenIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE days (d TIMESTAMP(6))");
+  connection->Commit();
+  named_refusals::ExpectDateWithTimeRefused(connection.get(), "days", "d");
+  auto insert = connection->PrepareStatement("INSERT INTO days (d) VALUES (?)");
+  for (const TDateTime outside : {EncodeDate(1, 1, 1) - 1, EncodeDate(9999, 12, 31) + 1}) {
+    insert->SetTimestamp(1, outside);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << "stored day " << outside;
+    } catch (const EZSQLException& e) {
+      EXPECT_NE(e.Message().find("of parameter 1 lies outside the years 1 to 9999"), AnsiString::npos) << e.Message();
+    }
+  }
+  connection->Commit();
+  EXPECT_EQ(Outside("SELECT d FROM days"), std::vector<std::string>{"2024-02-29 00:00:00.000000000"});
 }
 
 TEST_F(OracleStatement, ScrollingOrUpdatingGetsACachedResultSet) {
