@@ -290,7 +290,7 @@ protected:
   virtual TStream* TarStream() { return stream_; }
   // The tar stream read through a read-ahead buffer, for loading and
   // extracting; dropped whenever the tar stream is written or opened anew.
-  TStream* TarReader();
+  TAbReadAheadStream* TarReader();
   void DropTarReader() { tarReader_.reset(); }
   // Every entry that stays, copied from Old or added, and the end blocks.
   // An entry that fails leaves nothing of itself in Work; a renewal that

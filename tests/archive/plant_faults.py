@@ -237,6 +237,9 @@ FAULTS = [
     ("arctool lists a tar time through the date-time type", "tools/arctool/arctool.cpp",
      "    seconds = tar->ModTime();\n    return true;\n", "    (void)tar;\n",
      (["test_archive_arctool"], "ArctoolPeers.TimesBeyond")),
+    ("a tar member's data copied from the start of the read-ahead piece", "archive/ab_read_ahead.cpp",
+     "target.WriteBuffer(buffer_.get() + (position_ - bufferStart_), n);", "target.WriteBuffer(buffer_.get(), n);",
+     (["test_archive_base", "test_archive_tar"], "ReadAhead|TarArchive")),
 ]
 
 
