@@ -65,6 +65,7 @@ inline constexpr char AbSymbolicLinkS[] = "%s: symbolic link to %s, not extracte
 inline constexpr char AbTooManyEntriesS[] = "Too many entries: a ZIP archive holds at most 65,535";
 inline constexpr char AbOneFileOnlyS[] = "%s: not added, a gzip or bzip2 file holds one file";
 inline constexpr char AbTarCutShortS[] = "the archive is cut short";
+inline constexpr char AbUstarTimeS[] = "a ustar archive holds no modification time before 1970 or after 2242";
 inline constexpr char AbSpecialFileS[] = "%s: device or FIFO entry, not extracted";
 inline constexpr char AbContinuedMemberS[] = "%s: continued from an earlier volume of a multi-volume archive, not extracted";
 inline constexpr char AbFileShrankS[] = "%s: the file shrank while it was read (it ended after %d of its %d bytes)";

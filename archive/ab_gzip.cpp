@@ -29,7 +29,6 @@ constexpr int kTrailerSize = 8;
 constexpr int kNulChunk = 1023;
 constexpr int64_t kDetectOutputBytes = 512;
 constexpr int32_t kBitBucketSize = 1024;
-constexpr int64_t kMaxModTime = 0xFFFFFFFFll;
 constexpr uint8_t kReservedFlags = 0xE0;
 
 // The text from the position up to the next NUL; the stream is left just
@@ -70,11 +69,15 @@ void TAbGzipExtraField::Changed() {
 
 TAbGzipItem::TAbGzipItem() = default;
 
+bool GzipHoldsTime(int64_t unixSeconds) { return unixSeconds > 0 && unixSeconds <= 0xFFFFFFFFll; }
+
+uint32_t GzipTimeOf(int64_t unixSeconds) {
+  return GzipHoldsTime(unixSeconds) ? static_cast<uint32_t>(unixSeconds) : 0;
+}
+
 TDateTime TAbGzipItem::GetLastModTimeAsDateTime() const { return UnixSecondsToDateTime(modTime_); }
 
-void TAbGzipItem::SetLastModTimeAsDateTime(TDateTime value) {
-  modTime_ = static_cast<uint32_t>(std::clamp<int64_t>(DateTimeToUnixSeconds(value), 0, kMaxModTime));
-}
+void TAbGzipItem::SetLastModTimeAsDateTime(TDateTime value) { modTime_ = GzipTimeOf(DateTimeToUnixSeconds(value)); }
 
 void TAbGzipItem::SetFileName(const AnsiString& value) {
   if (value.empty()) flags_ &= static_cast<uint8_t>(~kAbGzipFlagName);
@@ -385,7 +388,7 @@ void TAbGzipArchive::SavePlainItem(TAbGzipItem& item, TAbGzipStreamHelper& out, 
         if (IsRenewal(item.Action())) RefuseSourceOfOtherKind(disk, false);
         TFileStream in(disk, fmOpenRead | fmShareDenyWrite);
         // The file's own instant, which the header holds whole (see the tar save).
-        item.SetModTime(static_cast<uint32_t>(std::clamp<int64_t>(in.OpenedModified(), 0, kMaxModTime)));
+        item.SetModTime(GzipTimeOf(in.OpenedModified()));
         TAbSourceSnapshot data(in, disk, true);
         out.WriteMember(item, &data);
       });

@@ -79,6 +79,12 @@ private:
   std::string utf8Name_;
 };
 
+// A gzip header holds a time in 32 unsigned bits, 0 saying it holds none:
+// 1970-01-01 00:00:01 to 2106-02-07 06:28:15 UTC. A time outside (or 0
+// itself) is stored as none, as gzip stores it, never as another time.
+bool GzipHoldsTime(int64_t unixSeconds);
+uint32_t GzipTimeOf(int64_t unixSeconds);
+
 // True when the bytes start with the gzip signature and Deflate method.
 bool IsGzipHeader(const uint8_t* bytes);
 

@@ -42,13 +42,34 @@ int64_t TAbReadAheadStream::Read(void* buffer, int64_t count) {
       done += n;
       break;
     }
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kReadAheadBytes);
-    bufferLength_ = 0;
-    bufferStart_ = position_;
-    bufferLength_ = ReadBase(buffer_.get(), kReadAheadBytes);
+    Fill();
     if (bufferLength_ == 0) break;
   }
   return done;
+}
+
+void TAbReadAheadStream::Fill() {
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadAheadBytes);
+  bufferLength_ = 0;
+  bufferStart_ = position_;
+  bufferLength_ = ReadBase(buffer_.get(), kReadAheadBytes);
+}
+
+void TAbReadAheadStream::CopyTo(TStream& target, int64_t count) {
+  while (count > 0) {
+    if (position_ < bufferStart_ || position_ >= BufferEnd()) {
+      if (count >= kReadAheadBytes) {
+        target.CopyFrom(this, count);
+        return;
+      }
+      Fill();
+      if (bufferLength_ == 0) throw EReadError(SReadError);
+    }
+    const int64_t n = std::min(count, BufferEnd() - position_);
+    target.WriteBuffer(buffer_.get() + (position_ - bufferStart_), n);
+    position_ += n;
+    count -= n;
+  }
 }
 
 int64_t TAbReadAheadStream::Write(const void*, int64_t) { throw EWriteError(SWriteError); }

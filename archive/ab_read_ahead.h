@@ -20,12 +20,17 @@ public:
   int64_t Write(const void* buffer, int64_t count) override;
   // Moves the position only; the stream underneath is sought when read.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  // Count bytes from the position into Target, written from the piece held,
+  // with no buffer of the copy's own; EReadError when the stream ends first.
+  void CopyTo(TStream& target, int64_t count);
   int64_t Size() override { return base_.Size(); }
 
 private:
   int64_t BufferEnd() const { return bufferStart_ + bufferLength_; }
   // Reads from the stream underneath at the position.
   int64_t ReadBase(char* to, int64_t count);
+  // The next piece, from the position.
+  void Fill();
 
   TStream& base_;
   int64_t position_;

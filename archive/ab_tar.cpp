@@ -34,7 +34,7 @@ int64_t ParseOctalField(const uint8_t* field, int width) {
 }
 
 // A time: octal, or GNU base-256 in two's complement (first byte 0x80, or
-// 0xFF for a time before 1970).
+// 0xFF for a time before 1970), which PutBase256Field writes.
 int64_t ParseTarTime(const uint8_t* field, int width) {
   if (!(field[0] & 0x80)) return ParseOctalField(field, width);
   uint64_t value = field[0] == 0xFF ? ~uint64_t{0} : 0;
@@ -122,6 +122,15 @@ bool PutOctalField(uint8_t* field, int width, uint64_t value) {
   return true;
 }
 
+// GNU tar's base-256 form, for a number the octal digits cannot hold: the
+// first byte 0x80 (0xFF for a negative number), then the number in two's
+// complement, most significant byte first.
+void PutBase256Field(uint8_t* field, int width, int64_t value) {
+  int64_t rest = value;
+  for (int i = width - 1; i > 0; --i, rest >>= 8) field[i] = static_cast<uint8_t>(rest & 0xFF);
+  field[0] = value < 0 ? 0xFF : 0x80;
+}
+
 }  // namespace
 
 int64_t RoundUpToBlock(int64_t size) { return (size + kAbTarBlockSize - 1) / kAbTarBlockSize * kAbTarBlockSize; }
@@ -186,13 +195,28 @@ void TAbTarItem::SetSize(int64_t value) {
   size_ = value;
 }
 
+// Eleven octal digits, as GNU tar writes them, hold 1970 to 2242. A time
+// outside goes into the field in base-256, as GNU tar writes it: readers of
+// every dialect take it, but only the GNU one has it, so a V7 header becomes
+// a GNU one for it (as the archive does for a long name), and a ustar header,
+// which holds no such time, refuses it.
 void TAbTarItem::SetModTime(int64_t unixSeconds) {
   if (!CanChange()) return;
-  // The field holds no times before 1970; such files are stamped with 1970.
-  unixSeconds = std::max<int64_t>(unixSeconds, 0);
-  WriteOctal(kMTimeAt, kNumberWidth, unixSeconds);
+  if (unixSeconds >= 0 && unixSeconds <= kMaxOctalTime) {
+    WriteOctal(kMTimeAt, kNumberWidth, unixSeconds);
+  } else {
+    if (format_ == tfUstar) throw EAbTarBadOp(AbUstarTimeS);
+    if (format_ != tfOldGnu && format_ != tfGnu) BecomeGnu();
+    PutBase256Field(Header().data() + kMTimeAt, kNumberWidth, unixSeconds);
+  }
   modTime_ = unixSeconds;
   modTimeNs_ = 0;
+}
+
+void TAbTarItem::BecomeGnu() {
+  format_ = tfOldGnu;
+  SetMagic(kGnuMagic);
+  if (typeFlag_ == 0) SetTypeFlag('0');
 }
 
 void TAbTarItem::SetExternalFileAttributes(uint32_t value) {

@@ -94,6 +94,8 @@ public:
   void SetMagic(const char (&value)[8]);
   // Size in bytes; EAbFileTooLarge beyond twelve octal digits.
   void SetSize(int64_t value);
+  // Any time, to the second; EAbTarBadOp for one before 1970 or after 2242
+  // in a ustar header.
   void SetModTime(int64_t unixSeconds);
 
   // Reads one entry's blocks from the stream's position, which becomes its
@@ -157,6 +159,8 @@ private:
   TAbTarBlock& Header() { return *blocks_[header_]; }
   const TAbTarBlock& Header() const { return *blocks_[header_]; }
   bool CanChange();
+  // The header takes GNU tar's magic and, for a plain file, its type flag.
+  void BecomeGnu();
   void WriteOctal(int offset, int width, int64_t value);
   void WriteText(int offset, int width, const AnsiString& text);
   void InsertBlock(int index, TAbTarBlockKind kind);
@@ -286,7 +290,7 @@ protected:
   virtual TStream* TarStream() { return stream_; }
   // The tar stream read through a read-ahead buffer, for loading and
   // extracting; dropped whenever the tar stream is written or opened anew.
-  TStream* TarReader();
+  TAbReadAheadStream* TarReader();
   void DropTarReader() { tarReader_.reset(); }
   // Every entry that stays, copied from Old or added, and the end blocks.
   // An entry that fails leaves nothing of itself in Work; a renewal that

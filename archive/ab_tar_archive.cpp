@@ -106,7 +106,7 @@ TAbTarArchive::TAbTarArchive(const AnsiString& fileName, uint16_t mode) : TAbArc
 
 TAbTarArchive::TAbTarArchive(TStream* stream, const AnsiString& archiveName) : TAbArchive(stream, archiveName) {}
 
-TStream* TAbTarArchive::TarReader() {
+TAbReadAheadStream* TAbTarArchive::TarReader() {
   TStream* tar = TarStream();
   if (!tarReader_ || tarReader_->Base() != tar) tarReader_ = std::make_unique<TAbReadAheadStream>(*tar);
   return tarReader_.get();
@@ -219,10 +219,10 @@ TAbTarItem* TAbTarArchive::CheckedItem(int index) const {
 
 void TAbTarArchive::ExtractItemToStreamAt(int index, TStream* stream) {
   TAbTarItem* item = CheckedItem(index);
-  TStream* tar = TarReader();
+  TAbReadAheadStream* tar = TarReader();
   if (item->IsSparse()) return ExpandSparse(*item, *tar, *stream);
   tar->Seek(item->DataPosition(), soBeginning);
-  if (item->GetUncompressedSize() > 0) stream->CopyFrom(tar, item->GetUncompressedSize());
+  tar->CopyTo(*stream, item->GetUncompressedSize());
 }
 
 // A sparse file's runs in place. In a file the holes stay holes, as tar

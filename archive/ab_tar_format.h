@@ -32,6 +32,8 @@ inline constexpr int kIdWidth = 8;
 inline constexpr int kNumberWidth = 12;
 inline constexpr int kOwnerNameWidth = 32;
 inline constexpr int kMagicWidth = 6;
+// The latest time eleven octal digits hold (2242-03-16 12:56:31 UTC).
+inline constexpr int64_t kMaxOctalTime = (int64_t{1} << 33) - 1;
 // The longest name a ustar prefix and name field hold together, with the "/".
 inline constexpr size_t kUstarMaxName = 256;
 // Long names and extended headers beyond this are no real archive's (an

@@ -660,6 +660,52 @@ TEST_F(ArctoolPeers, AddStoresEachFilesInstantWhole) {
             "a 1700000001\nb 1792888201\nc 1792891801\n");
 }
 
+// A time before 1970 or after 2242 is stored in a tar as GNU tar stores it,
+// listed as GNU tar lists it and extracted whole. A gzip header holds
+// neither: the member holds no time, and add says so, as gzip says it.
+TEST_F(ArctoolPeers, TimesBeyondWhatAHeaderHoldsAreKeptOrSaid) {
+  ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
+                  " && printf o >old && touch -d @-315496799 old && printf f >far && touch -d @10413792000 far"
+                  " && printf n >now && touch -d @1700000001 now")
+                .status,
+            0);
+  const std::string tar = dir / "t.tar";
+  ShellResult r = Shell("cd " + Quote(Src()) + " && " + kArctool + " add " + Quote(tar) + " old far now");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  const std::string times = "old\t1\t1960-01-02 10:00:01\nfar\t1\t2300-01-01 00:00:00\nnow\t1\t2023-11-14 22:13:21\n";
+  EXPECT_EQ(Shell("TZ=UTC " + kArctool + " list " + Quote(tar)).output, times);
+  EXPECT_EQ(Shell("TZ=UTC tar --full-time -tvf " + Quote(tar) + " | awk '{print $6, $4, $5}'").output,
+            "old 1960-01-02 10:00:01\nfar 2300-01-01 00:00:00\nnow 2023-11-14 22:13:21\n");
+  ASSERT_EQ(Shell(kArctool + " extract " + Quote(tar) + " " + Quote(dir / "out")).status, 0);
+  EXPECT_EQ(Shell("cd " + Quote(dir / "out") + " && stat -c '%n %Y' old far now").output,
+            "old -315496799\nfar 10413792000\nnow 1700000001\n");
+  // The instant the date-time type counts from is a time like any other.
+  const std::string epoch = dir / "epoch.tar";
+  ASSERT_EQ(Shell("python3 -c \"import io,sys,tarfile\nt=tarfile.open(sys.argv[1],'w',format=tarfile.GNU_FORMAT)\n"
+                  "i=tarfile.TarInfo('epoch'); i.mtime=-2209161600; i.size=1\nt.addfile(i, io.BytesIO(b'e')); t.close()\" " +
+                  Quote(epoch))
+                .status,
+            0);
+  EXPECT_EQ(Shell("TZ=UTC " + kArctool + " list " + Quote(epoch)).output, "epoch\t1\t1899-12-30 00:00:00\n");
+  EXPECT_EQ(Shell("TZ=UTC tar --full-time -tvf " + Quote(epoch) + " | awk '{print $4, $5}'").output,
+            "1899-12-30 00:00:00\n");
+  for (const char* name : {"old", "far", "now"}) {
+    SCOPED_TRACE(name);
+    const std::string gz = dir / (std::string(name) + ".gz");
+    r = Shell("cd " + Quote(Src()) + " && " + kArctool + " add " + Quote(gz) + " " + name);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const bool held = name[0] == 'n';
+    EXPECT_EQ(r.output, held ? "" : "arctool: " + std::string(name) +
+                                         ": warning: modification time outside what a gzip header holds, stored as none\n");
+    EXPECT_EQ(Shell("python3 -c \"import gzip,sys\nf=gzip.GzipFile(sys.argv[1]); f.read(); print(f.mtime)\" " + Quote(gz))
+                  .output,
+              held ? "1700000001\n" : "0\n");
+    EXPECT_EQ(Shell("TZ=UTC " + kArctool + " list " + Quote(gz)).output,
+              std::string(name) + "\t1\t" + (held ? "2023-11-14 22:13:21" : "-") + "\n");
+  }
+}
+
 // A link gets its own time from the archive, as the peers give it.
 TEST_F(ArctoolPeers, ExtractGivesALinkItsOwnTime) {
   ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +

@@ -1,13 +1,16 @@
 // The gzip archive: the member bytes it writes, the header variants it reads,
 // detection, the checks of its test, and round trips with gzip, GNU tar,
 // bsdtar and python.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "archive/ab_gzip.h"
+#include "archive/ab_utils.h"
 #include "archive/deflate/deflate.h"
 #include "platform/rtl/streams.h"
 #include "tests/archive/ab_tar_test_util.h"
@@ -216,6 +219,43 @@ TEST(GzipArchive, ReplacingWithShorterContentLeavesNoOldBytes) {
   a->Save();
   EXPECT_EQ(Shell("gzip -dc " + dir / "data.txt.gz").output, "short");
   EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(dir / "data.txt.gz"), 0), "short");
+}
+
+// The header's 32 unsigned bits hold 1970 to 2106, 0 saying it holds none:
+// a file outside (or at 0 itself) is stored with none, as gzip stores it,
+// byte for byte, never with another time; an extracted copy then keeps the
+// time it was written. So does a time set through the model's date-time.
+TEST(GzipArchive, ATimeTheHeaderCannotHoldIsStoredAsNone) {
+  TempFolder dir;
+  const int64_t kLast = 0xFFFFFFFFll;
+  const struct {
+    int64_t file;
+    uint32_t stored;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {kLast, 0xFFFFFFFFu}, {kLast + 1, 0}, {-2000000000, 0}};
+  const time_t start = time(nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const std::string name = "f" + std::to_string(i), file = dir.Write(name, "x");
+    const timespec stamp[2] = {{cases[i].file, 0}, {cases[i].file, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), stamp, 0), 0);
+    AddAndSave(*Open<TAbGzipArchive>(file + ".gz"), {file});
+    Shell("cd " + dir.name() + " && gzip -c " + name + " >" + name + ".peer.gz 2>/dev/null; true");  // it may warn
+    EXPECT_EQ(LE32(FileBytes(file + ".gz"), 4), cases[i].stored);
+    EXPECT_EQ(LE32(FileBytes(file + ".peer.gz"), 4), cases[i].stored);
+    auto a = Open<TAbGzipArchive>(file + ".gz");
+    ASSERT_EQ(a->Count(), 1);
+    EXPECT_EQ(a->GzipItems(0)->ModTime(), cases[i].stored);
+    a->ExtractItemAt(0, file + ".out");
+    struct stat st {};
+    ASSERT_EQ(stat((file + ".out").c_str(), &st), 0);
+    if (cases[i].stored) EXPECT_EQ(st.st_mtime, cases[i].file);
+    else EXPECT_GE(st.st_mtime, start);
+  }
+  TAbGzipItem item;
+  item.SetLastModTimeAsDateTime(UnixSecondsToDateTime(kLast + 1));
+  EXPECT_EQ(item.ModTime(), 0u);
+  item.SetLastModTimeAsDateTime(UnixSecondsToDateTime(-86400));
+  EXPECT_EQ(item.ModTime(), 0u);
 }
 
 TEST(GzipArchive, GzippedTarRoundTripsWithPeers) { CompressedTarRoundTrip<TAbGzipArchive>("z", "gzip -t"); }

@@ -59,4 +59,34 @@ TEST(ReadAhead, EveryReadGivesTheBytesAtItsPosition) {
   EXPECT_THROW(reader.Write(&c, 1), EWriteError);
 }
 
+// A copy gives the bytes a read gives, written straight from the piece held
+// or, when larger than a piece, through reads; one that runs past the end
+// fails rather than leave the caller with less than it asked for unsaid.
+TEST(ReadAhead, CopiesGiveTheBytesAtTheirPosition) {
+  TMemoryStream base;
+  std::string bytes(size_t(2 * kPiece + 333), '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 509);
+  base.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  const int64_t size = int64_t(bytes.size());
+  const struct {
+    int64_t at, count;
+  } copies[] = {{0, 0}, {0, 30}, {30, 482}, {kPiece - 10, 20}, {5, kPiece + 100}, {size - 30, 30}};
+  TAbReadAheadStream reader(base);
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.at);
+    reader.Seek(c.at, soBeginning);
+    base.Seek(size / 2, soBeginning);
+    TMemoryStream out;
+    reader.CopyTo(out, c.count);
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), size_t(out.Size())),
+              bytes.substr(size_t(c.at), size_t(c.count)));
+    EXPECT_EQ(reader.Position(), c.at + c.count);
+  }
+  for (const int64_t count : {int64_t{31}, 2 * kPiece}) {
+    reader.Seek(size - 30, soBeginning);
+    TMemoryStream out;
+    EXPECT_THROW(reader.CopyTo(out, count), EReadError) << count;
+  }
+}
+
 }  // namespace

@@ -564,6 +564,135 @@ TEST(TarArchive, ExtractionKeepsAnExtendedHeadersFraction) {
   }
 }
 
+// Eleven octal digits hold 1970 to 2242-03-16; a time outside goes into the
+// field in base-256, byte for byte as GNU tar writes it, and the V7 header of a
+// new archive becomes a GNU one for it. GNU tar, bsdtar and python read each
+// time back, as the library does; a fraction is dropped, as GNU tar drops it.
+TEST(TarArchive, TimesBeyondTheOctalDigitsAreStoredAsGnuTarStoresThem) {
+  TempFolder dir;
+  const int64_t kLastOctal = (int64_t{1} << 33) - 1;
+  const timespec times[] = {{-310157633, 250000000}, {-1, 0}, {0, 0}, {kLastOctal, 0}, {kLastOctal + 1, 0},
+                            {10413792000, 500000000}};
+  std::vector<std::string> files;
+  std::string names, expected;
+  for (size_t i = 0; i < std::size(times); ++i) {
+    const std::string name = "f" + std::to_string(i);
+    files.push_back(dir.Write("src/" + name, "x"));
+    const timespec stamp[2] = {times[i], times[i]};
+    ASSERT_EQ(utimensat(AT_FDCWD, files.back().c_str(), stamp, 0), 0);
+    names += " " + name;
+    expected += name + " " + std::to_string(times[i].tv_sec) + "\n";
+  }
+  AddAndSave(*Open<TAbTarArchive>(dir / "ours.tar"), files);
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=gnu -cf ../gnu.tar" + names).status, 0);
+  // One header and one data block a member in both.
+  const std::string ours = FileBytes(dir / "ours.tar"), gnu = FileBytes(dir / "gnu.tar");
+  for (size_t i = 0; i < std::size(times); ++i) {
+    SCOPED_TRACE(i);
+    const std::string header = ours.substr(i * 1024, 512), peer = gnu.substr(i * 1024, 512);
+    if (static_cast<uint8_t>(peer[136]) & 0x80) {
+      EXPECT_EQ(Field(header, 136, 12), Field(peer, 136, 12));
+      EXPECT_EQ(Field(header, 257, 8), std::string("ustar  \0", 8));
+      EXPECT_EQ(header[156], '0');
+    } else {
+      EXPECT_EQ(ParseOctalField(reinterpret_cast<const uint8_t*>(header.data()) + 136, 12), times[i].tv_sec);
+    }
+  }
+  const auto listed = [&](const char* archive) {
+    return Shell("TZ=UTC tar --full-time -tvf " + dir / archive + " | awk '{print $4, $5, $6}'").output;
+  };
+  EXPECT_EQ(listed("ours.tar"), listed("gnu.tar"));
+  EXPECT_EQ(Shell("python3 -c \"import tarfile,sys\nfor m in tarfile.open(sys.argv[1]): print(m.name, m.mtime)\" " +
+                  dir / "ours.tar")
+                .output,
+            expected);
+  ASSERT_EQ(Shell("mkdir " + dir / "bsd" + " && bsdtar -xf " + dir / "ours.tar" + " -C " + dir / "bsd").status, 0);
+  auto a = OpenTar(dir / "ours.tar");
+  ASSERT_EQ(a->Count(), static_cast<int>(std::size(times)));
+  for (int i = 0; i < a->Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(MTimeOf(dir / ("bsd/f" + std::to_string(i))), times[i].tv_sec);
+    EXPECT_EQ(a->TarItems(i)->ModTime(), times[i].tv_sec);
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    EXPECT_EQ(MTimeOf(out), times[i].tv_sec);
+  }
+}
+
+// Such times as GNU tar and bsdtar write them (base-256 fields, extended
+// records with a fraction) read back as GNU tar reads them, which for GNU
+// tar's own archives is the file's time itself. bsdtar 3.6 writes a time
+// before 1970 with a fraction as the second before it and the fraction after
+// ("-310157633.25" for 0.75 s before -310157632), and reads it back so; GNU
+// tar and python read the text as it stands, and so does the library.
+TEST(TarArchive, PeersTimesBeyondTheOctalDigitsReadAsGnuTarReadsThem) {
+  TempFolder dir;
+  const timespec times[] = {{-315496799, 0}, {-310157633, 250000000}, {10413792000, 500000000}, {1577836801, 750000000}};
+  std::string names;
+  for (size_t i = 0; i < std::size(times); ++i) {
+    const std::string file = dir.Write("src/f" + std::to_string(i), "x");
+    const timespec stamp[2] = {times[i], times[i]};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), stamp, 0), 0);
+    names += " f" + std::to_string(i);
+  }
+  const struct {
+    const char* command;
+    bool exact;  // GNU tar's reading gives each file's own time (to the second where no fraction is kept)
+  } peers[] = {{"tar --format=gnu -cf", true}, {"tar --format=posix -cf", true}, {"bsdtar --format=pax -cf", false}};
+  for (const auto& peer : peers) {
+    SCOPED_TRACE(peer.command);
+    ASSERT_EQ(Shell("cd " + dir.name() + "/src && " + peer.command + " ../p.tar" + names).status, 0);
+    ASSERT_EQ(Shell("rm -rf " + dir / "g" + " && mkdir " + dir / "g" + " && tar -xf " + dir / "p.tar" + " -C " +
+                    dir / "g" + " 2>/dev/null")
+                  .status,
+              0);
+    auto a = OpenTar(dir / "p.tar");
+    ASSERT_EQ(a->Count(), static_cast<int>(std::size(times)));
+    for (int i = 0; i < a->Count(); ++i) {
+      SCOPED_TRACE(i);
+      struct stat ours {}, gnu {};
+      const std::string out = dir / ("out" + std::to_string(i));
+      a->ExtractItemAt(i, out);
+      ASSERT_EQ(stat(out.c_str(), &ours), 0);
+      ASSERT_EQ(stat((dir / ("g/f" + std::to_string(i))).c_str(), &gnu), 0);
+      EXPECT_EQ(ours.st_mtim.tv_sec, gnu.st_mtim.tv_sec);
+      EXPECT_EQ(ours.st_mtim.tv_nsec, gnu.st_mtim.tv_nsec);
+      if (peer.exact) {
+        EXPECT_EQ(ours.st_mtim.tv_sec, times[i].tv_sec);
+      }
+      std::remove(out.c_str());
+    }
+  }
+}
+
+// A ustar header has no room for such a time: the file is refused by name,
+// as GNU tar refuses it, and the archive keeps all else.
+TEST(TarArchive, AUstarArchiveRefusesATimeItCannotHold) {
+  TempFolder dir;
+  dir.Write("src/first.txt", "first");
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=ustar -cf ../u.tar first.txt").status, 0);
+  const std::string old = dir.Write("old.txt", "old"), next = dir.Write("next.txt", "next");
+  const timespec stamp[2] = {{-86400, 0}, {-86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), stamp, 0), 0);
+  auto a = Open<TAbTarArchive>(dir / "u.tar");
+  std::vector<std::string> failures;
+  a->OnProcessItemFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
+    EXPECT_EQ(item->GetFileName(), "old.txt");
+    try {
+      throw;
+    } catch (const Exception& e) {
+      failures.push_back(e.Message());
+    } catch (...) {
+      failures.push_back("not an Exception");
+    }
+  };
+  AddAndSave(*a, {old, next});
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("old.txt"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("before 1970 or after 2242"), std::string::npos) << failures[0];
+  EXPECT_EQ(Shell("tar -tf " + dir / "u.tar").output, "first.txt\nnext.txt\n");
+}
+
 TEST(TarArchive, FoldersAreStoredAsFolderEntries) {
   TempFolder dir;
   dir.Write("src/sub/f.txt", "f");

@@ -218,13 +218,17 @@ bool HoldsTime(const TAbArchiveItem& item) {
 }
 
 // The instant a member was last modified, in Unix seconds; false when it
-// holds none. A ZIP entry's time block holds it to the second (and as the
-// instant, wherever it was made); its DOS fields only in local time and in
-// steps of two seconds. Neighbouring members mostly share a local stamp, so
+// holds none. A tar entry holds it as it is, whatever the year. A ZIP
+// entry's time block holds it to the second (and as the instant, wherever it
+// was made); its DOS fields only in local time and in steps of two seconds. Neighbouring members mostly share a local stamp, so
 // the last one converted is remembered.
 bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
   static TDateTime lastStamp = 0;
   static int64_t lastSeconds = 0;
+  if (const auto* tar = dynamic_cast<const TAbTarItem*>(&item)) {
+    seconds = tar->ModTime();
+    return true;
+  }
   if (const auto* zip = dynamic_cast<const TAbZipItem*>(&item); zip && zip->UtcModTime(seconds)) return true;
   if (!HoldsTime(item)) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
@@ -317,13 +321,15 @@ struct AddContext {
   AnsiString here;  // the folder the tool started in, with a trailing "/"
   bool archiveKnown = false;
   struct stat archive {};  // the archive's own file
+  // Files added to a gzip file whose time its header cannot hold: full name, as given.
+  std::vector<std::pair<AnsiString, std::string>> timeless;
 };
 
 // A path on the command line names one file exactly as it is written: "\\",
 // "?" and "*" are characters of a Linux name, never a separator or a mask
 // (the shell has expanded any mask already). A link is followed to its file.
 // False, with the reason said, when the file is not added.
-bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, const AddContext& context) {
+bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, AddContext& context) {
   auto refuse = [&](const char* why) {
     std::fprintf(stderr, "arctool: cannot add %s: %s\n", raw.c_str(), why);
     return false;
@@ -359,7 +365,22 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw,
   } catch (const Exception& e) {
     return refuse(AnsiToUtf8(e.Message()).c_str());  // a name the format cannot hold
   }
-  return archive.Count() > before;
+  if (archive.Count() == before) return false;
+  if (auto* gzip = dynamic_cast<TAbGzipArchive*>(&archive); gzip && !gzip->TarMode() && !GzipHoldsTime(st.st_mtime))
+    context.timeless.emplace_back(full, raw);
+  return true;
+}
+
+// A gzip header holds a time from 1970 to 2106, 0 saying it holds none: a
+// file modified outside those years is stored with none, as gzip stores it,
+// and an extracted copy gets the time it is written. Said, as gzip says it,
+// of each such file the save stored.
+void WarnTimelessMembers(TAbArchive& archive, const AddContext& context) {
+  for (const auto& [full, raw] : context.timeless)
+    for (int i = 0; i < archive.Count(); ++i)
+      if (archive.Items(i)->DiskFileName() == full)
+        std::fprintf(stderr, "arctool: %s: warning: modification time outside what a gzip header holds, stored as none\n",
+                     raw.c_str());
 }
 
 int Add(const Options& o) {
@@ -415,6 +436,7 @@ int Add(const Options& o) {
     dropNew();
     throw;
   }
+  WarnTimelessMembers(*archive, context);
   if (archive->Count() == 0) dropNew();
   return failed ? kExitFailure : 0;
 }
