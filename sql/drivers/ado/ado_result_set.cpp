@@ -94,11 +94,13 @@ long long WholeOf(const Variant& value, int bits) {
   return whole;
 }
 
+// A number is a flag by being other than 0; a text only as a flag's word, 0
+// or 1, as in the cached rows: 2 would be written back as 1.
 bool FlagOf(const Variant& value) {
   if (!IsText(value)) return VarType(value) == varBoolean ? value.AsBoolean() : WholeOf(value, 64) != 0;
   const AnsiString text = Trim(value.AsString());
   bool flag = false;
-  if (!TryColumnFlag(text.data(), text.size(), flag)) throw EVariantError("Invalid variant type conversion");
+  if (!TryColumnBoolean(text.data(), text.size(), flag)) throw EVariantError("Invalid variant type conversion");
   return flag;
 }
 
@@ -147,6 +149,7 @@ void TZAdoResultSet::Open() {
     // read counts too.
     if (column.ColumnType == stBigDecimal && field->Precision() > kDoubleDigits) {
       column.ColumnType = stString;
+      column.DecimalText = true;
       const bool unbounded = postgresql && field->Precision() == kPsqlOdbcNumericDigits;
       size = std::max((unbounded ? kUnconstrainedNumericDigits : field->Precision()) + 2, field->DefinedSize());
     }
@@ -294,10 +297,19 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
 }
 
 float TZAdoResultSet::GetFloat(int columnIndex) {
-  return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  return ColumnFloat(GetBigDecimal(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
-double TZAdoResultSet::GetDouble(int columnIndex) { return static_cast<double>(GetBigDecimal(columnIndex)); }
+// An exact number of more digits than a double keeps is the double that
+// shows its text, or refused by name, as in the cached rows: one of 19 digits
+// would come back as a neighbouring double.
+double TZAdoResultSet::GetDouble(int columnIndex) {
+  const long double number = GetBigDecimal(columnIndex);
+  const Variant value = Value(columnIndex);
+  if (LastWasNull || !IsText(value) || !Metadata->IsDecimalText(columnIndex)) return static_cast<double>(number);
+  const AnsiString text = Trim(value.AsString());
+  return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
 
 long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
   return Converted<long double>(columnIndex, "a number",

@@ -34,7 +34,9 @@ public:
   // other text reads whole.
   AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
-  // A value that does not convert reads false or 0.
+  // A value the getter cannot hold is refused by name, never read as false or
+  // 0: a text is a flag only as a flag's word, 0 or 1, and an exact number of
+  // more digits than a double keeps is a double only where one shows it.
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;
   std::int16_t GetShort(int columnIndex) override;

@@ -179,6 +179,15 @@ TEST(ASAPreparedStatement, BadParametersAreRefusedBeforeAnythingRuns) {
   } catch (const EZASAConvertError& e) {
     EXPECT_STREQ(e.what(), "Unsupported parameter type");
   }
+  // A TINYINT is unsigned: -1 is refused by the parameter's number, never sent as 255.
+  statement->SetString(1, "x");
+  statement->SetByte(2, -1);
+  try {
+    statement->ExecuteUpdatePrepared();
+    FAIL() << "-1 as a tinyint";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "Parameter 2: The number -1 is beyond the range of a tinyint");
+  }
   EXPECT_TRUE(CallsOf("dbpp_execute_into").empty());
 }
 
