@@ -1407,5 +1407,57 @@ FAULTS += [
      ASA_DOUBLES),
 ]
 
+DBLIB_EMPTY_TEXT = (["test_dblib_server"], "StatementTest.AnEmptyTextParameterIsRefusedByName")
+ADO_EXACT = (["test_ado_statements"], "AdoPostgreSQLNumbers")
+ASA_SETTERS = (["test_asa"], "ASASQLDA.|ASAResultSet.ASetterRefuses|ASAPreparedStatement.BadParameters")
+DATASET_WIDTHS = (["test_dataset_components", "test_dataset_sqlite"],
+                  "ProviderTest.ParametersBindAtTheirFullWidth|SQLiteRoundTripTest.ParametersAreStored")
+FAULTS += [
+    ("left items: DB-Library's native GetDouble of a text through the library's conversion",
+     "sql/drivers/dblib/dblib_result_set.cpp",
+     "  if (IsTextType(type)) return static_cast<double>(TextNumber(columnIndex));\n", "", DBLIB_NATIVE_GETTERS),
+    ("left items: DB-Library's native GetTimestamp of a text through the library's conversion",
+     "sql/drivers/dblib/dblib_result_set.cpp",
+     "  if (IsTextType(ColumnType(columnIndex))) {\n    const AnsiString text = GetString(columnIndex);\n    TDateTime",
+     "  if (false) {\n    const AnsiString text = GetString(columnIndex);\n    TDateTime", DBLIB_NATIVE_GETTERS),
+    ("left items: a number's text too small for a double read as 0", "sql/core/sysutils.cpp",
+     "  if (parsed == 0 && text.substr(", "  if (false && text.substr(",
+     (["test_dblib_server", "test_asa"], "GettersGiveAValueExactlyOrRefuseItOnBothResultKinds|"
+      "ASASQLDA.TextsAreReadAsNumbers")),
+    ("left items: DB-Library sends the empty text to a procedure", "sql/drivers/dblib/dblib_statement.cpp",
+     "    if (type == stString && SoftVarManager()->GetAsString(InParamValues[i]).empty())\n",
+     "    if (false)\n", DBLIB_EMPTY_TEXT),
+    ("left items: DB-Library cuts a smallint procedure parameter to its two bytes", "sql/drivers/dblib/dblib_statement.cpp",
+     'data = Bytes(IntegerParameter<std::int16_t>(i, manager.GetAsInteger(value), "a smallint"));',
+     "data = Bytes(static_cast<std::int16_t>(manager.GetAsInteger(value)));", DBLIB_INT_PARAMETERS),
+    ("left items: the TDS responder takes a number beyond a procedure parameter's type", "tests/fixtures/tds/tds_sql.py",
+     "        if limits and not limits[0] <= number <= limits[1]:\n", "        if False:\n", DBLIB_INT_PARAMETERS),
+    ("left items: a dataset's integer parameter beyond its type refused without its name", "sql/dataset/param_binding.cpp",
+     "  if (value < low || value > high) DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(value), param.Name(), what});",
+     "  if (value < low || value > high) throw ERangeError(SRangeError);", DATASET_WIDTHS),
+    ("left items: ADO's native GetDouble rounds a numeric of 19 digits", "sql/drivers/ado/ado_result_set.cpp",
+     "  if (LastWasNull || !IsText(value) || !Metadata->IsDecimalText(columnIndex)) return",
+     "  if (true) return", ADO_EXACT),
+    ("left items: ADO's numeric of more digits than a double not marked as decimal text",
+     "sql/drivers/ado/ado_result_set.cpp", "      column.DecimalText = true;\n", "", ADO_EXACT),
+    ("left items: ADO's native GetBoolean of a text takes any whole number", "sql/drivers/ado/ado_result_set.cpp",
+     "if (!TryColumnBoolean(text.data(), text.size(), flag)) throw",
+     "if (!TryColumnFlag(text.data(), text.size(), flag)) throw", ADO_EXACT),
+    ("left items: ASA's UpdateByte(-1) refused with a bare range error", "sql/drivers/asa/asa_sqlda.cpp",
+     'if (!std::in_range<std::uint8_t>(value)) RaiseBeyond(index, value, "a tinyint");',
+     "if (!std::in_range<std::uint8_t>(value)) throw ERangeError(SRangeError);", ASA_SETTERS),
+    ("left items: ASA's text longer than a variable refused with a bare range error", "sql/drivers/asa/asa_sqlda.cpp",
+     "if (size > static_cast<std::size_t>(kLongRoom)) RaiseTooLong(index, static_cast<std::int64_t>(size));",
+     "if (size > static_cast<std::size_t>(kLongRoom)) throw ERangeError(SRangeError);", ASA_SETTERS),
+    ("left items: ASA reads a decimal's digits by StrToInt64", "sql/drivers/asa/asa_sqlda.cpp",
+     "      if (!TryColumnWholeNumber(text.data(), text.size(), whole))\n        RaiseColumnValueNotHeld",
+     "      whole = StrToInt64(text);\n      if (false)\n        RaiseColumnValueNotHeld", ASA_SETTERS),
+    ("left items: ASA's result refusals name no column", "sql/drivers/asa/asa_result_set.cpp",
+     "    area->sqlvar[i].sqlname = sqlData_->GetData()->sqlvar[i].sqlname;\n", "    break;\n", ASA_SETTERS),
+    ("left items: ASA cuts a smallint parameter to its two bytes", "sql/drivers/asa/asa_statement.cpp",
+     'area->UpdateShort(i, IntegerParameter<std::int16_t>(i, soft.GetAsInteger(value), "a smallint"));',
+     "area->UpdateShort(i, static_cast<std::int16_t>(soft.GetAsInteger(value)));", ASA_SETTERS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
