@@ -297,23 +297,35 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
 }
 
 float TZAdoResultSet::GetFloat(int columnIndex) {
-  return ColumnFloat(GetBigDecimal(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  return ColumnFloat(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
 // An exact number of more digits than a double keeps is the double that
 // shows its text, or refused by name, as in the cached rows: one of 19 digits
 // would come back as a neighbouring double.
 double TZAdoResultSet::GetDouble(int columnIndex) {
-  const long double number = GetBigDecimal(columnIndex);
-  const Variant value = Value(columnIndex);
-  if (LastWasNull || !IsText(value) || !Metadata->IsDecimalText(columnIndex)) return static_cast<double>(number);
-  const AnsiString text = Trim(value.AsString());
+  AnsiString text;
+  if (!DecimalText(columnIndex, text)) return static_cast<double>(Number(columnIndex));
   return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
 }
 
+// The same for an extended number: one of 25 digits is refused by name.
 long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
+  AnsiString text;
+  if (!DecimalText(columnIndex, text)) return Number(columnIndex);
+  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
+
+long double TZAdoResultSet::Number(int columnIndex) {
   return Converted<long double>(columnIndex, "a number",
                                 [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
+}
+
+bool TZAdoResultSet::DecimalText(int columnIndex, AnsiString& text) {
+  const Variant value = Value(columnIndex);
+  if (LastWasNull || !IsText(value) || !Metadata->IsDecimalText(columnIndex)) return false;
+  text = Trim(value.AsString());
+  return true;
 }
 
 // A value of no declared type (an expression's) may come as text: a moment

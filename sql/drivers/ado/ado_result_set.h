@@ -58,6 +58,12 @@ private:
   // The moment of the column's value; when time, a time text's span or a
   // moment's time of day.
   TDateTime MomentOf(int columnIndex, bool time);
+  // The value as a number, through a long double (0 for NULL); a text that is
+  // no number is refused by name.
+  long double Number(int columnIndex);
+  // Whether the value is the text of an exact number of more digits than a
+  // double keeps; then text holds it.
+  bool DecimalText(int columnIndex, AnsiString& text);
   // The value converted by read; one it cannot convert is refused by name
   // as not `what`, never read as 0.
   template <class T, class Read>
