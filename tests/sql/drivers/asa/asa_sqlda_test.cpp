@@ -170,7 +170,7 @@ TEST(ASASQLDA, RangeErrors) {
   Area parameters(1);
   EXPECT_EQ(Refusal([&] { parameters.sqlda->UpdateByte(0, -1); }),
             "Parameter 1: The number -1 is beyond the range of a tinyint");
-  Variant wide = VarArrayCreate(0, 1, varInteger);
+  Variant wide = VarArrayCreate(0, 1, varVariant);
   VarArrayPut(wide, Variant(255), 0);
   VarArrayPut(wide, Variant(300), 1);
   EXPECT_EQ(Refusal([&] { parameters.sqlda->UpdateValue(0, wide); }),
@@ -328,7 +328,8 @@ TEST(ASASQLDA, GettersConvert) {
   }
   area.sqlda->UpdateString(0, "2.5");
   EXPECT_DOUBLE_EQ(area.sqlda->GetDouble(0), 2.5);
-  EXPECT_THROW(area.sqlda->GetInt(0), EConvertError);
+  EXPECT_EQ(Refusal([&] { area.sqlda->GetInt(0); }),
+            "The value '2.5' of column b is not a 64-bit integer that a field can hold");
 
   area.sqlda->UpdateBoolean(0, true);
   EXPECT_EQ(area.sqlda->GetString(0), "True");
