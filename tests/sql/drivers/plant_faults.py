@@ -117,10 +117,10 @@ FAULTS = [
     ("ASA: UNSIGNED BIGINT fetched as the client's 64-bit number, a double to the dataset", "sql/drivers/asa/asa_sqlda.cpp",
      "        type = DT_VARCHAR;\n        length = kUnsignedBigintDigits;\n", "",
      (ASA_UNSIGNED[0] + ASA_VALUES[0], ASA_UNSIGNED[1] + "|" + ASA_VALUES[1] + ".EveryValueOfEveryType")),
-    ("ASA read: an UNSIGNED BIGINT's digits read as a number through a double", "sql/drivers/asa/asa_sqlda.cpp",
+    ("ASA read: a text's digits read as a number through a double", "sql/drivers/asa/asa_sqlda.cpp",
      "      if (!TrySqlStrToFloat(text, value))\n        RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), \"a number\");\n      return value;",
      "      return StrToFloat(text, '.');",
-     ASA_UNSIGNED),
+     (["test_asa"], ASA_UNSIGNED[1] + "|ASASQLDA.TextsAreRead")),
     ("ASA: UNSIGNED SMALLINT as a 16-bit signed column", "sql/drivers/asa/asa_utils.cpp",
      '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stInteger}', '{DT_UNSSMALLINT, "DT_UNSSMALLINT", stShort}', ASA_UNSIGNED),
     # Moments and texts the drivers share.

@@ -218,6 +218,9 @@ TEST(ASASQLDA, TextsAreReadAsNumbersExactlyOrRefusedByName) {
   const std::function<std::string()> getDouble = [&] {
     return std::string(FloatToSqlStr(area.sqlda->GetDouble(0)).c_str());
   };
+  const std::function<std::string()> getExtended = [&] {
+    return std::string(ExtendedToSqlStr(area.sqlda->GetBigDecimal(0)).c_str());
+  };
   const struct {
     const char* text;
     const std::function<std::string()>& get;
@@ -231,6 +234,7 @@ TEST(ASASQLDA, TextsAreReadAsNumbersExactlyOrRefusedByName) {
       {"2.5", getDouble, "2.5"},
       {"12abc", getDouble, NotHeld("12abc", "a number")},
       {"1e-400", getDouble, NotHeld("1e-400", "a number")},
+      {"18446744073709551615", getExtended, "18446744073709551615"},
   };
   for (const auto& c : cases) {
     area.sqlda->UpdateString(0, c.text);
