@@ -227,6 +227,9 @@ bool TrySqlStrToFloat(const AnsiString& str, long double& value) {
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);
   double parsed = 0;
   if (text.empty() || !TryStrToFloat(text, parsed, '.')) return false;
+  // Too small for a double ("1e-400"): read as 0 it would be another number.
+  if (parsed == 0 && text.substr(0, text.find_first_of("eE")).find_first_of("123456789") != std::string_view::npos)
+    return false;
   value = parsed;
   // A number of more digits than a double keeps (an unsigned 64-bit
   // integer, an exact NUMERIC(18,2) handed out as text) keeps as many as the

@@ -57,6 +57,8 @@ void PutSplitStringEx(TStrings* list, const AnsiString& str, const AnsiString& d
 AnsiString ComposeString(const TStrings* list, const AnsiString& delimiter);
 
 // --- SQL numbers: "." as decimal separator, a leading "$" ignored --------------
+// False for a text that is no number, or one beyond a double or too small
+// for one ("1e400", "1e-400").
 bool TrySqlStrToFloat(const AnsiString& str, long double& value);
 long double SqlStrToFloatDef(const AnsiString& str, long double defaultValue);
 // Raises EConvertError for unreadable text.

@@ -11,6 +11,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/params.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/interfaces.h"
@@ -46,19 +47,19 @@ std::optional<WideString> WideOnlyText(const TParam& param) {
   return wide;
 }
 
-// A whole number the parameter's type cannot hold is refused, never cut to
-// its low bits; a number with a fraction is refused by the parameter's name,
-// never rounded.
+// A number the parameter's type cannot hold, a whole one beyond it or one
+// with a fraction, is refused by the parameter's name and the value, never
+// cut to its low bits or rounded.
 std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64_t high, const char* what) {
   const Variant& given = param.ValueAsVariant();
   const TVarType type = VarType(given);
   if (type == varSingle || type == varDouble || type == varCurrency) {
     const double number = given.AsFloat();
-    if (std::trunc(number) != number) DatabaseErrorFmt(SParamValueNotHeld, {FloatToSqlStr(number), param.Name(), what});
-    if (number < low || number > high) throw ERangeError(SRangeError);
+    if (std::trunc(number) != number || number < low || number > high)
+      DatabaseErrorFmt(SParamValueNotHeld, {FloatToSqlStr(number), param.Name(), what});
   }
   const std::int64_t value = param.ValueAsLargeInt();
-  if (value < low || value > high) throw ERangeError(SRangeError);
+  if (value < low || value > high) DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(value), param.Name(), what});
   return value;
 }
 

@@ -94,11 +94,13 @@ long long WholeOf(const Variant& value, int bits) {
   return whole;
 }
 
+// A number is a flag by being other than 0; a text only as a flag's word, 0
+// or 1, as in the cached rows: 2 would be written back as 1.
 bool FlagOf(const Variant& value) {
   if (!IsText(value)) return VarType(value) == varBoolean ? value.AsBoolean() : WholeOf(value, 64) != 0;
   const AnsiString text = Trim(value.AsString());
   bool flag = false;
-  if (!TryColumnFlag(text.data(), text.size(), flag)) throw EVariantError("Invalid variant type conversion");
+  if (!TryColumnBoolean(text.data(), text.size(), flag)) throw EVariantError("Invalid variant type conversion");
   return flag;
 }
 
@@ -147,6 +149,7 @@ void TZAdoResultSet::Open() {
     // read counts too.
     if (column.ColumnType == stBigDecimal && field->Precision() > kDoubleDigits) {
       column.ColumnType = stString;
+      column.DecimalText = true;
       const bool unbounded = postgresql && field->Precision() == kPsqlOdbcNumericDigits;
       size = std::max((unbounded ? kUnconstrainedNumericDigits : field->Precision()) + 2, field->DefinedSize());
     }
@@ -294,14 +297,35 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
 }
 
 float TZAdoResultSet::GetFloat(int columnIndex) {
-  return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  return ColumnFloat(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
-double TZAdoResultSet::GetDouble(int columnIndex) { return static_cast<double>(GetBigDecimal(columnIndex)); }
+// An exact number of more digits than a double keeps is the double that
+// shows its text, or refused by name, as in the cached rows: one of 19 digits
+// would come back as a neighbouring double.
+double TZAdoResultSet::GetDouble(int columnIndex) {
+  AnsiString text;
+  if (!DecimalText(columnIndex, text)) return static_cast<double>(Number(columnIndex));
+  return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
 
+// The same for an extended number: one of 25 digits is refused by name.
 long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
+  AnsiString text;
+  if (!DecimalText(columnIndex, text)) return Number(columnIndex);
+  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
+
+long double TZAdoResultSet::Number(int columnIndex) {
   return Converted<long double>(columnIndex, "a number",
                                 [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
+}
+
+bool TZAdoResultSet::DecimalText(int columnIndex, AnsiString& text) {
+  const Variant value = Value(columnIndex);
+  if (LastWasNull || !IsText(value) || !Metadata->IsDecimalText(columnIndex)) return false;
+  text = Trim(value.AsString());
+  return true;
 }
 
 // A value of no declared type (an expression's) may come as text: a moment

@@ -34,7 +34,9 @@ public:
   // other text reads whole.
   AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
-  // A value that does not convert reads false or 0.
+  // A value the getter cannot hold is refused by name, never read as false or
+  // 0: a text is a flag only as a flag's word, 0 or 1, and an exact number of
+  // more digits than a double keeps is a double only where one shows it.
   bool GetBoolean(int columnIndex) override;
   std::int8_t GetByte(int columnIndex) override;
   std::int16_t GetShort(int columnIndex) override;
@@ -56,6 +58,12 @@ private:
   // The moment of the column's value; when time, a time text's span or a
   // moment's time of day.
   TDateTime MomentOf(int columnIndex, bool time);
+  // The value as a number, through a long double (0 for NULL); a text that is
+  // no number is refused by name.
+  long double Number(int columnIndex);
+  // Whether the value is the text of an exact number of more digits than a
+  // double keeps; then text holds it.
+  bool DecimalText(int columnIndex, AnsiString& text);
   // The value converted by read; one it cannot convert is refused by name
   // as not `what`, never read as 0.
   template <class T, class Read>

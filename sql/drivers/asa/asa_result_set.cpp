@@ -206,9 +206,11 @@ void TZASAResultSet::PrepareUpdateSQLData() {
   else if (updateSqlData_->GetFieldCount() == 0)
     updateSqlData_->AllocateSQLDA(sqlData_->GetFieldCount());
   // Nothing describes this area: its variables are the result's columns,
-  // which the setters may only reach once counted.
+  // which the setters may only reach once counted, and a refusal names.
   SQLDA* area = updateSqlData_->GetData();
   area->sqld = area->sqln;
+  for (int i = 0; i < area->sqld && i < sqlData_->GetFieldCount(); ++i)
+    area->sqlvar[i].sqlname = sqlData_->GetData()->sqlvar[i].sqlname;
 }
 
 IZASASQLDA& TZASAResultSet::ForUpdate() {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -88,6 +89,20 @@ TZASASQLDA::~TZASASQLDA() { FreeSQLDA(); }
 void TZASASQLDA::CreateException(const AnsiString& msg) {
   DriverManager()->LogError(lcOther, plainDriver_->GetProtocol(), "", -1, msg);
   throw EZSQLException(-1, Format(SZSQLError1, {msg}));
+}
+
+AnsiString TZASASQLDA::VariableName(int index) {
+  const AnsiString name = GetFieldName(index);
+  return name.empty() ? Format("Parameter %d", {index + 1}) : "Column " + name;
+}
+
+void TZASASQLDA::RaiseBeyond(int index, std::int64_t value, const char* typeName) {
+  throw EZSQLException(VariableName(index) + ": " + Format(SZNumberOutOfRange, {IntToStr(value), AnsiString(typeName)}));
+}
+
+void TZASASQLDA::RaiseTooLong(int index, std::int64_t size) {
+  throw EZSQLException(Format("%s: A value of %s bytes is longer than the %d bytes a variable carries",
+                              {VariableName(index), IntToStr(size), kLongRoom}));
 }
 
 void TZASASQLDA::ConversionError(int index) {
@@ -290,10 +305,11 @@ void TZASASQLDA::UpdateBoolean(int index, bool value) {
   Write<std::uint8_t>(area_->sqlvar[index], value ? 1 : 0);
 }
 
+// A TINYINT is unsigned: -1 would arrive as 255.
 void TZASASQLDA::UpdateByte(int index, int value) {
-  const std::uint8_t byte = CheckedNarrow<std::uint8_t>(value);
+  if (!std::in_range<std::uint8_t>(value)) RaiseBeyond(index, value, "a tinyint");
   SetFieldType(index, DT_TINYINT + 1, 1, true);
-  Write(area_->sqlvar[index], byte);
+  Write(area_->sqlvar[index], static_cast<std::uint8_t>(value));
 }
 
 void TZASASQLDA::UpdateShort(int index, std::int16_t value) {
@@ -334,7 +350,7 @@ void TZASASQLDA::StoreBytes(int index, const void* data, std::size_t size, std::
     if (size) std::memcpy(static_cast<char*>(var.sqldata) + 2, data, size);
     return;
   }
-  if (size > 0xFFFF) RangeError();
+  if (size > static_cast<std::size_t>(kLongRoom)) RaiseTooLong(index, static_cast<std::int64_t>(size));
   SetFieldType(index, static_cast<std::int16_t>(longType + 1), static_cast<int>(size), true);
   SQLVAR& var = area_->sqlvar[index];
   LONGVARCHAR* header = LongHeader(var);
@@ -408,15 +424,18 @@ void TZASASQLDA::UpdateValue(int index, const Variant& value) {
   }
   if (!VarIsArray(value) || VarArrayDimCount(value) != 1) CreateException(SZUnsupportedParameterType);
   TByteDynArray bytes;
-  for (int i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1); ++i)
-    bytes.push_back(CheckedNarrow<std::uint8_t>(VarArrayGet(value, i).AsInteger()));
+  for (int i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1); ++i) {
+    const std::int64_t element = VarArrayGet(value, i).AsInteger();
+    if (!std::in_range<std::uint8_t>(element)) RaiseBeyond(index, element, "a byte");
+    bytes.push_back(static_cast<std::uint8_t>(element));
+  }
   UpdateBytes(index, bytes);
 }
 
 void TZASASQLDA::WriteBlob(int index, TStream* stream) {
   stream->Seek(0, soBeginning);
   const std::int64_t size = stream->Size();
-  if (size > std::numeric_limits<std::int32_t>::max() || size + kLongHeader > 0xFFFF) RangeError();
+  if (size > kLongRoom) RaiseTooLong(index, size);
   SetFieldType(index, DT_LONGBINARY + 1, static_cast<int>(size), true);
   SQLVAR& var = area_->sqlvar[index];
   LONGVARCHAR* header = LongHeader(var);
@@ -446,7 +465,15 @@ std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var) {
       if (!(value >= -0x1p63L && value < 0x1p63L)) RaiseNotInteger(index, FloatToSqlStr(value), 64);
       return static_cast<std::int64_t>(value);
     }
-    case DT_VARCHAR: return StrToInt64(VarText(var));
+    case DT_VARCHAR: {
+      // A decimal's or an UNSIGNED BIGINT's digits: a fraction, or a number
+      // beyond 64 bits, is refused by name.
+      const AnsiString text = VarText(var);
+      long long whole = 0;
+      if (!TryColumnWholeNumber(text.data(), text.size(), whole))
+        RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a 64-bit integer");
+      return whole;
+    }
     default: ConversionError(index);
   }
 }
@@ -469,10 +496,12 @@ long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {
     case DT_DOUBLE: return Read<double>(var);
     case DT_VARCHAR: {
       // Every digit the extended value holds (an UNSIGNED BIGINT's 20); a
-      // text that is no number is refused by the plain conversion's error.
+      // text that is no number is refused by name.
       long double value = 0;
       const AnsiString text = VarText(var);
-      return TrySqlStrToFloat(text, value) ? value : StrToFloat(text, '.');
+      if (!TrySqlStrToFloat(text, value))
+        RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), "a number");
+      return value;
     }
     default: return static_cast<long double>(ReadInteger(index, var));
   }

@@ -46,11 +46,13 @@ public:
   // A decimal too wide for a double, or an UNSIGNED BIGINT, fetched as its text.
   virtual bool IsDecimalText(int index) = 0;
 
-  // Setters give the variable the value's own client type, then store it;
-  // ERangeError when a length does not fit the record's 16 bits.
+  // Setters give the variable the value's own client type, then store it.
+  // A value the type cannot carry (a text or bytes beyond 65519 bytes) is
+  // refused by name (EZSQLException naming the column, or a parameter by its
+  // number) and the variable left as it was.
   virtual void UpdateNull(int index, bool isNull) = 0;
   virtual void UpdateBoolean(int index, bool value) = 0;
-  // ERangeError for a negative value.
+  // A TINYINT is unsigned: a value beyond 0-255 is refused by name.
   virtual void UpdateByte(int index, int value) = 0;
   virtual void UpdateShort(int index, std::int16_t value) = 0;
   virtual void UpdateInt(int index, std::int32_t value) = 0;
@@ -195,6 +197,10 @@ private:
   // Logs msg and raises EZSQLException "SQL Error: <msg>" with code -1.
   [[noreturn]] void CreateException(const AnsiString& msg);
   [[noreturn]] void ConversionError(int index);
+  // "Column <name>", or "Parameter <number>" for a variable without a name.
+  AnsiString VariableName(int index);
+  [[noreturn]] void RaiseBeyond(int index, std::int64_t value, const char* typeName);
+  [[noreturn]] void RaiseTooLong(int index, std::int64_t size);
   // The variable's value as a 64-bit integer or as a double, for the
   // numeric getters; the conversion error for a type without one.
   std::int64_t ReadInteger(int index, SQLVAR& var);

@@ -5,8 +5,11 @@
 
 #include "sql/drivers/asa/asa_statement.h"
 
+#include <cstdint>
+#include <utility>
 
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/dbc_utils.h"
@@ -66,13 +69,22 @@ void InitStatement(TZAbstractStatement& statement) {
   statement.SetCursorName(RandomString(kCursorNameLength));
 }
 
+// value as the client's integer type T; one beyond it is refused by the
+// parameter's number, never cut to T's bytes (a TINYINT is unsigned).
+template <class T>
+T IntegerParameter(int i, std::int64_t value, const char* typeName) {
+  if (!std::in_range<T>(value))
+    throw EZSQLException(Format("Parameter %d: %s", {i + 1, Format(SZNumberOutOfRange, {IntToStr(value), typeName})}));
+  return static_cast<T>(value);
+}
+
 void BindParameter(IZASASQLDA* area, int i, TZSQLType type, const TZVariant& value) {
   const IZVariantManager& soft = *SoftVarManager();
   switch (type) {
     case stBoolean: area->UpdateBoolean(i, soft.GetAsBoolean(value)); break;
-    case stByte: area->UpdateByte(i, CheckedNarrow<std::int8_t>(soft.GetAsInteger(value))); break;
-    case stShort: area->UpdateShort(i, CheckedNarrow<std::int16_t>(soft.GetAsInteger(value))); break;
-    case stInteger: area->UpdateInt(i, CheckedNarrow<std::int32_t>(soft.GetAsInteger(value))); break;
+    case stByte: area->UpdateByte(i, IntegerParameter<std::uint8_t>(i, soft.GetAsInteger(value), "a tinyint")); break;
+    case stShort: area->UpdateShort(i, IntegerParameter<std::int16_t>(i, soft.GetAsInteger(value), "a smallint")); break;
+    case stInteger: area->UpdateInt(i, IntegerParameter<std::int32_t>(i, soft.GetAsInteger(value), "an int")); break;
     case stLong: area->UpdateLong(i, soft.GetAsInteger(value)); break;
     case stFloat: area->UpdateFloat(i, static_cast<float>(soft.GetAsFloat(value))); break;
     case stDouble: area->UpdateDouble(i, static_cast<double>(soft.GetAsFloat(value))); break;

@@ -43,6 +43,11 @@ bool IsBinaryNumber(int type) {
   }
 }
 
+// Character types, whose values a getter of another type reads from their
+// text as the cached rows do, never through the library's conversion: its
+// error names neither the value nor the column.
+bool IsTextType(int type) { return type == kDBLibChar || type == kDBLibVarChar || type == kDBLibText; }
+
 AnsiString WithoutTrailingBlanks(const char* text, std::size_t length) {
   while (length > 0 && text[length - 1] == ' ') --length;
   return AnsiString(text, length);
@@ -258,36 +263,63 @@ float TZDBLibResultSet::GetFloat(int columnIndex) {
 }
 
 // A decimal or money value is the double that shows its exact text, or
-// refused by name (one of 38 digits), never rounded by the library.
+// refused by name (one of 38 digits), never rounded by the library. A text
+// is read as the cached rows read it: the empty one as 0, one that is no
+// number ("12abc", "1e400") refused by name.
 double TZDBLibResultSet::GetDouble(int columnIndex) {
-  if (IsDBLibExactType(ColumnType(columnIndex))) {
+  const int type = ColumnType(columnIndex);
+  if (IsDBLibExactType(type)) {
     const AnsiString text = GetString(columnIndex);
     return LastWasNull ? 0 : ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
   }
+  if (IsTextType(type)) return static_cast<double>(TextNumber(columnIndex));
   double value;
   ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");
   return value;
 }
 
-// A decimal or money value from its exact text, not through a double.
-long double TZDBLibResultSet::GetBigDecimal(int columnIndex) {
-  if (columnIndex < 1 || columnIndex > columnCount_ || !IsDBLibExactType(colTypes_[columnIndex]))
-    return GetDouble(columnIndex);
+long double TZDBLibResultSet::TextNumber(int columnIndex) {
   const AnsiString text = GetString(columnIndex);
-  return LastWasNull ? 0 : ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+  long double number = 0;
+  if (!LastWasNull && !text.empty() && !TrySqlStrToFloat(text, number)) RaiseNotHeld(columnIndex, "a number");
+  return number;
 }
 
-TDateTime TZDBLibResultSet::GetTimestamp(int columnIndex) {
+// A decimal, money or text value from its exact text, not through a double.
+long double TZDBLibResultSet::GetBigDecimal(int columnIndex) {
+  const int type = ColumnType(columnIndex);
+  if (!IsDBLibExactType(type) && !IsTextType(type)) return GetDouble(columnIndex);
+  // A text that is no number is refused as such first, as in the cached rows.
+  if (IsTextType(type)) TextNumber(columnIndex);
+  const AnsiString text = GetString(columnIndex);
+  if (LastWasNull || text.empty()) return 0;
+  return ColumnExactExtended(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+}
+
+// A text holds a moment, a date or a time in the forms the cached rows read;
+// any other text is refused by name, never converted by the library.
+TDateTime TZDBLibResultSet::Moment(int columnIndex, const char* what) {
+  if (IsTextType(ColumnType(columnIndex))) {
+    const AnsiString text = GetString(columnIndex);
+    TDateTime value = 0;
+    if (!LastWasNull && !TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))
+      RaiseNotHeld(columnIndex, what);
+    return value;
+  }
   BYTE value[2 * sizeof(DBINT)];
   if (!ReadAs(columnIndex, kDBLibDateTime, value, sizeof value, "GETTIMESTAMP")) return 0;
   return DBLibDateTimeToDateTime(value);
 }
 
-TDateTime TZDBLibResultSet::GetDate(int columnIndex) { return std::trunc(GetTimestamp(columnIndex)); }
+TDateTime TZDBLibResultSet::GetTimestamp(int columnIndex) { return Moment(columnIndex, "a moment"); }
 
+TDateTime TZDBLibResultSet::GetDate(int columnIndex) { return std::trunc(Moment(columnIndex, "a date")); }
+
+// The time of day of a moment; a text holding a time alone keeps its span.
 TDateTime TZDBLibResultSet::GetTime(int columnIndex) {
-  const TDateTime value = GetTimestamp(columnIndex);
-  return SqlTimeOfDay(value);
+  const TDateTime value = Moment(columnIndex, "a time");
+  const bool timeAlone = IsTextType(colTypes_[columnIndex]) && !LooksLikeSqlDate(GetString(columnIndex).c_str());
+  return timeAlone ? SqlTimeValue(value) : SqlTimeOfDay(value);
 }
 
 TByteDynArray TZDBLibResultSet::GetBytes(int columnIndex) {

@@ -61,6 +61,12 @@ private:
   // The value as a whole number of `bits` bits (0 for NULL); anything else
   // refused by RaiseNotHeld naming what was wanted.
   std::int64_t WholeNumber(int columnIndex, int bits, const char* what);
+  // A text column's number, 0 for NULL or the empty text; a text that is no
+  // number refused by name.
+  long double TextNumber(int columnIndex);
+  // The moment of a date-time or text column (0 for NULL); a text that holds
+  // none is refused by name as not `what`.
+  TDateTime Moment(int columnIndex, const char* what);
   // Refuses the column's value by its text and the column's name.
   [[noreturn]] void RaiseNotHeld(int columnIndex, const char* what);
 

@@ -316,7 +316,7 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
         break;
       case stString: {
         data = manager.GetAsString(value);
-        dataLength = data.empty() ? 1 : static_cast<DBINT>(data.size());
+        dataLength = static_cast<DBINT>(data.size());
         maxLength = TextMaxLength(status, dataLength);
         // As a char the library would cut it to a varchar's 8,000 bytes.
         if (dataLength > kTextParameterLength) type = kDBLibText;
@@ -415,12 +415,18 @@ bool TZDBLibCallableStatement::ExecutePrepared() {
   Ref<IZDBLibPlainDriver> plainDriver = dbLibConnection_->GetPlainDriver();
   DBLibProcess* handle = dbLibConnection_->GetConnectionHandle();
   // A value of a type without a form in the call is refused before anything
-  // is sent: as NULL it would be lost without a word.
+  // is sent: as NULL it would be lost without a word. So is the empty text:
+  // the library sends a value of length 0 as NULL, and one byte would be a
+  // zero character.
   for (int i = 1; i < InParamCount; ++i) {
     const TZSQLType type = InParamTypes[i] != stUnknown ? InParamTypes[i] : i < OutParamCount ? OutParamTypes[i] : stUnknown;
-    if (!DefaultVarManager()->IsNull(InParamValues[i]) && !SentInCall(type))
+    if (DefaultVarManager()->IsNull(InParamValues[i])) continue;
+    if (!SentInCall(type))
       throw EZSQLException(
           Format("Parameter %d: a value of type %s cannot be sent to a procedure", {i + 1, GetSQLTypeName(type)}));
+    if (type == stString && SoftVarManager()->GetAsString(InParamValues[i]).empty())
+      throw EZSQLException(Format("Parameter %d: the empty text cannot be sent to a procedure, which would "
+                                  "take it as NULL", {i + 1}));
   }
   if (plainDriver->dbrpcinit(handle, Trim(SQL).c_str(), 0) != kDBSucceed) {
     dbLibConnection_->CheckDBLibError(lcOther, "EXECUTEPREPARED:dbRPCInit");

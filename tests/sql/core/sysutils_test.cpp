@@ -81,6 +81,10 @@ TEST(TextHelpers, EdgeCases) {
       {"12,50 default 7", FloatToSqlStr(SqlStrToFloatDef("12,50", 7)), "7"},
       {"empty default 7", FloatToSqlStr(SqlStrToFloatDef("", 7)), "7"},
       {"-1.5e2", FloatToSqlStr(SqlStrToFloatDef("-1.5e2", 0)), "-150"},
+      // Beyond a double on either side: no number, never an infinity or 0.
+      {"1e400 default 7", FloatToSqlStr(SqlStrToFloatDef("1e400", 7)), "7"},
+      {"1e-400 default 7", FloatToSqlStr(SqlStrToFloatDef("1e-400", 7)), "7"},
+      {"0e-400", FloatToSqlStr(SqlStrToFloatDef("0.000e-400", 7)), "0"},
       {"1.5", FloatToSqlStr(1.5L), "1.5"},
       {"100", FloatToSqlStr(100), "100"},
       {"1e15", FloatToSqlStr(1e15L), "1E15"},

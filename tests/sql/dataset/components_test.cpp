@@ -5,6 +5,7 @@
 // records the SQL it executes.
 #include <gtest/gtest.h>
 
+#include "platform/db/db_error.h"
 #include "platform/db/params_stream.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -12,6 +13,7 @@
 #include "sql/dataset/dataset_error.h"
 #include "sql/dataset/sql_processor.h"
 #include "sql/dataset/update_sql.h"
+#include "tests/sql/dataset/error_of.h"
 #include "tests/sql/dataset/fake_fixture.h"
 
 namespace {
@@ -114,9 +116,11 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
     query->ProviderExecuteStatement("select ?", &params, nullptr);
     EXPECT_EQ(Server().ExecutedSQL.back(), AnsiString("select ") + c.literal) << c.type;
   }
+  // One the type cannot hold is refused by the parameter's name, never cut.
   TParams tooBig;
   tooBig.AddParam(ftSmallint, "p", ptInput)->SetValueAsVariant(Variant(40000));
-  EXPECT_THROW(query->ProviderExecuteStatement("select ?", &tooBig, nullptr), ERangeError);
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { query->ProviderExecuteStatement("select ?", &tooBig, nullptr); }),
+            "The value 40000 of parameter 'p' is not a 16-bit integer that the parameter can hold");
 }
 
 TEST(ProviderErrors, UpdateExceptionKeepsTheServersCodes) {

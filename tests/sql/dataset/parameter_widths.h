@@ -48,11 +48,11 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftFixedChar, "char(4)", Variant(WideString(u"ab\u65e5d")), "", outside},
       {ftMemo, "text", Variant(WideString(u"\u65e5 memo")), "", outside},
       {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), "", ""},
-      {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", SRangeError},
+      {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", notHeld("4294967297", "a 32-bit integer")},
       {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), "-2147483648", ""},
       {ftInteger, "integer", Variant(2.5), "", notHeld("2.5", "a 32-bit integer")},
       {ftInteger, "integer", Variant(-7.0), "-7", ""},
-      {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", SRangeError},
+      {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", notHeld("65537", "a 16-bit integer")},
       {ftSmallint, "smallint", Variant(-0.5), "", notHeld("-0.5", "a 16-bit integer")},
       // A currency holds whole ten-thousandths, up to about 9.2E14.
       {ftCurrency, "numeric(20,4)", Variant(12.3456), "12.3456", ""},

@@ -76,8 +76,14 @@ TEST_F(QueryTest, ParametersAreBoundByName) {
   EXPECT_EQ(Server().ExecutedSQL.back(), "select NULL, 7, NULL");
   query->Close();
 
+  // A number the parameter's type cannot hold is refused by its name, never cut.
   query->Params().ParamNamed("a")->SetValueAsSmallInt(40000);
-  EXPECT_THROW(query->Open(), ERangeError);
+  try {
+    query->Open();
+    ADD_FAILURE() << "40000 bound as a smallint";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "The value 40000 of parameter 'a' is not a 16-bit integer that the parameter can hold");
+  }
   EXPECT_FALSE(query->Active());
 }
 

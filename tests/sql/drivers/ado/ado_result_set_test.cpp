@@ -423,6 +423,42 @@ TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
   EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), notHeld("4294967297", "i", "a 32-bit integer"));
 }
 
+// A numeric of more digits than a double keeps is read by GetDouble as the
+// double that shows it or refused by name, never as a neighbouring double
+// (by GetBigDecimal as the extended number, or refused so),
+// and a text is a flag only as a flag's word, 0 or 1: on the native and the
+// cached result alike.
+TEST(AdoPostgreSQLNumbers, DoublesAndFlagsAreExactOrRefusedByNameOnBothResultKinds) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const std::string table = db.Table("exact");
+  connection->InternalExecuteStatement("CREATE TABLE " + table +
+                                       " (a numeric(19,0), b numeric(18,1), c numeric(19,0), t varchar(5), "
+                                       "u varchar(5), n numeric(19,0), x numeric(30,0))");
+  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (1234567890123456789, 12345678901234567.8, "
+                                       "9007199254740992, '2', 'true', NULL, 1234567890123456789012345)");
+  const auto notHeld = [](const char* value, const char* column, const char* what) {
+    return Format(SZColumnValueNotHeld, {AnsiString(value), column, what});
+  };
+  for (const bool cachedKind : {false, true}) {
+    SCOPED_TRACE(cachedKind ? "cached" : "native");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT a, b, c, t, u, n, x FROM " + table);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(ErrorOf([&] { rows->GetDouble(1); }), notHeld("1234567890123456789", "a", "a double"));
+    EXPECT_EQ(ErrorOf([&] { rows->GetDouble(2); }), notHeld("12345678901234567.8", "b", "a double"));
+    EXPECT_EQ(rows->GetBigDecimal(1), 1234567890123456789.0L);
+    EXPECT_EQ(rows->GetDouble(3), 9007199254740992.0);
+    EXPECT_EQ(ErrorOf([&] { rows->GetBoolean(4); }), notHeld("2", "t", "a Boolean"));
+    EXPECT_TRUE(rows->GetBoolean(5));
+    EXPECT_EQ(rows->GetDouble(6), 0);
+    EXPECT_TRUE(rows->WasNull());
+    EXPECT_EQ(ErrorOf([&] { rows->GetBigDecimal(7); }),
+              notHeld("1234567890123456789012345", "x", "an extended number"));
+  }
+}
+
 // A role's own IntervalStyle changes no interval read over psqlODBC: the
 // session speaks the form the native driver reads.
 TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {

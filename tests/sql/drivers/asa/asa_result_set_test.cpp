@@ -144,6 +144,27 @@ TEST_F(ASAResultSet, UpdateAndDeleteNameTheCursorAndFailuresTheRow) {
   EXPECT_EQ(failures, (std::vector<AnsiString>{"Update row:3", "Delete row:3"}));
 }
 
+// A value the client's type for it cannot carry is refused by the column's
+// name, and the row's change goes on without it.
+TEST_F(ASAResultSet, ASetterRefusesAValueByTheColumnsName) {
+  Ref<IZResultSet> result = Open();
+  ASSERT_TRUE(result->MoveAbsolute(3));
+  const auto refusal = [](auto action) -> std::string {
+    try {
+      action();
+    } catch (const EZSQLException& e) {
+      return e.Message();
+    }
+    return "set";
+  };
+  EXPECT_EQ(refusal([&] { result->UpdateByte(1, -1); }), "Column n: The number -1 is beyond the range of a tinyint");
+  EXPECT_EQ(refusal([&] { result->UpdateString(2, AnsiString(70000, 'x')); }),
+            "Column note: A value of 70000 bytes is longer than the 65519 bytes a variable carries");
+  result->UpdateString(2, "kept");
+  result->UpdateRow();
+  EXPECT_EQ(asa_test::QueryNumber(database_, "SELECT count(*) FROM numbers WHERE n = 3 AND note = 'kept'"), 1);
+}
+
 TEST_F(ASAResultSet, DeletingLowersAKnownLastRowOnly) {
   Ref<IZResultSet> result = Open();
   ASSERT_TRUE(result->MoveAbsolute(2));

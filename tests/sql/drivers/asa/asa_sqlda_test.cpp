@@ -101,21 +101,36 @@ TEST(ASASQLDA, DecimalParameterTravelsAsItsText) {
   }
 }
 
+// The message of the refusal action raises; "read" when it gives a value.
+template <class F>
+std::string Refusal(F action) {
+  try {
+    action();
+  } catch (const EZSQLException& e) {
+    return e.Message();
+  }
+  return "read";
+}
+
+// A value longer than a variable carries is refused by the parameter's
+// number (a parameter area names none), and nothing is left behind.
 TEST(ASASQLDA, SetTextsAndBytesByLength) {
   struct Case {
     std::size_t size;
-    std::int16_t type;  // 0: a range error
+    std::int16_t type;  // 0: refused
   } cases[] = {{0, DT_VARCHAR + 1}, {255, DT_VARCHAR + 1}, {256, DT_LONGVARCHAR + 1},
-               {65519, DT_LONGVARCHAR + 1}, {65520, 0}};
+               {65519, DT_LONGVARCHAR + 1}, {65520, 0}, {70000, 0}};
   for (const Case& c : cases) {
     Area area(1);
     const AnsiString text(c.size, 'x');
     if (!c.type) {
-      EXPECT_THROW(area.sqlda->UpdateString(0, text), ERangeError);
-      EXPECT_THROW(area.sqlda->UpdateBytes(0, TByteDynArray(c.size, 1)), ERangeError);
+      const std::string refused = "Parameter 1: A value of " + std::to_string(c.size) +
+                                  " bytes is longer than the 65519 bytes a variable carries";
+      EXPECT_EQ(Refusal([&] { area.sqlda->UpdateString(0, text); }), refused);
+      EXPECT_EQ(Refusal([&] { area.sqlda->UpdateBytes(0, TByteDynArray(c.size, 1)); }), refused);
       TMemoryStream stream;
       stream.SetSize(static_cast<std::int64_t>(c.size));
-      EXPECT_THROW(area.sqlda->WriteBlob(0, &stream), ERangeError);
+      EXPECT_EQ(Refusal([&] { area.sqlda->WriteBlob(0, &stream); }), refused);
       EXPECT_FALSE(area.sqlda->IsAssigned(0)) << "a refused value leaves nothing behind";
       continue;
     }
@@ -144,27 +159,29 @@ TEST(ASASQLDA, SetTextsAndBytesByLength) {
   }
 }
 
-// The message of the refusal action raises; "read" when it gives a value.
-template <class F>
-std::string Refusal(F action) {
-  try {
-    action();
-  } catch (const EZSQLException& e) {
-    return e.Message();
-  }
-  return "read";
-}
-
 std::string NotHeld(const std::string& value, const char* what) {
   return "The value '" + value + "' of column v is not " + what + " that a field can hold";
 }
 
-// A setter refuses a value its client type lacks; a getter refuses one its
-// result type cannot hold, by value and column.
+// A setter refuses a value its client type lacks, by value and column (a
+// parameter by its number); a getter refuses one its result type cannot
+// hold, by value and column.
 TEST(ASASQLDA, RangeErrors) {
+  Area parameters(1);
+  EXPECT_EQ(Refusal([&] { parameters.sqlda->UpdateByte(0, -1); }),
+            "Parameter 1: The number -1 is beyond the range of a tinyint");
+  Variant wide = VarArrayCreate(0, 1, varVariant);
+  VarArrayPut(wide, Variant(255), 0);
+  VarArrayPut(wide, Variant(300), 1);
+  EXPECT_EQ(Refusal([&] { parameters.sqlda->UpdateValue(0, wide); }),
+            "Parameter 1: The number 300 is beyond the range of a byte");
+  EXPECT_FALSE(parameters.sqlda->IsAssigned(0));
+
   Area area(1);
   area.Var(0).sqlname = {2, "v"};
-  EXPECT_THROW(area.sqlda->UpdateByte(0, -1), ERangeError);
+  for (int beyond : {-1, 256})
+    EXPECT_EQ(Refusal([&] { area.sqlda->UpdateByte(0, beyond); }),
+              "Column v: The number " + std::to_string(beyond) + " is beyond the range of a tinyint");
   area.sqlda->UpdateByte(0, 200);
   EXPECT_EQ(area.Var(0).sqltype, DT_TINYINT + 1);
   EXPECT_EQ(area.sqlda->GetShort(0), 200);
@@ -189,6 +206,46 @@ TEST(ASASQLDA, RangeErrors) {
   }
   area.sqlda->UpdateDouble(0, -2.0);
   EXPECT_EQ(area.sqlda->GetInt(0), -2);
+}
+
+// A text's number (how a decimal's or an UNSIGNED BIGINT's digits come) reads
+// exactly, or is refused by value and column, never with a bare conversion
+// error.
+TEST(ASASQLDA, TextsAreReadAsNumbersExactlyOrRefusedByName) {
+  Area area(1);
+  area.Var(0).sqlname = {2, "v"};
+  const std::function<std::string()> getLong = [&] { return std::to_string(area.sqlda->GetLong(0)); };
+  const std::function<std::string()> getDouble = [&] {
+    return std::string(FloatToSqlStr(area.sqlda->GetDouble(0)).c_str());
+  };
+  const std::function<std::string()> getExtended = [&] {
+    return std::string(ExtendedToSqlStr(area.sqlda->GetBigDecimal(0)).c_str());
+  };
+  const struct {
+    const char* text;
+    const std::function<std::string()>& get;
+    std::string expected;
+  } cases[] = {
+      {"12.00", getLong, "12"},
+      {"-9223372036854775808", getLong, "-9223372036854775808"},
+      {"12.5", getLong, NotHeld("12.5", "a 64-bit integer")},
+      {"9223372036854775808", getLong, NotHeld("9223372036854775808", "a 64-bit integer")},
+      {"12abc", getLong, NotHeld("12abc", "a 64-bit integer")},
+      {"2.5", getDouble, "2.5"},
+      {"12abc", getDouble, NotHeld("12abc", "a number")},
+      {"1e-400", getDouble, NotHeld("1e-400", "a number")},
+      {"18446744073709551615", getExtended, "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    area.sqlda->UpdateString(0, c.text);
+    std::string read;
+    try {
+      read = c.get();
+    } catch (const EZSQLException& e) {
+      read = e.Message();
+    }
+    EXPECT_EQ(read, c.expected) << c.text;
+  }
 }
 
 // A fraction is refused by name by every whole-number getter, never cut;
@@ -275,7 +332,8 @@ TEST(ASASQLDA, GettersConvert) {
   }
   area.sqlda->UpdateString(0, "2.5");
   EXPECT_DOUBLE_EQ(area.sqlda->GetDouble(0), 2.5);
-  EXPECT_THROW(area.sqlda->GetInt(0), EConvertError);
+  EXPECT_EQ(Refusal([&] { area.sqlda->GetInt(0); }),
+            "The value '2.5' of column b is not a 64-bit integer that a field can hold");
 
   area.sqlda->UpdateBoolean(0, true);
   EXPECT_EQ(area.sqlda->GetString(0), "True");

@@ -179,6 +179,33 @@ TEST(ASAPreparedStatement, BadParametersAreRefusedBeforeAnythingRuns) {
   } catch (const EZASAConvertError& e) {
     EXPECT_STREQ(e.what(), "Unsupported parameter type");
   }
+  // A number beyond its client type is refused by the parameter's number,
+  // never cut to the type's bytes; a TINYINT is unsigned (-1 is not 255).
+  statement->SetString(1, "x");
+  const struct {
+    TZSQLType type;
+    std::int64_t value;
+    const char* typeName;
+  } beyond[] = {{stByte, -1, "a tinyint"}, {stByte, 256, "a tinyint"}, {stShort, 40000, "a smallint"},
+                {stInteger, 2147483648LL, "an int"}};
+  for (const auto& b : beyond) {
+    DefaultVarManager()->SetAsInteger(value, b.value);
+    dynamic_cast<TZAbstractPreparedStatement*>(statement.get())->SetInParam(2, b.type, value);
+    try {
+      statement->ExecuteUpdatePrepared();
+      ADD_FAILURE() << b.value << " sent";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), "Parameter 2: The number " + std::to_string(b.value) + " is beyond the range of " +
+                                 b.typeName);
+    }
+  }
+  statement->SetByte(2, -1);
+  try {
+    statement->ExecuteUpdatePrepared();
+    ADD_FAILURE() << "-1 sent as a tinyint";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "Parameter 2: The number -1 is beyond the range of a tinyint");
+  }
   EXPECT_TRUE(CallsOf("dbpp_execute_into").empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/dblib/dblib_result_set.h"
@@ -159,16 +160,19 @@ TEST_F(ResultSetTest, OtherTypesAreConvertedByTheLibrary) {
   rows->Close();
 }
 
-// The whole-number getters, GetBoolean and GetDouble give a value exactly or
-// refuse it by value, on the native cursor as in the cached rows: never a
-// fraction cut (2.5 as 2), a flag of 2.5, a tinyint of 200 as -56 or a
-// decimal of 38 digits rounded.
+// The whole-number getters, GetBoolean, GetDouble and GetTimestamp give a
+// value exactly or refuse it by value, on the native cursor as in the cached
+// rows: never a fraction cut (2.5 as 2), a flag of 2.5, a tinyint of 200 as
+// -56, a decimal of 38 digits rounded or a text that is no number or moment
+// read as one.
 TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
   connection->InternalExecuteStatement(
       "create table g (f float, d decimal(12,3), m money, n tinyint, w decimal(18,0), h float, c varchar(10), "
-      "x decimal(38,0), t varchar(5))");
+      "x decimal(38,0), t varchar(5), o varchar(10), u varchar(10), k varchar(30), z varchar(10), e varchar(20))");
   connection->InternalExecuteStatement("insert into g values (2.5, 2.5, 12.3456, 200, 5000000000, 3, '12abc', "
-                                       "12345678901234567890123456789012345678, '2')");
+                                       "12345678901234567890123456789012345678, '2', '1e400', '1e-400', "
+                                       "'2024-02-29 13:05:09.5', '0.1', '1234567890123456789')");
+  connection->InternalExecuteStatement("insert into g (c) values (null)");
   using Get = std::string (*)(IZResultSet&, int);
   const Get getInt = [](IZResultSet& r, int c) { return std::to_string(r.GetInt(c)); };
   const Get getLong = [](IZResultSet& r, int c) { return std::to_string(r.GetLong(c)); };
@@ -176,6 +180,10 @@ TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
   const Get getByte = [](IZResultSet& r, int c) { return std::to_string(r.GetByte(c)); };
   const Get getBoolean = [](IZResultSet& r, int c) { return std::string(r.GetBoolean(c) ? "true" : "false"); };
   const Get getDouble = [](IZResultSet& r, int c) { return std::string(FloatToSqlStr(r.GetDouble(c))); };
+  const Get getExtended = [](IZResultSet& r, int c) { return std::string(ExtendedToSqlStr(r.GetBigDecimal(c))); };
+  const Get getMoment = [](IZResultSet& r, int c) {
+    return std::string(ColumnMomentText(r.GetTimestamp(c), stTimestamp));
+  };
   const struct {
     const char* column;
     Get get;
@@ -198,6 +206,15 @@ TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
       {"h", getBoolean, "true", nullptr},
       {"d", getDouble, "2.5", nullptr},
       {"m", getDouble, "12.3456", nullptr},
+      {"c", getDouble, nullptr, "'12abc' of column c is not a number"},
+      {"o", getDouble, nullptr, "'1e400' of column o is not a number"},
+      {"u", getDouble, nullptr, "'1e-400' of column u is not a number"},
+      {"c", getExtended, nullptr, "'12abc' of column c is not a number"},
+      {"c", getMoment, nullptr, "'12abc' of column c is not a moment"},
+      {"o", getMoment, nullptr, "'1e400' of column o is not a moment"},
+      {"z", getDouble, "0.1", nullptr},
+      {"e", getExtended, "1234567890123456789", nullptr},
+      {"k", getMoment, "2024-02-29 13:05:09.5", nullptr},
   };
   for (const auto& c : cases) {
     const AnsiString sql = std::string("select ") + c.column + " from g";
@@ -221,6 +238,13 @@ TEST_F(ResultSetTest, GettersGiveAValueExactlyOrRefuseItOnBothResultKinds) {
     }
     native->Close();
   }
+  // NULL in a text column is no refusal but nothing, by every getter.
+  Ref<TZDBLibResultSet> native = Native("select c from g where c is null");
+  EXPECT_EQ(native->GetDouble(1), 0);
+  EXPECT_EQ(native->GetBigDecimal(1), 0);
+  EXPECT_EQ(native->GetTimestamp(1), 0);
+  EXPECT_TRUE(native->WasNull());
+  native->Close();
 }
 
 // A decimal or money value reads by GetBigDecimal from its exact text, in

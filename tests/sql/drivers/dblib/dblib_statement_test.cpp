@@ -11,6 +11,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/abstract_statement.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_statement.h"
@@ -331,13 +332,16 @@ TEST_F(StatementTest, ProcedureCallSendsInputsNullsAndWideIntegers) {
 
 // An integer parameter reaches the procedure as the number it is, judged by
 // what the responder read: a bigint beyond 32 bits on either side goes in
-// eight bytes. One its server type cannot hold is refused by its number and
-// nothing is sent, never cut to the type's bytes (-1 as the tinyint 255).
+// eight bytes. One its type cannot hold is refused by its number and nothing
+// is sent, never cut to the type's bytes (-1 as the tinyint 255, 40000 as the
+// smallint -25536); one the procedure's own type cannot hold is refused by
+// the server, on the call and the literal path alike.
 TEST_F(StatementTest, IntegerParametersArriveWholeOrAreRefusedByName) {
   Ref<IZDBLibConnection> connection = Open();
   connection->InternalExecuteStatement("create table w (v bigint)");
   connection->InternalExecuteStatement("create procedure big_in @b bigint as insert into w values (@b)");
   connection->InternalExecuteStatement("create procedure tiny_in @t tinyint as insert into w values (@t)");
+  connection->InternalExecuteStatement("create procedure small_in @s smallint as insert into w values (@s)");
   auto calls = [&] {
     std::vector<std::string> rpc;
     for (const std::string& request : Requests())
@@ -371,8 +375,73 @@ TEST_F(StatementTest, IntegerParametersArriveWholeOrAreRefusedByName) {
   call->SetByte(2, 127);
   call->ExecutePrepared();
   sent.push_back("RPC tiny_in 127");
+  // A value typed by the caller rather than by a setter's width.
+  auto* typed = dynamic_cast<TZAbstractPreparedStatement*>(call.get());
+  const auto number = [](std::int64_t value) {
+    TZVariant variant;
+    DefaultVarManager()->SetAsInteger(variant, value);
+    return variant;
+  };
+  typed->SetInParam(2, stByte, number(200));
+  call->ExecutePrepared();
+  sent.push_back("RPC tiny_in 200");
+  const struct {
+    TZSQLType type;
+    std::int64_t value;
+    const char* typeName;
+  } beyond[] = {{stByte, 256, "a tinyint"}, {stShort, 40000, "a smallint"}, {stShort, -32769, "a smallint"},
+                {stInteger, 2147483648LL, "an int"}};
+  call = connection->PrepareCall("small_in");
+  typed = dynamic_cast<TZAbstractPreparedStatement*>(call.get());
+  for (const auto& b : beyond) {
+    typed->SetInParam(2, b.type, number(b.value));
+    try {
+      call->ExecutePrepared();
+      ADD_FAILURE() << "sent " << b.value;
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(),
+                "Parameter 2: The number " + std::to_string(b.value) + " is beyond the range of " + b.typeName);
+    }
+  }
   EXPECT_EQ(calls(), sent);
-  EXPECT_EQ(Sqlite("select group_concat(v, ' ') from w"), "127");
+  EXPECT_EQ(Sqlite("select group_concat(v, ' ') from w"), "127 200");
+  // A smallint's 300 given to a tinyint procedure parameter: the server refuses it.
+  call = connection->PrepareCall("tiny_in");
+  call->SetShort(2, 300);
+  const AnsiString overflow = "Arithmetic overflow error for data type tinyint, value = 300.";
+  EXPECT_NE(PlatformError([&] { call->ExecutePrepared(); }).find(overflow), AnsiString::npos);
+  Ref<IZPreparedStatement> literal = connection->PrepareStatement("exec tiny_in ?");
+  literal->SetShort(1, 300);
+  EXPECT_NE(PlatformError([&] { literal->ExecuteUpdatePrepared(); }).find(overflow), AnsiString::npos);
+  EXPECT_EQ(Sqlite("select group_concat(v, ' ') from w"), "127 200");
+}
+
+// The library sends a procedure parameter of length 0 as NULL: the empty
+// text is refused by name with nothing sent, never stored as a zero
+// character; a blank reaches the procedure, and an empty output comes back
+// empty.
+TEST_F(StatementTest, AnEmptyTextParameterIsRefusedByNameNeverSentAsAZeroCharacter) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create table e (v varchar(10))");
+  connection->InternalExecuteStatement(
+      "create procedure put_text @s varchar(10), @o varchar(10) output as insert into e values (@s); set @o = ''");
+  Ref<IZCallableStatement> call = connection->PrepareCall("put_text");
+  call->RegisterOutParameter(3, stString);
+  call->SetString(3, "x");
+  const std::size_t sent = Requests().size();
+  call->SetString(2, "");
+  try {
+    call->ExecutePrepared();
+    ADD_FAILURE() << "the empty text was sent";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), "Parameter 2: the empty text cannot be sent to a procedure, which would take it as NULL");
+  }
+  EXPECT_EQ(Requests().size(), sent);
+  call->SetString(2, " ");
+  call->ExecutePrepared();
+  EXPECT_EQ(Sqlite("select '[' || v || ']' || hex(v) from e"), "[ ]20");
+  EXPECT_EQ(call->GetString(3), "");
+  EXPECT_FALSE(call->IsNull(3));
 }
 
 // A value no literal or call form carries is refused before anything is
