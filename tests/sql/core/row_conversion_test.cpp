@@ -78,7 +78,9 @@ struct ConversionCase {
 const ConversionCase kCases[] = {
     // Integers read and written across widths.
     {"text above int32 is refused as int", stString, 20, Text("2147483648"), kInt,
-     "The number 2147483648 is beyond the range of a 32-bit integer"},
+     "The value '2147483648' of column  is not a 32-bit integer that a field can hold"},
+    {"text above int32 is refused as short by its own width", stString, 20, Text("-2147483649"), kShort,
+     "The value '-2147483649' of column  is not a 16-bit integer that a field can hold"},
     {"text above int32 reads as long", stString, 20, Text("2147483648"), kLong, "2147483648"},
     {"text -128 reads as byte", stString, 20, Text("-128"), kByte, "-128"},
     {"text 300 does not fit a byte", stString, 20, Text("300"), kByte,
@@ -86,6 +88,7 @@ const ConversionCase kCases[] = {
     {"text that is no number is refused", stString, 20, Text("12abc"), kInt, "The text '12abc' is not a whole number"},
     {"an exact number with decimals is no whole number", stString, 20, Text("12.5"), kInt,
      "The text '12.5' is not a whole number"},
+    {"an exact number whose places are all zeros is whole", stString, 20, Text("-12.00"), kLong, "-12"},
     {"short 200 does not fit a byte", stShort, 0, Int(200), kByte,
      "The value '200' of column  is not an 8-bit integer that a field can hold"},
     {"long text into long column", stLong, 0, Text("2147483648"), kString, "2147483648"},
