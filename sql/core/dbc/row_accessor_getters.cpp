@@ -20,18 +20,6 @@
 
 using namespace detail::row_slots;
 
-namespace {
-
-// A text's whole number; an exact number's text whose places are all zeros
-// ("12.00") is one, as the native cursors read it. Any other text that is
-// no whole number is refused.
-std::int64_t TextInteger(const AnsiString& text) {
-  long long value = 0;
-  if (TryColumnWholeNumber(text.data(), text.size(), value)) return value;
-  return ParseInteger(text, true);
-}
-
-}  // namespace
 
 // --- Reading the stored value in a wider form -----------------------------------
 
@@ -46,7 +34,7 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return WholeFloat(columnIndex, "a whole number");
-    default: return TextInteger(ReadString(columnIndex));
+    default: return ParseInteger(ReadString(columnIndex), true);
   }
 }
 

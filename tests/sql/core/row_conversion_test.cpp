@@ -88,7 +88,6 @@ const ConversionCase kCases[] = {
     {"text that is no number is refused", stString, 20, Text("12abc"), kInt, "The text '12abc' is not a whole number"},
     {"an exact number with decimals is no whole number", stString, 20, Text("12.5"), kInt,
      "The text '12.5' is not a whole number"},
-    {"an exact number whose places are all zeros is whole", stString, 20, Text("-12.00"), kLong, "-12"},
     {"short 200 does not fit a byte", stShort, 0, Int(200), kByte,
      "The value '200' of column  is not an 8-bit integer that a field can hold"},
     {"long text into long column", stLong, 0, Text("2147483648"), kString, "2147483648"},

@@ -371,10 +371,6 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // its column's name.
       {"5000000000::numeric(20,0)", integer, "!column v"},
       {"-5000000000::numeric", shortInt, "!column v"},
-      // Its places all zeros, it is a whole number.
-      {"12.00::numeric(20,2)", integer, "12"},
-      {"-7.000::numeric", longInt, "-7"},
-      {"12.50::numeric(20,2)", integer, "!"},
       // A time is the moment of day 0 it stands for; an interval of hours a
       // span.
       {"'10:11:12.5'::time", stamp, "1899-12-30 10:11:12.5"},
