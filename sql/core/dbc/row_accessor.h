@@ -452,7 +452,7 @@ private:
   // The getters' check; true when the column is null.
   bool BeginGet(int columnIndex, TZSQLType resultType, bool& isNull) const;
   // Reading the stored value as a wider type, for the conversions.
-  std::int64_t ReadInteger(int columnIndex, bool wideText);
+  std::int64_t ReadInteger(int columnIndex);
   long double ReadFloat(int columnIndex);
   // A float with no fraction within 64 bits; others refused by name as not `what`.
   std::int64_t WholeFloat(int columnIndex, const char* what);

@@ -20,9 +20,10 @@
 
 using namespace detail::row_slots;
 
+
 // --- Reading the stored value in a wider form -----------------------------------
 
-std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
+std::int64_t TZRowAccessor::ReadInteger(int columnIndex) {
   const std::uint8_t* data = Data(rowBuffer_, columnIndex);
   switch (TypeOf(columnIndex)) {
     case stBoolean: return Load<std::int16_t>(data) != 0 ? 1 : 0;
@@ -33,7 +34,7 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex, bool wideText) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return WholeFloat(columnIndex, "a whole number");
-    default: return ParseInteger(ReadString(columnIndex), wideText);
+    default: return ParseInteger(ReadString(columnIndex), true);
   }
 }
 
@@ -47,7 +48,8 @@ std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
 
 template <class T>
 T TZRowAccessor::ReadNarrowInteger(int columnIndex) {
-  const std::int64_t value = ReadInteger(columnIndex, false);
+  // Read whole first: a text beyond 32 bits is refused with its column too.
+  const std::int64_t value = ReadInteger(columnIndex);
   if (!std::in_range<T>(value))
     RaiseNotHeld(columnIndex, ReadString(columnIndex), IntegerTypeText(static_cast<int>(8 * sizeof(T))).c_str());
   return static_cast<T>(value);
@@ -77,7 +79,7 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
     case stBigDecimal: return LoadExtended(data);
     case stString:
     case stUnicodeString: return ParseNumber(ReadString(columnIndex));
-    default: return static_cast<long double>(ReadInteger(columnIndex, true));
+    default: return static_cast<long double>(ReadInteger(columnIndex));
   }
 }
 
@@ -123,7 +125,7 @@ AnsiString TZRowAccessor::ReadString(int columnIndex) {
     case stByte:
     case stShort:
     case stInteger:
-    case stLong: return IntToStr(ReadInteger(columnIndex, true));
+    case stLong: return IntToStr(ReadInteger(columnIndex));
     // A float as the shortest text that gives it back, as its server shows it.
     case stFloat: return FloatToSqlStr(FloatAsDecimal(Load<float>(data)));
     case stDouble: return FloatToSqlStr(ReadFloat(columnIndex));
@@ -186,7 +188,7 @@ bool TZRowAccessor::GetBoolean(int columnIndex, bool& isNull) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return WholeFloat(columnIndex, "a Boolean") != 0;
-    default: return ReadInteger(columnIndex, true) != 0;
+    default: return ReadInteger(columnIndex) != 0;
   }
 }
 
@@ -208,7 +210,7 @@ int TZRowAccessor::GetInt(int columnIndex, bool& isNull) {
 
 std::int64_t TZRowAccessor::GetLong(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stLong, isNull)) return 0;
-  return ReadInteger(columnIndex, true);
+  return ReadInteger(columnIndex);
 }
 
 float TZRowAccessor::GetFloat(int columnIndex, bool& isNull) {
@@ -318,14 +320,14 @@ TZVariant TZRowAccessor::GetValue(int columnIndex) {
   switch (type) {
     case stBoolean:
       result.VType = vtBoolean;
-      result.VBoolean = ReadInteger(columnIndex, true) != 0;
+      result.VBoolean = ReadInteger(columnIndex) != 0;
       break;
     case stByte:
     case stShort:
     case stInteger:
     case stLong:
       result.VType = vtInteger;
-      result.VInteger = ReadInteger(columnIndex, true);
+      result.VInteger = ReadInteger(columnIndex);
       break;
     case stFloat:
     case stDouble:

@@ -156,12 +156,13 @@ void TZPostgreSQLConnection::Open() {
   TZAbstractConnection::Open();
 }
 
-// Literals of this driver carry backslash escapes (QuoteTextLiteral) and the
-// server's bytea text is read in escape form; servers that default to
-// standard strings and hex bytea are brought to those rules here. Values are
-// read from the server's text, whose forms a server's, a database's or a
-// role's settings may change (a German date, 15-digit doubles, a money
-// amount with the locale's separators): the session fixes each of them.
+// Values are read from the server's text, whose forms a server's, a
+// database's or a role's settings may change (a German date, 15-digit
+// doubles, a money amount with the locale's separators, bytea in hex): the
+// session fixes each of them. A caller's own '...' literal keeps every
+// backslash as the standard reads it, whatever those settings say; the
+// driver's literals with an escape are escape strings (E'...'), which read
+// the same under either rule.
 void TZPostgreSQLConnection::SetUpSession() {
   if (!clientCodePage_.empty()) ExecuteControl("SET CLIENT_ENCODING TO " + Literal(clientCodePage_));
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
@@ -176,10 +177,7 @@ void TZPostgreSQLConnection::SetUpSession() {
   // "$1,234.56": the money reader knows this form only.
   ExecuteControl("SET lc_monetary = 'C'");
   if (version >= 804) ExecuteControl("SET IntervalStyle = 'postgres'");
-  if (version >= 802) {
-    ExecuteControl("SET standard_conforming_strings = off");
-    ExecuteControl("SET escape_string_warning = off");
-  }
+  if (version >= 802) ExecuteControl("SET standard_conforming_strings = on");
   if (version >= 900) ExecuteControl("SET bytea_output = 'escape'");
   BeginTransactionBlock();
 }
@@ -211,11 +209,14 @@ std::optional<AnsiString> TZPostgreSQLConnection::QueryFirstValue(const AnsiStri
 }
 
 Ref<IZTokenizer> TZPostgreSQLConnection::GetTokenizer() {
+  // A closed connection cuts text as the session it opens will read it, by
+  // the standard (the driver's tokenizer); a server too old to report the
+  // setting reads backslash escapes.
   const char* setting =
-      handle_ ? plainDriver_->PQparameterStatus(handle_.get(), "standard_conforming_strings") : nullptr;
-  if (!setting || AnsiString(setting) != "on") return TZAbstractConnection::GetTokenizer();
-  if (!standardStringsTokenizer_) standardStringsTokenizer_ = MakeRef<TZPostgreSQLTokenizer>(true);
-  return standardStringsTokenizer_;
+      handle_ ? plainDriver_->PQparameterStatus(handle_.get(), "standard_conforming_strings") : "on";
+  if (setting && AnsiString(setting) == "on") return TZAbstractConnection::GetTokenizer();
+  if (!escapeStringsTokenizer_) escapeStringsTokenizer_ = MakeRef<TZPostgreSQLTokenizer>(false);
+  return escapeStringsTokenizer_;
 }
 
 AnsiString TZPostgreSQLConnection::Literal(const AnsiString& value) const {

@@ -84,7 +84,7 @@ public:
   int GetServerSubVersion() override;
   TZPgCharsetCode GetCharactersetCode() override { return charsetCode_; }
   // The tokenizer for the session's standard_conforming_strings as libpq
-  // last heard it from the server; a closed connection opens with it off.
+  // last heard it from the server; a closed connection opens with it on.
   Ref<IZTokenizer> GetTokenizer() override;
 
   // The libpq connection string: host or hostaddr, port, dbname, user,
@@ -127,7 +127,7 @@ private:
   AnsiString clientCodePage_;
   TZPgCharsetCode charsetCode_;
   std::unique_ptr<std::vector<std::pair<Oid, AnsiString>>> typeNames_;
-  Ref<IZTokenizer> standardStringsTokenizer_;
+  Ref<IZTokenizer> escapeStringsTokenizer_;  // for a session that reads backslash escapes
   int serverMajor_ = 0;
   int serverMinor_ = 0;
   int serverSub_ = 0;

@@ -28,7 +28,11 @@ Ref<IZConnection> TZPostgreSQLDriver::Connect(const AnsiString& url, TStrings* p
   return NewConnection<TZPostgreSQLConnection>(parts, plainDriver);
 }
 
-Ref<IZTokenizer> TZPostgreSQLDriver::GetTokenizer() { return MadeOnce<TZPostgreSQLTokenizer>(Tokenizer); }
+// A session of the driver reads a '...' literal by the standard.
+Ref<IZTokenizer> TZPostgreSQLDriver::GetTokenizer() {
+  if (!Tokenizer) Tokenizer = MakeRef<TZPostgreSQLTokenizer>(true);
+  return Tokenizer;
+}
 
 Ref<IZStatementAnalyser> TZPostgreSQLDriver::GetStatementAnalyser() {
   return MadeOnce<TZPostgreSQLStatementAnalyser>(Analyser);

@@ -238,7 +238,7 @@ Ref<IZResultSet> TZPostgreSQLDatabaseMetadata::UncachedGetProcedureColumns(const
 Ref<IZResultSet> TZPostgreSQLDatabaseMetadata::UncachedGetSchemas() {
   if (HasMinimumServerVersion(7, 3))
     return CopyQuery("SELECT nspname AS TABLE_SCHEM FROM pg_catalog.pg_namespace WHERE nspname <> 'pg_toast' AND "
-                     "nspname NOT LIKE 'pg\\\\_temp\\\\_%' ORDER BY TABLE_SCHEM",
+                     "nspname NOT LIKE 'pg!_temp!_%' ESCAPE '!' ORDER BY TABLE_SCHEM",
                      SchemasColumnDefs);
   return CopyQuery("SELECT ''::text AS TABLE_SCHEM ORDER BY TABLE_SCHEM", SchemasColumnDefs);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "platform/rtl/format.h"
@@ -61,6 +62,22 @@ AnsiString MoneyNumberText(const char* text, int length) {
   for (const char* c = text; c < text + length; ++c)
     if (*c != '$' && *c != ',') number += *c;
   return number;
+}
+
+// NaN and the infinities as the server spells them.
+AnsiString NonFiniteText(long double value) {
+  return std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+}
+
+// NaN or an infinity in any spelling the server reads for a numeric; false
+// for any other text.
+bool TryNonFiniteText(const AnsiString& text, long double& value) {
+  const AnsiString word = LowerCase(text);
+  if (word == "nan") value = std::numeric_limits<long double>::quiet_NaN();
+  else if (word == "infinity" || word == "inf" || word == "+infinity" || word == "+inf") value = HUGE_VALL;
+  else if (word == "-infinity" || word == "-inf") value = -HUGE_VALL;
+  else return false;
+  return true;
 }
 
 // Whether a number read from a money amount's text gives its cents back:
@@ -265,6 +282,9 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   // ("inf") they are no number, as the cached rows read a text.
   if (!std::isfinite(number) && !IsBinaryFloat(type) && type != kNumericOid)
     RaiseColumnValueNotHeld(text, size, column, "a number");
+  // A double holds them; a decimal has none.
+  if (resultType == stBigDecimal && !std::isfinite(number))
+    RaiseColumnValueNotHeld(text, size, column, "an extended number");
   // A real's text is the shortest that gives its float back: its value is
   // that float, as the cached rows hold it.
   if (type == kFloat4Oid) number = static_cast<float>(number);
@@ -343,7 +363,71 @@ Ref<IZBlob> TZPostgreSQLResultSet::GetBlob(int columnIndex) {
   return TZAbstractBlob::CreateWithData(value.data(), static_cast<int>(value.size()));
 }
 
+bool TZPostgreSQLResultSet::IsNumeric(int columnIndex) const {
+  return typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kNumericOid;
+}
+
 // --- cache
+
+TZPostgreSQLCachedResultSet::TZPostgreSQLCachedResultSet(const Ref<TZPostgreSQLResultSet>& resultSet,
+                                                         const AnsiString& sql, const Ref<IZCachedResolver>& resolver)
+    : TZNativeCachedResultSet(resultSet, sql, resolver) {
+  Ref<IZResultSetMetadata> metadata = resultSet->GetMetadata();
+  for (int i = 1; i <= metadata->GetColumnCount(); ++i) {
+    const TZSQLType type = metadata->GetColumnType(i);
+    if (type == stFloat || type == stDouble) kinds_.push_back(kBinaryNumber);
+    else kinds_.push_back(type == stString && resultSet->IsNumeric(i) ? kNumericText : kOther);
+  }
+}
+
+TZPostgreSQLCachedResultSet::TNumberKind TZPostgreSQLCachedResultSet::KindOf(int columnIndex) const {
+  return columnIndex >= 1 && columnIndex <= static_cast<int>(kinds_.size()) ? kinds_[columnIndex - 1] : kOther;
+}
+
+bool TZPostgreSQLCachedResultSet::NonFinite(int columnIndex, long double& value) {
+  switch (KindOf(columnIndex)) {
+    case kBinaryNumber:
+      value = TZNativeCachedResultSet::GetDouble(columnIndex);
+      return !LastWasNull && !std::isfinite(value);
+    case kNumericText:
+      return TryNonFiniteText(TZNativeCachedResultSet::GetString(columnIndex), value);
+    default:
+      return false;
+  }
+}
+
+const char* TZPostgreSQLCachedResultSet::GetPChar(int columnIndex) {
+  long double value = 0;
+  if (KindOf(columnIndex) != kBinaryNumber || !NonFinite(columnIndex, value))
+    return TZNativeCachedResultSet::GetPChar(columnIndex);
+  TemporaryString = NonFiniteText(value);
+  return TemporaryString.c_str();
+}
+
+AnsiString TZPostgreSQLCachedResultSet::GetString(int columnIndex) {
+  long double value = 0;
+  if (KindOf(columnIndex) == kBinaryNumber && NonFinite(columnIndex, value)) return NonFiniteText(value);
+  return TZNativeCachedResultSet::GetString(columnIndex);
+}
+
+float TZPostgreSQLCachedResultSet::GetFloat(int columnIndex) {
+  long double value = 0;
+  if (KindOf(columnIndex) == kNumericText && NonFinite(columnIndex, value)) return static_cast<float>(value);
+  return TZNativeCachedResultSet::GetFloat(columnIndex);
+}
+
+double TZPostgreSQLCachedResultSet::GetDouble(int columnIndex) {
+  long double value = 0;
+  if (KindOf(columnIndex) == kNumericText && NonFinite(columnIndex, value)) return static_cast<double>(value);
+  return TZNativeCachedResultSet::GetDouble(columnIndex);
+}
+
+long double TZPostgreSQLCachedResultSet::GetBigDecimal(int columnIndex) {
+  long double value = 0;
+  if (!NonFinite(columnIndex, value)) return TZNativeCachedResultSet::GetBigDecimal(columnIndex);
+  const AnsiString text = NonFiniteText(value);
+  RaiseColumnValueNotHeld(text.data(), text.size(), GetMetadata()->GetColumnLabel(columnIndex), "an extended number");
+}
 
 bool TZPostgreSQLCachedResultSet::Utf8Session() {
   Ref<IZStatement> statement = GetStatement();
@@ -352,8 +436,10 @@ bool TZPostgreSQLCachedResultSet::Utf8Session() {
 }
 
 WideString TZPostgreSQLCachedResultSet::GetUnicodeString(int columnIndex) {
-  if (!Utf8Session()) return TZNativeCachedResultSet::GetUnicodeString(columnIndex);
-  return Utf8ToWide(GetString(columnIndex));
+  if (Utf8Session()) return Utf8ToWide(GetString(columnIndex));
+  // A float's text, its NaN and infinities too, as GetString spells it.
+  if (KindOf(columnIndex) == kBinaryNumber) return AnsiToWide(GetString(columnIndex));
+  return TZNativeCachedResultSet::GetUnicodeString(columnIndex);
 }
 
 void TZPostgreSQLCachedResultSet::UpdateUnicodeString(int columnIndex, const WideString& value) {

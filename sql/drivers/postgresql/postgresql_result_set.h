@@ -56,6 +56,8 @@ public:
   // cannot hold (the largest money amounts as a double) is refused in its
   // row only, again each time it is read: the other values and rows read.
   void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
+  // Whether the column's server type is numeric.
+  bool IsNumeric(int columnIndex) const;
 
 private:
   // The value of the current row (null for NULL), setting LastWasNull.
@@ -80,13 +82,32 @@ private:
 
 // The cache of an updatable result. A UTF-8 session's text is widened from
 // UTF-8, and a wide text is kept in it whole, never through the code page.
+// NaN and the infinities of a float or a numeric read as the native result
+// reads them: the server's words as text, a double's value, and refused by
+// GetBigDecimal, whether the cache keeps the number as a double or as the
+// numeric's text.
 class TZPostgreSQLCachedResultSet final : public TZNativeCachedResultSet<TZPostgreSQLResultSet> {
 public:
-  using TZNativeCachedResultSet::TZNativeCachedResultSet;
+  TZPostgreSQLCachedResultSet(const Ref<TZPostgreSQLResultSet>& resultSet, const AnsiString& sql,
+                              const Ref<IZCachedResolver>& resolver);
 
+  const char* GetPChar(int columnIndex) override;
+  AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
+  float GetFloat(int columnIndex) override;
+  double GetDouble(int columnIndex) override;
+  long double GetBigDecimal(int columnIndex) override;
   void UpdateUnicodeString(int columnIndex, const WideString& value) override;
 
 private:
+  // How the cache keeps a column's numbers: as a double (a float, a numeric
+  // of few digits), as the numeric's text, or not at all.
+  enum TNumberKind : char { kOther, kBinaryNumber, kNumericText };
+
+  TNumberKind KindOf(int columnIndex) const;
+  // Whether the current row's value is NaN or an infinity, and which.
+  bool NonFinite(int columnIndex, long double& value);
   bool Utf8Session();
+
+  std::vector<TNumberKind> kinds_;
 };

@@ -28,11 +28,12 @@ TZSQLType TypeByName(const AnsiString& name) {
   if (StartsWith(name, "BOOL")) return stBoolean;
   if (name == "TINYINT") return stByte;
   if (name == "SMALLINT") return stShort;
-  // The library keeps every INTEGER (a row id too) in 64 bits; INT and
-  // MEDIUMINT name the 32 bits other systems give them.
-  if (name == "INTEGER") return stLong;
+  // The library keeps every INTEGER (a row id too) in 64 bits, as the names
+  // of 8-byte integers say; INT and MEDIUMINT name the 32 bits other systems
+  // give them.
+  if (name == "INTEGER" || name == "BIGINT" || name == "INT8" || name == "INT64" || name == "UNSIGNED BIG INT")
+    return stLong;
   if (name == "MEDIUMINT" || StartsWith(name, "INT")) return stInteger;
-  if (name == "BIGINT") return stLong;
   if (StartsWith(name, "REAL") || StartsWith(name, "FLOAT") || name == "NUMERIC" || name == "DECIMAL" ||
       name == "NUMBER" || StartsWith(name, "DOUB"))
     return stDouble;

@@ -78,7 +78,9 @@ struct ConversionCase {
 const ConversionCase kCases[] = {
     // Integers read and written across widths.
     {"text above int32 is refused as int", stString, 20, Text("2147483648"), kInt,
-     "The number 2147483648 is beyond the range of a 32-bit integer"},
+     "The value '2147483648' of column  is not a 32-bit integer that a field can hold"},
+    {"text above int32 is refused as short by its own width", stString, 20, Text("-2147483649"), kShort,
+     "The value '-2147483649' of column  is not a 16-bit integer that a field can hold"},
     {"text above int32 reads as long", stString, 20, Text("2147483648"), kLong, "2147483648"},
     {"text -128 reads as byte", stString, 20, Text("-128"), kByte, "-128"},
     {"text 300 does not fit a byte", stString, 20, Text("300"), kByte,

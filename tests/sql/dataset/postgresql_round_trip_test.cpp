@@ -155,16 +155,15 @@ TEST_F(PostgreSQLRoundTripTest, VarcharWithoutLengthTakesALongerValue) {
   EXPECT_EQ(pg_test::Psql("SELECT string_agg(length(note)::text, ',' ORDER BY id) FROM notes"), "5,300");
 }
 
-// With standard strings switched on by the caller, 'C:\' ends at its quote:
-// the parameters after it are parameters, in a statement and in a query that
-// then posts an edit.
-TEST_F(PostgreSQLRoundTripTest, ParametersAfterABackslashLiteralUnderStandardStrings) {
+// A session reads '...' by the standard, so 'C:\' ends at its quote: the
+// parameters after it are parameters, in a statement written before the
+// connection opens and in a query that then posts an edit.
+TEST_F(PostgreSQLRoundTripTest, ParametersAfterABackslashLiteralAsTheStandardReadsIt) {
   pg_test::Psql("DROP TABLE IF EXISTS paths; CREATE TABLE paths (id int PRIMARY KEY, dir text, name text);"
                 "ALTER TABLE paths OWNER TO vx");
-  connection->Connect();
-  connection->DbcConnection()->CreateStatement()->ExecuteUpdate("SET standard_conforming_strings = on");
   auto query = NewQuery();
   query->SQL().Add("INSERT INTO paths VALUES (:id, 'C:\\', :name)");
+  connection->Connect();
   query->Params().RequireParam("id")->SetValueAsInteger(1);
   query->Params().RequireParam("name")->SetValueAsString("a'b\\");
   query->ExecuteSQL();

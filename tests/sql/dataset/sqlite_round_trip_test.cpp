@@ -59,6 +59,8 @@ TEST_F(SQLiteRoundTripTest, FractionsAndExactNumbersComeBackAsWritten) {
       {"BIGINT", "-9223372036854775808", "v"},
       {"INTEGER", "9223372036854775807", "v"},
       {"INTEGER", "-9223372036854775808", "v"},
+      {"INT8", "9223372036854775807", "v"},
+      {"UNSIGNED BIG INT", "-9223372036854775808", "v"},
       {"DECIMAL(18,0)", "123456789012345678", "v"},
   };
   int number = 0;

@@ -900,6 +900,7 @@ FAULTS += [
 # The value oracles on a role's own session settings, and parameters given
 # values their type does not carry as they stand.
 PG_ROLE_ORACLE = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.*Role(German|SqlDmy)")
+PG_STRING_RULES = (["test_postgresql_driver"], "PostgreSQLSessionSettings.TextsKeepBackslashesAndQuotesWhateverTheStringRule")
 PARAMETER_WIDTHS = (["test_dataset_sqlite", "test_dataset_postgresql", "test_ado_values"],
                     "ParametersAreStoredExactlyOrRefusedByName|AdoParameters")
 FAULTS += [
@@ -908,7 +909,7 @@ FAULTS += [
      '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_ROLE_ORACLE),
     ("exact values: PostgreSQL writes literals under the role's string rules",
      "sql/drivers/postgresql/postgresql_connection.cpp",
-     '    ExecuteControl("SET standard_conforming_strings = off");\n', "", PG_ROLE_ORACLE),
+     '  if (version >= 802) ExecuteControl("SET standard_conforming_strings = on");\n', "", PG_STRING_RULES),
     ("exact values: a text parameter given wide text stores '?'", "sql/dataset/param_binding.cpp",
      "  if (VarType(value) != varOleStr) return std::nullopt;", "  return std::nullopt;", PARAMETER_WIDTHS),
     ("exact values: an integer parameter keeps a 64-bit number's low bits", "sql/dataset/param_binding.cpp",
@@ -1266,7 +1267,8 @@ FAULTS += [
      "AnsiToWide(text);", PG_WIDE),
     ("audit: PostgreSQL's cache widens a UTF-8 session's text through the code page",
      "sql/drivers/postgresql/postgresql_result_set.cpp",
-     "  return Utf8ToWide(GetString(columnIndex));", "  return AnsiToWide(GetString(columnIndex));", PG_WIDE),
+     "  if (Utf8Session()) return Utf8ToWide(GetString(columnIndex));",
+     "  if (Utf8Session()) return AnsiToWide(GetString(columnIndex));", PG_WIDE),
     ("audit: PostgreSQL's cache keeps a wide text in the code page on a UTF-8 session",
      "sql/drivers/postgresql/postgresql_result_set.cpp",
      "  UpdateString(columnIndex, WideToUtf8(value));", "  UpdateString(columnIndex, WideToAnsi(value));", PG_WIDE),
@@ -1347,7 +1349,7 @@ SUBNORMAL_TEXT = (["test_sqlcore_base", "test_sqlite_statements", "test_postgres
                   "SysUtils|SQLiteTest.FloatsAndTheTextsOfMoments|" + PG_KINDS[1])
 FAULTS += [
     ("SQLite reads an INTEGER as a 32-bit field", "sql/drivers/sqlite/sqlite_utils.cpp",
-     '  if (name == "INTEGER") return stLong;', '  if (name == "INTEGER") return stInteger;', SQLITE_INTEGER),
+     'if (name == "INTEGER" || name == "BIGINT" ||', 'if (name == "BIGINT" ||', SQLITE_INTEGER),
     ("SQLite reads a number's text with anything after it as its prefix", "sql/drivers/sqlite/sqlite_utils.cpp",
      "  if (ec != std::errc() || ptr != end) return false;", "  if (ec != std::errc()) return false;",
      SQLITE_NUMBER_TEXT),
@@ -1515,6 +1517,39 @@ FAULTS += [
     ("left items: ASA cuts a smallint parameter to its two bytes", "sql/drivers/asa/asa_statement.cpp",
      'area->UpdateShort(i, IntegerParameter<std::int16_t>(i, soft.GetAsInteger(value), "a smallint"));',
      "area->UpdateShort(i, static_cast<std::int16_t>(soft.GetAsInteger(value)));", ASA_SETTERS),
+]
+
+# PostgreSQL's NaN and infinities on both result kinds and written back, a
+# decimal past a narrow getter named in the cache, and SQLite's names of
+# 8-byte integers.
+PG_SPECIALS = (["test_postgresql_driver"],
+               PG_KINDS[1] + "|PostgreSQLValueEdges.NaNAndTheInfinitiesTravelBackExactly")
+SQLITE_EIGHT_BYTES = (["test_sqlite_statements", "test_sqlite_parse", "test_dataset_sqlite"],
+                      "SQLiteTest.EveryEightByteIntegerNameKeepsItsSixtyFourBits|SQLiteTypes|"
+                      "SQLiteRoundTripTest.FractionsAndExactNumbersComeBackAsWritten")
+FAULTS += [
+    ("PostgreSQL's native GetBigDecimal gives a NaN or an infinity", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (resultType == stBigDecimal && !std::isfinite(number))\n", "  if (false)\n", PG_SPECIALS),
+    ("PostgreSQL's cache refuses a numeric's NaN text as no number", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (KindOf(columnIndex) == kNumericText && NonFinite(columnIndex, value)) return static_cast<double>(value);",
+     "", PG_SPECIALS),
+    ("PostgreSQL's cache spells a float's infinity as no server does", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (KindOf(columnIndex) == kBinaryNumber && NonFinite(columnIndex, value)) return NonFiniteText(value);",
+     "", PG_SPECIALS),
+    ("PostgreSQL's cache gives a NaN or an infinity to GetBigDecimal", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (!NonFinite(columnIndex, value)) return TZNativeCachedResultSet::GetBigDecimal(columnIndex);",
+     "  if (true) return TZNativeCachedResultSet::GetBigDecimal(columnIndex);", PG_SPECIALS),
+    ("the cache refuses a decimal text past 32 bits without its column", "sql/core/dbc/row_accessor_getters.cpp",
+     "  const std::int64_t value = ReadInteger(columnIndex);\n",
+     "  const std::int64_t value = ReadInteger(columnIndex);\n  if (!std::in_range<int>(value)) RaiseIntegerOutOfRange(value, 32);\n",
+     (["test_postgresql_driver", "test_sqlcore_rows"], PG_KINDS[1] + "|RowConversions")),
+    ("PostgreSQL cuts a statement written before connecting by backslash escapes",
+     "sql/drivers/postgresql/postgresql_driver.cpp",
+     "  if (!Tokenizer) Tokenizer = MakeRef<TZPostgreSQLTokenizer>(true);",
+     "  if (!Tokenizer) Tokenizer = MakeRef<TZPostgreSQLTokenizer>(false);",
+     (["test_dataset_postgresql"], "PostgreSQLRoundTripTest.ParametersAfterABackslashLiteralAsTheStandardReadsIt")),
+    ("SQLite reads an INT8 as a 32-bit field", "sql/drivers/sqlite/sqlite_utils.cpp",
+     ' || name == "INT8" || name == "INT64" || name == "UNSIGNED BIG INT")', ")", SQLITE_EIGHT_BYTES),
 ]
 
 if __name__ == "__main__":

@@ -22,8 +22,7 @@ const Lines kSessionRules = {"SELECT version()",
                              "SET extra_float_digits = 3",
                              "SET lc_monetary = 'C'",
                              "SET IntervalStyle = 'postgres'",
-                             "SET standard_conforming_strings = off",
-                             "SET escape_string_warning = off",
+                             "SET standard_conforming_strings = on",
                              "SET bytea_output = 'escape'"};
 
 Lines Concat(Lines a, const Lines& b) {
@@ -60,7 +59,7 @@ TEST(PostgreSQLConnection, OpenSetsTheEncodingFirstAndStartsTheBlockLast) {
             Concat(Concat({"SET CLIENT_ENCODING TO 'WIN1250'"}, kSessionRules),
                    {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED"}));
   EXPECT_EQ(QueryValue(connection.get(), "SHOW client_encoding"), "WIN1250");
-  EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "off");
+  EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "on");
 
   Ref<IZPostgreSQLConnection> serializable = Make();
   serializable->SetTransactIsolationLevel(tiSerializable);
@@ -270,7 +269,7 @@ TEST(PostgreSQLConnection, LostSessionIsResetByPingAndClosesCleanly) {
       EXPECT_EQ(connection->PingServer(), 0);
       EXPECT_NE(connection->GetPlainDriver()->PQbackendPID(connection->GetConnectionHandle()), pid);
       // The new session has the same settings as the lost one.
-      EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "off");
+      EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "on");
       EXPECT_EQ(QueryValue(connection.get(), "SHOW DateStyle"), "ISO, YMD");
       EXPECT_EQ(QueryValue(connection.get(), "SHOW extra_float_digits"), "3");
       EXPECT_EQ(QueryValue(connection.get(), "SHOW client_encoding"), "WIN1250");

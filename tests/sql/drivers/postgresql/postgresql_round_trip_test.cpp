@@ -67,13 +67,16 @@ TEST(PostgreSQLValues, NotANumberTheInfinitiesAndANegativeZeroAreValues) {
   for (double value : values) {
     ASSERT_TRUE(rows->Next());
     for (int column = 1; column <= 3; ++column) {
-      const long double read = column == 3 ? rows->GetBigDecimal(column) : rows->GetDouble(column);
+      const double read = rows->GetDouble(column);
       if (std::isnan(value)) EXPECT_TRUE(std::isnan(read)) << column;
       else EXPECT_EQ(read, value) << column;
       if (value == 0) {
         EXPECT_EQ(std::signbit(read), column < 3) << column;
       }
     }
+    // An extended number is a decimal, which has no NaN or infinity.
+    if (std::isfinite(value)) EXPECT_EQ(rows->GetBigDecimal(3), 0);
+    else EXPECT_THROW(rows->GetBigDecimal(3), EZSQLException);
   }
 }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
@@ -65,6 +68,61 @@ TEST(PostgreSQLSessionSettings, EveryDateStyleReadsAndWritesTheSameValues) {
     EXPECT_EQ(Psql("SET extra_float_digits = 3; SELECT " + columns + " FROM styled WHERE id = " + std::to_string(id)),
               Psql("SET extra_float_digits = 3; SELECT " + columns + " FROM styled WHERE id = 1"));
   }
+}
+
+// PGOPTIONS for the connections opened while it lives.
+struct ClientOptions {
+  explicit ClientOptions(const char* options) { setenv("PGOPTIONS", options, 1); }
+  ~ClientOptions() { unsetenv("PGOPTIONS"); }
+};
+
+// A role's or PGOPTIONS' old string rule (backslash escapes in '...') does
+// not reach the session: a caller's own literal and a parameter keep every
+// backslash and quote as psql stores them, and the value forms PGOPTIONS
+// names stay the session's own.
+TEST(PostgreSQLSessionSettings, TextsKeepBackslashesAndQuotesWhateverTheStringRule) {
+  MakeTable("string_rules", "how text, literal text, parameter text");
+  Psql("GRANT ALL ON string_rules TO PUBLIC");
+  StyledRole role("ISO, YMD");
+  ASSERT_EQ(Psql("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name +
+                 " SET standard_conforming_strings = off")
+                .find("ERROR"),
+            std::string::npos);
+  const AnsiString text = "C:\\dir\\ it's \\x41 \\\\ ?";
+  const AnsiString literal = "'C:\\dir\\ it''s \\x41 \\\\ ?'";
+  const struct {
+    const char* how;
+    std::function<Ref<IZPostgreSQLConnection>()> connect;
+  } ways[] = {
+      {"options",
+       [] {
+         ClientOptions options("-c standard_conforming_strings=off -c DateStyle=German -c extra_float_digits=0 "
+                               "-c IntervalStyle=sql_standard -c bytea_output=hex");
+         return Connect();
+       }},
+      {"role", [&] { return ConnectAs(role.name); }},
+      {"server", [] { return Connect(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Ref<IZPostgreSQLConnection> connection = way.connect();
+    for (const char* setting : {"standard_conforming_strings", "DateStyle", "extra_float_digits", "IntervalStyle",
+                                "bytea_output"})
+      EXPECT_EQ(QueryValue(connection.get(), AnsiString("SHOW ") + setting),
+                QueryValue(Connect().get(), AnsiString("SHOW ") + setting))
+          << setting;
+    EXPECT_EQ(QueryValue(connection.get(), "SHOW standard_conforming_strings"), "on");
+    connection->CreateStatement()->ExecuteUpdate(AnsiString("INSERT INTO string_rules (how, literal) VALUES ('") +
+                                                 way.how + "', " + literal + ")");
+    Ref<IZPreparedStatement> update = connection->PrepareStatement(
+        AnsiString("UPDATE string_rules SET parameter = ? WHERE how = '") + way.how + "' AND literal = " + literal);
+    update->SetString(1, text);
+    EXPECT_EQ(update->ExecuteUpdatePrepared(), 1);
+  }
+  std::string expected;
+  for (const auto& way : ways)
+    expected += (expected.empty() ? "" : "\n") + std::string(way.how) + '|' + text + '|' + text;
+  EXPECT_EQ(Psql("SELECT how || '|' || literal || '|' || parameter FROM string_rules ORDER BY how"), expected);
 }
 
 // Reads the single value of sql with getter; the refusal's text, or "" when
@@ -288,11 +346,31 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"false", byte, "0"},
       {"4294967295::oid", longInt, "4294967295"},
       {"4294967295::oid", integer, "!column v"},
-      // Infinity and NaN are a float's values, no text's.
+      // Infinity and NaN are a float's and a numeric's values, no text's: a
+      // double holds them, a decimal and a whole number do not, and their
+      // text is the server's whether the cache keeps a double or the text.
       {"'-Infinity'::float8", real, "-inf"},
       {"'Infinity'::real", real, "inf"},
       {"'inf'::varchar(5)", real, "!"},
       {"'nan'::varchar(5)", real, "!"},
+      {"'NaN'::numeric", real, "nan"},
+      {"'-Infinity'::numeric", single, "-inf"},
+      {"'NaN'::numeric(20,2)", real, "nan"},
+      {"'NaN'::numeric(10,2)", real, "nan"},
+      {"'Infinity'::numeric", extended, "!column v"},
+      {"'NaN'::numeric(10,2)", extended, "!column v"},
+      {"'-Infinity'::float8", extended, "!column v"},
+      {"'Infinity'::numeric", longInt, "!"},
+      {"'NaN'::numeric(20,2)", integer, "!"},
+      {"'NaN'::numeric", flag, "!column v"},
+      {"'-Infinity'::numeric", text, "-Infinity"},
+      {"'NaN'::numeric(10,2)", text, "NaN"},
+      {"'Infinity'::float8", text, "Infinity"},
+      {"'NaN'::real", text, "NaN"},
+      // A decimal kept as its text and past a narrow getter is refused with
+      // its column's name.
+      {"5000000000::numeric(20,0)", integer, "!column v"},
+      {"-5000000000::numeric", shortInt, "!column v"},
       // A time is the moment of day 0 it stands for; an interval of hours a
       // span.
       {"'10:11:12.5'::time", stamp, "1899-12-30 10:11:12.5"},
@@ -313,6 +391,51 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       EXPECT_NE(got.find(c.expected + 1), std::string::npos) << got;
     }
   }
+}
+
+// NaN and the infinities of numerics and floats read on either result kind
+// and written back by a parameter and by the cache's own insert: psql finds
+// each stored as it was.
+TEST(PostgreSQLValueEdges, NaNAndTheInfinitiesTravelBackExactly) {
+  MakeTable("specials", "id int, u numeric, w numeric(20,2), p numeric(10,2), f float8, r real");
+  Psql("INSERT INTO specials VALUES (1, 'NaN', 'NaN', 'NaN', 'NaN', 'NaN'), "
+       "(2, 'Infinity', NULL, NULL, 'Infinity', 'Infinity'), (3, '-Infinity', NULL, NULL, '-Infinity', '-Infinity')");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO specials VALUES (?, ?, ?, ?, ?, ?)");
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "forward-only");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cached) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT * FROM specials WHERE id < 10 ORDER BY id");
+    std::vector<std::vector<std::optional<double>>> read;
+    while (rows->Next()) {
+      const int id = rows->GetInt(1);
+      insert->SetInt(1, id + (cached ? 20 : 10));
+      std::vector<std::optional<double>>& values = read.emplace_back();
+      for (int column = 2; column <= 6; ++column) {
+        const double value = rows->GetDouble(column);
+        values.push_back(rows->WasNull() ? std::nullopt : std::optional(value));
+        if (values.back()) insert->SetDouble(column, value);
+        else insert->SetNull(column, stDouble);
+      }
+      insert->ExecuteUpdatePrepared();
+    }
+    if (!cached) continue;
+    // The cache's own insert of the same values.
+    for (std::size_t row = 0; row < read.size(); ++row) {
+      rows->MoveToInsertRow();
+      rows->UpdateInt(1, 31 + static_cast<int>(row));
+      for (int column = 2; column <= 6; ++column)
+        if (const std::optional<double>& value = read[row][column - 2]) rows->UpdateDouble(column, *value);
+      rows->InsertRow();
+    }
+  }
+  const std::string stored = "SELECT string_agg(id % 10 || ':' || u || '|' || coalesce(w::text, '-') || '|' || "
+                             "coalesce(p::text, '-') || '|' || f || '|' || r, ',' ORDER BY id) FROM specials WHERE id ";
+  const std::string expected = Psql(stored + "< 10");
+  EXPECT_EQ(expected, "1:NaN|NaN|NaN|NaN|NaN,2:Infinity|-|-|Infinity|Infinity,3:-Infinity|-|-|-Infinity|-Infinity");
+  for (const char* group : {"BETWEEN 10 AND 19", "BETWEEN 20 AND 29", "BETWEEN 30 AND 39"})
+    EXPECT_EQ(Psql(stored + group), expected) << group;
 }
 
 // Moments of the hour a summer-time zone repeats, read and written back by a

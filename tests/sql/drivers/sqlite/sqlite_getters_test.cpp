@@ -301,6 +301,31 @@ TEST_F(SQLiteTest, AnIntegerColumnKeepsItsSixtyFourBits) {
             "-9223372036854775808 9223372036854775807 b\n5 -2147483649 c\n3000000000 -9223372036854775808 edited");
 }
 
+// The names of 8-byte integers give 64-bit columns as INTEGER does: each
+// value reads whole on either result kind, a narrower getter refuses it by
+// name, and an edit writes it back whole.
+TEST_F(SQLiteTest, EveryEightByteIntegerNameKeepsItsSixtyFourBits) {
+  Tool("CREATE TABLE wide (id INTEGER PRIMARY KEY, a INT8, b INT64, c UNSIGNED BIG INT);"
+       "INSERT INTO wide VALUES (1, 9223372036854775807, -9223372036854775808, 3000000000);");
+  ExpectReadings(Connect().get(), {
+      {"SELECT a FROM wide", kLong, "9223372036854775807"},
+      {"SELECT b FROM wide", kLong, "-9223372036854775808"},
+      {"SELECT c FROM wide", kLong, "3000000000"},
+      {"SELECT c FROM wide", kText, "3000000000"},
+      {"SELECT a FROM wide", kInt, Refused("9223372036854775807", "a", "a 32-bit integer")},
+  });
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, a, b, c FROM wide");
+  for (int column = 2; column <= 4; ++column) EXPECT_EQ(rows->GetMetadata()->GetColumnType(column), stLong);
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateLong(2, -9223372036854775807 - 1);
+  rows->UpdateLong(3, 9223372036854775807);
+  rows->UpdateLong(4, -3000000000);
+  rows->UpdateRow();
+  EXPECT_EQ(Tool("SELECT a || ' ' || b || ' ' || c FROM wide;"), "-9223372036854775808 9223372036854775807 -3000000000");
+}
+
 // A value its column's type cannot hold is refused at its getter, by name,
 // on every read: the row's other columns and the other rows read as usual,
 // so a table holding one can still be read and copied but for that value.

@@ -26,6 +26,8 @@ TEST(SQLiteTypes, DeclaredTypesMapWithTheirPrecisionAndDecimals) {
       {"DOUBLE PRECISION", stDouble, 0, 0}, {"char(3)", stString, 3, 0},      {"VARBINARY(16)", stBytes, 16, 0},
       {"DATE", stDate, 0, 0},              {"TIME", stTime, 0, 0},            {"TIMESTAMP", stTimestamp, 0, 0},
       {"CLOB", stAsciiStream, 0, 0},       {"geometry", stString, 255, 0},    {"VARCHAR(x)", stString, 255, 0},
+      {"INT8", stLong, 0, 0},              {"int64", stLong, 0, 0},           {"UNSIGNED BIG INT", stLong, 0, 0},
+      {"INT4", stInteger, 0, 0},
   };
   for (const auto& c : cases) {
     int precision = -1, decimals = -1;
