@@ -522,8 +522,10 @@ FAULTS = [
      "static_cast<ub4>(parts.microsecond) * kNanosecondsPerMicrosecond, nullptr, 0);", "0, nullptr, 0);",
      ORACLE_DEFAULTS),
     ("Oracle default write: a text posted without its trailing blanks", "sql/drivers/oracle/oracle_sql_vars.cpp",
-     ": manager.GetAsString(value));",
-     ": [&] { AnsiString t = manager.GetAsString(value); t.erase(t.find_last_not_of(' ') + 1); return t; }());",
+     ": value.VType == vtUnicodeString ? ExactAnsiText(value.VUnicodeString)\n"
+     "                                                   : manager.GetAsString(value));",
+     ": [&] { AnsiString t = value.VType == vtUnicodeString ? ExactAnsiText(value.VUnicodeString) "
+     ": manager.GetAsString(value); t.erase(t.find_last_not_of(' ') + 1); return t; }());",
      ORACLE_DEFAULTS),
     ("ASA default write: a text posted without its trailing blanks", "sql/drivers/asa/asa_statement.cpp",
      "case stString: area->UpdateString(i, soft.GetAsString(value)); break;",
@@ -1420,7 +1422,7 @@ FAULTS += [
      "area->UpdateString(index, WideToAnsi(soft.GetAsUnicodeString(value)))", FIREBIRD_PARAMS),
     ("audit 3: the Oracle driver stores a wide parameter's character the code page lacks as ?", "sql/drivers/oracle/oracle_sql_vars.cpp",
      ": value.VType == vtUnicodeString ? ExactAnsiText(value.VUnicodeString)",
-     ": value.VType == vtUnicodeString ? WideToAnsi(value.VUnicodeString)",
+     ": value.VType == vtUnicodeString ? manager.GetAsString(value)",
      (["test_oracle"], "OracleStatement.AWideTextTheCodePageCannotCarryIsRefusedByName")),
     ("audit 3: the Oracle cursor's text of a moment drops its fraction", "sql/drivers/oracle/oracle_result_set.cpp",
      "return ColumnMomentText(GetColumnAsDateTime(columnIndex), variable->ColType);",
