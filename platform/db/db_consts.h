@@ -18,6 +18,8 @@ inline constexpr char SFieldRangeError[] =
     "%s is not a valid value for field '%s'. The allowed range is %s to %s";
 inline constexpr char SNotInteger[] = "'%s' is not a valid integer value for field '%s'";
 inline constexpr char SNotFloat[] = "'%s' is not a valid floating point value for field '%s'";
+// An exact number's text that no double holds: the text and the field.
+inline constexpr char SNotExactFloat[] = "'%s' of field '%s' is held by no floating point value exactly";
 inline constexpr char SNotBoolean[] = "'%s' is not a valid boolean value for field '%s'";
 inline constexpr char SNotDateTime[] = "'%s' is not a valid date and time value for field '%s'";
 inline constexpr char SFieldAccessError[] = "Cannot access field '%s' as type %s";

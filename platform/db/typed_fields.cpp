@@ -5,8 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/db/dataset.h"
 #include "platform/db/db_consts.h"
@@ -22,10 +25,62 @@ char DecimalSeparator() { return FormatSettings().DecimalSeparator; }
 
 AnsiString FloatText(double value) { return FloatToStrGeneral(value, 15, DecimalSeparator()); }
 
-// The longest shortest fixed-notation text of a double: a sign, the largest's
-// 309 whole digits, a point and the at most 340 fraction digits that a
-// subnormal's 17 significant digits reach.
-constexpr int kMaxFixedDoubleText = 1 + 309 + 1 + 340;
+// The shortest text that reads back as a finite value, in fixed notation:
+// the server gets the number's digits, never an exponent, and they are the
+// digits a double read from the column must show to be this one (1E35 is a
+// 1 and 35 zeros, not the 99999999999999996863366107917975552 it holds).
+AnsiString ShortestFixedText(double value) {
+  char text[32];
+  const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+  const std::string_view shortest(text, static_cast<std::size_t>(end - text));
+  const std::size_t e = shortest.find('e');
+  const bool negative = shortest.front() == '-';
+  std::string digits;
+  for (char c : shortest.substr(negative, e - negative))
+    if (c != '.') digits += c;
+  // How many of the digits stand before the point.
+  const int whole = 1 + std::atoi(text + e + 1);
+  std::string fixed;
+  if (whole <= 0) fixed = "0." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
+  else if (whole >= static_cast<int>(digits.size())) fixed = digits + std::string(whole - digits.size(), '0');
+  else fixed = digits.substr(0, whole) + "." + digits.substr(whole);
+  return (negative ? "-" : "") + fixed;
+}
+
+// A plain or exponent decimal text as its sign and significant digits and
+// the power of ten of the last of them: "-012.50" and "-1.25e1" are both
+// "-125" and -1, a zero "" and 0. False for a text that is no such number.
+bool SignificantDigits(std::string_view text, std::string& digits, long& exponent) {
+  digits.clear();
+  exponent = 0;
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  bool point = false, any = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (text[i] < '0' || text[i] > '9') break;
+    any = true;
+    if (point) --exponent;
+    if (text[i] != '0' || !digits.empty()) digits += text[i];
+  }
+  if (!any) return false;
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') return false;
+    const char* from = text.data() + i + 1 + (i + 1 < text.size() && text[i + 1] == '+');
+    long shift = 0;
+    const auto [end, error] = std::from_chars(from, text.data() + text.size(), shift);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    exponent += shift;
+  }
+  for (; !digits.empty() && digits.back() == '0'; ++exponent) digits.pop_back();
+  if (digits.empty()) exponent = 0;
+  else if (negative) digits.insert(0, "-");
+  return true;
+}
 
 // The integer a text of `field` holds; "'%s' is not a valid integer value ..." otherwise.
 int64_t IntegerOf(const TField* field, const AnsiString& text, int64_t min = INT64_MIN,
@@ -125,16 +180,22 @@ double TStringField::ValueAsFloat() const {
   double value;
   if (!TryStrToFloat(text, value, decimalText_ ? '.' : DecimalSeparator()))
     DatabaseErrorFmt(SNotFloat, {text, DisplayName()});
+  if (!decimalText_) return value;
+  // An exact number is read as the double it is, or refused: its digits
+  // must be those of the double's shortest text.
+  std::string digits, shortest;
+  long exponent = 0, shortestExponent = 0;
+  if (!SignificantDigits(text, digits, exponent) ||
+      !SignificantDigits(ShortestFixedText(value), shortest, shortestExponent) || digits != shortest ||
+      exponent != shortestExponent)
+    DatabaseErrorFmt(SNotExactFloat, {text, DisplayName()});
   return value;
 }
 
 void TStringField::SetValueAsFloat(double value) {
   if (!decimalText_) return SetValueAsString(FloatText(value));
-  // Fixed notation: the server gets the number's digits, never an exponent.
-  char text[kMaxFixedDoubleText];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  if (!std::isfinite(value) || ec != std::errc()) DatabaseErrorFmt(SNotFloat, {FloatText(value), DisplayName()});
-  SetValueAsString(AnsiString(text, end - text));
+  if (!std::isfinite(value)) DatabaseErrorFmt(SNotFloat, {FloatText(value), DisplayName()});
+  SetValueAsString(ShortestFixedText(value));
 }
 
 bool TStringField::ValueAsBoolean() const {
@@ -215,7 +276,8 @@ void TIntegerField::SetValueAsLargeInt(int64_t value) { StoreChecked(value); }
 
 void TIntegerField::SetValueAsFloat(double value) {
   double rounded = std::nearbyint(value);
-  if (rounded < static_cast<double>(min_) || rounded > static_cast<double>(max_))
+  // Asked this way round, a NaN is refused too.
+  if (!(rounded >= static_cast<double>(min_) && rounded <= static_cast<double>(max_)))
     RangeError(FloatText(value), IntToStr(min_), IntToStr(max_));
   StoreChecked(static_cast<int64_t>(rounded));
 }
@@ -269,7 +331,11 @@ int32_t TLargeintField::ValueAsInteger() const {
 }
 
 void TLargeintField::SetValueAsFloat(double value) {
-  SetValueAsLargeInt(static_cast<int64_t>(std::nearbyint(value)));
+  const double rounded = std::nearbyint(value);
+  // 2^63 is a double but no 64-bit integer; a NaN is neither.
+  if (!(rounded >= -0x1p63 && rounded < 0x1p63))
+    RangeError(FloatText(value), IntToStr(INT64_MIN), IntToStr(INT64_MAX));
+  SetValueAsLargeInt(static_cast<int64_t>(rounded));
 }
 
 AnsiString TLargeintField::ValueAsString() const {

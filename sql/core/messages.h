@@ -66,6 +66,9 @@ inline constexpr char SZValueHoldsZeroForColumn[] = "Value for column %d (%s) ho
 inline constexpr char SZNumberOutOfRange[] = "The number %s is beyond the range of %s";
 // A number a column cannot hold: the column, the number and the range.
 inline constexpr char SZNumberBeyondColumn[] = "Column %s: the number %s is beyond the range of %s";
+// Bits a column of fewer bits cannot hold: the column, the bits in
+// hexadecimal and how many bits the column keeps.
+inline constexpr char SZBitsBeyondColumn[] = "Column %s: the bits X'%s' are wider than the %d bits it keeps";
 // A text read as a number that it is not: the text and what was wanted.
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
 // A day the literal form "yyyy-mm-dd" cannot write, in its era form.

@@ -101,6 +101,8 @@ BEYOND_COLUMNS = (["test_dataset_mysql", "test_sqlcore_rows"], "MySQLKeptDigitsT
 LAST_DIGITS = (["test_dataset_mysql"], "MySQLQueryEditTest.AnEditOfADoublesLastDigit")
 # Parameters no date literal can write.
 DATE_LITERALS = (["test_mysql_statements"], "MySQLStatement.ADateALiteral")
+# Years, fixed FLOATs and bits beyond what their column declares, on both sessions.
+KEPT_RANGES = (["test_dataset_mysql"], "MySQLKeptRangeTest")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -703,11 +705,12 @@ FAULTS = [
      "                                                       IntegerTypeText(8 * sizeof(T))}));",
      "    RaiseRangeError();", BEYOND_COLUMNS),
     ("a number beyond the range a MySQL column declares sent for the server to clamp",
-     "sql/drivers/mysql/mysql_resolver.cpp", "  return described && described->DeclaredRange(column, least, greatest);",
-     "  return described && false && described->DeclaredRange(column, least, greatest);", KEPT_DIGITS),
+     "sql/drivers/mysql/mysql_resolver.cpp", "  return described && described->DeclaredRange(column, range);",
+     "  return described && false && described->DeclaredRange(column, range);", KEPT_DIGITS),
     ("an unsigned MySQL integer column given the signed range", "sql/drivers/mysql/mysql_result_set.cpp",
-     "  const bool isSigned = (flags & kUnsignedFlag) == 0;\n  int bits = 0;",
-     "  const bool isSigned = (flags & kUnsignedFlag) == 0 || true;\n  int bits = 0;", KEPT_DIGITS),
+     "  const bool isSigned = (flags & kUnsignedFlag) == 0;\n  const int type = plainDriver->GetFieldType(field);",
+     "  const bool isSigned = (flags & kUnsignedFlag) == 0 || true;\n  const int type = plainDriver->GetFieldType(field);",
+     KEPT_DIGITS),
     ("decimal places a MySQL DECIMAL kept as text does not keep sent for the server to round",
      "sql/drivers/mysql/mysql_resolver.cpp",
      "type == stBigDecimal || (type == stString && Metadata->IsDecimalText(column));",
@@ -726,6 +729,33 @@ FAULTS = [
     ("a decimal key beside a calculated one matched by its text", "sql/dataset/key_values.cpp",
      "    if (decimal && !partialKey) {", "    if (false && decimal && !partialKey) {",
      (["test_dataset_mysql"], "MySQLQueryFindTest.ADecimalKeyBeside")),
+    ("a MySQL YEAR given no range: 1900 stored as 0 and 99 as 1999", "sql/drivers/mysql/mysql_result_set.cpp",
+     "    case MYSQL_TYPE_YEAR: return {\"1901\", \"2155\", true};\n", "", KEPT_RANGES),
+    ("a YEAR's zero refused with the years beyond its range", "sql/core/dbc/generic_resolver.cpp",
+     "  if (!ranged || (range.zero && order == 0)) return;", "  if (!ranged) return;", KEPT_RANGES),
+    ("a MySQL FLOAT(M,D) given no range", "sql/drivers/mysql/mysql_result_set.cpp",
+     "    case MYSQL_TYPE_FLOAT:\n    case MYSQL_TYPE_DOUBLE: break;", "    case MYSQL_TYPE_DOUBLE: break;", KEPT_RANGES),
+    ("bits wider than a BIT column sent for the server to cut", "sql/core/dbc/generic_resolver.cpp",
+     "      CheckBitsFit(row, column);\n", "", KEPT_RANGES),
+    ("a BIT value's width counted in whole bytes", "sql/core/dbc/generic_resolver.cpp",
+     "    for (unsigned char top = static_cast<unsigned char>(bits[first]); (top & 0x80) == 0; top <<= 1) --width;\n",
+     "", KEPT_RANGES),
+    ("a 64-bit integer field given a double beyond it stores the cast's garbage", "platform/db/typed_fields.cpp",
+     "  if (!(rounded >= -0x1p63 && rounded < 0x1p63))", "  if (false)", (["test_db_dataset"], "FieldBuffers")),
+    ("an integer field given a NaN stores the cast's garbage", "platform/db/typed_fields.cpp",
+     "  if (!(rounded >= static_cast<double>(min_) && rounded <= static_cast<double>(max_)))",
+     "  if (rounded < static_cast<double>(min_) || rounded > static_cast<double>(max_))",
+     (["test_db_dataset"], "FieldBuffers")),
+    ("a MySQL DECIMAL(M,M)'s text one character short of its leading zero", "sql/drivers/mysql/mysql_result_set.cpp",
+     "    ++column.ColumnDisplaySize;", "    ;", KEPT_RANGES),
+    ("a double given to an exact number's text field written as its binary value's digits",
+     "platform/db/typed_fields.cpp", "  SetValueAsString(ShortestFixedText(value));",
+     "  char text[400];\n"
+     "  SetValueAsString(AnsiString(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr - text));",
+     (["test_dataset_mysql"], "MySQLRoundTripTest.ADecimalAsText")),
+    ("an exact number's text read through its field as the nearest double", "platform/db/typed_fields.cpp",
+     "  if (!decimalText_) return value;\n  // An exact number", "  return value;\n  // An exact number",
+     (["test_dataset_mysql"], "MySQLRoundTripTest.ADecimalAsText")),
 ]
 
 

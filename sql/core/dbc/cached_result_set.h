@@ -17,6 +17,13 @@
 
 class IZCachedResolver;
 
+// The numbers a column keeps, as decimal texts: least to greatest, and 0
+// beside them where `zero` (a year column keeps 0 and 1901 to 2155).
+struct TZKeptRange {
+  AnsiString least, greatest;
+  bool zero = false;
+};
+
 class IZCachedResultSet : public virtual IZResultSet {
 public:
   virtual Ref<IZCachedResolver> GetResolver() = 0;

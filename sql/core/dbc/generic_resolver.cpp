@@ -284,6 +284,7 @@ void TZGenericCachedResolver::FillStatement(IZPreparedStatement* statement, cons
     if (param.NewValue) {
       CheckMomentFits(row, column);
       CheckNumberFits(row, column);
+      CheckBitsFit(row, column);
     }
     // A blob without a value is bound as the blob it is.
     BindRowColumn(statement, index, row, column, Metadata->GetColumnType(column), false);
@@ -329,8 +330,8 @@ void TZGenericCachedResolver::CheckNumberFits(TZRowAccessor& row, int column) {
   if (!integer && type != stDouble && type != stBigDecimal && !(type == stString && Metadata->IsDecimalText(column)))
     return;
   const int kept = KeptDecimalPlaces(column);
-  AnsiString least, greatest;
-  const bool ranged = KeptRange(column, least, greatest);
+  TZKeptRange range;
+  const bool ranged = KeptRange(column, range);
   if (kept < 0 && !ranged) return;
   bool isNull = false;
   const AnsiString text = integer            ? IntToStr(row.GetLong(column, isNull))
@@ -343,12 +344,29 @@ void TZGenericCachedResolver::CheckNumberFits(TZRowAccessor& row, int column) {
   if (!TryCompareDecimalTexts(text, "0", order)) RaiseColumnValueNotHeld(text.data(), text.size(), name, "a number");
   if (kept >= 0 && DecimalPlaces(text) > kept)
     throw EZSQLException(Format(SZNumberFinerThanColumn, {name, text, kept}));
-  if (!ranged) return;
+  if (!ranged || (range.zero && order == 0)) return;
   int below = 0, above = 0;
-  TryCompareDecimalTexts(text, least, below);
-  TryCompareDecimalTexts(text, greatest, above);
+  TryCompareDecimalTexts(text, range.least, below);
+  TryCompareDecimalTexts(text, range.greatest, above);
   if (below < 0 || above > 0)
-    throw EZSQLException(Format(SZNumberBeyondColumn, {name, text, least + " to " + greatest}));
+    throw EZSQLException(Format(SZNumberBeyondColumn, {name, text, range.least + " to " + range.greatest +
+                                                                       (range.zero ? " or 0" : "")}));
+}
+
+void TZGenericCachedResolver::CheckBitsFit(TZRowAccessor& row, int column) {
+  const int kept = KeptBits(column);
+  if (kept <= 0) return;
+  bool isNull = false;
+  const Ref<IZBlob> blob = row.GetBlob(column, isNull);
+  if (isNull || !blob) return;
+  const AnsiString bits = blob->GetString();
+  // The server reads the bytes as one big-endian number.
+  const std::size_t first = std::min(bits.find_first_not_of('\0'), bits.size());
+  int width = static_cast<int>(bits.size() - first) * 8;
+  if (width > 0)
+    for (unsigned char top = static_cast<unsigned char>(bits[first]); (top & 0x80) == 0; top <<= 1) --width;
+  if (width > kept)
+    throw EZSQLException(Format(SZBitsBeyondColumn, {Metadata->GetColumnName(column), HexText(bits, "", ""), kept}));
 }
 
 AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor) {

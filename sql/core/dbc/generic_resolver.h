@@ -94,9 +94,11 @@ protected:
   // How many decimal places a number column keeps; -1: as many as it is
   // given (none here).
   virtual int KeptDecimalPlaces(int /*column*/) { return -1; }
-  // The least and the greatest number a number column keeps, as decimal
-  // texts; false where it keeps whatever its type holds (none here).
-  virtual bool KeptRange(int /*column*/, AnsiString& /*least*/, AnsiString& /*greatest*/) { return false; }
+  // The numbers a number column keeps; false where it keeps whatever its
+  // type holds (none here).
+  virtual bool KeptRange(int /*column*/, TZKeptRange& /*range*/) { return false; }
+  // How many bits a column of bits keeps; 0 for any other column (none here).
+  virtual int KeptBits(int /*column*/) { return 0; }
   // How many digits of a second a time or moment column keeps (0 to 6).
   virtual int KeptFractionDigits(int column) { return KeepsWholeSeconds(column) ? 0 : 6; }
   // The first integer column the metadata marks auto-increment (1-based);
@@ -181,6 +183,9 @@ protected:
   // decimal places than its column keeps, by SZNumberBeyondColumn one
   // beyond the column's range, and a decimal text that is no number.
   void CheckNumberFits(TZRowAccessor& row, int column);
+  // Refuses, by SZBitsBeyondColumn, bits of the row wider than their
+  // column keeps (leading zero bytes aside).
+  void CheckBitsFit(TZRowAccessor& row, int column);
   // SZInexactRowCondition with the floating-point columns of the row
   // condition when a post reached no row; empty otherwise.
   AnsiString InexactLookup(int count, const TZResolverParameters& columns);

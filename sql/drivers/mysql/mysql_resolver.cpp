@@ -98,9 +98,14 @@ int TZMySQLCachedResolver::KeptDecimalPlaces(int column) {
   return number && scale >= 0 && scale < kNotFixedDecimals ? scale : -1;
 }
 
-bool TZMySQLCachedResolver::KeptRange(int column, AnsiString& least, AnsiString& greatest) {
+bool TZMySQLCachedResolver::KeptRange(int column, TZKeptRange& range) {
   const auto* described = dynamic_cast<const TZMySQLResultSetMetadata*>(Metadata.get());
-  return described && described->DeclaredRange(column, least, greatest);
+  return described && described->DeclaredRange(column, range);
+}
+
+int TZMySQLCachedResolver::KeptBits(int column) {
+  const auto* described = dynamic_cast<const TZMySQLResultSetMetadata*>(Metadata.get());
+  return described ? described->DeclaredBits(column) : 0;
 }
 
 int TZMySQLCachedResolver::KeptFractionDigits(int column) {

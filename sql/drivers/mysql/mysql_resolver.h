@@ -53,7 +53,10 @@ protected:
   // The range the result's field declares (see
   // TZMySQLResultSetMetadata::DeclaredRange): a session that is not strict
   // stores the nearest end of it in place of a number beyond.
-  bool KeptRange(int column, AnsiString& least, AnsiString& greatest) override;
+  bool KeptRange(int column, TZKeptRange& range) override;
+  // A BIT(n)'s n: a session that is not strict stores n ones in place of
+  // a wider value.
+  int KeptBits(int column) override;
   // The column's declared digits of a second (DATETIME(3) keeps 3), which
   // the server cuts a longer fraction to without a word.
   int KeptFractionDigits(int column) override;

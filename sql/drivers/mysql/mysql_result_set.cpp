@@ -74,39 +74,44 @@ TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int f
 }
 
 // The range of a number field as its declaration gives it, as decimal
-// texts; both left empty for a field of another type, a FLOAT (kept
-// rounded) and a DOUBLE without fixed decimals.
-void DeclaredRange(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags, AnsiString& least,
-                   AnsiString& greatest) {
+// texts; both left empty for a field of another type, and a FLOAT or DOUBLE
+// without fixed decimals.
+TZKeptRange DeclaredRange(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const bool isSigned = (flags & kUnsignedFlag) == 0;
+  const int type = plainDriver->GetFieldType(field);
   int bits = 0;
-  switch (plainDriver->GetFieldType(field)) {
+  switch (type) {
     case MYSQL_TYPE_TINY: bits = 8; break;
     case MYSQL_TYPE_SHORT: bits = 16; break;
     case MYSQL_TYPE_INT24: bits = 24; break;
     case MYSQL_TYPE_LONG: bits = 32; break;
     case MYSQL_TYPE_LONGLONG: bits = 64; break;
+    // A number beyond is stored as 0, or as the nearest end by a session
+    // that is not strict; 1 to 99 become years of this century or the last.
+    case MYSQL_TYPE_YEAR: return {"1901", "2155", true};
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE: break;
-    default: return;
+    default: return {};
   }
   if (bits > 0) {
     const std::uint64_t half = std::uint64_t{1} << (bits - 1);
-    greatest = std::to_string(isSigned ? half - 1 : half - 1 + half);
-    least = isSigned ? "-" + std::to_string(half) : std::string("0");
-    return;
+    return {isSigned ? "-" + std::to_string(half) : std::string("0"),
+            std::to_string(isSigned ? half - 1 : half - 1 + half)};
   }
   const int decimals = plainDriver->GetFieldDecimals(field);
-  if (decimals >= kNotFixedDecimals) return;
-  // A DOUBLE(M,D)'s length is M; a DECIMAL's counts its point and sign too.
-  const bool isDecimal = plainDriver->GetFieldType(field) != MYSQL_TYPE_DOUBLE;
+  if (decimals >= kNotFixedDecimals) return {};
+  // A FLOAT(M,D)'s or DOUBLE(M,D)'s length is M; a DECIMAL's counts its
+  // point and sign too.
+  const bool isDecimal = type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL;
   const int digits = plainDriver->GetFieldLength(field) -
                      (isDecimal ? (decimals != 0 ? 1 : 0) + (isSigned ? 1 : 0) : 0);
-  if (digits <= 0 || decimals > digits) return;
-  greatest = (digits > decimals ? AnsiString(static_cast<std::size_t>(digits - decimals), '9') : AnsiString("0")) +
-             (decimals > 0 ? "." + AnsiString(static_cast<std::size_t>(decimals), '9') : AnsiString());
-  least = isSigned ? "-" + greatest : AnsiString("0");
+  if (digits <= 0 || decimals > digits) return {};
+  const AnsiString greatest =
+      (digits > decimals ? AnsiString(static_cast<std::size_t>(digits - decimals), '9') : AnsiString("0")) +
+      (decimals > 0 ? "." + AnsiString(static_cast<std::size_t>(decimals), '9') : AnsiString());
+  return {isSigned ? "-" + greatest : AnsiString("0"), greatest};
 }
 
 TZSQLType SignedOrUnsigned(int flags, TZSQLType signedType, TZSQLType unsignedType) {
@@ -193,16 +198,20 @@ void TZMySQLResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& columnI
   if (described.TableName.empty()) columnInfo = described;
 }
 
-bool TZMySQLResultSetMetadata::DeclaredRange(int column, AnsiString& least, AnsiString& greatest) const {
-  if (column < 1 || column > static_cast<int>(ranges_.size()) || ranges_[column - 1].greatest.empty()) return false;
-  least = ranges_[column - 1].least;
-  greatest = ranges_[column - 1].greatest;
+bool TZMySQLResultSetMetadata::DeclaredRange(int column, TZKeptRange& range) const {
+  if (column < 1 || column > static_cast<int>(declared_.size()) || declared_[column - 1].range.greatest.empty())
+    return false;
+  range = declared_[column - 1].range;
   return true;
 }
 
-void TZMySQLResultSetMetadata::SetDeclaredRange(int column, AnsiString least, AnsiString greatest) {
-  if (static_cast<int>(ranges_.size()) < column) ranges_.resize(static_cast<std::size_t>(column));
-  ranges_[column - 1] = {std::move(least), std::move(greatest)};
+int TZMySQLResultSetMetadata::DeclaredBits(int column) const {
+  return column < 1 || column > static_cast<int>(declared_.size()) ? 0 : declared_[column - 1].bits;
+}
+
+void TZMySQLResultSetMetadata::SetDeclared(int column, TZKeptRange range, int bits) {
+  if (static_cast<int>(declared_.size()) < column) declared_.resize(static_cast<std::size_t>(column));
+  declared_[column - 1] = {std::move(range), bits};
 }
 
 // --- result set
@@ -329,16 +338,22 @@ void TZMySQLResultSet::AddColumn(MYSQL_FIELD* field) {
                                                          fieldType == MYSQL_TYPE_DECIMAL ||
                                                          fieldType == MYSQL_TYPE_LONGLONG);
   column.ColumnDisplaySize = plainDriver_->GetFieldLength(field) / bytesPerCharacter;
+  // A DECIMAL(M,M)'s length counts its sign, point and M places, not the 0
+  // its texts show before the point: "-0.99" is 5 characters.
+  const int decimals = plainDriver_->GetFieldDecimals(field);
+  const bool isDecimal = fieldType == MYSQL_TYPE_NEWDECIMAL || fieldType == MYSQL_TYPE_DECIMAL;
+  if (isDecimal && decimals > 0 && column.ColumnDisplaySize - 1 - ((flags & kUnsignedFlag) ? 0 : 1) == decimals)
+    ++column.ColumnDisplaySize;
   // The longest value's bytes in UTF-8 are no measure of its characters.
   const int longest = bytesPerCharacter > 1 ? 0 : plainDriver_->GetFieldMaxLength(field);
   column.Precision = std::max(longest, column.ColumnDisplaySize);
-  column.Scale = plainDriver_->GetFieldDecimals(field);
+  column.Scale = decimals;
   column.AutoIncrement = (flags & (kAutoIncrementFlag | kTimestampFlag)) != 0;
   column.Signed = (flags & kUnsignedFlag) == 0;
   column.Nullable = (flags & kNotNullFlag) ? ntNoNulls : ntNullable;
-  AnsiString least, greatest;
-  DeclaredRange(plainDriver_.get(), field, flags, least, greatest);
-  described_->SetDeclaredRange(ColumnsInfo.Count(), std::move(least), std::move(greatest));
+  // A BIT's length is its bits.
+  const int bits = fieldType == MYSQL_TYPE_BIT ? plainDriver_->GetFieldLength(field) : 0;
+  described_->SetDeclared(ColumnsInfo.Count(), DeclaredRange(plainDriver_.get(), field, flags), bits);
 }
 
 void TZMySQLResultSet::Close() {

@@ -53,13 +53,16 @@ public:
                            TZAbstractResultSet* parentResultSet, bool streamed);
 
   TZSQLType GetColumnType(int column) override;
-  // The least and greatest number of a number column as its field declares
-  // it, as decimal texts: an integer's by its width and sign, a DECIMAL's
-  // or a fixed DOUBLE's by its digits. False for any other column (a FLOAT,
-  // a DOUBLE of any value).
-  bool DeclaredRange(int column, AnsiString& least, AnsiString& greatest) const;
-  // Column's range (1-based); empty texts for none. Set as the columns are described.
-  void SetDeclaredRange(int column, AnsiString least, AnsiString greatest);
+  // The numbers a number column keeps as its field declares them: an
+  // integer's by its width and sign, a YEAR's, a DECIMAL's or a fixed FLOAT's
+  // or DOUBLE's by its digits. False for any other column (a FLOAT or a
+  // DOUBLE of any value).
+  bool DeclaredRange(int column, TZKeptRange& range) const;
+  // The bits a BIT column keeps; 0 for any other column.
+  int DeclaredBits(int column) const;
+  // Column's range (1-based; empty texts for none) and bits (0 for none).
+  // Set as the columns are described.
+  void SetDeclared(int column, TZKeptRange range, int bits);
 
 protected:
   // A column the server gives no table (computed, or a UNION's, whose rows
@@ -68,10 +71,11 @@ protected:
   void LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) override;
 
 private:
-  struct TZRange {
-    AnsiString least, greatest;
+  struct TZDeclared {
+    TZKeptRange range;
+    int bits = 0;
   };
-  std::vector<TZRange> ranges_;  // per column
+  std::vector<TZDeclared> declared_;  // per column
 };
 
 class TZMySQLResultSet final : public TZAbstractResultSet {

@@ -3,6 +3,7 @@
 // and conversion errors of the integer fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/db/field_buffers.h"
@@ -151,6 +152,15 @@ TEST(FieldBuffers, OutOfRangeAndMalformedValuesRaise) {
        "-1 is not a valid value for field 'S'. The allowed range is 0 to 65535"},
       {{"S", ftInteger}, [](TField* f) { f->SetValueAsLargeInt(3000000000); },
        "3000000000 is not a valid value for field 'S'. The allowed range is -2147483648 to 2147483647"},
+      // A double beyond a 64-bit integer, and a NaN, are no whole number it
+      // could be rounded to.
+      {{"S", ftLargeint}, [](TField* f) { f->SetValueAsFloat(1e19); },
+       "1E19 is not a valid value for field 'S'. The allowed range is -9223372036854775808 to 9223372036854775807"},
+      {{"S", ftLargeint}, [](TField* f) { f->SetValueAsFloat(-0x1p64); },
+       "-1,84467440737096E19 is not a valid value for field 'S'. The allowed range is -9223372036854775808 to "
+       "9223372036854775807"},
+      {{"S", ftInteger}, [](TField* f) { f->SetValueAsFloat(std::nan("")); },
+       "NAN is not a valid value for field 'S'. The allowed range is -2147483648 to 2147483647"},
       {{"S", ftInteger}, [](TField* f) { f->SetValueAsString("12a"); },
        "'12a' is not a valid integer value for field 'S'"},
       {{"S", ftFloat}, [](TField* f) { f->SetValueAsString("1.5"); },

@@ -1,10 +1,12 @@
 // A value with more digits than its column keeps, which the server would cut
-// or round with no more than a note: a post of it is refused by the column's
-// name and the table keeps its rows, whether the value is set into an edited
-// or an appended row, cached or not; as many digits as the column keeps are
-// stored. Judged by the command-line client.
+// or round with no more than a note, or beyond the range the column declares:
+// a post of it is refused by the column's name and the table keeps its rows,
+// whether the value is set into an edited or an appended row of a query
+// (cached or not) or of an updatable result; as many digits as the column
+// keeps are stored. Judged by the command-line client.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "platform/rtl/datetime.h"
@@ -18,11 +20,14 @@ namespace {
 
 class MySQLKeptDigitsTest : public MySQLDatasetTest {
 protected:
+  static void Recreate(const char* type) {
+    Client(std::string("DROP TABLE IF EXISTS kd_values; CREATE TABLE kd_values (id INT PRIMARY KEY, v ") + type +
+           "); INSERT INTO kd_values VALUES (1, NULL);");
+  }
   // Row 1 of kd_values (id, v) edited, or row 2 appended, with v set by
   // `set`; the refusal's message, "" when none.
   std::string Post(const char* type, bool append, bool cached, const std::function<void(TField*)>& set) {
-    Client(std::string("DROP TABLE IF EXISTS kd_values; CREATE TABLE kd_values (id INT PRIMARY KEY, v ") + type +
-           "); INSERT INTO kd_values VALUES (1, NULL);");
+    Recreate(type);
     Open("select id, v from kd_values");
     query->SetCachedUpdates(cached);
     if (append) {
@@ -31,10 +36,34 @@ protected:
     } else {
       query->Edit();
     }
-    set(query->FieldNamed("v"));
-    std::string error = ErrorOf<Exception>([&] { query->Post(); });
+    std::string error = ErrorOf<Exception>([&] {
+      set(query->FieldNamed("v"));
+      query->Post();
+    });
     if (!error.empty()) query->Cancel();
     return ApplyAndClose(query, cached, error);
+  }
+  // The same through an updatable result of the connection, v set by `set`.
+  std::string Update(const char* type, bool append, const std::function<void(IZResultSet*)>& set) {
+    Recreate(type);
+    connection->Connect();
+    Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
+    statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("select id, v from kd_values");
+    const std::string error = ErrorOf<Exception>([&] {
+      if (append) {
+        rows->MoveToInsertRow();
+        rows->UpdateInt(1, 2);
+      } else {
+        rows->Next();
+      }
+      set(rows.get());
+      if (append) rows->InsertRow();
+      else rows->UpdateRow();
+    });
+    rows->Close();
+    statement->Close();
+    return error;
   }
   // What the table holds after a post of `value`, or after a refusal.
   static std::string Stored(bool append, const std::string& value) {
@@ -63,9 +92,15 @@ TEST_F(MySQLKeptDigitsTest, AFractionOfASecondTheColumnDoesNotKeep) {
   };
   for (const auto& c : cases)
     for (bool append : {false, true})
-      for (bool cached : {false, true}) {
-        SCOPED_TRACE(Format("%s %s, append %d, cached %d", {c.type, c.text, int(append), int(cached)}));
-        const std::string error = Post(c.type, append, cached, [&](TField* v) { v->SetValueAsDateTime(c.value); });
+      for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(Format("%s %s, append %d, way %d", {c.type, c.text, int(append), way}));
+        const bool time = std::string(c.type).starts_with("TIME(") || std::string(c.type) == "TIME";
+        const std::string error =
+            way < 2 ? Post(c.type, append, way == 1, [&](TField* v) { v->SetValueAsDateTime(c.value); })
+                    : Update(c.type, append, [&](IZResultSet* rows) {
+                        if (time) rows->UpdateTime(2, c.value);
+                        else rows->UpdateTimestamp(2, c.value);
+                      });
         const std::string rows = Client("select id, v from kd_values order by id");
         if (c.kept == 6) {
           EXPECT_EQ(error, "");
@@ -76,6 +111,22 @@ TEST_F(MySQLKeptDigitsTest, AFractionOfASecondTheColumnDoesNotKeep) {
           EXPECT_EQ(rows, "1\tNULL\n");
         }
       }
+}
+
+// An updatable result's row refuses a fraction for a whole-number column
+// (a field of one takes no fractional text either) and the table keeps its
+// rows.
+TEST_F(MySQLKeptDigitsTest, AFractionForAWholeNumberColumn) {
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appended" : "edited");
+    EXPECT_NE(Update("INT", append, [](IZResultSet* rows) { rows->UpdateDouble(2, 2.5); }).find("2.5"),
+              std::string::npos);
+    EXPECT_NE(Update("INT", append, [](IZResultSet* rows) { rows->UpdateString(2, "2.5"); }).find("2.5"),
+              std::string::npos);
+    EXPECT_NE(Post("INT", append, false, [](TField* v) { v->SetValueAsString("2.5"); }).find("2.5"),
+              std::string::npos);
+    EXPECT_EQ(Client("select id, v from kd_values order by id"), "1\tNULL\n");
+  }
 }
 
 TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
@@ -91,6 +142,7 @@ TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
       {"DECIMAL(5,2)", -0.001, "-0.001", nullptr, 2},
       {"DECIMAL(5,2)", 1e-7, "1E-7", nullptr, 2},
       {"DOUBLE(10,2)", 2.125, "2.125", nullptr, 2},
+      {"FLOAT(7,2)", 2.375, "2.375", nullptr, 2},
       {"DECIMAL(15,4)", 1.00001, "1.00001", nullptr, 4},
       {"DECIMAL(5,2)", 1.2, "1.2", "1.20", 2},
       {"DECIMAL(15,4)", -3.0625, "-3.0625", "-3.0625", 4},
@@ -164,5 +216,101 @@ TEST_F(MySQLKeptDigitsTest, NumbersBeyondTheRangeTheColumnKeeps) {
         }
       }
 }
+
+// What the column declares, on both sessions (see MySQLSessionsTest), on a
+// session that is not strict: the server would store a value beyond as the
+// nearest one the column keeps (a YEAR as 0, and 1 to 99 as a year of this
+// century or the last).
+class MySQLKeptRangeTest : public MySQLKeptDigitsTest, public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    MySQLKeptDigitsTest::SetUp();
+    if (!GetParam()) {
+      connection->Properties()->Clear();
+      connection->Properties()->Add("codepage=utf8mb4");
+    }
+    TZQuery* lax = NewQuery();
+    lax->SQL().Add("SET SESSION sql_mode = ''");
+    lax->ExecuteSQL();
+  }
+
+  // A field that keeps a double takes the number, any other its text.
+  static void SetNumber(TField* field, const std::string& value) {
+    if (field->DataType() == ftFloat) field->SetValueAsFloat(std::strtod(value.c_str(), nullptr));
+    else field->SetValueAsString(value);
+  }
+  // `value` written by every way into row 1 or a new row 2: a query's post,
+  // cached or not, and an updatable result; each must be refused with
+  // `refusal` and leave the table as it was, or (an empty refusal) stored
+  // as the client's `shown` expression prints `stored`.
+  void ExpectWrites(const char* type, const std::string& value, const std::string& refusal, const char* shown,
+                    const std::string& stored) {
+    for (bool append : {false, true})
+      for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(Format("%s %s, append %d, way %d", {type, Hex(value), int(append), way}));
+        const std::string error =
+            way < 2 ? Post(type, append, way == 1, [&](TField* v) { SetNumber(v, value); })
+                    : Update(type, append, [&](IZResultSet* rows) { rows->UpdateString(2, value); });
+        const std::string rows = Client(std::string("select id, ") + shown + " from kd_values order by id");
+        EXPECT_EQ(error, refusal);
+        EXPECT_EQ(rows, refusal.empty() ? Stored(append, stored) : "1\tNULL\n");
+      }
+  }
+};
+
+TEST_P(MySQLKeptRangeTest, NumbersBeyondARangeOfDigitsOrYears) {
+  const struct {
+    const char* type;
+    const char* value;
+    const char* range;   // none: stored
+    const char* stored;  // as the client prints it
+  } cases[] = {
+      {"YEAR", "1900", "1901 to 2155 or 0", nullptr},
+      {"YEAR", "2156", "1901 to 2155 or 0", nullptr},
+      {"YEAR", "1", "1901 to 2155 or 0", nullptr},
+      {"YEAR", "99", "1901 to 2155 or 0", nullptr},
+      {"YEAR", "-1", "1901 to 2155 or 0", nullptr},
+      {"YEAR", "0", nullptr, "0000"},
+      {"YEAR", "1901", nullptr, "1901"},
+      {"YEAR", "2155", nullptr, "2155"},
+      {"FLOAT(5,2)", "1000", "-999.99 to 999.99", nullptr},
+      {"FLOAT(5,2)", "-999.99", nullptr, "-999.99"},
+      {"FLOAT(5,2) UNSIGNED", "-1", "0 to 999.99", nullptr},
+      {"DOUBLE(4,4)", "1", "-0.9999 to 0.9999", nullptr},
+      {"DECIMAL(5,5)", "1", "-0.99999 to 0.99999", nullptr},
+      {"DECIMAL(5,5)", "-0.99999", nullptr, "-0.99999"},
+      {"DECIMAL(3,3) UNSIGNED", "-0.5", "0 to 0.999", nullptr},
+      {"DECIMAL(3,3) UNSIGNED", "0.999", nullptr, "0.999"},
+      {"DECIMAL(20,20)", "1", "-0.99999999999999999999 to 0.99999999999999999999", nullptr},
+      {"DECIMAL(20,20)", "-0.99999999999999999999", nullptr, "-0.99999999999999999999"},
+  };
+  for (const auto& c : cases)
+    ExpectWrites(c.type, c.value, c.range ? Format(SZNumberBeyondColumn, {"v", c.value, c.range}) : "", "v",
+                 c.stored ? c.stored : "");
+}
+
+// A BIT's value is a big-endian number: zero bytes before it do not widen it.
+TEST_P(MySQLKeptRangeTest, BitsWiderThanTheColumn) {
+  const struct {
+    const char* type;
+    std::string value;
+    int kept;            // 0: stored
+    const char* stored;  // in hexadecimal
+  } cases[] = {
+      {"BIT(8)", std::string("\x01\x00", 2), 8, nullptr},
+      {"BIT(8)", std::string("\x00\xFF", 2), 0, "FF"},
+      {"BIT(5)", "\x20", 5, nullptr},
+      {"BIT(5)", "\x1F", 0, "1F"},
+      {"BIT(1)", "\x02", 1, nullptr},
+      {"BIT(64)", "\x01" + std::string(8, '\0'), 64, nullptr},
+      {"BIT(64)", std::string(8, '\xFF'), 0, "FFFFFFFFFFFFFFFF"},
+  };
+  for (const auto& c : cases)
+    ExpectWrites(c.type, c.value, c.kept ? Format(SZBitsBeyondColumn, {"v", Hex(c.value), c.kept}) : "", "hex(v)",
+                 c.stored ? c.stored : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, MySQLKeptRangeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Cp1250" : "Utf8mb4"; });
 
 }  // namespace

@@ -171,8 +171,11 @@ TEST_F(MySQLQueryTest, EveryColumnTypeReadsThroughFields) {
     EXPECT_EQ(field->DataType(), c.type) << c.column;
     EXPECT_EQ(field->ValueAsLargeInt(), c.integer) << c.column;
   }
-  // Unsigned 64-bit values come as decimals, also above the signed range.
-  EXPECT_DOUBLE_EQ(query->FieldNamed("c_big_u")->ValueAsFloat(), 18446744073709551615.0);
+  // Unsigned 64-bit values come as decimals, also above the signed range;
+  // read as a double, one that no double holds is refused by name.
+  EXPECT_EQ(query->FieldNamed("c_big_u")->ValueAsString(), "18446744073709551615");
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("c_big_u")->ValueAsFloat(); }),
+            "'18446744073709551615' of field 'c_big_u' is held by no floating point value exactly");
   EXPECT_NEAR(query->FieldNamed("c_dec102")->ValueAsFloat(), 12.34, 1e-9);
   EXPECT_DOUBLE_EQ(query->FieldNamed("c_float")->ValueAsFloat(), 1.5);
   EXPECT_DOUBLE_EQ(query->FieldNamed("c_double")->ValueAsFloat(), 2.25);

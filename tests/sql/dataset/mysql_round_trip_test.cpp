@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 
 #include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_error.h"
@@ -231,6 +233,98 @@ TEST_P(MySQLRoundTripTest, SixteenMegabyteBlobIsStoredByteForByte) {
   // A row this large is more than the dump program takes by Debian's default
   // packet limit; the program tests dump every database of this server.
   Client("DROP TABLE rt");
+}
+
+// Whether two number texts name the same number (a zero of either sign is 0).
+bool SameNumber(const std::string& a, const std::string& b) {
+  int order = 1;
+  const bool zeros = a.find_first_of("123456789") == std::string::npos && b.find_first_of("123456789") == std::string::npos;
+  return TryCompareDecimalTexts(a, b, order) && (order == 0 || zeros);
+}
+
+// Whether a message names column v.
+bool NamesV(const std::string& message) {
+  return message.find(" v ") != std::string::npos || message.find(" v:") != std::string::npos ||
+         message.find("'v'") != std::string::npos;
+}
+
+// A DECIMAL of 65 digits, 30 of them places, read and written as its text and
+// as a number: the text comes back digit for digit; a number read or written
+// is the column's value exactly (a double's shortest text) or is refused by
+// name, a refused write leaving the row as it was.
+TEST_P(MySQLRoundTripTest, ADecimalAsTextAndAsANumberAgrees) {
+  const std::vector<std::string> values = {
+      "99999999999999999999999999999999999.999999999999999999999999999999",
+      "-12345678901234567890123456789012345.123456789012345678901234567891",
+      "0.000000000000000000000000000001", "-0.5", "-0", "0.1", "-123.25", "1e20"};
+  std::string script = "DROP TABLE IF EXISTS rt_decimal; CREATE TABLE rt_decimal (id INT PRIMARY KEY, v DECIMAL(65,30));";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    script += "INSERT INTO rt_decimal VALUES (" + std::to_string(i + 1) + ", " + values[i] + ");";
+  Client(script);
+  auto stored = [&] {
+    std::vector<std::string> lines;
+    std::istringstream in(Client("SELECT v FROM rt_decimal ORDER BY id"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  const std::vector<std::string> printed = stored();
+  ASSERT_EQ(printed.size(), values.size());
+  // A number read: the value or a refusal that names the column.
+  auto expectNumber = [](const std::function<double()>& read, const std::string& text) {
+    try {
+      const double number = read();
+      EXPECT_TRUE(SameNumber(FloatToSqlStr(number), text)) << FloatToSqlStr(number) << " read of " << text;
+    } catch (const Exception& e) {
+      EXPECT_TRUE(NamesV(e.Message())) << e.Message();
+      EXPECT_FALSE(SameNumber(FloatToSqlStr(std::strtod(text.c_str(), nullptr)), text)) << text << ": " << e.Message();
+    }
+  };
+  Open("SELECT id, v FROM rt_decimal ORDER BY id");
+  for (std::size_t i = 0; i < values.size(); ++i, query->Next()) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_TRUE(SameNumber(printed[i], values[i])) << printed[i];
+    EXPECT_EQ(std::string(query->FieldNamed("v")->ValueAsString()), printed[i]);
+    expectNumber([&] { return query->FieldNamed("v")->ValueAsFloat(); }, printed[i]);
+  }
+  query->Close();
+  Ref<IZStatement> statement = connection->DbcConnection()->CreateStatement();
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT v FROM rt_decimal ORDER BY id");
+  for (std::size_t i = 0; i < values.size() && rows->Next(); ++i) {
+    SCOPED_TRACE(values[i] + " by the native cursor");
+    EXPECT_EQ(std::string(rows->GetString(1)), printed[i]);
+    expectNumber([&] { return rows->GetDouble(1); }, printed[i]);
+  }
+  rows->Close();
+  statement->Close();
+
+  // Each row written with the next row's value, as text and then as a number.
+  Open("SELECT id, v FROM rt_decimal ORDER BY id");
+  for (bool asText : {true, false})
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::string& value = values[(i + 1) % values.size()];
+      const double number = std::strtod(value.c_str(), nullptr);
+      SCOPED_TRACE(value + (asText ? " as text" : " as a number"));
+      query->First();
+      query->MoveBy(static_cast<int>(i));
+      const std::vector<std::string> before = stored();
+      query->Edit();
+      const std::string error = ErrorOf<Exception>([&] {
+        if (asText) query->FieldNamed("v")->SetValueAsString(value);
+        else query->FieldNamed("v")->SetValueAsFloat(number);
+        query->Post();
+      });
+      const std::string now = stored()[i];
+      if (!error.empty()) {
+        query->Cancel();
+        EXPECT_EQ(stored(), before) << error;
+        EXPECT_FALSE(asText) << error;
+        EXPECT_TRUE(NamesV(error)) << error;
+      } else {
+        EXPECT_TRUE(SameNumber(now, asText ? value : std::string(FloatToSqlStr(number)))) << now;
+        EXPECT_TRUE(SameNumber(std::string(query->FieldNamed("v")->ValueAsString()), now)) << now;
+      }
+    }
+  query->Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, MySQLRoundTripTest, ::testing::Values(true, false),

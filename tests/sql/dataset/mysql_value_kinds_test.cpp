@@ -138,7 +138,8 @@ std::vector<Column> MoreTypes() {
       Make("JSON", Kind::kText, 0,
            {{"object", "{\"a\": [1, 2.5, null]}"}, {"array", "[]"}, {"Czech", Utf8(u8"\"Příliš\"")}}),
       // A BIT value is its bits as big-endian bytes.
-      Make("BIT(8)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}, {"all", "\xFF"}}),
+      Make("BIT(8)", Kind::kBytes, 0, {{"zero", std::string(1, '\0')}, {"one", "\x01"}, {"all", "\xFF"}},
+           {{"nine bits", std::string("\x01\x00", 2)}}),
       Make("BIT(64)", Kind::kBytes, 0, {{"high bit", std::string("\x80", 1) + std::string(7, '\0')},
                                         {"all", std::string(8, '\xFF')}}),
       Make("INET6", Kind::kText, 0, {{"loopback", "::1"}, {"full", "2001:db8::ff00:42:8329"}, {"zero", "::"}}),
@@ -209,7 +210,10 @@ std::vector<Column> Columns() {
                                              {"a day and more", "25:00:00"}, {"under an hour before", "-00:00:01"}});
   columns.push_back(Make("ENUM('a','b c','\xC5\xBD')", Kind::kText, 0,
                          {{"first", "a"}, {"blank inside", "b c"}, {"Czech", Utf8(u8"Ž")}, {"invalid", ""}}));
-  columns.push_back(Make("YEAR", Kind::kInteger, 0, {{"first", "1901"}, {"last", "2155"}, {"zero", "0000"}}));
+  // A number of one or two digits would be stored as a year of this century
+  // or the last.
+  columns.push_back(Make("YEAR", Kind::kInteger, 0, {{"first", "1901"}, {"last", "2155"}, {"zero", "0000"}},
+                         {{"before the first", "1900"}, {"after the last", "2156"}, {"two digits", "99"}}));
   for (Column& more : MoreTypes()) columns.push_back(std::move(more));
   if (!std::getenv("VX_FULL_SWEEP")) KeepSamples(columns, 2);
   return columns;
