@@ -628,11 +628,11 @@ TEST_F(ArctoolPeers, ExtendedHeaderTimesKeepTheirFraction) {
   }
 }
 
-// A tar member keeps the instant it holds, also one of the hour a zone
-// repeats when summer time ends (02:30 of 25 October 2026 in Prague comes
-// first in summer time, then in winter time), which local time cannot tell
-// apart. Folders keep theirs too.
-TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
+// A tar or gzip member keeps the instant it holds, also one of the hour a
+// zone repeats when summer time ends (02:30 of 25 October 2026 in Prague
+// comes first in summer time, then in winter time), which local time cannot
+// tell apart. Folders keep theirs too.
+TEST_F(ArctoolPeers, AMembersInstantIsKeptInTheHourSummerTimeRepeats) {
   const std::string make = "mkdir -p " + Quote(Src() + "/d") + " && cd " + Quote(Src()) +
                            " && printf a >a && touch -d @1792888200 a && printf b >b && touch -d @1792891800 b"
                            " && touch -d @1792888200 d && tar -cf ../t.tar a b d";
@@ -640,6 +640,13 @@ TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
   const std::string out = dir / "out";
   ASSERT_EQ(Shell("TZ=Europe/Prague " + kArctool + " extract " + Quote(dir / "t.tar") + " " + Quote(out)).status, 0);
   EXPECT_EQ(Shell("cd " + Quote(out) + " && stat -c '%n %Y' a b d").output, "a 1792888200\nb 1792891800\nd 1792888200\n");
+  // A gzip member's time is such an instant as well.
+  for (const char* name : {"a", "b"}) {
+    const std::string gz = dir / (std::string(name) + ".gz");
+    ASSERT_EQ(Shell("cd " + Quote(Src()) + " && gzip -c " + name + " >" + Quote(gz)).status, 0);
+    ASSERT_EQ(Shell("TZ=Europe/Prague " + kArctool + " extract " + Quote(gz) + " " + Quote(dir / "gz")).status, 0);
+  }
+  EXPECT_EQ(Shell("cd " + Quote(dir / "gz") + " && stat -c '%n %Y' a b").output, "a 1792888200\nb 1792891800\n");
 }
 
 // What add stores is each file's own instant, as GNU tar and python read it:

@@ -564,6 +564,31 @@ TEST(TarArchive, ExtractionKeepsAnExtendedHeadersFraction) {
   }
 }
 
+// An extended header's time with more digits than nanoseconds is rounded
+// down to the nanosecond, before 1970 too, as GNU tar extracts it.
+TEST(TarArchive, AnExtendedTimeFinerThanANanosecondIsRoundedDown) {
+  TempFolder dir;
+  const char* texts[] = {"-1.0000000001", "-5.1234567891", "-1.9999999999", "-0.5", "-3", "1.0000000009"};
+  std::string make = "import io,sys,tarfile\nt=tarfile.open(sys.argv[1],'w',format=tarfile.PAX_FORMAT)\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    make += "i=tarfile.TarInfo('f" + std::to_string(i) + "'); i.size=1; i.pax_headers={'mtime':'" + texts[i] +
+            "'}\nt.addfile(i, io.BytesIO(b'x'))\n";
+  ASSERT_EQ(Shell("python3 -c \"" + make + "t.close()\" " + dir / "p.tar").status, 0);
+  ASSERT_EQ(Shell("mkdir " + dir / "g" + " && tar -xf " + dir / "p.tar" + " -C " + dir / "g" + " 2>/dev/null").status, 0);
+  auto a = OpenTar(dir / "p.tar");
+  ASSERT_EQ(a->Count(), static_cast<int>(std::size(texts)));
+  for (int i = 0; i < a->Count(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    struct stat ours {}, gnu {};
+    ASSERT_EQ(stat(out.c_str(), &ours), 0);
+    ASSERT_EQ(stat((dir / ("g/f" + std::to_string(i))).c_str(), &gnu), 0);
+    EXPECT_EQ(ours.st_mtim.tv_sec, gnu.st_mtim.tv_sec);
+    EXPECT_EQ(ours.st_mtim.tv_nsec, gnu.st_mtim.tv_nsec);
+  }
+}
+
 // Eleven octal digits hold 1970 to 2242-03-16; a time outside goes into the
 // field in base-256, byte for byte as GNU tar writes it, and the V7 header of a
 // new archive becomes a GNU one for it. GNU tar, bsdtar and python read each
