@@ -673,7 +673,7 @@ TEST_F(ArctoolPeers, AddStoresEachFilesInstantWhole) {
 TEST_F(ArctoolPeers, TimesBeyondWhatAHeaderHoldsAreKeptOrSaid) {
   ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
                   " && printf o >old && touch -d @-315496799 old && printf f >far && touch -d @10413792000 far"
-                  " && printf n >now && touch -d @1700000001 now")
+                  " && printf n >now && touch -d @1700000001 now && printf z >zero && touch -d @0 zero")
                 .status,
             0);
   const std::string tar = dir / "t.tar";
@@ -697,7 +697,8 @@ TEST_F(ArctoolPeers, TimesBeyondWhatAHeaderHoldsAreKeptOrSaid) {
   EXPECT_EQ(Shell("TZ=UTC " + kArctool + " list " + Quote(epoch)).output, "epoch\t1\t1899-12-30 00:00:00\n");
   EXPECT_EQ(Shell("TZ=UTC tar --full-time -tvf " + Quote(epoch) + " | awk '{print $4, $5}'").output,
             "1899-12-30 00:00:00\n");
-  for (const char* name : {"old", "far", "now"}) {
+  // 0 is the header's "none": gzip warns of it too.
+  for (const char* name : {"old", "far", "zero", "now"}) {
     SCOPED_TRACE(name);
     const std::string gz = dir / (std::string(name) + ".gz");
     r = Shell("cd " + Quote(Src()) + " && " + kArctool + " add " + Quote(gz) + " " + name);

@@ -696,25 +696,28 @@ TEST(TarArchive, AUstarArchiveRefusesATimeItCannotHold) {
   TempFolder dir;
   dir.Write("src/first.txt", "first");
   ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=ustar -cf ../u.tar first.txt").status, 0);
-  const std::string old = dir.Write("old.txt", "old"), next = dir.Write("next.txt", "next");
-  const timespec stamp[2] = {{-86400, 0}, {-86400, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), stamp, 0), 0);
+  const std::string old = dir.Write("old.txt", "old"), late = dir.Write("late.txt", "late"),
+                    next = dir.Write("next.txt", "next");
+  const timespec before[2] = {{-86400, 0}, {-86400, 0}}, after[2] = {{int64_t{1} << 33, 0}, {int64_t{1} << 33, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), before, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, late.c_str(), after, 0), 0);
   auto a = Open<TAbTarArchive>(dir / "u.tar");
   std::vector<std::string> failures;
   a->OnProcessItemFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
-    EXPECT_EQ(item->GetFileName(), "old.txt");
     try {
       throw;
     } catch (const Exception& e) {
-      failures.push_back(e.Message());
+      failures.push_back(item->GetFileName() + ": " + e.Message());
     } catch (...) {
       failures.push_back("not an Exception");
     }
   };
-  AddAndSave(*a, {old, next});
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("old.txt"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[0].find("before 1970 or after 2242"), std::string::npos) << failures[0];
+  AddAndSave(*a, {old, late, next});
+  ASSERT_EQ(failures.size(), 2u);
+  for (size_t i = 0; i < failures.size(); ++i) {
+    EXPECT_EQ(failures[i].find(i == 0 ? "old.txt: " : "late.txt: "), 0u) << failures[i];
+    EXPECT_NE(failures[i].find("before 1970 or after 2242"), std::string::npos) << failures[i];
+  }
   EXPECT_EQ(Shell("tar -tf " + dir / "u.tar").output, "first.txt\nnext.txt\n");
 }
 

@@ -247,6 +247,12 @@ FAULTS = [
     ("an extended time before 1970 with digits past the ninth read a second early", "archive/ab_tar.cpp",
      "      fraction = 1000000000 - back;", "      fraction = fraction ? 1000000000 - fraction : 0;",
      (["test_archive_tar"], "TarArchive.AnExtendedTimeFiner")),
+    ("a ustar header given a base-256 time after 2242", "archive/ab_tar.cpp",
+     "if (format_ == tfUstar) throw", "if (format_ == tfUstar && unixSeconds < 0) throw",
+     (["test_archive_tar"], "TarArchive.AUstarArchiveRefuses")),
+    ("arctool add says nothing of a gzip member stored at 0, the header's none", "archive/ab_gzip.cpp",
+     "return unixSeconds > 0 && unixSeconds <=", "return unixSeconds >= 0 && unixSeconds <=",
+     (["test_archive_gzip", "test_archive_arctool"], "ArctoolPeers.TimesBeyond")),
 ]
 
 
