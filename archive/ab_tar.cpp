@@ -55,11 +55,16 @@ bool ParseExtendedTime(const AnsiString& text, int64_t& value, int32_t& nanoseco
   int32_t fraction = 0;
   if (at != end) {
     if (*at != '.' || !std::all_of(at + 1, end, [](char c) { return c >= '0' && c <= '9'; })) return false;
-    int digits = 0;
-    for (const char* p = at + 1; digits < kNanoDigits; ++digits, ++p) fraction = fraction * 10 + (p < end ? *p - '0' : 0);
-    if (text[0] == '-' && std::any_of(at + 1, end, [](char c) { return c != '0'; })) {
+    const char* digits = at + 1;
+    const int64_t count = end - digits;
+    for (int i = 0; i < kNanoDigits; ++i) fraction = fraction * 10 + (i < count ? digits[i] - '0' : 0);
+    // Before 1970 the time is counted forward from the second below, rounded
+    // down to the nanosecond: any digit past the ninth makes it one lower.
+    const bool beyond = count > kNanoDigits && std::any_of(digits + kNanoDigits, end, [](char c) { return c != '0'; });
+    const int32_t back = fraction + (beyond ? 1 : 0);
+    if (text[0] == '-' && back > 0) {
       --seconds;
-      fraction = fraction ? 1000000000 - fraction : 0;
+      fraction = 1000000000 - back;
     }
   }
   value = seconds;

@@ -628,11 +628,11 @@ TEST_F(ArctoolPeers, ExtendedHeaderTimesKeepTheirFraction) {
   }
 }
 
-// A tar member keeps the instant it holds, also one of the hour a zone
-// repeats when summer time ends (02:30 of 25 October 2026 in Prague comes
-// first in summer time, then in winter time), which local time cannot tell
-// apart. Folders keep theirs too.
-TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
+// A tar or gzip member keeps the instant it holds, also one of the hour a
+// zone repeats when summer time ends (02:30 of 25 October 2026 in Prague
+// comes first in summer time, then in winter time), which local time cannot
+// tell apart. Folders keep theirs too.
+TEST_F(ArctoolPeers, AMembersInstantIsKeptInTheHourSummerTimeRepeats) {
   const std::string make = "mkdir -p " + Quote(Src() + "/d") + " && cd " + Quote(Src()) +
                            " && printf a >a && touch -d @1792888200 a && printf b >b && touch -d @1792891800 b"
                            " && touch -d @1792888200 d && tar -cf ../t.tar a b d";
@@ -640,6 +640,13 @@ TEST_F(ArctoolPeers, ATarMembersInstantIsKeptInTheHourSummerTimeRepeats) {
   const std::string out = dir / "out";
   ASSERT_EQ(Shell("TZ=Europe/Prague " + kArctool + " extract " + Quote(dir / "t.tar") + " " + Quote(out)).status, 0);
   EXPECT_EQ(Shell("cd " + Quote(out) + " && stat -c '%n %Y' a b d").output, "a 1792888200\nb 1792891800\nd 1792888200\n");
+  // A gzip member's time is such an instant as well.
+  for (const char* name : {"a", "b"}) {
+    const std::string gz = dir / (std::string(name) + ".gz");
+    ASSERT_EQ(Shell("cd " + Quote(Src()) + " && gzip -c " + name + " >" + Quote(gz)).status, 0);
+    ASSERT_EQ(Shell("TZ=Europe/Prague " + kArctool + " extract " + Quote(gz) + " " + Quote(dir / "gz")).status, 0);
+  }
+  EXPECT_EQ(Shell("cd " + Quote(dir / "gz") + " && stat -c '%n %Y' a b").output, "a 1792888200\nb 1792891800\n");
 }
 
 // What add stores is each file's own instant, as GNU tar and python read it:
@@ -666,7 +673,7 @@ TEST_F(ArctoolPeers, AddStoresEachFilesInstantWhole) {
 TEST_F(ArctoolPeers, TimesBeyondWhatAHeaderHoldsAreKeptOrSaid) {
   ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && cd " + Quote(Src()) +
                   " && printf o >old && touch -d @-315496799 old && printf f >far && touch -d @10413792000 far"
-                  " && printf n >now && touch -d @1700000001 now")
+                  " && printf n >now && touch -d @1700000001 now && printf z >zero && touch -d @0 zero")
                 .status,
             0);
   const std::string tar = dir / "t.tar";
@@ -690,7 +697,8 @@ TEST_F(ArctoolPeers, TimesBeyondWhatAHeaderHoldsAreKeptOrSaid) {
   EXPECT_EQ(Shell("TZ=UTC " + kArctool + " list " + Quote(epoch)).output, "epoch\t1\t1899-12-30 00:00:00\n");
   EXPECT_EQ(Shell("TZ=UTC tar --full-time -tvf " + Quote(epoch) + " | awk '{print $4, $5}'").output,
             "1899-12-30 00:00:00\n");
-  for (const char* name : {"old", "far", "now"}) {
+  // 0 is the header's "none": gzip warns of it too.
+  for (const char* name : {"old", "far", "zero", "now"}) {
     SCOPED_TRACE(name);
     const std::string gz = dir / (std::string(name) + ".gz");
     r = Shell("cd " + Quote(Src()) + " && " + kArctool + " add " + Quote(gz) + " " + name);

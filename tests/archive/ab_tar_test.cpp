@@ -564,6 +564,31 @@ TEST(TarArchive, ExtractionKeepsAnExtendedHeadersFraction) {
   }
 }
 
+// An extended header's time with more digits than nanoseconds is rounded
+// down to the nanosecond, before 1970 too, as GNU tar extracts it.
+TEST(TarArchive, AnExtendedTimeFinerThanANanosecondIsRoundedDown) {
+  TempFolder dir;
+  const char* texts[] = {"-1.0000000001", "-5.1234567891", "-1.9999999999", "-0.5", "-3", "1.0000000009"};
+  std::string make = "import io,sys,tarfile\nt=tarfile.open(sys.argv[1],'w',format=tarfile.PAX_FORMAT)\n";
+  for (size_t i = 0; i < std::size(texts); ++i)
+    make += "i=tarfile.TarInfo('f" + std::to_string(i) + "'); i.size=1; i.pax_headers={'mtime':'" + texts[i] +
+            "'}\nt.addfile(i, io.BytesIO(b'x'))\n";
+  ASSERT_EQ(Shell("python3 -c \"" + make + "t.close()\" " + dir / "p.tar").status, 0);
+  ASSERT_EQ(Shell("mkdir " + dir / "g" + " && tar -xf " + dir / "p.tar" + " -C " + dir / "g" + " 2>/dev/null").status, 0);
+  auto a = OpenTar(dir / "p.tar");
+  ASSERT_EQ(a->Count(), static_cast<int>(std::size(texts)));
+  for (int i = 0; i < a->Count(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const std::string out = dir / ("out" + std::to_string(i));
+    a->ExtractItemAt(i, out);
+    struct stat ours {}, gnu {};
+    ASSERT_EQ(stat(out.c_str(), &ours), 0);
+    ASSERT_EQ(stat((dir / ("g/f" + std::to_string(i))).c_str(), &gnu), 0);
+    EXPECT_EQ(ours.st_mtim.tv_sec, gnu.st_mtim.tv_sec);
+    EXPECT_EQ(ours.st_mtim.tv_nsec, gnu.st_mtim.tv_nsec);
+  }
+}
+
 // Eleven octal digits hold 1970 to 2242-03-16; a time outside goes into the
 // field in base-256, byte for byte as GNU tar writes it, and the V7 header of a
 // new archive becomes a GNU one for it. GNU tar, bsdtar and python read each
@@ -671,25 +696,28 @@ TEST(TarArchive, AUstarArchiveRefusesATimeItCannotHold) {
   TempFolder dir;
   dir.Write("src/first.txt", "first");
   ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=ustar -cf ../u.tar first.txt").status, 0);
-  const std::string old = dir.Write("old.txt", "old"), next = dir.Write("next.txt", "next");
-  const timespec stamp[2] = {{-86400, 0}, {-86400, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), stamp, 0), 0);
+  const std::string old = dir.Write("old.txt", "old"), late = dir.Write("late.txt", "late"),
+                    next = dir.Write("next.txt", "next");
+  const timespec before[2] = {{-86400, 0}, {-86400, 0}}, after[2] = {{int64_t{1} << 33, 0}, {int64_t{1} << 33, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), before, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, late.c_str(), after, 0), 0);
   auto a = Open<TAbTarArchive>(dir / "u.tar");
   std::vector<std::string> failures;
   a->OnProcessItemFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
-    EXPECT_EQ(item->GetFileName(), "old.txt");
     try {
       throw;
     } catch (const Exception& e) {
-      failures.push_back(e.Message());
+      failures.push_back(item->GetFileName() + ": " + e.Message());
     } catch (...) {
       failures.push_back("not an Exception");
     }
   };
-  AddAndSave(*a, {old, next});
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("old.txt"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[0].find("before 1970 or after 2242"), std::string::npos) << failures[0];
+  AddAndSave(*a, {old, late, next});
+  ASSERT_EQ(failures.size(), 2u);
+  for (size_t i = 0; i < failures.size(); ++i) {
+    EXPECT_EQ(failures[i].find(i == 0 ? "old.txt: " : "late.txt: "), 0u) << failures[i];
+    EXPECT_NE(failures[i].find("before 1970 or after 2242"), std::string::npos) << failures[i];
+  }
   EXPECT_EQ(Shell("tar -tf " + dir / "u.tar").output, "first.txt\nnext.txt\n");
 }
 

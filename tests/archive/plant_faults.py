@@ -240,6 +240,19 @@ FAULTS = [
     ("a tar member's data copied from the start of the read-ahead piece", "archive/ab_read_ahead.cpp",
      "target.WriteBuffer(buffer_.get() + (position_ - bufferStart_), n);", "target.WriteBuffer(buffer_.get(), n);",
      (["test_archive_base", "test_archive_tar"], "ReadAhead|TarArchive")),
+    ("arctool gives an extracted gzip member its time through local time", "tools/arctool/arctool.cpp",
+     "  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item)) {\n    seconds = gzip->ModTime();\n"
+     "    return seconds != 0;\n  }\n", "",
+     (["test_archive_arctool"], "ArctoolPeers.AMembersInstant")),
+    ("an extended time before 1970 with digits past the ninth read a second early", "archive/ab_tar.cpp",
+     "      fraction = 1000000000 - back;", "      fraction = fraction ? 1000000000 - fraction : 0;",
+     (["test_archive_tar"], "TarArchive.AnExtendedTimeFiner")),
+    ("a ustar header given a base-256 time after 2242", "archive/ab_tar.cpp",
+     "if (format_ == tfUstar) throw", "if (format_ == tfUstar && unixSeconds < 0) throw",
+     (["test_archive_tar"], "TarArchive.AUstarArchiveRefuses")),
+    ("arctool add says nothing of a gzip member stored at 0, the header's none", "archive/ab_gzip.cpp",
+     "return unixSeconds > 0 && unixSeconds <=", "return unixSeconds >= 0 && unixSeconds <=",
+     (["test_archive_gzip", "test_archive_arctool"], "ArctoolPeers.TimesBeyond")),
 ]
 
 

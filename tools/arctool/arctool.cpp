@@ -210,18 +210,14 @@ bool CreateNewFile(const AnsiString& name) {
   return true;
 }
 
-// Whether a member holds a time at all: a bzip2 file holds none, and a gzip
-// member says it has none with a time of 0.
-bool HoldsTime(const TAbArchiveItem& item) {
-  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item)) return gzip->ModTime() != 0;
-  return item.GetLastModTimeAsDateTime() != 0;
-}
-
 // The instant a member was last modified, in Unix seconds; false when it
-// holds none. A tar entry holds it as it is, whatever the year. A ZIP
-// entry's time block holds it to the second (and as the instant, wherever it
-// was made); its DOS fields only in local time and in steps of two seconds. Neighbouring members mostly share a local stamp, so
-// the last one converted is remembered.
+// holds none. A tar entry holds it as it is, whatever the year; a gzip member
+// too, or none with a time of 0 (never through local time, which would put a
+// time in the hour that repeats when summer time ends on the first one). A
+// ZIP entry's time block holds it to the second (and as the instant, wherever
+// it was made); its DOS fields only in local time and in steps of two
+// seconds. Neighbouring members mostly share a local stamp, so the last one
+// converted is remembered. A bzip2 file holds none.
 bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
   static TDateTime lastStamp = 0;
   static int64_t lastSeconds = 0;
@@ -229,8 +225,12 @@ bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
     seconds = tar->ModTime();
     return true;
   }
+  if (const auto* gzip = dynamic_cast<const TAbGzipItem*>(&item)) {
+    seconds = gzip->ModTime();
+    return seconds != 0;
+  }
   if (const auto* zip = dynamic_cast<const TAbZipItem*>(&item); zip && zip->UtcModTime(seconds)) return true;
-  if (!HoldsTime(item)) return false;
+  if (item.GetLastModTimeAsDateTime() == 0) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
   if (stamp != lastStamp) {
     lastSeconds = LocalDateTimeToUnix(stamp);
