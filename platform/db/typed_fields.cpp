@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,8 +37,11 @@ AnsiString ShortestFixedText(double value) {
   std::string digits;
   for (char c : shortest.substr(negative, e - negative))
     if (c != '.') digits += c;
-  // How many of the digits stand before the point.
-  const int whole = 1 + std::atoi(text + e + 1);
+  // How many of the digits stand before the point (the exponent is read
+  // within the text: the buffer holds no terminating zero).
+  int power = 0;
+  std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+'), shortest.data() + shortest.size(), power);
+  const int whole = 1 + power;
   std::string fixed;
   if (whole <= 0) fixed = "0." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
   else if (whole >= static_cast<int>(digits.size())) fixed = digits + std::string(whole - digits.size(), '0');
