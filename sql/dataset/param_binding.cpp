@@ -55,7 +55,8 @@ std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64
   const TVarType type = VarType(given);
   if (type == varSingle || type == varDouble || type == varCurrency) {
     const double number = given.AsFloat();
-    if (std::trunc(number) != number || number < low || number > high)
+    // high as a double may round up (2^63): a number that reaches it is beyond.
+    if (std::trunc(number) != number || number < low || number >= static_cast<double>(high) + 1)
       DatabaseErrorFmt(SParamValueNotHeld, {FloatToSqlStr(number), param.Name(), what});
   }
   const std::int64_t value = param.ValueAsLargeInt();
@@ -91,7 +92,9 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftInteger: case ftAutoInc: case ftWord:
       statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX, "a 32-bit integer")));
       break;
-    case ftLargeint: statement->SetLong(index, param.ValueAsLargeInt()); break;
+    case ftLargeint:
+      statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));
+      break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
     case ftFloat: statement->SetDouble(index, param.ValueAsFloat()); break;
     case ftCurrency: statement->SetBigDecimal(index, param.ValueAsCurrency()); break;

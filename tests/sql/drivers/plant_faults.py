@@ -1554,5 +1554,15 @@ FAULTS += [
      ' || name == "INT8" || name == "INT64" || name == "UNSIGNED BIG INT")', ")", SQLITE_EIGHT_BYTES),
 ]
 
+# A 64-bit integer parameter given a float: a fraction or a value at 2^63 is
+# refused by name, never rounded or wrapped to the least integer.
+FAULTS += [
+    ("audit 4: a 64-bit integer parameter rounds a fraction and wraps 2^63", "sql/dataset/param_binding.cpp",
+     '      statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));',
+     "      statement->SetLong(index, param.ValueAsLargeInt());", PARAMETER_WIDTHS),
+    ("audit 4: an integer parameter takes a float that reaches 2^63", "sql/dataset/param_binding.cpp",
+     "number >= static_cast<double>(high) + 1)", "number > high)", PARAMETER_WIDTHS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
