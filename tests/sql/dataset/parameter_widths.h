@@ -50,6 +50,7 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), "", ""},
       {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", notHeld("4294967297", "a 32-bit integer")},
       {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), "-2147483648", ""},
+      {ftInteger, "integer", Variant(std::int64_t{-2147483649LL}), "", notHeld("-2147483649", "a 32-bit integer")},
       {ftInteger, "integer", Variant(2.5), "", notHeld("2.5", "a 32-bit integer")},
       {ftInteger, "integer", Variant(-7.0), "-7", ""},
       {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", notHeld("65537", "a 16-bit integer")},
