@@ -64,6 +64,19 @@ std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64
   return value;
 }
 
+// A 64-bit whole number beyond a double's 53 bits is refused by name, never
+// stored as a neighbouring double.
+double ExactDouble(const TParam& param) {
+  const Variant& given = param.ValueAsVariant();
+  const double number = param.ValueAsFloat();
+  if (VarType(given) == varInt64) {
+    const std::int64_t whole = given.AsInteger();
+    if (number >= 0x1p63 || static_cast<std::int64_t>(number) != whole)
+      DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(whole), param.Name(), "a double"});
+  }
+  return number;
+}
+
 }  // namespace
 
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param) {
@@ -96,7 +109,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
       statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));
       break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
-    case ftFloat: statement->SetDouble(index, param.ValueAsFloat()); break;
+    case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
     case ftCurrency: statement->SetBigDecimal(index, param.ValueAsCurrency()); break;
     case ftDate: statement->SetDate(index, param.ValueAsDateTime()); break;
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
