@@ -55,12 +55,26 @@ std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64
   const TVarType type = VarType(given);
   if (type == varSingle || type == varDouble || type == varCurrency) {
     const double number = given.AsFloat();
-    if (std::trunc(number) != number || number < low || number > high)
+    // high as a double may round up (2^63): a number that reaches it is beyond.
+    if (std::trunc(number) != number || number < low || number >= static_cast<double>(high) + 1)
       DatabaseErrorFmt(SParamValueNotHeld, {FloatToSqlStr(number), param.Name(), what});
   }
   const std::int64_t value = param.ValueAsLargeInt();
   if (value < low || value > high) DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(value), param.Name(), what});
   return value;
+}
+
+// A 64-bit whole number beyond a double's 53 bits is refused by name, never
+// stored as a neighbouring double.
+double ExactDouble(const TParam& param) {
+  const Variant& given = param.ValueAsVariant();
+  const double number = param.ValueAsFloat();
+  if (VarType(given) == varInt64) {
+    const std::int64_t whole = given.AsInteger();
+    if (number >= 0x1p63 || static_cast<std::int64_t>(number) != whole)
+      DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(whole), param.Name(), "a double"});
+  }
+  return number;
 }
 
 }  // namespace
@@ -91,9 +105,11 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftInteger: case ftAutoInc: case ftWord:
       statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX, "a 32-bit integer")));
       break;
-    case ftLargeint: statement->SetLong(index, param.ValueAsLargeInt()); break;
+    case ftLargeint:
+      statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));
+      break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
-    case ftFloat: statement->SetDouble(index, param.ValueAsFloat()); break;
+    case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
     case ftCurrency: statement->SetBigDecimal(index, param.ValueAsCurrency()); break;
     case ftDate: statement->SetDate(index, param.ValueAsDateTime()); break;
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;

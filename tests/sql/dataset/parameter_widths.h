@@ -1,9 +1,9 @@
 // Text, whole-number and currency parameters given values their declared
 // type does not carry as they stand: a wide text with letters beyond the
 // program's code page for each text type, a 64-bit number or a fraction for a
-// 32- or 16-bit one, an amount finer than a ten-thousandth or beyond a
-// currency's range. Each is stored exactly or refused by name with nothing
-// stored, whichever driver.
+// 64-, 32- or 16-bit one, a 64-bit number beyond 53 bits for a double, an
+// amount finer than a ten-thousandth or beyond a currency's range. Each is
+// stored exactly or refused by name with nothing stored, whichever driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,10 +50,18 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), "", ""},
       {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", notHeld("4294967297", "a 32-bit integer")},
       {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), "-2147483648", ""},
+      {ftInteger, "integer", Variant(std::int64_t{-2147483649LL}), "", notHeld("-2147483649", "a 32-bit integer")},
       {ftInteger, "integer", Variant(2.5), "", notHeld("2.5", "a 32-bit integer")},
       {ftInteger, "integer", Variant(-7.0), "-7", ""},
       {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", notHeld("65537", "a 16-bit integer")},
       {ftSmallint, "smallint", Variant(-0.5), "", notHeld("-0.5", "a 16-bit integer")},
+      {ftLargeint, "bigint", Variant(2.5), "", notHeld("2.5", "a 64-bit integer")},
+      {ftFloat, "double precision", Variant(std::int64_t{9007199254740993}), "",
+       notHeld("9007199254740993", "a double")},
+      {ftFloat, "double precision", Variant(std::int64_t{9223372036854775807}), "",
+       notHeld("9223372036854775807", "a double")},
+      {ftLargeint, "bigint", Variant(0x1p63), "", notHeld("9.223372036854776E18", "a 64-bit integer")},
+      {ftLargeint, "bigint", Variant(-0x1p63), "-9223372036854775808", ""},
       // A currency holds whole ten-thousandths, up to about 9.2E14.
       {ftCurrency, "numeric(20,4)", Variant(12.3456), "12.3456", ""},
       {ftCurrency, "numeric(20,4)", Variant(0.00005), "", notHeld("0.00005", "a currency amount")},

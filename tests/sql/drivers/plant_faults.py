@@ -1554,5 +1554,39 @@ FAULTS += [
      ' || name == "INT8" || name == "INT64" || name == "UNSIGNED BIG INT")', ")", SQLITE_EIGHT_BYTES),
 ]
 
+# A 64-bit integer parameter given a float: a fraction or a value at 2^63 is
+# refused by name, never rounded or wrapped to the least integer.
+EVERY_STORE_WIDTHS = (["test_dataset_sqlite", "test_dataset_postgresql", "test_ado_values"],
+                      "ParametersAreStoredExactlyOrRefusedByName|AdoParameters")
+FAULTS += [
+    ("audit 4: a 64-bit integer parameter rounds a fraction and wraps 2^63", "sql/dataset/param_binding.cpp",
+     '      statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));',
+     "      statement->SetLong(index, param.ValueAsLargeInt());", EVERY_STORE_WIDTHS),
+    ("audit 4: an integer parameter takes a float that reaches 2^63", "sql/dataset/param_binding.cpp",
+     "number >= static_cast<double>(high) + 1)", "number > high)", EVERY_STORE_WIDTHS),
+    ("audit 4: a double parameter given a 64-bit integer stores a neighbouring double", "sql/dataset/param_binding.cpp",
+     "    case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;",
+     "    case ftFloat: statement->SetDouble(index, param.ValueAsFloat()); break;", EVERY_STORE_WIDTHS),
+]
+
+# The other edges of the mended refusals: a number below an integer
+# parameter's type, the least 64-bit integer and the last year a server
+# holds, which are stored, and the wide text of a float's NaN in the cache.
+FAULTS += [
+    ("audit 4: an integer parameter below its type keeps its low bits", "sql/dataset/param_binding.cpp",
+     "  if (value < low || value > high) DatabaseErrorFmt(", "  if (value > high) DatabaseErrorFmt(",
+     EVERY_STORE_WIDTHS),
+    ("audit 4: Firebird refuses the least 64-bit integer given as a double",
+     "sql/drivers/interbase/interbase_params_sqlda.cpp", "scaled >= -0x1p63L", "scaled > -0x1p63L",
+     (["test_interbase"], "InterbaseUtf8.AParameterThatCannotArriveAsGivenIsRefusedByName")),
+    ("audit 4: the Oracle driver refuses a moment of year 9999", "sql/drivers/oracle/oracle_sql_vars.cpp",
+     "parts.year > kLastYear", "parts.year >= kLastYear",
+     (["test_oracle"], "OracleStatement.AMomentTheServerCannotHoldAsGivenIsRefusedByName")),
+    ("audit 4: PostgreSQL's cache gives a float's NaN as NAN to a wide getter",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (KindOf(columnIndex) == kBinaryNumber) return AnsiToWide(GetString(columnIndex));\n", "",
+     (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -222,10 +222,17 @@ TEST_F(InterbaseUtf8, AParameterThatCannotArriveAsGivenIsRefusedByName) {
       EXPECT_EQ(e.Message(), c.refusal);
     }
   }
+  // The least integer the column holds is no overflow.
+  Ref<IZPreparedStatement> least = connection->PrepareStatement("INSERT INTO NR (L) VALUES (?)");
+  least->SetDouble(1, -0x1p63);
+  least->ExecuteUpdatePrepared();
   connection->Commit();
   connection->Close();
+  EXPECT_EQ(IsqlRows("SELECT 'r:' || L FROM NR WHERE L IS NOT NULL;\n"),
+            std::vector<std::string>{"-9223372036854775808"});
   EXPECT_EQ(IsqlRows("SELECT 'r:' || COALESCE(NOTE, '') || '|' || COALESCE(CAST(D AS VARCHAR(30)), '') || '|' ||"
-                     " COALESCE(CAST(S AS VARCHAR(30)), '') FROM NR ORDER BY NOTE NULLS LAST, D NULLS LAST;\n"),
+                     " COALESCE(CAST(S AS VARCHAR(30)), '') FROM NR WHERE L IS NULL"
+                     " ORDER BY NOTE NULLS LAST, D NULLS LAST;\n"),
             (std::vector<std::string>{WideToAnsi(named_refusals::kCzech) + "||", "|2024-02-29|",
                                       "||2024-02-29 00:00:00.0000"}));
 }

@@ -249,8 +249,15 @@ TEST_F(OracleStatement, AMomentTheServerCannotHoldAsGivenIsRefusedByName) {
       EXPECT_NE(e.Message().find("of parameter 1 lies outside the years 1 to 9999"), AnsiString::npos) << e.Message();
     }
   }
+  // The first and last moments of those years are stored as given.
+  for (const TDateTime edge : {EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999)}) {
+    insert->SetTimestamp(1, edge);
+    insert->ExecuteUpdatePrepared();
+  }
   connection->Commit();
-  EXPECT_EQ(Outside("SELECT d FROM days"), std::vector<std::string>{"2024-02-29 00:00:00.000000000"});
+  EXPECT_EQ(Outside("SELECT d FROM days ORDER BY d"),
+            (std::vector<std::string>{"0001-01-01 00:00:00.000000000", "2024-02-29 00:00:00.000000000",
+                                      "9999-12-31 23:59:59.999000000"}));
 }
 
 TEST_F(OracleStatement, ScrollingOrUpdatingGetsACachedResultSet) {

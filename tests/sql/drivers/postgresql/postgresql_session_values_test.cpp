@@ -254,6 +254,7 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   const Get time = [](IZResultSet* r) { return std::string(SqlTimeText(r->GetTime(1))); };
   const Get stamp = [](IZResultSet* r) { return std::string(SqlTimestampText(r->GetTimestamp(1))); };
   const Get text = [](IZResultSet* r) { return std::string(r->GetString(1)); };
+  const Get wide = [](IZResultSet* r) { return WideToUtf8(r->GetUnicodeString(1)); };
   // A number's text as the server and the system spell it alike ("1E-310").
   const Get upper = [](IZResultSet* r) { return std::string(UpperCase(r->GetString(1))); };
   const Get exact = [](IZResultSet* r) {
@@ -367,6 +368,8 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'NaN'::numeric(10,2)", text, "NaN"},
       {"'Infinity'::float8", text, "Infinity"},
       {"'NaN'::real", text, "NaN"},
+      {"'-Infinity'::float8", wide, "-Infinity"},
+      {"'NaN'::real", wide, "NaN"},
       // A decimal kept as its text and past a narrow getter is refused with
       // its column's name.
       {"5000000000::numeric(20,0)", integer, "!column v"},
