@@ -230,8 +230,8 @@ bool MemberSeconds(const TAbArchiveItem& item, int64_t& seconds) {
     return seconds != 0;
   }
   if (const auto* zip = dynamic_cast<const TAbZipItem*>(&item); zip && zip->UtcModTime(seconds)) return true;
-  if (item.GetLastModTimeAsDateTime() == 0) return false;
   const TDateTime stamp = item.GetLastModTimeAsDateTime();
+  if (stamp == 0) return false;
   if (stamp != lastStamp) {
     lastSeconds = LocalDateTimeToUnix(stamp);
     lastStamp = stamp;
