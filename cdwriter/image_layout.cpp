@@ -64,7 +64,7 @@ int TZIDIzizid::LayoutImage(bool skip_disc_check, TDEntry* root) {
   if (!skip_disc_check) {
     CurrentDiscType = GetDiscType();
     if (CheckNextWritable && !GetNextWritableAddress())
-      DebugMessage(AnsiString(SDebugPrefix) + SNextWritableError, 0);
+      DebugMessage(AnsiString(SDebugPrefix).append(SNextWritableError), 0);
     if (layout_.NextWritableAddress > kHighestValidAddress) layout_.NextWritableAddress = 0;
     if (ImportSession != 0) ImportSessionTree(static_cast<uint8_t>(std::min<int>(ImportSession, 255)), root);
   }

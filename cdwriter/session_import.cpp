@@ -152,7 +152,7 @@ bool TZIDIzizid::ImportDir(uint32_t extent, uint32_t size, TDEntry* dir, bool jo
       const size_t name_length = record[kRecordNameLength];
       if (length < kRecordName || kRecordName + name_length > length) {
         const size_t shown = length > kRecordName ? length - kRecordName : 0;
-        DebugMessage(AnsiString(SImportNameTooLong) + "\n\r" + IsoNameToText(record + kRecordName, shown),
+        DebugMessage(AnsiString(SImportNameTooLong).append("\n\r").append(IsoNameToText(record + kRecordName, shown)),
                      kImportFailure);
         continue;
       }

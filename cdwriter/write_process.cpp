@@ -318,7 +318,7 @@ bool TZIDIzizid::SetUpDrive(WriteRun& run) {
   }
   const char* name = d < std::size(DiscTypeNames) ? DiscTypeNames[d] : DiscTypeNames[0];
   DebugMessage(AnsiString(SDebugPrefix) + Format(SStartingWrite, {AnsiString(name), SpeedText(d, speed)}), 1);
-  if (TestWrite()) DebugMessage(AnsiString(SDebugPrefix) + STestWriteMessage, 1);
+  if (TestWrite()) DebugMessage(AnsiString(SDebugPrefix).append(STestWriteMessage), 1);
   return true;
 }
 

@@ -50,6 +50,30 @@ function(vx_target_flags target)
   endif()
 endfunction()
 
+# The standard headers that a fifth or more of the libraries' units include,
+# precompiled once with the libraries' flags and used by every library: about
+# a tenth of a unit's compile time, more under the sanitizers. GCC's only;
+# ccache is told, as for the test programs' header, that the header's macros
+# and time stamps may be taken as they are.
+option(VX_LIBRARY_PCH "Precompile the common standard headers for the libraries" ON)
+function(vx_library_pch target)
+  if(NOT VX_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET vx_library_pch)
+    add_library(vx_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/library_pch.cpp)
+    vx_target_flags(vx_library_pch)
+    target_precompile_headers(vx_library_pch PRIVATE
+      <algorithm> <cerrno> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+      <map> <memory> <string> <string_view> <utility> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vx_library_pch)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} vx_library_pch PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # vx_library(<name> [NO_RECURSE] [UNITY_BATCH <n>] [DEPS <targets or libs>...] [SEPARATE <files>...])
 # A static library from every .cpp/.c below the current folder (or only in it,
 # with NO_RECURSE, when a sub-folder is a library of its own). SEPARATE names
@@ -69,6 +93,7 @@ function(vx_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   vx_target_flags(${name})
+  vx_library_pch(${name})
 endfunction()
 
 # vx_test(<label> DEPS <libs>... [SOURCES <files>] [NAME <exe>] [PROPERTIES <test properties>] [SEPARATE])
@@ -80,8 +105,9 @@ endfunction()
 set(VX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test case may run before CTest stops it")
 
 # The flags of test programs' own code. It runs little and compiles long
-# (each check a macro's worth of code): optimised builds compile it at -O1, a
-# quarter faster than -O2; the libraries under test keep the build's level.
+# (each check a macro's worth of code): optimised builds compile it at -Og,
+# a sixth faster than -O1 and a third faster than -O2 (-O0 emits more code
+# and was slower); the libraries under test keep the build's level.
 # Under the sanitizers the libraries and programs under test carry both; a
 # test program's own code keeps AddressSanitizer (the memory it hands them is
 # watched all the same) and leaves out UBSan's checks, which were a third of
@@ -89,7 +115,7 @@ set(VX_TEST_TIMEOUT 300 CACHE STRING "Seconds one test case may run before CTest
 function(vx_test_flags target)
   vx_target_flags(${target})
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
   endif()
   if(SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
