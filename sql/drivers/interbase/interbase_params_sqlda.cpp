@@ -38,6 +38,8 @@ constexpr int kMicrosPerTick = 100;
 constexpr char kBeyondColumn[] = "The value %s of parameter %d is beyond the range of its column (%s)";
 constexpr char kTimeOfDayDropped[] = "The value %s of parameter %d would be cut to its day by its column (DATE)";
 constexpr char kDayDropped[] = "The value %s of parameter %d has a day, which its column (TIME) drops";
+constexpr char kDayAdded[] =
+    "The value %s of parameter %d is a time of day, to which its column (TIMESTAMP) would add the server's date";
 constexpr char kTextTooLong[] = "The value %s of parameter %d is longer than the %d bytes a text parameter holds";
 constexpr char kNoTextOfType[] = "The value %s of parameter %d cannot be given as a text to its column's type %s";
 constexpr char kOutsideCalendar[] = "The value %s of parameter %d is no day of the calendar";
@@ -351,6 +353,9 @@ void TZParamsSQLDA::UpdateDate(int index, TDateTime value) {
 
 void TZParamsSQLDA::UpdateTime(int index, TDateTime value) {
   RefuseTimeOfDayInDate(index, value);
+  // The server gives a time its own date on the way into a moment.
+  if ((Var(index).sqltype & ~1) == SQL_TIMESTAMP && !NullState(index))
+    throw EZIBConvertError(Format(kDayAdded, {SqlTimeText(value), index + 1}));
   SetFieldType(index, sizeof(ISC_TIME), 0, SQL_TYPE_TIME + 1);
   UpdateDateTime(index, value);
 }

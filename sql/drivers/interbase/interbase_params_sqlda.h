@@ -36,7 +36,8 @@ public:
   void UpdateBytes(int index, const TByteDynArray& value) override;
   // A day alone: one with a time of day is refused by name.
   void UpdateDate(int index, TDateTime value) override;
-  // The time of day of value, whatever its day.
+  // The time of day of value, whatever its day; refused by name into a
+  // described TIMESTAMP, where the server would add a date of its own.
   void UpdateTime(int index, TDateTime value) override;
   // Into a described TIME only a time of day (day 0): a moment with a day is
   // refused by name, as a DATE refuses a time of day.

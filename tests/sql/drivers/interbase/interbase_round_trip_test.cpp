@@ -214,7 +214,8 @@ TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
 
 // The engine converts a parameter into its column without a word: a value
 // the column would round (a FLOAT beyond 24 bits, a fraction of a tick, a
-// decimal text beyond the scale, a time of day given to a DATE) is refused
+// decimal text beyond the scale, a time of day given to a DATE, a day to a
+// TIME, a time to a TIMESTAMP, which takes today's date) is refused
 // by name and stores nothing, one
 // it holds is stored exactly. Numbers still go to the nearest unit of a
 // scale, as the setters promise.
@@ -249,6 +250,9 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       {"T", [&](IZPreparedStatement& s) { s.SetTime(2, day + noon + 3 * tick); }, "12:00:00.0003"},
       {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 1.5 * tick); }, nullptr},
       {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 3 * tick); }, "2024-02-29 12:00:00.0003"},
+      // A time gets no date of the server's.
+      {"S", [&](IZPreparedStatement& s) { s.SetTime(2, noon); }, nullptr},
+      {"S", [&](IZPreparedStatement& s) { s.SetTime(2, day + noon); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "1.005"); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "2.5e-3"); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "-12345678.50"); }, "-12345678.50"},
@@ -288,7 +292,8 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       EXPECT_FALSE(c.stored) << e.Message();
       EXPECT_TRUE(e.Message().find("would be rounded by its column") != std::string::npos ||
                   e.Message().find("would be cut to its day by its column (DATE)") != std::string::npos ||
-                  e.Message().find("has a day, which its column (TIME) drops") != std::string::npos)
+                  e.Message().find("has a day, which its column (TIME) drops") != std::string::npos ||
+                  e.Message().find("would add the server's date") != std::string::npos)
           << e.Message();
     }
     if (c.stored) expected.push_back(std::to_string(id) + "|" + c.stored);
