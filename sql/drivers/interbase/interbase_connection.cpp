@@ -79,7 +79,7 @@ TZInterbase6Connection::TZInterbase6Connection(Ref<IZDriver> driver, const AnsiS
   own->SetValues("isc_dpb_password", Password());
   const AnsiString codepage = Trim(own->Values("codepage"));
   if (!codepage.empty()) own->SetValues("isc_dpb_lc_ctype", UpperCase(codepage));
-  utf8Text_ = IsUtf8CharacterSet(own->Values("isc_dpb_lc_ctype"));
+  charset_ = ConnectionCharset(own->Values("isc_dpb_lc_ctype"));
   const AnsiString roleName = Trim(own->Values("rolename"));
   if (!roleName.empty()) own->SetValues("isc_dpb_sql_role_name", UpperCase(roleName));
 }
@@ -113,6 +113,7 @@ AnsiString TZInterbase6Connection::AttachString() const {
 void TZInterbase6Connection::Open() {
   if (!IsClosed()) return;
   if (GetTransactIsolationLevel() == tiReadUncommitted) throw EZSQLException(SZIsolationIsNotCapable);
+  if (charset_ == TZIbConnectionCharset::Other) RefuseConnectionCharset(GetProperties()->Values("isc_dpb_lc_ctype"));
   // Options that cannot be written fail before anything is created; the
   // block may also set the dialect the database is created with.
   const AnsiString dpb = GenerateDPB(GetProperties(), dialect_);

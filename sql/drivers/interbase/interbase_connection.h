@@ -11,6 +11,7 @@
 #include "sql/core/dbc/driver_manager.h"
 #include "sql/core/dbc/generic_resolver.h"
 #include "sql/drivers/interbase/interbase_plain_driver.h"
+#include "sql/drivers/interbase/interbase_utils.h"
 
 // The port a URL without one connects to.
 inline constexpr int kInterbaseDefaultPort = 3050;
@@ -26,9 +27,10 @@ public:
   // Runs a CREATE DATABASE statement (sent in UTF-8, for the file name in it)
   // and detaches again; the connection is closed first and stays closed.
   virtual void CreateNewDatabase(const AnsiString& sql) = 0;
-  // Whether the connection's character set is UTF8: the program's texts are
-  // then converted to and from UTF-8.
-  virtual bool IsUtf8Text() = 0;
+  // The connection's character set: with UTF8 the program's texts (SQL
+  // text too) are converted to and from UTF-8; with NONE each column's text
+  // comes in its own set.
+  virtual TZIbConnectionCharset GetTextCharset() = 0;
 };
 
 class TZInterbase6Connection : public TZAbstractConnection, public virtual IZInterbase6Connection {
@@ -46,7 +48,9 @@ public:
   // Creates the database when "createNewDatabase" asks for it, attaches and,
   // without hard_commit, starts the transaction; nothing when open. Raises
   // "Isolation level do not capable" for tiReadUncommitted. A transaction
-  // that cannot start leaves nothing attached.
+  // that cannot start leaves nothing attached. A connection character set
+  // other than NONE, WIN1250 and UTF8 is refused by name before anything
+  // is created or attached.
   void Open() override;
   // Ends the transaction (commit with auto-commit, else rollback) and detaches.
   void Close() override;
@@ -67,7 +71,7 @@ public:
   std::uint16_t GetDialect() override { return dialect_; }
   Ref<IZInterbasePlainDriver> GetPlainDriver() override { return plainDriver_; }
   void CreateNewDatabase(const AnsiString& sql) override;
-  bool IsUtf8Text() override { return utf8Text_; }
+  TZIbConnectionCharset GetTextCharset() override { return charset_; }
 
   // The attach string: host:database on the default port, host/port:database
   // on another, the database alone without a host (the embedded engine). The
@@ -88,7 +92,7 @@ private:
   ISC_STATUS_VECTOR statusVector_ = {};
   Ref<IZInterbasePlainDriver> plainDriver_;
   bool hardCommit_;
-  bool utf8Text_ = false;
+  TZIbConnectionCharset charset_;
   int port_;
 };
 

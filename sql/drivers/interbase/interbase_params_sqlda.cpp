@@ -37,6 +37,14 @@ constexpr char kRoundedValue[] = "The value %s of parameter %d would be rounded 
 constexpr int kMicrosPerTick = 100;
 constexpr char kBeyondColumn[] = "The value %s of parameter %d is beyond the range of its column (%s)";
 constexpr char kTimeOfDayDropped[] = "The value %s of parameter %d would be cut to its day by its column (DATE)";
+constexpr char kDayDropped[] = "The value %s of parameter %d has a day, which its column (TIME) drops";
+constexpr char kDayAdded[] =
+    "The value %s of parameter %d is a time of day, to which its column (TIMESTAMP) would add the server's date";
+constexpr char kTextTooLong[] = "The value %s of parameter %d is longer than the %d bytes a text parameter holds";
+constexpr char kNoTextOfType[] = "The value %s of parameter %d cannot be given as a text to its column's type %s";
+constexpr char kOutsideCalendar[] = "The value %s of parameter %d is no day of the calendar";
+// A text in a refusal is cut after this many characters, its length told.
+constexpr std::size_t kShownTextLength = 40;
 
 // The fewest decimal digits that read back as the number in its own type.
 template <class T>
@@ -72,7 +80,26 @@ int FractionDigits(std::string_view text) {
   return std::max(static_cast<int>(fraction.size()) - exponent, 0);
 }
 
+// A text as a refusal shows it: quoted, a long one cut with its length.
+AnsiString ShownText(const AnsiString& value) {
+  if (value.size() <= kShownTextLength) return "'" + value + "'";
+  return "'" + value.substr(0, kShownTextLength) + "...' (" + IntToStr(static_cast<std::int64_t>(value.size())) +
+         " bytes)";
+}
+
 }  // namespace
+
+AnsiString TZParamsSQLDA::ClientText(int index, const AnsiString& text) {
+  const TZIbTextForm form = GetTextForm(index);
+  const AnsiString what = form.kind == TZIbTextForm::Foreign
+                              ? Format("The value %s of parameter %d", {ShownText(text), index + 1})
+                              : AnsiString();
+  return ClientTextIn(form, text, what);
+}
+
+[[noreturn]] void TZParamsSQLDA::RefuseLongText(int index, const AnsiString& value, std::size_t maxLength) {
+  throw EZIBConvertError(Format(kTextTooLong, {ShownText(value), index + 1, static_cast<int>(maxLength)}));
+}
 
 AnsiString TZParamsSQLDA::DescribedTypeName(int index) {
   const TZIbXSQLVar& var = Var(index);
@@ -92,6 +119,11 @@ void TZParamsSQLDA::RefuseRounding(int index, const AnsiString& value) {
 void TZParamsSQLDA::RefuseTimeOfDayInDate(int index, TDateTime value) {
   if ((Var(index).sqltype & ~1) == SQL_TYPE_DATE && !NullState(index) && value != std::trunc(value))
     throw EZIBConvertError(Format(kTimeOfDayDropped, {SqlTimestampText(value), index + 1}));
+}
+
+void TZParamsSQLDA::RefuseDayInTime(int index, TDateTime value) {
+  if ((Var(index).sqltype & ~1) == SQL_TYPE_TIME && !NullState(index) && std::trunc(value) != 0)
+    throw EZIBConvertError(Format(kDayDropped, {SqlTimestampText(value), index + 1}));
 }
 
 void TZParamsSQLDA::CheckNumberFits(int index, long double value, bool single) {
@@ -264,7 +296,7 @@ void TZParamsSQLDA::UpdateString(int index, const AnsiString& value) {
   const bool exact = type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
   const bool serverReads = type == SQL_TYPE_DATE || (exact && (var.sqlscale < 0 || type == SQL_INT64));
   if (serverReads) {
-    if (value.size() > kMaxTextLength) throw EZIBConvertError(SZConvertionError);
+    if (value.size() > kMaxTextLength) RefuseLongText(index, value, kMaxTextLength);
     // A number rounds to the scale; a decimal text is what the caller typed.
     if (exact && FractionDigits(Trim(value)) > -var.sqlscale) RefuseRounding(index, value);
     SetFieldType(index, 1, 0, SQL_TEXT + 1);
@@ -286,7 +318,8 @@ void TZParamsSQLDA::UpdateString(int index, const AnsiString& value) {
       break;
     }
     default:
-      throw EZIBConvertError(SZConvertionError);
+      throw EZIBConvertError(Format(kNoTextOfType, {ShownText(value), index + 1,
+                                                     GetNameSqlType(static_cast<std::uint16_t>(type))}));
   }
   Stored(index);
 }
@@ -313,18 +346,23 @@ void TZParamsSQLDA::UpdateBytes(int index, const TByteDynArray& value) {
 void TZParamsSQLDA::UpdateDate(int index, TDateTime value) {
   if (value != std::trunc(value))
     throw EZIBConvertError(Format(SZDateParameterHasTime, {SqlTimestampText(value), index + 1}));
+  RefuseDayInTime(index, value);
   SetFieldType(index, sizeof(ISC_DATE), 0, SQL_TYPE_DATE + 1);
   UpdateDateTime(index, value);
 }
 
 void TZParamsSQLDA::UpdateTime(int index, TDateTime value) {
   RefuseTimeOfDayInDate(index, value);
+  // The server gives a time its own date on the way into a moment.
+  if ((Var(index).sqltype & ~1) == SQL_TIMESTAMP && !NullState(index))
+    throw EZIBConvertError(Format(kDayAdded, {SqlTimeText(value), index + 1}));
   SetFieldType(index, sizeof(ISC_TIME), 0, SQL_TYPE_TIME + 1);
   UpdateDateTime(index, value);
 }
 
 void TZParamsSQLDA::UpdateTimestamp(int index, TDateTime value) {
   RefuseTimeOfDayInDate(index, value);
+  RefuseDayInTime(index, value);
   SetFieldType(index, sizeof(ISC_TIMESTAMP), 0, SQL_TIMESTAMP + 1);
   UpdateDateTime(index, value);
 }
@@ -335,7 +373,7 @@ void TZParamsSQLDA::UpdateDateTime(int index, TDateTime value) {
   // midnight keeps its day, as TimeTicks keeps its last tick.
   DecodeDate(std::trunc(value), year, month, day);
   // A day number outside the calendar decodes to zeros: no date to store.
-  if (year == 0) throw EZIBConvertError(SZConvertionError);
+  if (year == 0) throw EZIBConvertError(Format(kOutsideCalendar, {FloatToStrGeneral(value, 17), index + 1}));
   // The server's times count 1/10,000 s; the part below the second is added
   // to what the client's encoders (whole seconds) give.
   const long long ticks = TimeTicks(value);
@@ -384,9 +422,9 @@ void TZParamsSQLDA::UpdateQuad(int index, const ISC_QUAD& value) {
 
 void TZParamsSQLDA::EncodeString(int code, int index, const AnsiString& given) {
   if (code != SQL_TEXT && code != SQL_VARYING) return;
-  const AnsiString value = IsUtf8Text(index) ? AnsiString(AnsiToUtf8(given)) : given;
+  const AnsiString value = ClientText(index, given);
   const std::size_t maxLength = code == SQL_TEXT ? kMaxTextLength : kMaxVaryingLength;
-  if (value.size() > maxLength) throw EZIBConvertError(SZConvertionError);
+  if (value.size() > maxLength) RefuseLongText(index, given, maxLength);
   const int length = static_cast<int>(value.size());
   const int prefix = code == SQL_VARYING ? 2 : 0;
   // A varying text is described as its length and the length word, and the
@@ -406,7 +444,7 @@ void TZParamsSQLDA::WriteBlob(int index, TStream* stream) {
   if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) throw ERangeError(SRangeError);
   AnsiString data(static_cast<std::size_t>(size), '\0');
   stream->ReadBuffer(data.data(), size);
-  if (IsUtf8Text(index)) data = AnsiToUtf8(data);
+  if (GetTextForm(index).kind != TZIbTextForm::Bytes) data = ClientText(index, data);
   const ISC_QUAD id = WriteBlobBuffer(PlainDriver().get(), dbHandle_, trHandle_, data);
   stream->Seek(0, soBeginning);
   UpdateQuad(index, id);

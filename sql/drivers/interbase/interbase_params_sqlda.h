@@ -28,21 +28,26 @@ public:
   void UpdateBigDecimal(int index, long double value) override;
   void UpdatePChar(int index, const char* value) override;
   // Integers read as 32-bit, texts and blobs as they are, a DATE (and a
-  // scaled INTEGER) as a text the server converts; any other type raises
-  // "Convertion error", a text with more decimals than the scale a refusal
-  // by name.
+  // scaled INTEGER or a BIGINT) as a text the server converts; any other
+  // type, a text with more decimals than the scale and one longer than the
+  // client's 16-bit length are refused naming the value and the parameter.
   void UpdateString(int index, const AnsiString& value) override;
   // Texts and blobs; any other type raises "Unsupported parameter type".
   void UpdateBytes(int index, const TByteDynArray& value) override;
   // A day alone: one with a time of day is refused by name.
   void UpdateDate(int index, TDateTime value) override;
+  // The time of day of value, whatever its day; refused by name into a
+  // described TIMESTAMP, where the server would add a date of its own.
   void UpdateTime(int index, TDateTime value) override;
+  // Into a described TIME only a time of day (day 0): a moment with a day is
+  // refused by name, as a DATE refuses a time of day.
   void UpdateTimestamp(int index, TDateTime value) override;
   void UpdateQuad(int index, const ISC_QUAD& value) override;
 
   // Writes a text in the client's form of code (448 or 452), the length
-  // replacing the described one; EZIBConvertError for a text longer than the
-  // 16-bit length holds.
+  // replacing the described one; EZIBConvertError naming the value and the
+  // parameter for a text longer than the 16-bit length holds or one its
+  // column's character set would not read as given (ClientText).
   void EncodeString(int code, int index, const AnsiString& value);
   // Encodes a date, time or timestamp by the re-described type; seconds are
   // the finest part kept.
@@ -63,7 +68,14 @@ private:
   // EZIBConvertError for a time of day given to a described DATE, which the
   // server would drop without a word (before the type is re-described).
   void RefuseTimeOfDayInDate(int index, TDateTime value);
+  // The same for a moment with a day given to a described TIME, which the
+  // server would cut to its time of day.
+  void RefuseDayInTime(int index, TDateTime value);
   AnsiString DescribedTypeName(int index);
+  // The client's bytes of a text for the parameter (GetTextForm); a refusal
+  // names the value and the parameter.
+  AnsiString ClientText(int index, const AnsiString& text);
+  [[noreturn]] void RefuseLongText(int index, const AnsiString& value, std::size_t maxLength);
   void Stored(int index);
 
   isc_db_handle* dbHandle_;

@@ -25,9 +25,10 @@ constexpr int kInt64DecimalWidth = 21;
 class TZInterbase6Blob : public TZLazyBlob {
 public:
   // The content is read on first use, in the transaction current then; a
-  // text blob of a UTF8 connection becomes the program's text, refused as
-  // `what` (its column and row) when it is no UTF-8.
-  TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text, AnsiString what);
+  // text blob becomes the program's text by its form, refused as `what`
+  // (its column and row) where it has no exact Windows-1250 text.
+  TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, TZIbTextForm form,
+                   AnsiString what);
 
   // A new, unread blob of the same identifier.
   Ref<IZBlob> Clone() override;
@@ -38,7 +39,7 @@ private:
 
   Ref<IZInterbase6Connection> ibConnection_;
   ISC_QUAD blobId_;
-  bool text_;
+  TZIbTextForm form_;
   AnsiString what_;
 };
 
@@ -194,11 +195,12 @@ Ref<IZBlob> TZInterbase6ResultSet::GetBlob(int columnIndex) {
   LastWasNull = IsNull(columnIndex);
   if (LastWasNull) return nullptr;
   const ISC_QUAD blobId = sqlData_->GetQuad(columnIndex - 1);
-  const bool text = GetMetadata()->GetColumnType(columnIndex) == stAsciiStream;
+  const TZIbTextForm form = sqlData_->GetTextForm(columnIndex - 1);
   const AnsiString what =
-      text ? "The value of column " + GetMetadata()->GetColumnLabel(columnIndex) + " in row " + IntToStr(RowNo)
-           : AnsiString();
-  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, text, what);
+      form.kind != TZIbTextForm::Bytes
+          ? "The value of column " + GetMetadata()->GetColumnLabel(columnIndex) + " in row " + IntToStr(RowNo)
+          : AnsiString();
+  auto blob = MakeRef<TZInterbase6Blob>(ibConnection_, blobId, form, what);
   if (!cachedBlob_) return blob;
   const AnsiString data = blob->GetString();
   return TZAbstractBlob::CreateWithData(data.data(), static_cast<int>(data.size()));
@@ -206,14 +208,14 @@ Ref<IZBlob> TZInterbase6ResultSet::GetBlob(int columnIndex) {
 
 // --- TZInterbase6Blob
 
-TZInterbase6Blob::TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId, bool text,
-                                   AnsiString what)
-    : ibConnection_(std::move(connection)), blobId_(blobId), text_(text), what_(std::move(what)) {}
+TZInterbase6Blob::TZInterbase6Blob(Ref<IZInterbase6Connection> connection, const ISC_QUAD& blobId,
+                                   TZIbTextForm form, AnsiString what)
+    : ibConnection_(std::move(connection)), blobId_(blobId), form_(form), what_(std::move(what)) {}
 
 AnsiString TZInterbase6Blob::ReadValue() {
   const AnsiString data = ReadBlobBuffer(ibConnection_->GetPlainDriver().get(), ibConnection_->GetDBHandle(),
                                          ibConnection_->GetTrHandle(), blobId_);
-  return text_ && ibConnection_->IsUtf8Text() ? ProgramText(data, what_) : data;
+  return ProgramTextIn(form_, data, what_);
 }
 
-Ref<IZBlob> TZInterbase6Blob::Clone() { return MakeRef<TZInterbase6Blob>(ibConnection_, blobId_, text_, what_); }
+Ref<IZBlob> TZInterbase6Blob::Clone() { return MakeRef<TZInterbase6Blob>(ibConnection_, blobId_, form_, what_); }

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr char kInvalidStateDot[] = "Invalid State.";
-constexpr int kCharsetOctets = 1;
 constexpr int kQuadTypes[] = {SQL_DOUBLE, SQL_BLOB, SQL_ARRAY, SQL_QUAD, SQL_INT64};
 
 template <class T>
@@ -99,9 +98,15 @@ bool TZResultSQLDA::IsNull(int index) {
   return var.sqlind && *var.sqlind == -1;
 }
 
-AnsiString TZResultSQLDA::ProgramTextOf(int index, std::string_view utf8) {
+AnsiString TZResultSQLDA::ProgramTextOf(int index, std::string_view bytes) {
+  const TZIbTextForm form = GetTextForm(index);
+  if (form.kind == TZIbTextForm::Bytes) return AnsiString(bytes);
+  return ProgramTextIn(form, bytes, ValueName(index));
+}
+
+AnsiString TZResultSQLDA::ValueName(int index) {
   const AnsiString row = row_ > 0 ? " in row " + IntToStr(row_) : AnsiString();
-  return ProgramText(utf8, "The value of column " + GetFieldAliasName(index) + row);
+  return "The value of column " + GetFieldAliasName(index) + row;
 }
 
 AnsiString TZResultSQLDA::DecodeString(int code, int index) {
@@ -111,15 +116,15 @@ AnsiString TZResultSQLDA::DecodeString(int code, int index) {
     // The client's length word, never believed beyond the buffer.
     const int length = std::clamp<int>(Get<std::int16_t>(data), 0, var.sqllen);
     const std::string_view text(data + 2, static_cast<std::size_t>(length));
-    return IsUtf8Text(index) ? ProgramTextOf(index, text) : AnsiString(text);
+    return ProgramTextOf(index, text);
   }
   if (code != SQL_TEXT) return AnsiString();
   AnsiString text(Data(index, 0), static_cast<std::size_t>(std::max<int>(var.sqllen, 0)));
   // Bytes (OCTETS) are padded with zeros: a blank at their end is a byte of
   // the value.
-  if ((var.sqlsubtype & 0xFF) == kCharsetOctets) return text;
+  if ((var.sqlsubtype & 0xFF) == kIbCharsetOctets) return text;
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return IsUtf8Text(index) ? ProgramTextOf(index, text) : text;
+  return ProgramTextOf(index, text);
 }
 
 TZResultSQLDA::TNumber TZResultSQLDA::Number(int index) {
@@ -386,7 +391,7 @@ ISC_QUAD TZResultSQLDA::GetQuad(int index) {
 
 void TZResultSQLDA::ReadBlobFromString(int index, AnsiString& value) {
   value = ReadBlobBuffer(PlainDriver().get(), dbHandle_, trHandle_, GetQuad(index));
-  if (IsUtf8Text(index)) value = ProgramTextOf(index, value);
+  if (GetTextForm(index).kind != TZIbTextForm::Bytes) value = ProgramTextOf(index, value);
 }
 
 void TZResultSQLDA::ReadBlobFromStream(int index, TStream* stream) {

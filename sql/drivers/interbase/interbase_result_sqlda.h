@@ -64,9 +64,11 @@ private:
   const AnsiString& BlobBytes(int index);
   // The text of a DATE, TIME or TIMESTAMP column (type) of the row.
   AnsiString MomentText(int index, int type);
-  // The program's text of a UTF-8 text of the column: a refusal names the
-  // column and the row.
-  AnsiString ProgramTextOf(int index, std::string_view utf8);
+  // The program's text of a text of the column as the client gives it
+  // (GetTextForm): a refusal names the column and the row.
+  AnsiString ProgramTextOf(int index, std::string_view bytes);
+  // "The value of column X in row N".
+  AnsiString ValueName(int index);
 
   isc_db_handle* dbHandle_;
   isc_tr_handle* trHandle_;

@@ -37,12 +37,18 @@ std::int64_t TruncToInt64(long double value) {
   return static_cast<std::int64_t>(cut);
 }
 
-bool TZSQLDA::IsUtf8Text(int index) {
-  if (!utf8Text_) return false;
+TZIbTextForm TZSQLDA::GetTextForm(int index) {
   const TZIbXSQLVar& var = Var(index);
   const int type = var.sqltype & ~1;
-  if (type == SQL_BLOB) return var.sqlsubtype == 1;
-  return (type == SQL_TEXT || type == SQL_VARYING) && IsUtf8CharacterSetId(var.sqlsubtype & 0xFF);
+  const bool blob = type == SQL_BLOB;
+  if (blob ? var.sqlsubtype != isc_blob_text : type != SQL_TEXT && type != SQL_VARYING) return {};
+  const int charset = blob ? var.sqlscale : var.sqlsubtype & 0xFF;
+  switch (charset_) {
+    case TZIbConnectionCharset::Utf8:
+      return blob || IsUtf8CharacterSetId(charset) ? TZIbTextForm{TZIbTextForm::Utf8} : TZIbTextForm{};
+    case TZIbConnectionCharset::None: return ColumnTextForm(charset);
+    default: return {};
+  }
 }
 
 long long TimeTicks(TDateTime value) {

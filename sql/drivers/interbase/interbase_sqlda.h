@@ -14,6 +14,7 @@
 #include "sql/core/sql_types.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/interbase/interbase_plain_driver.h"
+#include "sql/drivers/interbase/interbase_utils.h"
 
 class TStream;
 
@@ -67,6 +68,11 @@ public:
   virtual int GetIbSqlType(int index) = 0;
   virtual int GetIbSqlSubType(int index) = 0;
   virtual int GetIbSqlLen(int index) = 0;
+  // How the variable's text travels: in UTF-8 for a character text of the
+  // UTF8 set or a text blob on a UTF8 connection; on a connection of the set
+  // NONE by the column's own set (a character text's sub type, a text
+  // blob's scale); else as the program's bytes.
+  virtual TZIbTextForm GetTextForm(int index) = 0;
 };
 
 // Parameter values written into the area before an execution. Setters do
@@ -154,15 +160,16 @@ public:
   int GetIbSqlType(int index) override;
   int GetIbSqlSubType(int index) override;
   int GetIbSqlLen(int index) override;
+  TZIbTextForm GetTextForm(int index) override;
 
   void CheckRange(int index) const;
   // Sets type, length and (for a scale of 0 or below) scale; the data buffer
   // becomes len zero bytes, or none for a len of 0.
   void SetFieldType(int index, int len, int scale, short sqlType);
 
-  // On a connection whose character set is UTF8 the program's Windows-1250
-  // texts are converted on their way to and from the client.
-  void SetUtf8Text(bool value) { utf8Text_ = value; }
+  // The connection's character set tells how the program's Windows-1250
+  // texts travel to and from the client (GetTextForm).
+  void SetConnectionCharset(TZIbConnectionCharset value) { charset_ = value; }
 
 protected:
   TZIbXSQLVar& Var(int index);
@@ -172,12 +179,9 @@ protected:
   // sqlind holds -1.
   bool NullState(int index);
   Ref<IZInterbasePlainDriver> PlainDriver() const { return plainDriver_; }
-  // Whether the variable carries text the client gives in UTF-8: a character
-  // text of the connection's UTF8 set, or a text blob on such a connection.
-  bool IsUtf8Text(int index);
 
 private:
-  bool utf8Text_ = false;
+  TZIbConnectionCharset charset_ = TZIbConnectionCharset::None;
   TZIbXSQLDA* sqlda_ = nullptr;
   Ref<IZInterbasePlainDriver> plainDriver_;
 };

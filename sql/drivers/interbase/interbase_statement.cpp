@@ -63,12 +63,12 @@ public:
 
   int Prepare(const AnsiString& sql) {
     type = PrepareStatement(Plain(), connection_.GetDBHandle(), Tr(), Dialect(), sql, *handle_.get(),
-                            connection_.IsUtf8Text());
+                            connection_.GetTextCharset() == TZIbConnectionCharset::Utf8);
     return type;
   }
   Ref<TZResultSQLDA> NewResultArea() const {
     auto area = MakeRef<TZResultSQLDA>(plain_, connection_.GetDBHandle(), connection_.GetTrHandle());
-    area->SetUtf8Text(connection_.IsUtf8Text());
+    area->SetConnectionCharset(connection_.GetTextCharset());
     return area;
   }
   void DescribeResult(const AnsiString& sql, IZResultSQLDA* area) {
@@ -197,7 +197,7 @@ TZInterbase6PreparedStatement::TZInterbase6PreparedStatement(Ref<IZInterbase6Con
   cachedBlob_ = CachedBlobProperty(this);
   auto params = MakeRef<TZParamsSQLDA>(ibConnection_->GetPlainDriver(), ibConnection_->GetDBHandle(),
                                        ibConnection_->GetTrHandle());
-  params->SetUtf8Text(ibConnection_->IsUtf8Text());
+  params->SetConnectionCharset(ibConnection_->GetTextCharset());
   paramSqlData_ = params;
 }
 
@@ -271,7 +271,7 @@ TZInterbase6CallableStatement::TZInterbase6CallableStatement(Ref<IZInterbase6Con
   cachedBlob_ = CachedBlobProperty(this);
   auto params = MakeRef<TZParamsSQLDA>(ibConnection_->GetPlainDriver(), ibConnection_->GetDBHandle(),
                                        ibConnection_->GetTrHandle());
-  params->SetUtf8Text(ibConnection_->IsUtf8Text());
+  params->SetConnectionCharset(ibConnection_->GetTextCharset());
   paramSqlData_ = params;
 }
 

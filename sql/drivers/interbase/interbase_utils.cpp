@@ -22,9 +22,21 @@
 
 namespace {
 
-// Character set numbers of the client's UTF-8 sets.
+// Character set numbers of the server's sets.
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetAscii = 2;
 constexpr int kCharsetUnicodeFss = 3;
 constexpr int kCharsetUtf8 = 4;
+constexpr int kCharsetWin1250 = 51;
+constexpr char kForeignConnectionCharset[] =
+    "The connection character set %s would give texts the program takes as Windows-1250 bytes they are not: "
+    "connect with NONE, WIN1250 or UTF8";
+constexpr char kForeignColumnText[] =
+    " holds the byte 0x%02X of its column's character set (number %d), which a connection of the character set "
+    "NONE does not convert to Windows-1250";
+constexpr char kForeignParameterText[] =
+    " holds the byte 0x%02X, which its column's character set (number %d) would not read as Windows-1250 on a "
+    "connection of the character set NONE";
 constexpr char kErrorFormat[] = "SQL Error: %s. Error Code: %d. %s";
 constexpr char kSqlFormat[] = " The SQL: %s; ";
 constexpr char kValueTooLong[] = "The value of %s is longer than 255 bytes";
@@ -274,12 +286,63 @@ void CheckInterbase6Error(IZInterbasePlainDriver* plainDriver, const ISC_STATUS*
   throw EZSQLException(errorCode, Format(kErrorFormat, {message, errorCode, sqlMessage}) + sqlText);
 }
 
-bool IsUtf8CharacterSet(const AnsiString& name) {
+TZIbConnectionCharset ConnectionCharset(const AnsiString& name) {
   const AnsiString upper = UpperCase(Trim(name));
-  return upper == "UTF8" || upper == "UNICODE_FSS";
+  if (upper.empty() || upper == "NONE") return TZIbConnectionCharset::None;
+  if (upper == "WIN1250" || upper == "WIN_1250") return TZIbConnectionCharset::Win1250;
+  for (const char* utf8 : {"UTF8", "UTF-8", "UNICODE_FSS", "UTF_FSS", "SQL_TEXT"})
+    if (upper == utf8) return TZIbConnectionCharset::Utf8;
+  return TZIbConnectionCharset::Other;
+}
+
+void RefuseConnectionCharset(const AnsiString& name) {
+  throw EZSQLException(Format(kForeignConnectionCharset, {Trim(name)}));
 }
 
 bool IsUtf8CharacterSetId(int id) { return id == kCharsetUnicodeFss || id == kCharsetUtf8; }
+
+TZIbTextForm ColumnTextForm(int charset) {
+  if (IsUtf8CharacterSetId(charset)) return {TZIbTextForm::Utf8};
+  switch (charset) {
+    case kCharsetNone: case kIbCharsetOctets: case kCharsetAscii: case kCharsetWin1250:
+      return {TZIbTextForm::Bytes};
+    default:
+      return {TZIbTextForm::Foreign, charset};
+  }
+}
+
+namespace {
+
+// Bytes beyond ASCII are another character set's characters, which the
+// program's Windows-1250 text would show otherwise: refused as what.
+void RefuseNonAscii(std::string_view text, const char* refusal, int charset, const AnsiString& what) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) continue;
+    char message[200];
+    std::snprintf(message, sizeof message, refusal, static_cast<unsigned>(static_cast<unsigned char>(c)), charset);
+    throw EZIBConvertError(what + message);
+  }
+}
+
+}  // namespace
+
+AnsiString ProgramTextIn(const TZIbTextForm& form, std::string_view bytes, const AnsiString& what) {
+  switch (form.kind) {
+    case TZIbTextForm::Utf8: return ProgramText(bytes, what);
+    case TZIbTextForm::Foreign: RefuseNonAscii(bytes, kForeignColumnText, form.charset, what); break;
+    case TZIbTextForm::Bytes: break;
+  }
+  return AnsiString(bytes);
+}
+
+AnsiString ClientTextIn(const TZIbTextForm& form, const AnsiString& text, const AnsiString& what) {
+  switch (form.kind) {
+    case TZIbTextForm::Utf8: return AnsiToUtf8(text);
+    case TZIbTextForm::Foreign: RefuseNonAscii(text, kForeignParameterText, form.charset, what); break;
+    case TZIbTextForm::Bytes: break;
+  }
+  return text;
+}
 
 AnsiString ProgramText(std::string_view utf8, const AnsiString& what) {
   AnsiString text;

@@ -71,10 +71,38 @@ std::uint16_t GetInterbase6TransactionParamNumber(const AnsiString& value);
 // The column type of a catalogue field type and sub type.
 TZSQLType ConvertInterbase6ToSqlType(int sqlType, int sqlSubType);
 
-// Whether a connection character set name (isc_dpb_lc_ctype) or a column's
-// character set number is UTF8 or its older form UNICODE_FSS.
-bool IsUtf8CharacterSet(const AnsiString& name);
+// The connection character sets (isc_dpb_lc_ctype) whose texts the program
+// reads and writes exactly: NONE (no name), where each column's text comes in
+// its own character set; WIN1250, the program's own; UTF8 or its older form
+// UNICODE_FSS, converted both ways. Other is any other name.
+enum class TZIbConnectionCharset { None, Win1250, Utf8, Other };
+// The set a name (or one of the server's other names for it) stands for.
+TZIbConnectionCharset ConnectionCharset(const AnsiString& name);
+// EZSQLException naming an lc_ctype of the kind Other, whose texts would be
+// taken as Windows-1250 bytes they are not.
+[[noreturn]] void RefuseConnectionCharset(const AnsiString& name);
+// The character set number of bytes (OCTETS).
+inline constexpr int kIbCharsetOctets = 1;
+// Whether a column's character set number is UTF8 or UNICODE_FSS.
 bool IsUtf8CharacterSetId(int id);
+
+// How a text's bytes at the client become the program's text: as they are,
+// converted from and to UTF-8, or (a column of another character set on a
+// connection of the set NONE) read only where they are plain ASCII, the
+// same in every set.
+struct TZIbTextForm {
+  enum Kind { Bytes, Utf8, Foreign } kind = Bytes;
+  int charset = 0;  // the column's character set number, for Foreign
+};
+// The form of a text of a column of the character set number charset on a
+// connection of the character set NONE.
+TZIbTextForm ColumnTextForm(int charset);
+// The program's text of the client's bytes in form; a refusal names the
+// value (what, such as "The value of column T in row 2").
+AnsiString ProgramTextIn(const TZIbTextForm& form, std::string_view bytes, const AnsiString& what);
+// The client's bytes of the program's text in form; a refusal names the
+// value (what, such as "The value 'é' of parameter 2").
+AnsiString ClientTextIn(const TZIbTextForm& form, const AnsiString& text, const AnsiString& what);
 // The program's Windows-1250 text of a UTF-8 text from the client;
 // EZIBConvertError naming the value (what, such as "The value of column T in
 // row 2") and the character that has no Windows-1250 form or the first byte

@@ -1588,5 +1588,54 @@ FAULTS += [
      (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
 ]
 
+# Firebird's connection character sets: a session of NONE meets each
+# column's text in the column's own set, a set the program would misread is
+# refused at connect; a TIME given a moment with a day, and setters that
+# named neither the value nor the parameter.
+FIREBIRD_NONE_TEXTS = (["test_interbase"], "InterbaseNoneSession")
+FIREBIRD_CONNECT_SETS = (["test_interbase"], "OnlyCharacterSetsTheProgramReadsExactlyAttach")
+FIREBIRD_DAY_IN_TIME = (["test_interbase", "test_interbase_values"],
+                        "AValueItsColumnWouldRound|ATimeTakesATimeOfDayAndRefusesAMomentWithADay")
+FIREBIRD_SETTER_NAMES = (["test_interbase"], "SetterRefusalsNameTheValueAndTheParameter|SetterShapesInTheArea|"
+                                             "RefusedValuesLeaveTheAreaAndTheTableAlone")
+FAULTS += [
+    ("Firebird: a session of NONE takes every column's text as Windows-1250 bytes",
+     "sql/drivers/interbase/interbase_sqlda.cpp",
+     "    case TZIbConnectionCharset::None: return ColumnTextForm(charset);\n", "", FIREBIRD_NONE_TEXTS),
+    ("Firebird: a text blob's character set read from its sub type", "sql/drivers/interbase/interbase_sqlda.cpp",
+     "const int charset = blob ? var.sqlscale : var.sqlsubtype & 0xFF;", "const int charset = var.sqlsubtype & 0xFF;",
+     FIREBIRD_NONE_TEXTS),
+    ("Firebird: another set's bytes read as Windows-1250 on a session of NONE", "sql/drivers/interbase/interbase_utils.cpp",
+     "    case TZIbTextForm::Foreign: RefuseNonAscii(bytes, kForeignColumnText, form.charset, what); break;\n",
+     "    case TZIbTextForm::Foreign: break;\n", FIREBIRD_NONE_TEXTS),
+    ("Firebird: Windows-1250 bytes written into another set's column on a session of NONE",
+     "sql/drivers/interbase/interbase_utils.cpp",
+     "    case TZIbTextForm::Foreign: RefuseNonAscii(text, kForeignParameterText, form.charset, what); break;\n",
+     "    case TZIbTextForm::Foreign: break;\n", FIREBIRD_NONE_TEXTS),
+    ("Firebird: a connection character set the program misreads attaches", "sql/drivers/interbase/interbase_connection.cpp",
+     "  if (charset_ == TZIbConnectionCharset::Other) RefuseConnectionCharset(", "  if (false) RefuseConnectionCharset(",
+     FIREBIRD_CONNECT_SETS),
+    ("Firebird: the server's other name of UTF8 not known", "sql/drivers/interbase/interbase_utils.cpp",
+     '{"UTF8", "UTF-8", "UNICODE_FSS", "UTF_FSS", "SQL_TEXT"}', '{"UTF8", "UNICODE_FSS", "UTF_FSS", "SQL_TEXT"}',
+     FIREBIRD_CONNECT_SETS),
+    ("Firebird: a moment given to a TIME cut to its time of day", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "  RefuseTimeOfDayInDate(index, value);\n  RefuseDayInTime(index, value);\n",
+     "  RefuseTimeOfDayInDate(index, value);\n", FIREBIRD_DAY_IN_TIME),
+    ("Firebird: a time given to a TIMESTAMP takes the server's date", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "  if ((Var(index).sqltype & ~1) == SQL_TIMESTAMP && !NullState(index))\n",
+     "  if (false)\n", FIREBIRD_DAY_IN_TIME),
+    ("Firebird: a TIME takes a day before 1899-12-30", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "!NullState(index) && std::trunc(value) != 0)", "!NullState(index) && std::trunc(value) > 0)",
+     FIREBIRD_DAY_IN_TIME),
+    ("Firebird: a text setter's refusal names no value", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "      throw EZIBConvertError(Format(kNoTextOfType, {ShownText(value), index + 1,\n"
+     "                                                     GetNameSqlType(static_cast<std::uint16_t>(type))}));\n",
+     "      throw EZIBConvertError(SZConvertionError);\n",
+     FIREBIRD_SETTER_NAMES),
+    ("Firebird: a text too long for its parameter refused with no name", "sql/drivers/interbase/interbase_params_sqlda.cpp",
+     "  if (value.size() > maxLength) RefuseLongText(index, given, maxLength);",
+     "  if (value.size() > maxLength) throw EZIBConvertError(SZConvertionError);", FIREBIRD_SETTER_NAMES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

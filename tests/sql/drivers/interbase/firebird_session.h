@@ -1,6 +1,6 @@
 // A component connection to the fixture's Firebird server on a session of
-// the program's Windows-1250 or of UTF8, and isql-fb on the same database as
-// the outside view of what it wrote.
+// a character set (the program's WIN1250, UTF8, or none named: NONE), and
+// isql-fb on the same database as the outside view of what it wrote.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace interbase_test {
 
 // Each statement sees the tables the client has just made.
-inline TZConnection* OpenSession(bool win1250) {
+inline TZConnection* OpenSession(const std::string& codepage) {
   const FirebirdServer& server = FirebirdServer::Get();
   auto* connection = new TZConnection(nullptr);
   connection->SetProtocol("firebird-2.1");
@@ -21,7 +21,7 @@ inline TZConnection* OpenSession(bool win1250) {
   connection->SetDatabase(server.database.c_str());
   connection->SetUser(server.user.c_str());
   connection->SetPassword(server.password.c_str());
-  connection->Properties()->Add(win1250 ? "codepage=WIN1250" : "codepage=UTF8");
+  if (!codepage.empty()) connection->Properties()->Add(("codepage=" + codepage).c_str());
   connection->SetTransactIsolationLevel(tiReadCommitted);
   return connection;
 }

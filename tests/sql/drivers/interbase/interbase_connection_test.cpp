@@ -156,6 +156,47 @@ TEST_F(InterbaseConnection, CodepageAndIntegerOptionsReachTheAttachment) {
   EXPECT_EQ(QueryInteger(connection.get(), "SELECT CAST(MON$SWEEP_INTERVAL AS BIGINT) FROM MON$DATABASE"), 70000);
 }
 
+// The program's texts are Windows-1250 bytes: a connection character set
+// that gives other bytes is refused by name before anything is created or
+// attached; NONE, WIN1250 and UTF8 are taken under every name the server
+// gives them, each attaching in its own set.
+TEST_F(InterbaseConnection, OnlyCharacterSetsTheProgramReadsExactlyAttach) {
+  CreateDatabase();
+  const struct {
+    const char* codepage;
+    int charset;  // the attachment's character set number; -1 for a refusal
+  } cases[] = {
+      {"NONE", 0}, {"win1250", 51}, {"WIN_1250", 51}, {"UTF8", 4}, {"utf-8", 4}, {"UNICODE_FSS", 3},
+      {"UTF_FSS", 3}, {"WIN1252", -1}, {"ISO8859_2", -1}, {"DOS852", -1}, {"ASCII", -1}, {"OCTETS", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codepage);
+    if (c.charset >= 0) {
+      Ref<IZInterbase6Connection> connection = Connection(AnsiString("codepage=") + c.codepage);
+      connection->Open();
+      EXPECT_EQ(QueryInteger(connection.get(), "SELECT CAST(MON$CHARACTER_SET_ID AS BIGINT) FROM MON$ATTACHMENTS "
+                                               "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                c.charset);
+      continue;
+    }
+    TStringList properties;
+    properties.Add(AnsiString("codepage=") + c.codepage);
+    properties.Add("createNewDatabase=" + CreateDatabaseSql(Path("never.fdb")));
+    Ref<IZConnection> connection =
+        DriverManager()->GetConnectionWithProperties(EmbeddedUrl(Path("never.fdb")), &properties);
+    try {
+      connection->Open();
+      ADD_FAILURE() << "attached";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), "The connection character set " + UpperCase(c.codepage) +
+                                 " would give texts the program takes as Windows-1250 bytes they are not: "
+                                 "connect with NONE, WIN1250 or UTF8");
+    }
+    EXPECT_TRUE(connection->IsClosed());
+    EXPECT_FALSE(std::filesystem::exists(Path("never.fdb").c_str()));
+  }
+}
+
 TEST_F(InterbaseConnection, IsolationLevelsChooseTheTransactionMode) {
   CreateDatabase();
   const struct {

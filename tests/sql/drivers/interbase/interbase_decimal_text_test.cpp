@@ -24,7 +24,7 @@ protected:
     for (std::size_t i = 0; i < decimal_text::kStored.size(); ++i)
       script += "INSERT INTO " + table + " VALUES (" + std::to_string(i + 1) + ", " + decimal_text::kStored[i] + ");\n";
     ServerIsql(script + "INSERT INTO " + table + " VALUES (8, 92233720368547758.07);\n");
-    connection_ = interbase_test::OpenSession(true);
+    connection_ = interbase_test::OpenSession("WIN1250");
   }
   void TearDown() override {
     if (connection_) connection_->Free();

@@ -1,5 +1,5 @@
-// The round-trip table on the embedded engine, and a character that has no
-// Windows-1250 form.
+// The round-trip table on the embedded engine, a character that has no
+// Windows-1250 form, and the texts of a session that names no character set.
 
 #include "tests/sql/drivers/interbase/interbase_round_trip.h"
 #include "tests/sql/drivers/named_refusals.h"
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/text.h"
 #include "sql/core/sysutils.h"
 
 namespace {
@@ -76,6 +77,112 @@ TEST_F(InterbaseUtf8, BytesThatAreNoUtf8AreRefusedByColumnAndRow) {
   }
 }
 
+// Columns of each character set a session of the set NONE meets: the
+// texts each holds, written by isql-fb or read by it.
+class InterbaseNoneSession : public RoundTripTest {
+protected:
+  // isql-fb on the fixture's server, given the script in UTF-8: it drops the
+  // bytes beyond ASCII of a script in WIN1250.
+  static void IsqlWrites(const AnsiString& script) {
+    const std::string output =
+        IsqlScript("SET NAMES UTF8;\nCONNECT " + ServedFile(FirebirdServer::Get().database) + ";\n" +
+                   AnsiToUtf8(script));
+    EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
+  }
+};
+constexpr char kSetsTable[] =
+    " (N INTEGER, U VARCHAR(10) CHARACTER SET UTF8, W VARCHAR(10) CHARACTER SET WIN1250,"
+    " B VARCHAR(10) CHARACTER SET NONE, C CHAR(4) CHARACTER SET UTF8, L BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
+    " A VARCHAR(10) CHARACTER SET ISO8859_1);\nCOMMIT;\n";
+
+// Such a session gets each column's text in the column's own set: UTF8 read
+// as the program's text, WIN1250 and NONE as their bytes (a NONE column's
+// bytes that Windows-1250 gives no character too); another set's byte beyond
+// ASCII is refused naming the column and row, as is a character
+// Windows-1250 lacks, alike as a text, a blob and in the row cache.
+TEST_F(InterbaseNoneSession, EachColumnIsReadInItsOwnCharacterSet) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Server, "NONE", "CSN");
+  IsqlWrites(AnsiString("RECREATE TABLE CSN_R") + kSetsTable +
+         "INSERT INTO CSN_R VALUES (1, 'žluť€', 'žluť€', x'61819062', 'ž', 'žluť€', 'abc');\n"
+         "INSERT INTO CSN_R (N, U, L, A) VALUES (2, _UTF8 x'E28691', _UTF8 x'E28691', 'é');\nCOMMIT;\n");
+  // The table is seen from a transaction that starts after it was made.
+  connection->Close();
+  connection->Open();
+  const std::string arrow = " in row 2 holds the character U+2191, which has no Windows-1250 form";
+  const struct {
+    const char* column;
+    bool blob;
+    std::string refusal;
+  } refused[] = {
+      {"U", false, "The value of column U" + arrow},
+      {"L", false, "The value of column L" + arrow},
+      {"L", true, "The value of column L" + arrow},
+      {"A", false, "The value of column A in row 2 holds the byte 0xE9 of its column's character set (number 21), "
+                   "which a connection of the character set NONE does not convert to Windows-1250"},
+  };
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetType(type);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT U, W, B, C, L, A FROM CSN_R WHERE N = 1");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetString(1), "žluť€");
+    EXPECT_EQ(rows->GetString(2), "žluť€");
+    EXPECT_EQ(rows->GetString(3), "a\x81\x90" "b");
+    EXPECT_EQ(rows->GetString(4), "ž");
+    EXPECT_EQ(rows->GetString(5), "žluť€");
+    EXPECT_EQ(rows->GetBlob(5)->GetString(), "žluť€");
+    EXPECT_EQ(rows->GetString(6), "abc");
+    // The row cache refuses the row as it reads it.
+    for (const auto& r : refused) {
+      SCOPED_TRACE(r.refusal);
+      rows = statement->ExecuteQuery(std::string("SELECT ") + r.column + " FROM CSN_R ORDER BY N");
+      ASSERT_TRUE(rows->Next());
+      try {
+        rows->Next();
+        const AnsiString read = r.blob ? rows->GetBlob(1)->GetString() : rows->GetString(1);
+        ADD_FAILURE() << "read " << read;
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), r.refusal);
+      }
+    }
+  }
+}
+
+// Such a session writes each column's text in the column's own set: the
+// program's text as UTF-8 into a UTF8 column and text blob, as its bytes
+// into WIN1250 and NONE columns; another set's column takes plain ASCII and
+// refuses a byte beyond it naming the value and the parameter, storing
+// nothing. isql-fb reads the rows.
+TEST_F(InterbaseNoneSession, EachColumnIsWrittenInItsOwnCharacterSet) {
+  Ref<IZInterbase6Connection> connection = Prepare(Engine::Server, "NONE", "CSN");
+  IsqlWrites(AnsiString("RECREATE TABLE CSN_W") + kSetsTable);
+  connection->Close();
+  connection->Open();
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO CSN_W VALUES (?, ?, ?, ?, ?, ?, ?)");
+  insert->SetInt(1, 1);
+  insert->SetString(2, "žluť€");
+  insert->SetString(3, "žluť€");
+  insert->SetBytes(4, TByteDynArray{0x61, 0x81, 0x90, 0x62});
+  insert->SetString(5, "ž");
+  insert->SetString(6, "žluť€");
+  insert->SetString(7, "abc");
+  insert->ExecuteUpdatePrepared();
+  insert->SetInt(1, 2);
+  insert->SetString(7, "é");
+  try {
+    insert->ExecuteUpdatePrepared();
+    ADD_FAILURE() << "a Windows-1250 byte went into an ISO8859_1 column";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The value 'é' of parameter 7 holds the byte 0xE9, which its column's character set "
+                           "(number 21) would not read as Windows-1250 on a connection of the character set NONE");
+  }
+  connection->Commit();
+  EXPECT_EQ(IsqlRows("SELECT 'r:' || N || '|' || U || '|' || W || '|' || IIF(B = x'61819062', 'bytes', 'other')"
+                     " || '|' || TRIM(C) || '|' || CAST(L AS VARCHAR(20)) || '|' || A FROM CSN_W;\n"),
+            std::vector<std::string>{"1|žluť€|žluť€|bytes|ž|žluť€|abc"});
+}
+
 // A moment in the last half millisecond of a day (the engine counts in 100
 // microseconds) is shown in its own day by every text of it.
 TEST_F(InterbaseUtf8, TheLastHalfMillisecondOfADayIsShownInItsDay) {
@@ -107,7 +214,8 @@ TEST_F(InterbaseUtf8, AnExactNumericKeepsItsDigitsThroughTheCache) {
 
 // The engine converts a parameter into its column without a word: a value
 // the column would round (a FLOAT beyond 24 bits, a fraction of a tick, a
-// decimal text beyond the scale, a time of day given to a DATE) is refused
+// decimal text beyond the scale, a time of day given to a DATE, a day to a
+// TIME, a time to a TIMESTAMP, which takes today's date) is refused
 // by name and stores nothing, one
 // it holds is stored exactly. Numbers still go to the nearest unit of a
 // scale, as the setters promise.
@@ -133,8 +241,18 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
       {"F", [](IZPreparedStatement& s) { s.SetDouble(2, -47266505000.0); }, "-4.7266505e+10"},
       {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick / 2); }, nullptr},
       {"T", [&](IZPreparedStatement& s) { s.SetTime(2, noon + tick); }, "12:00:00.0001"},
+      // A TIME keeps no day: a moment with one is cut; a time of day given
+      // as a moment (day 0) or as a time keeps every tick.
+      {"T", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon); }, nullptr},
+      {"T", [&](IZPreparedStatement& s) { s.SetTimestamp(2, -1 - noon); }, nullptr},
+      {"T", [&](IZPreparedStatement& s) { s.SetDate(2, day); }, nullptr},
+      {"T", [&](IZPreparedStatement& s) { s.SetTimestamp(2, noon + 2 * tick); }, "12:00:00.0002"},
+      {"T", [&](IZPreparedStatement& s) { s.SetTime(2, day + noon + 3 * tick); }, "12:00:00.0003"},
       {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 1.5 * tick); }, nullptr},
       {"S", [&](IZPreparedStatement& s) { s.SetTimestamp(2, day + noon + 3 * tick); }, "2024-02-29 12:00:00.0003"},
+      // A time gets no date of the server's.
+      {"S", [&](IZPreparedStatement& s) { s.SetTime(2, noon); }, nullptr},
+      {"S", [&](IZPreparedStatement& s) { s.SetTime(2, day + noon); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "1.005"); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "2.5e-3"); }, nullptr},
       {"N", [](IZPreparedStatement& s) { s.SetString(2, "-12345678.50"); }, "-12345678.50"},
@@ -173,7 +291,9 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
     } catch (const Exception& e) {
       EXPECT_FALSE(c.stored) << e.Message();
       EXPECT_TRUE(e.Message().find("would be rounded by its column") != std::string::npos ||
-                  e.Message().find("would be cut to its day by its column (DATE)") != std::string::npos)
+                  e.Message().find("would be cut to its day by its column (DATE)") != std::string::npos ||
+                  e.Message().find("has a day, which its column (TIME) drops") != std::string::npos ||
+                  e.Message().find("would add the server's date") != std::string::npos)
           << e.Message();
     }
     if (c.stored) expected.push_back(std::to_string(id) + "|" + c.stored);

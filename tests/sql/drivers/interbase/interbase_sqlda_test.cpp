@@ -173,8 +173,58 @@ TEST_F(InterbaseSqlda, SetterShapesInTheArea) {
     EXPECT_EQ(e.Message(), "Unsupported data type");
   }
   // A text the 16-bit length cannot describe is refused, not wrapped.
-  EXPECT_THROW(params->UpdateString(1, AnsiString(32766, 'x')), EZIBConvertError);
+  try {
+    params->UpdateString(1, AnsiString(32766, 'x'));
+    ADD_FAILURE() << "a text beyond the 16-bit length was written";
+  } catch (const EZIBConvertError& e) {
+    EXPECT_EQ(e.Message(), "The value '" + AnsiString(40, 'x') +
+                               "...' (32766 bytes) of parameter 2 is longer than the 32765 bytes a text parameter holds");
+  }
   EXPECT_EQ(vars[1].sqllen, 5);
+}
+
+// A setter that cannot give its value to the described type names the value
+// and the parameter, whatever the reason.
+TEST_F(InterbaseSqlda, SetterRefusalsNameTheValueAndTheParameter) {
+  Attach(kTypesTable);
+  Prepared insert(this, "INSERT INTO TY (SM, TI, TS, DP, D, N9) VALUES (?, ?, ?, ?, ?, ?)");
+  const struct {
+    int index;
+    std::function<void(IZParamsSQLDA*)> set;
+    AnsiString refusal;
+  } cases[] = {
+      {0, [](IZParamsSQLDA* a) { a->UpdateString(0, "5"); },
+       "The value '5' of parameter 1 cannot be given as a text to its column's type SQL_SHORT"},
+      {1, [](IZParamsSQLDA* a) { a->UpdateString(1, "12:00"); },
+       "The value '12:00' of parameter 2 cannot be given as a text to its column's type SQL_TYPE_TIME"},
+      {2, [](IZParamsSQLDA* a) { a->UpdateString(2, "2024-02-29 12:00"); },
+       "The value '2024-02-29 12:00' of parameter 3 cannot be given as a text to its column's type SQL_TIMESTAMP"},
+      {3, [](IZParamsSQLDA* a) { a->UpdateString(3, "0.1"); },
+       "The value '0.1' of parameter 4 cannot be given as a text to its column's type SQL_DOUBLE"},
+      // The server reads a date's and a scaled number's text, up to the
+      // client's 16-bit length.
+      {4, [](IZParamsSQLDA* a) { a->UpdateString(4, AnsiString(32768, '1')); },
+       "The value '" + AnsiString(40, '1') +
+           "...' (32768 bytes) of parameter 5 is longer than the 32767 bytes a text parameter holds"},
+      {5, [](IZParamsSQLDA* a) { a->UpdateString(5, AnsiString(32768, '2')); },
+       "The value '" + AnsiString(40, '2') +
+           "...' (32768 bytes) of parameter 6 is longer than the 32767 bytes a text parameter holds"},
+      {4, [](IZParamsSQLDA* a) { a->UpdateDate(4, -700000); }, "The value -700000 of parameter 5 is no day of the calendar"},
+      {2, [](IZParamsSQLDA* a) { a->UpdateTimestamp(2, -700000.5); },
+       "The value -700000.5 of parameter 3 is no day of the calendar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    Ref<TZParamsSQLDA> params = ParamsArea();
+    DescribeParameters(insert, params.get(), 6);
+    params->UpdateNull(c.index, false);
+    try {
+      c.set(params.get());
+      ADD_FAILURE() << "the setter took its value";
+    } catch (const EZIBConvertError& e) {
+      EXPECT_EQ(e.Message(), c.refusal);
+    }
+  }
 }
 
 TEST_F(InterbaseSqlda, RefusedValuesLeaveTheAreaAndTheTableAlone) {
@@ -192,7 +242,7 @@ TEST_F(InterbaseSqlda, RefusedValuesLeaveTheAreaAndTheTableAlone) {
     params->UpdateString(0, "5");
     ADD_FAILURE() << "a text went into a SMALLINT";
   } catch (const EZIBConvertError& e) {
-    EXPECT_EQ(e.Message(), "Convertion error");
+    EXPECT_EQ(e.Message(), "The value '5' of parameter 1 cannot be given as a text to its column's type SQL_SHORT");
   }
   EXPECT_THROW(params->UpdateString(1, "9x"), EConvertError);
   EXPECT_EQ(std::memcmp(&area->sqlvar[1], &before, sizeof before), 0);

@@ -1,6 +1,7 @@
 // Every column type of Firebird 3 through every path
 // (value_kinds/path_runner.h), on the fixture's server, on a WIN1250 session
-// (the program's) and on a UTF8 one, judged by isql-fb.
+// (the program's), a UTF8 one and one that names no character set (NONE,
+// where each column's text comes in its own set), judged by isql-fb.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -205,7 +206,12 @@ private:
   std::map<std::string, std::string> printed_;
 };
 
-class FirebirdValueKindsTest : public ::testing::TestWithParam<bool> {};
+// The session's character set; its first letter marks the session's tables,
+// so that the sessions may run side by side.
+class FirebirdValueKindsTest : public ::testing::TestWithParam<const char*> {
+protected:
+  static std::string Tables(const char* kind) { return kind + std::string(1, *GetParam() ? *GetParam() : 'N'); }
+};
 
 TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   TZConnection* connection = OpenSession(GetParam());
@@ -213,9 +219,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
     FirebirdPeer peer(connection);
     PathRunner runner(peer);
     int number = 0;
-    // Tables of each session's own: the sessions may run side by side.
-    for (const Column& column : Columns())
-      runner.Run(std::string(GetParam() ? "VKW" : "VKU") + std::to_string(number++), column);
+    for (const Column& column : Columns()) runner.Run(Tables("VK") + std::to_string(number++), column);
   }
   connection->Free();
 }
@@ -229,7 +233,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
     WriteSweep sweep(peer);
     int number = 0, judged = 0;
     for (const Column& column : Columns())
-      judged += sweep.Run(std::string(GetParam() ? "WKW" : "WKU") + std::to_string(number++), column);
+      judged += sweep.Run(Tables("WK") + std::to_string(number++), column);
     EXPECT_GT(judged, 0);
   }
   connection->Free();
@@ -241,7 +245,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
 // the row the server makes itself when an INSERT leaves the column out. On
 // one session: the server evaluates a default alike for every session.
 TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
-  TZConnection* connection = OpenSession(false);
+  TZConnection* connection = OpenSession("UTF8");
   {
     FirebirdPeer peer(connection);
     DefaultWriter defaults(peer);
@@ -269,7 +273,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueComesBackAsAnOutput) {
     OutputReader outputs(peer);
     int number = 0, judged = 0;
     for (const Column& column : Columns()) {
-      const std::string routine = std::string(GetParam() ? "OKW" : "OKU") + std::to_string(number++);
+      const std::string routine = Tables("OK") + std::to_string(number++);
       judged += outputs.Run(routine, column);
       judged += outputs.RunSelectable(routine + "_S", column);
     }
@@ -278,7 +282,9 @@ TEST_P(FirebirdValueKindsTest, EveryValueComesBackAsAnOutput) {
   connection->Free();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, FirebirdValueKindsTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Win1250" : "Utf8"; });
+INSTANTIATE_TEST_SUITE_P(Sessions, FirebirdValueKindsTest, ::testing::Values("WIN1250", "UTF8", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == 'W' ? "Win1250" : *info.param == 'U' ? "Utf8" : "None");
+                         });
 
 }  // namespace
