@@ -52,12 +52,12 @@ endfunction()
 
 # The standard headers that a fifth or more of the libraries' units include,
 # precompiled once with the libraries' flags and used by every library: about
-# a tenth of a unit's compile time, more under the sanitizers. GCC's only;
-# ccache is told, as for the test programs' header, that the header's macros
-# and time stamps may be taken as they are.
+# a tenth of a unit's compile time, more under the sanitizers, and a fifth of
+# the fuzz build's (clang). ccache is told, as for the test programs' header,
+# that the header's macros and time stamps may be taken as they are.
 option(VX_LIBRARY_PCH "Precompile the common standard headers for the libraries" ON)
 function(vx_library_pch target)
-  if(NOT VX_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT VX_LIBRARY_PCH)
     return()
   endif()
   if(NOT TARGET vx_library_pch)
