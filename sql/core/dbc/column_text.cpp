@@ -154,8 +154,28 @@ long double ColumnExactExtended(const char* text, std::size_t length, const Ansi
   return ColumnExactNumber<long double>(text, length, column, "an extended number");
 }
 
+namespace {
+
+// NaN or an infinity in any case ("NaN", "NAN", "-Infinity"), as a data
+// source spells a decimal's own values; false for a finite number's text.
+template <typename Number>
+bool TryNonFiniteText(const char* text, std::size_t length, Number& number) {
+  const auto [end, error] = std::from_chars(text, text + length, number);
+  return error == std::errc() && end == text + length && !std::isfinite(number);
+}
+
+}  // namespace
+
+// A double and a single hold NaN and the infinities; an extended number
+// read as a decimal does not.
 double ColumnExactDouble(const char* text, std::size_t length, const AnsiString& column) {
+  if (double number = 0; TryNonFiniteText(text, length, number)) return number;
   return ColumnExactNumber<double>(text, length, column, "a double");
+}
+
+float ColumnExactFloat(const char* text, std::size_t length, const AnsiString& column) {
+  if (float number = 0; TryNonFiniteText(text, length, number)) return number;
+  return ColumnExactNumber<float>(text, length, column, "a float");
 }
 
 void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column, const char* what) {

@@ -107,6 +107,9 @@ long double ColumnExactExtended(const char* text, std::size_t length, const Ansi
 // back as the double (1.500 as 1.5, 0.1 as 0.1); a decimal of more digits
 // than that (a DECIMAL(40,0)) is refused by name.
 double ColumnExactDouble(const char* text, std::size_t length, const AnsiString& column);
+// The same for a single, which keeps about seven digits: 123456789.123 and
+// 16777217 are refused by name.
+float ColumnExactFloat(const char* text, std::size_t length, const AnsiString& column);
 
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);

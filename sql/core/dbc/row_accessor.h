@@ -464,6 +464,10 @@ private:
   T NarrowInteger(int columnIndex, std::int64_t value) const;
   template <class T>
   T ReadNarrowFloat(int columnIndex);
+  // A text read as a whole number or a number (the empty one as 0); any
+  // other text refused with its column.
+  std::int64_t TextWholeNumber(int columnIndex, const AnsiString& text) const;
+  long double TextNumber(int columnIndex, const AnsiString& text) const;
   // A text read as a date, moment or time; others refused by name as not `what`.
   TDateTime ReadDateTime(int columnIndex, const char* what);
   [[noreturn]] void RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const;

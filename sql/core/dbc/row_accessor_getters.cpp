@@ -34,8 +34,20 @@ std::int64_t TZRowAccessor::ReadInteger(int columnIndex) {
     case stFloat:
     case stDouble:
     case stBigDecimal: return WholeFloat(columnIndex, "a whole number");
-    default: return ParseInteger(ReadString(columnIndex), true);
+    default: return TextWholeNumber(columnIndex, ReadString(columnIndex));
   }
+}
+
+std::int64_t TZRowAccessor::TextWholeNumber(int columnIndex, const AnsiString& text) const {
+  std::int64_t value = 0;
+  if (!text.empty() && !TryStrToDecimal(text, value)) RaiseNotHeld(columnIndex, text, "a whole number");
+  return value;
+}
+
+long double TZRowAccessor::TextNumber(int columnIndex, const AnsiString& text) const {
+  long double value = 0;
+  if (!text.empty() && !TrySqlStrToFloat(text, value)) RaiseNotHeld(columnIndex, text, "a number");
+  return value;
 }
 
 std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
@@ -78,7 +90,7 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
     case stDouble: return Load<double>(data);
     case stBigDecimal: return LoadExtended(data);
     case stString:
-    case stUnicodeString: return ParseNumber(ReadString(columnIndex));
+    case stUnicodeString: return TextNumber(columnIndex, ReadString(columnIndex));
     default: return static_cast<long double>(ReadInteger(columnIndex));
   }
 }
@@ -215,6 +227,14 @@ std::int64_t TZRowAccessor::GetLong(int columnIndex, bool& isNull) {
 
 float TZRowAccessor::GetFloat(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stFloat, isNull)) return 0;
+  // A decimal is the single that shows it, or none: a single keeps about
+  // seven digits, and 123456789.123 would come back as another number.
+  const TZSQLType type = TypeOf(columnIndex);
+  if (type == stBigDecimal || (type == stString && columnDecimals_[columnIndex - 1])) {
+    const AnsiString text = ReadString(columnIndex);
+    if (text.empty()) return 0;
+    return ColumnExactFloat(text.data(), text.size(), columnNames_[columnIndex - 1]);
+  }
   return ReadNarrowFloat<float>(columnIndex);
 }
 
@@ -240,7 +260,7 @@ long double TZRowAccessor::GetBigDecimal(int columnIndex, bool& isNull) {
   if (TypeOf(columnIndex) == stString) {
     const AnsiString text = ReadString(columnIndex);
     if (text.empty()) return 0;
-    if (!columnDecimals_[columnIndex - 1]) ParseNumber(text);
+    if (!columnDecimals_[columnIndex - 1]) TextNumber(columnIndex, text);
     return ColumnExactExtended(text.data(), text.size(), columnNames_[columnIndex - 1]);
   }
   return ReadFloat(columnIndex);

@@ -62,6 +62,14 @@ constexpr int kUnconstrainedNumericDigits = 64;
 
 bool IsText(const Variant& value) { return VarType(value) == varString || VarType(value) == varOleStr; }
 
+bool IsWholeNumber(const Variant& value) {
+  switch (VarType(value)) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
+      return true;
+    default: return false;
+  }
+}
+
 // A number given as text (exact numerics are): every digit a long double
 // holds; a text that is no number raises, as a variant conversion would.
 long double NumberOf(const Variant& value) {
@@ -296,8 +304,17 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
   return Converted<std::int64_t>(columnIndex, "a 64-bit integer", [](const Variant& v) { return WholeOf(v, 64); });
 }
 
+// A single keeps about seven digits: a decimal is the single that shows it,
+// or refused by name, as in the cached rows; a binary double is rounded to
+// the nearest single.
 float TZAdoResultSet::GetFloat(int columnIndex) {
-  return ColumnFloat(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  if (!Metadata->IsDecimalText(columnIndex) && Metadata->GetColumnType(columnIndex) != stBigDecimal)
+    return ColumnFloat(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  const long double number = Number(columnIndex);
+  if (LastWasNull) return 0;
+  const Variant value = Value(columnIndex);
+  const AnsiString text = IsText(value) ? Trim(value.AsString()) : ExtendedToSqlStr(number);
+  return ColumnExactFloat(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
 }
 
 // An exact number of more digits than a double keeps is the double that
@@ -317,8 +334,10 @@ long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
 }
 
 long double TZAdoResultSet::Number(int columnIndex) {
-  return Converted<long double>(columnIndex, "a number",
-                                [](const Variant& v) { return IsText(v) ? NumberOf(v) : v.AsFloat(); });
+  // A whole number to its last bit: a double keeps only 53.
+  return Converted<long double>(columnIndex, "a number", [](const Variant& v) {
+    return IsText(v) ? NumberOf(v) : IsWholeNumber(v) ? static_cast<long double>(v.AsInteger()) : v.AsFloat();
+  });
 }
 
 bool TZAdoResultSet::DecimalText(int columnIndex, AnsiString& text) {

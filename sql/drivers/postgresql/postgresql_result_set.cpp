@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -35,7 +36,7 @@ constexpr Oid kFloat4Oid = 700;
 bool IsBinaryFloat(Oid type) { return type == kFloat4Oid || type == 701; }
 
 // The number of text as a double; false for a text that is no number.
-bool TryReadDouble(const char* text, int length, long double& number) {
+bool TryReadDouble(const char* text, int length, long double& number, const AnsiString& column) {
   double value = 0;
   auto [ptr, ec] = std::from_chars(text, text + length, value);
   if (ec == std::errc() && ptr == text + length) {
@@ -44,7 +45,7 @@ bool TryReadDouble(const char* text, int length, long double& number) {
   }
   // A numeric beyond a double's range is no zero and no infinity.
   if (ec == std::errc::result_out_of_range && ptr == text + length)
-    throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), "a double"}));
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), column, "a double");
   return TrySqlStrToFloat(AnsiString(text, static_cast<std::size_t>(length)), number);
 }
 
@@ -276,7 +277,7 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   const AnsiString column = Metadata->GetColumnLabel(columnIndex);
   const Oid type = typeOids_[static_cast<std::size_t>(columnIndex - 1)];
   long double number = 0;
-  if (!(resultType == stBigDecimal ? TryReadExtended : TryReadDouble)(text, length, number))
+  if (!(resultType == stBigDecimal ? TryReadExtended(text, length, number) : TryReadDouble(text, length, number, column)))
     RaiseColumnValueNotHeld(text, size, column, "a number");
   // Infinity and NaN are values of a float or numeric only: in a text
   // ("inf") they are no number, as the cached rows read a text.
@@ -367,6 +368,10 @@ bool TZPostgreSQLResultSet::IsNumeric(int columnIndex) const {
   return typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kNumericOid;
 }
 
+int TZPostgreSQLResultSet::NumericScale(int columnIndex) const {
+  return IsNumeric(columnIndex) ? ::NumericScale(plainDriver_->PQfmod(queryHandle_.get(), columnIndex - 1)) : -1;
+}
+
 // --- cache
 
 TZPostgreSQLCachedResultSet::TZPostgreSQLCachedResultSet(const Ref<TZPostgreSQLResultSet>& resultSet,
@@ -377,6 +382,7 @@ TZPostgreSQLCachedResultSet::TZPostgreSQLCachedResultSet(const Ref<TZPostgreSQLR
     const TZSQLType type = metadata->GetColumnType(i);
     if (type == stFloat || type == stDouble) kinds_.push_back(kBinaryNumber);
     else kinds_.push_back(type == stString && resultSet->IsNumeric(i) ? kNumericText : kOther);
+    scales_.push_back(kinds_.back() == kBinaryNumber ? resultSet->NumericScale(i) : -1);
   }
 }
 
@@ -396,17 +402,29 @@ bool TZPostgreSQLCachedResultSet::NonFinite(int columnIndex, long double& value)
   }
 }
 
-const char* TZPostgreSQLCachedResultSet::GetPChar(int columnIndex) {
+AnsiString TZPostgreSQLCachedResultSet::BinaryNumberText(int columnIndex) {
   long double value = 0;
-  if (KindOf(columnIndex) != kBinaryNumber || !NonFinite(columnIndex, value))
-    return TZNativeCachedResultSet::GetPChar(columnIndex);
-  TemporaryString = NonFiniteText(value);
-  return TemporaryString.c_str();
+  if (NonFinite(columnIndex, value)) return NonFiniteText(value);
+  const int scale = scales_[static_cast<std::size_t>(columnIndex - 1)];
+  if (scale < 0) return TZNativeCachedResultSet::GetString(columnIndex);
+  // A numeric of up to 15 digits comes back digit for digit from its double;
+  // a value set with more places than the column keeps shows them all.
+  const double number = TZNativeCachedResultSet::GetDouble(columnIndex);
+  if (LastWasNull) return AnsiString();
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", scale, number);
+  if (std::strtod(text, nullptr) != number) return TZNativeCachedResultSet::GetString(columnIndex);
+  return text;
+}
+
+const char* TZPostgreSQLCachedResultSet::GetPChar(int columnIndex) {
+  if (KindOf(columnIndex) != kBinaryNumber) return TZNativeCachedResultSet::GetPChar(columnIndex);
+  TemporaryString = BinaryNumberText(columnIndex);
+  return LastWasNull ? nullptr : TemporaryString.c_str();
 }
 
 AnsiString TZPostgreSQLCachedResultSet::GetString(int columnIndex) {
-  long double value = 0;
-  if (KindOf(columnIndex) == kBinaryNumber && NonFinite(columnIndex, value)) return NonFiniteText(value);
+  if (KindOf(columnIndex) == kBinaryNumber) return BinaryNumberText(columnIndex);
   return TZNativeCachedResultSet::GetString(columnIndex);
 }
 

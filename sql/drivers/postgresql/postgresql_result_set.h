@@ -58,6 +58,9 @@ public:
   void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
   // Whether the column's server type is numeric.
   bool IsNumeric(int columnIndex) const;
+  // A numeric column's decimal places, which its every value's text shows;
+  // -1 for another column or a numeric without a precision.
+  int NumericScale(int columnIndex) const;
 
 private:
   // The value of the current row (null for NULL), setting LastWasNull.
@@ -105,9 +108,14 @@ private:
   enum TNumberKind : char { kOther, kBinaryNumber, kNumericText };
 
   TNumberKind KindOf(int columnIndex) const;
+  // The text of a number kept as a double: a numeric's with its decimal
+  // places ("12.00"), as the server gives it; NaN and the infinities by
+  // their words.
+  AnsiString BinaryNumberText(int columnIndex);
   // Whether the current row's value is NaN or an infinity, and which.
   bool NonFinite(int columnIndex, long double& value);
   bool Utf8Session();
 
   std::vector<TNumberKind> kinds_;
+  std::vector<int> scales_;  // per column: a numeric's decimal places, else -1
 };

@@ -106,6 +106,8 @@ int NumericTextDigits(int typeModifier) {
   return digits > kMaxDoubleDigits ? digits : 0;
 }
 
+int NumericScale(int typeModifier) { return typeModifier < 4 ? -1 : (typeModifier - 4) & 0xFFFF; }
+
 void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver* plainDriver,
                      const PGresult* result, TZColumnInfoList& columns) {
   const int count = plainDriver->PQnfields(result);

@@ -41,6 +41,9 @@ inline constexpr int kUnconstrainedNumericDigits = 64;
 // such a numeric is carried as its text, so that no digit is lost. 0
 // otherwise.
 int NumericTextDigits(int typeModifier);
+// Decimal places of a numeric whose type modifier is typeModifier; -1 for
+// one without a precision.
+int NumericScale(int typeModifier);
 
 // Appends a description of each column of result: label, type, precision
 // from the type modifier or size where the type fixes none, nullable.

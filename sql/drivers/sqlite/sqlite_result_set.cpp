@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
@@ -500,6 +501,18 @@ TZSQLiteResultSet::TZPlannedStop TZSQLiteResultSet::FinishPlanned() {
   return Moved(AfterStep(plannedCode_)) ? TZPlannedStop::Read : TZPlannedStop::End;
 }
 
+// The library keeps any 64-bit integer whatever the declared type: one
+// beyond the narrower getter is refused with its column, never cut.
+template <typename T>
+T TZSQLiteResultSet::HeldInteger(int columnIndex, long long value) {
+  if (!std::in_range<T>(value)) {
+    const AnsiString text = IntToStr(static_cast<std::int64_t>(value));
+    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex),
+                            IntegerTypeText(static_cast<int>(8 * sizeof(T))).c_str());
+  }
+  return static_cast<T>(value);
+}
+
 void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, TZRowRefusals& refusals) {
   const TZSQLType* types = dest.ColumnTypes().data();
   const TZRowAccessor::TZRowSlots slots = dest.Slots();
@@ -517,9 +530,9 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
           // A narrower column refuses by name what it cannot hold.
           const std::int64_t number = value.Integer;
           switch (type) {
-            case stByte: dest.SetByte(column, IntegerInRange<std::int8_t>(number)); continue;
-            case stShort: dest.SetShort(column, IntegerInRange<std::int16_t>(number)); continue;
-            case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), IntegerInRange<int>(number)); continue;
+            case stByte: dest.SetByte(column, HeldInteger<std::int8_t>(column, number)); continue;
+            case stShort: dest.SetShort(column, HeldInteger<std::int16_t>(column, number)); continue;
+            case stInteger: TZRowAccessor::StoreOwnType(slots.Slot(i), HeldInteger<int>(column, number)); continue;
             case stLong: TZRowAccessor::StoreOwnType(slots.Slot(i), number); continue;
             case stDouble:
               if (!DoubleHoldsWhole(number))
@@ -640,7 +653,7 @@ T TZSQLiteResultSet::WholeNumber(int columnIndex, TZSQLType type) {
   if (!text) return 0;
   long long value = 0;
   if (!ParseColumnInteger(text, TextLength(columnIndex - 1), value)) RefuseValue(columnIndex, text, "a whole number");
-  return IntegerInRange<T>(value);
+  return HeldInteger<T>(columnIndex, value);
 }
 
 long double TZSQLiteResultSet::Number(int columnIndex, TZSQLType type) {

@@ -133,6 +133,8 @@ private:
   // (RefuseValue) a text that is no value of its type.
   [[noreturn]] void RefuseValue(int columnIndex, const char* text, const char* what);
   template <typename T>
+  T HeldInteger(int columnIndex, long long value);
+  template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type);
   long double Number(int columnIndex, TZSQLType type);
   TDateTime Moment(int columnIndex, TZSQLType type);

@@ -51,12 +51,29 @@ TZSQLType TypeByName(const AnsiString& name) {
 // Whether c is a blank or a control character, trimmed from messages.
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+// An integer of another system's unsigned spelling ("INTEGER UNSIGNED",
+// "INT(10) UNSIGNED") holds twice its signed range: the next wider type.
+TZSQLType WidenedForUnsigned(TZSQLType type) {
+  switch (type) {
+    case stByte: return stShort;
+    case stShort: return stInteger;
+    case stInteger: return stLong;
+    default: return type;
+  }
+}
+
 }  // namespace
 
 TZSQLType ConvertSQLiteTypeToSQLType(const AnsiString& typeName, int& precision, int& decimals) {
   AnsiString name = UpperCase(typeName);
   precision = 0;
   decimals = 0;
+  // The library takes any words after the type's name; of those, only
+  // UNSIGNED changes what an integer column holds.
+  constexpr char kUnsigned[] = " UNSIGNED";
+  const bool unsignedInteger = name.size() > sizeof kUnsigned - 1 &&
+                               name.compare(name.size() - (sizeof kUnsigned - 1), AnsiString::npos, kUnsigned) == 0;
+  if (unsignedInteger) name.resize(name.size() - (sizeof kUnsigned - 1));
   const auto open = name.find('(');
   const auto close = name.find(')');
   if (open != AnsiString::npos && close != AnsiString::npos) {
@@ -78,6 +95,7 @@ TZSQLType ConvertSQLiteTypeToSQLType(const AnsiString& typeName, int& precision,
     else if (precision <= 9) result = stInteger;
     else result = stLong;
   }
+  if (unsignedInteger) result = WidenedForUnsigned(result);
   // An exact number with more digits than a double keeps is carried as its
   // text, so that no digit is lost.
   if ((name == "NUMERIC" || name == "DECIMAL") && precision > kMaxDoubleDigits) {

@@ -1637,5 +1637,49 @@ FAULTS += [
      "  if (value.size() > maxLength) throw EZIBConvertError(SZConvertionError);", FIREBIRD_SETTER_NAMES),
 ]
 
+# Values at the edges of a getter, read alike by both result kinds: unsigned
+# SQLite integers, a cached refusal's column, a PostgreSQL numeric's text,
+# ADO's singles, 64-bit decimals and a decimal's NaN.
+SQLITE_UNSIGNED = (["test_sqlite_statements"], "AnUnsignedIntegerColumn")
+CACHE_REFUSALS = (["test_sqlcore_rows", "test_postgresql_driver", "test_sqlite_statements"],
+                  "RowConversions|BothResultKindsGiveAValueOrRefuseItAlike|"
+                  "WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter")
+PG_EDGES = (["test_postgresql_driver"], "NumericWithoutPrecisionKeepsEveryDigit|BothResultKindsGiveAValueOrRefuseItAlike")
+ADO_WIDTHS = (["test_sqlcore_rows", "test_ado_statements"], "NarrowAndWideNumbers")
+FAULTS += [
+    ("SQLite reads an INTEGER UNSIGNED as a 32-bit field", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  if (unsignedInteger) name.resize(name.size() - (sizeof kUnsigned - 1));\n", "", SQLITE_UNSIGNED),
+    ("SQLite reads an INT UNSIGNED as a 32-bit field", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  if (unsignedInteger) result = WidenedForUnsigned(result);\n", "", SQLITE_UNSIGNED),
+    ("SQLite's cache refuses a SMALLINT's number without its column", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "dest.SetShort(column, HeldInteger<std::int16_t>(column, number));",
+     "dest.SetShort(column, IntegerInRange<std::int16_t>(number));",
+     (["test_sqlite_statements"],
+      "AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly|WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter")),
+    ("the cache refuses a text that is no whole number without its column", "sql/core/dbc/row_accessor_getters.cpp",
+     'RaiseNotHeld(columnIndex, text, "a whole number");',
+     'throw EZSQLException(Format(SZTextIsNot, {text, AnsiString("a whole number")}));', CACHE_REFUSALS),
+    ("PostgreSQL refuses a number beyond a double without its column",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     '    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), column, "a double");',
+     '    throw EZSQLException(Format(SZNumberOutOfRange, {AnsiString(text, static_cast<std::size_t>(length)), '
+     '"a double"}));', PG_EDGES),
+    ("PostgreSQL's cache gives numeric 12.00 as 12", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "    scales_.push_back(kinds_.back() == kBinaryNumber ? resultSet->NumericScale(i) : -1);",
+     "    scales_.push_back(-1);", PG_EDGES),
+    ("ADO reads a decimal by GetFloat as a neighbouring single", "sql/drivers/ado/ado_result_set.cpp",
+     "  if (!Metadata->IsDecimalText(columnIndex) && Metadata->GetColumnType(columnIndex) != stBigDecimal)\n",
+     "  if (Metadata->GetColumnType(columnIndex) != stBigDecimal + 100)\n", ADO_WIDTHS),
+    ("the cache reads a decimal by GetFloat as a neighbouring single", "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (type == stBigDecimal || (type == stString && columnDecimals_[columnIndex - 1])) {",
+     "  if (type == stString && type == stBigDecimal) {", ADO_WIDTHS),
+    ("ADO reads a whole number by GetBigDecimal through a double", "sql/drivers/ado/ado_result_set.cpp",
+     "IsWholeNumber(v) ? static_cast<long double>(v.AsInteger()) : v.AsFloat();",
+     "IsWholeNumber(v) ? v.AsFloat() : v.AsFloat();", ADO_WIDTHS),
+    ("a decimal's NaN over psqlODBC refused as a double", "sql/core/dbc/column_text.cpp",
+     "  if (double number = 0; TryNonFiniteText(text, length, number)) return number;\n", "",
+     (["test_ado_statements"], "NaNReadsAsTheDoubleNaN")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -228,6 +229,7 @@ protected:
   Ref<IZAdoConnection> connection = db.DriverConnect();
   bool IsPostgreSQL() const { return GetParam() == Peer::PostgreSQL; }
   void ExpectGeneratedIdentityInCachedRow(const std::string& key);
+  Ref<IZResultSet> rows_;
 };
 
 TEST_P(AdoResultSet, LongTextIsAStreamThatIsNotSearchable) {
@@ -456,6 +458,73 @@ TEST(AdoPostgreSQLNumbers, DoublesAndFlagsAreExactOrRefusedByNameOnBothResultKin
     EXPECT_TRUE(rows->WasNull());
     EXPECT_EQ(ErrorOf([&] { rows->GetBigDecimal(7); }),
               notHeld("1234567890123456789012345", "x", "an extended number"));
+  }
+}
+
+// A single keeps about seven digits: a decimal of more is read by GetFloat
+// as the single that shows it or refused by name, never as a neighbouring
+// single (SQLite keeps a numeric as a double, which its ODBC driver
+// describes so); a whole number is read by GetBigDecimal to its last bit.
+// On both result kinds.
+TEST_P(AdoResultSet, NarrowAndWideNumbersAreExactOrRefusedByName) {
+  const std::string table = db.Table("widths");
+  connection->InternalExecuteStatement("CREATE TABLE " + table +
+                                       " (id int, w numeric(12,3), h numeric(12,3), l bigint)");
+  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (1, 123456789.123, 0.5, 9223372036854775807), "
+                                       "(2, 16777217, 0.1, -9223372036854775807), (3, 1.25, 16777216, 9007199254740993)");
+  // The refusal names the value (as the data source or the cache spells
+  // it) and the column.
+  const auto refusedAsFloat = [&](int column) {
+    const std::string refusal = ErrorOf([&] { rows_->GetFloat(column); });
+    return refusal.rfind("The value '", 0) == 0 &&
+           refusal.find("' of column w is not a float that a field can hold") != std::string::npos;
+  };
+  for (const bool cachedKind : {false, true}) {
+    SCOPED_TRACE(cachedKind ? "cached" : "native");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
+    rows_ = statement->ExecuteQuery("SELECT w, h, l FROM " + table + " ORDER BY id");
+    ASSERT_TRUE(rows_->Next());
+    if (IsPostgreSQL()) {
+      EXPECT_TRUE(refusedAsFloat(1)) << ErrorOf([&] { rows_->GetFloat(1); });
+    }
+    EXPECT_EQ(rows_->GetFloat(2), 0.5f);
+    EXPECT_EQ(rows_->GetBigDecimal(3), 9223372036854775807.0L);
+    EXPECT_EQ(rows_->GetLong(3), INT64_MAX);
+    ASSERT_TRUE(rows_->Next());
+    if (IsPostgreSQL()) {
+      EXPECT_TRUE(refusedAsFloat(1)) << ErrorOf([&] { rows_->GetFloat(1); });
+    }
+    EXPECT_EQ(rows_->GetFloat(2), 0.1f);
+    EXPECT_EQ(rows_->GetBigDecimal(3), -9223372036854775807.0L);
+    ASSERT_TRUE(rows_->Next());
+    EXPECT_EQ(rows_->GetFloat(1), 1.25f);
+    EXPECT_EQ(rows_->GetFloat(2), 16777216.0f);
+    EXPECT_EQ(rows_->GetBigDecimal(3), 9007199254740993.0L);
+  }
+}
+
+// psqlODBC hands a numeric's and a float's NaN out as text: each reads as
+// the double NaN on both result kinds, and as no whole number.
+TEST(AdoPostgreSQLNumbers, NaNReadsAsTheDoubleNaNOnBothResultKinds) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const std::string table = db.Table("nan");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (u numeric, p numeric(10,2), f float8, r real)");
+  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES ('NaN', 'NaN', 'NaN', 'NaN')");
+  for (const bool cachedKind : {false, true}) {
+    SCOPED_TRACE(cachedKind ? "cached" : "native");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT u, p, f, r FROM " + table);
+    ASSERT_TRUE(rows->Next());
+    for (int column = 1; column <= 4; ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_TRUE(std::isnan(rows->GetDouble(column)));
+      EXPECT_FALSE(rows->WasNull());
+      EXPECT_TRUE(std::isnan(rows->GetFloat(column)));
+      EXPECT_NE(ErrorOf([&] { rows->GetLong(column); }), "<nothing raised>");
+    }
   }
 }
 

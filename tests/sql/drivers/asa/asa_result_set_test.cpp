@@ -297,7 +297,7 @@ TEST(ASADecimalText, AnExactNumberAsTextIsNeverReadAsZero) {
     try {
       ADD_FAILURE() << "read as " << read(rows.get());
     } catch (const EZSQLException& error) {
-      EXPECT_EQ(std::string(error.what()), "The text '12.500000' is not a whole number");
+      EXPECT_EQ(std::string(error.what()), "The value '12.500000' of column x is not a whole number that a field can hold");
     }
   }
 }

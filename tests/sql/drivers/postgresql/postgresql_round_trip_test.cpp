@@ -145,7 +145,7 @@ TEST(PostgreSQLValues, NumericWithoutPrecisionKeepsEveryDigit) {
     huge->GetDouble(1);
     ADD_FAILURE() << "1e400 read as a double";
   } catch (const EZSQLException& e) {
-    EXPECT_EQ(e.Message(), Format(SZNumberOutOfRange, {"1" + std::string(400, '0'), "a double"}));
+    EXPECT_EQ(e.Message(), Format(SZColumnValueNotHeld, {"1" + std::string(400, '0'), "n", "a double"}));
   }
 }
 

@@ -242,6 +242,9 @@ std::string ReadAs(IZConnection* connection, const std::string& sql, bool cached
 
 TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   Ref<IZPostgreSQLConnection> connection = Connect();
+  // The texts of decimals below as the server's own client shows them.
+  ASSERT_EQ(Psql("SELECT 12.00::numeric(6,2), '-0.00'::numeric(6,2), '-0.00'::numeric, 0.10::numeric(6,2)"),
+            "12.00|0.00|0.00|0.10");
   using Get = std::string (*)(IZResultSet*);
   const Get byte = [](IZResultSet* r) { return std::to_string(r->GetByte(1)); };
   const Get shortInt = [](IZResultSet* r) { return std::to_string(r->GetShort(1)); };
@@ -275,20 +278,25 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   } cases[] = {
       // The first value past each end of a narrow getter, and the last it holds.
       {"127::int2", byte, "127"},
-      {"128::int2", byte, "!"},
+      {"128::int2", byte, "!column v"},
       {"-128::int2", byte, "-128"},
-      {"-129::int2", byte, "!"},
+      {"-129::int2", byte, "!column v"},
       {"32767", shortInt, "32767"},
-      {"32768", shortInt, "!"},
+      {"32768", shortInt, "!column v"},
       {"-32768", shortInt, "-32768"},
-      {"-32769", shortInt, "!"},
+      {"-32769", shortInt, "!column v"},
       {"2147483647::int8", integer, "2147483647"},
-      {"2147483648::int8", integer, "!"},
+      {"2147483648::int8", integer, "!column v"},
       {"-2147483648::int8", integer, "-2147483648"},
-      {"-2147483649::int8", integer, "!"},
+      {"-2147483649::int8", integer, "!column v"},
       {"9223372036854775807::int8", longInt, "9223372036854775807"},
-      {"9223372036854775808::numeric", longInt, "!"},
-      {"-9223372036854775809::numeric", longInt, "!"},
+      {"9223372036854775808::numeric", longInt, "!column v"},
+      {"-9223372036854775809::numeric", longInt, "!column v"},
+      {"'12abc'::varchar(10)", longInt, "!column v"},
+      {"'12abc'::varchar(10)", real, "!column v"},
+      {"'12.5'::varchar(10)", integer, "!column v"},
+      {"'1e400'::varchar(10)", real, "!column v"},
+      {"'1e400'::numeric", real, "!column v"},
       // A double's fraction is never cut.
       {"0.5::float8", byte, "!column v"},
       {"0.5::float8", shortInt, "!column v"},
@@ -352,8 +360,8 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // text is the server's whether the cache keeps a double or the text.
       {"'-Infinity'::float8", real, "-inf"},
       {"'Infinity'::real", real, "inf"},
-      {"'inf'::varchar(5)", real, "!"},
-      {"'nan'::varchar(5)", real, "!"},
+      {"'inf'::varchar(5)", real, "!column v"},
+      {"'nan'::varchar(5)", real, "!column v"},
       {"'NaN'::numeric", real, "nan"},
       {"'-Infinity'::numeric", single, "-inf"},
       {"'NaN'::numeric(20,2)", real, "nan"},
@@ -361,8 +369,8 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'Infinity'::numeric", extended, "!column v"},
       {"'NaN'::numeric(10,2)", extended, "!column v"},
       {"'-Infinity'::float8", extended, "!column v"},
-      {"'Infinity'::numeric", longInt, "!"},
-      {"'NaN'::numeric(20,2)", integer, "!"},
+      {"'Infinity'::numeric", longInt, "!column v"},
+      {"'NaN'::numeric(20,2)", integer, "!column v"},
       {"'NaN'::numeric", flag, "!column v"},
       {"'-Infinity'::numeric", text, "-Infinity"},
       {"'NaN'::numeric(10,2)", text, "NaN"},
@@ -370,6 +378,23 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'NaN'::real", text, "NaN"},
       {"'-Infinity'::float8", wide, "-Infinity"},
       {"'NaN'::real", wide, "NaN"},
+      // A decimal's text keeps its scale, and a zero its sign as the server
+      // gives it, whether the cache keeps a double or the text.
+      {"12.00::numeric(6,2)", text, "12.00"},
+      {"12.00::numeric(6,2)", wide, "12.00"},
+      {"12.00::numeric(6,2)", exact, "12"},
+      {"12.00::numeric(6,2)", extended, "12"},
+      {"12.00::numeric(20,2)", text, "12.00"},
+      {"12.00::numeric", text, "12.00"},
+      {"'-0.00'::numeric(6,2)", text, "0.00"},
+      {"'-0.00'::numeric(6,2)", exact, "0"},
+      {"'-0.00'::numeric(6,2)", extended, "0"},
+      {"'-0.00'::numeric", text, "0.00"},
+      {"'-0.00'::numeric", exact, "0"},
+      {"'-0.00'::numeric(20,2)", extended, "0"},
+      {"0.10::numeric(6,2)", text, "0.10"},
+      {"-1.50::numeric(10,2)", text, "-1.50"},
+      {"1E+3::numeric(6,0)", text, "1000"},
       // A decimal kept as its text and past a narrow getter is refused with
       // its column's name.
       {"5000000000::numeric(20,0)", integer, "!column v"},

@@ -168,28 +168,24 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
        " (4, -129, -32769, -2147483649, -32769, NULL),"
        " (5, NULL, NULL, NULL, 2147483648, NULL), (6, NULL, NULL, NULL, -2147483649, NULL);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM n WHERE id = " + std::to_string(id); };
-  auto beyond = [](const char* value, int bits) {
-    return std::string("!The number ") + value + " is beyond the range of " + (bits == 8 ? "an " : "a ") +
-           std::to_string(bits) + "-bit integer";
-  };
-  // The cache holds a BIGINT in 64 bits; its narrow getters name the value and column.
-  auto notHeld = [](const char* value, int bits) {
-    return std::string("!The value '") + value + "' of column l is not " + (bits == 8 ? "an " : "a ") +
-           std::to_string(bits) + "-bit integer that a field can hold";
+  // Each refusal names the value and its column, whether the column's own
+  // width or the getter's refuses it.
+  auto notHeld = [](const char* column, const char* value, int bits) {
+    return Refused(value, column, (bits == 8 ? "an " : "a ") + std::to_string(bits) + "-bit integer");
   };
   ExpectReadings(Connect().get(), {
       {q("b", 1), kByte, "127"}, {q("b", 2), kByte, "-128"},
-      {q("b", 3), kByte, beyond("128", 8)}, {q("b", 4), kByte, beyond("-129", 8)},
+      {q("b", 3), kByte, notHeld("b", "128", 8)}, {q("b", 4), kByte, notHeld("b", "-129", 8)},
       {q("s", 1), kShort, "32767"}, {q("s", 2), kShort, "-32768"},
-      {q("s", 3), kShort, beyond("32768", 16)}, {q("s", 4), kShort, beyond("-32769", 16)},
+      {q("s", 3), kShort, notHeld("s", "32768", 16)}, {q("s", 4), kShort, notHeld("s", "-32769", 16)},
       {q("i", 1), kInt, "2147483647"}, {q("i", 2), kInt, "-2147483648"},
-      {q("i", 3), kInt, beyond("2147483648", 32)}, {q("i", 4), kInt, beyond("-2147483649", 32)},
-      {q("l", 1), kByte, notHeld("128", 8)}, {q("l", 2), kByte, notHeld("-129", 8)},
-      {q("l", 3), kShort, notHeld("32768", 16)}, {q("l", 4), kShort, notHeld("-32769", 16)},
-      {q("l", 5), kInt, notHeld("2147483648", 32)}, {q("l", 6), kInt, notHeld("-2147483649", 32)},
+      {q("i", 3), kInt, notHeld("i", "2147483648", 32)}, {q("i", 4), kInt, notHeld("i", "-2147483649", 32)},
+      {q("l", 1), kByte, notHeld("l", "128", 8)}, {q("l", 2), kByte, notHeld("l", "-129", 8)},
+      {q("l", 3), kShort, notHeld("l", "32768", 16)}, {q("l", 4), kShort, notHeld("l", "-32769", 16)},
+      {q("l", 5), kInt, notHeld("l", "2147483648", 32)}, {q("l", 6), kInt, notHeld("l", "-2147483649", 32)},
       {q("x", 1), kLong, "9223372036854775807"},
-      {q("x", 2), kLong, "!The text '9223372036854775808' is not a whole number"},
-      {q("x", 3), kLong, "!The text '-9223372036854775809' is not a whole number"},
+      {q("x", 2), kLong, Refused("9223372036854775808", "x", "a whole number")},
+      {q("x", 3), kLong, Refused("-9223372036854775809", "x", "a whole number")},
   });
 }
 
@@ -326,6 +322,54 @@ TEST_F(SQLiteTest, EveryEightByteIntegerNameKeepsItsSixtyFourBits) {
   EXPECT_EQ(Tool("SELECT a || ' ' || b || ' ' || c FROM wide;"), "-9223372036854775808 9223372036854775807 -3000000000");
 }
 
+// An unsigned integer column of another system's spelling is one of 64
+// signed bits to the library, which keeps a number past 2^63-1 as a REAL,
+// a -1 as itself: each reads whole or is refused by its column, and an edit
+// of its row writes the others back as they were.
+TEST_F(SQLiteTest, AnUnsignedIntegerColumnKeepsItsSixtyFourBitsOrRefusesByName) {
+  Tool("CREATE TABLE un (id INTEGER PRIMARY KEY, a INTEGER UNSIGNED, b BIGINT UNSIGNED, c INT UNSIGNED,"
+       " d TINYINT UNSIGNED, note TEXT);"
+       "INSERT INTO un VALUES (1, 18446744073709551615, '9223372036854775808', 4294967295, 255, 'past'),"
+       " (2, -1, -1, -1, -1, 'negative'), (3, 9223372036854775807, 3000000000, 3000000000, 200, 'edge');");
+  ASSERT_EQ(Tool("SELECT typeof(a) || typeof(b) FROM un WHERE id = 1;"), "realreal");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM un WHERE id = " + std::to_string(id); };
+  ExpectReadings(Connect().get(), {
+      {q("a", 3), kLong, "9223372036854775807"},
+      {q("a", 3), kText, "9223372036854775807"},
+      {q("b", 3), kLong, "3000000000"},
+      {q("c", 3), kLong, "3000000000"},
+      {q("c", 1), kText, "4294967295"},
+      {q("d", 1), kShort, "255"},
+      {q("a", 2), kLong, "-1"},
+      {q("b", 2), kText, "-1"},
+      {q("a", 1), kLong, Refused("1.8446744073709552E19", "a", "a whole number", false)},
+      {q("a", 1), kText, Refused("1.8446744073709552E19", "a", "a whole number", false)},
+      {q("b", 1), kDouble, Refused("9.223372036854776E18", "b", "a whole number", false)},
+      {q("c", 3), kInt, Refused("3000000000", "c", "a 32-bit integer")},
+  });
+  for (const char* column : {"a", "b", "c", "d"}) {
+    Ref<IZStatement> statement = Connect()->CreateStatement();
+    statement->SetResultSetConcurrency(rcUpdatable);
+    EXPECT_EQ(statement->ExecuteQuery(std::string("SELECT ") + column + " FROM un")->GetMetadata()->GetColumnType(1),
+              std::string(column) == "d" ? stShort : stLong) << column;
+  }
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, a, b, c, d, note FROM un ORDER BY id");
+  for (int id = 1; id <= 3; ++id) {
+    ASSERT_TRUE(rows->Next());
+    rows->UpdateString(6, "edited");
+    const std::string refused = Refusal([&] { rows->UpdateRow(); });
+    EXPECT_EQ(refused, id == 1 ? Refused("1.8446744073709552E19", "a", "a whole number", false).substr(1) : "read");
+    if (id == 1) rows->CancelRowUpdates();
+  }
+  EXPECT_EQ(Tool("SELECT group_concat(typeof(a) || ':' || a || ' ' || typeof(b) || ':' || b || ' ' || c || ' ' || d || ' ' ||"
+                 " note, ',') FROM (SELECT * FROM un ORDER BY id);"),
+            "real:1.84467440737096e+19 real:9.22337203685478e+18 4294967295 255 past,"
+            "integer:-1 integer:-1 -1 -1 edited,"
+            "integer:9223372036854775807 integer:3000000000 3000000000 200 edited");
+}
+
 // A value its column's type cannot hold is refused at its getter, by name,
 // on every read: the row's other columns and the other rows read as usual,
 // so a table holding one can still be read and copied but for that value.
@@ -342,7 +386,8 @@ TEST_F(SQLiteTest, AValueItsColumnCannotHoldIsRefusedAtItsGetterOnly) {
     EXPECT_EQ(rows->GetString(4), "first");
     for (int read = 0; read < 2; ++read) {
       EXPECT_EQ(Refusal([&] { rows->GetBoolean(2); }), "The value '2' of column b is not a Boolean");
-      EXPECT_EQ(Refusal([&] { rows->GetString(3); }), "The number 40000 is beyond the range of a 16-bit integer");
+      EXPECT_EQ(Refusal([&] { rows->GetString(3); }),
+                "The value '40000' of column m is not a 16-bit integer that a field can hold");
     }
     ASSERT_TRUE(rows->Next());
     EXPECT_TRUE(rows->GetBoolean(2));

@@ -161,9 +161,9 @@ TEST_F(SQLiteStatements, AnIntegerBeyondItsTypeIsRefusedByName) {
   const struct {
     const char* column;
     const char* refusal;
-  } cases[] = {{"i", "The number 9007199254740993 is beyond the range of a 32-bit integer"},
-               {"s", "The number 70000 is beyond the range of a 16-bit integer"},
-               {"b", "The number 300 is beyond the range of an 8-bit integer"}};
+  } cases[] = {{"i", "The value '9007199254740993' of column i is not a 32-bit integer that a field can hold"},
+               {"s", "The value '70000' of column s is not a 16-bit integer that a field can hold"},
+               {"b", "The value '300' of column b is not an 8-bit integer that a field can hold"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
     try {
@@ -324,7 +324,7 @@ TEST_F(SQLiteStatements, ReadersNeedACurrentRow) {
   try {
     ADD_FAILURE() << "read as " << rows->GetInt(2);
   } catch (const EZSQLException& error) {
-    EXPECT_EQ(error.Message(), "The text 'x' is not a whole number");
+    EXPECT_EQ(error.Message(), "The value 'x' of column name is not a whole number that a field can hold");
   }
   EXPECT_FALSE(rows->Next());
   EXPECT_THROW(rows->GetString(1), EZSQLException);

@@ -28,6 +28,10 @@ TEST(SQLiteTypes, DeclaredTypesMapWithTheirPrecisionAndDecimals) {
       {"CLOB", stAsciiStream, 0, 0},       {"geometry", stString, 255, 0},    {"VARCHAR(x)", stString, 255, 0},
       {"INT8", stLong, 0, 0},              {"int64", stLong, 0, 0},           {"UNSIGNED BIG INT", stLong, 0, 0},
       {"INT4", stInteger, 0, 0},
+      // An unsigned integer holds twice its signed range.
+      {"INTEGER UNSIGNED", stLong, 0, 0},  {"bigint unsigned", stLong, 0, 0}, {"INT(9) UNSIGNED", stLong, 9, 0},
+      {"TINYINT UNSIGNED", stShort, 0, 0}, {"SMALLINT UNSIGNED", stInteger, 0, 0},
+      {"MEDIUMINT UNSIGNED", stLong, 0, 0},
   };
   for (const auto& c : cases) {
     int precision = -1, decimals = -1;
