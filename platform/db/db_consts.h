@@ -21,6 +21,8 @@ inline constexpr char SNotFloat[] = "'%s' is not a valid floating point value fo
 // An exact number's text that no double holds: the text and the field.
 inline constexpr char SNotExactFloat[] = "'%s' of field '%s' is held by no floating point value exactly";
 inline constexpr char SNotBoolean[] = "'%s' is not a valid boolean value for field '%s'";
+// A moment with a time of day given to a date field: the moment and the field.
+inline constexpr char SDateFieldHasTime[] = "The value %s of field '%s' has a time of day, which a date drops";
 inline constexpr char SNotDateTime[] = "'%s' is not a valid date and time value for field '%s'";
 inline constexpr char SFieldAccessError[] = "Cannot access field '%s' as type %s";
 inline constexpr char SFieldTypeMismatch[] =

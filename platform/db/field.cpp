@@ -179,6 +179,11 @@ T Converted(const TField* field, const Variant& value, T (Variant::*as)() const,
   }
 }
 
+bool IsFractionalVariant(const Variant& value) {
+  const TVarType type = value.Type();
+  return type == varSingle || type == varDouble || type == varCurrency || type == varDate;
+}
+
 }  // namespace
 
 void TField::SetValueAsVariant(const Variant& value) {
@@ -188,7 +193,10 @@ void TField::SetValueAsVariant(const Variant& value) {
   }
   switch (dataType_) {
     case ftSmallint: case ftWord: case ftInteger: case ftAutoInc: case ftLargeint:
-      SetValueAsLargeInt(Converted(this, value, &Variant::AsInteger, SNotInteger));
+      // A fractional variant would round on its way to an integer: the
+      // field's own float setter refuses the fraction instead.
+      if (IsFractionalVariant(value)) SetValueAsFloat(value.AsFloat());
+      else SetValueAsLargeInt(Converted(this, value, &Variant::AsInteger, SNotInteger));
       break;
     case ftBoolean: SetValueAsBoolean(Converted(this, value, &Variant::AsBoolean, SNotBoolean)); break;
     case ftFloat: case ftCurrency: SetValueAsFloat(Converted(this, value, &Variant::AsFloat, SNotFloat)); break;

@@ -84,6 +84,24 @@ bool SignificantDigits(std::string_view text, std::string& digits, long& exponen
   return true;
 }
 
+// The fewest digits, from 15 up, that read back as the value itself: a
+// fraction that 15 digits would round away still shows.
+AnsiString RoundTripFloatText(double value) {
+  for (int precision = 15; precision < 17; ++precision) {
+    const AnsiString text = FloatToStrGeneral(value, precision, DecimalSeparator());
+    double back = 0;
+    if (TryStrToFloat(text, back, DecimalSeparator()) && back == value) return text;
+  }
+  return FloatToStrGeneral(value, 17, DecimalSeparator());
+}
+
+// A whole-number field takes no fraction: rounding it would store a number
+// the caller never gave.
+void RefuseFraction(const TField* field, double value) {
+  if (std::isfinite(value) && value != std::trunc(value))
+    DatabaseErrorFmt(SNotInteger, {RoundTripFloatText(value), field->DisplayName()});
+}
+
 // The integer a text of `field` holds; "'%s' is not a valid integer value ..." otherwise.
 int64_t IntegerOf(const TField* field, const AnsiString& text, int64_t min = INT64_MIN,
                   int64_t max = INT64_MAX) {
@@ -277,6 +295,7 @@ void TIntegerField::SetValueAsInteger(int32_t value) { StoreChecked(value); }
 void TIntegerField::SetValueAsLargeInt(int64_t value) { StoreChecked(value); }
 
 void TIntegerField::SetValueAsFloat(double value) {
+  RefuseFraction(this, value);
   double rounded = std::nearbyint(value);
   // Asked this way round, a NaN is refused too.
   if (!(rounded >= static_cast<double>(min_) && rounded <= static_cast<double>(max_)))
@@ -333,6 +352,7 @@ int32_t TLargeintField::ValueAsInteger() const {
 }
 
 void TLargeintField::SetValueAsFloat(double value) {
+  RefuseFraction(this, value);
   const double rounded = std::nearbyint(value);
   // 2^63 is a double but no 64-bit integer; a NaN is neither.
   if (!(rounded >= -0x1p63 && rounded < 0x1p63))
@@ -471,7 +491,12 @@ double TDateTimeField::ValueAsDateTime() const {
   return ReadValue(&value, false) ? value : 0.0;
 }
 
-void TDateTimeField::SetValueAsDateTime(double value) { SetData(&value, false); }
+void TDateTimeField::SetValueAsDateTime(double value) {
+  // A date field keeps the day alone: a time of day would be lost in silence.
+  if (DataType() == ftDate && std::isfinite(value) && value != std::trunc(value))
+    DatabaseErrorFmt(SDateFieldHasTime, {FormatDateTime("ddddd hh:nn:ss.zzz", value), DisplayName()});
+  SetData(&value, false);
+}
 
 AnsiString TDateTimeField::ValueAsString() const {
   if (IsNull()) return AnsiString();

@@ -756,6 +756,25 @@ FAULTS = [
     ("an exact number's text read through its field as the nearest double", "platform/db/typed_fields.cpp",
      "  if (!decimalText_) return value;\n  // An exact number", "  return value;\n  // An exact number",
      (["test_dataset_mysql"], "MySQLRoundTripTest.ADecimalAsText")),
+    ("an integer field given a fraction rounds it", "platform/db/typed_fields.cpp",
+     "  RefuseFraction(this, value);\n  double rounded", "  double rounded",
+     (["test_dataset_mysql"], "MySQLKeptDigitsTest.AFractionForAnIntegerColumnsField")),
+    ("a 64-bit integer field given a fraction rounds it", "platform/db/typed_fields.cpp",
+     "  RefuseFraction(this, value);\n  const double rounded", "  const double rounded",
+     (["test_dataset_mysql"], "MySQLKeptDigitsTest.AFractionForAnIntegerColumnsField")),
+    ("an integer field given a fractional variant rounds it", "platform/db/field.cpp",
+     "      if (IsFractionalVariant(value)) SetValueAsFloat", "      if (false) SetValueAsFloat",
+     (["test_dataset_mysql"], "MySQLKeptDigitsTest.AFractionForAnIntegerColumnsField")),
+    ("a date field given a moment drops its time of day", "platform/db/typed_fields.cpp",
+     "  if (DataType() == ftDate && std::isfinite(value) && value != std::trunc(value))",
+     "  if (false)", (["test_dataset_mysql"], "MySQLKeptDigitsTest.AMomentWithATimeOfDay")),
+    ("a MySQL FLOAT or DOUBLE without fixed digits given no range: a negative stored as 0 by an unsigned one",
+     "sql/drivers/mysql/mysql_result_set.cpp", "    if (isDecimal) return {};", "    return {};", KEPT_RANGES),
+    ("a DOUBLE's negative zero sorted apart from zero", "sql/core/dbc/row_accessor.cpp",
+     "    case stDouble:\n    case stDate:",
+     "    case stDouble:\n      if (std::signbit(Load<double>(a)) != std::signbit(Load<double>(b)))\n"
+     "        return std::signbit(Load<double>(a)) ? -1 : 1;\n      [[fallthrough]];\n    case stDate:",
+     (["test_dataset_mysql"], "MySQLQueryFindTest.ANegativeZero")),
 ]
 
 

@@ -73,9 +73,15 @@ TZSQLType DecimalType(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int f
   return digits > kMaxIntegerDecimalDigits ? stLong : stInteger;
 }
 
+// The greatest FLOAT and DOUBLE, as the shortest texts of those doubles: a
+// number beyond is stored as that end, or 0 below an unsigned column's 0,
+// by a session that is not strict.
+constexpr char kGreatestFloat[] = "3.4028234663852886E38";
+constexpr char kGreatestDouble[] = "1.7976931348623157E308";
+
 // The range of a number field as its declaration gives it, as decimal
-// texts; both left empty for a field of another type, and a FLOAT or DOUBLE
-// without fixed decimals.
+// texts; both left empty for a field of another type and a DECIMAL without
+// a fixed scale.
 TZKeptRange DeclaredRange(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, int flags) {
   const bool isSigned = (flags & kUnsignedFlag) == 0;
   const int type = plainDriver->GetFieldType(field);
@@ -101,10 +107,14 @@ TZKeptRange DeclaredRange(IZMySQLPlainDriver* plainDriver, MYSQL_FIELD* field, i
             std::to_string(isSigned ? half - 1 : half - 1 + half)};
   }
   const int decimals = plainDriver->GetFieldDecimals(field);
-  if (decimals >= kNotFixedDecimals) return {};
+  const bool isDecimal = type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL;
+  if (decimals >= kNotFixedDecimals) {
+    if (isDecimal) return {};
+    const AnsiString greatest = type == MYSQL_TYPE_FLOAT ? kGreatestFloat : kGreatestDouble;
+    return {isSigned ? "-" + greatest : AnsiString("0"), greatest};
+  }
   // A FLOAT(M,D)'s or DOUBLE(M,D)'s length is M; a DECIMAL's counts its
   // point and sign too.
-  const bool isDecimal = type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL;
   const int digits = plainDriver->GetFieldLength(field) -
                      (isDecimal ? (decimals != 0 ? 1 : 0) + (isSigned ? 1 : 0) : 0);
   if (digits <= 0 || decimals > digits) return {};

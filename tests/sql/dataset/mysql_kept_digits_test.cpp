@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/variant.h"
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/generic_resolver.h"
 #include "sql/core/messages.h"
@@ -127,6 +128,87 @@ TEST_F(MySQLKeptDigitsTest, AFractionForAWholeNumberColumn) {
               std::string::npos);
     EXPECT_EQ(Client("select id, v from kd_values order by id"), "1\tNULL\n");
   }
+}
+
+// A number with a fraction given to a whole-number column's field, as a
+// double or a fractional variant of any kind, is refused by the field, never
+// rounded; the same number without a fraction is stored. The refusal shows
+// every digit the fraction needs.
+TEST_F(MySQLKeptDigitsTest, AFractionForAnIntegerColumnsFieldIsRefusedNeverRounded) {
+  const struct {
+    const char* type;
+    double fraction;
+    const char* shown;  // the fraction as the refusal names it
+    double whole;
+    const char* stored;
+  } cases[] = {
+      {"TINYINT", 2.6, "2,6", 3.0, "3"},
+      {"TINYINT UNSIGNED", 254.5, "254,5", 255.0, "255"},
+      {"SMALLINT UNSIGNED", -0.4, "-0,4", 0.0, "0"},
+      {"MEDIUMINT", -8388607.5, "-8388607,5", -8388608.0, "-8388608"},
+      {"INT", 2.0000000000000004, "2,0000000000000004", 2.0, "2"},
+      {"INT UNSIGNED", 4294967294.5, "4294967294,5", 4294967295.0, "4294967295"},
+      {"BIGINT", -2.5, "-2,5", -9007199254740992.0, "-9007199254740992"},
+      {"YEAR", 2024.5, "2024,5", 2024.0, "2024"},
+      {"DECIMAL(5,0)", 0.5, "0,5", -99999.0, "-99999"},
+  };
+  // The field's own setter, then variants of each fractional kind; currency
+  // keeps four decimals and a single its 24 bits, so those take only the
+  // cases they hold. Each way edits or appends, cached or not, in turn.
+  const std::function<void(TField*, double)> ways[] = {
+      [](TField* v, double d) { v->SetValueAsFloat(d); },
+      [](TField* v, double d) { v->SetValueAsVariant(Variant(d)); },
+      [](TField* v, double d) { v->SetValueAsVariant(Variant::OfFloat(varCurrency, d)); },
+      [](TField* v, double d) { v->SetValueAsVariant(Variant::OfFloat(varSingle, d)); },
+  };
+  int turn = 0;
+  for (const auto& c : cases)
+    for (int way = 0; way < 4; ++way) {
+      if (way == 2 && Variant::OfFloat(varCurrency, c.fraction).AsFloat() != c.fraction) continue;
+      if (way == 3 && Variant::OfFloat(varSingle, c.fraction).AsFloat() != c.fraction) continue;
+      const bool append = turn % 2 == 1, cached = turn / 2 % 2 == 1;
+      ++turn;
+      SCOPED_TRACE(Format("%s %s, way %d, append %d, cached %d", {c.type, c.shown, way, int(append), int(cached)}));
+      EXPECT_EQ(Post(c.type, append, cached, [&](TField* v) { ways[way](v, c.fraction); }),
+                Format("'%s' is not a valid integer value for field 'v'", {c.shown}));
+      EXPECT_EQ(Client("select id, v from kd_values order by id"), "1\tNULL\n");
+      if (way >= 2) continue;  // the whole number goes by the two double ways
+      EXPECT_EQ(Post(c.type, append, cached, [&](TField* v) { ways[way](v, c.whole); }), "");
+      EXPECT_EQ(Client("select id, v from kd_values order by id"), Stored(append, c.stored));
+    }
+}
+
+// A moment with a time of day given to a DATE column's field is refused by
+// the field, as a date parameter refuses one, never cut to its day; also a
+// moment before day 0, whose time counts forward from its day, and one a
+// millisecond after midnight. The day alone is stored.
+TEST_F(MySQLKeptDigitsTest, AMomentWithATimeOfDayForADateColumnsField) {
+  const TDateTime ms = 1 / 86400000.0;
+  const struct {
+    TDateTime moment;
+    const char* shown;
+    TDateTime day;
+    const char* stored;
+  } cases[] = {
+      {EncodeDate(2024, 1, 2) + EncodeTime(10, 11, 0, 0), "2.1.2024 10:11:00.000", EncodeDate(2024, 1, 2),
+       "2024-01-02"},
+      {-1.25, "29.12.1899 06:00:00.000", -1.0, "1899-12-29"},
+      {EncodeDate(2024, 2, 29) + ms, "29.2.2024 00:00:00.001", EncodeDate(2024, 2, 29), "2024-02-29"},
+  };
+  for (const auto& c : cases)
+    for (bool variant : {false, true})
+      for (bool append : {false, true}) {
+        const bool cached = variant != append;
+        SCOPED_TRACE(Format("%s, variant %d, append %d", {c.shown, int(variant), int(append)}));
+        const std::string error = Post("DATE", append, cached, [&](TField* v) {
+          if (variant) v->SetValueAsVariant(Variant::OfFloat(varDate, c.moment));
+          else v->SetValueAsDateTime(c.moment);
+        });
+        EXPECT_EQ(error, Format("The value %s of field 'v' has a time of day, which a date drops", {c.shown}));
+        EXPECT_EQ(Client("select id, v from kd_values order by id"), "1\tNULL\n");
+        EXPECT_EQ(Post("DATE", append, cached, [&](TField* v) { v->SetValueAsDateTime(c.day); }), "");
+        EXPECT_EQ(Client("select id, v from kd_values order by id"), Stored(append, c.stored));
+      }
 }
 
 TEST_F(MySQLKeptDigitsTest, DecimalPlacesTheColumnDoesNotKeep) {
@@ -276,6 +358,16 @@ TEST_P(MySQLKeptRangeTest, NumbersBeyondARangeOfDigitsOrYears) {
       {"FLOAT(5,2)", "1000", "-999.99 to 999.99", nullptr},
       {"FLOAT(5,2)", "-999.99", nullptr, "-999.99"},
       {"FLOAT(5,2) UNSIGNED", "-1", "0 to 999.99", nullptr},
+      // Without fixed digits: an unsigned one's range starts at 0, a FLOAT's
+      // ends at its greatest value, and a negative zero is zero.
+      {"FLOAT UNSIGNED", "-1", "0 to 3.4028234663852886E38", nullptr},
+      {"DOUBLE UNSIGNED", "-0.5", "0 to 1.7976931348623157E308", nullptr},
+      {"DOUBLE UNSIGNED", "-1E-300", "0 to 1.7976931348623157E308", nullptr},
+      {"DOUBLE UNSIGNED", "-0", nullptr, "0"},
+      {"FLOAT UNSIGNED", "0", nullptr, "0"},
+      {"FLOAT", "1E39", "-3.4028234663852886E38 to 3.4028234663852886E38", nullptr},
+      {"FLOAT", "-3.4028234663852886E38", nullptr, "-3.40282e38"},
+      {"DOUBLE", "-1E300", nullptr, "-1e300"},
       {"DOUBLE(4,4)", "1", "-0.9999 to 0.9999", nullptr},
       {"DECIMAL(5,5)", "1", "-0.99999 to 0.99999", nullptr},
       {"DECIMAL(5,5)", "-0.99999", nullptr, "-0.99999"},

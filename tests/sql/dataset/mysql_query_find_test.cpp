@@ -3,6 +3,8 @@
 // rows, so the server sees the query once unless a refresh is asked for.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/db/data_source.h"
 #include "platform/db/typed_fields.h"
 #include "platform/db/variant_values.h"
@@ -271,6 +273,61 @@ TEST_F(MySQLQueryFindTest, ADecimalKeyBesideACalculatedOneMatchesByItsValue) {
   }
   query->Close();
   Client("DROP TABLE ds2_wide;");
+}
+
+// A DOUBLE's negative zero, held by a row the client changed (the server
+// keeps 0), is the number zero: it sorts beside 0 by the next key, either
+// zero finds it by Locate, Lookup and a filter, and an edit or delete of its
+// row reaches that row alone.
+TEST_F(MySQLQueryFindTest, ANegativeZeroIsTheSameNumberAsZero) {
+  Client("DROP TABLE IF EXISTS ds2_zeros; CREATE TABLE ds2_zeros (id INT, d DOUBLE, n INT);"
+         " INSERT INTO ds2_zeros VALUES (1, 0, 1), (2, 1, 2), (3, 0, 3), (4, -1, 4);");
+  query->SetCachedUpdates(true);
+  Open("select id, d, n from ds2_zeros order by id");
+  query->Edit();
+  query->FieldNamed("d")->SetValueAsFloat(-0.0);
+  query->Post();
+  ASSERT_TRUE(std::signbit(query->FieldNamed("d")->ValueAsFloat()));
+
+  for (const double zero : {0.0, -0.0}) {
+    SCOPED_TRACE(zero);
+    query->Last();
+    ASSERT_TRUE(query->LocateRecords("d", Variant(zero), 0));
+    EXPECT_EQ(query->FieldNamed("id")->ValueAsInteger(), 1);
+    Variant keys = VarArrayCreate(0, 1, varVariant);
+    VarArrayPut(keys, Variant(zero), 0);
+    VarArrayPut(keys, Variant(3), 1);
+    EXPECT_EQ(query->LookupValues("d;n", keys, "id").AsInteger(), 3);
+  }
+  query->SetFilter("d = 0");
+  query->SetFiltered(true);
+  EXPECT_EQ(Ids(), (Texts{"1", "3"}));
+  query->SetFiltered(false);
+  const struct {
+    const char* order;
+    Texts ids;
+  } sorts[] = {{"d;id", {"4", "1", "3", "2"}},
+               {"d DESC;id DESC", {"2", "3", "1", "4"}},
+               {"d;id DESC", {"4", "3", "1", "2"}}};
+  for (const auto& sort : sorts) {
+    query->SetIndexFieldNames(sort.order);
+    EXPECT_EQ(Ids(), sort.ids) << sort.order;
+  }
+  query->SetCachedUpdates(false);
+  EXPECT_EQ(Client("select id, d, n from ds2_zeros order by id"), "1\t0\t1\n2\t1\t2\n3\t0\t3\n4\t-1\t4\n");
+
+  // The table has no key: the row condition compares the negative zero the
+  // row now holds.
+  ASSERT_TRUE(query->LocateRecords("id", Variant(1), 0));
+  ASSERT_TRUE(std::signbit(query->FieldNamed("d")->ValueAsFloat()));
+  query->Edit();
+  query->FieldNamed("n")->SetValueAsInteger(99);
+  query->Post();
+  EXPECT_EQ(Client("select id, d, n from ds2_zeros order by id"), "1\t0\t99\n2\t1\t2\n3\t0\t3\n4\t-1\t4\n");
+  query->Delete();
+  EXPECT_EQ(Client("select id, d, n from ds2_zeros order by id"), "2\t1\t2\n3\t0\t3\n4\t-1\t4\n");
+  query->Close();
+  Client("DROP TABLE ds2_zeros;");
 }
 
 // Rows that a search fetches on its way stay visible in an unfiltered query.
