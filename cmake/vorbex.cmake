@@ -50,11 +50,21 @@ function(vx_target_flags target)
   endif()
 endfunction()
 
+# A target compiles with the precompiled header of <pch_target>. ccache caches
+# such a compile when told that the header's macros and time stamps may be
+# taken as they are.
+function(vx_reuse_pch target pch_target)
+  target_precompile_headers(${target} REUSE_FROM ${pch_target})
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} ${pch_target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # The standard headers that a fifth or more of the libraries' units include,
 # precompiled once with the libraries' flags and used by every library: about
 # a tenth of a unit's compile time, more under the sanitizers, and a fifth of
-# the fuzz build's (clang). ccache is told, as for the test programs' header,
-# that the header's macros and time stamps may be taken as they are.
+# the fuzz build's (clang).
 option(VX_LIBRARY_PCH "Precompile the common standard headers for the libraries" ON)
 function(vx_library_pch target)
   if(NOT VX_LIBRARY_PCH)
@@ -67,11 +77,7 @@ function(vx_library_pch target)
       <algorithm> <cerrno> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
       <map> <memory> <string> <string_view> <utility> <vector>)
   endif()
-  target_precompile_headers(${target} REUSE_FROM vx_library_pch)
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_target_properties(${target} vx_library_pch PROPERTIES CXX_COMPILER_LAUNCHER
-      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
-  endif()
+  vx_reuse_pch(${target} vx_library_pch)
 endfunction()
 
 # vx_library(<name> [NO_RECURSE] [UNITY_BATCH <n>] [DEPS <targets or libs>...] [SEPARATE <files>...])
@@ -125,8 +131,7 @@ endfunction()
 # Every test source parses GoogleTest's header and much of the standard
 # library before a line of its own: one precompiled header, built once with
 # the test programs' flags, serves them all (a quarter of a test file's
-# compile time). GCC's only. ccache caches a compile that uses it when told
-# that the header's macros and time stamps may be taken as they are.
+# compile time). GCC's only.
 option(VX_TEST_PCH "Precompile GoogleTest's and the common standard headers for the test programs" ON)
 function(vx_test_pch target)
   if(NOT VX_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -139,11 +144,7 @@ function(vx_test_pch target)
     target_precompile_headers(vx_test_pch PRIVATE
       <gtest/gtest.h> <chrono> <filesystem> <fstream> <functional> <map> <string> <thread> <vector>)
   endif()
-  target_precompile_headers(${target} REUSE_FROM vx_test_pch)
-  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set_target_properties(${target} vx_test_pch PROPERTIES CXX_COMPILER_LAUNCHER
-      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
-  endif()
+  vx_reuse_pch(${target} vx_test_pch)
 endfunction()
 
 # A test program's own code checks and feeds the libraries; the libraries are
