@@ -635,9 +635,10 @@ FAULTS = [
      NUMBER_KEYS),
     ("a FLOAT column found only by its binary value, not by the decimal it shows", "sql/dataset/key_values.cpp",
      "return wanted == value || wanted == FloatAsDecimal(value);", "return wanted == value;", NUMBER_KEYS),
-    ("a calculated number key compared within the variants' tolerance", "sql/dataset/key_values.cpp",
-     "rowValues[i].VType == vtFloat && (keys[i].VType == vtFloat", "false && (keys[i].VType == vtFloat",
-     NUMBER_KEYS),
+    ("a calculated number key matches a neighbour within 0.00001", "sql/dataset/key_values.cpp",
+     "number ? static_cast<double>(soft->GetAsFloat(keys[i])) != static_cast<double>(rowValues[i].VFloat)",
+     "number ? !(soft->GetAsFloat(keys[i]) - rowValues[i].VFloat < 1e-5L &&"
+     " rowValues[i].VFloat - soft->GetAsFloat(keys[i]) < 1e-5L)", NUMBER_KEYS),
     ("the cursor rounds a DECIMAL(40,0) read as an extended number", "sql/drivers/mysql/mysql_result_set.cpp",
      "  return ColumnExactExtended(text, std::strlen(text), Metadata->GetColumnLabel(columnIndex));",
      "  return SqlStrToFloatDef(text, 0);", BEYOND_GETTERS),
