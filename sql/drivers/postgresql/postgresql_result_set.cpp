@@ -411,9 +411,11 @@ AnsiString TZPostgreSQLCachedResultSet::BinaryNumberText(int columnIndex) {
   // a value set with more places than the column keeps shows them all.
   const double number = TZNativeCachedResultSet::GetDouble(columnIndex);
   if (LastWasNull) return AnsiString();
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", scale, number);
-  if (std::strtod(text, nullptr) != number) return TZNativeCachedResultSet::GetString(columnIndex);
+  // Up to 15 digits before the point and 1,000 places after it.
+  char text[1024 + 32];
+  const int length = std::snprintf(text, sizeof text, "%.*f", scale, number);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof text || std::strtod(text, nullptr) != number)
+    return TZNativeCachedResultSet::GetString(columnIndex);
   return text;
 }
 

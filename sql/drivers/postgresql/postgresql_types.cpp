@@ -106,7 +106,13 @@ int NumericTextDigits(int typeModifier) {
   return digits > kMaxDoubleDigits ? digits : 0;
 }
 
-int NumericScale(int typeModifier) { return typeModifier < 4 ? -1 : (typeModifier - 4) & 0xFFFF; }
+int NumericScale(int typeModifier) {
+  if (typeModifier < 4) return -1;
+  // The scale's low 11 bits, signed: a server of version 15 or later takes
+  // scales from -1000 to 1000 ("numeric(5,-2)" keeps hundreds).
+  const int bits = (typeModifier - 4) & 0x7FF;
+  return bits >= 0x400 ? bits - 0x800 : bits;
+}
 
 void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver* plainDriver,
                      const PGresult* result, TZColumnInfoList& columns) {

@@ -41,8 +41,8 @@ inline constexpr int kUnconstrainedNumericDigits = 64;
 // such a numeric is carried as its text, so that no digit is lost. 0
 // otherwise.
 int NumericTextDigits(int typeModifier);
-// Decimal places of a numeric whose type modifier is typeModifier; -1 for
-// one without a precision.
+// Decimal places of a numeric whose type modifier is typeModifier (below 0
+// for one that rounds to tens or more); -1 for one without a precision.
 int NumericScale(int typeModifier);
 
 // Appends a description of each column of result: label, type, precision

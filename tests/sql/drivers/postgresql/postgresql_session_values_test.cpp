@@ -245,6 +245,8 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
   // The texts of decimals below as the server's own client shows them.
   ASSERT_EQ(Psql("SELECT 12.00::numeric(6,2), '-0.00'::numeric(6,2), '-0.00'::numeric, 0.10::numeric(6,2)"),
             "12.00|0.00|0.00|0.10");
+  ASSERT_EQ(Psql("SELECT 12345::numeric(5,-2), 0::numeric(3,70), 0.00123::numeric(3,5)"),
+            "12300|0." + std::string(70, '0') + "|0.00123");
   using Get = std::string (*)(IZResultSet*);
   const Get byte = [](IZResultSet* r) { return std::to_string(r->GetByte(1)); };
   const Get shortInt = [](IZResultSet* r) { return std::to_string(r->GetShort(1)); };
@@ -270,6 +272,7 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
     std::snprintf(digits, sizeof digits, "%.0Lf", r->GetBigDecimal(1));
     return std::string(digits);
   };
+  const std::string seventyPlaces = "0." + std::string(70, '0');
   // "!" is any refusal; "!" with text a refusal naming the column.
   const struct {
     const char* sql;
@@ -381,6 +384,9 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // A decimal's text keeps its scale, and a zero its sign as the server
       // gives it, whether the cache keeps a double or the text.
       {"12.00::numeric(6,2)", text, "12.00"},
+      {"12345::numeric(5,-2)", text, "12300"},
+      {"0::numeric(3,70)", text, seventyPlaces.c_str()},
+      {"0.00123::numeric(3,5)", text, "0.00123"},
       {"12.00::numeric(6,2)", wide, "12.00"},
       {"12.00::numeric(6,2)", exact, "12"},
       {"12.00::numeric(6,2)", extended, "12"},
