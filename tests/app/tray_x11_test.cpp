@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,14 +79,17 @@ protected:
     MariaDbServer::Get().Client("drop database vx_tray");
   }
 
-  pid_t Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+  // Only a child that started is ended at teardown: a failed start leaves
+  // the number 0, and kill and waitpid given 0 reach this program's whole
+  // process group (and ctest's with it).
+  void Spawn(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ), 0) << args[0];
-    children_.push_back(pid);
-    return pid;
+    const int error = posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ);
+    EXPECT_EQ(error, 0) << "cannot start " << args[0] << ": " << std::strerror(error);
+    if (error == 0) children_.push_back(pid);
   }
 
   // Xvfb on a free display that it names through a pipe; the test and

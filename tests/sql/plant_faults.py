@@ -179,6 +179,8 @@ FAULTS = [
     ("a compact moment reads a day early", "sql/core/sysutils.cpp",
      "const TDateTime date = EncodedDate(year, parts[0], parts[1]);",
      "const TDateTime date = EncodedDate(year, parts[0], parts[1]) - 1;", TEXT_DATES),
+    ("a wide string field's value is put on the stack", "platform/db/typed_fields.cpp",
+     "data_ = heap_ ? heap_.get() : onStack_;", "data_ = onStack_;", (["test_db_dataset"], r"^FieldBuffers\.")),
     ("a date field's buffer reads a day early", "platform/db/field_buffers.cpp",
      "stamp = {0, ReadUnaligned<int32_t>(buffer)};", "stamp = {0, ReadUnaligned<int32_t>(buffer) - 1};",
      FIELD_DATES),

@@ -131,6 +131,11 @@ FAULTS = [
     ("a PostgreSQL fixture whose port was taken gives up", "tests/fixtures/postgresql/start.sh",
      "grep -q 'could not bind .*Address already in use'", "grep -q 'could not bind .*Address taken'",
      r"^fixture_ports$"),
+    ("a tray test ends a child that never started, and with it its whole process group", "tests/app/tray_x11_test.cpp",
+     "    if (error == 0) children_.push_back(pid);", "    children_.push_back(pid);",
+     (["test_app_tray_x11"], r"^display_unreachable$")),
+    ("a failed build behind the test passes is taken for a good one", "scripts/builds_behind.sh",
+     "then echo 0; else echo 1; fi", "then echo 0; else echo 0; fi", r"^builds_behind$"),
 ]
 
 if __name__ == "__main__":

@@ -122,6 +122,9 @@ TEST(FieldBuffers, TypedWritesProduceTheBufferBytes) {
       {{"F", ftDateTime}, [](TField* f) { f->SetValueAsDateTime(-1.25); },
        Bytes<double>(693593.0 * 86400000 + 21600000)},
       {{"F", ftString, 4}, [](TField* f) { f->SetValueAsString("abcd"); }, std::string("abcd\0", 5)},
+      // wider than the field's buffer on the stack
+      {{"F", ftString, 300}, [](TField* f) { f->SetValueAsString(std::string(300, 'w')); },
+       std::string(300, 'w') + '\0'},
       {{"F", ftWideString, 2}, [](TField* f) { f->SetValueAsString("č"); }, Utf16(u"č") + std::string(4, '\0')},
       {{"F", ftBytes, 3}, [](TField* f) { f->SetValueAsString("xy"); }, std::string("xy\0", 3)},
       {{"F", ftVarBytes, 3}, [](TField* f) { f->SetValueAsVariant(Variant("z")); }, std::string("\x01\x00z\0\0", 5)},

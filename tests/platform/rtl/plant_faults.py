@@ -16,9 +16,12 @@ WINDOW = (["test_app_window_settings"], "WindowSettings")
 SHARED = (["test_rtl_ini", "test_util_routines"], r"^(IniFile|RegistryWriting\.)")
 
 FILES = (["test_rtl_files"], r"^Files\.DeleteTree")
+TEXT = (["test_rtl_text"], r"^StringHelpers\.")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
+    ("a search cannot start at the last character", "platform/rtl/text.cpp",
+     "static_cast<size_t>(offset) > s.size()) return 0;", "static_cast<size_t>(offset) >= s.size()) return 0;", TEXT),
     ("a tree deletion empties a file system mounted in its tree", "platform/rtl/files.cpp",
      "  if (const int error = detail::MountInTree(ToOsName(full))) {", "  if (const int error = 0) {", FILES),
     ("a folder bound from the tree's own file system is no mount point", "platform/rtl/files.cpp",

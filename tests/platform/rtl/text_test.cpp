@@ -94,7 +94,9 @@ TEST(StringHelpers, PositionsAreOneBased) {
   EXPECT_EQ(Pos("b", "abc"), 2);
   EXPECT_EQ(Pos("x", "abc"), 0);
   EXPECT_EQ(Pos("", "abc"), 0);
+  EXPECT_EQ(Pos("a", "a"), 1);
   EXPECT_EQ(PosEx("a", "abca", 2), 4);
+  EXPECT_EQ(PosEx("a", "abca", 4), 4);  // the search may start at the last character
   EXPECT_EQ(PosEx("a", "abca", 5), 0);
   EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
   EXPECT_EQ(Copy("abcdef", 0, 2), "ab");
