@@ -778,6 +778,30 @@ FAULTS = [
      "    case stDouble:\n      if (std::signbit(Load<double>(a)) != std::signbit(Load<double>(b)))\n"
      "        return std::signbit(Load<double>(a)) ? -1 : 1;\n      [[fallthrough]];\n    case stDate:",
      (["test_dataset_mysql"], "MySQLQueryFindTest.ANegativeZero")),
+    # An outside check of the row condition, the count before a change and the guard around it.
+    ("a MySQL row condition compares a text's characters under its collation", "sql/drivers/mysql/mysql_resolver.cpp",
+     ' AND CAST(CONVERT(" + quotedName +\n           " USING utf8mb4) AS BINARY)=CAST(CONVERT(? USING utf8mb4) AS BINARY))";',
+     ' AND CONVERT(" + quotedName +\n           " USING utf8mb4)=CONVERT(? USING utf8mb4))";', ROW_IDENTITY),
+    ("a row condition counted several rows taken as naming one", "sql/core/dbc/generic_resolver.cpp",
+     "if (rows == 1 || (rows == 0 && !validate)) return rows;", "if (rows >= 1 || (rows == 0 && !validate)) return rows;",
+     ROW_IDENTITY),
+    ("a NULL the user set on a new row sent as the column's default", "sql/core/dbc/generic_resolver.cpp",
+     "if (withDefaults && !row.IsAssigned(column))",
+     "if (withDefaults && (!row.IsAssigned(column) || row.IsNull(column)))", DEFAULTS),
+    ("a MySQL FLOAT compared as the double its text reads as", "sql/drivers/mysql/mysql_resolver.cpp",
+     'const bool rounded = type.rfind("float", 0) == 0 ||', "const bool rounded = false ||", ROW_IDENTITY),
+    ("big5 bytes with no character taken as characters", "sql/drivers/mysql/mysql_result_set.cpp",
+     '"utf32", "binary"}', '"utf32", "binary", "big5"}', ROW_IDENTITY),
+    ("a MySQL UPDATE's rows counted as those it changed", "sql/drivers/mysql/mysql_resolver.cpp",
+     '"Rows matched: %d"', '"Rows matched: %*d Changed: %d"', ONLY_CHANGED_ROWS),
+    ("a MySQL column of whole seconds taken to keep microseconds", "sql/drivers/mysql/mysql_resolver.cpp",
+     "return scale >= 0 && scale < 6 ? scale : 6;", "return scale > 0 && scale < 6 ? scale : 6;", KEPT_DIGITS),
+    ("a change inside the user's transaction undone when it reached its one row", "sql/drivers/mysql/mysql_resolver.cpp",
+     '"RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"',
+     '"ROLLBACK TO SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row"', ROW_RACE),
+    ("a column named twice in the condition counted as two of the table's", "sql/core/dbc/generic_resolver.cpp",
+     "static_cast<int>(compared.size()) >= tableColumns", "static_cast<int>(WhereColumns.size()) >= tableColumns",
+     ROW_IDENTITY),
 ]
 
 

@@ -3,8 +3,12 @@
 // by one column that a careless row condition leaves out or compares loosely
 // (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
 // case under a _ci collation, trailing blanks under a padding one, a DATE,
-// TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
-// an invisible column, a key the query does not select in whole or in part,
+// TIME or DATETIME, a FLOAT the client reads rounded or reads back exactly,
+// an ON UPDATE time stamp (to the microsecond too), an invisible column, a
+// key the query does not select in whole or in part or selects renamed, a
+// spatial value, an accent under a _ci collation, a zero byte ending a
+// VARBINARY, a VARCHAR past 9,000 bytes, a DOUBLE's last bit, an INET6 or
+// UUID, a generated column beside,
 // bytes with no character in the column's character set, which the server
 // sends as "?", a DECIMAL of more digits than a double keeps, as the key or
 // not, a unique index over NULLs whose name starts like the primary key's, the
@@ -84,6 +88,8 @@ const RowCase kCases[] = {
      nullptr, nullptr, Outcome::kUnread, "", nullptr, nullptr, "1.5"},
     {"a FLOAT key the client reads rounded", "f FLOAT PRIMARY KEY, n INT", {"f+0e0", "n"}, "f, n", "f", nullptr,
      nullptr, Outcome::kUnread, "", nullptr, nullptr, "1234570"},
+    {"a FLOAT the client reads back", "f FLOAT, s VARCHAR(5), n INT", {"f+0e0", "s", "n"}, "f, s, n", "f",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
     {"a BLOB sharing a long prefix", "s VARCHAR(5), b BLOB, n INT", {"s", "b", "n"}, "s, b, n", "s, b", nullptr,
      nullptr, Outcome::kRowTwo, ""},
     {"letter case and a trailing blank in a TEXT under a _ci collation", "m TEXT COLLATE utf8mb4_general_ci, n INT",
@@ -117,6 +123,24 @@ const RowCase kCases[] = {
     {"Czech letters' case in a cp1250 column under its _ci collation",
      "s VARCHAR(5) CHARACTER SET cp1250 COLLATE cp1250_general_ci, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
      "kůň", Outcome::kRowTwo, ""},
+    {"a spatial value", "s VARCHAR(5), p POINT, n INT", {"s", "p", "n"}, "s, p, n", "s, ST_Y(p)", nullptr, nullptr,
+     Outcome::kRowTwo, ""},
+    {"an accent under a _ci collation", "s VARCHAR(5) COLLATE utf8mb4_general_ci, n INT", {"s", "n"}, "s, n",
+     "s, HEX(s)", "s", "\xe9", Outcome::kRowTwo, ""},
+    {"a trailing zero byte in a VARBINARY", "b VARBINARY(5), n INT", {"b", "n"}, "b, n", "HEX(b)", nullptr,
+     nullptr, Outcome::kRowTwo, ""},
+    {"a long VARCHAR differing past 9000 bytes", "s VARCHAR(10000), n INT", {"s", "n"}, "s, n", "HEX(RIGHT(s,1))",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a DOUBLE's last bit", "d DOUBLE, n INT", {"d", "n"}, "d, n", "d", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"an INET6", "a INET6, n INT", {"a", "n"}, "a, n", "a", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a UUID", "u UUID, n INT", {"u", "n"}, "u, n", "u", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a stored generated column beside", "s VARCHAR(5), n INT, g VARCHAR(5) AS (UPPER(s)) STORED",
+     {"s", "n", "g"}, "s, n, g", "HEX(s)", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a TIMESTAMP(6) ON UPDATE with a fraction", "s VARCHAR(5), n INT, t TIMESTAMP(6) NOT NULL DEFAULT '2001-01-01'"
+     " ON UPDATE CURRENT_TIMESTAMP(6)", {"s", "n", "t"}, "s, n, t", "s, t", nullptr, nullptr, Outcome::kRefused,
+     "s, n"},
+    {"a key the query selects under another name", "id INT PRIMARY KEY, s VARCHAR(5), n INT", {"id", "s", "n"},
+     "id AS k, s, n", "id", nullptr, nullptr, Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -135,6 +159,7 @@ const char* const kRows[] = {
     "(s, n, h) VALUES ('x',1,1),('x',1,2),('y',1,3)",
     "VALUES (1.5,'eva',1),(1.5000001,'eva',1),(3,'zed',1)",
     "VALUES (1,1),(1234567,1),(1234570,1)",
+    "VALUES (0.1,'eva',1),(0.2,'eva',1),(0.3,'zed',1)",
     "VALUES ('eva',X'000102030405060708090A0B0C0D0E0F01',1),('eva',X'000102030405060708090A0B0C0D0E0F02',1),"
     "('zed',X'00',1)",
     "VALUES ('A ',1),('a',1),('b',1)",
@@ -152,6 +177,17 @@ const char* const kRows[] = {
     "VALUES (1234567890123456789012345678901234567891,1),(1234567890123456789012345678901234567890,1),(7,1)",
     "VALUES (NULL,'x',1),(NULL,'y',1),(3,'z',1)",
     "VALUES (_cp1250 X'4BF9F2',1),(_cp1250 X'6BF9F2',1),('z',1)",
+    "VALUES ('eva',POINT(1,1),1),('eva',POINT(1,2),1),('zed',POINT(0,0),1)",
+    "VALUES ('e',1),('\xc3\xa9',1),('f',1)",
+    "VALUES (X'61',1),(X'6100',1),(X'62',1)",
+    "VALUES (CONCAT(REPEAT('a',9500),'a'),1),(CONCAT(REPEAT('a',9500),'b'),1),(CONCAT(REPEAT('a',9500),'c'),1)",
+    "VALUES (0.3,1),(0.30000000000000004,1),(0.5,1)",
+    "VALUES ('::1',1),('::2',1),('::3',1)",
+    "VALUES ('00000000-0000-0000-0000-000000000001',1),('00000000-0000-0000-0000-000000000002',1),"
+    "('00000000-0000-0000-0000-000000000003',1)",
+    "(s, n) VALUES ('a',1),('b',1),('c',1)",
+    "(s, n, t) VALUES ('x',1,'2001-01-01 00:00:00.000001'),('x',1,'2001-01-01 00:00:00.000002'),('z',1,'2003-03-03')",
+    "VALUES (1,'x',1),(2,'x',1),(3,'x',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
