@@ -20,8 +20,6 @@ TEXT = (["test_rtl_text"], r"^StringHelpers\.")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
-    ("a search cannot start at the last character", "platform/rtl/text.cpp",
-     "static_cast<size_t>(offset) > s.size()) return 0;", "static_cast<size_t>(offset) >= s.size()) return 0;", TEXT),
     ("a tree deletion empties a file system mounted in its tree", "platform/rtl/files.cpp",
      "  if (const int error = detail::MountInTree(ToOsName(full))) {", "  if (const int error = 0) {", FILES),
     ("a folder bound from the tree's own file system is no mount point", "platform/rtl/files.cpp",
@@ -112,6 +110,8 @@ FAULTS = [
      "    if (!doubt->certain || (doubt->other", "    if ((doubt->other", WINDOW),
     ("the other reading's folder is not looked for", "app/window/main_form_util.cpp",
      "(doubt->other && std::filesystem::is_directory(*doubt->other, error))", "false", WINDOW),
+    ("a search cannot start at the last character", "platform/rtl/text.cpp",
+     "static_cast<size_t>(offset) > s.size()) return 0;", "static_cast<size_t>(offset) >= s.size()) return 0;", TEXT),
 ]
 
 
