@@ -1692,6 +1692,10 @@ FAULTS += [
      "      if (text[i] != '0') return false;\n  if (std::fabs(value)",
      "      if (text[i] != '0') break;\n  if (std::fabs(value)",
      (["test_sqlite_statements"], "FloatsAndTheTextsOfMomentsAreExactOrRefusedByName")),
+    ("audit 5: DB-Library writes a decimal parameter's literal through a double", "sql/drivers/dblib/dblib_utils.cpp",
+     "      return DecimalLiteral(manager.GetAsFloat(value));",
+     "      return DecimalLiteral(static_cast<double>(manager.GetAsFloat(value)));",
+     (["test_dblib_server"], "StatementTest.DecimalsAreSentWithEveryDigit")),
 ]
 
 if __name__ == "__main__":
