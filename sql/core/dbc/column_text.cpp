@@ -85,12 +85,16 @@ constexpr double kDaysExactToTheMicrosecond = 65536;
 }  // namespace
 
 bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value) {
+  constexpr std::size_t kFractionStart = 20, kFractionDigits = 6;
+  // A digit past the microseconds ("10:11:12.1234567") would be rounded away.
+  if (length > kFractionStart && text[kFractionStart - 1] == '.')
+    for (std::size_t i = kFractionStart + kFractionDigits; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+      if (text[i] != '0') return false;
   if (std::fabs(value) < kDaysExactToTheMicrosecond) return true;
   const TSqlMomentParts parts = SqlMomentParts(value);
   char expected[40];
   std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d.%06d", parts.year, parts.month, parts.day,
                 parts.hour, parts.minute, parts.second, parts.microsecond);
-  constexpr std::size_t kFractionStart = 20, kFractionDigits = 6;
   if (std::memcmp(expected, text, kFractionStart - 1) != 0) return false;
   for (std::size_t i = 0; i < kFractionDigits; ++i) {
     const char digit = kFractionStart + i < length ? text[kFractionStart + i] : '0';

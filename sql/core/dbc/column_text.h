@@ -96,7 +96,8 @@ bool TryColumnFlag(const char* text, std::size_t length, bool& value);
 bool TryColumnBoolean(const char* text, std::size_t length, bool& value);
 // Whether value gives back the moment of text ("yyyy-mm-dd hh:nn:ss.f...")
 // to the microsecond: far from day 0 the double may be a few microseconds
-// off, or round into the next day ("9999-12-31 23:59:59.999999").
+// off, or round into the next day ("9999-12-31 23:59:59.999999"); a text
+// finer than a microsecond ("10:11:12.1234567") never does.
 bool MomentKeepsFraction(const char* text, std::size_t length, TDateTime value);
 
 // A decimal's text as the long double that gives it back digit for digit;

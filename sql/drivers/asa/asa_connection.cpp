@@ -11,6 +11,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/asa/asa_metadata.h"
 #include "sql/drivers/asa/asa_utils.h"
@@ -102,7 +103,10 @@ void TZASAConnection::SetOption(int temporary, const char* user, const AnsiStrin
 }
 
 void TZASAConnection::EndTransaction(bool commit) {
-  if (IsClosed() || GetAutoCommit() || !handle_) return;
+  // In auto-commit each statement has ended its own work: a rollback would
+  // undo nothing, and a caller told it succeeded would think it had.
+  if (GetAutoCommit()) throw EZSQLException(commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+  if (IsClosed() || !handle_) return;
   if (commit)
     plainDriver_->dbpp_commit(handle_.get(), 0);
   else

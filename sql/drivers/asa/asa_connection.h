@@ -31,7 +31,7 @@ public:
   void Open() override;
   // Rolls back unless auto-commit is on, disconnects and ends the area.
   void Close() override;
-  // Nothing when closed or with auto-commit on.
+  // Refused by name with auto-commit on; nothing when closed.
   void Commit() override;
   void Rollback() override;
   // On an open connection the options are sent at once, so the next

@@ -1683,6 +1683,19 @@ FAULTS += [
     ("a decimal's NaN over psqlODBC refused as a double", "sql/core/dbc/column_text.cpp",
      "  if (double number = 0; TryNonFiniteText(text, length, number)) return number;\n", "",
      (["test_ado_statements"], "NaNReadsAsTheDoubleNaN")),
+    ("audit 5: ASA reports a commit or rollback in auto-commit as done", "sql/drivers/asa/asa_connection.cpp",
+     "  if (GetAutoCommit()) throw EZSQLException(commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);\n"
+     "  if (IsClosed() || !handle_) return;",
+     "  if (IsClosed() || GetAutoCommit() || !handle_) return;",
+     (["test_asa"], "ASAConnection.OpenSendsTheConnectStringAndTheOptions")),
+    ("audit 5: a moment's text with a digit past the microseconds is rounded to them", "sql/core/dbc/column_text.cpp",
+     "      if (text[i] != '0') return false;\n  if (std::fabs(value)",
+     "      if (text[i] != '0') break;\n  if (std::fabs(value)",
+     (["test_sqlite_statements"], "FloatsAndTheTextsOfMomentsAreExactOrRefusedByName")),
+    ("audit 5: DB-Library writes a decimal parameter's literal through a double", "sql/drivers/dblib/dblib_utils.cpp",
+     "      return DecimalLiteral(manager.GetAsFloat(value));",
+     "      return DecimalLiteral(static_cast<double>(manager.GetAsFloat(value)));",
+     (["test_dblib_server"], "StatementTest.DecimalsAreSentWithEveryDigit")),
 ]
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sql/core/messages.h"
 #include "sql/core/parsesql/tokenizer.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/core/log_recorder.h"
@@ -84,9 +85,16 @@ TEST(ASAConnection, OpenSendsTheConnectStringAndTheOptions) {
   EXPECT_EQ(log->Messages(lcConnect),
             (std::vector<AnsiString>{"CONNECT TO \"" + database + "\" AS USER \"dba\""}));
 
-  // Auto-commit on: nothing to commit or roll back, nothing sent or logged.
-  connection->Commit();
-  connection->Rollback();
+  // Auto-commit on: nothing to commit or roll back, so both are refused by
+  // name rather than reported done; nothing sent or logged.
+  for (const bool commit : {true, false}) {
+    try {
+      commit ? connection->Commit() : connection->Rollback();
+      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+    }
+  }
   EXPECT_TRUE(CallsOf("dbpp_commit").empty());
   EXPECT_TRUE(CallsOf("dbpp_rollback").empty());
   EXPECT_TRUE(log->Messages(lcTransaction).empty());

@@ -278,6 +278,10 @@ TEST_F(StatementTest, DecimalsAreSentWithEveryDigit) {
   insert->SetBigDecimal(1, 0x1p63L);
   insert->ExecuteUpdatePrepared();
   EXPECT_EQ(RequestsFrom("BATCH insert").front(), "BATCH insert into dd values (9223372036854775808)");
+  // Digits a double lacks, in a statement's text too.
+  insert->SetBigDecimal(1, -12345678901234567.5L);
+  insert->ExecuteUpdatePrepared();
+  EXPECT_EQ(RequestsFrom("BATCH insert").back(), "BATCH insert into dd values (-12345678901234567.5)");
 }
 
 // A text longer than a varchar's 8,000 bytes reaches the procedure whole.

@@ -196,7 +196,8 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
   Tool("CREATE TABLE f (id INTEGER, r REAL, d DOUBLE, ts DATETIME, tm TIME);"
        "INSERT INTO f VALUES (1, 1e300, 1e300, '2024-02-29 10:11:12.5', '10:11:12.25'),"
        " (2, -1e-50, -1e-50, '1899-12-29 23:59:59.999999', '-00:00:00.5'), (3, 0.5, 0.5, NULL, NULL),"
-       " (4, 1e-310, -1e-310, NULL, NULL);");
+       " (4, 1e-310, -1e-310, NULL, NULL), (5, NULL, NULL, '2024-02-29 10:11:12.1234567', '10:11:12.1234567'),"
+       " (6, NULL, NULL, '2024-02-29 10:11:12.1234560', NULL);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM f WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
       {q("r", 1), kFloat, Refused("1E300", "r", "a float")},
@@ -210,6 +211,11 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
       {q("tm", 1), kText, "10:11:12.25"},
       {q("ts", 2), kText, "1899-12-29 23:59:59.999999"},
       {q("tm", 2), kText, "-00:00:00.5"},
+      // A digit past the microseconds is no part of a value: never rounded away.
+      {q("ts", 5), kText, Refused("2024-02-29 10:11:12.1234567", "ts", "a moment", false)},
+      {q("ts", 5), kStamp, Refused("2024-02-29 10:11:12.1234567", "ts", "a moment", false)},
+      {q("tm", 5), kText, Refused("10:11:12.1234567", "tm", "a time", false)},
+      {q("ts", 6), kText, "2024-02-29 10:11:12.123456"},
   });
 }
 
