@@ -1685,5 +1685,12 @@ FAULTS += [
      (["test_ado_statements"], "NaNReadsAsTheDoubleNaN")),
 ]
 
+# Faults numbered from 481 (451-480 are an audit's).
+FAULTS += [
+    ("a new row's default found only under the name's very capitals", "sql/core/dbc/generic_resolver.cpp",
+     "    if (AnsiUpperCase(listed) == wanted) return &value;", "    if (listed == name) return &value;",
+     (["test_oracle_values"], "ANewRowShowsItsDefaultWhateverCapitals|EveryValueAsADefault")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
