@@ -1690,6 +1690,10 @@ FAULTS += [
     ("a new row's default found only under the name's very capitals", "sql/core/dbc/generic_resolver.cpp",
      "    if (AnsiUpperCase(listed) == wanted) return &value;", "    if (listed == name) return &value;",
      (["test_oracle_values"], "ANewRowShowsItsDefaultWhateverCapitals|EveryValueAsADefault")),
+    ("the cache refuses a whole number beyond its narrow column without the column", "sql/core/dbc/column_text.h",
+     "  if (!std::in_range<T>(value)) RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(8 * sizeof(T)).c_str());",
+     "  if (!std::in_range<T>(value)) RaiseIntegerOutOfRange(value, 8 * sizeof(T));",
+     (["test_sqlcore_rows"], "RowConversions")),
 ]
 
 if __name__ == "__main__":
