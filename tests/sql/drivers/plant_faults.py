@@ -1694,6 +1694,9 @@ FAULTS += [
      "  if (!std::in_range<T>(value)) RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(8 * sizeof(T)).c_str());",
      "  if (!std::in_range<T>(value)) RaiseIntegerOutOfRange(value, 8 * sizeof(T));",
      (["test_sqlcore_rows"], "RowConversions")),
+    ("Firebird sends a moment past the year 9999 for the server to refuse in its own words",
+     "sql/drivers/interbase/interbase_params_sqlda.cpp", "  if (year > kLastYear) throw", "  if (year > 2 * kLastYear) throw",
+     (["test_interbase"], "SetterRefusalsNameTheValueAndTheParameter")),
 ]
 
 if __name__ == "__main__":
