@@ -43,9 +43,9 @@ void CopyResultSetColumn(IZResultSet& src, int srcIndex, TZRowAccessor& dest, in
 bool StoreColumnText(const char* text, std::size_t length, TZRowAccessor& dest, int destIndex, TZSQLType type) {
   TDateTime moment = 0;
   switch (type) {
-    case stByte: dest.SetByte(destIndex, ColumnIntegerInRange<std::int8_t>(text, length)); return true;
-    case stShort: dest.SetShort(destIndex, ColumnIntegerInRange<std::int16_t>(text, length)); return true;
-    case stInteger: dest.StoreOwnType(destIndex, ColumnIntegerInRange<int>(text, length)); return true;
+    case stByte: dest.SetByte(destIndex, ColumnIntegerInRange<std::int8_t>(text, length, dest.ColumnNames()[destIndex - 1])); return true;
+    case stShort: dest.SetShort(destIndex, ColumnIntegerInRange<std::int16_t>(text, length, dest.ColumnNames()[destIndex - 1])); return true;
+    case stInteger: dest.StoreOwnType(destIndex, ColumnIntegerInRange<int>(text, length, dest.ColumnNames()[destIndex - 1])); return true;
     case stLong: dest.StoreOwnType(destIndex, ColumnIntegerOrZero<std::int64_t>(text, length)); return true;
     case stDouble:
       dest.StoreOwnType(destIndex, static_cast<double>(ColumnFloatOrZero(text, length)));

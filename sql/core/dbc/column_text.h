@@ -70,17 +70,6 @@ T IntegerInRange(long long value) {
   return static_cast<T>(value);
 }
 
-// A column text's whole number as T, refused as IntegerInRange does; 0 for
-// a text that is no number.
-template <typename T>
-T ColumnIntegerInRange(const char* text, std::size_t length) {
-  return IntegerInRange<T>(ColumnIntegerOrZero<long long>(text, length));
-}
-template <typename T>
-T ColumnIntegerInRange(const char* text) {
-  return text ? ColumnIntegerInRange<T>(text, std::strlen(text)) : 0;
-}
-
 // A column text's whole number for a getter of `bits` bits: digits, or a
 // decimal whose fraction is all zeros ("12.00"). A fraction ("12.50"), a text
 // that is no number ("12abc") or a number beyond the getter is refused by
@@ -153,3 +142,12 @@ float ColumnFloat(long double value, const AnsiString& column);
 // its column and what the column's type wanted ("a date", "a moment").
 [[noreturn]] void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column,
                                           const char* what);
+
+// A column text's whole number as T; one beyond T is refused by its text and
+// the column's name (SZColumnValueNotHeld); 0 for a text that is no number.
+template <typename T>
+T ColumnIntegerInRange(const char* text, std::size_t length, const AnsiString& column) {
+  const long long value = ColumnIntegerOrZero<long long>(text, length);
+  if (!std::in_range<T>(value)) RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(8 * sizeof(T)).c_str());
+  return static_cast<T>(value);
+}

@@ -33,6 +33,18 @@ AnsiString Join(const std::vector<AnsiString>& parts, const char* separator) {
   return result;
 }
 
+// The listed default of a result's column, found as the metadata finds its
+// column: by the very name, else by a name that differs only in case (a
+// server that lists names in capitals while the result gives them as the
+// query wrote them). Null when the listing has none.
+const AnsiString* ListedDefault(const std::map<AnsiString, AnsiString>& defaults, const AnsiString& name) {
+  if (const auto found = defaults.find(name); found != defaults.end()) return &found->second;
+  const AnsiString wanted = AnsiUpperCase(name);
+  for (const auto& [listed, value] : defaults)
+    if (AnsiUpperCase(listed) == wanted) return &value;
+  return nullptr;
+}
+
 }  // namespace
 
 TZGenericCachedResolver::TZGenericCachedResolver(const Ref<IZStatement>& statement,
@@ -202,10 +214,9 @@ void TZGenericCachedResolver::DefineCalcColumns(TZResolverParameters& columns, T
     if (rowAccessor->IsAssigned(i) || !HasTable(i)) continue;
     // The defaults as the table has them now: it may have been altered or
     // made again since the query's columns were described.
-    const std::map<AnsiString, AnsiString>& defaults = CurrentDefaults(i);
-    const auto found = defaults.find(Metadata->GetColumnName(i));
-    if (found != defaults.end() && !found->second.empty())
-      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, found->second});
+    const AnsiString* value = ListedDefault(CurrentDefaults(i), Metadata->GetColumnName(i));
+    if (value && !value->empty())
+      columns.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, *value});
   }
 }
 

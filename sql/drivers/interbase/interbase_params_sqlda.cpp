@@ -43,6 +43,8 @@ constexpr char kDayAdded[] =
 constexpr char kTextTooLong[] = "The value %s of parameter %d is longer than the %d bytes a text parameter holds";
 constexpr char kNoTextOfType[] = "The value %s of parameter %d cannot be given as a text to its column's type %s";
 constexpr char kOutsideCalendar[] = "The value %s of parameter %d is no day of the calendar";
+constexpr char kBeyondServerYears[] = "The moment %s (a day number) of parameter %d lies beyond the year 9999";
+constexpr int kLastYear = 9999;
 // A text in a refusal is cut after this many characters, its length told.
 constexpr std::size_t kShownTextLength = 40;
 
@@ -374,6 +376,9 @@ void TZParamsSQLDA::UpdateDateTime(int index, TDateTime value) {
   DecodeDate(std::trunc(value), year, month, day);
   // A day number outside the calendar decodes to zeros: no date to store.
   if (year == 0) throw EZIBConvertError(Format(kOutsideCalendar, {FloatToStrGeneral(value, 17), index + 1}));
+  // The server's dates end with the year 9999; it would refuse a later one
+  // only in its own words.
+  if (year > kLastYear) throw EZIBConvertError(Format(kBeyondServerYears, {FloatToStrGeneral(value, 17), index + 1}));
   // The server's times count 1/10,000 s; the part below the second is added
   // to what the client's encoders (whole seconds) give.
   const long long ticks = TimeTicks(value);

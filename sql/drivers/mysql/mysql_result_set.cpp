@@ -456,7 +456,7 @@ void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, T
   if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
   std::uint8_t* slot = slots.Slot(i);
   switch (step.Kind) {
-    case TZStoreKind::Integer: return TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length));
+    case TZStoreKind::Integer: return TZRowAccessor::StoreOwnType(slot, ColumnIntegerInRange<int>(text, length, dest.ColumnNames()[i]));
     case TZStoreKind::Long: return TZRowAccessor::StoreOwnType(slot, ColumnIntegerOrZero<std::int64_t>(text, length));
     case TZStoreKind::Double:
       return TZRowAccessor::StoreOwnType(slot, static_cast<double>(ColumnFloatOrZero(text, length)));

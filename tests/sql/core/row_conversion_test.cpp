@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/core/row_test_columns.h"
@@ -287,6 +288,40 @@ TEST(RowConversions, StoredTypeByOperation) {
       actual = e.Message();
     }
     EXPECT_EQ(actual, c.expected) << c.name;
+    accessor.DisposeBuffer(buffer);
+  }
+}
+
+// A server's text of a whole number stored into a narrower column of the
+// cache: the edges are kept, one beyond them refused by its text and column.
+TEST(RowConversions, ColumnTextsBeyondANarrowColumnAreRefusedByValueAndColumn) {
+  struct {
+    TZSQLType type;
+    const char* text;
+    const char* expected;  // the value read, or the refusal
+  } cases[] = {
+      {stByte, "-128", "-128"},
+      {stByte, "128", "The value '128' of column nb is not an 8-bit integer that a field can hold"},
+      {stShort, "32767", "32767"},
+      {stShort, "-32769", "The value '-32769' of column nb is not a 16-bit integer that a field can hold"},
+      {stInteger, "-2147483648", "-2147483648"},
+      {stInteger, "2147483648", "The value '2147483648' of column nb is not a 32-bit integer that a field can hold"},
+  };
+  for (const auto& c : cases) {
+    TZColumnInfoList columns = Columns({{c.type, 0}});
+    columns.Get(0).ColumnName = "nb";
+    TZRowAccessor accessor(columns);
+    TZRowBuffer* buffer = accessor.AllocBuffer();
+    accessor.SetRowBuffer(buffer);
+    std::string actual;
+    try {
+      StoreColumnText(c.text, std::strlen(c.text), accessor, 1, c.type);
+      bool isNull = false;
+      actual = std::to_string(accessor.GetLong(1, isNull));
+    } catch (const Exception& e) {
+      actual = e.Message();
+    }
+    EXPECT_EQ(actual, c.expected) << c.text;
     accessor.DisposeBuffer(buffer);
   }
 }

@@ -1698,5 +1698,19 @@ FAULTS += [
      (["test_dblib_server"], "StatementTest.DecimalsAreSentWithEveryDigit")),
 ]
 
+# Faults numbered from 481 (451-480 are an audit's).
+FAULTS += [
+    ("a new row's default found only under the name's very capitals", "sql/core/dbc/generic_resolver.cpp",
+     "    if (AnsiUpperCase(listed) == wanted) return &value;", "    if (listed == name) return &value;",
+     (["test_oracle_values"], "ANewRowShowsItsDefaultWhateverCapitals|EveryValueAsADefault")),
+    ("the cache refuses a whole number beyond its narrow column without the column", "sql/core/dbc/column_text.h",
+     "  if (!std::in_range<T>(value)) RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(8 * sizeof(T)).c_str());",
+     "  if (!std::in_range<T>(value)) RaiseIntegerOutOfRange(value, 8 * sizeof(T));",
+     (["test_sqlcore_rows"], "RowConversions")),
+    ("Firebird sends a moment past the year 9999 for the server to refuse in its own words",
+     "sql/drivers/interbase/interbase_params_sqlda.cpp", "  if (year > kLastYear) throw", "  if (year > 2 * kLastYear) throw",
+     (["test_interbase"], "SetterRefusalsNameTheValueAndTheParameter")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -212,6 +212,11 @@ TEST_F(InterbaseSqlda, SetterRefusalsNameTheValueAndTheParameter) {
       {4, [](IZParamsSQLDA* a) { a->UpdateDate(4, -700000); }, "The value -700000 of parameter 5 is no day of the calendar"},
       {2, [](IZParamsSQLDA* a) { a->UpdateTimestamp(2, -700000.5); },
        "The value -700000.5 of parameter 3 is no day of the calendar"},
+      // 10000-01-01 and a moment of it: the day after the server's last.
+      {4, [](IZParamsSQLDA* a) { a->UpdateDate(4, 2958466); },
+       "The moment 2958466 (a day number) of parameter 5 lies beyond the year 9999"},
+      {2, [](IZParamsSQLDA* a) { a->UpdateTimestamp(2, 2958466.25); },
+       "The moment 2958466.25 (a day number) of parameter 3 lies beyond the year 9999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);

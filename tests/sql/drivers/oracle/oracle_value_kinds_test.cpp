@@ -230,6 +230,28 @@ TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
   EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
 }
 
+// The dictionary lists a column in capitals while a query may give it as
+// written: a new row still takes the listed default, shows it, and is found
+// again to be edited.
+TEST_F(OracleValueKindsTest, ANewRowShowsItsDefaultWhateverCapitalsTheQueryGivesItsColumns) {
+  OraclePeer peer(connection, DatabasePath());
+  const Column column = Texts("VARCHAR2(20)", 20);
+  peer.CreateTable("dn", column, true);
+  peer.Client(peer.DefaultScript("dn", column, " a "));
+  std::unique_ptr<TZQuery, void (*)(TZQuery*)> query(new TZQuery(nullptr), [](TZQuery* q) { q->Free(); });
+  query->SetConnection(connection);
+  query->SQL().Add("SELECT id, v, other FROM dn");
+  query->Open();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->Post();
+  EXPECT_EQ(query->FieldNamed("v")->ValueAsString(), " a ");
+  query->Edit();
+  query->FieldNamed("other")->SetValueAsInteger(7);
+  query->Post();
+  EXPECT_EQ(peer.Client("SELECT id, '[' || v || ']', other FROM dn;"), "1|[ a ]|7\n");
+}
+
 // Every value of the RAW and BLOB columns as a default, whole: HEXTORAW's
 // RAW is described by its length.
 TEST_F(OracleValueKindsTest, ByteDefaultsReachANewRowWhole) {
