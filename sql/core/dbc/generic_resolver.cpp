@@ -502,7 +502,9 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
     }
     throw;
   }
-  const bool several = counted && !equalRows && count > 1;
+  // Several rows reached under the guard were undone: the refusal names
+  // the table and the columns that could not tell the row apart.
+  const bool several = (counted || guarded) && !equalRows && count > 1;
   const bool wrongCount = several || (validate && count != 1 && (count >= 0 || !setting.empty()));
   if (guarded) CloseRowGuard(!wrongCount);
   if (several) throw EZSQLException(Format(SZRowNotSingle, {count, formedTable_, WhereColumnNames()}));

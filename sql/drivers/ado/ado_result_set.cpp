@@ -438,8 +438,15 @@ AnsiString WithoutTrailingZeros(const AnsiString& text) {
 
 AnsiString TZAdoCachedResolver::EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) {
   const bool moment = type == stTime || type == stTimestamp;
-  if (!moment || !SameText(adoConnection_->DbmsName(), "SQLite"))
-    return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
+  const bool sqlite = SameText(adoConnection_->DbmsName(), "SQLite");
+  // SQLite: a value of another storage class that reads as the value bound
+  // matches it too (see the SQLite driver's resolver). SQLite's ODBC driver
+  // types a column without a declared type by its first value, so a whole
+  // number may stand for a text or bytes as well.
+  const bool textOrWhole = type == stString || type == stUnicodeString || type == stShort || type == stInteger ||
+                           type == stLong;
+  if (sqlite && textOrWhole) return "CAST(" + quotedName + " AS TEXT)=CAST(? AS TEXT)";
+  if (!moment || !sqlite) return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
   // The parameter is named once: the subquery gives it a name to repeat.
   return WithoutTrailingZeros(quotedName) + "=(SELECT " + WithoutTrailingZeros("p") + " FROM (SELECT ? AS p))";
 }

@@ -96,13 +96,22 @@ private:
   int port_;
 };
 
-// Gives the default-value query the one-row table it must select from.
+// Gives the default-value query the one-row table it must select from, and
+// undoes a posted row that reached other than one row: in the user's
+// transaction back to a savepoint; in auto-commit, whose statements commit
+// as they end, by holding the commit until the rows reached are counted.
 class TZInterbase6CachedResolver : public TZGenericCachedResolver {
 public:
   using TZGenericCachedResolver::TZGenericCachedResolver;
 
 protected:
   AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;
+  TZRowGuard SingleRowGuard() override;
+  bool OpenRowGuard() override;
+  void CloseRowGuard(bool keep) override;
+
+private:
+  bool heldCommit_ = false;
 };
 
 // A generator read with GEN_ID.

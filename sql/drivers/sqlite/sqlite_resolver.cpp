@@ -16,6 +16,11 @@ TZGenericCachedResolver::TZRowGuard TZSQLiteCachedResolver::SingleRowGuard() {
 }
 
 AnsiString TZSQLiteCachedResolver::EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) {
+  // A column read as text may hold a number or bytes that read as the same
+  // text, which "=" tells from the text bound: compared as the text read,
+  // all of them match, and the post is refused instead of reaching the one
+  // whose storage class the parameter has.
+  if (type == stString) return "CAST(" + quotedName + " AS TEXT)=?";
   if (type != stDate && type != stTime && type != stTimestamp)
     return TZGenericCachedResolver::EqualsParameter(column, quotedName, type);
   return "julianday(" + quotedName + ")=julianday(?)";

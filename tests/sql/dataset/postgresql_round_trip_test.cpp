@@ -196,7 +196,7 @@ TEST_F(PostgreSQLRoundTripTest, PostReachesExactlyOneRowOrIsRolledBack) {
     auto query = NewQuery();
     query->SQL().Add("SELECT a, f FROM twins ORDER BY a");
     query->Open();
-    const std::string both = Format(SZUpdateRecordCount, {2});
+    const std::string both = Format(SZRowNotSingle, {2, "public.twins", "a, f"});
     query->Edit();
     query->FieldNamed("a")->SetValueAsInteger(3);
     EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }), both);

@@ -1,6 +1,8 @@
 // A keyless table holding two equal rows: an edit or a delete of one of them
-// through an updatable result set would reach both, so each must raise the
-// count error and leave both rows as they were, in auto-commit and inside a
+// through an updatable result set would reach both, so each must be refused
+// by the table and the columns that cannot tell the rows apart (the table
+// as the driver names it) and leave both rows as they were, in auto-commit
+// and inside a
 // transaction; an edit of a row that is alone must still go through. Each
 // driver's test runs it against its real peer and reads the table back with
 // the peer's own client.
@@ -14,7 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/interfaces.h"
-#include "sql/core/messages.h"
+#include "sql/core/dbc/generic_resolver.h"
 
 namespace equal_rows {
 
@@ -23,12 +25,16 @@ namespace equal_rows {
 // and is empty.
 inline void ExpectEqualRowsLeftAlone(IZConnection* connection, const AnsiString& table,
                                      const std::function<std::string(const std::string&)>& peer) {
-  const std::string refused = Format(SZUpdateRecordCount, {2});
+  // The refusal, the table's name left out.
+  const std::string refusal = Format(SZRowNotSingle, {2, "", "a, b"});
   auto errorOf = [](auto action) -> std::string {
     try {
       action();
     } catch (const Exception& e) {
-      return e.Message();
+      std::string message = e.Message();
+      const std::size_t table = message.find(" match the row by ");
+      if (message.rfind("2 rows of ", 0) == 0 && table != std::string::npos) message.erase(10, table - 10);
+      return message;
     }
     return "<nothing raised>";
   };
@@ -49,9 +55,9 @@ inline void ExpectEqualRowsLeftAlone(IZConnection* connection, const AnsiString&
     Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT a, b FROM " + table + " ORDER BY a");
     ASSERT_TRUE(rows->Next());
     rows->UpdateInt(1, 3);
-    EXPECT_EQ(errorOf([&] { rows->UpdateRow(); }), refused);
+    EXPECT_EQ(errorOf([&] { rows->UpdateRow(); }), refusal);
     rows->CancelRowUpdates();
-    EXPECT_EQ(errorOf([&] { rows->DeleteRow(); }), refused);
+    EXPECT_EQ(errorOf([&] { rows->DeleteRow(); }), refusal);
     // The guard kept a post that reached its one row, and the transaction
     // is still usable after the refusals.
     ASSERT_TRUE(rows->Last());

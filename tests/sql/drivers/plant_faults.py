@@ -58,6 +58,11 @@ ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*Post
 ADO_SQLITE_LOOKUPS = (["test_ado_values"], "AdoValueKindsTest.EveryValueOfEveryType.*SQLite")
 FIREBIRD_WRITES = (["test_interbase_values"], "FirebirdValueKindsTest.EveryValueWritten")
 ADO_PG_WRITES = (["test_ado_values"], "AdoValueKindsTest.EveryValueWritten.*PostgreSQL")
+# The row-identity oracle: an edit or delete of the row shown, on each driver's peer.
+ROW_ORACLE_SQLITE = (["test_sqlite_rows"], "SQLiteRowOracle")
+ROW_ORACLE_ADO = (["test_ado_rows"], "AdoRowOracle")
+ROW_ORACLE_FIREBIRD = (["test_interbase_rows"], "FirebirdRowOracle")
+ROW_ORACLE = (["test_sqlite_rows", "test_postgresql_rows", "test_ado_rows"], "SQLiteRowOracle|PostgreSQLRowOracle|AdoRowOracle")
 MSSQL_WRITES = (["test_dblib_values"], "DBLibValueKindsTest.EveryValueWritten.*mssql")
 # Every value as an output parameter (and, for Firebird, the row of a
 # selectable procedure).
@@ -1698,7 +1703,7 @@ FAULTS += [
      (["test_dblib_server"], "StatementTest.DecimalsAreSentWithEveryDigit")),
 ]
 
-# Faults numbered from 481 (451-480 are an audit's).
+# After the audit's: a new row's default, narrow cached columns, Firebird's last year.
 FAULTS += [
     ("a new row's default found only under the name's very capitals", "sql/core/dbc/generic_resolver.cpp",
      "    if (AnsiUpperCase(listed) == wanted) return &value;", "    if (listed == name) return &value;",
@@ -1710,6 +1715,17 @@ FAULTS += [
     ("Firebird sends a moment past the year 9999 for the server to refuse in its own words",
      "sql/drivers/interbase/interbase_params_sqlda.cpp", "  if (year > kLastYear) throw", "  if (year > 2 * kLastYear) throw",
      (["test_interbase"], "SetterRefusalsNameTheValueAndTheParameter")),
+    # The row-identity oracle over every driver that posts through TZQuery.
+    ("a post undone for reaching several rows is refused by its count, not by name", "sql/core/dbc/generic_resolver.cpp",
+     "  const bool several = (counted || guarded) && !equalRows && count > 1;",
+     "  const bool several = counted && !equalRows && count > 1;", ROW_ORACLE),
+    ("SQLite finds a row read as text by the storage class of the text bound", "sql/drivers/sqlite/sqlite_resolver.cpp",
+     '  if (type == stString) return "CAST(" + quotedName + " AS TEXT)=?";\n', "", ROW_ORACLE_SQLITE),
+    ("ADO over SQLite finds a row read as text by the storage class of the text bound",
+     "sql/drivers/ado/ado_result_set.cpp",
+     '  if (sqlite && textOrWhole) return "CAST(" + quotedName + " AS TEXT)=CAST(? AS TEXT)";\n', "", ROW_ORACLE_ADO),
+    ("Firebird posts a row in auto-commit without holding the commit", "sql/drivers/interbase/interbase_connection.cpp",
+     "  Connection->SetAutoCommit(false);\n  return true;", "  return false;", ROW_ORACLE_FIREBIRD),
 ]
 
 if __name__ == "__main__":
