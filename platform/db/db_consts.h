@@ -5,6 +5,7 @@
 inline constexpr char SFieldNotFound[] = "Field '%s' not found";
 inline constexpr char SParamNotFound[] = "Parameter '%s' not found";
 inline constexpr char SParamValueNotHeld[] = "The value %s of parameter '%s' is not %s that the parameter can hold";
+inline constexpr char SParamTypeNotSent[] = "Parameter '%s' of type %s cannot be sent; nothing was sent";
 inline constexpr char SFieldReadOnly[] = "Field '%s' cannot be modified";
 inline constexpr char SFieldValueTooLong[] = "Value of %d characters is too long for field '%s' of size %d";
 inline constexpr char SFieldValueHoldsZero[] = "Value for field '%s' holds a zero character, which ends a text";

@@ -128,6 +128,8 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
       statement->SetBinaryStream(index, &stream);
       break;
     }
-    default: break;
+    // A kind no statement setter takes would otherwise go as NULL, and the
+    // statement would report success for a value it never stored.
+    default: DatabaseErrorFmt(SParamTypeNotSent, {param.Name(), FieldTypeName(param.DataType())});
   }
 }

@@ -121,6 +121,15 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
   tooBig.AddParam(ftSmallint, "p", ptInput)->SetValueAsVariant(Variant(40000));
   EXPECT_EQ(ErrorOf<EDatabaseError>([&] { query->ProviderExecuteStatement("select ?", &tooBig, nullptr); }),
             "The value 40000 of parameter 'p' is not a 16-bit integer that the parameter can hold");
+  // A kind no setter takes is refused by name before anything is sent, never stored as NULL.
+  const std::size_t sent = Server().ExecutedSQL.size();
+  for (const TFieldType type : {ftVariant, ftOraClob, ftOraBlob, ftTypedBinary, ftCursor}) {
+    TParams odd;
+    odd.AddParam(type, "p", ptInput)->SetValueAsVariant(Variant(AnsiString("x")));
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { query->ProviderExecuteStatement("select ?", &odd, nullptr); }),
+              AnsiString("Parameter 'p' of type ") + FieldTypeName(type) + " cannot be sent; nothing was sent");
+  }
+  EXPECT_EQ(Server().ExecutedSQL.size(), sent);
 }
 
 TEST(ProviderErrors, UpdateExceptionKeepsTheServersCodes) {
