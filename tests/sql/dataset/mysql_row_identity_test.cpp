@@ -1,17 +1,18 @@
-// An edit or a delete reaches the very row the user sees, or is refused by
-// name with the table as it was. Each table holds two rows told apart only
-// by one column that a careless row condition leaves out or compares loosely
-// (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
-// case under a _ci collation, trailing blanks under a padding one, a DATE,
-// TIME or DATETIME, a FLOAT the client reads rounded, an ON UPDATE time stamp,
-// an invisible column, a key the query does not select in whole or in part,
-// bytes with no character in the column's character set, which the server
-// sends as "?", a DECIMAL of more digits than a double keeps, as the key or
-// not, a unique index over NULLs whose name starts like the primary key's, the
-// case of Czech letters in a column of another character set), and row 2 is
-// changed after each way of reaching it, in every update, where and cached
-// mode. The command-line client reads
-// every column of every row back, and the table is judged as a multiset.
+// An edit or a delete reaches the very row the user sees, or is refused by name
+// with the table as it was. Each table holds two rows told apart only by one
+// column that a careless row condition leaves out or compares loosely (a TEXT,
+// BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter case under
+// a _ci collation, trailing blanks under a padding one, a DATE, TIME or
+// DATETIME, a FLOAT the client reads rounded, a FLOAT it reads exactly but as a
+// double the server does not hold, a FLOAT(M,D) or DOUBLE(M,D) read rounded to
+// its places, an ON UPDATE time stamp, an invisible column, a key the query
+// does not select in whole or in part, bytes with no character in the column's
+// character set, which the server sends as "?", a DECIMAL of more digits than a
+// double keeps, as the key or not, a unique index over NULLs whose name starts
+// like the primary key's, the case of Czech letters in a column of another
+// character set), and row 2 is changed after each way of reaching it, in every
+// update, where and cached mode. The command-line client reads every column of
+// every row back, and the table is judged as a multiset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,10 @@ const RowCase kCases[] = {
     {"Czech letters' case in a cp1250 column under its _ci collation",
      "s VARCHAR(5) CHARACTER SET cp1250 COLLATE cp1250_general_ci, n INT", {"s", "n"}, "s, n", "HEX(s)", "s",
      "kůň", Outcome::kRowTwo, ""},
+    {"FLOATs read exactly whose six digits are no float's double", "f FLOAT, e FLOAT, n INT",
+     {"f+0e0", "e+0e0", "n"}, "f, e, n", "f, e", "f", "3.14159", Outcome::kRowTwo, ""},
+    {"a FLOAT(M,D) and a DOUBLE(M,D) read rounded to their places", "g FLOAT(10,2), d DOUBLE(10,2), n INT",
+     {"g+0e0", "d+0e0", "n"}, "g, d, n", "g, d", "g", "0.1", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -152,6 +157,8 @@ const char* const kRows[] = {
     "VALUES (1234567890123456789012345678901234567891,1),(1234567890123456789012345678901234567890,1),(7,1)",
     "VALUES (NULL,'x',1),(NULL,'y',1),(3,'z',1)",
     "VALUES (_cp1250 X'4BF9F2',1),(_cp1250 X'6BF9F2',1),('z',1)",
+    "VALUES (0.1,1e-5,1),(3.14159,1e-5,1),(3.14159,0.1,1)",
+    "VALUES (0.05,0.1,1),(0.1,0.1,1),(0.1,0.2,1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
