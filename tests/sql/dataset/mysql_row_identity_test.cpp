@@ -3,7 +3,9 @@
 // by one column that a careless row condition leaves out or compares loosely
 // (a TEXT, BLOB, JSON or BIT value, a BLOB past a long shared prefix, letter
 // case under a _ci collation, trailing blanks under a padding one, a DATE,
-// TIME or DATETIME, a FLOAT the client reads rounded or reads back exactly,
+// TIME or DATETIME, a FLOAT the client reads rounded or reads back exactly
+// (also one whose six digits are no float's double), a FLOAT(M,D) or
+// DOUBLE(M,D) read rounded to its places,
 // an ON UPDATE time stamp (to the microsecond too), an invisible column, a
 // key the query does not select in whole or in part or selects renamed, a
 // spatial value, an accent under a _ci collation, a zero byte ending a
@@ -141,6 +143,10 @@ const RowCase kCases[] = {
      "s, n"},
     {"a key the query selects under another name", "id INT PRIMARY KEY, s VARCHAR(5), n INT", {"id", "s", "n"},
      "id AS k, s, n", "id", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"FLOATs read exactly whose six digits are no float's double", "f FLOAT, e FLOAT, n INT",
+     {"f+0e0", "e+0e0", "n"}, "f, e, n", "f, e", "f", "3.14159", Outcome::kRowTwo, ""},
+    {"a FLOAT(M,D) and a DOUBLE(M,D) read rounded to their places", "g FLOAT(10,2), d DOUBLE(10,2), n INT",
+     {"g+0e0", "d+0e0", "n"}, "g, d, n", "g, d", "g", "0.1", Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -188,6 +194,8 @@ const char* const kRows[] = {
     "(s, n) VALUES ('a',1),('b',1),('c',1)",
     "(s, n, t) VALUES ('x',1,'2001-01-01 00:00:00.000001'),('x',1,'2001-01-01 00:00:00.000002'),('z',1,'2003-03-03')",
     "VALUES (1,'x',1),(2,'x',1),(3,'x',1)",
+    "VALUES (0.1,1e-5,1),(3.14159,1e-5,1),(3.14159,0.1,1)",
+    "VALUES (0.05,0.1,1),(0.1,0.1,1),(0.1,0.2,1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
