@@ -802,6 +802,12 @@ FAULTS = [
     ("a column named twice in the condition counted as two of the table's", "sql/core/dbc/generic_resolver.cpp",
      "static_cast<int>(compared.size()) >= tableColumns", "static_cast<int>(WhereColumns.size()) >= tableColumns",
      ROW_IDENTITY),
+    ("a MySQL view of another database taken as a table", "sql/drivers/mysql/mysql_resolver.cpp",
+     "TABLE_SCHEMA=COALESCE(NULLIF(?,''),DATABASE())", "TABLE_SCHEMA=COALESCE(NULL+?,DATABASE())", ROW_IDENTITY),
+    ("a MySQL generated column kept in the row condition", "sql/drivers/mysql/mysql_resolver.cpp",
+     " && !IsServerUpdated(column) && !Facts(column).generated;", " && !IsServerUpdated(column);", ROW_IDENTITY),
+    ("a generated column counted as one the row condition must compare", "sql/core/dbc/generic_resolver.cpp",
+     " && !listing->GetBoolean(columns::kReadOnly);", ";", ROW_IDENTITY),
 ]
 
 

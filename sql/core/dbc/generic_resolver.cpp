@@ -561,8 +561,11 @@ bool TZGenericCachedResolver::ConditionCoversTable() {
   // Listed afresh: a column added since would pass a table whose rows
   // differ in that column.
   Ref<IZResultSet> listing = FreshColumnListing(column);
+  // A column no statement may set is computed from the row's others: rows
+  // equal in those are equal in it.
   int tableColumns = 0;
-  for (listing->BeforeFirst(); listing->Next();) tableColumns += listing->GetString(columns::kTable) == table;
+  for (listing->BeforeFirst(); listing->Next();)
+    tableColumns += listing->GetString(columns::kTable) == table && !listing->GetBoolean(columns::kReadOnly);
   listing->Close();
   std::set<AnsiString> compared;
   for (const TZResolverParameter& param : WhereColumns) compared.insert(param.ColumnName);

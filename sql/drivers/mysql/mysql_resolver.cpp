@@ -130,8 +130,10 @@ bool TZMySQLCachedResolver::IsView(int column) {
 
 bool TZMySQLCachedResolver::CheckKeyColumn(int column) {
   const TZSQLType type = Metadata->GetColumnType(column);
+  // A generated column follows the row's other columns, so it adds nothing
+  // to the row's identity; a new row holds NULL for it, not the server's value.
   return !Metadata->GetTableName(column).empty() && !Metadata->GetColumnName(column).empty() &&
-         Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column);
+         Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column) && !Facts(column).generated;
 }
 
 namespace {
@@ -187,7 +189,7 @@ void TZMySQLCachedResolver::ListFactsOfTable(int first, std::vector<bool>& liste
       const bool rounded = type.rfind("float", 0) == 0 ||
                            ((type.rfind("double", 0) == 0 || type.rfind("real", 0) == 0) &&
                             Metadata->GetScale(column) < kNotFixedDecimals);
-      facts_[column - 1] = {serverUpdated, rounded};
+      facts_[column - 1] = {serverUpdated, rounded, listing->GetBoolean(columns::kReadOnly)};
     }
     byName.erase(named);  // the first listed row of a name counts
   }

@@ -79,6 +79,7 @@ private:
   struct TZColumnFacts {
     bool serverUpdated = false;
     bool roundedText = false;
+    bool generated = false;
   };
   const TZColumnFacts& Facts(int column);
   void ListFactsOfTable(int first, std::vector<bool>& listed);

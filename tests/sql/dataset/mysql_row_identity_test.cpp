@@ -208,7 +208,8 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rf,rj,rq,rz," + tables + ";");
+    client.Run("DROP DATABASE IF EXISTS rj_other; DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rf,rg,rj,rq,rz," + tables +
+               ";");
     MySQLDatasetTest::TearDown();
   }
 
@@ -428,10 +429,44 @@ TEST_F(MySQLRowIdentityTest, APostOfValuesItsRowHoldsReachesItWhereOnlyChangedRo
   EXPECT_EQ(statement->ExecuteUpdate("UPDATE rf SET n=n"), 0);
 }
 
+// A new row of a keyless table with a generated column holds no value of
+// that column, which the server computed: its edit or delete through the same
+// query still reaches it, alone or beside a twin (rows equal in every column
+// the server does not compute are equal in it too), live and cached.
+TEST_F(MySQLRowIdentityTest, ANewRowBesideAGeneratedColumnIsChangedThroughTheSameQuery) {
+  const std::string rows = "SELECT s, n, g FROM rg;";
+  for (const char* kind : {"STORED", "VIRTUAL"})
+    for (const char* s : {"c", "a"})
+      for (TZUpdateMode update : {umUpdateChanged, umUpdateAll})
+        for (bool cached : {false, true})
+          for (bool edit : {true, false}) {
+            SCOPED_TRACE(Format("%s, new row %s, update %d, cached %d, %s",
+                                {kind, s, int(update), int(cached), edit ? "edit" : "delete"}));
+            client.Run(std::string("DROP TABLE IF EXISTS rg; CREATE TABLE rg (s VARCHAR(5), n INT, g VARCHAR(5) AS"
+                                   " (UPPER(s)) ") + kind + "); INSERT INTO rg (s, n) VALUES ('a',1),('b',1);");
+            query->SetUpdateMode(update);
+            Open("SELECT s, n, g FROM rg ORDER BY s");
+            query->SetCachedUpdates(cached);
+            query->Append();
+            query->FieldNamed("s")->SetValueAsString(s);
+            query->FieldNamed("n")->SetValueAsInteger(1);
+            query->Post();
+            if (cached) {
+              query->SetCachedUpdates(false);
+              query->SetCachedUpdates(true);
+            }
+            EXPECT_EQ(ApplyAndClose(query, cached, ChangeCurrentRow(query, edit)), "");
+            std::vector<std::string> expected = {"a\t1\tA", "b\t1\tB"};
+            if (edit) expected.push_back(s + std::string("\t99\t") + (*s == 'a' ? "A" : "C"));
+            EXPECT_EQ(Sorted(Lines(client.Run(rows))), Sorted(expected));
+          }
+}
+
 // Queries whose rows are not the table's rows one to one: a table named twice
 // (its instances' columns would mix in one row condition), a column named
 // twice beside one left out (two entries of the condition, one column), a
-// view leaving out the column that tells its table's rows apart, a table
+// view (of this database or another) leaving out the column that tells its
+// table's rows apart, a table
 // another session gave such a column after the query's own change (of equal
 // rows) listed it. Their first row's edit or delete is refused by name, the
 // table as it was.
@@ -442,7 +477,7 @@ struct QueryCase {
   const char* select;
   // Run by another session after the query deleted its last row.
   const char* afterChange;
-  // The table the refusal names, and the columns of a count's refusal
+  // The table the refusal names (with its database), and the columns of a count's refusal
   // (none: the table named twice).
   const char* table;
   const char* compared;
@@ -451,21 +486,25 @@ struct QueryCase {
 const QueryCase kQueryCases[] = {
     {"a self-join, the edited field the other instance's",
      "CREATE TABLE rj (id INT PRIMARY KEY, s VARCHAR(5), n INT); INSERT INTO rj VALUES (1,'a',1),(2,'b',1);",
-     "SELECT x.id, x.s, y.n FROM rj x JOIN rj y ON y.id = 2 WHERE x.id = 1", nullptr, "rj", nullptr},
+     "SELECT x.id, x.s, y.n FROM rj x JOIN rj y ON y.id = 2 WHERE x.id = 1", nullptr, "kalmir.rj", nullptr},
     {"a keyless self-join", "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('a',1),('b',1);",
-     "SELECT y.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "rj", nullptr},
+     "SELECT y.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "kalmir.rj", nullptr},
     {"a self-join selecting one instance", "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('a',1),('b',1);",
-     "SELECT x.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "rj", nullptr},
+     "SELECT x.s, x.n FROM rj x JOIN rj y ON y.s = 'b' WHERE x.s = 'a'", nullptr, "kalmir.rj", nullptr},
     {"a view leaving out the column that tells the rows apart",
      "CREATE TABLE rj (s VARCHAR(5), n INT, h INT); INSERT INTO rj VALUES ('x',1,1),('x',1,2);"
      " CREATE VIEW rjv AS SELECT s, n FROM rj;",
-     "SELECT s, n FROM rjv", nullptr, "rjv", "s, n"},
+     "SELECT s, n FROM rjv", nullptr, "kalmir.rjv", "s, n"},
+    {"a view of another database leaving out that column",
+     "CREATE TABLE rj (s VARCHAR(5), n INT, h INT); INSERT INTO rj VALUES ('x',1,1),('x',1,2);"
+     " CREATE DATABASE IF NOT EXISTS rj_other; CREATE OR REPLACE VIEW rj_other.rjv AS SELECT s, n FROM rj;",
+     "SELECT s, n FROM rj_other.rjv", nullptr, "rj_other.rjv", "s, n"},
     {"a column selected twice beside one left out",
      "CREATE TABLE rj (s VARCHAR(5), t INT, n INT); INSERT INTO rj VALUES ('x',1,1),('x',2,1);",
-     "SELECT s, s AS s2, n FROM rj", nullptr, "rj", "s, s, n"},
+     "SELECT s, s AS s2, n FROM rj", nullptr, "kalmir.rj", "s, s, n"},
     {"a column another session adds after a change listed the table",
      "CREATE TABLE rj (s VARCHAR(5), n INT); INSERT INTO rj VALUES ('x',1),('x',1),('x',1);", "SELECT s, n FROM rj",
-     "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "rj", "s, n"},
+     "ALTER TABLE rj ADD h INT; SET @i = 0; UPDATE rj SET h = (@i := @i + 1);", "kalmir.rj", "s, n"},
 };
 
 TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneIsRefusedByName) {
@@ -488,8 +527,7 @@ TEST_F(MySQLRowIdentityTest, AChangeThroughAQueryNotShowingTheTableRowsOneToOneI
           query->First();
           const std::string error = ChangeCurrentRow(query, edit);
           query->Close();
-          const std::string table = "kalmir." + std::string(c.table);
-          EXPECT_EQ(error, c.compared ? Format(SZRowNotSingle, {2, table, c.compared}) : Format(SZTableRepeated, {table}));
+          EXPECT_EQ(error, c.compared ? Format(SZRowNotSingle, {2, c.table, c.compared}) : Format(SZTableRepeated, {c.table}));
           EXPECT_EQ(Sorted(Lines(client.Run("SELECT * FROM rj;"))), before);
         }
 }
