@@ -179,8 +179,6 @@ FAULTS = [
     ("a compact moment reads a day early", "sql/core/sysutils.cpp",
      "const TDateTime date = EncodedDate(year, parts[0], parts[1]);",
      "const TDateTime date = EncodedDate(year, parts[0], parts[1]) - 1;", TEXT_DATES),
-    ("a wide string field's value is put on the stack", "platform/db/typed_fields.cpp",
-     "data_ = heap_ ? heap_.get() : onStack_;", "data_ = onStack_;", (["test_db_dataset"], r"^FieldBuffers\.")),
     ("a date field's buffer reads a day early", "platform/db/field_buffers.cpp",
      "stamp = {0, ReadUnaligned<int32_t>(buffer)};", "stamp = {0, ReadUnaligned<int32_t>(buffer) - 1};",
      FIELD_DATES),
@@ -416,8 +414,9 @@ FAULTS = [
      "return type == stString || type == stUnicodeString || type == stAsciiStream || type == stUnicodeStream;",
      "return false;", ROW_IDENTITY),
     ("a MySQL row condition leaves TEXT, BLOB and BIT columns out", "sql/drivers/mysql/mysql_resolver.cpp",
-     "Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column);",
-     "Metadata->IsSearchable(column) && type != stUnknown && !IsStreamSQLType(type) && !IsServerUpdated(column);",
+     "Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column) && !Facts(column).generated;",
+     "Metadata->IsSearchable(column) && type != stUnknown && !IsStreamSQLType(type) && !IsServerUpdated(column) &&\n"
+     "         !Facts(column).generated;",
      ROW_IDENTITY),
     ("a MySQL row condition compares a BIT value as a number", "sql/drivers/mysql/mysql_resolver.cpp",
      '  if (type == stBinaryStream) return "CAST(" + quotedName + " AS BINARY)=?";\n', "", ROW_IDENTITY),
@@ -438,16 +437,16 @@ FAULTS = [
      'if (type == stBinaryStream) return "CAST(" + quotedName + " AS BINARY)=?";',
      'if (type == stBinaryStream) return "LEFT(CAST(" + quotedName + " AS BINARY),8)=LEFT(?,8)";', ROW_IDENTITY),
     ("a MySQL row condition leaves DATE, TIME and DATETIME columns out", "sql/drivers/mysql/mysql_resolver.cpp",
-     "Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column);",
+     "Metadata->IsSearchable(column) && type != stUnknown && !IsServerUpdated(column) && !Facts(column).generated;",
      "Metadata->IsSearchable(column) && type != stUnknown && type != stTimestamp && type != stDate &&\n"
-     "         type != stTime && !IsServerUpdated(column);", ROW_IDENTITY),
+     "         type != stTime && !IsServerUpdated(column) && !Facts(column).generated;", ROW_IDENTITY),
     ("a MySQL row condition compares a TEXT under its collation only", "sql/drivers/mysql/mysql_resolver.cpp",
      "return type == stString || type == stUnicodeString || type == stAsciiStream || type == stUnicodeStream;",
      "return type == stString || type == stUnicodeString;", ROW_IDENTITY),
     ("rows are judged equal by a column listing from before another session altered the table",
-     "sql/core/dbc/generic_resolver.cpp", "Ref<IZResultSet> listing = FreshColumnListing(column);\n  int tableColumns",
+     "sql/core/dbc/generic_resolver.cpp", "Ref<IZResultSet> listing = FreshColumnListing(column);\n  // A column no statement may set",
      "Ref<IZResultSet> listing = DatabaseMetadata->GetColumns(Metadata->GetCatalogName(column),"
-     " Metadata->GetSchemaName(column), DatabaseMetadata->AddEscapeCharToWildcards(table), \"\");\n  int tableColumns",
+     " Metadata->GetSchemaName(column), DatabaseMetadata->AddEscapeCharToWildcards(table), \"\");\n  // A column no statement may set",
      ROW_IDENTITY),
     ("a query naming its table twice is changed as one table", "sql/core/dbc/generic_resolver.cpp",
      "    if (Metadata->IsTableRepeated(i)) throw EZSQLException(Format(SZTableRepeated, {name}));\n", "", ROW_IDENTITY),
@@ -808,6 +807,11 @@ FAULTS = [
      " && !IsServerUpdated(column) && !Facts(column).generated;", " && !IsServerUpdated(column);", ROW_IDENTITY),
     ("a generated column counted as one the row condition must compare", "sql/core/dbc/generic_resolver.cpp",
      " && !listing->GetBoolean(columns::kReadOnly);", ";", ROW_IDENTITY),
+    ("a wide string field's value is put on the stack", "platform/db/typed_fields.cpp",
+     "data_ = heap_ ? heap_.get() : onStack_;", "data_ = onStack_;", (["test_db_dataset"], r"^FieldBuffers\.")),
+    ("a dataset parameter of a kind no setter takes sent as NULL", "sql/dataset/param_binding.cpp",
+     "    default: DatabaseErrorFmt(SParamTypeNotSent, {param.Name(), FieldTypeName(param.DataType())});",
+     "    default: break;", (["test_dataset_components"], r"^ProviderTest\.ParametersBindAtTheirFullWidth")),
 ]
 
 
