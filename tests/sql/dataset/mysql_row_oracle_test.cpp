@@ -186,13 +186,7 @@ TEST_F(MySQLRowOracleTest, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {
       query->SetWhereMode(where);
       Open("SELECT " + select + "n FROM " + name + " ORDER BY " + Order(t));
       query->SetCachedUpdates(cached);
-      if (backwards) {
-        query->Last();
-        for (std::size_t r = t.rows.size() - 1; r > k; --r) query->Prior();
-      } else {
-        query->First();
-        for (std::size_t r = 0; r < k; ++r) query->Next();
-      }
+      ReachRow(query, k, t.rows.size(), backwards);
       const std::string error = ApplyAndClose(query, cached, ChangeCurrentRow(query, edit));
       ++operations;
 

@@ -12,6 +12,18 @@
 #include "sql/dataset/query.h"
 #include "tests/sql/dataset/error_of.h"
 
+// Makes row k (from 0) of `rows` the current one, reached from the first row
+// by Next or from the last by Prior.
+inline void ReachRow(TZQuery* query, std::size_t k, std::size_t rows, bool backwards) {
+  if (backwards) {
+    query->Last();
+    for (std::size_t r = rows - 1; r > k; --r) query->Prior();
+  } else {
+    query->First();
+    for (std::size_t r = 0; r < k; ++r) query->Next();
+  }
+}
+
 // Sets the current row's n to 99 and posts it (a refused post is cancelled),
 // or deletes the row; the refusal's message, "" when the change was taken.
 inline std::string ChangeCurrentRow(TZQuery* query, bool edit) {

@@ -293,13 +293,7 @@ private:
     std::string error = ErrorOf<Exception>([&] { query->Open(); });
     if (error.empty()) {
       query->SetCachedUpdates(cached);
-      if (backwards) {
-        query->Last();
-        for (std::size_t r = t.rows.size() - 1; r > k; --r) query->Prior();
-      } else {
-        query->First();
-        for (std::size_t r = 0; r < k; ++r) query->Next();
-      }
+      ReachRow(query, k, t.rows.size(), backwards);
       error = ApplyAndClose(query, cached, ChangeCurrentRow(query, edit));
     }
     query->Free();
