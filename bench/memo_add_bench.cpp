@@ -40,7 +40,7 @@ void BM_ProtocolAddLine(benchmark::State& state) { AddLines<TsuiMemo>(state, ssV
 
 // 500 additions on top of 100 to 20,000 lines.
 BENCHMARK(BM_MemoAddLine)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(500)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProtocolAddLine)->Arg(100)->Arg(20000)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProtocolAddLine)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
