@@ -23,12 +23,14 @@ row_oracle::Dialect ResponderRowDialect(TZConnection* connection, std::function<
   row_oracle::Dialect dialect;
   dialect.kinds = {
       {"varchar(5)", {"'a'", "'A'", "'a '", "NULL"}, {}, stored},
-      {"nvarchar(5)", {"'a'", "'á'"}, {}, stored},
+      // An á the tool stores in UTF-8, whatever the program's own text.
+      {"nvarchar(5)", {"'a'", "CAST(X'C3A1' AS TEXT)"}, {}, stored},
       {"char(5)", {"'a'", "'b'"}, {}, stored},
-      // A text or image is a stream, which a row condition may leave out.
+      // A text, an image or bytes, which the driver takes as a stream, is
+      // one a row condition may leave out.
       {"text", {"'one'", "'two'"}, {0, 0}, stored},
       {"image", {"X'01'", "X'0100'", "NULL"}, {0, 0, 0}, stored},
-      {"varbinary(4)", {"X'01'", "X'0100'", "NULL"}, {}, stored},
+      {"varbinary(4)", {"X'01'", "X'0100'", "NULL"}, {0, 0, 0}, stored},
       {"decimal(38,30)", {"'1.000000000000000000000000000001'", "'1.000000000000000000000000000002'", "NULL"}},
       {"money", {"'1.0001'", "'1.0002'"}},
       {"float", {"0.1", "0.30000000000000004", "NULL"}, {}, floating},

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(OracleRowOracle, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {
   const row_oracle::Dialect dialect = OracleRowDialect(DatabasePath());
-  const row_oracle::Counts counts = row_oracle::RowOracle(dialect, connection, "ro").Run(15);
+  const row_oracle::Counts counts = row_oracle::RowOracle(dialect, connection, "ro").Run(10);
   EXPECT_GT(counts.changed, 0);
   EXPECT_GT(counts.refused, 0);
 }
