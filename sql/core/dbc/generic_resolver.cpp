@@ -579,6 +579,11 @@ bool TZGenericCachedResolver::ConditionExact() {
 }
 
 bool TZGenericCachedResolver::OpenRowGuard() {
+  heldCommit_ = GuardsByHeldCommit() && Connection->GetAutoCommit();
+  if (heldCommit_) {
+    Connection->SetAutoCommit(false);
+    return true;
+  }
   openGuard_ = SingleRowGuard();
   if (openGuard_.open.empty()) return false;
   Connection->CreateStatement()->ExecuteUpdate(openGuard_.open);
@@ -586,6 +591,17 @@ bool TZGenericCachedResolver::OpenRowGuard() {
 }
 
 void TZGenericCachedResolver::CloseRowGuard(bool keep) {
+  if (heldCommit_) {
+    heldCommit_ = false;
+    try {
+      keep ? Connection->Commit() : Connection->Rollback();
+    } catch (...) {
+      Connection->SetAutoCommit(true);
+      throw;
+    }
+    Connection->SetAutoCommit(true);
+    return;
+  }
   const AnsiString& sql = keep ? openGuard_.keep : openGuard_.undo;
   if (!sql.empty()) Connection->CreateStatement()->ExecuteUpdate(sql);
 }

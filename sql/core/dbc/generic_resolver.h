@@ -150,6 +150,11 @@ protected:
     AnsiString open, keep, undo;
   };
   virtual TZRowGuard SingleRowGuard() { return {}; }
+  // Whether, in auto-commit, the guard is the commit itself: auto-commit is
+  // held off for the post, which is then committed or rolled back. For a
+  // driver that commits each statement as it ends, where a savepoint would
+  // be gone before the rows reached are counted; none here.
+  virtual bool GuardsByHeldCommit() { return false; }
   // Opens the guard; false when there is none. A driver whose transactions
   // are not statements overrides these two.
   virtual bool OpenRowGuard();
@@ -212,6 +217,7 @@ protected:
 private:
   // The guard OpenRowGuard opened, closed by CloseRowGuard.
   TZRowGuard openGuard_;
+  bool heldCommit_ = false;
   // The table, row condition and its parameters of the statement last
   // formed, for the count before it is run.
   AnsiString formedTable_, formedCondition_;

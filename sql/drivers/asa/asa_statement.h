@@ -137,10 +137,19 @@ private:
 
 // Answers the cached result set's default-value query in the server's own
 // terms: "SELECT" and the default expressions (NULL for none), which the
-// generic resolver already forms.
+// generic resolver already forms. A posted row that reached other than one
+// row is undone: in the user's transaction back to a savepoint; in
+// auto-commit, where the server commits each statement, by holding the
+// commit until they are counted.
 class TZASACachedResolver : public TZGenericCachedResolver {
 public:
   using TZGenericCachedResolver::TZGenericCachedResolver;
+
+protected:
+  TZRowGuard SingleRowGuard() override {
+    return {"SAVEPOINT vx_posted_row", "RELEASE SAVEPOINT vx_posted_row", "ROLLBACK TO SAVEPOINT vx_posted_row"};
+  }
+  bool GuardsByHeldCommit() override { return true; }
 };
 
 // Fills the parameter area from the statement's values: the area's count

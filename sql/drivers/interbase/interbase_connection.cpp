@@ -261,25 +261,6 @@ TZGenericCachedResolver::TZRowGuard TZInterbase6CachedResolver::SingleRowGuard()
   return {"SAVEPOINT VX_POSTED_ROW", "RELEASE SAVEPOINT VX_POSTED_ROW", "ROLLBACK TO SAVEPOINT VX_POSTED_ROW"};
 }
 
-bool TZInterbase6CachedResolver::OpenRowGuard() {
-  heldCommit_ = Connection->GetAutoCommit();
-  if (!heldCommit_) return TZGenericCachedResolver::OpenRowGuard();
-  Connection->SetAutoCommit(false);
-  return true;
-}
-
-void TZInterbase6CachedResolver::CloseRowGuard(bool keep) {
-  if (!heldCommit_) return TZGenericCachedResolver::CloseRowGuard(keep);
-  heldCommit_ = false;
-  try {
-    keep ? Connection->Commit() : Connection->Rollback();
-  } catch (...) {
-    Connection->SetAutoCommit(true);
-    throw;
-  }
-  Connection->SetAutoCommit(true);
-}
-
 namespace {
 
 // The generator's name as a quoted identifier and as a text literal; a quote

@@ -107,11 +107,7 @@ public:
 protected:
   AnsiString FormCalculateStatement(const TZResolverParameters& columns) override;
   TZRowGuard SingleRowGuard() override;
-  bool OpenRowGuard() override;
-  void CloseRowGuard(bool keep) override;
-
-private:
-  bool heldCommit_ = false;
+  bool GuardsByHeldCommit() override { return true; }
 };
 
 // A generator read with GEN_ID.

@@ -103,6 +103,13 @@ protected:
   bool KeepsWholeSeconds(int column) override {
     return column >= 1 && column <= static_cast<int>(wholeSeconds_.size()) && wholeSeconds_[column - 1];
   }
+  // A posted row that reached other than one row is undone: in the user's
+  // transaction back to a savepoint; in auto-commit, where the driver
+  // commits each statement, by holding the commit until they are counted.
+  TZRowGuard SingleRowGuard() override {
+    return {"SAVEPOINT VX_POSTED_ROW", "", "ROLLBACK TO SAVEPOINT VX_POSTED_ROW"};
+  }
+  bool GuardsByHeldCommit() override { return true; }
 
 private:
   std::vector<bool> wholeSeconds_;

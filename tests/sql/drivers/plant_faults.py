@@ -1725,8 +1725,21 @@ FAULTS += [
     ("ADO over SQLite finds a row read as text by the storage class of the text bound",
      "sql/drivers/ado/ado_result_set.cpp",
      '  if (sqlite && textOrWhole) return "CAST(" + quotedName + " AS TEXT)=CAST(? AS TEXT)";\n', "", ROW_ORACLE_ADO),
-    ("Firebird posts a row in auto-commit without holding the commit", "sql/drivers/interbase/interbase_connection.cpp",
-     "  Connection->SetAutoCommit(false);\n  return true;", "  return false;", ROW_ORACLE_FIREBIRD),
+    ("Firebird posts a row in auto-commit without holding the commit", "sql/drivers/interbase/interbase_connection.h",
+     "  bool GuardsByHeldCommit() override { return true; }", "", ROW_ORACLE_FIREBIRD),
+    # The row-identity oracle over DB-Library and the Oracle and ASA doubles.
+    ("Oracle posts a row in auto-commit without holding the commit", "sql/drivers/oracle/oracle_statement.h",
+     "  bool GuardsByHeldCommit() override { return true; }\n", "",
+     (["test_oracle_rows"], "OracleRowOracle.AnEditOrDelete")),
+    ("Oracle posts a row in the user's transaction without a savepoint", "sql/drivers/oracle/oracle_statement.h",
+     '    return {"SAVEPOINT VX_POSTED_ROW", "", "ROLLBACK TO SAVEPOINT VX_POSTED_ROW"};', "    return {};",
+     (["test_oracle_rows"], "OracleRowOracle.InATransaction")),
+    ("ASA posts a row in auto-commit without holding the commit", "sql/drivers/asa/asa_statement.h",
+     "  bool GuardsByHeldCommit() override { return true; }\n", "",
+     (["test_asa_rows"], "ASARowOracle.AnEditOrDelete")),
+    ("ASA undoes a post in the user's transaction by rolling the whole transaction back",
+     "sql/drivers/asa/asa_statement.h", '"ROLLBACK TO SAVEPOINT vx_posted_row"};', '"ROLLBACK"};',
+     (["test_asa_rows"], "ASARowOracle.InATransaction")),
 ]
 
 if __name__ == "__main__":

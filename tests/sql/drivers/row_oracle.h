@@ -94,6 +94,75 @@ inline std::string Joined(const std::vector<std::string>& fields, const char* se
   return line;
 }
 
+// A column of the list Dialect::create is given, for a dialect whose
+// catalogue lists a table's columns apart: its name, its type, and whether
+// it is the table's key.
+struct ListedColumn {
+  std::string name, type;
+  bool key = false;
+};
+
+inline std::vector<ListedColumn> ListedColumns(const std::string& columns) {
+  static const std::string kKey = " NOT NULL PRIMARY KEY";
+  std::vector<ListedColumn> listed;
+  int depth = 0;
+  std::string piece;
+  for (std::size_t i = 0; i <= columns.size(); ++i) {
+    const char c = i < columns.size() ? columns[i] : ',';
+    depth += (c == '(') - (c == ')');
+    if (c != ',' || depth > 0) {
+      piece += c;
+      continue;
+    }
+    piece.erase(0, piece.find_first_not_of(' '));
+    ListedColumn column{piece.substr(0, piece.find(' ')), piece.substr(piece.find(' ') + 1)};
+    if (column.type.size() > kKey.size() && column.type.ends_with(kKey)) {
+      column.type.erase(column.type.size() - kKey.size());
+      column.key = true;
+    }
+    listed.push_back(column);
+    piece.clear();
+  }
+  return listed;
+}
+
+// The client's expression that prints column whole by expression (of "$",
+// the column; empty: the dialect's plain one), NULL as "NULL".
+inline std::string Judged(const Dialect& dialect, const std::string& expression, const std::string& column) {
+  std::string text = expression.empty() ? dialect.plainJudge : expression;
+  for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + column.size()))
+    text.replace(at, 1, column);
+  return "COALESCE(" + text + ", 'NULL')";
+}
+
+// In the user's transaction, a post whose row condition names two rows that
+// differ in a column the query leaves out is refused by name and undone
+// alone: the transaction's earlier work stays, and is committed with it.
+inline void ExpectPostUndoneAloneInTransaction(const Dialect& dialect, TZConnection* connection,
+                                               const std::string& table) {
+  const std::string number = dialect.keyType;
+  dialect.client(dialect.create(table, "a " + number + ", b " + number + ", n " + number) + "INSERT INTO " + table +
+                 " VALUES (1, 1, 0);\nINSERT INTO " + table + " VALUES (1, 2, 0);\n");
+  connection->Connect();
+  connection->StartTransaction();
+  connection->DbcConnection()->CreateStatement()->ExecuteUpdate("INSERT INTO " + table + " VALUES (3, 3, 0)");
+  TZQuery* query = new TZQuery(nullptr);
+  query->SetConnection(connection);
+  query->SQL().Add(("SELECT a, n FROM " + table + " WHERE a = 1").c_str());
+  query->Open();
+  const std::string error = ChangeCurrentRow(query, true);
+  query->Close();
+  query->Free();
+  EXPECT_NE(error.find("nothing was changed"), std::string::npos) << error;
+  connection->Commit();
+  std::vector<std::string> rows;
+  const std::string line = Judged(dialect, "", "a") + " || '|' || " + Judged(dialect, "", "b") + " || '|' || " +
+                           Judged(dialect, "", "n");
+  for (const std::string& printed : Lines(dialect.client("SELECT 'r:' || " + line + " FROM " + table + " ORDER BY 1;\n")))
+    if (printed.rfind("r:", 0) == 0) rows.push_back(printed.substr(2));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|1|0", "1|2|0", "3|3|0"}));
+}
+
 class RowOracle {
 public:
   RowOracle(const Dialect& dialect, TZConnection* connection, std::string prefix)
@@ -160,10 +229,7 @@ private:
   static std::string Name(std::size_t c) { return "c" + std::to_string(c + 1); }
 
   std::string Judge(const std::string& expression, const std::string& column) const {
-    std::string text = expression.empty() ? dialect_.plainJudge : expression;
-    for (std::size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + column.size()))
-      text.replace(at, 1, column);
-    return "COALESCE(" + text + ", 'NULL')";
+    return Judged(dialect_, expression, column);
   }
 
   // Every column's judge, the key's first and n's last.

@@ -27,6 +27,14 @@ inline std::string StoredType(const Column& column) {
   return column.type.substr(0, open) + " TEXT" + column.type.substr(open) + " COLLATE decimal";
 }
 
+// The type a server declares for a column its double's file declares as
+// stored: without StoredType's word TEXT and without a COLLATE clause.
+inline std::string ServerType(std::string stored) {
+  if (const std::size_t collate = stored.find(" COLLATE "); collate != std::string::npos) stored.erase(collate);
+  if (const std::size_t text = stored.find(" TEXT"); text != std::string::npos) stored.erase(text, 5);
+  return stored;
+}
+
 // "yyyy-mm-dd", "hh:mm:ss[.f]" or "yyyy-mm-dd[ hh:mm:ss[.f]]" in the form of
 // kind with `scale` digits of fraction, cut beyond them; the text as it is
 // when it is none of these.

@@ -13,22 +13,22 @@
 
 namespace value_kinds {
 
+// The sqlite3 tool on file, run on a script: the tool's whole output; a
+// tool that fails fails the test.
+inline std::function<std::string(const std::string&)> SQLiteFileTool(const std::string& file) {
+  return [file](const std::string& script) {
+    const std::string scriptFile = file + ".sql";
+    std::ofstream(scriptFile, std::ios::binary) << script << "\n";
+    auto [status, output] = RunShell("sqlite3 -batch '" + file + "' < '" + scriptFile + "' 2>&1");
+    if (status != 0) ADD_FAILURE() << "sqlite3 failed (" << status << "): " << output;
+    std::remove(scriptFile.c_str());
+    return output;
+  };
+}
+
 class SQLiteFilePeer : public SQLitePeer {
 public:
-  SQLiteFilePeer(TZConnection* connection, const std::string& file) : SQLitePeer(connection, Tool(file)) {}
-
-private:
-  // The tool's whole output; a tool that fails fails the test.
-  static std::function<std::string(const std::string&)> Tool(const std::string& file) {
-    return [file](const std::string& script) {
-      const std::string scriptFile = file + ".sql";
-      std::ofstream(scriptFile, std::ios::binary) << script << "\n";
-      auto [status, output] = RunShell("sqlite3 -batch '" + file + "' < '" + scriptFile + "' 2>&1");
-      if (status != 0) ADD_FAILURE() << "sqlite3 failed (" << status << "): " << output;
-      std::remove(scriptFile.c_str());
-      return output;
-    };
-  }
+  SQLiteFilePeer(TZConnection* connection, const std::string& file) : SQLitePeer(connection, SQLiteFileTool(file)) {}
 };
 
 }  // namespace value_kinds

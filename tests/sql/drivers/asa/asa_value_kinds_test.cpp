@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
+#include "tests/sql/drivers/asa/asa_catalogue.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
 #include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
@@ -55,29 +55,6 @@ std::vector<Column> Columns() {
   return columns;
 }
 
-// The server's catalogue procedures, answered by the double from tables of
-// these names; the tables belong to no owner, as the double's file has none.
-constexpr char kCatalogue[] =
-    "CREATE TABLE IF NOT EXISTS sp_jdbc_columns (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
-    " COLUMN_NAME VARCHAR(128), TYPE_NAME VARCHAR(40), COLUMN_SIZE INTEGER, BUFFER_LENGTH INTEGER,"
-    " DECIMAL_DIGITS INTEGER, NUM_PREC_RADIX SMALLINT, REMARKS VARCHAR(100), COLUMN_DEF LONG VARCHAR,"
-    " SQL_DATA_TYPE SMALLINT, SQL_DATETIME_SUB SMALLINT, CHAR_OCTET_LENGTH INTEGER, ORDINAL_POSITION INTEGER,"
-    " IS_NULLABLE VARCHAR(3), NULLABLE SMALLINT);"
-    "CREATE TABLE IF NOT EXISTS sp_jdbc_primarykey (TABLE_SCHEM VARCHAR(128), TABLE_NAME VARCHAR(128),"
-    " COLUMN_NAME VARCHAR(128), KEY_SEQ SMALLINT, PK_NAME VARCHAR(128));"
-    "CREATE TABLE IF NOT EXISTS SYSTABLE (table_id INTEGER, table_name VARCHAR(128), creator VARCHAR(128));"
-    "CREATE TABLE IF NOT EXISTS SYSCOLUMN (table_id INTEGER, column_id INTEGER, column_name VARCHAR(128),"
-    " column_type CHAR(1), nulls CHAR(1));";
-
-// The type code a catalogue row gives a column type.
-int CatalogueType(const std::string& name) {
-  static const std::map<std::string, int> codes = {
-      {"TINYINT", -6}, {"SMALLINT", 5},   {"INTEGER", 4},  {"BIGINT", -5},        {"UNSIGNED BIGINT", -5}, {"DECIMAL", 3},
-      {"NUMERIC", 2},  {"DOUBLE", 8},     {"DATE", 91},    {"TIME", 92},          {"TIMESTAMP", 93},
-      {"VARCHAR", 12}, {"CHAR", 1},       {"LONG VARCHAR", -1}, {"VARBINARY", -3}, {"LONG BINARY", -4}};
-  return codes.at(name);
-}
-
 // An UNSIGNED BIGINT beyond 2^63 - 1, which the double keeps as a BLOB of
 // its digits: its store's integer affinity would make their text a double.
 bool BeyondSigned(const Column& column, const std::string& value) {
@@ -92,17 +69,8 @@ public:
   // The table, and the catalogue rows the server would answer for it.
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
     SQLiteDoublePeer::CreateTable(table, column, keyed);
-    const TypeParts v = PartsOf(column.type);
-    auto row = [&table](int position, const std::string& name, const TypeParts& type) {
-      return "(NULL, '" + table + "', '" + name + "', '" + type.name + "', " + std::to_string(type.size) +
-             ", NULL, " + std::to_string(type.scale) + ", 10, NULL, NULL, " +
-             std::to_string(CatalogueType(type.name)) + ", NULL, NULL, " + std::to_string(position) + ", 'YES', 1)";
-    };
-    Client(std::string(kCatalogue) + "DELETE FROM sp_jdbc_columns WHERE TABLE_NAME = '" + table +
-           "'; DELETE FROM sp_jdbc_primarykey WHERE TABLE_NAME = '" + table +
-           "'; INSERT INTO sp_jdbc_columns VALUES " + row(1, "id", {"INTEGER", 10}) + ", " + row(2, "v", v) + ", " +
-           row(3, "other", {"INTEGER", 10}) + ";" +
-           (keyed ? "INSERT INTO sp_jdbc_primarykey VALUES (NULL, '" + table + "', 'id', 1, 'pk');" : ""));
+    Client(asa_test::CatalogueScript(
+        table, {{"id", {"INTEGER", 10}}, {"v", PartsOf(column.type)}, {"other", {"INTEGER", 10}}}, keyed ? "id" : ""));
   }
 
   // The server answers a column's default as the text of its expression and

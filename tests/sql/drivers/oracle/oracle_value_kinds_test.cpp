@@ -3,12 +3,12 @@
 // sqlite3 tool on the double's database file.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
+#include "tests/sql/drivers/oracle/oracle_dictionary.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 #include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
@@ -54,50 +54,16 @@ std::vector<Column> Columns() {
   return columns;
 }
 
-// The data dictionary views the catalogue reads, which the double keeps in
-// a file of their own attached as the schema SYS.
-constexpr char kDictionary[] =
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_TAB_COLUMNS (OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30),"
-    " COLUMN_NAME VARCHAR2(30), DATA_TYPE VARCHAR2(106), DATA_LENGTH NUMBER(10,0), DATA_PRECISION NUMBER(10,0),"
-    " DATA_SCALE NUMBER(10,0), NULLABLE VARCHAR2(1), DATA_DEFAULT LONG, COLUMN_ID NUMBER(10,0));"
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_INDEXES (OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30),"
-    " TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), UNIQUENESS VARCHAR2(9), GENERATED VARCHAR2(1));"
-    "CREATE TABLE IF NOT EXISTS SYS.ALL_IND_COLUMNS (INDEX_OWNER VARCHAR2(30), INDEX_NAME VARCHAR2(30),"
-    " TABLE_OWNER VARCHAR2(30), TABLE_NAME VARCHAR2(30), COLUMN_NAME VARCHAR2(30), COLUMN_POSITION NUMBER(10,0),"
-    " DESCEND VARCHAR2(4));";
-
 class OraclePeer : public SQLiteDoublePeer {
 public:
   OraclePeer(TZConnection* connection, const std::string& file) : SQLiteDoublePeer(connection, file), file_(file) {}
 
-  // The table, and the dictionary rows the server would answer for it; the
-  // server keeps names in capitals.
+  // The table, and the dictionary rows the server would answer for it.
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
-    const std::string name = Upper(table);
-    // A type without numbers (a NUMBER without precision) has neither
-    // precision nor scale; NUMBER(*,s) has its scale alone.
-    auto row = [&name](int position, const std::string& column, const std::string& type) {
-      const TypeParts parts = PartsOf(type);
-      int scale = 0;
-      const bool scaleAlone = std::sscanf(type.c_str() + parts.name.size(), "(*,%d)", &scale) == 1;
-      const std::string numbers = scaleAlone ? "NULL, " + std::to_string(scale)
-                                  : parts.size ? std::to_string(parts.size) + ", " + std::to_string(parts.scale)
-                                               : "NULL, NULL";
-      return "('', '" + name + "', '" + column + "', '" + parts.name + "', 22, " + numbers + ", 'Y', NULL, " +
-             std::to_string(position) + ")";
-    };
-    const std::string index = "'SYS_" + name + "'";
-    Client("ATTACH '" + file_ + "-sys' AS SYS;" + kDictionary + "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " +
-           table + " (id NUMBER(10,0)" + (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + Declared(column) +
-           ", other NUMBER(10,0)); DELETE FROM SYS.ALL_TAB_COLUMNS WHERE TABLE_NAME = '" + name +
-           "'; DELETE FROM SYS.ALL_INDEXES WHERE TABLE_NAME = '" + name +
-           "'; DELETE FROM SYS.ALL_IND_COLUMNS WHERE TABLE_NAME = '" + name +
-           "'; INSERT INTO SYS.ALL_TAB_COLUMNS VALUES " + row(1, "ID", "NUMBER(10)") + ", " + row(2, "V", column.type) + ", " +
-           row(3, "OTHER", "NUMBER(10)") + ";" +
-           (keyed ? "INSERT INTO SYS.ALL_INDEXES VALUES ('', " + index + ", '', '" + name +
-                        "', 'UNIQUE', 'Y'); INSERT INTO SYS.ALL_IND_COLUMNS VALUES ('', " + index +
-                        ", '', '" + name + "', 'ID', 1, 'ASC');"
-                  : ""));
+    Client(oracle_test::DictionaryScript(file_, table, {{"ID", "NUMBER(10)"}, {"V", column.type}, {"OTHER", "NUMBER(10)"}},
+                                         keyed ? "ID" : "") +
+           "DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table + " (id NUMBER(10,0)" +
+           (keyed ? " PRIMARY KEY" : " NOT NULL") + ", v " + Declared(column) + ", other NUMBER(10,0));");
   }
 
   // The server keeps a default as the text of its expression in the
@@ -114,7 +80,7 @@ public:
     const std::string expression = bytes ? "'HEXTORAW(''" + Hex(value) + "'')'" : Peer::Literal(column, literal);
     return "ATTACH '" + file_ + "-sys' AS SYS; CREATE TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));"
            " INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL); UPDATE SYS.ALL_TAB_COLUMNS SET"
-           " DATA_DEFAULT = " + expression + " WHERE TABLE_NAME = '" + Upper(table) +
+           " DATA_DEFAULT = " + expression + " WHERE TABLE_NAME = '" + oracle_test::Upper(table) +
            "' AND COLUMN_NAME = 'V'; BEGIN; CREATE TABLE " + table + "_new (id NUMBER(10,0) PRIMARY KEY, v " +
            Declared(column) + " DEFAULT " + literal + ", other NUMBER(10,0)); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
@@ -140,11 +106,6 @@ private:
     std::string type = StoredType(column);
     if (const std::size_t star = type.find("(*,"); star != std::string::npos) type[star + 1] = '0';
     return type;
-  }
-
-  static std::string Upper(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
   }
 
   std::string file_;
