@@ -22,9 +22,14 @@ namespace {
 
 // A decimal kept as text goes as that text, so the server converts every
 // digit itself (no float between holds more than about 18); the locale's
-// decimal separator becomes a point. Text that is no number is refused.
+// decimal separator becomes a point. Text that is no number is refused. A
+// 64-bit whole number goes as itself: a double keeps only 53 bits of it.
 void BindDecimal(IZPreparedStatement* statement, int index, const TParam& param) {
   const TVarType type = VarType(param.ValueAsVariant());
+  if (type == varInt64) {
+    statement->SetLong(index, param.ValueAsLargeInt());
+    return;
+  }
   if (type != varString && type != varOleStr) {
     statement->SetBigDecimal(index, param.ValueAsFloat());
     return;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -302,6 +303,62 @@ TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what)
   return value;
 }
 
+[[noreturn]] void RaiseNotOfType(std::string_view text, const AnsiString& what, const char* type) {
+  throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoValueNotOfType, {AnsiString(text), what, AnsiString(type)}));
+}
+
+// A whole number as the column's variant: SQLite describes its INTEGER,
+// which holds 64 bits, as a 32-bit integer, so a value wider than its
+// column's description keeps every bit.
+Variant WholeValue(const Recordset15::Column& column, long long value) {
+  Variant narrow = Variant::OfInteger(column.varType, value);
+  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);
+}
+
+// A number, flag, date or moment of the column's type read from the text
+// the data source holds; a text that is none is refused by name.
+Variant ValueOfText(std::string_view text, const Recordset15::Column& column, const AnsiString& what) {
+  switch (column.kind) {
+    case AdoValueKind::Integer: {
+      long long value = 0;
+      if (!TryColumnWholeNumber(text.data(), text.size(), value)) RaiseNotOfType(text, what, "a whole number");
+      return WholeValue(column, value);
+    }
+    case AdoValueKind::Boolean: {
+      bool flag = false;
+      if (!TryColumnBoolean(text.data(), text.size(), flag)) RaiseNotOfType(text, what, "a Boolean");
+      return Variant(flag);
+    }
+    case AdoValueKind::Float: {
+      // A number's text beyond a double's range (the driver's 15 digits of
+      // the greatest double) reads as the infinity the driver gives for it.
+      double value = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+        RaiseNotOfType(text, what, "a number");
+      if (error != std::errc()) value = std::strtod(std::string(text).c_str(), nullptr);
+      return Variant::OfFloat(column.varType, value);
+    }
+    default: {
+      const std::string body(text);
+      TDateTime value = 0;
+      if (!(column.kind == AdoValueKind::Date ? TryColumnDate(body.c_str(), body.size(), value)
+                                                : TryColumnTimestamp(body.c_str(), body.size(), value)))
+        RaiseMomentNotHeld(text, what);
+      return Variant::OfFloat(varDate, value);
+    }
+  }
+}
+
+bool ReadsAsText(const Recordset15::Column& column) {
+  switch (column.kind) {
+    case AdoValueKind::Integer: case AdoValueKind::Boolean: case AdoValueKind::Float: case AdoValueKind::Date:
+    case AdoValueKind::Timestamp:
+      return column.valuesAsText;
+    default: return false;
+  }
+}
+
 // A date or moment column's value: the server's text or ODBC's structure.
 Variant ReadMoment(SQLHSTMT statement, SQLUSMALLINT number, const Recordset15::Column& column, std::string& buffer,
                    const AnsiString& what) {
@@ -326,14 +383,15 @@ Variant ReadMoment(SQLHSTMT statement, SQLUSMALLINT number, const Recordset15::C
 Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15::Column& column,
                   std::string& buffer) {
   const auto what = [&] { return "column " + column.name + " in row " + IntToStr(row); };
+  if (ReadsAsText(column)) {
+    std::size_t length = 0;
+    if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
+    return ValueOfText({buffer.data(), length}, column, what());
+  }
   switch (column.kind) {
     case AdoValueKind::Integer: {
       SQLBIGINT value = 0;
-      if (!ReadFixed(statement, number, SQL_C_SBIGINT, value)) return Null();
-      // SQLite describes its INTEGER, which holds 64 bits, as a 32-bit
-      // integer: a value wider than its column's description keeps every bit.
-      Variant narrow = Variant::OfInteger(column.varType, value);
-      return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);
+      return ReadFixed(statement, number, SQL_C_SBIGINT, value) ? WholeValue(column, value) : Null();
     }
     case AdoValueKind::Boolean: {
       SQLCHAR value = 0;

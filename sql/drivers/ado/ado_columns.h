@@ -30,6 +30,11 @@ struct Recordset15::Column {
   // structures give a date's infinity as today and a BC moment as AD, where
   // its text shows them as no date or with their era.
   bool momentsAsText = false;
+  // Numbers, flags, dates and moments read from their text (SQLite): a
+  // column holds a value of any storage class, and its ODBC driver reads a
+  // text that is no value of the column's type as NULL or by its leading
+  // digits ('12abc' as 12, 2.5 as 2).
+  bool valuesAsText = false;
 };
 
 namespace ado_odbc {

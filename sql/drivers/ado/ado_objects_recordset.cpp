@@ -236,9 +236,11 @@ void Recordset15::OpenResult(Ref<Connection15> connection, std::shared_ptr<ado_o
   recordsAffected = Variant(static_cast<int>(affected));
   if (count > 0) {
     const bool serverText = connection_ && SameText(connection_->DbmsName(), "PostgreSQL");
+    const bool storedText = connection_ && SameText(connection_->DbmsName(), "SQLite");
     for (SQLUSMALLINT number = 1; number <= count; ++number) {
       columns_.push_back(ado_odbc::DescribeColumn(handle, number, serverText));
       columns_.back().momentsAsText = serverText;
+      columns_.back().valuesAsText = storedText;
     }
     // Field objects are never freed before the recordset, as callers may hold them.
     while (fieldItems_.size() < columns_.size())

@@ -101,6 +101,9 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
     const char* literal;
   } cases[] = {
       {ftLargeint, Variant(std::int64_t{5000000000}), "5000000000"},
+      // A 64-bit whole number past a double's 53 bits keeps every digit.
+      {ftBCD, Variant(std::int64_t{9007199254740993}), "9007199254740993"},
+      {ftFMTBcd, Variant(std::int64_t{-9223372036854775807 - 1}), "-9223372036854775808"},
       {ftFloat, Variant(0.1), "0.1"},
       {ftCurrency, Variant::OfFloat(varCurrency, 12.34), "12.34"},
       {ftWideString, Variant(WideString(u"\u017dlu\u0165ou\u010dk\u00fd")), "'Žluťoučký'"},

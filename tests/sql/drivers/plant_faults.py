@@ -1742,5 +1742,16 @@ FAULTS += [
      (["test_asa_rows"], "ASARowOracle.InATransaction")),
 ]
 
+# Audit 6: SQLite values of another storage class over its ODBC driver, and a
+# 64-bit whole number given to a decimal parameter.
+FAULTS += [
+    ("audit 6: ADO reads a SQLite value by its ODBC driver's conversion ('12abc' as 12, 'abc' as NULL)",
+     "sql/drivers/ado/ado_objects_recordset.cpp", "      columns_.back().valuesAsText = storedText;\n", "",
+     (["test_ado_statements"], "AdoSQLiteValues.ValuesOfAnotherStorageClassAreExactOrRefusedByName")),
+    ("audit 6: a decimal parameter given a 64-bit whole number sends it through a double",
+     "sql/dataset/param_binding.cpp", "  if (type == varInt64) {\n", "  if (false) {\n",
+     (["test_dataset_components"], "ProviderTest.ParametersBindAtTheirFullWidthAndTextTypesAsText")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -353,15 +353,13 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     // may be infinity).
     std::string stampRead, dateRead;
   };
-  // What the ODBC structure gives shows its nanoseconds.
-  const std::string nanos = IsPostgreSQL() ? "" : "000";
   const std::string lastSecond = IsPostgreSQL() ? "?9999-12-31 23:59:59" : "9999-12-31 23:59:59";
   std::vector<Case> cases = {
       {"9999-12-31 23:59:59", "9999-12-31", lastSecond, "9999-12-31"},
       {"2024-02-03 23:59:59.999999", "2024-02-03", "2024-02-03 23:59:59.999999", "2024-02-03"},
       {"0001-01-01 00:00:00.5", "0001-01-01", "0001-01-01 00:00:00.5", "0001-01-01"},
-      {"9999-12-31 23:59:59.999999", "2000-01-01", "!9999-12-31 23:59:59.999999" + nanos, "2000-01-01"},
-      {"0001-01-01 00:00:00.000001", "2000-01-01", "!0001-01-01 00:00:00.000001" + nanos, "2000-01-01"},
+      {"9999-12-31 23:59:59.999999", "2000-01-01", "!9999-12-31 23:59:59.999999", "2000-01-01"},
+      {"0001-01-01 00:00:00.000001", "2000-01-01", "!0001-01-01 00:00:00.000001", "2000-01-01"},
   };
   if (IsPostgreSQL()) {
     cases.push_back({"-infinity", "infinity", "!9999-01-01 00:00:00 BC", "!0000-00-00"});
@@ -423,6 +421,75 @@ TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
   }
   // The cache's own range check names the value and its column.
   EXPECT_EQ(ErrorOf([&] { cached->GetInt(2); }), notHeld("4294967297", "i", "a 32-bit integer"));
+}
+
+// A SQLite column may hold a value of any storage class whatever its
+// declared type, and SQLite's ODBC driver converts a text that is no number,
+// flag or moment of the column's type to NULL or by its leading digits: each
+// such value reads as it is stored or is refused by name, never as NULL or as
+// another value, on both result kinds.
+TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
+  PeerDatabase db(Peer::SQLite);
+  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE, b BOOLEAN, d DATE, ts TIMESTAMP);"
+            "INSERT INTO w (id, n, r, b, d, ts) VALUES (1, 7, 2.5, 1, '2024-02-29', '2024-02-29 10:11:12.5');"
+            "INSERT INTO w (id, n, r, b) VALUES (2, '12abc', '1.5x', 'yes');"
+            "INSERT INTO w (id, n, r, b, d, ts) VALUES (3, 'abc', 'abc', 2, 'abc', 'junk');"
+            "INSERT INTO w (id, n, b, d, ts) VALUES (4, 2.5, 0.5, '2024-13-01', '2024-02-30 10:00:00');"
+            "INSERT INTO w (id, n, r, b, d) VALUES (5, X'3132', X'00', 1.5, '');"
+            "INSERT INTO w (id, n, b, d, ts) VALUES (6, 1e20, 'no', 12345, 45000.5);");
+  const auto notOf = [](const char* value, const char* column, int row, const char* what) {
+    return "[22003] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
+           " is not " + what;
+  };
+  const auto noMoment = [](const char* value, const char* column, int row) {
+    return "[22008] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
+           " is no moment a day number holds";
+  };
+  struct Case {
+    int id;
+    const char* column;
+    std::string expected;  // the value read, or the refusal's text
+  };
+  const Case cases[] = {
+      {1, "n", "7"}, {1, "r", "2.5"}, {1, "b", "true"}, {1, "d", "2024-02-29"}, {1, "ts", "2024-02-29 10:11:12.5"},
+      {2, "n", notOf("12abc", "n", 1, "a whole number")}, {2, "r", notOf("1.5x", "r", 1, "a number")},
+      {2, "b", "true"}, {2, "d", "NULL"},
+      {3, "n", notOf("abc", "n", 1, "a whole number")}, {3, "r", notOf("abc", "r", 1, "a number")},
+      {3, "b", notOf("2", "b", 1, "a Boolean")}, {3, "d", noMoment("abc", "d", 1)}, {3, "ts", noMoment("junk", "ts", 1)},
+      {4, "n", notOf("2.5", "n", 1, "a whole number")}, {4, "b", notOf("0.5", "b", 1, "a Boolean")},
+      {4, "d", noMoment("2024-13-01", "d", 1)}, {4, "ts", noMoment("2024-02-30 10:00:00", "ts", 1)},
+      {5, "n", notOf("X'3132'", "n", 1, "a whole number")}, {5, "r", notOf("X'00'", "r", 1, "a number")},
+      {5, "b", notOf("1.5", "b", 1, "a Boolean")}, {5, "d", noMoment("", "d", 1)},
+      {6, "n", notOf("1.0e+20", "n", 1, "a whole number")}, {6, "b", "false"}, {6, "d", noMoment("12345", "d", 1)},
+      {6, "ts", noMoment("45000.5", "ts", 1)},
+  };
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const auto reading = [](IZResultSet* rows) -> std::string {
+    if (rows->IsNull(1)) return "NULL";
+    switch (rows->GetMetadata()->GetColumnType(1)) {
+      case stInteger: case stLong: return std::to_string(rows->GetLong(1));
+      case stDouble: return std::string(FloatToSqlStr(rows->GetDouble(1)));
+      case stBoolean: return rows->GetBoolean(1) ? "true" : "false";
+      case stDate: return std::string(SqlDateText(rows->GetDate(1)));
+      default: return std::string(SqlTimestampText(rows->GetTimestamp(1)));
+    }
+  };
+  for (const Case& c : cases) {
+    const AnsiString sql = Format("SELECT %s FROM w WHERE id = %d", {c.column, c.id});
+    for (const bool cachedRows : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.id) + " " + c.column + (cachedRows ? " cached" : " forward-only"));
+      Ref<IZStatement> statement = connection->CreateStatement();
+      statement->SetResultSetConcurrency(cachedRows ? rcUpdatable : rcReadOnly);
+      std::string read;
+      try {
+        Ref<IZResultSet> rows = statement->ExecuteQuery(sql);
+        read = rows->Next() ? reading(rows.get()) : "no row";
+      } catch (const Exception& e) {
+        read = e.Message();
+      }
+      EXPECT_EQ(read, c.expected);
+    }
+  }
 }
 
 // A numeric of more digits than a double keeps is read by GetDouble as the
