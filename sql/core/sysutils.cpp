@@ -835,6 +835,13 @@ TDateTime SqlTimeValue(TDateTime value) {
   return std::fabs(value) < kLongestSpan ? value : SqlTimeOfDay(value);
 }
 
+TDateTime SqlSpanMoment(TDateTime span) {
+  if (span >= 0) return span;
+  const double day = std::floor(span);
+  const double timeOfDay = span - day;
+  return timeOfDay == 0 ? day : day - timeOfDay;
+}
+
 AnsiString SqlTimeText(TDateTime value) {
   value = SqlTimeValue(value);
   return TimeOfDayText(value < 0, ShortestMicros(value, 0));

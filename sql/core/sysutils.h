@@ -139,6 +139,10 @@ TDateTime SqlTimeOfDay(TDateTime value);
 // A time as TIME columns keep it: a span below 35 days whole, the time of
 // day of a later moment.
 TDateTime SqlTimeValue(TDateTime value);
+// The moment a span of days ("25:00:00", "-00:00:01" in days) stands for,
+// counted from day 0 in the day number's own form: before day 0 the day
+// counts back and its time of day forward, so -1 s is 1899-12-29 23:59:59.
+TDateTime SqlSpanMoment(TDateTime span);
 AnsiString SqlTimeText(TDateTime value);
 AnsiString SqlTimestampText(TDateTime value);
 // A day's "yyyy-mm-dd" in the proleptic Gregorian calendar, for any year: a

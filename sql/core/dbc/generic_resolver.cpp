@@ -508,6 +508,7 @@ void TZGenericCachedResolver::PostUpdates(IZCachedResultSet* sender, TZRowUpdate
   const bool wrongCount = several || (validate && count != 1 && (count >= 0 || !setting.empty()));
   if (guarded) CloseRowGuard(!wrongCount);
   if (several) throw EZSQLException(Format(SZRowNotSingle, {count, formedTable_, WhereColumnNames()}));
+  if (wrongCount && count == 0 && updateType != utInserted) throw EZSQLException(NoRowReached(columns));
   if (wrongCount) throw EZSQLException(Format(SZUpdateRecordCount, {count}) + InexactLookup(count, columns));
 }
 
@@ -515,6 +516,11 @@ AnsiString TZGenericCachedResolver::WhereColumnNames() {
   std::vector<AnsiString> names;
   for (const TZResolverParameter& param : WhereColumns) names.push_back(param.ColumnName);
   return Join(names, ", ");
+}
+
+AnsiString TZGenericCachedResolver::NoRowReached(const TZResolverParameters& columns) {
+  return Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {formedTable_, WhereColumnNames()}) +
+         InexactLookup(0, columns);
 }
 
 AnsiString TZGenericCachedResolver::InexactLookup(int count, const TZResolverParameters& columns) {
@@ -543,8 +549,7 @@ long long TZGenericCachedResolver::CheckConditionNamesOneRow(bool validate, TZRo
   }
   counting->Close();
   if (rows == 1 || (rows == 0 && !validate)) return rows;
-  if (rows == 0)
-    throw EZSQLException(Format(SZUpdateRecordCount, {0}) + InexactLookup(0, formedConditionColumns_));
+  if (rows == 0) throw EZSQLException(NoRowReached(formedConditionColumns_));
   // Rows equal in every column are one row to whoever reads the table:
   // changing any one of them changes the table alike.
   if (ConditionCoversTable()) return rows;

@@ -25,6 +25,9 @@ inline constexpr char SZRowNotSingle[] =
 // rows, so nothing is changed.
 inline constexpr char SZTableRepeated[] =
     "The query names table %s more than once: which of its rows a change reaches cannot be told, and nothing was changed";
+// Added to the count error of a post that reached no row: the table and the
+// columns it looked the row up by, so that the refusal says what was not found.
+inline constexpr char SZRowNotFound[] = " No row of %s has the values of %s that the row was read with.";
 // Added to the count error of a post that reached no row when the row was
 // looked up by a binary floating-point value: the likely reason, named.
 inline constexpr char SZInexactRowCondition[] =
@@ -228,6 +231,9 @@ private:
   long long CheckConditionNamesOneRow(bool validate, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
   // The names of the row condition's columns, joined by ", ".
   AnsiString WhereColumnNames();
+  // The refusal of an UPDATE or DELETE that reached no row: the count, the
+  // table and the row condition's columns, and InexactLookup's reason.
+  AnsiString NoRowReached(const TZResolverParameters& columns);
   // Whether the row condition compares every column of the table.
   bool ConditionCoversTable();
   // Whether every column of the row condition compares exactly.

@@ -468,8 +468,10 @@ private:
   // other text refused with its column.
   std::int64_t TextWholeNumber(int columnIndex, const AnsiString& text) const;
   long double TextNumber(int columnIndex, const AnsiString& text) const;
-  // A text read as a date, moment or time; others refused by name as not `what`.
-  TDateTime ReadDateTime(int columnIndex, const char* what);
+  // A text read as a date, moment or time; others refused by name as not
+  // `what`. A span of hours ("-00:00:01") is kept as it is for a time, and
+  // read as the moment it stands for (SqlSpanMoment) for a date or moment.
+  TDateTime ReadDateTime(int columnIndex, const char* what, bool spanAsMoment = true);
   [[noreturn]] void RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const;
   AnsiString ReadString(int columnIndex);
   WideString ReadUnicodeString(int columnIndex);

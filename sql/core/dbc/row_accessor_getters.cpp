@@ -3,6 +3,7 @@
 // and otherwise converts the stored value. Fixed-size values are read straight
 // from the slot without allocating.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -46,7 +47,13 @@ std::int64_t TZRowAccessor::TextWholeNumber(int columnIndex, const AnsiString& t
 
 long double TZRowAccessor::TextNumber(int columnIndex, const AnsiString& text) const {
   long double value = 0;
-  if (!text.empty() && !TrySqlStrToFloat(text, value)) RaiseNotHeld(columnIndex, text, "a number");
+  if (text.empty() || TrySqlStrToFloat(text, value)) return value;
+  // A number past a double's range ("1e400", "1e-400") is a number all the
+  // same, as the forward-only results read it: the extended value holds it,
+  // and a getter that cannot is refused by its own name.
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) RaiseNotHeld(columnIndex, text, "a number");
   return value;
 }
 
@@ -95,16 +102,16 @@ long double TZRowAccessor::ReadFloat(int columnIndex) {
   }
 }
 
-TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what) {
+TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what, bool spanAsMoment) {
   TZSQLType type = TypeOf(columnIndex);
   if (type != stString && type != stUnicodeString) return Load<double>(Data(rowBuffer_, columnIndex));
   // A text that is no date, moment or time is refused: day 0 would pass
   // for a value.
   const AnsiString text = ReadString(columnIndex);
   TDateTime value = 0;
-  if (!TryColumnTimestamp(text.data(), text.size(), value) && !TryReadSqlTime(text, value))
-    RaiseNotHeld(columnIndex, text, what);
-  return value;
+  if (TryColumnTimestamp(text.data(), text.size(), value)) return value;
+  if (!TryReadSqlTime(text, value)) RaiseNotHeld(columnIndex, text, what);
+  return spanAsMoment ? SqlSpanMoment(value) : value;
 }
 
 AnsiString TZRowAccessor::BlobText(int columnIndex) {
@@ -281,7 +288,7 @@ TDateTime TZRowAccessor::GetDate(int columnIndex, bool& isNull) {
 
 TDateTime TZRowAccessor::GetTime(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stTime, isNull)) return 0;
-  const TDateTime value = ReadDateTime(columnIndex, "a time");
+  const TDateTime value = ReadDateTime(columnIndex, "a time", false);
   // Only a time alone may be a span: the time of a moment is its time of
   // day, on day 2 as on any other.
   const TZSQLType type = TypeOf(columnIndex);

@@ -162,28 +162,34 @@ isc_tr_handle* TZInterbase6Connection::GetTrHandle() {
   return &trHandle_;
 }
 
+// In auto-commit each statement has ended its own work: a rollback would
+// undo nothing, and a caller told it succeeded would think it had.
 void TZInterbase6Connection::Commit() {
-  if (IsClosed() || trHandle_ == 0) return;
-  if (hardCommit_) {
-    plainDriver_->isc_commit_transaction(statusVector_, &trHandle_);
-    trHandle_ = 0;
-  } else {
-    plainDriver_->isc_commit_retaining(statusVector_, &trHandle_);
-  }
-  Check(lcTransaction);
-  Log(lcTransaction, "TRANSACTION COMMIT");
+  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);
+  EndTransaction(true);
 }
 
 void TZInterbase6Connection::Rollback() {
-  if (trHandle_ == 0) return;
-  if (hardCommit_) {
-    plainDriver_->isc_rollback_transaction(statusVector_, &trHandle_);
-    trHandle_ = 0;
+  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);
+  EndTransaction(false);
+}
+
+void TZInterbase6Connection::CommitStatementWork() {
+  if (GetAutoCommit()) EndTransaction(true);
+}
+
+void TZInterbase6Connection::EndTransaction(bool commit) {
+  if (IsClosed() || trHandle_ == 0) return;
+  if (commit) {
+    hardCommit_ ? plainDriver_->isc_commit_transaction(statusVector_, &trHandle_)
+                : plainDriver_->isc_commit_retaining(statusVector_, &trHandle_);
   } else {
-    plainDriver_->isc_rollback_retaining(statusVector_, &trHandle_);
+    hardCommit_ ? plainDriver_->isc_rollback_transaction(statusVector_, &trHandle_)
+                : plainDriver_->isc_rollback_retaining(statusVector_, &trHandle_);
   }
-  Check(lcOther);
-  Log(lcTransaction, "TRANSACTION ROLLBACK");
+  if (hardCommit_) trHandle_ = 0;
+  Check(commit ? lcTransaction : lcOther);
+  Log(lcTransaction, commit ? "TRANSACTION COMMIT" : "TRANSACTION ROLLBACK");
 }
 
 void TZInterbase6Connection::Close() {

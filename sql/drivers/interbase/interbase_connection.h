@@ -31,6 +31,9 @@ public:
   // text too) are converted to and from UTF-8; with NONE each column's text
   // comes in its own set.
   virtual TZIbConnectionCharset GetTextCharset() = 0;
+  // In auto-commit, commits what a statement just did; nothing otherwise.
+  // The user's Commit is refused in auto-commit, where it would end nothing.
+  virtual void CommitStatementWork() = 0;
 };
 
 class TZInterbase6Connection : public TZAbstractConnection, public virtual IZInterbase6Connection {
@@ -54,7 +57,7 @@ public:
   void Open() override;
   // Ends the transaction (commit with auto-commit, else rollback) and detaches.
   void Close() override;
-  // Nothing without a transaction.
+  // Refused by name in auto-commit; nothing without a transaction.
   void Commit() override;
   void Rollback() override;
   // 0 while the server answers, -1 when the client reports the network down.
@@ -72,6 +75,7 @@ public:
   Ref<IZInterbasePlainDriver> GetPlainDriver() override { return plainDriver_; }
   void CreateNewDatabase(const AnsiString& sql) override;
   TZIbConnectionCharset GetTextCharset() override { return charset_; }
+  void CommitStatementWork() override;
 
   // The attach string: host:database on the default port, host/port:database
   // on another, the database alone without a host (the embedded engine). The
@@ -83,6 +87,7 @@ protected:
 
 private:
   void Attach(const AnsiString& dpb);
+  void EndTransaction(bool commit);
   void Check(TZLoggingCategory category, const AnsiString& sql = AnsiString());
   void Log(TZLoggingCategory category, const AnsiString& message);
 

@@ -98,7 +98,7 @@ public:
     return GetCachedResultSet(sql, statement, native);
   }
   void Finish(const AnsiString& logged) {
-    if (connection_.GetAutoCommit()) connection_.Commit();
+    connection_.CommitStatementWork();
     DriverManager()->LogMessage(lcExecute, plain_->GetProtocol(), logged);
   }
 

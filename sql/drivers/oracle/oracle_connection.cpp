@@ -160,14 +160,23 @@ void TZOracleConnection::EndTransaction(sword status, const char* logText) {
   DriverManager()->LogMessage(lcExecute, plainDriver_->GetProtocol(), logText);
 }
 
+// In auto-commit each statement has ended its own work: a rollback would
+// undo nothing, and a caller told it succeeded would think it had.
 void TZOracleConnection::Commit() {
+  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);
   if (IsClosed()) return;
   EndTransaction(plainDriver_->OCITransCommit(context_, error_, OCI_DEFAULT), kCommitText);
 }
 
 void TZOracleConnection::Rollback() {
+  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);
   if (IsClosed()) return;
   EndTransaction(plainDriver_->OCITransRollback(context_, error_, OCI_DEFAULT), kRollbackText);
+}
+
+void TZOracleConnection::CommitStatementWork() {
+  if (!GetAutoCommit() || IsClosed()) return;
+  EndTransaction(plainDriver_->OCITransCommit(context_, error_, OCI_DEFAULT), kCommitText);
 }
 
 void TZOracleConnection::SetTransactIsolationLevel(TZTransactIsolationLevel level) {

@@ -18,6 +18,9 @@ public:
   virtual OCIServer* GetServerHandle() = 0;
   virtual OCISession* GetSessionHandle() = 0;
   virtual OCITrans* GetTransactionHandle() = 0;
+  // In auto-commit, commits what a statement just did; nothing otherwise.
+  // The user's Commit is refused in auto-commit, where it would end nothing.
+  virtual void CommitStatementWork() = 0;
 };
 
 class TZOracleConnection : public TZAbstractConnection, public virtual IZOracleConnection {
@@ -36,9 +39,10 @@ public:
   void Open() override;
   // Rolls back, ends the session, detaches and frees the session's handles.
   void Close() override;
-  // Nothing on a closed connection; either way of auto-commit otherwise.
+  // Refused by name in auto-commit; nothing on a closed connection.
   void Commit() override;
   void Rollback() override;
+  void CommitStatementWork() override;
   // On an open connection pending work is rolled back and a new
   // transaction starts with the level's flags.
   void SetTransactIsolationLevel(TZTransactIsolationLevel level) override;

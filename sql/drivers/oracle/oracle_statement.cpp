@@ -65,9 +65,7 @@ void LogExecute(IZOraclePlainDriver* plainDriver, const AnsiString& sql) {
   DriverManager()->LogMessage(lcExecute, plainDriver->GetProtocol(), sql);
 }
 
-void CommitWhenAuto(IZStatement& statement) {
-  if (statement.GetConnection()->GetAutoCommit()) statement.GetConnection()->Commit();
-}
+void CommitWhenAuto(IZStatement& statement) { OracleConnection(statement).CommitStatementWork(); }
 
 // The type a parameter's buffer is made for. Types that would get no
 // buffer travel as their nearest buffered type, so a value is never sent

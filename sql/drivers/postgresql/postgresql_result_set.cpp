@@ -339,12 +339,12 @@ TDateTime TZPostgreSQLResultSet::Moment(int columnIndex, TZSQLType resultType, c
   int length = 0;
   const char* text = CheckedText(columnIndex, resultType, length);
   TDateTime value = 0;
-  // A time (or a span of hours) is the moment of day 0 the cached rows hold
-  // for it.
-  if (text && !TryParseServerMoment(text, length, value) && !TryParseServerTime(text, length, value) &&
-      !TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value))
-    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), what);
-  return value;
+  if (!text || TryParseServerMoment(text, length, value)) return value;
+  // A time (or a span of hours) is the moment that long after day 0's
+  // start, as the cached rows read it; a negative span one before it.
+  if (TryParseServerTime(text, length, value)) return value;
+  if (TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value)) return SqlSpanMoment(value);
+  RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), Metadata->GetColumnLabel(columnIndex), what);
 }
 
 Ref<IZBlob> TZPostgreSQLResultSet::GetBlob(int columnIndex) {

@@ -146,7 +146,9 @@ TEST_F(GenericResolver, UpdateCountOtherThanOneIsAnErrorUnlessSwitchedOff) {
     Server().UpdateCounts["UPDATE t SET name='new' WHERE id=2"] = c.count;
     Ref<IZCachedResultSet> rows = c.setting ? Open("SELECT * FROM t", {c.setting}) : Open("SELECT * FROM t");
     if (c.fails) {
-      EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }), Format(SZUpdateRecordCount, {c.count})) << c.count;
+      const AnsiString notFound = c.count == 0 ? Format(SZRowNotFound, {"t", "id"}) : AnsiString();
+      EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }), Format(SZUpdateRecordCount, {c.count}) + notFound)
+          << c.count;
       EXPECT_EQ(rows->GetString(2), "b");
     } else {
       Change(*rows, 2, 2, "new");
@@ -156,8 +158,9 @@ TEST_F(GenericResolver, UpdateCountOtherThanOneIsAnErrorUnlessSwitchedOff) {
   }
 }
 
-// A post that reached no row names the floating-point columns the row was
-// looked up by, the likely reason; one found by its key does not.
+// A post that reached no row names its table and the columns the row was
+// looked up by, and the floating-point ones among them as the likely
+// reason; one found by its key gives no such reason.
 TEST_F(GenericResolver, RowNotFoundByAFloatNamesTheColumn) {
   TZVariant tenth;
   DefaultVarManager()->SetAsFloat(tenth, 0.1);
@@ -167,11 +170,13 @@ TEST_F(GenericResolver, RowNotFoundByAFloatNamesTheColumn) {
   Change(*rows, 1, 1, "b");
   Server().UpdateCounts[Server().ExecutedSQL.back()] = 0;
   rows = Open("SELECT * FROM f");
-  EXPECT_EQ(SQLError([&] { Change(*rows, 1, 1, "b"); }),
-            Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"x"}));
+  EXPECT_EQ(SQLError([&] { Change(*rows, 1, 1, "b"); }), Format(SZUpdateRecordCount, {0}) +
+                                                           Format(SZRowNotFound, {"f", "name, x"}) +
+                                                           Format(SZInexactRowCondition, {"x"}));
   Server().UpdateCounts["UPDATE t SET name='new' WHERE id=2"] = 0;
   rows = Open("SELECT * FROM t");
-  EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }), Format(SZUpdateRecordCount, {0}));
+  EXPECT_EQ(SQLError([&] { Change(*rows, 2, 2, "new"); }),
+            Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {"t", "id"}));
 }
 
 TEST_F(GenericResolver, RowWithoutAnyIdentifyingColumnIsNeverWrittenBlindly) {

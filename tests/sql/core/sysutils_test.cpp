@@ -166,6 +166,12 @@ TEST(TextHelpers, EdgeCases) {
       {"an offset of hours", TimeRead("10:11:12+05"), "no time"},
       {"a word after it", TimeRead("10:11:12 pm"), "no time"},
       {"a fourth part", TimeRead("10:11:12:13"), "no time"},
+      // A span as the moment that long after day 0's start, or before it.
+      {"a span as a moment", SqlTimestampText(SqlSpanMoment(25.0 / 24)), "1899-12-31 01:00:00"},
+      {"a second before day 0", SqlTimestampText(SqlSpanMoment(-1.0 / 86400)), "1899-12-29 23:59:59"},
+      {"a microsecond before day 0", SqlTimestampText(SqlSpanMoment(-1.0 / 86400e6)), "1899-12-29 23:59:59.999999"},
+      {"a whole day before day 0", SqlTimestampText(SqlSpanMoment(-1)), "1899-12-29 00:00:00"},
+      {"36 hours before day 0", SqlTimestampText(SqlSpanMoment(-1.5)), "1899-12-28 12:00:00"},
       // Days of either era.
       {"a day of year 1", EraDateText(EncodeDate(1, 1, 1)), "0001-01-01"},
       {"the day before it, in 1 BC", EraDateText(EncodeDate(1, 1, 1) - 1), "0001-12-31 BC"},

@@ -209,7 +209,8 @@ TEST_F(PostgreSQLRoundTripTest, PostReachesExactlyOneRowOrIsRolledBack) {
     query->FieldNamed("a")->SetValueAsInteger(4);
     // The error names the REAL the row was looked up by as well.
     EXPECT_EQ(ErrorOf<Exception>([&] { query->Post(); }),
-              Format(SZUpdateRecordCount, {0}) + Format(SZInexactRowCondition, {"f"}));
+              Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {"public.twins", "a, f"}) +
+                  Format(SZInexactRowCondition, {"f"}));
     query->Cancel();
     query->Close();
     if (inTransaction) connection->Commit();

@@ -1753,5 +1753,33 @@ FAULTS += [
      (["test_dataset_components"], "ProviderTest.ParametersBindAtTheirFullWidthAndTextTypesAsText")),
 ]
 
+# Values read alike by both result kinds, commits in auto-commit, a post that found no row.
+FAULTS += [
+    ("the cache reads a number text past a double's range as no number", "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (error != std::errc() || stop != end || !std::isfinite(value)) RaiseNotHeld",
+     "  if (true) RaiseNotHeld",
+     (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
+    ("a negative span read as a moment keeps the day number's sign", "sql/core/sysutils.cpp",
+     "  if (span >= 0) return span;", "  if (span >= -1) return span;",
+     (["test_sqlcore_base", "test_postgresql_driver"], "TextHelpers.EdgeCases|PostgreSQLValueEdges.BothResultKinds")),
+    ("the cache reads a negative span as a moment by its bare day number", "sql/core/dbc/row_accessor_getters.cpp",
+     "  return spanAsMoment ? SqlSpanMoment(value) : value;", "  return value;",
+     (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
+    ("Firebird reports a commit or rollback in auto-commit as done", "sql/drivers/interbase/interbase_connection.cpp",
+     "  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);\n", "",
+     (["test_interbase"], "InterbaseConnection.CommitAndRollbackInAutoCommitAreRefusedByName")),
+    ("Oracle reports a commit or rollback in auto-commit as done", "sql/drivers/oracle/oracle_connection.cpp",
+     "  if (GetAutoCommit()) throw EZSQLException(SZCommitInAutoCommit);\n", "",
+     (["test_oracle"], "OracleConnection.CommitAndRollbackInAutoCommitAreRefusedByName")),
+    ("a post that reached no row is refused without its table and columns", "sql/core/dbc/generic_resolver.cpp",
+     "  return Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {formedTable_, WhereColumnNames()}) +",
+     "  return Format(SZUpdateRecordCount, {0}) +",
+     (["test_sqlite_statements", "test_ado_statements"],
+      "SQLiteStatements.APostThatFindsNoRowNamesItsTableAndColumns|AdoSQLiteRows")),
+    ("the TDS responder stores a long binary literal without its last byte", "tests/fixtures/tds/tds_session.py",
+     "            bound[name] = bytes.fromhex(m.group(1))\n", "            bound[name] = bytes.fromhex(m.group(1))[:-1]\n",
+     (["test_dblib_server"], "DBLibRoundTrip")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

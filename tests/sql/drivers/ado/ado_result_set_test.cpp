@@ -528,6 +528,33 @@ TEST(AdoPostgreSQLNumbers, DoublesAndFlagsAreExactOrRefusedByNameOnBothResultKin
   }
 }
 
+// SQLite's ODBC driver types an untyped column by its values: bytes or a
+// fraction among whole numbers are not found by the row condition it
+// allows. Such an edit changes nothing and is refused naming the table and
+// the columns the row was looked up by; the others reach their rows.
+TEST(AdoSQLiteRows, AnEditThatFindsNoRowNamesItsTableAndColumns) {
+  PeerDatabase db{Peer::SQLite};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const std::string table = db.Table("loose");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (a, b varchar(5))");
+  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (1, 'p'), (x'0102', 'q'), (2.5, 'r')");
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT a, b FROM " + table);
+  const std::string done = "<nothing raised>";
+  std::vector<std::string> outcomes;
+  while (rows->Next()) {
+    rows->UpdateString(2, "z");
+    outcomes.push_back(ErrorOf([&] { rows->UpdateRow(); }));
+    if (outcomes.back() != done) rows->CancelRowUpdates();
+  }
+  const std::string notFound =
+      Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {"\"" + table + "\"", "a, b"});
+  EXPECT_EQ(outcomes, (std::vector<std::string>{done, notFound, notFound}));
+  EXPECT_EQ(db.Oracle("SELECT typeof(a), hex(a), b FROM " + table),
+            "integer|31|z\nblob|0102|q\nreal|322E35|r");
+}
+
 // A single keeps about seven digits: a decimal of more is read by GetFloat
 // as the single that shows it or refused by name, never as a neighbouring
 // single (SQLite keeps a numeric as a double, which its ODBC driver

@@ -9,6 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/text.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
 
@@ -260,6 +261,7 @@ TEST_F(InterbaseConnection, ATableReservationKeepsOtherWritersOut) {
 TEST_F(InterbaseConnection, RetainingCommitsKeepTheTransactionAndShowTheRows) {
   CreateDatabase();
   Ref<IZInterbase6Connection> writer = Connection();
+  writer->SetAutoCommit(false);
   writer->Open();
   const isc_tr_handle transaction = *writer->GetTrHandle();
   ASSERT_NE(transaction, 0u);
@@ -281,10 +283,39 @@ TEST_F(InterbaseConnection, RetainingCommitsKeepTheTransactionAndShowTheRows) {
   EXPECT_EQ(QueryInteger(writer.get(), "SELECT CAST(COUNT(*) AS BIGINT) FROM T"), 1);
 }
 
+// In auto-commit each statement commits its own work: a commit or rollback
+// of the user's would end nothing, so it is refused by name, and the rows
+// the statements wrote stay.
+TEST_F(InterbaseConnection, CommitAndRollbackInAutoCommitAreRefusedByName) {
+  CreateDatabase();
+  for (const char* properties : {"", "hard_commit=yes"}) {
+    SCOPED_TRACE(properties);
+    Ref<IZInterbase6Connection> writer = Connection(properties);
+    writer->Open();
+    writer->CreateStatement()->ExecuteUpdate("INSERT INTO T VALUES (1)");
+    ScopedLog log;
+    for (const bool commit : {true, false}) {
+      try {
+        commit ? writer->Commit() : writer->Rollback();
+        ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+      }
+    }
+    EXPECT_TRUE(log->Messages(lcTransaction).empty());
+    writer->CreateStatement()->ExecuteUpdate("INSERT INTO T VALUES (2)");
+    Ref<IZInterbase6Connection> reader = Connection();
+    reader->Open();
+    EXPECT_EQ(QueryInteger(reader.get(), "SELECT CAST(SUM(A) AS BIGINT) FROM T"), 3);
+    writer->CreateStatement()->ExecuteUpdate("DELETE FROM T");
+  }
+}
+
 TEST_F(InterbaseConnection, HardCommitStartsEachTransactionWhenItIsNeeded) {
   CreateDatabase();
   ScopedLog log;
   Ref<IZInterbase6Connection> connection = Connection("hard_commit=yes");
+  connection->SetAutoCommit(false);
   connection->Open();
   EXPECT_TRUE(log->Messages(lcTransaction).empty());
   // Nothing to end yet: no call, no log line.
@@ -360,6 +391,7 @@ TEST_F(InterbaseConnection, Interbase5HasNoRetainingRollback) {
   CreateDatabase();
   InterbaseLibraryLoader(TZInterbaseClient::Interbase5).SetLibraries({"libfbclient.so.2"});
   Ref<IZInterbase6Connection> connection = Connection("", "interbase-5");
+  connection->SetAutoCommit(false);
   connection->Open();
   EXPECT_EQ(connection->GetDialect(), 1);
   connection->Commit();

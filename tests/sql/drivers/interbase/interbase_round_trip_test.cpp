@@ -177,7 +177,7 @@ TEST_F(InterbaseNoneSession, EachColumnIsWrittenInItsOwnCharacterSet) {
     EXPECT_EQ(e.Message(), "The value 'é' of parameter 7 holds the byte 0xE9, which its column's character set "
                            "(number 21) would not read as Windows-1250 on a connection of the character set NONE");
   }
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(IsqlRows("SELECT 'r:' || N || '|' || U || '|' || W || '|' || IIF(B = x'61819062', 'bytes', 'other')"
                      " || '|' || TRIM(C) || '|' || CAST(L AS VARCHAR(20)) || '|' || A FROM CSN_W;\n"),
             std::vector<std::string>{"1|žluť€|žluť€|bytes|ž|žluť€|abc"});
@@ -223,7 +223,7 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
   Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
   Execute(connection.get(), "CREATE TABLE W (ID INTEGER, F FLOAT, T TIME, S TIMESTAMP, N NUMERIC(10,2), D DATE, "
                                  "P NUMERIC(9,2), I INTEGER, X DOUBLE PRECISION)");
-  connection->Commit();
+  connection->CommitStatementWork();
   const TDateTime tick = 1.0 / 86400 / 10000;
   const TDateTime noon = EncodeTime(12, 0, 0, 0), day = EncodeDate(2024, 2, 29);
   struct Case {
@@ -298,7 +298,7 @@ TEST_F(InterbaseUtf8, AValueItsColumnWouldRoundIsRefusedByName) {
     }
     if (c.stored) expected.push_back(std::to_string(id) + "|" + c.stored);
   }
-  connection->Commit();
+  connection->CommitStatementWork();
   connection->Close();
   EXPECT_EQ(IsqlRows("SELECT 'r:' || ID || '|' || COALESCE(CAST(F AS VARCHAR(30)), CAST(T AS VARCHAR(30)),"
                      " CAST(S AS VARCHAR(30)), CAST(N AS VARCHAR(30)), CAST(D AS VARCHAR(30)), CAST(P AS VARCHAR(30)),"
@@ -314,7 +314,7 @@ TEST_F(InterbaseUtf8, AParameterThatCannotArriveAsGivenIsRefusedByName) {
   Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
   Execute(connection.get(), "CREATE TABLE NR (NOTE VARCHAR(40) CHARACTER SET UTF8, D DATE, S TIMESTAMP, L BIGINT, "
                             "N NUMERIC(18,4))");
-  connection->Commit();
+  connection->CommitStatementWork();
   named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "NR", "NOTE");
   named_refusals::ExpectDateWithTimeRefused(connection.get(), "NR", "D");
   named_refusals::ExpectDateWithTimeRefused(connection.get(), "NR", "S");
@@ -346,7 +346,7 @@ TEST_F(InterbaseUtf8, AParameterThatCannotArriveAsGivenIsRefusedByName) {
   Ref<IZPreparedStatement> least = connection->PrepareStatement("INSERT INTO NR (L) VALUES (?)");
   least->SetDouble(1, -0x1p63);
   least->ExecuteUpdatePrepared();
-  connection->Commit();
+  connection->CommitStatementWork();
   connection->Close();
   EXPECT_EQ(IsqlRows("SELECT 'r:' || L FROM NR WHERE L IS NOT NULL;\n"),
             std::vector<std::string>{"-9223372036854775808"});

@@ -224,10 +224,10 @@ protected:
     return QueryInteger(other.get(), "SELECT CAST(COUNT(*) AS BIGINT) FROM MON$STATEMENTS "
                                      "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
   }
-  // Commits and closes the connection.
+  // Commits (the raw client's work too) and closes the connection.
   void Detach() {
     if (!connection_) return;
-    connection_->Commit();
+    connection_->GetAutoCommit() ? connection_->CommitStatementWork() : connection_->Commit();
     connection_->Close();
     connection_ = nullptr;
   }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 
@@ -123,6 +124,7 @@ TEST_F(OracleConnection, IsolationTravelsOnlyInTheTransactionFlags) {
 TEST_F(OracleConnection, AnIsolationChangeRollsBackPendingWork) {
   Outside("CREATE TABLE t (n NUMBER(9,0))");
   Ref<IZOracleConnection> connection = Connect();
+  connection->SetAutoCommit(false);
   ExecuteInSession(connection.get(), "INSERT INTO t VALUES (1)");
   connection->SetTransactIsolationLevel(tiSerializable);
   connection->Commit();
@@ -136,6 +138,7 @@ TEST_F(OracleConnection, AnIsolationChangeRollsBackPendingWork) {
 TEST_F(OracleConnection, ReadUncommittedIsRefusedAtTheNextTransactionStart) {
   Outside("CREATE TABLE t (n NUMBER(9,0))");
   Ref<IZOracleConnection> connection = Connect();
+  connection->SetAutoCommit(false);
   ExecuteInSession(connection.get(), "INSERT INTO t VALUES (1)");
   try {
     connection->SetTransactIsolationLevel(tiReadUncommitted);
@@ -184,7 +187,6 @@ TEST_F(OracleConnection, CommitAndRollbackActOnlyOnAnOpenConnection) {
   Ref<IZOracleConnection> connection = Connect();
   connection->SetAutoCommit(false);
   connection->Commit();
-  connection->SetAutoCommit(true);
   connection->Rollback();
   EXPECT_EQ(EventsStartingWith("OCITrans"), (std::vector<std::string>{"OCITransCommit 0", "OCITransRollback 0"}));
   EXPECT_EQ(log->Messages(lcExecute),
@@ -200,6 +202,30 @@ TEST_F(OracleConnection, CommitAndRollbackActOnlyOnAnOpenConnection) {
   EXPECT_NO_THROW(connection->Rollback());
   EXPECT_EQ(Probe().calls["OCITransCommit"], commits);
   EXPECT_EQ(Probe().calls["OCITransRollback"], rollbacks);
+}
+
+// In auto-commit each statement commits its own work: a commit or rollback
+// of the user's would end nothing, so it is refused by name, and the rows
+// the statements wrote stay.
+TEST_F(OracleConnection, CommitAndRollbackInAutoCommitAreRefusedByName) {
+  Outside("CREATE TABLE t (n NUMBER(9,0))");
+  Ref<IZOracleConnection> connection = Connect();
+  connection->CreateStatement()->ExecuteUpdate("INSERT INTO t VALUES (1)");
+  const int commits = Probe().calls["OCITransCommit"];
+  const int rollbacks = Probe().calls["OCITransRollback"];
+  ScopedLog log;
+  for (const bool commit : {true, false}) {
+    try {
+      commit ? connection->Commit() : connection->Rollback();
+      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
+    }
+  }
+  EXPECT_EQ(Probe().calls["OCITransCommit"], commits);
+  EXPECT_EQ(Probe().calls["OCITransRollback"], rollbacks);
+  EXPECT_TRUE(log->Messages(lcExecute).empty());
+  EXPECT_EQ(Outside("SELECT n FROM t"), std::vector<std::string>{"1"});
 }
 
 TEST_F(OracleConnection, CatalogAndSequenceTextsStayOnTheClient) {

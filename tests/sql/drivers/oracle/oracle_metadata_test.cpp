@@ -69,7 +69,7 @@ protected:
     OracleTest::SetUp();
     connection = Connect();
     for (const char* sql : kDictionary) ExecuteInSession(connection.get(), sql);
-    connection->Commit();
+    connection->CommitStatementWork();
     metadata = connection->GetMetadata();
     oci_probe::Reset();
   }

@@ -32,7 +32,7 @@ protected:
                      "INSERT INTO r VALUES (1, 12.5, '2024-02-29 13:05:07', printf('%.3000c', 'x'), NULL, "
                      "'long text', NULL)");
     for (int i = 2; i <= 5; ++i) ExecuteInSession(connection.get(), Format("INSERT INTO r (id) VALUES (%d)", {i}));
-    connection->Commit();
+    connection->CommitStatementWork();
     statement = connection->CreateStatement();
     oci_probe::Reset();
   }
@@ -56,7 +56,7 @@ TEST_F(OracleResultSet, ANumberWithoutPrecisionKeepsEveryDigit) {
                           "12345678901234567890123456789012345678"};
   for (const char* value : values)
     ExecuteInSession(connection.get(), Format("INSERT INTO n VALUES (CAST('%s' AS BLOB))", {value}));
-  connection->Commit();
+  connection->CommitStatementWork();
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
     SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
     Ref<IZStatement> query = connection->CreateStatement();
@@ -99,7 +99,7 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
     ExecuteInSession(connection.get(), Format("INSERT INTO e (id, f) VALUES (15, %s)", {fraction}));
   for (const char* text : {"2", "maybe", "1.5"})
     ExecuteInSession(connection.get(), Format("INSERT INTO e (id, t) VALUES (16, '%s')", {text}));
-  connection->Commit();
+  connection->CommitStatementWork();
   using Get = std::function<std::int64_t(IZResultSet&)>;
   const Get byte = [](IZResultSet& r) { return r.GetByte(1); };
   const Get shortInt = [](IZResultSet& r) { return r.GetShort(1); };
@@ -169,7 +169,7 @@ TEST_F(OracleResultSet, ATextNoValueHoldsIsRefusedByNameOnBothResultKinds) {
   ExecuteInSession(connection.get(),
                    "INSERT INTO w VALUES ('12abc', CAST('12345678901234567890123456789012345678' AS BLOB))");
   ExecuteInSession(connection.get(), "INSERT INTO w VALUES ('2024-02-03 10:11:12', CAST('12.5' AS BLOB))");
-  connection->Commit();
+  connection->CommitStatementWork();
   using Read = std::function<void(IZResultSet&)>;
   const Read refused[] = {[](IZResultSet& r) { r.GetDouble(1); }, [](IZResultSet& r) { r.GetBigDecimal(1); },
                           [](IZResultSet& r) { r.GetFloat(1); }, [](IZResultSet& r) { r.GetDate(1); },
@@ -210,7 +210,7 @@ TEST_F(OracleResultSet, AMomentsTextKeepsItsFractionOnBothResultKinds) {
   ExecuteInSession(connection.get(), "CREATE TABLE m (ts TIMESTAMP(6), d DATE)");
   ExecuteInSession(connection.get(), "INSERT INTO m VALUES ('2024-02-29 10:11:12.345678', '2024-02-29 13:05:07')");
   ExecuteInSession(connection.get(), "INSERT INTO m VALUES ('1850-06-15 23:59:59.5', '1850-06-15 00:00:00')");
-  connection->Commit();
+  connection->CommitStatementWork();
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
     SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
     Ref<IZStatement> query = connection->CreateStatement();
@@ -232,7 +232,7 @@ TEST_F(OracleResultSet, AMomentADayNumberCannotGiveBackIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE late (id NUMBER(10,0), ts TIMESTAMP(6))");
   ExecuteInSession(connection.get(), "INSERT INTO late VALUES (1, '9999-12-31 23:59:59')");
   ExecuteInSession(connection.get(), "INSERT INTO late VALUES (2, '9999-12-31 23:59:59.999999')");
-  connection->Commit();
+  connection->CommitStatementWork();
   Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT ts FROM late ORDER BY id");
   ASSERT_TRUE(rows->Next());
   EXPECT_EQ(rows->GetString(1), "9999-12-31 23:59:59");
@@ -313,7 +313,7 @@ TEST_F(OracleResultSet, LobsOfEverySizeReadWholeOneAfterAnother) {
   for (int size : sizes)
     ExecuteInSession(connection.get(), Format("INSERT INTO lobs VALUES (%d, %s)",
                                               {size, size ? Format("printf('%%.%dc', 'x')", {size}) : "''"}));
-  connection->Commit();
+  connection->CommitStatementWork();
   Ref<IZResultSet> rs = statement->ExecuteQuery("SELECT id, notes FROM lobs ORDER BY id");
   for (int size : sizes) {
     ASSERT_TRUE(rs->Next()) << size;
@@ -358,7 +358,7 @@ TEST_F(OracleResultSet, APostedFractionOfASecondADateWouldDropIsRefusedByName) {
   insert->ExecuteUpdatePrepared();
   ExecuteInSession(connection.get(),
                    "INSERT INTO m VALUES (2, '2024-02-29 13:05:08.5', '2024-02-29 13:05:08.500000000')");
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(Outside("SELECT d || ' ' || ts FROM m WHERE id = 2"),
             std::vector<std::string>{"2024-02-29 13:05:08.000000000 2024-02-29 13:05:08.500000000"});
   const struct {

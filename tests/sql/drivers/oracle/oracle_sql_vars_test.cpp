@@ -184,7 +184,7 @@ TEST_F(OracleSQLVars, ValuesReachTheClientInTheirBuffers) {
 
   ASSERT_EQ(statement.Execute(connection.get()), OCI_SUCCESS);
   ResetParamVars(*block);
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(Outside("SELECT i || '|' || l || '|' || d || '|' || length(s) || '|' || ts FROM t"),
             std::vector<std::string>{"42|1099511627776|2.5|3000|2024-05-06 07:08:09.890000000"});
 }
@@ -232,7 +232,7 @@ TEST_F(OracleSQLVars, ANullLeavesNoBufferUntilTheReset) {
   LoadParamVars(plain, connection.get(), statement.handle, statement.error, values, *block);
   ASSERT_EQ(statement.Execute(connection.get()), OCI_SUCCESS);
   ResetParamVars(*block);
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(Outside("SELECT coalesce(i, 'NULL') || '|' || coalesce(s, 'NULL') FROM t ORDER BY rowid"),
             (std::vector<std::string>{"NULL|NULL", "7|seven"}));
 }

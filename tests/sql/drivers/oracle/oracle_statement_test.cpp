@@ -31,7 +31,7 @@ protected:
                      "stamp TIMESTAMP(6), notes CLOB, image BLOB)");
     for (int i = 1; i <= 5; ++i)
       ExecuteInSession(connection.get(), Format("INSERT INTO t (id, name) VALUES (%d, 'n%d')", {i, i}));
-    connection->Commit();
+    connection->CommitStatementWork();
     oci_probe::Reset();
   }
   void TearDown() override {
@@ -227,9 +227,9 @@ TEST_F(OracleStatement, ParametersWithoutABufferTravelAsTheirNearestType) {
 // arrives whole.
 TEST_F(OracleStatement, AWideTextTheCodePageCannotCarryIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE wide (note VARCHAR2(40))");
-  connection->Commit();
+  connection->CommitStatementWork();
   named_refusals::ExpectCzechWrittenCyrillicRefused(connection.get(), "wide", "note");
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(Outside("SELECT hex(note) FROM wide"), std::vector<std::string>{named_refusals::kCzechHex});
 }
 
@@ -237,7 +237,7 @@ TEST_F(OracleStatement, AWideTextTheCodePageCannotCarryIsRefusedByName) {
 // 9999, are refused by name with nothing stored, never sent as another day.
 TEST_F(OracleStatement, AMomentTheServerCannotHoldAsGivenIsRefusedByName) {
   ExecuteInSession(connection.get(), "CREATE TABLE days (d TIMESTAMP(6))");
-  connection->Commit();
+  connection->CommitStatementWork();
   named_refusals::ExpectDateWithTimeRefused(connection.get(), "days", "d");
   auto insert = connection->PrepareStatement("INSERT INTO days (d) VALUES (?)");
   for (const TDateTime outside : {EncodeDate(1, 1, 1) - 1, EncodeDate(9999, 12, 31) + 1}) {
@@ -254,7 +254,7 @@ TEST_F(OracleStatement, AMomentTheServerCannotHoldAsGivenIsRefusedByName) {
     insert->SetTimestamp(1, edge);
     insert->ExecuteUpdatePrepared();
   }
-  connection->Commit();
+  connection->CommitStatementWork();
   EXPECT_EQ(Outside("SELECT d FROM days ORDER BY d"),
             (std::vector<std::string>{"0001-01-01 00:00:00.000000000", "2024-02-29 00:00:00.000000000",
                                       "9999-12-31 23:59:59.999000000"}));

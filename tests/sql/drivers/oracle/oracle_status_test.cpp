@@ -15,6 +15,7 @@ using OracleStatus = OracleTest;
 
 TEST_F(OracleStatus, EveryStatusButSuccessRaisesWithItsText) {
   Ref<IZOracleConnection> connection = Connect();
+  connection->SetAutoCommit(false);
   connection->Commit();  // status 0 passes
 
   const struct {

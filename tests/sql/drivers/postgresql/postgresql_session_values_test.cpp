@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -247,6 +248,9 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
             "12.00|0.00|0.00|0.10");
   ASSERT_EQ(Psql("SELECT 12345::numeric(5,-2), 0::numeric(3,70), 0.00123::numeric(3,5)"),
             "12300|0." + std::string(70, '0') + "|0.00123");
+  ASSERT_EQ(Psql("SELECT '1899-12-30'::timestamp + '-00:00:01'::interval, "
+                 "'1899-12-30'::timestamp + '-25:00:00.5'::interval"),
+            "1899-12-29 23:59:59|1899-12-28 22:59:59.5");
   using Get = std::string (*)(IZResultSet*);
   const Get byte = [](IZResultSet* r) { return std::to_string(r->GetByte(1)); };
   const Get shortInt = [](IZResultSet* r) { return std::to_string(r->GetShort(1)); };
@@ -271,6 +275,11 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.0Lf", r->GetBigDecimal(1));
     return std::string(digits);
+  };
+  // The shortest text that gives the extended number back.
+  const Get shortest = [](IZResultSet* r) {
+    char digits[64];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, r->GetBigDecimal(1)).ptr);
   };
   const std::string seventyPlaces = "0." + std::string(70, '0');
   // "!" is any refusal; "!" with text a refusal naming the column.
@@ -300,6 +309,13 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'12.5'::varchar(10)", integer, "!column v"},
       {"'1e400'::varchar(10)", real, "!column v"},
       {"'1e400'::numeric", real, "!column v"},
+      // A number's text past a double's range is an extended number all the
+      // same; the getters that cannot hold it refuse it.
+      {"'1e400'::varchar(10)", shortest, "1e+400"},
+      {"'-1e-400'::varchar(10)", shortest, "-1e-400"},
+      {"'1e-400'::varchar(10)", real, "!column v"},
+      {"'1e400'::varchar(10)", single, "!column v"},
+      {"'1e5000'::varchar(10)", shortest, "!column v"},
       // A double's fraction is never cut.
       {"0.5::float8", byte, "!column v"},
       {"0.5::float8", shortInt, "!column v"},
@@ -410,6 +426,12 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"'10:11:12.5'::time", stamp, "1899-12-30 10:11:12.5"},
       {"'25:00:00'::interval", time, "25:00:00"},
       {"'1 day 01:00:00'::interval", time, "!column v"},
+      // A negative span is a moment before day 0's start, as the server
+      // adds it; as a time it stays the span.
+      {"'-00:00:01'::interval", stamp, "1899-12-29 23:59:59"},
+      {"'-25:00:00.5'::interval", stamp, "1899-12-28 22:59:59.5"},
+      {"'-25:00:00'::interval", date, "1899-12-28 00:00:00"},
+      {"'-00:00:01'::interval", time, "-00:00:01"},
       // A bytea value's text is its bytes.
       {"decode('ff5c27', 'hex')", text, "\xff\\'"},
   };

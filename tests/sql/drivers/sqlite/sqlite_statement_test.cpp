@@ -5,9 +5,12 @@
 
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/generic_resolver.h"
+#include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/named_refusals.h"
@@ -333,6 +336,38 @@ TEST_F(SQLiteStatements, ReadersNeedACurrentRow) {
 TEST_F(SQLiteStatements, APostThatWouldReachTwoEqualRowsChangesNothing) {
   Tool("CREATE TABLE twins (a INTEGER, b VARCHAR(20));");
   equal_rows::ExpectEqualRowsLeftAlone(connection.get(), "twins", [&](const std::string& sql) { return Tool(sql + ";"); });
+}
+
+// An edit or delete that finds no row (a REAL of an untyped column whose
+// text reads otherwise, a BOOLEAN another program wrote as 'yes') changes
+// nothing and is refused naming the table and the columns the row was
+// looked up by.
+TEST_F(SQLiteStatements, APostThatFindsNoRowNamesItsTableAndColumns) {
+  Tool("CREATE TABLE loose (a, b VARCHAR(5)); INSERT INTO loose VALUES (0.30000000000000004, 'p');"
+       "CREATE TABLE flags (f BOOLEAN, b VARCHAR(5)); INSERT INTO flags VALUES ('yes', 'q');");
+  const std::string stored = "SELECT typeof(a), a, b FROM loose; SELECT typeof(f), f, b FROM flags;";
+  const std::string before = Tool(stored);
+  const struct {
+    const char* table;
+    const char* columns;
+  } cases[] = {{"loose", "a, b"}, {"flags", "f, b"}};
+  for (const auto& c : cases) {
+    for (const bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(c.table) + (remove ? " delete" : " update"));
+      Ref<IZStatement> statement = connection->CreateStatement();
+      statement->SetResultSetConcurrency(rcUpdatable);
+      Ref<IZResultSet> rows = statement->ExecuteQuery(std::string("SELECT * FROM ") + c.table);
+      ASSERT_TRUE(rows->Next());
+      try {
+        if (!remove) rows->UpdateString(2, "z");
+        remove ? rows->DeleteRow() : rows->UpdateRow();
+        ADD_FAILURE() << "reported as done";
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message(), Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {c.table, c.columns}));
+      }
+    }
+  }
+  EXPECT_EQ(Tool(stored), before);
 }
 
 }  // namespace
