@@ -534,7 +534,8 @@ void TZMySQLResultSet::ListSentAlike(TZValueOrigin& origin) {
     if (named.Next()) charset = named->GetString(1);
   } catch (const EZSQLException&) {
     // A derived table or a common table expression: the server names it
-    // as the table, and no statement can read it again.
+    // as the table, and no statement can read it again. Nor can the session
+    // be asked while it owes another result (a called procedure's status).
     origin.State = TZValueOrigin::TState::Untraced;
     return;
   }

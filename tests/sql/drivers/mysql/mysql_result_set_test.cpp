@@ -707,13 +707,17 @@ TEST(MySQLResultSet, AQuestionMarkSentForBytesWithNoCharacterIsRefusedByName) {
 }
 
 // Where the server cannot be asked what a "?" stands for (a computed
-// column, a derived table, a common table expression, a streamed result),
-// a text holding one is refused by name on every getter; one without "?",
-// and a real "?" of a table's column in a stored result, read as sent.
+// column, a derived table, a common table expression, also one only the
+// server sees: read by a called procedure or in a versioned comment, a
+// streamed result), a text holding one is refused by name on every getter;
+// one without "?", and a real "?" of a table's column in a stored result,
+// read as sent.
 TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
   ClientLine(u8"DROP TABLE IF EXISTS rs_traced, rs_exact; CREATE TABLE rs_traced (k INT, t TEXT CHARACTER SET cp1250,"
              u8" u VARCHAR(9) CHARACTER SET utf8mb4); INSERT INTO rs_traced VALUES (1, _cp1250 X'7881', 'y?'),"
-             u8" (2, 'ab', 'cd'); CREATE TABLE rs_exact (k INT, t TEXT CHARACTER SET cp1250)");
+             u8" (2, 'ab', 'cd'); CREATE TABLE rs_exact (k INT, t TEXT CHARACTER SET cp1250);"
+             u8" DROP PROCEDURE IF EXISTS rs_derived;"
+             u8" CREATE PROCEDURE rs_derived() SELECT v FROM (SELECT t AS v, k FROM rs_traced) d WHERE k = 1");
   // What the server would pass for "x?" is other bytes.
   ASSERT_EQ(ClientLine(u8"SELECT HEX(t) FROM rs_traced WHERE k = 1"), "7881");
   const AnsiString untraced = " cannot be read exactly: the server sends \"?\" also for bytes with no character"
@@ -734,6 +738,8 @@ TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
       {"SELECT t AS v FROM (SELECT t, k FROM rs_traced) rs_exact WHERE k = 1", false, nullptr, untraced},
       {"WITH `rs_exact` AS (SELECT t, k FROM rs_traced) SELECT t AS v FROM rs_exact WHERE k = 1", false, nullptr,
        untraced},
+      {"CALL rs_derived()", false, nullptr, untraced},
+      {"/*!WITH c AS (SELECT t AS v, k FROM rs_traced) SELECT v FROM c WHERE k = 1 */", false, nullptr, untraced},
       {"SELECT t AS v FROM rs_traced WHERE k = 1", true, nullptr, streamed},
       {"SELECT CONCAT(t, '') AS v FROM rs_traced WHERE k = 2", false, "ab", ""},
       {"SELECT t AS v FROM rs_traced WHERE k = 2", true, "ab", ""},
@@ -757,7 +763,7 @@ TEST(MySQLResultSet, AQuestionMarkThatCannotBeCheckedIsRefusedByName) {
         EXPECT_NE(message.find(c.refusal), AnsiString::npos) << message;
       }
     }
-  ClientLine(u8"DROP TABLE rs_traced, rs_exact");
+  ClientLine(u8"DROP TABLE rs_traced, rs_exact; DROP PROCEDURE rs_derived");
 }
 
 // The server sends a FLOAT rounded to six digits. A value those digits give
