@@ -812,6 +812,10 @@ FAULTS = [
     ("a dataset parameter of a kind no setter takes sent as NULL", "sql/dataset/param_binding.cpp",
      "    default: DatabaseErrorFmt(SParamTypeNotSent, {param.Name(), FieldTypeName(param.DataType())});",
      "    default: break;", (["test_dataset_components"], r"^ProviderTest\.ParametersBindAtTheirFullWidth")),
+    ("a moment before day 0 that rounds to midnight moved a day back", "sql/core/sysutils.cpp",
+     "    day += 1;\n  }", "    day += value < 0 ? -1 : 1;\n  }", TEXT_DATES),
+    ("a new row sends every column, one the row could not take as the default described at open",
+     "sql/core/dbc/generic_resolver.cpp", "  if (!assigned.empty()) columns = std::move(assigned);", "", DEFAULTS),
 ]
 
 

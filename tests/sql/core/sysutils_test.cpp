@@ -181,6 +181,9 @@ TEST(TextHelpers, EdgeCases) {
       // A hair below midnight rounds to the next day's midnight, never "24:00:00".
       {"a moment that rounds to midnight", SqlTimestampText(1.99999999999999), "1900-01-01 00:00:00"},
       {"its date", SqlDateText(1.99999999999999), "1900-01-01"},
+      // Before day 0 the day counts down while its time of day counts up.
+      {"one before day 0", SqlTimestampText(-1.99999999999999), "1899-12-30 00:00:00"},
+      {"its date", SqlDateText(-1.99999999999999), "1899-12-30"},
       {"14 digits", Sql(TimestampStrToDateTime("20040131235959")), "2004-01-31 23:59:59"},
       {"8 digits", Sql(TimestampStrToDateTime("20040131")), "2004-01-31 00:00:00"},
       {"6 digits: year 4", Sql(TimestampStrToDateTime("040131")), "0004-01-31 00:00:00"},

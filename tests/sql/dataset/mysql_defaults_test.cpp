@@ -145,6 +145,27 @@ TEST_F(MySQLDefaultsTest, ANewRowGetsTheDefaultTheTableHasNow) {
   EXPECT_EQ(Client("select id, e, n from ds_new_default order by id"), "4\tagain\t3\n");
 }
 
+// A default the row cannot hold (a zero date), altered after the query's
+// columns were described, is left to the server: never the described
+// default, nor NULL, in its place.
+TEST_F(MySQLDefaultsTest, ADefaultTheRowCannotHoldIsLeftToTheServer) {
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "direct");
+    Client("DROP TABLE IF EXISTS ds_zero_default; CREATE TABLE ds_zero_default (id INT PRIMARY KEY,"
+           " d DATE DEFAULT '2001-01-01', e VARCHAR(5) DEFAULT 'old') CHARACTER SET utf8mb4;");
+    query->SetCachedUpdates(cached);
+    Open("select id, d, e from ds_zero_default");
+    Client("ALTER TABLE ds_zero_default ALTER d SET DEFAULT '0000-00-00', ALTER e SET DEFAULT 'new';");
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(1);
+    query->Post();
+    query->SetCachedUpdates(false);
+    query->Close();
+    EXPECT_EQ(Client("select id, d, e from ds_zero_default"), "1\t0000-00-00\tnew\n");
+  }
+  Client("DROP TABLE ds_zero_default;");
+}
+
 // Rows appended with cached updates list the table's columns once when
 // they are applied, not once per row, and still take a default altered
 // before they are applied.

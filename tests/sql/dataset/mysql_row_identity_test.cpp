@@ -14,7 +14,9 @@
 // bytes with no character in the column's character set, which the server
 // sends as "?", a DECIMAL of more digits than a double keeps, as the key or
 // not, a unique index over NULLs whose name starts like the primary key's, the
-// case of Czech letters in a column of another character set), and row 2 is
+// case of Czech letters in a column of another character set, an empty TEXT
+// or BLOB beside a NULL one, letters equal under a latin1 or a unicode
+// collation, a trailing blank in a ucs2 column), and row 2 is
 // changed after each way of reaching it, in every update, where and cached
 // mode. The command-line client reads
 // every column of every row back, and the table is judged as a multiset.
@@ -146,7 +148,18 @@ const RowCase kCases[] = {
     {"FLOATs read exactly whose six digits are no float's double", "f FLOAT, e FLOAT, n INT",
      {"f+0e0", "e+0e0", "n"}, "f, e, n", "f, e", "f", "3.14159", Outcome::kRowTwo, ""},
     {"a FLOAT(M,D) and a DOUBLE(M,D) read rounded to their places", "g FLOAT(10,2), d DOUBLE(10,2), n INT",
-     {"g+0e0", "d+0e0", "n"}, "g, d, n", "g, d", "g", "0.1", Outcome::kRowTwo, ""},
+     {"g+0e0", "d+0e0", "n"}, "g, d, n", "g, d", "g", "0.1", Outcome::kRowTwo, ""},    {"an empty TEXT beside a NULL one", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n", "s, m IS NOT NULL",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a NULL TEXT beside an empty one", "s VARCHAR(5), m TEXT, n INT", {"s", "m", "n"}, "s, m, n", "s, m IS NULL",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"an empty BLOB beside a NULL one", "s VARCHAR(5), b BLOB, n INT", {"s", "b", "n"}, "s, b, n", "s, b IS NOT NULL",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"letters equal under a latin1 collation", "s VARCHAR(5) CHARACTER SET latin1 COLLATE latin1_swedish_ci, n INT",
+     {"s", "n"}, "s, n", "s, HEX(s)", nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"a trailing blank in a ucs2 column", "s VARCHAR(5) CHARACTER SET ucs2, n INT", {"s", "n"}, "s, n", "HEX(s)",
+     nullptr, nullptr, Outcome::kRowTwo, ""},
+    {"ss and a sharp s under a unicode collation", "s VARCHAR(5) COLLATE utf8mb4_unicode_ci, n INT", {"s", "n"},
+     "s, n", "s, HEX(s)", nullptr, nullptr, Outcome::kRowTwo, ""},
 };
 
 // The three rows of each case, in kCases' order, as INSERT takes them.
@@ -195,7 +208,12 @@ const char* const kRows[] = {
     "(s, n, t) VALUES ('x',1,'2001-01-01 00:00:00.000001'),('x',1,'2001-01-01 00:00:00.000002'),('z',1,'2003-03-03')",
     "VALUES (1,'x',1),(2,'x',1),(3,'x',1)",
     "VALUES (0.1,1e-5,1),(3.14159,1e-5,1),(3.14159,0.1,1)",
-    "VALUES (0.05,0.1,1),(0.1,0.1,1),(0.1,0.2,1)",
+    "VALUES (0.05,0.1,1),(0.1,0.1,1),(0.1,0.2,1)",    "VALUES ('eva',NULL,1),('eva','',1),('zed','x',1)",
+    "VALUES ('eva',NULL,1),('eva','',1),('zed','x',1)",
+    "VALUES ('eva',NULL,1),('eva','',1),('zed','x',1)",
+    "VALUES ('y',1),('\xc3\xbc',1),('z',1)",
+    "VALUES ('a',1),('a ',1),('b',1)",
+    "VALUES ('ss',1),('\xc3\x9f',1),('z',1)",
 };
 
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
