@@ -226,7 +226,7 @@ protected:
   void TearDown() override {
     std::string tables;
     for (std::size_t i = 0; i < std::size(kCases); ++i) tables += (i ? ",ri" : "ri") + std::to_string(i);
-    client.Run("DROP DATABASE IF EXISTS rj_other; DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rf,rg,rj,rq,rz," + tables +
+    client.Run("DROP DATABASE IF EXISTS rj_other; DROP VIEW IF EXISTS rjv; DROP TABLE IF EXISTS rf,rg,rh,rj,rq,rz," + tables +
                ";");
     MySQLDatasetTest::TearDown();
   }
@@ -364,6 +364,33 @@ TEST_F(MySQLRowIdentityTest, ATextOtherBytesAreSentAsIsRefusedAndARealQuestionMa
       std::vector<std::string> expected = before;
       expected[2] = "3\t793F\t99";
       EXPECT_EQ(Sorted(Lines(client.Run("SELECT k, HEX(s), n FROM rq;"))), expected);
+    }
+}
+
+// A FLOAT the client read exactly, and another session then stores into a
+// twin row a FLOAT whose six digits are the same: the row condition, which
+// compares the six digits, names both rows, which differ in the FLOAT. The
+// edit or delete is refused by name and neither row changes; taking the two
+// as equal rows would change whichever the server finds first (the twin,
+// stored first).
+TEST_F(MySQLRowIdentityTest, AFloatAnotherSessionMadeSentAlikeAfterTheReadIsRefusedByName) {
+  const std::string rows = "SELECT f+0e0, s, n FROM rh;";
+  for (TZUpdateMode update : {umUpdateChanged, umUpdateAll})
+    for (bool edit : {true, false}) {
+      SCOPED_TRACE(Format("update %d, %s", {int(update), edit ? "edit" : "delete"}));
+      client.Run("DROP TABLE IF EXISTS rh; CREATE TABLE rh (f FLOAT, s VARCHAR(5), n INT) ENGINE=InnoDB;"
+                 " INSERT INTO rh VALUES (0.3,'eva',1),(0.1,'eva',1),(3,'zed',1);");
+      query->SetUpdateMode(update);
+      Open("SELECT f, s, n FROM rh ORDER BY f");
+      query->Last();
+      query->First();
+      ASSERT_EQ(static_cast<float>(query->FieldNamed("f")->ValueAsFloat()), 0.1f);
+      client.Run("UPDATE rh SET f=0.10000001 WHERE s='eva' AND f>0.2;");
+      const std::vector<std::string> before = Sorted(Lines(client.Run(rows)));
+      const std::string error = ChangeCurrentRow(query, edit);
+      query->Close();
+      EXPECT_EQ(error, Format(SZRowNotSingle, {2, "kalmir.rh", "f, s, n"}));
+      EXPECT_EQ(Sorted(Lines(client.Run(rows))), before);
     }
 }
 
