@@ -11,6 +11,7 @@
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/asa/asa_catalogue.h"
+#include "tests/sql/drivers/asa/asa_dataset_test.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
 #include "tests/sql/drivers/row_oracle.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
@@ -54,22 +55,9 @@ row_oracle::Dialect ASARowDialect(const std::string& file) {
   return dialect;
 }
 
-class ASARowOracle : public ::testing::Test {
+class ASARowOracle : public asa_test::ASADatasetTest {
 protected:
-  void SetUp() override {
-    RegisterASADriver();
-    database_ = asa_test::MakeDatabase("");
-    connection->SetProtocol("ASA9");
-    connection->SetHostName("srv");
-    connection->SetDatabase(database_.c_str());
-    connection->SetUser("dba");
-  }
-  void TearDown() override { connection->Free(); }
-
   row_oracle::Dialect RowDialect() const { return ASARowDialect(asa_test::DoubleDir() + "/" + database_ + ".db"); }
-
-  std::string database_;
-  TZConnection* connection = new TZConnection(nullptr);
 };
 
 TEST_F(ASARowOracle, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {

@@ -8,6 +8,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
 #include "tests/sql/drivers/asa/asa_catalogue.h"
+#include "tests/sql/drivers/asa/asa_dataset_test.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
 #include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
@@ -126,21 +127,7 @@ private:
   Column column_;
 };
 
-class ASAValueKindsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    RegisterASADriver();
-    database_ = asa_test::MakeDatabase("");
-    connection->SetProtocol("ASA9");
-    connection->SetHostName("srv");
-    connection->SetDatabase(database_.c_str());
-    connection->SetUser("dba");
-  }
-  void TearDown() override { connection->Free(); }
-
-  std::string database_;
-  TZConnection* connection = new TZConnection(nullptr);
-};
+class ASAValueKindsTest : public asa_test::ASADatasetTest {};
 
 TEST_F(ASAValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");

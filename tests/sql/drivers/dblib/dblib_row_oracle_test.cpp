@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "sql/dataset/connection.h"
+#include "tests/sql/drivers/dblib/dblib_dataset_test.h"
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 #include "tests/sql/drivers/row_oracle.h"
 
@@ -53,30 +54,17 @@ row_oracle::Dialect ResponderRowDialect(TZConnection* connection, std::function<
   return dialect;
 }
 
-class DBLibRowOracle : public dblib_test::ResponderTest, public testing::WithParamInterface<const char*> {
+class DBLibRowOracle : public dblib_test::DBLibDatasetTest {
 protected:
   void SetUp() override {
-    ResponderTest::SetUp();
-    RegisterDBLibDriver();
-    connection->SetProtocol(GetParam());
-    connection->SetHostName("127.0.0.1");
-    connection->SetPort(Server().port);
-    connection->SetDatabase(database_.c_str());
-    connection->SetUser(Server().user.c_str());
-    connection->SetPassword(Server().password.c_str());
+    DBLibDatasetTest::SetUp();
     // The responder makes the database's file on the first connection.
     connection->Connect();
-  }
-  void TearDown() override {
-    connection->Free();
-    ResponderTest::TearDown();
   }
 
   row_oracle::Dialect RowDialect() {
     return ResponderRowDialect(connection, [this](const std::string& script) { return Sqlite(script); });
   }
-
-  TZConnection* connection = new TZConnection(nullptr);
 };
 
 TEST_P(DBLibRowOracle, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sql/dataset/connection.h"
+#include "tests/sql/drivers/dblib/dblib_dataset_test.h"
 #include "tests/sql/drivers/dblib/dblib_test_support.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/output_reader.h"
@@ -127,25 +128,7 @@ private:
   }
 };
 
-class DBLibValueKindsTest : public dblib_test::ResponderTest, public testing::WithParamInterface<const char*> {
-protected:
-  void SetUp() override {
-    ResponderTest::SetUp();
-    RegisterDBLibDriver();
-    connection->SetProtocol(GetParam());
-    connection->SetHostName("127.0.0.1");
-    connection->SetPort(Server().port);
-    connection->SetDatabase(database_.c_str());
-    connection->SetUser(Server().user.c_str());
-    connection->SetPassword(Server().password.c_str());
-  }
-  void TearDown() override {
-    connection->Free();
-    ResponderTest::TearDown();
-  }
-
-  TZConnection* connection = new TZConnection(nullptr);
-};
+class DBLibValueKindsTest : public dblib_test::DBLibDatasetTest {};
 
 TEST_P(DBLibValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   // The responder makes the database's file on the first connection.

@@ -12,6 +12,7 @@
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/oracle/oracle_dictionary.h"
+#include "tests/sql/drivers/oracle/oracle_dataset_test.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 #include "tests/sql/drivers/row_oracle.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
@@ -55,24 +56,7 @@ row_oracle::Dialect OracleRowDialect(const std::string& file) {
   return dialect;
 }
 
-class OracleRowOracle : public oracle_test::OracleTest {
-protected:
-  void SetUp() override {
-    OracleTest::SetUp();
-    connection->SetProtocol("oracle");
-    connection->SetHostName("dbhost");
-    connection->SetPort(1521);
-    connection->SetDatabase(DatabasePath());
-    connection->SetUser("scott");
-    connection->SetPassword("tiger");
-  }
-  void TearDown() override {
-    connection->Free();
-    OracleTest::TearDown();
-  }
-
-  TZConnection* connection = new TZConnection(nullptr);
-};
+class OracleRowOracle : public oracle_test::OracleDatasetTest {};
 
 TEST_F(OracleRowOracle, AnEditOrDeleteOfRowKReachesRowKOrIsRefusedByName) {
   const row_oracle::Dialect dialect = OracleRowDialect(DatabasePath());

@@ -9,6 +9,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
 #include "tests/sql/drivers/oracle/oracle_dictionary.h"
+#include "tests/sql/drivers/oracle/oracle_dataset_test.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 #include "tests/sql/value_kinds/default_writer.h"
 #include "tests/sql/value_kinds/double_forms.h"
@@ -111,24 +112,7 @@ private:
   std::string file_;
 };
 
-class OracleValueKindsTest : public oracle_test::OracleTest {
-protected:
-  void SetUp() override {
-    OracleTest::SetUp();
-    connection->SetProtocol("oracle");
-    connection->SetHostName("dbhost");
-    connection->SetPort(1521);
-    connection->SetDatabase(DatabasePath());
-    connection->SetUser("scott");
-    connection->SetPassword("tiger");
-  }
-  void TearDown() override {
-    connection->Free();
-    OracleTest::TearDown();
-  }
-
-  TZConnection* connection = new TZConnection(nullptr);
-};
+class OracleValueKindsTest : public oracle_test::OracleDatasetTest {};
 
 TEST_F(OracleValueKindsTest, EveryValueOfEveryTypeComesBackUnchanged) {
   OraclePeer peer(connection, DatabasePath());
