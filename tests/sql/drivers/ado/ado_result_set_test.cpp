@@ -528,16 +528,18 @@ TEST(AdoPostgreSQLNumbers, DoublesAndFlagsAreExactOrRefusedByNameOnBothResultKin
   }
 }
 
-// SQLite's ODBC driver types an untyped column by its values: bytes or a
-// fraction among whole numbers are not found by the row condition it
-// allows. Such an edit changes nothing and is refused naming the table and
-// the columns the row was looked up by; the others reach their rows.
+// SQLite's ODBC driver hands a double over in 15 digits, so the row
+// condition it allows does not find a double that needs 17. Such an edit
+// changes nothing and is refused naming the table, the columns the row was
+// looked up by and the double as the likely reason; the others reach their
+// rows.
 TEST(AdoSQLiteRows, AnEditThatFindsNoRowNamesItsTableAndColumns) {
   PeerDatabase db{Peer::SQLite};
   Ref<IZAdoConnection> connection = db.DriverConnect();
   const std::string table = db.Table("loose");
-  connection->InternalExecuteStatement("CREATE TABLE " + table + " (a, b varchar(5))");
-  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (1, 'p'), (x'0102', 'q'), (2.5, 'r')");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (a real, b varchar(5))");
+  connection->InternalExecuteStatement("INSERT INTO " + table +
+                                       " VALUES (0.5, 'p'), (0.30000000000000004, 'q'), (2.5, 'r')");
   Ref<IZStatement> statement = connection->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);
   Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT a, b FROM " + table);
@@ -549,10 +551,11 @@ TEST(AdoSQLiteRows, AnEditThatFindsNoRowNamesItsTableAndColumns) {
     if (outcomes.back() != done) rows->CancelRowUpdates();
   }
   const std::string notFound =
-      Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {"\"" + table + "\"", "a, b"});
-  EXPECT_EQ(outcomes, (std::vector<std::string>{done, notFound, notFound}));
-  EXPECT_EQ(db.Oracle("SELECT typeof(a), hex(a), b FROM " + table),
-            "integer|31|z\nblob|0102|q\nreal|322E35|r");
+      Format(SZUpdateRecordCount, {0}) + Format(SZRowNotFound, {"\"" + table + "\"", "a, b"}) +
+      Format(SZInexactRowCondition, {"a"});
+  EXPECT_EQ(outcomes, (std::vector<std::string>{done, notFound, done}));
+  EXPECT_EQ(db.Oracle("SELECT typeof(a), printf('%!.17g', a), b FROM " + table),
+            "real|0.5|z\nreal|0.30000000000000004|q\nreal|2.5|z");
 }
 
 // A single keeps about seven digits: a decimal of more is read by GetFloat
