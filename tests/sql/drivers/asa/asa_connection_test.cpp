@@ -11,6 +11,7 @@
 #include "sql/core/sql_exception.h"
 #include "tests/sql/core/log_recorder.h"
 #include "tests/sql/drivers/asa/asa_test_support.h"
+#include "tests/sql/drivers/auto_commit_checks.h"
 
 namespace {
 
@@ -87,14 +88,7 @@ TEST(ASAConnection, OpenSendsTheConnectStringAndTheOptions) {
 
   // Auto-commit on: nothing to commit or roll back, so both are refused by
   // name rather than reported done; nothing sent or logged.
-  for (const bool commit : {true, false}) {
-    try {
-      commit ? connection->Commit() : connection->Rollback();
-      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
-    } catch (const EZSQLException& e) {
-      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
-    }
-  }
+  ExpectCommitAndRollbackRefusedInAutoCommit(connection);
   EXPECT_TRUE(CallsOf("dbpp_commit").empty());
   EXPECT_TRUE(CallsOf("dbpp_rollback").empty());
   EXPECT_TRUE(log->Messages(lcTransaction).empty());

@@ -11,6 +11,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "tests/sql/drivers/auto_commit_checks.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
 
 namespace {
@@ -294,14 +295,7 @@ TEST_F(InterbaseConnection, CommitAndRollbackInAutoCommitAreRefusedByName) {
     writer->Open();
     writer->CreateStatement()->ExecuteUpdate("INSERT INTO T VALUES (1)");
     ScopedLog log;
-    for (const bool commit : {true, false}) {
-      try {
-        commit ? writer->Commit() : writer->Rollback();
-        ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
-      } catch (const EZSQLException& e) {
-        EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
-      }
-    }
+    ExpectCommitAndRollbackRefusedInAutoCommit(writer);
     EXPECT_TRUE(log->Messages(lcTransaction).empty());
     writer->CreateStatement()->ExecuteUpdate("INSERT INTO T VALUES (2)");
     Ref<IZInterbase6Connection> reader = Connection();

@@ -8,6 +8,7 @@
 
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "tests/sql/drivers/auto_commit_checks.h"
 #include "tests/sql/drivers/oracle/oracle_test_support.h"
 
 namespace {
@@ -214,14 +215,7 @@ TEST_F(OracleConnection, CommitAndRollbackInAutoCommitAreRefusedByName) {
   const int commits = Probe().calls["OCITransCommit"];
   const int rollbacks = Probe().calls["OCITransRollback"];
   ScopedLog log;
-  for (const bool commit : {true, false}) {
-    try {
-      commit ? connection->Commit() : connection->Rollback();
-      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
-    } catch (const EZSQLException& e) {
-      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
-    }
-  }
+  ExpectCommitAndRollbackRefusedInAutoCommit(connection);
   EXPECT_EQ(Probe().calls["OCITransCommit"], commits);
   EXPECT_EQ(Probe().calls["OCITransRollback"], rollbacks);
   EXPECT_TRUE(log->Messages(lcExecute).empty());

@@ -6,6 +6,7 @@
 
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "tests/sql/drivers/auto_commit_checks.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 
 namespace {
@@ -57,14 +58,7 @@ TEST(PostgreSQLTransactions, WithoutIsolationTheServerCommitsEachStatement) {
   EXPECT_EQ(Psql("SELECT count(*) FROM tx_auto"), "1");
   // Nothing is left to end: a commit or rollback is refused by name, not
   // reported as done.
-  for (const bool commit : {true, false}) {
-    try {
-      commit ? connection->Commit() : connection->Rollback();
-      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
-    }
-  }
+  ExpectCommitAndRollbackRefusedInAutoCommit(connection);
   connection->PrepareTransaction("nothing");
   EXPECT_EQ(LoggedSince(connection.get(), mark), (Lines{"INSERT INTO tx_auto VALUES (1)"}));
 }

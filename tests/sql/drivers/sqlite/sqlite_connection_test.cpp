@@ -2,6 +2,7 @@
 // tool: opening, transactions under the isolation levels, logging, and the
 // errors of files that cannot serve as databases.
 
+#include "tests/sql/drivers/auto_commit_checks.h"
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
 #include <fstream>
@@ -53,14 +54,7 @@ TEST_F(SQLiteConnection, RollbackWithoutAutoCommitLeavesNothing) {
   Ref<IZSQLiteConnection> connection = Connect();
   ScopedLog log;
   // In auto-commit nothing is left to end: refused by name, nothing sent.
-  for (const bool commit : {true, false}) {
-    try {
-      commit ? connection->Commit() : connection->Rollback();
-      ADD_FAILURE() << "reported as done: " << (commit ? "commit" : "rollback");
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), commit ? SZCommitInAutoCommit : SZRollbackInAutoCommit);
-    }
-  }
+  ExpectCommitAndRollbackRefusedInAutoCommit(connection);
   EXPECT_TRUE(log->Messages(lcExecute).empty()) << "auto-commit sends no transaction commands";
 
   connection->SetTransactIsolationLevel(tiReadCommitted);
