@@ -68,8 +68,9 @@ protected:
   // Marks the columns of a table the query names more than once.
   void MarkRepeatedTables(IZSelectSchema& schema);
   // Whether a listing read lacks a column the driver described with a table,
-  // or gives it another type: the table changed since it was listed.
-  bool ListingsAreStale(const TZColumnInfoList& described);
+  // or gives it another type: the table changed since it was listed. A
+  // driver that can tell a change of the schema otherwise adds to it.
+  virtual bool ListingsAreStale(const TZColumnInfoList& described);
   // The table's column listing, asked of the catalogue once per result set.
   Ref<IZResultSet> GetTableColumns(TZTableRef* tableRef);
   // Makes a description read-only and without table or column name.

@@ -413,7 +413,9 @@ Variant ReadValue(SQLHSTMT statement, SQLUSMALLINT number, int row, Recordset15:
       std::size_t length = 0;
       if (!ReadBytes(statement, number, SQL_C_CHAR, buffer, length)) return Null();
       TDateTime time = 0;
-      if (!TryReadSqlTime(std::string_view(buffer.data(), length), time)) RaiseBadDate();
+      if (!TryReadSqlTime(std::string_view(buffer.data(), length), time))
+        throw EAdoError(kAdoStateDateOverflow,
+                        Format(kAdoValueNotOfType, {AnsiString(buffer.data(), length), what(), AnsiString("a time")}));
       return Variant::OfFloat(varDate, time);
     }
     case AdoValueKind::Binary: {

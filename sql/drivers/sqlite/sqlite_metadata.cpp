@@ -181,6 +181,16 @@ Ref<IZResultSet> TZSQLiteDatabaseMetadata::UncachedGetPrimaryKeys(const AnsiStri
   return result;
 }
 
+bool TZSQLiteDatabaseMetadata::ForgetAnswersIfSchemaChanged() {
+  TZCatalogueQuery query(*GetConnection(), "PRAGMA schema_version");
+  if (!query.Next()) return false;
+  const long long version = query->GetLong(1);
+  if (version == schemaVersion_) return false;
+  schemaVersion_ = version;
+  ClearCache();
+  return true;
+}
+
 Ref<IZResultSet> TZSQLiteDatabaseMetadata::UncachedGetTypeInfo() { return BuildTypeInfoResultSet(kTypeInfo); }
 
 Ref<IZResultSet> TZSQLiteDatabaseMetadata::UncachedGetIndexInfo(const AnsiString& catalog, const AnsiString&,

@@ -102,6 +102,13 @@ public:
     return type == rtForwardOnly && concurrency == rcReadOnly;
   }
 
+  // Whether the database's schema changed since this was last asked (the
+  // first time: whether anything may have been kept from before). Another
+  // program may make a table again under an open connection: the answers
+  // kept are then forgotten, to be asked afresh. A library that does not
+  // count its schema's changes (2.8) answers false.
+  bool ForgetAnswersIfSchemaChanged();
+
 protected:
   // Catalog names and table names reach the statements quoted: the catalog
   // as a name, the table as a text with its quotes doubled.
@@ -121,4 +128,7 @@ protected:
 private:
   // The quoted catalog and ".", or nothing for no catalog.
   static AnsiString Prefix(const AnsiString& catalog);
+
+  // The schema's count of changes when last asked; -1 before.
+  long long schemaVersion_ = -1;
 };

@@ -20,7 +20,8 @@ protected:
   // one that is.
   TZRowGuard SingleRowGuard() override;
   // Dates and times are texts of any form here ("12:00:00.5" and
-  // "12:00:00.500" are one moment): they are compared as moments.
+  // "12:00:00.500" are one moment): they are compared as moments. A flag
+  // is compared as the flag its stored value reads as (1, 'Y', 'true').
   AnsiString EqualsParameter(int column, const AnsiString& quotedName, TZSQLType type) override;
 
 public:

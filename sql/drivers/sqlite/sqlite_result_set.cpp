@@ -20,6 +20,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+#include "sql/drivers/sqlite/sqlite_metadata.h"
 #include "sql/drivers/sqlite/sqlite_utils.h"
 
 namespace {
@@ -80,6 +81,12 @@ void TZSQLiteResultSetMetadata::LoadColumn(int columnIndex, TZColumnInfo& column
   const TZSQLType widened = columnInfo.ColumnType;
   TZAbstractResultSetMetadata::LoadColumn(columnIndex, columnInfo, selectSchema);
   if (widened == stAsciiStream && columnInfo.ColumnType == stString) columnInfo.ColumnType = stAsciiStream;
+}
+
+bool TZSQLiteResultSetMetadata::ListingsAreStale(const TZColumnInfoList& described) {
+  auto* catalogue = dynamic_cast<TZSQLiteDatabaseMetadata*>(Metadata().get());
+  return (catalogue && catalogue->ForgetAnswersIfSchemaChanged()) ||
+         TZAbstractResultSetMetadata::ListingsAreStale(described);
 }
 
 // --- result set

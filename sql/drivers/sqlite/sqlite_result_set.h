@@ -28,6 +28,9 @@ protected:
   // The catalogue gives a column its declared type; a text column the rows
   // read so far turned into a stream stays one.
   void LoadColumn(int columnIndex, TZColumnInfo& columnInfo, IZSelectSchema* selectSchema) override;
+  // The driver describes no column with its table, so a table made again
+  // with other columns is told by the schema's count of changes instead.
+  bool ListingsAreStale(const TZColumnInfoList& described) override;
 };
 
 class TZSQLiteResultSet final : public TZAbstractResultSet {

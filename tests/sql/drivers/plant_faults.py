@@ -1782,5 +1782,22 @@ FAULTS += [
      (["test_dblib_server"], "DBLibRoundTrip")),
 ]
 
+# A SQLite flag stored as sqlite3 writes it, a table made again under an open connection, a time that is no time.
+FAULTS += [
+    ("SQLite looks a flag's row up by the parameter's text ('Y'), not by the flag its stored value reads as",
+     "sql/drivers/sqlite/sqlite_resolver.cpp", '  if (type == stBoolean) return FlagOf(quotedName) + "=?";\n', "",
+     (["test_sqlite_rows"], "SQLiteRowOracle")),
+    ("SQLite keeps the catalogue's listings of a table made again under the open connection",
+     "sql/drivers/sqlite/sqlite_metadata.cpp", "  if (version == schemaVersion_) return false;",
+     "  if (true) return false;", (["test_sqlite_rows"], "SQLiteRowOracle.ATableMadeAgain")),
+    ("SQLite forgets the column listings of a table made again but keeps its old key",
+     "sql/drivers/sqlite/sqlite_metadata.cpp", "  schemaVersion_ = version;\n  ClearCache();\n",
+     "  schemaVersion_ = version;\n", (["test_sqlite_rows"], "SQLiteRowOracle.ATableMadeAgain")),
+    ("ADO refuses a SQLite TIME that is no time without its value and column", "sql/drivers/ado/ado_columns.cpp",
+     '                        Format(kAdoValueNotOfType, {AnsiString(buffer.data(), length), what(), AnsiString("a time")}));',
+     "                        kAdoDateOverflow);",
+     (["test_ado_statements"], "AdoSQLiteValues.ATimeThatIsNoTime")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

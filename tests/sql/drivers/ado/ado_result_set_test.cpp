@@ -492,6 +492,51 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
   }
 }
 
+// A SQLite TIME column may hold any text: one that is no time is refused
+// by every getter naming its value, column and row, on both result kinds
+// (the cached one when it reads the row), while a time beside it reads
+// whole.
+TEST(AdoSQLiteValues, ATimeThatIsNoTimeIsRefusedByNameByEveryGetter) {
+  PeerDatabase db(Peer::SQLite);
+  db.Oracle("CREATE TABLE tm (id INTEGER PRIMARY KEY, t TIME);"
+            "INSERT INTO tm VALUES (1, '10:11:12.5'), (2, 'noon'), (3, '10:61:00'), (4, '');");
+  const std::function<std::string(IZResultSet&)> getters[] = {
+      [](IZResultSet& r) { return std::string(SqlTimeText(r.GetTime(1))); },
+      [](IZResultSet& r) { return std::string(SqlTimestampText(r.GetTimestamp(1))); },
+      [](IZResultSet& r) { return std::string(SqlDateText(r.GetDate(1))); },
+      [](IZResultSet& r) { return std::string(r.GetString(1)); },
+      [](IZResultSet& r) { return std::string(r.IsNull(1) ? "NULL" : "not NULL"); },
+  };
+  const std::vector<std::string> good = {"10:11:12.5", "1899-12-30 10:11:12.5", "1899-12-30", "10:11:12.5",
+                                         "not NULL"};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  // The value read, or the refusal's text: the cached result may refuse it
+  // while it reads the row.
+  const auto reading = [&](bool cachedRows, int id, const std::function<std::string(IZResultSet&)>& getter) {
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->SetResultSetConcurrency(cachedRows ? rcUpdatable : rcReadOnly);
+    try {
+      Ref<IZResultSet> rows = statement->ExecuteQuery(Format("SELECT t FROM tm WHERE id = %d", {id}));
+      return rows->Next() ? getter(*rows) : std::string("no row");
+    } catch (const Exception& e) {
+      return std::string(e.Message());
+    }
+  };
+  const char* const stored[] = {"noon", "10:61:00", ""};
+  for (const bool cachedRows : {false, true})
+    for (int id = 1; id <= 4; ++id) {
+      SCOPED_TRACE(std::to_string(id) + (cachedRows ? " cached" : " forward-only"));
+      for (std::size_t g = 0; g < std::size(getters); ++g) {
+        // The cache refuses a time's date by its type.
+        const std::string time = cachedRows && g == 2 ? "Convertion is not possible for column 1 from Time to Date"
+                                                      : good[g];
+        EXPECT_EQ(reading(cachedRows, id, getters[g]),
+                  id == 1 ? time
+                          : "[22008] The value '" + std::string(stored[id - 2]) + "' of column t in row 1 is not a time");
+      }
+    }
+}
+
 // A numeric of more digits than a double keeps is read by GetDouble as the
 // double that shows it or refused by name, never as a neighbouring double
 // (by GetBigDecimal as the extended number, or refused so),

@@ -339,12 +339,12 @@ TEST_F(SQLiteStatements, APostThatWouldReachTwoEqualRowsChangesNothing) {
 }
 
 // An edit or delete that finds no row (a REAL of an untyped column whose
-// text reads otherwise, a BOOLEAN another program wrote as 'yes') changes
-// nothing and is refused naming the table and the columns the row was
-// looked up by.
+// text reads otherwise, a BOOLEAN another program wrote as the bytes of
+// "1") changes nothing and is refused naming the table and the columns the
+// row was looked up by.
 TEST_F(SQLiteStatements, APostThatFindsNoRowNamesItsTableAndColumns) {
   Tool("CREATE TABLE loose (a, b VARCHAR(5)); INSERT INTO loose VALUES (0.30000000000000004, 'p');"
-       "CREATE TABLE flags (f BOOLEAN, b VARCHAR(5)); INSERT INTO flags VALUES ('yes', 'q');");
+       "CREATE TABLE flags (f BOOLEAN, b VARCHAR(5)); INSERT INTO flags VALUES (X'31', 'q');");
   const std::string stored = "SELECT typeof(a), a, b FROM loose; SELECT typeof(f), f, b FROM flags;";
   const std::string before = Tool(stored);
   const struct {
