@@ -105,8 +105,8 @@ public:
   // Whether the database's schema changed since this was last asked (the
   // first time: whether anything may have been kept from before). Another
   // program may make a table again under an open connection: the answers
-  // kept are then forgotten, to be asked afresh. A library that does not
-  // count its schema's changes (2.8) answers false.
+  // kept are then forgotten, to be asked afresh. A library whose PRAGMA
+  // gives no count answers false.
   bool ForgetAnswersIfSchemaChanged();
 
 protected:
