@@ -625,23 +625,61 @@ TEST(AdoPostgreSQLNumbers, NaNReadsAsTheDoubleNaNOnBothResultKinds) {
   }
 }
 
-// A role's own IntervalStyle changes no interval read over psqlODBC: the
-// session speaks the form the native driver reads.
-TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
+// A session's own settings, from the server, a role or PGOPTIONS, change no
+// value read or written over psqlODBC. A time stamp with a zone reads as the
+// native driver reads it, in UTC, whatever the session's zone (in one with
+// summer time a moment's own clock would give two moments one value), and a
+// moment written to one is that moment in UTC; an interval keeps the one
+// form whatever the style.
+TEST(AdoPostgreSQLSession, MomentsAndIntervalsAreTheSameWhateverTheSessionsZoneAndStyle) {
   PeerDatabase db{Peer::PostgreSQL};
+  const std::string table = db.Table("zoned");
+  db.Oracle("CREATE TABLE " + table + " (id int, tz timestamptz(6)); GRANT ALL ON " + table +
+            " TO PUBLIC; INSERT INTO " + table +
+            " VALUES (1, '2024-03-31 01:30:00.123456+00'), (2, '1950-07-01 23:59:59.999999+00')");
   StyledRole role("ISO, YMD");
-  RegisterAdoDriver();
-  TStringList info;
-  info.Add("username=" + AnsiString(role.name));
-  info.Add("password=vxpass");
-  auto connection =
-      Query<IZAdoConnection>(DriverManager()->GetConnectionWithProperties("zdbc:ado:" + db.ConnectionString(), &info));
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-      "SELECT '1 year 2 mons 3 days 04:05:06.5'::interval, '-1 day +02:00'::interval");
-  ASSERT_TRUE(rows->Next());
-  EXPECT_EQ(rows->GetString(1), "1 year 2 mons 3 days 04:05:06.5");
-  EXPECT_EQ(rows->GetString(2), "-1 days +02:00:00");
-  connection->Close();
+  ASSERT_EQ(db.Oracle("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name + " SET TimeZone = 'Asia/Kolkata'")
+                .find("ERROR"),
+            std::string::npos);
+  const struct {
+    const char* how;
+    std::function<Ref<IZAdoConnection>()> connect;
+  } ways[] = {
+      {"role", [&] { return db.DriverConnect(role.name, "vxpass"); }},
+      {"options",
+       [&] {
+         ClientOptions options("-c TimeZone=America/St_Johns -c IntervalStyle=iso_8601");
+         return db.DriverConnect();
+       }},
+      {"server", [&] { return db.DriverConnect(); }},
+  };
+  int id = 10;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Ref<IZAdoConnection> connection = way.connect();
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+        "SELECT id, tz, '1 year 2 mons 3 days 04:05:06.5'::interval, '-1 day +02:00'::interval FROM " + table +
+        " WHERE id < 10 ORDER BY id");
+    Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO " + table + " VALUES (?, ?)");
+    for (const char* expected : {"2024-03-31 01:30:00.123456", "1950-07-01 23:59:59.999999"}) {
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), expected);
+      EXPECT_EQ(rows->GetString(3), "1 year 2 mons 3 days 04:05:06.5");
+      EXPECT_EQ(rows->GetString(4), "-1 days +02:00:00");
+      insert->SetInt(1, ++id);
+      insert->SetTimestamp(2, rows->GetTimestamp(2));
+      insert->ExecuteUpdatePrepared();
+    }
+    connection->Close();
+  }
+  // psql's own session in UTC; its last line is the query's.
+  const auto moments = [&](const char* which) {
+    const std::string out =
+        db.Oracle("SET TimeZone = 'UTC'; SELECT string_agg(tz::text, ',' ORDER BY id) FROM " + table + which);
+    return out.substr(out.rfind('\n') + 1);
+  };
+  const std::string read = moments(" WHERE id < 10");
+  EXPECT_EQ(moments(" WHERE id > 10"), read + "," + read + "," + read);
 }
 
 // psqlODBC describes money as a double. An amount whose cents a double
