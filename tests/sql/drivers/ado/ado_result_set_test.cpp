@@ -11,6 +11,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -427,16 +428,22 @@ TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
 // declared type, and SQLite's ODBC driver converts a text that is no number,
 // flag or moment of the column's type to NULL or by its leading digits: each
 // such value reads as it is stored or is refused by name, never as NULL or as
-// another value, on both result kinds.
+// another value, on both result kinds. That driver describes a NUMERIC as a
+// double and gives a stored double in 15 digits: a whole number a double does
+// not keep is refused as a double and read whole by the other getters, and
+// the greatest doubles, whose 15 digits lie beyond a double's range, are
+// refused rather than read as infinity.
 TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
   PeerDatabase db(Peer::SQLite);
-  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE, b BOOLEAN, d DATE, ts TIMESTAMP);"
+  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE, b BOOLEAN, d DATE, ts TIMESTAMP, u NUMERIC);"
             "INSERT INTO w (id, n, r, b, d, ts) VALUES (1, 7, 2.5, 1, '2024-02-29', '2024-02-29 10:11:12.5');"
             "INSERT INTO w (id, n, r, b) VALUES (2, '12abc', '1.5x', 'yes');"
             "INSERT INTO w (id, n, r, b, d, ts) VALUES (3, 'abc', 'abc', 2, 'abc', 'junk');"
             "INSERT INTO w (id, n, b, d, ts) VALUES (4, 2.5, 0.5, '2024-13-01', '2024-02-30 10:00:00');"
             "INSERT INTO w (id, n, r, b, d) VALUES (5, X'3132', X'00', 1.5, '');"
-            "INSERT INTO w (id, n, b, d, ts) VALUES (6, 1e20, 'no', 12345, 45000.5);");
+            "INSERT INTO w (id, n, b, d, ts) VALUES (6, 1e20, 'no', 12345, 45000.5);"
+            "INSERT INTO w (id, r, u) VALUES (7, 1.7976931348623157e308, 9007199254740993),"
+            " (8, -1.7976931348623157e308, -9007199254740993), (9, 9e999, 2.5), (10, -9e999, 9007199254740992);");
   const auto notOf = [](const char* value, const char* column, int row, const char* what) {
     return "[22003] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
            " is not " + what;
@@ -444,6 +451,12 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
   const auto noMoment = [](const char* value, const char* column, int row) {
     return "[22008] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
            " is no moment a day number holds";
+  };
+  const auto beyond = [](const char* value) {
+    return "[22003] The value '" + std::string(value) + "' of column r in row 1 is beyond the range of a double";
+  };
+  const auto notDouble = [](const char* value) {
+    return std::string(Format(SZColumnValueNotHeld, {AnsiString(value), "u", "a double"}));
   };
   struct Case {
     int id;
@@ -462,13 +475,19 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
       {5, "b", notOf("1.5", "b", 1, "a Boolean")}, {5, "d", noMoment("", "d", 1)},
       {6, "n", notOf("1.0e+20", "n", 1, "a whole number")}, {6, "b", "false"}, {6, "d", noMoment("12345", "d", 1)},
       {6, "ts", noMoment("45000.5", "ts", 1)},
+      {7, "r", beyond("1.79769313486232e+308")}, {7, "u", notDouble("9007199254740993")},
+      {8, "r", beyond("-1.79769313486232e+308")}, {8, "u", notDouble("-9007199254740993")},
+      {9, "r", "Infinity"}, {9, "u", "2.5"}, {10, "r", "-Infinity"}, {10, "u", std::string(FloatToSqlStr(9007199254740992.0))},
   };
   Ref<IZAdoConnection> connection = db.DriverConnect();
   const auto reading = [](IZResultSet* rows) -> std::string {
     if (rows->IsNull(1)) return "NULL";
     switch (rows->GetMetadata()->GetColumnType(1)) {
       case stInteger: case stLong: return std::to_string(rows->GetLong(1));
-      case stDouble: return std::string(FloatToSqlStr(rows->GetDouble(1)));
+      case stDouble: {
+        const double value = rows->GetDouble(1);
+        return std::isinf(value) ? (value < 0 ? "-Infinity" : "Infinity") : std::string(FloatToSqlStr(value));
+      }
       case stBoolean: return rows->GetBoolean(1) ? "true" : "false";
       case stDate: return std::string(SqlDateText(rows->GetDate(1)));
       default: return std::string(SqlTimestampText(rows->GetTimestamp(1)));
@@ -489,6 +508,15 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
       }
       EXPECT_EQ(read, c.expected);
     }
+  }
+  Ref<IZStatement> forward = connection->CreateStatement();
+  forward->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> wholes = forward->ExecuteQuery("SELECT u FROM w WHERE id IN (7, 8) ORDER BY id");
+  for (const long long expected : {9007199254740993LL, -9007199254740993LL}) {
+    ASSERT_TRUE(wholes->Next());
+    EXPECT_EQ(wholes->GetLong(1), expected);
+    EXPECT_EQ(wholes->GetBigDecimal(1), static_cast<long double>(expected));
+    EXPECT_EQ(wholes->GetString(1), IntToStr(expected));
   }
 }
 
