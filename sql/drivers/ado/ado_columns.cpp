@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
@@ -307,6 +306,11 @@ TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what)
   throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoValueNotOfType, {AnsiString(text), what, AnsiString(type)}));
 }
 
+bool DoubleKeepsWhole(long long number) {
+  const auto value = static_cast<double>(number);
+  return value < 0x1p63 && static_cast<long long>(value) == number;
+}
+
 // A whole number as the column's variant: SQLite describes its INTEGER,
 // which holds 64 bits, as a 32-bit integer, so a value wider than its
 // column's description keeps every bit.
@@ -330,13 +334,20 @@ Variant ValueOfText(std::string_view text, const Recordset15::Column& column, co
       return Variant(flag);
     }
     case AdoValueKind::Float: {
-      // A number's text beyond a double's range (the driver's 15 digits of
-      // the greatest double) reads as the infinity the driver gives for it.
+      // A NUMERIC column holds whole numbers of 64 bits, which SQLite's ODBC
+      // driver gives as their digits and describes as doubles: one that a
+      // double does not keep is read whole.
+      long long whole = 0;
+      if (TryColumnWholeNumber(text.data(), text.size(), whole) && !DoubleKeepsWhole(whole))
+        return Variant::OfInteger(varInt64, whole);
+      // That driver gives a stored double in 15 digits, so the greatest
+      // reads beyond a double's range: refused, never read as infinity.
       double value = 0;
       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
       if (end != text.data() + text.size() || (error != std::errc() && error != std::errc::result_out_of_range))
         RaiseNotOfType(text, what, "a number");
-      if (error != std::errc()) value = std::strtod(std::string(text).c_str(), nullptr);
+      if (error != std::errc())
+        throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoBeyondDouble, {AnsiString(text), what}));
       return Variant::OfFloat(column.varType, value);
     }
     default: {

@@ -29,6 +29,7 @@ inline constexpr char kAdoStateTruncated[] = "22001";
 inline constexpr char kAdoOutputTooLong[] = "The value of output parameter %s is longer than the %s bytes bound for it.";
 inline constexpr char kAdoStateNumberNotHeld[] = "22003";
 inline constexpr char kAdoValueNotOfType[] = "The value '%s' of %s is not %s";
+inline constexpr char kAdoBeyondDouble[] = "The value '%s' of %s is beyond the range of a double";
 inline constexpr char kAdoMoneyNotHeld[] = "The value '%s' of %s is no amount a double holds to the cent";
 inline constexpr char kAdoStateNotUtf8[] = "22021";
 inline constexpr char kAdoNotUtf8[] = "The value of %s holds the byte 0x%s, which is no UTF-8";

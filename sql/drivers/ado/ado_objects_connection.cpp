@@ -3,6 +3,7 @@
 // current catalog, and the statements its recordsets run on.
 
 #include <algorithm>
+#include <string>
 
 #include "platform/rtl/text.h"
 #include "sql/drivers/ado/ado_messages.h"
@@ -35,13 +36,19 @@ SQLULEN OdbcIsolation(int level) {
   }
 }
 
-// psqlODBC hands intervals on as the server writes them, in the style a
-// role or the server's settings chose; the session speaks the one form the
-// system reads (the driver itself sets the date style and float digits).
+// psqlODBC hands values on as the server writes them, in the forms the
+// server's, a role's or PGOPTIONS' settings chose; the session speaks the
+// forms the native driver reads (psqlODBC itself sets the date style and
+// float digits). A moment with a zone reads without its offset, so it is
+// read in UTC: in a zone with summer time the repeated hour would give two
+// moments one value. A '...' literal keeps its backslashes, as in the
+// catalogue queries that carry names and in a caller's own text.
 void SetPostgreSQLSession(SQLHDBC dbc) {
   ado_odbc::Handle statement(SQL_HANDLE_STMT, dbc);
-  char sql[] = "SET IntervalStyle = 'postgres'";
-  Check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql), SQL_NTS), SQL_HANDLE_STMT, statement.get());
+  for (std::string sql : {"SET IntervalStyle = 'postgres'", "SET TimeZone = 'UTC'",
+                          "SET standard_conforming_strings = on"})
+    Check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
+          statement.get());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // is one ODBC catalogue call whose rows are copied into a recordset held in
 // memory, with the columns named, typed and converted as OLE DB has them.
 // Restrictions are exact names, so the wildcards of ODBC's pattern arguments
-// are escaped.
+// are escaped, or the names go as identifiers.
 
 #include <functional>
 #include <optional>
@@ -274,6 +274,13 @@ Ref<Recordset15> Connection15::OpenSchema(int schema, const Variant& restriction
   if (!def) throw EAdoError(kAdoStateNotSupported, kAdoSchemaNotSupported);
   std::shared_ptr<ado_odbc::Handle> statement = NewStatement();
 
+  // psqlODBC reads a backslash of a pattern wrongly whatever the string rule
+  // (an escaped one matches two, and "a\_b" finds "a_b"): there names go as
+  // identifiers, which it compares as they are.
+  const bool asIdentifiers = def->patternMask != 0 && SameText(dbmsName_, "PostgreSQL");
+  if (asIdentifiers)
+    Check(SQLSetStmtAttr(statement->get(), SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(SQL_TRUE), 0),
+          SQL_HANDLE_STMT, statement->get());
   char escape[8] = {};
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(dbc_->get(), SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &length)))
@@ -281,7 +288,7 @@ Ref<Recordset15> Connection15::OpenSchema(int schema, const Variant& restriction
   Restrictions args;
   for (int i = 0; i < 6; ++i) {
     Restriction value = def->restrictionMask & (1u << i) ? RestrictionAt(restrictions, i) : std::nullopt;
-    if (value && (def->patternMask & (1u << i))) value = EscapePattern(*value, escape);
+    if (value && (def->patternMask & (1u << i)) && !asIdentifiers) value = EscapePattern(*value, escape);
     args.push_back(std::move(value));
   }
   Check(def->call(statement->get(), args), SQL_HANDLE_STMT, statement->get());

@@ -319,11 +319,20 @@ float TZAdoResultSet::GetFloat(int columnIndex) {
 
 // An exact number of more digits than a double keeps is the double that
 // shows its text, or refused by name, as in the cached rows: one of 19 digits
-// would come back as a neighbouring double.
+// would come back as a neighbouring double. So is a whole number of a double
+// column that the double does not keep (a SQLite NUMERIC holds 64 bits), as
+// the cached rows, which keep a double, would hold another number.
 double TZAdoResultSet::GetDouble(int columnIndex) {
   AnsiString text;
-  if (!DecimalText(columnIndex, text)) return static_cast<double>(Number(columnIndex));
-  return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+  if (DecimalText(columnIndex, text))
+    return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
+  const long double number = Number(columnIndex);
+  const auto value = static_cast<double>(number);
+  if (value != number && IsWholeNumber(Value(columnIndex)) && Metadata->GetColumnType(columnIndex) == stDouble) {
+    text = GetString(columnIndex);
+    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a double");
+  }
+  return value;
 }
 
 // The same for an extended number: one of 25 digits is refused by name.

@@ -1799,5 +1799,32 @@ FAULTS += [
      (["test_ado_statements"], "AdoSQLiteValues.ATimeThatIsNoTime")),
 ]
 
+# ADO over psqlODBC whatever the session's zone and string rule; SQLite's
+# NUMERIC past 2^53 and its greatest doubles over that driver.
+ADO_SQLITE_VALUES = (["test_ado_statements"], "AdoSQLiteValues.ValuesOfAnotherStorageClassAreExactOrRefusedByName")
+ADO_PG_NAMES = (["test_ado_statements"], "AdoPostgreSQLMetadata.AwkwardNamesFindTheirOwnTablesWhateverTheStringRule")
+FAULTS += [
+    ("ADO over psqlODBC reads a time stamp with a zone as the clock of a role's or PGOPTIONS' zone",
+     "sql/drivers/ado/ado_objects_connection.cpp", "\"SET TimeZone = 'UTC'\",", "",
+     (["test_ado_statements"], "AdoPostgreSQLSession.MomentsAndIntervalsAreTheSameWhateverTheSessionsZoneAndStyle")),
+    ("ADO over psqlODBC keeps a role's old string rule, under which a name's backslash in a literal is an escape",
+     "sql/drivers/ado/ado_objects_connection.cpp", "\"SET standard_conforming_strings = on\"",
+     "\"SET IntervalStyle = 'postgres'\"", ADO_PG_NAMES),
+    ("ADO gives psqlODBC's catalogue names as patterns, which find d_x for d\\_x",
+     "sql/drivers/ado/ado_objects_schema.cpp",
+     "  const bool asIdentifiers = def->patternMask != 0 && SameText(dbmsName_, \"PostgreSQL\");",
+     "  const bool asIdentifiers = false;", ADO_PG_NAMES),
+    ("ADO reads a SQLite NUMERIC's whole number past 2^53 through a double", "sql/drivers/ado/ado_columns.cpp",
+     "&& !DoubleKeepsWhole(whole))", "&& !DoubleKeepsWhole(whole) && false)", ADO_SQLITE_VALUES),
+    ("ADO reads SQLite's greatest double, given in 15 digits, as infinity", "sql/drivers/ado/ado_columns.cpp",
+     "        throw EAdoError(kAdoStateNumberNotHeld, Format(kAdoBeyondDouble, {AnsiString(text), what}));",
+     "        value = std::strtod(std::string(text).c_str(), nullptr);",
+     (["test_ado_statements", "test_ado_values"],
+      "AdoSQLiteValues.ValuesOfAnotherStorageClass|AdoValueKindsTest.EveryValueOfEveryType.*SQLite_Numbers")),
+    ("ADO's GetDouble of a double column rounds a whole number past 2^53", "sql/drivers/ado/ado_result_set.cpp",
+     "  if (value != number && IsWholeNumber(Value(columnIndex))", "  if (false && IsWholeNumber(Value(columnIndex))",
+     ADO_SQLITE_VALUES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

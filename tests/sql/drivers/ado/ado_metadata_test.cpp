@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sql/drivers/ado/ado_metadata.h"
+#include "tests/fixtures/postgresql/styled_role.h"
 #include "tests/sql/drivers/ado/ado_test_support.h"
 
 namespace {
@@ -13,6 +16,14 @@ using namespace ado_test;
 using Texts = std::vector<AnsiString>;
 
 class AdoMetadata : public testing::TestWithParam<Peer> {
+public:
+  static Texts Column(const Ref<IZResultSet>& resultSet, const char* name) {
+    Texts values;
+    resultSet->BeforeFirst();
+    while (resultSet->Next()) values.push_back(resultSet->GetStringByName(name));
+    return values;
+  }
+
 protected:
   PeerDatabase db{GetParam()};
   Ref<IZAdoConnection> connection = db.DriverConnect();
@@ -21,13 +32,6 @@ protected:
   bool IsPostgreSQL() const { return GetParam() == Peer::PostgreSQL; }
 
   TZAdoDatabaseMetadata& Ado() { return dynamic_cast<TZAdoDatabaseMetadata&>(*metadata); }
-
-  static Texts Column(const Ref<IZResultSet>& resultSet, const char* name) {
-    Texts values;
-    resultSet->BeforeFirst();
-    while (resultSet->Next()) values.push_back(resultSet->GetStringByName(name));
-    return values;
-  }
 
   static Texts Rows(const Ref<IZResultSet>& resultSet) {
     Texts rows;
@@ -139,5 +143,64 @@ TEST_P(AdoMetadata, FixedTableTypesAndEmptyAnswersForWhatTheSourceLacks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoMetadata, testing::Values(Peer::SQLite, Peer::PostgreSQL), PeerName);
+
+// Names a literal must carry whole: a backslash, which the old string rule
+// (a role's or PGOPTIONS' standard_conforming_strings = off) reads as an
+// escape ("d\_x" as "d_x", another table's name), a quote beside one, and
+// Czech. Each table is listed alone, with its own column and default, and a
+// caller's own literal keeps its backslashes, whatever the session's rule.
+TEST(AdoPostgreSQLMetadata, AwkwardNamesFindTheirOwnTablesWhateverTheStringRule) {
+  PeerDatabase db{Peer::PostgreSQL};
+  const std::string base = db.Table("m");
+  const std::string column = "\xc4\x8d\\'\"";  // č\'" (UTF-8)
+  struct Table {
+    std::string name;  // UTF-8
+    const char* byDefault;
+  };
+  const Table tables[] = {{base + "d\\_x", "1"}, {base + "d_x", "2"}, {base + "q'x\\", "3"},
+                          {base + "\xc5\xbelu\xc5\xa5\\", "4"}};
+  std::string drops, creates;
+  for (const Table& table : tables) {
+    drops += "DROP TABLE IF EXISTS \"" + table.name + "\";";
+    creates += "CREATE TABLE \"" + table.name + "\" (\"" + column + "\"\" int DEFAULT " + table.byDefault + ");";
+  }
+  db.Oracle(drops);
+  ASSERT_EQ(db.Oracle(creates).find("ERROR"), std::string::npos);
+  StyledRole role("ISO, YMD");
+  ASSERT_EQ(db.Oracle("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name +
+                      " SET standard_conforming_strings = off")
+                .find("ERROR"),
+            std::string::npos);
+  const struct {
+    const char* how;
+    std::function<Ref<IZAdoConnection>()> connect;
+  } ways[] = {
+      {"role", [&] { return db.DriverConnect(role.name, "vxpass"); }},
+      {"options",
+       [&] {
+         ClientOptions options("-c standard_conforming_strings=off");
+         return db.DriverConnect();
+       }},
+      {"server", [&] { return db.DriverConnect(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Ref<IZAdoConnection> connection = way.connect();
+    Ref<IZDatabaseMetadata> metadata = connection->GetMetadata();
+    for (const Table& table : tables) {
+      SCOPED_TRACE(table.name);
+      const AnsiString name = Utf8ToAnsi(table.name);
+      EXPECT_EQ(AdoMetadata::Column(metadata->GetTables("", "", name, {"TABLE"}), "TABLE_NAME"), Texts{name});
+      Ref<IZResultSet> columns = metadata->GetColumns("", "", name, "");
+      EXPECT_EQ(AdoMetadata::Column(columns, "COLUMN_NAME"), Texts{Utf8ToAnsi(column)});
+      EXPECT_EQ(AdoMetadata::Column(columns, "COLUMN_DEF"), Texts{table.byDefault});
+    }
+    Ref<IZResultSet> literal = connection->CreateStatement()->ExecuteQuery("SELECT 'C:\\dir\\ it''s'");
+    ASSERT_TRUE(literal->Next());
+    EXPECT_EQ(literal->GetString(1), "C:\\dir\\ it's");
+    connection->Close();
+  }
+  db.Oracle(drops);
+}
 
 }  // namespace

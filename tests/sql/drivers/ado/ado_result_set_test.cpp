@@ -11,6 +11,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
@@ -427,16 +428,22 @@ TEST(AdoSQLiteIntegers, SixtyFourBitValuesAreExactOrRefusedByName) {
 // declared type, and SQLite's ODBC driver converts a text that is no number,
 // flag or moment of the column's type to NULL or by its leading digits: each
 // such value reads as it is stored or is refused by name, never as NULL or as
-// another value, on both result kinds.
+// another value, on both result kinds. That driver describes a NUMERIC as a
+// double and gives a stored double in 15 digits: a whole number a double does
+// not keep is refused as a double and read whole by the other getters, and
+// the greatest doubles, whose 15 digits lie beyond a double's range, are
+// refused rather than read as infinity.
 TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
   PeerDatabase db(Peer::SQLite);
-  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE, b BOOLEAN, d DATE, ts TIMESTAMP);"
+  db.Oracle("CREATE TABLE w (id INTEGER PRIMARY KEY, n INTEGER, r DOUBLE, b BOOLEAN, d DATE, ts TIMESTAMP, u NUMERIC);"
             "INSERT INTO w (id, n, r, b, d, ts) VALUES (1, 7, 2.5, 1, '2024-02-29', '2024-02-29 10:11:12.5');"
             "INSERT INTO w (id, n, r, b) VALUES (2, '12abc', '1.5x', 'yes');"
             "INSERT INTO w (id, n, r, b, d, ts) VALUES (3, 'abc', 'abc', 2, 'abc', 'junk');"
             "INSERT INTO w (id, n, b, d, ts) VALUES (4, 2.5, 0.5, '2024-13-01', '2024-02-30 10:00:00');"
             "INSERT INTO w (id, n, r, b, d) VALUES (5, X'3132', X'00', 1.5, '');"
-            "INSERT INTO w (id, n, b, d, ts) VALUES (6, 1e20, 'no', 12345, 45000.5);");
+            "INSERT INTO w (id, n, b, d, ts) VALUES (6, 1e20, 'no', 12345, 45000.5);"
+            "INSERT INTO w (id, r, u) VALUES (7, 1.7976931348623157e308, 9007199254740993),"
+            " (8, -1.7976931348623157e308, -9007199254740993), (9, 9e999, 2.5), (10, -9e999, 9007199254740992);");
   const auto notOf = [](const char* value, const char* column, int row, const char* what) {
     return "[22003] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
            " is not " + what;
@@ -444,6 +451,12 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
   const auto noMoment = [](const char* value, const char* column, int row) {
     return "[22008] The value '" + std::string(value) + "' of column " + column + " in row " + std::to_string(row) +
            " is no moment a day number holds";
+  };
+  const auto beyond = [](const char* value) {
+    return "[22003] The value '" + std::string(value) + "' of column r in row 1 is beyond the range of a double";
+  };
+  const auto notDouble = [](const char* value) {
+    return std::string(Format(SZColumnValueNotHeld, {AnsiString(value), "u", "a double"}));
   };
   struct Case {
     int id;
@@ -462,13 +475,19 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
       {5, "b", notOf("1.5", "b", 1, "a Boolean")}, {5, "d", noMoment("", "d", 1)},
       {6, "n", notOf("1.0e+20", "n", 1, "a whole number")}, {6, "b", "false"}, {6, "d", noMoment("12345", "d", 1)},
       {6, "ts", noMoment("45000.5", "ts", 1)},
+      {7, "r", beyond("1.79769313486232e+308")}, {7, "u", notDouble("9007199254740993")},
+      {8, "r", beyond("-1.79769313486232e+308")}, {8, "u", notDouble("-9007199254740993")},
+      {9, "r", "Infinity"}, {9, "u", "2.5"}, {10, "r", "-Infinity"}, {10, "u", std::string(FloatToSqlStr(9007199254740992.0))},
   };
   Ref<IZAdoConnection> connection = db.DriverConnect();
   const auto reading = [](IZResultSet* rows) -> std::string {
     if (rows->IsNull(1)) return "NULL";
     switch (rows->GetMetadata()->GetColumnType(1)) {
       case stInteger: case stLong: return std::to_string(rows->GetLong(1));
-      case stDouble: return std::string(FloatToSqlStr(rows->GetDouble(1)));
+      case stDouble: {
+        const double value = rows->GetDouble(1);
+        return std::isinf(value) ? (value < 0 ? "-Infinity" : "Infinity") : std::string(FloatToSqlStr(value));
+      }
       case stBoolean: return rows->GetBoolean(1) ? "true" : "false";
       case stDate: return std::string(SqlDateText(rows->GetDate(1)));
       default: return std::string(SqlTimestampText(rows->GetTimestamp(1)));
@@ -489,6 +508,15 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
       }
       EXPECT_EQ(read, c.expected);
     }
+  }
+  Ref<IZStatement> forward = connection->CreateStatement();
+  forward->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> wholes = forward->ExecuteQuery("SELECT u FROM w WHERE id IN (7, 8) ORDER BY id");
+  for (const long long expected : {9007199254740993LL, -9007199254740993LL}) {
+    ASSERT_TRUE(wholes->Next());
+    EXPECT_EQ(wholes->GetLong(1), expected);
+    EXPECT_EQ(wholes->GetBigDecimal(1), static_cast<long double>(expected));
+    EXPECT_EQ(wholes->GetString(1), IntToStr(expected));
   }
 }
 
@@ -670,23 +698,61 @@ TEST(AdoPostgreSQLNumbers, NaNReadsAsTheDoubleNaNOnBothResultKinds) {
   }
 }
 
-// A role's own IntervalStyle changes no interval read over psqlODBC: the
-// session speaks the form the native driver reads.
-TEST(AdoPostgreSQLSession, IntervalsReadInOneFormWhateverTheRolesStyle) {
+// A session's own settings, from the server, a role or PGOPTIONS, change no
+// value read or written over psqlODBC. A time stamp with a zone reads as the
+// native driver reads it, in UTC, whatever the session's zone (in one with
+// summer time a moment's own clock would give two moments one value), and a
+// moment written to one is that moment in UTC; an interval keeps the one
+// form whatever the style.
+TEST(AdoPostgreSQLSession, MomentsAndIntervalsAreTheSameWhateverTheSessionsZoneAndStyle) {
   PeerDatabase db{Peer::PostgreSQL};
+  const std::string table = db.Table("zoned");
+  db.Oracle("CREATE TABLE " + table + " (id int, tz timestamptz(6)); GRANT ALL ON " + table +
+            " TO PUBLIC; INSERT INTO " + table +
+            " VALUES (1, '2024-03-31 01:30:00.123456+00'), (2, '1950-07-01 23:59:59.999999+00')");
   StyledRole role("ISO, YMD");
-  RegisterAdoDriver();
-  TStringList info;
-  info.Add("username=" + AnsiString(role.name));
-  info.Add("password=vxpass");
-  auto connection =
-      Query<IZAdoConnection>(DriverManager()->GetConnectionWithProperties("zdbc:ado:" + db.ConnectionString(), &info));
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-      "SELECT '1 year 2 mons 3 days 04:05:06.5'::interval, '-1 day +02:00'::interval");
-  ASSERT_TRUE(rows->Next());
-  EXPECT_EQ(rows->GetString(1), "1 year 2 mons 3 days 04:05:06.5");
-  EXPECT_EQ(rows->GetString(2), "-1 days +02:00:00");
-  connection->Close();
+  ASSERT_EQ(db.Oracle("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name + " SET TimeZone = 'Asia/Kolkata'")
+                .find("ERROR"),
+            std::string::npos);
+  const struct {
+    const char* how;
+    std::function<Ref<IZAdoConnection>()> connect;
+  } ways[] = {
+      {"role", [&] { return db.DriverConnect(role.name, "vxpass"); }},
+      {"options",
+       [&] {
+         ClientOptions options("-c TimeZone=America/St_Johns -c IntervalStyle=iso_8601");
+         return db.DriverConnect();
+       }},
+      {"server", [&] { return db.DriverConnect(); }},
+  };
+  int id = 10;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    Ref<IZAdoConnection> connection = way.connect();
+    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
+        "SELECT id, tz, '1 year 2 mons 3 days 04:05:06.5'::interval, '-1 day +02:00'::interval FROM " + table +
+        " WHERE id < 10 ORDER BY id");
+    Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO " + table + " VALUES (?, ?)");
+    for (const char* expected : {"2024-03-31 01:30:00.123456", "1950-07-01 23:59:59.999999"}) {
+      ASSERT_TRUE(rows->Next());
+      EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), expected);
+      EXPECT_EQ(rows->GetString(3), "1 year 2 mons 3 days 04:05:06.5");
+      EXPECT_EQ(rows->GetString(4), "-1 days +02:00:00");
+      insert->SetInt(1, ++id);
+      insert->SetTimestamp(2, rows->GetTimestamp(2));
+      insert->ExecuteUpdatePrepared();
+    }
+    connection->Close();
+  }
+  // psql's own session in UTC; its last line is the query's.
+  const auto moments = [&](const char* which) {
+    const std::string out =
+        db.Oracle("SET TimeZone = 'UTC'; SELECT string_agg(tz::text, ',' ORDER BY id) FROM " + table + which);
+    return out.substr(out.rfind('\n') + 1);
+  };
+  const std::string read = moments(" WHERE id < 10");
+  EXPECT_EQ(moments(" WHERE id > 10"), read + "," + read + "," + read);
 }
 
 // psqlODBC describes money as a double. An amount whose cents a double

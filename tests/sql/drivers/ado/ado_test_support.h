@@ -95,12 +95,13 @@ public:
   AnsiString User() const { return peer_ == Peer::SQLite ? "" : PostgreSQLServer::Get().user; }
   AnsiString Password() const { return peer_ == Peer::SQLite ? "" : PostgreSQLServer::Get().password; }
 
-  // An open connection of the ADO driver to this database.
-  Ref<IZAdoConnection> DriverConnect() const {
+  // An open connection of the ADO driver to this database, as the test's
+  // user or as the login given.
+  Ref<IZAdoConnection> DriverConnect(const AnsiString& user = "", const AnsiString& password = "") const {
     RegisterAdoDriver();
     TStringList info;
-    info.Add("username=" + User());
-    info.Add("password=" + Password());
+    info.Add("username=" + (user.empty() ? User() : user));
+    info.Add("password=" + (user.empty() ? Password() : password));
     auto connection =
         Query<IZAdoConnection>(DriverManager()->GetConnectionWithProperties("zdbc:ado:" + ConnectionString(), &info));
     connection->Open();

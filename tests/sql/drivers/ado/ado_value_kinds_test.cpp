@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,6 +76,15 @@ public:
     return column.kind != Kind::kDouble && SQLitePeer::Comparable(column, value);
   }
 
+  // The greatest doubles, whose 15 digits lie beyond a double's range, are
+  // refused by name when read, never shown as infinity.
+  bool Holds(const Column& column, const std::string& value) const override {
+    return !BeyondIn15Digits(column, value) && SQLitePeer::Holds(column, value);
+  }
+  bool MustRefuse(const Column& column, const std::string& value) const override {
+    return BeyondIn15Digits(column, value);
+  }
+
 protected:
   std::string Expression(const Column& column) const override {
     return route_.on && IsFloat(column) ? "v" : SQLitePeer::Expression(column);
@@ -85,6 +95,11 @@ protected:
   }
 
 private:
+  static bool BeyondIn15Digits(const Column& column, const std::string& value) {
+    return column.kind == Kind::kDouble && std::isfinite(std::strtod(value.c_str(), nullptr)) &&
+           std::isinf(std::strtod(Digits15(value).c_str(), nullptr));
+  }
+
   IsqlRoute& route_;
 };
 

@@ -71,12 +71,6 @@ TEST(PostgreSQLSessionSettings, EveryDateStyleReadsAndWritesTheSameValues) {
   }
 }
 
-// PGOPTIONS for the connections opened while it lives.
-struct ClientOptions {
-  explicit ClientOptions(const char* options) { setenv("PGOPTIONS", options, 1); }
-  ~ClientOptions() { unsetenv("PGOPTIONS"); }
-};
-
 // A role's or PGOPTIONS' old string rule (backslash escapes in '...') does
 // not reach the session: a caller's own literal and a parameter keep every
 // backslash and quote as psql stores them, and the value forms PGOPTIONS
