@@ -276,9 +276,12 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
   }
 }
 
+// A number, date or flag as the text GetString gives it, as in the cached rows.
 WideString TZAdoResultSet::GetUnicodeString(int columnIndex) {
   const Variant value = Value(columnIndex);
-  return LastWasNull ? WideString() : Unpadded(columnIndex, value.AsWideString());
+  if (LastWasNull) return WideString();
+  if (!IsText(value)) return AnsiToWide(GetString(columnIndex));
+  return Unpadded(columnIndex, value.AsWideString());
 }
 
 template <class Text>
@@ -362,7 +365,11 @@ bool TZAdoResultSet::DecimalText(int columnIndex, AnsiString& text) {
 TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
   const Variant value = Value(columnIndex);
   if (LastWasNull) return 0;
-  if (!IsText(value)) return GetDouble(columnIndex);
+  if (!IsText(value)) {
+    // A number or a flag is no day number: refused as the cached rows refuse it.
+    if (VarType(value) != varDate) CheckColumnConversion(columnIndex, time ? stTime : stTimestamp);
+    return GetDouble(columnIndex);
+  }
   const AnsiString text = Trim(value.AsString());
   TDateTime moment = 0;
   if (time && TryReadSqlTime(text, moment)) return moment;

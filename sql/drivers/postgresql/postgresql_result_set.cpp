@@ -296,6 +296,12 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   // only the shortest that gives its binary value back.
   if (resultType == stBigDecimal && std::isfinite(number) && type != kMoneyOid && !IsBinaryFloat(type))
     return ColumnExactExtended(text, size, column);
+  // The same for a numeric handed out as its text read as a double or a
+  // single: one of 17 digits would come back as a neighbouring number.
+  if (ColumnsInfo[columnIndex - 1].DecimalText && std::isfinite(number)) {
+    if (resultType == stDouble) return ColumnExactDouble(text, size, column);
+    if (resultType == stFloat) return ColumnExactFloat(text, size, column);
+  }
   return number;
 }
 

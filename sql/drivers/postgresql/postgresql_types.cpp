@@ -124,9 +124,12 @@ void DescribeColumns(IZPostgreSQLConnection* connection, IZPostgreSQLPlainDriver
     column.ReadOnly = false;
     const Oid type = plainDriver->PQftype(result, i);
     DefineColumnType(connection, column, type);
+    // A numeric of more digits than a double keeps is handed out as its
+    // text, which sorts, compares and converts as the number it is.
     if (int digits = type == kNumericOid ? NumericTextDigits(plainDriver->PQfmod(result, i)) : 0) {
       column.ColumnType = stString;
       column.Precision = digits + 2;  // sign and decimal point
+      column.DecimalText = true;
     }
     // A varchar without a length is text of any length, like a text column:
     // no field size may refuse a longer value than the rows show.

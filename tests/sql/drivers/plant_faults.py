@@ -1826,5 +1826,24 @@ FAULTS += [
      ADO_SQLITE_VALUES),
 ]
 
+# Audit 7: the planned store of SQLite's cache, PostgreSQL numerics handed out
+# as text, and ADO's wide and moment getters of a value that is no text.
+FAULTS += [
+    ("audit 7: SQLite's cache fetched at once keeps an INT below its 32 bits (-2147483649 as 2147483647)",
+     "sql/drivers/sqlite/sqlite_result_set.cpp", "        if (number < INT_MIN || number > INT_MAX) return false;",
+     "        if (number > INT_MAX) return false;",
+     (["test_sqlite_statements"], "SQLiteTest.WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter")),
+    ("audit 7: a PostgreSQL numeric of more digits than a double keeps reads as a neighbouring double",
+     "sql/drivers/postgresql/postgresql_types.cpp", "      column.DecimalText = true;\n", "",
+     (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
+    ("audit 7: ADO's forward-only wide getter refuses a number, date or flag without a name",
+     "sql/drivers/ado/ado_result_set.cpp", "  if (!IsText(value)) return AnsiToWide(GetString(columnIndex));\n", "",
+     (["test_ado_statements"], "AdoResultSet.ValuesKeepTheirDigitsAndReadAsText")),
+    ("audit 7: ADO's forward-only moment getters read a number or a flag as a day number",
+     "sql/drivers/ado/ado_result_set.cpp",
+     "    if (VarType(value) != varDate) CheckColumnConversion(columnIndex, time ? stTime : stTimestamp);\n", "",
+     (["test_ado_statements"], "AdoResultSet.ValuesKeepTheirDigitsAndReadAsText")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -311,6 +311,14 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
   EXPECT_EQ(rows->GetString(2), "2001-12-24");
   EXPECT_EQ(rows->GetString(3), "True");
   EXPECT_EQ(rows->GetString(4), "0.25");
+  // The wide getter gives the same texts.
+  EXPECT_EQ(rows->GetUnicodeString(1), u"12345678.123456");
+  EXPECT_EQ(rows->GetUnicodeString(2), u"2001-12-24");
+  EXPECT_EQ(rows->GetUnicodeString(3), u"True");
+  EXPECT_EQ(rows->GetUnicodeString(4), u"0.25");
+  // A number or a flag is no moment, as in the cached rows.
+  EXPECT_EQ(ErrorOf([&] { rows->GetTimestamp(4); }).rfind("Convertion is not possible for column 4", 0), 0u);
+  EXPECT_EQ(ErrorOf([&] { rows->GetTime(3); }).rfind("Convertion is not possible for column 3", 0), 0u);
 }
 
 // A value of no declared type comes as text: a moment or a time reads from

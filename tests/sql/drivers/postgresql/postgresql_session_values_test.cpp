@@ -348,6 +348,14 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       // A decimal no extended number holds is no neighbour of it.
       {"'12345678901234567890123456789012345678'::numeric(38,0)", extended, "!column v"},
       {"'-9223372036854775808'::numeric(38,0)", extended, "-9223372036854775808"},
+      // A numeric of more digits than a double keeps is the double or single
+      // that shows it, or refused by name: never a neighbouring number.
+      {"'12345678901234567890123456789012345678'::numeric(38,0)", exact, "!column v"},
+      {"12345678901234567::numeric", exact, "!column v"},
+      {"123456789.125::numeric(20,3)", single, "!column v"},
+      {"9007199254740992::numeric(20,0)", exact, "9007199254740992"},
+      {"0.10::numeric(20,2)", exact, "0.10000000000000001"},
+      {"0.5::numeric", single, "0.500000"},
       // A character value is padded with blanks only: its own tab or line
       // break stays.
       {"E'a\\t'::char(4)", text, "a\t"},

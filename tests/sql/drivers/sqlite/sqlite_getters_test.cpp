@@ -187,6 +187,14 @@ TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
       {q("x", 2), kLong, Refused("9223372036854775808", "x", "a whole number")},
       {q("x", 3), kLong, Refused("-9223372036854775809", "x", "a whole number")},
   });
+  // A cache that fetches all its rows at once stores them by a plan of their
+  // columns: there too the value beyond its column is refused, never wrapped.
+  Ref<IZConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT i FROM n WHERE id IN (1, 4) ORDER BY id");
+  ASSERT_TRUE(rows->Last());
+  EXPECT_EQ(Refusal([&] { rows->GetInt(1); }), notHeld("i", "-2147483649", 32).substr(1));
 }
 
 // GetFloat refuses by name a double beyond a float or too small for one,
