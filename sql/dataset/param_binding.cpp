@@ -103,7 +103,8 @@ constexpr std::int64_t kMaxWholeCurrency = INT64_MAX / kCurrencyUnitsPerWhole;
 // its digits with a point, none beyond the fourth decimal that are not 0;
 // one a currency cannot hold is refused. None for any other text.
 std::optional<AnsiString> CurrencyText(const TParam& param) {
-  AnsiString text = param.ValueAsString();
+  const AnsiString given = param.ValueAsString();
+  AnsiString text = given;
   std::replace(text.begin(), text.end(), FormatSettings().DecimalSeparator, '.');
   static const std::regex kPlain(R"(([+-]?)0*([0-9]*)(?:\.([0-9]*?)0*)?)");
   std::smatch parts;
@@ -113,7 +114,7 @@ std::optional<AnsiString> CurrencyText(const TParam& param) {
   const std::uint64_t limit = sign.empty() ? INT64_MAX : 0x8000000000000000u;
   if (fraction.size() > 4 || whole.size() > 15 ||
       std::stoull("0" + whole) * kCurrencyUnitsPerWhole + std::stoull((fraction + "000").substr(0, 4)) > limit)
-    DatabaseErrorFmt(SParamValueNotHeld, {text, param.Name(), "a currency amount"});
+    DatabaseErrorFmt(SParamValueNotHeld, {given, param.Name(), "a currency amount"});
   return sign + (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
 }
 

@@ -72,11 +72,12 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftCurrency, "numeric(20,4)", Variant(0.00005), "", notHeld("0.00005", "a currency amount")},
       {ftCurrency, "numeric(20,4)", Variant(922337203685477.5807), "",
        notHeld("922337203685477.62", "a currency amount")},
-      // Given as text or a whole number, with every digit a currency holds
-      // (kept as text: SQLite's numeric column holds no more than a double).
-      {ftCurrency, "varchar(30)", Variant(AnsiString("922337203685477.5807")), "922337203685477.5807", ""},
-      {ftCurrency, "varchar(30)", Variant(AnsiString("-900719925474.09930")), "-900719925474.0993", ""},
-      {ftCurrency, "numeric(20,4)", Variant(AnsiString("0.00005")), "", notHeld("0.00005", "a currency amount")},
+      // Given as text (with the system's decimal separator) or a whole
+      // number, with every digit a currency holds; kept as text, since
+      // SQLite's numeric column holds no more than a double.
+      {ftCurrency, "varchar(30)", Variant(AnsiString("922337203685477,5807")), "922337203685477.5807", ""},
+      {ftCurrency, "varchar(30)", Variant(AnsiString("-900719925474,09930")), "-900719925474.0993", ""},
+      {ftCurrency, "numeric(20,4)", Variant(AnsiString("0,00005")), "", notHeld("0,00005", "a currency amount")},
       {ftCurrency, "numeric(20,4)", Variant(std::int64_t{9007199254740993}), "",
        notHeld("9007199254740993", "a currency amount")},
   };
