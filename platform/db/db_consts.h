@@ -5,6 +5,10 @@
 inline constexpr char SFieldNotFound[] = "Field '%s' not found";
 inline constexpr char SParamNotFound[] = "Parameter '%s' not found";
 inline constexpr char SParamValueNotHeld[] = "The value %s of parameter '%s' is not %s that the parameter can hold";
+// Bytes given as a wide text: the parameter and the first character the code
+// page has no byte for.
+inline constexpr char SParamTextNotBytes[] =
+    "Parameter '%s' holds the character U+%s, which the code page has no byte for; nothing was sent";
 inline constexpr char SParamTypeNotSent[] = "Parameter '%s' of type %s cannot be sent; nothing was sent";
 inline constexpr char SFieldReadOnly[] = "Field '%s' cannot be modified";
 inline constexpr char SFieldValueTooLong[] = "Value of %d characters is too long for field '%s' of size %d";

@@ -14,6 +14,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_utils.h"
@@ -52,6 +53,17 @@ std::optional<WideString> WideOnlyText(const TParam& param) {
   return wide;
 }
 
+// Bytes given as text are the text's bytes in the ANSI code page. A wide
+// text with a letter that code page lacks has no such bytes: it is refused
+// by the parameter's name, where the ANSI form would send "?" in its place.
+AnsiString ByteText(const TParam& param) {
+  const Variant& value = param.ValueAsVariant();
+  if (VarType(value) == varOleStr)
+    if (const std::optional<std::uint32_t> point = CharacterOutsideCodePage(value.AsWideString()))
+      DatabaseErrorFmt(SParamTextNotBytes, {param.Name(), IntToHex(*point, 4)});
+  return param.ValueAsString();
+}
+
 // A number the parameter's type cannot hold, a whole one beyond it or one
 // with a fraction, is refused by the parameter's name and the value, never
 // cut to its low bits or rounded.
@@ -82,6 +94,52 @@ double ExactDouble(const TParam& param) {
   return number;
 }
 
+// A currency holds whole ten-thousandths, -922337203685477.5808 to
+// 922337203685477.5807.
+constexpr std::int64_t kCurrencyUnitsPerWhole = 10000;
+constexpr std::int64_t kMaxWholeCurrency = INT64_MAX / kCurrencyUnitsPerWhole;
+
+// A plain decimal text ("-12.5", "900719925474.0993") given for a currency:
+// its digits with a point, none beyond the fourth decimal that are not 0;
+// one a currency cannot hold is refused. None for any other text.
+std::optional<AnsiString> CurrencyText(const TParam& param) {
+  const AnsiString given = param.ValueAsString();
+  AnsiString text = given;
+  std::replace(text.begin(), text.end(), FormatSettings().DecimalSeparator, '.');
+  static const std::regex kPlain(R"(([+-]?)0*([0-9]*)(?:\.([0-9]*?)0*)?)");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, kPlain) || text.find_first_of("0123456789") == AnsiString::npos)
+    return std::nullopt;
+  const std::string sign = parts[1] == "-" ? "-" : "", whole = parts[2], fraction = parts[3];
+  const std::uint64_t limit = sign.empty() ? INT64_MAX : 0x8000000000000000u;
+  if (fraction.size() > 4 || whole.size() > 15 ||
+      std::stoull("0" + whole) * kCurrencyUnitsPerWhole + std::stoull((fraction + "000").substr(0, 4)) > limit)
+    DatabaseErrorFmt(SParamValueNotHeld, {given, param.Name(), "a currency amount"});
+  return sign + (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+}
+
+// A currency amount goes exactly: a plain text or a 64-bit whole number as
+// itself, since a double between keeps only about 16 digits (past 2^53
+// ten-thousandths it names a neighbour); any other number as the double it
+// is, once a currency holds that double. What no currency holds is refused
+// by the parameter's name.
+void BindCurrency(IZPreparedStatement* statement, int index, const TParam& param) {
+  const TVarType type = VarType(param.ValueAsVariant());
+  if (type == varInt64) {
+    const std::int64_t whole = WholeNumberWithin(param, -kMaxWholeCurrency, kMaxWholeCurrency, "a currency amount");
+    statement->SetBigDecimal(index, whole);
+    return;
+  }
+  if (type == varString || type == varOleStr)
+    if (const std::optional<AnsiString> text = CurrencyText(param)) {
+      statement->SetString(index, *text);
+      return;
+    }
+  TParam amount(param.Name(), ftCurrency, ptInput);
+  amount.SetValueAsCurrency(param.ValueAsFloat());
+  statement->SetBigDecimal(index, amount.ValueAsCurrency());
+}
+
 }  // namespace
 
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param) {
@@ -102,7 +160,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftBCD: case ftFMTBcd: BindDecimal(statement, index, param); break;
     // Bytes are no text: the driver sends them so that no character set applies.
     case ftBytes: case ftVarBytes:
-      statement->SetBytes(index, StrToBytes(param.ValueAsString()));
+      statement->SetBytes(index, StrToBytes(ByteText(param)));
       break;
     case ftSmallint:
       statement->SetShort(index, static_cast<std::int16_t>(WholeNumberWithin(param, INT16_MIN, INT16_MAX, "a 16-bit integer")));
@@ -115,7 +173,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
       break;
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
     case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
-    case ftCurrency: statement->SetBigDecimal(index, param.ValueAsCurrency()); break;
+    case ftCurrency: BindCurrency(statement, index, param); break;
     case ftDate: statement->SetDate(index, param.ValueAsDateTime()); break;
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
     case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, param.ValueAsDateTime()); break;
@@ -129,7 +187,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
       break;
     }
     case ftBlob: case ftGraphic: {
-      TStringStream stream(param.ValueAsString());
+      TStringStream stream(ByteText(param));
       statement->SetBinaryStream(index, &stream);
       break;
     }

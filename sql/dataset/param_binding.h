@@ -8,9 +8,11 @@ class IZPreparedStatement;
 class TParam;
 
 // A null parameter binds SQL NULL of its type. Integers keep their width
-// (ftLargeint all 64 bits), floats stay double, currency binds a decimal and
-// every text type binds its text (a wide one as wide text); a decimal (ftBCD,
-// ftFMTBcd) held as text binds that text, every digit kept; ftSmallint
-// outside -32768..32767 raises the range error. A type without a value form
-// (ftUnknown, ftCursor ...) binds nothing.
+// (ftLargeint all 64 bits), floats stay double, currency binds its exact
+// amount and every text type binds its text (a wide one as wide text); a
+// decimal (ftBCD, ftFMTBcd) held as text binds that text, every digit kept;
+// bytes given a wide text bind its code page bytes. A value the type cannot
+// hold (a number beyond ftSmallint's range, a character bytes have no code
+// page byte for) raises, naming the parameter. A type without a value form
+// (ftUnknown, ftCursor ...) raises too.
 void BindParamValue(IZPreparedStatement* statement, int index, const TParam& param);

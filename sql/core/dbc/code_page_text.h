@@ -3,6 +3,10 @@
 // name instead of becoming "?".
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +19,14 @@ inline constexpr char SZCharacterOutsideCodePage[] =
 
 inline constexpr char SZColumnTextOutsideCodePage[] =
     "Value for column %s holds the character U+%s, which the connection's code page cannot carry";
+
+// The first character of text the system's code page has no byte for (a
+// surrogate pair as its code point), or none.
+std::optional<std::uint32_t> CharacterOutsideCodePage(std::u16string_view text);
+
+// The first character of text the system's code page has no byte for (a
+// surrogate pair's code point as one), or none.
+std::optional<std::uint32_t> CharacterOutsideCodePage(std::u16string_view text);
 
 // text in the system's code page; raises at the first character it has no
 // byte for, naming the column (as "2 (name)") when one is given.

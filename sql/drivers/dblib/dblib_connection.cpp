@@ -181,9 +181,11 @@ void TZDBLibConnection::SendIsolationLevel() {
                            IsolationLevelText(GetTransactIsolationLevel(), IsMsSql()));
 }
 
+// With auto-commit off the process always stands in a transaction, under
+// the level set or, with tiNone, the server's default: a caller who commits
+// or rolls back has one to end, and no statement is kept in between.
 void TZDBLibConnection::StartTransactionIfNeeded() {
-  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone)
-    InternalExecuteStatement(kBeginTransaction);
+  if (!IsClosed() && !GetAutoCommit()) InternalExecuteStatement(kBeginTransaction);
 }
 
 DBLibProcess* TZDBLibConnection::GetConnectionHandle() {
@@ -247,7 +249,7 @@ void TZDBLibConnection::SetAutoCommit(bool value) {
 
 void TZDBLibConnection::SetTransactIsolationLevel(TZTransactIsolationLevel level) {
   if (level == GetTransactIsolationLevel()) return;
-  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone) InternalExecuteStatement(kCommit);
+  if (!IsClosed() && !GetAutoCommit()) InternalExecuteStatement(kCommit);
   TZAbstractConnection::SetTransactIsolationLevel(level);
   if (!IsClosed()) SendIsolationLevel();
   StartTransactionIfNeeded();

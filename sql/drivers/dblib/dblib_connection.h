@@ -34,8 +34,8 @@ public:
                     const AnsiString& password, TStrings* properties);
 
   // Logs in, selects the database, sends the session settings and the
-  // isolation level, and begins a transaction in manual commit with a
-  // level. When a step fails the process is closed again.
+  // isolation level, and begins a transaction in manual commit (under
+  // tiNone too). When a step fails the process is closed again.
   void Open() override;
   // Rolls back what is pending (unless the process is dead) and closes.
   void Close() override;

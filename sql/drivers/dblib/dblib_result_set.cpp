@@ -345,7 +345,7 @@ TZDBLibCachedResolver::TZDBLibCachedResolver(const Ref<IZStatement>& statement,
 
 TZGenericCachedResolver::TZRowGuard TZDBLibCachedResolver::SingleRowGuard() {
   // Rolling back to a save point leaves the transaction and its count open.
-  if (!Connection->GetAutoCommit() && Connection->GetTransactIsolationLevel() != tiNone)
+  if (!Connection->GetAutoCommit())
     return {"save transaction vx_posted_row", "", "rollback transaction vx_posted_row"};
   return {"begin transaction", "commit transaction", "rollback transaction"};
 }

@@ -1,9 +1,10 @@
-// Text, whole-number and currency parameters given values their declared
-// type does not carry as they stand: a wide text with letters beyond the
-// program's code page for each text type, a 64-bit number or a fraction for a
-// 64-, 32- or 16-bit one, a 64-bit number beyond 53 bits for a double, an
-// amount finer than a ten-thousandth or beyond a currency's range. Each is
-// stored exactly or refused by name with nothing stored, whichever driver.
+// Text, bytes, whole-number and currency parameters given values their
+// declared type does not carry as they stand: a wide text with letters beyond
+// the program's code page for each text and bytes type, a 64-bit number or a
+// fraction for a 64-, 32- or 16-bit one, a 64-bit number beyond 53 bits for a
+// double, an amount finer than a ten-thousandth, beyond a currency's range or
+// with more digits than a double keeps. Each is stored exactly or refused by
+// name with nothing stored, whichever driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
   const auto notHeld = [](const char* value, const char* what) {
     return Format(SParamValueNotHeld, {value, "v", what});
   };
+  const auto noByte = [](const char* point) { return Format(SParamTextNotBytes, {"v", point}); };
   const struct {
     TFieldType type;
     const char* column;
@@ -48,6 +50,9 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftFixedChar, "char(4)", Variant(WideString(u"ab\u65e5d")), "", outside},
       {ftMemo, "text", Variant(WideString(u"\u65e5 memo")), "", outside},
       {ftMemo, "text", Variant(WideString(u"\u0158\u00edjen")), "", ""},
+      // Bytes have no wide form: their text's code page bytes, or none.
+      {ftBytes, "bytea", Variant(WideString(u"ab\u65e5")), "", noByte("65E5")},
+      {ftBlob, "bytea", Variant(WideString(u"\U0001F600")), "", noByte("1F600")},
       {ftInteger, "integer", Variant(std::int64_t{4294967297}), "", notHeld("4294967297", "a 32-bit integer")},
       {ftInteger, "integer", Variant(std::int64_t{-2147483648LL}), "-2147483648", ""},
       {ftInteger, "integer", Variant(std::int64_t{-2147483649LL}), "", notHeld("-2147483649", "a 32-bit integer")},
@@ -67,6 +72,14 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftCurrency, "numeric(20,4)", Variant(0.00005), "", notHeld("0.00005", "a currency amount")},
       {ftCurrency, "numeric(20,4)", Variant(922337203685477.5807), "",
        notHeld("922337203685477.62", "a currency amount")},
+      // Given as text (with the system's decimal separator) or a whole
+      // number, with every digit a currency holds; kept as text, since
+      // SQLite's numeric column holds no more than a double.
+      {ftCurrency, "varchar(30)", Variant(AnsiString("922337203685477,5807")), "922337203685477.5807", ""},
+      {ftCurrency, "varchar(30)", Variant(AnsiString("-900719925474,09930")), "-900719925474.0993", ""},
+      {ftCurrency, "numeric(20,4)", Variant(AnsiString("0,00005")), "", notHeld("0,00005", "a currency amount")},
+      {ftCurrency, "numeric(20,4)", Variant(std::int64_t{9007199254740993}), "",
+       notHeld("9007199254740993", "a currency amount")},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -78,7 +91,7 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
     TParam* param = query->Params().RequireParam("v");
     AnsiString error;
     try {
-      if (c.type == ftCurrency) {
+      if (c.type == ftCurrency && VarType(c.value) == varDouble) {
         param->SetValueAsCurrency(c.value.AsFloat());
       } else {
         param->SetDataType(c.type);

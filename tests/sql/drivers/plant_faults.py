@@ -1845,5 +1845,20 @@ FAULTS += [
      (["test_ado_statements"], "AdoResultSet.ValuesKeepTheirDigitsAndReadAsText")),
 ]
 
+# Bytes and currency parameters given values their type does not carry as
+# they stand, and DB-Library's transaction under the server's default level.
+FAULTS += [
+    ("exact values: a bytes parameter given wide text sends '?' for what the code page lacks",
+     "sql/dataset/param_binding.cpp", "  if (VarType(value) == varOleStr)\n", "  if (false)\n", PARAMETER_WIDTHS),
+    ("exact values: a currency parameter given text or a 64-bit number goes through a double",
+     "sql/dataset/param_binding.cpp", "    case ftCurrency: BindCurrency(statement, index, param); break;",
+     "    case ftCurrency: statement->SetBigDecimal(index, param.ValueAsCurrency()); break;", PARAMETER_WIDTHS),
+    ("DB-Library: auto-commit off under tiNone begins no transaction", "sql/drivers/dblib/dblib_connection.cpp",
+     "  if (!IsClosed() && !GetAutoCommit()) InternalExecuteStatement(kBeginTransaction);",
+     "  if (!IsClosed() && !GetAutoCommit() && GetTransactIsolationLevel() != tiNone)\n"
+     "    InternalExecuteStatement(kBeginTransaction);",
+     (["test_dblib_server"], "ConnectionTest.ManualCommitIsWhatTheStoreSees")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

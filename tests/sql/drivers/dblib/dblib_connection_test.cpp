@@ -31,23 +31,30 @@ TEST_F(ConnectionTest, OpenLogsInSelectsTheDatabaseAndSetsUpTheSession) {
 }
 
 TEST_F(ConnectionTest, ManualCommitIsWhatTheStoreSees) {
-  Ref<IZDBLibConnection> connection = Open();
-  connection->InternalExecuteStatement("create table t (id int)");
-  // Without a level the driver leaves transactions to the server.
-  connection->SetTransactIsolationLevel(tiReadCommitted);
-  connection->SetAutoCommit(false);
-  connection->InternalExecuteStatement("insert into t values (1)");
-  EXPECT_EQ(Sqlite("select count(*) from t"), "0");  // not yet committed
-  connection->Commit();
-  EXPECT_EQ(Sqlite("select count(*) from t"), "1");
-  connection->InternalExecuteStatement("insert into t values (2)");
-  connection->Rollback();
-  EXPECT_EQ(Sqlite("select group_concat(id) from t"), "1");
-  connection->InternalExecuteStatement("insert into t values (3)");
-  connection->SetAutoCommit(true);  // commits the open transaction
-  EXPECT_EQ(Sqlite("select group_concat(id) from t"), "1,3");
-  const AnsiString refused = PlatformError([&] { connection->Commit(); });
-  EXPECT_EQ(refused, "You cannot use COMMIT in AUTOCOMMIT mode");
+  // Under tiNone (the server's default level) too, auto-commit off is a
+  // transaction: a commit or rollback has one to end, never meets the
+  // server's refusal of a bare "commit".
+  for (const TZTransactIsolationLevel level : {tiNone, tiReadCommitted}) {
+    const std::string t = "t" + std::to_string(level);
+    SCOPED_TRACE(t);
+    Ref<IZDBLibConnection> connection = Open();
+    connection->InternalExecuteStatement("create table " + t + " (id int)");
+    connection->SetTransactIsolationLevel(level);
+    connection->SetAutoCommit(false);
+    connection->InternalExecuteStatement("insert into " + t + " values (1)");
+    EXPECT_EQ(Sqlite("select count(*) from " + t), "0");  // not yet committed
+    connection->Commit();
+    EXPECT_EQ(Sqlite("select count(*) from " + t), "1");
+    connection->InternalExecuteStatement("insert into " + t + " values (2)");
+    connection->Rollback();
+    EXPECT_EQ(Sqlite("select group_concat(id) from " + t), "1");
+    connection->InternalExecuteStatement("insert into " + t + " values (3)");
+    connection->SetAutoCommit(true);  // commits the open transaction
+    EXPECT_EQ(Sqlite("select group_concat(id) from " + t), "1,3");
+    const AnsiString refused = PlatformError([&] { connection->Commit(); });
+    EXPECT_EQ(refused, "You cannot use COMMIT in AUTOCOMMIT mode");
+    connection->Close();
+  }
 }
 
 TEST_F(ConnectionTest, CloseRollsBackPendingWorkAndClosesTheProcess) {
