@@ -15,6 +15,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/postgresql/postgresql_metadata.h"
+#include "sql/drivers/postgresql/postgresql_session_settings.h"
 #include "sql/drivers/postgresql/postgresql_tokenizer.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr int kDefaultPostgreSQLPort = 5432;
 // buffer holds 200 with the terminating zero), so longer ids are cut to 199.
 constexpr std::size_t kMaxTransactionIdLength = 199;
 constexpr char kNoticeProtocol[] = "Postgres NOTICE";
+// The fixed settings the server reports to the client whenever they change,
+// the encoding first.
+constexpr const char* kReportedForms[] = {"client_encoding", "DateStyle", "IntervalStyle", "TimeZone"};
 
 // A value of the connection string in single quotes, with libpq's escapes.
 AnsiString ConnectValue(const AnsiString& value) {
@@ -164,8 +168,36 @@ void TZPostgreSQLConnection::Open() {
 // driver's literals with an escape are escape strings (E'...'), which read
 // the same under either rule.
 void TZPostgreSQLConnection::SetUpSession() {
-  if (!clientCodePage_.empty()) ExecuteControl("SET CLIENT_ENCODING TO " + Literal(clientCodePage_));
+  SetUpClientEncoding();
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
+  FixValueForms(true);
+  reportedForms_ = ReportedForms();
+  BeginTransactionBlock();
+}
+
+// Text is read as UTF-8 or in the system's code page (Windows-1250). Without
+// a "codepage" the session's own encoding (the server's, a role's or
+// PGCLIENTENCODING) is taken when it is UTF8, WIN1250 or SQL_ASCII (bytes the
+// server does not convert); any other is changed to UTF8 rather than refused:
+// the server converts every encoding to it without loss, so the connection
+// still opens and a character the database cannot hold is refused by the
+// server by name.
+void TZPostgreSQLConnection::SetUpClientEncoding() {
+  sessionEncoding_ = clientCodePage_;
+  if (!clientCodePage_.empty()) {
+    ExecuteControl("SET CLIENT_ENCODING TO " + Literal(clientCodePage_));
+  } else if (const char* reported = plainDriver_->PQparameterStatus(handle_.get(), "client_encoding")) {
+    sessionEncoding_ = reported;
+    const TZPgCharsetCode code = FindCharsetCode(sessionEncoding_);
+    if (code != csUTF8 && code != csWIN1250 && code != csSQL_ASCII) {
+      sessionEncoding_ = "UTF8";
+      ExecuteControl("SET CLIENT_ENCODING TO 'UTF8'");
+    }
+  }
+  charsetCode_ = FindCharsetCode(sessionEncoding_);
+}
+
+void TZPostgreSQLConnection::FixValueForms(bool stringRule) {
   const int version = serverMajor_ * 100 + serverMinor_;
   ExecuteControl("SET DateStyle = 'ISO, YMD'");
   // A moment with a time zone reads without its offset: in a zone with
@@ -177,9 +209,41 @@ void TZPostgreSQLConnection::SetUpSession() {
   // "$1,234.56": the money reader knows this form only.
   ExecuteControl("SET lc_monetary = 'C'");
   if (version >= 804) ExecuteControl("SET IntervalStyle = 'postgres'");
-  if (version >= 802) ExecuteControl("SET standard_conforming_strings = on");
+  if (stringRule && version >= 802) ExecuteControl("SET standard_conforming_strings = on");
   if (version >= 900) ExecuteControl("SET bytea_output = 'escape'");
-  BeginTransactionBlock();
+}
+
+AnsiString TZPostgreSQLConnection::Reported(const char* name) {
+  const char* value = plainDriver_->PQparameterStatus(handle_.get(), name);
+  return value ? value : "";
+}
+
+std::vector<AnsiString> TZPostgreSQLConnection::ReportedForms() {
+  std::vector<AnsiString> values;
+  for (const char* name : kReportedForms) values.push_back(Reported(name));
+  return values;
+}
+
+bool TZPostgreSQLConnection::ReportedFormsChanged() {
+  for (std::size_t i = 0; i < std::size(kReportedForms); ++i)
+    if (Reported(kReportedForms[i]) != reportedForms_[i]) return true;
+  return false;
+}
+
+// The caller's own SET, RESET or DISCARD (a role's settings come back with
+// RESET ALL, DISCARD ALL or SET SESSION AUTHORIZATION DEFAULT) would have
+// values read in other forms with no error: 0.30000000000000004 read as
+// 0.29999999999999999 under extra_float_digits = 0. Settings changed some
+// other way (set_config in a query, a function) are caught only where the
+// server reports them; extra_float_digits and bytea_output it does not.
+// The string rule stays as the caller left it: it changes no value read, the
+// tokenizer follows it, and the driver's own literals read alike under both.
+void TZPostgreSQLConnection::KeepSessionForms(const AnsiString& sql) {
+  if (IsClosed() || !handle_ || (!ChangesSessionSettings(sql) && !ReportedFormsChanged())) return;
+  if (!sessionEncoding_.empty() && Reported("client_encoding") != reportedForms_.front())
+    ExecuteControl("SET CLIENT_ENCODING TO " + Literal(sessionEncoding_));
+  FixValueForms(false);
+  reportedForms_ = ReportedForms();
 }
 
 void TZPostgreSQLConnection::ExecuteControl(const AnsiString& sql) {

@@ -39,6 +39,10 @@ public:
   // rolled back, and begins the next: what auto-commit under an isolation
   // level does after each statement.
   virtual void EndBlock(bool commit) = 0;
+  // After a caller's statement ran: sets the session's encoding and value
+  // forms again when the statement may have changed them (a SET, RESET or
+  // DISCARD) or the server reports one of them changed.
+  virtual void KeepSessionForms(const AnsiString& sql) = 0;
 };
 
 class TZPostgreSQLConnection : public TZAbstractConnection, public virtual IZPostgreSQLConnection {
@@ -58,6 +62,7 @@ public:
   void Commit() override;
   void Rollback() override;
   void EndBlock(bool commit) override;
+  void KeepSessionForms(const AnsiString& sql) override;
   void PrepareTransaction(const AnsiString& transactionId) override;
   // Act only outside a block, as the server refuses them inside one.
   void CommitPrepared(const AnsiString& transactionId) override;
@@ -101,9 +106,20 @@ protected:
   Ref<IZPreparedStatement> NewPreparedStatement(const AnsiString& sql, TStrings* info) override;
 
 private:
-  // The settings every new or reset session gets: client encoding, literal
-  // rules of the server, and the transaction block.
+  // The settings every new or reset session gets: client encoding, value
+  // forms, and the transaction block.
   void SetUpSession();
+  // The session's client encoding and the code it is read with.
+  void SetUpClientEncoding();
+  // The forms in which the server writes values as text, and with
+  // stringRule the standard's reading of the caller's literals.
+  void FixValueForms(bool stringRule);
+  // A setting as the server last reported it; "" when it did not.
+  AnsiString Reported(const char* name);
+  // The settings the server reports when they change, as they stand now, and
+  // whether one differs from reportedForms_.
+  std::vector<AnsiString> ReportedForms();
+  bool ReportedFormsChanged();
   // Runs a statement of the connection's own, raising the server's error,
   // and logs it under lcExecute.
   void ExecuteControl(const AnsiString& sql);
@@ -124,8 +140,10 @@ private:
   TZPostgreSQLConnectionHandle handle_;  // after the driver that finishes it
   bool beginRequired_;
   bool oidAsBlob_;
-  AnsiString clientCodePage_;
+  AnsiString clientCodePage_;   // as given by "codepage"
+  AnsiString sessionEncoding_;  // the session's, given or taken from the server
   TZPgCharsetCode charsetCode_;
+  std::vector<AnsiString> reportedForms_;  // ReportedForms once the session was set up
   std::unique_ptr<std::vector<std::pair<Oid, AnsiString>>> typeNames_;
   Ref<IZTokenizer> escapeStringsTokenizer_;  // for a session that reads backslash escapes
   int serverMajor_ = 0;

@@ -60,6 +60,7 @@ TZPostgreSQLResultHandle TZPostgreSQLStatement::Run(const AnsiString& sql) {
   CheckConnectionError(pgConnection_.get(), plainDriver_.get(), handle, lcExecute, sql, result);
   TZPostgreSQLResultHandle held(plainDriver_.get(), result);
   DriverManager()->LogMessage(lcExecute, plainDriver_->GetProtocol(), sql);
+  pgConnection_->KeepSessionForms(sql);
   return held;
 }
 

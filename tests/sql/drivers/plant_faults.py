@@ -1860,5 +1860,26 @@ FAULTS += [
      (["test_dblib_server"], "ConnectionTest.ManualCommitIsWhatTheStoreSees")),
 ]
 
+# The session's encoding without a "codepage", and the value forms kept after the caller's SET, RESET or DISCARD.
+PG_ENCODING = (["test_postgresql_driver"], "PostgreSQLSessionEncoding|PostgreSQLSessionSettings.TheCallersSet")
+PG_KEPT_FORMS = (["test_postgresql_driver"], "PostgreSQLSessionSettings.TheCallersSet")
+FAULTS += [
+    ("PostgreSQL without a codepage reads text in the system code page whatever the session's encoding",
+     "sql/drivers/postgresql/postgresql_connection.cpp", "  charsetCode_ = FindCharsetCode(sessionEncoding_);",
+     "  charsetCode_ = FindCharsetCode(clientCodePage_);", PG_ENCODING),
+    ("PostgreSQL keeps a session encoding it cannot read (LATIN2)", "sql/drivers/postgresql/postgresql_connection.cpp",
+     "    if (code != csUTF8 && code != csWIN1250 && code != csSQL_ASCII) {", "    if (false) {", PG_ENCODING),
+    ("PostgreSQL keeps the value forms only where the server reports a change, not after the caller's SET",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     "(!ChangesSessionSettings(sql) && !ReportedFormsChanged())", "!ReportedFormsChanged()", PG_KEPT_FORMS),
+    ("PostgreSQL keeps the value forms after the caller's SET but misses a reported change",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     "(!ChangesSessionSettings(sql) && !ReportedFormsChanged())", "!ChangesSessionSettings(sql)", PG_KEPT_FORMS),
+    ("PostgreSQL restores the value forms but not the session's encoding",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     "  if (!sessionEncoding_.empty() && Reported(\"client_encoding\") != reportedForms_.front())",
+     "  if (false)", PG_KEPT_FORMS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

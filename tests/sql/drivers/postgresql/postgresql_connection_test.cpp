@@ -214,13 +214,14 @@ TEST(PostgreSQLColumns, ResultColumnsTakeTheirPrecisionFromTheTypeModifier) {
   TZColumnInfoList columns;
   DescribeColumns(connection.get(), plain.get(), result, columns);
   plain->PQclear(result);
+  // The session speaks the server's UTF8: varchar(20) holds up to 80 bytes.
   const struct {
     const char* label;
     TZSQLType type;
     int precision;
     bool readOnly, currency;
   } cases[] = {
-      {"v", stString, 20, false, false},    {"tz", stString, 255, true, false}, {"expr", stString, 255, false, false},
+      {"v", stString, 80, false, false},    {"tz", stString, 255, true, false}, {"expr", stString, 255, false, false},
       {"free", stAsciiStream, 0, false, false}, {"m", stDouble, 8, false, true},    {"n", stString, 32, false, false},
       {"i", stInteger, 4, false, false},    {"b", stBytes, 256, false, false},
   };

@@ -256,6 +256,7 @@ public:
   TZPgCharsetCode GetCharactersetCode() override { return csOTHER; }
   bool InTransactionBlock() override { return false; }
   void EndBlock(bool) override {}
+  void KeepSessionForms(const AnsiString&) override {}
   std::vector<AnsiString> Sent;
   std::vector<std::pair<AnsiString, Ref<IZResultSet>>> Answers;
 
