@@ -264,10 +264,7 @@ void Recordset15::ReadRows() {
       try {
         values_.push_back(ado_odbc::ReadValue(handle, number, rowCount_ + 1, columns_[number - 1], buffer));
       } catch (const EAdoError& e) {
-        // A value refused by name fails its reader, not the rows around it.
-        if (e.SqlState() != kAdoStateNotUtf8 && e.SqlState() != kAdoStateDateOverflow &&
-            e.SqlState() != kAdoStateNumberNotHeld)
-          throw;
+        if (!IsValueRefusal(e)) throw;
         refused_[values_.size()] = std::current_exception();
         values_.push_back(Null());
       }

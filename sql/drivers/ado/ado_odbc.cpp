@@ -4,6 +4,12 @@
 #include "sql/drivers/ado/ado_odbc.h"
 
 #include "platform/rtl/text.h"
+#include "sql/drivers/ado/ado_messages.h"
+
+bool IsValueRefusal(const EAdoError& error) {
+  const AnsiString& state = error.SqlState();
+  return state == kAdoStateNotUtf8 || state == kAdoStateDateOverflow || state == kAdoStateNumberNotHeld;
+}
 
 namespace ado_odbc {
 

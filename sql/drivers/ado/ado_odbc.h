@@ -25,6 +25,11 @@ private:
   AnsiString sqlState_;
 };
 
+// Whether the error refuses one value by name (text that is no UTF-8, no
+// moment a day number holds, no number of its type): it fails the value's
+// reader, not the rows around it.
+bool IsValueRefusal(const EAdoError& error);
+
 namespace ado_odbc {
 
 // The process-wide ODBC 3 environment; every connection keeps it alive.

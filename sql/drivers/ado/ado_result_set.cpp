@@ -14,6 +14,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/blobs.h"
+#include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
@@ -268,15 +269,16 @@ AnsiString TZAdoResultSet::GetString(int columnIndex) {
     case varBoolean: return value.AsBoolean() ? "True" : "False";
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
       return IntToStr(value.AsInteger());
-    case varSingle: case varDouble: case varCurrency: return FloatToSqlStr(value.AsFloat());
+    case varSingle: case varDouble: case varCurrency: return FloatToSqlStr(Number(columnIndex));
     case varDate: return ColumnMomentText(value.AsDateTime(), GetMetadata()->GetColumnType(columnIndex));
     case varOleStr: return Unpadded(columnIndex, ExactAnsiText(value.AsWideString()));
     default:
+      if (VarIsArray(value)) return VariantBytes(value);
       return Unpadded(columnIndex, value.AsString());
   }
 }
 
-// A number, date or flag as the text GetString gives it, as in the cached rows.
+// A number, date, flag or bytes as the text GetString gives it, as in the cached rows.
 WideString TZAdoResultSet::GetUnicodeString(int columnIndex) {
   const Variant value = Value(columnIndex);
   if (LastWasNull) return WideString();
@@ -346,8 +348,10 @@ long double TZAdoResultSet::GetBigDecimal(int columnIndex) {
 }
 
 long double TZAdoResultSet::Number(int columnIndex) {
-  // A whole number to its last bit: a double keeps only 53.
-  return Converted<long double>(columnIndex, "a number", [](const Variant& v) {
+  // A whole number to its last bit: a double keeps only 53. A single is the
+  // decimal it shows (0.1, not 0.100000001490116), as its data source shows it.
+  return Converted<long double>(columnIndex, "a number", [](const Variant& v) -> long double {
+    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));
     return IsText(v) ? NumberOf(v) : IsWholeNumber(v) ? static_cast<long double>(v.AsInteger()) : v.AsFloat();
   });
 }
@@ -365,11 +369,7 @@ bool TZAdoResultSet::DecimalText(int columnIndex, AnsiString& text) {
 TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
   const Variant value = Value(columnIndex);
   if (LastWasNull) return 0;
-  if (!IsText(value)) {
-    // A number or a flag is no day number: refused as the cached rows refuse it.
-    if (VarType(value) != varDate) CheckColumnConversion(columnIndex, time ? stTime : stTimestamp);
-    return GetDouble(columnIndex);
-  }
+  if (!IsText(value)) return GetDouble(columnIndex);
   const AnsiString text = Trim(value.AsString());
   TDateTime moment = 0;
   if (time && TryReadSqlTime(text, moment)) return moment;
@@ -382,15 +382,21 @@ TDateTime TZAdoResultSet::MomentOf(int columnIndex, bool time) {
                           time ? "a time" : "a moment");
 }
 
-// Dates are kept whole: a date column's time of day, if any, stays.
-TDateTime TZAdoResultSet::GetDate(int columnIndex) { return MomentOf(columnIndex, false); }
+TDateTime TZAdoResultSet::GetDate(int columnIndex) {
+  CheckColumnConversion(columnIndex, stDate);
+  return std::trunc(MomentOf(columnIndex, false));
+}
 // A time column's value whole (it may be a span); the time of day of a moment.
 TDateTime TZAdoResultSet::GetTime(int columnIndex) {
+  CheckColumnConversion(columnIndex, stTime);
   if (IsText(Value(columnIndex)) || GetMetadata()->GetColumnType(columnIndex) == stTime)
     return MomentOf(columnIndex, true);
   return SqlTimeOfDay(MomentOf(columnIndex, false));
 }
-TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) { return MomentOf(columnIndex, false); }
+TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) {
+  CheckColumnConversion(columnIndex, stTimestamp);
+  return MomentOf(columnIndex, false);
+}
 
 TByteDynArray TZAdoResultSet::GetBytes(int columnIndex) {
   const Variant value = Value(columnIndex);
@@ -408,6 +414,23 @@ Ref<IZBlob> TZAdoResultSet::GetBlob(int columnIndex) {
     return TZAbstractBlob::CreateWithData(bytes.data(), static_cast<int>(bytes.size()));
   }
   return nullptr;
+}
+
+void TZAdoResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
+  for (int i = 1; i <= columns.Count(); ++i) {
+    AnsiString refusal;
+    try {
+      CopyResultSetColumn(*this, i, dest, i, columns[i - 1].ColumnType);
+      continue;
+    } catch (const EZSQLException& e) {
+      refusal = e.Message();
+    } catch (const EAdoError& e) {
+      if (!IsValueRefusal(e)) throw;
+      refusal = e.Message();
+    }
+    dest.MarkRefused(i);
+    refusals.Add(dest.RowBuffer()->Index, i, refusal);
+  }
 }
 
 // --- resolver

@@ -11,6 +11,9 @@
 #include "sql/core/dbc/generic_resolver.h"
 #include "sql/drivers/ado/ado_objects.h"
 
+class TZRowAccessor;
+class TZRowRefusals;
+
 class TZAdoResultSet : public TZAbstractResultSet {
 public:
   // Opens at once; a missing or closed recordset raises "Cannot retrieve
@@ -31,7 +34,7 @@ public:
   bool IsNull(int columnIndex) override;
   const char* GetPChar(int columnIndex) override;
   // Trailing blanks of a fixed-width text (its padding) are removed; any
-  // other text reads whole.
+  // other text reads whole, bytes as they are.
   AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
   // A value the getter cannot hold is refused by name, never read as false or
@@ -45,12 +48,19 @@ public:
   float GetFloat(int columnIndex) override;
   double GetDouble(int columnIndex) override;
   long double GetBigDecimal(int columnIndex) override;
+  // A type the getter cannot read (a time as a date, a number as a moment)
+  // is refused as the cached rows refuse it; a date is the moment's day.
   TDateTime GetDate(int columnIndex) override;
   TDateTime GetTime(int columnIndex) override;
   TDateTime GetTimestamp(int columnIndex) override;
   TByteDynArray GetBytes(int columnIndex) override;
   // A text or byte-array value as a blob; an empty blob for NULL.
   Ref<IZBlob> GetBlob(int columnIndex) override;
+
+  // Copies the current row into a cache's fresh row. A value refused by
+  // name is refused in its row only, again each time it is read: the other
+  // values and rows read.
+  void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
 
 private:
   // The value of the current record, setting LastWasNull; null for Empty.

@@ -95,7 +95,7 @@ bool TZAdoStatement::FetchResults(int updateCount) {
     return true;
   }
   auto resolver = MakeRef<TZAdoCachedResolver>(adoConnection_->GetAdoConnection(), native->GetMetadata(), self);
-  auto cached = MakeRef<TZCachedResultSet>(native, SQL, resolver);
+  auto cached = MakeRef<TZNativeCachedResultSet<TZAdoResultSet>>(native, SQL, resolver);
   cached->SetConcurrency(rcUpdatable);
   SetLastResultSet(cached);
   return true;

@@ -1840,8 +1840,7 @@ FAULTS += [
      "sql/drivers/ado/ado_result_set.cpp", "  if (!IsText(value)) return AnsiToWide(GetString(columnIndex));\n", "",
      (["test_ado_statements"], "AdoResultSet.ValuesKeepTheirDigitsAndReadAsText")),
     ("audit 7: ADO's forward-only moment getters read a number or a flag as a day number",
-     "sql/drivers/ado/ado_result_set.cpp",
-     "    if (VarType(value) != varDate) CheckColumnConversion(columnIndex, time ? stTime : stTimestamp);\n", "",
+     "sql/drivers/ado/ado_result_set.cpp", "  CheckColumnConversion(columnIndex, stTimestamp);\n", "",
      (["test_ado_statements"], "AdoResultSet.ValuesKeepTheirDigitsAndReadAsText")),
 ]
 
@@ -1879,6 +1878,24 @@ FAULTS += [
      "sql/drivers/postgresql/postgresql_connection.cpp",
      "  if (!sessionEncoding_.empty() && Reported(\"client_encoding\") != reportedForms_.front())",
      "  if (false)", PG_KEPT_FORMS),
+]
+
+# ADO's two result kinds: a refused value kept with its value in the cached
+# rows, the date of a moment or a time, bytes and singles as text.
+ADO_KINDS = (["test_ado_statements"], "AdoResultKinds|AdoResultSet.TextThatIsNoUtf8")
+FAULTS += [
+    ("ADO's cached rows fail the fetch of a row that holds a refused value", "sql/drivers/ado/ado_statement.cpp",
+     "MakeRef<TZNativeCachedResultSet<TZAdoResultSet>>(native, SQL, resolver)",
+     "MakeRef<TZCachedResultSet>(native, SQL, resolver)", ADO_KINDS),
+    ("ADO's forward-only date getter keeps a moment's time of day", "sql/drivers/ado/ado_result_set.cpp",
+     "  return std::trunc(MomentOf(columnIndex, false));", "  return MomentOf(columnIndex, false);", ADO_KINDS),
+    ("ADO's forward-only date getter reads a time as a moment on day 0", "sql/drivers/ado/ado_result_set.cpp",
+     "  CheckColumnConversion(columnIndex, stDate);\n", "", ADO_KINDS),
+    ("ADO's forward-only text getter refuses bytes without a name", "sql/drivers/ado/ado_result_set.cpp",
+     "      if (VarIsArray(value)) return VariantBytes(value);\n", "", ADO_KINDS),
+    ("ADO reads a single as the double of its binary value (0.1 as 0.10000000149011612)",
+     "sql/drivers/ado/ado_result_set.cpp",
+     "    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));\n", "", ADO_KINDS),
 ]
 
 if __name__ == "__main__":

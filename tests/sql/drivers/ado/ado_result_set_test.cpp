@@ -323,25 +323,43 @@ TEST_P(AdoResultSet, ValuesKeepTheirDigitsAndReadAsText) {
 
 // A value of no declared type comes as text: a moment or a time reads from
 // it exact to the microsecond, and a text that holds none, or a moment the
-// day number cannot hold, is refused by name, never read as another.
+// day number cannot hold, is refused by name, never read as another, on both
+// result kinds. psqlODBC gives such a value as a text of no length, a long
+// text, which no date getter reads (nor do PostgreSQL's own driver's): there
+// the texts are given a length.
 TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
-  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-      "SELECT '2024-02-29 10:11:12.345678' AS m, '-838:59:58.25' AS t, '2024-02-29' AS d, 'abc' AS x,"
-      " '9999-12-31 23:59:59.999999' AS z");
-  ASSERT_TRUE(rows->Next());
-  EXPECT_EQ(rows->GetTimestamp(1), AnsiSqlDateToDateTime("2024-02-29 10:11:12.345678"));
-  EXPECT_EQ(rows->GetTime(2), AnsiSqlDateToDateTime("-838:59:58.25"));
-  EXPECT_EQ(rows->GetDate(3), EncodeDate(2024, 2, 29));
-  for (auto read : {&IZResultSet::GetDate, &IZResultSet::GetTime, &IZResultSet::GetTimestamp}) {
-    try {
-      ADD_FAILURE() << "read as " << (rows.get()->*read)(4);
-    } catch (const EZSQLException& e) {
-      EXPECT_EQ(e.Message().substr(0, 30), "The value 'abc' of column x is");
+  const auto text = [&](const std::string& literal) {
+    return "'" + literal + "'" + (IsPostgreSQL() ? "::varchar(30)" : "");
+  };
+  const std::string select = "SELECT " + text("2024-02-29 10:11:12.345678") + " AS m, " + text("-838:59:58.25") +
+                             " AS t, " + text("2024-02-29") + " AS d, " + text("abc") + " AS x, " +
+                             text("9999-12-31 23:59:59.999999") + " AS z, '2024-02-29' AS s";
+  for (const bool cachedKind : {false, true}) {
+    SCOPED_TRACE(cachedKind ? "cached" : "native");
+    Ref<IZStatement> statement = connection->CreateStatement();
+    if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
+    Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetTimestamp(1), AnsiSqlDateToDateTime("2024-02-29 10:11:12.345678"));
+    EXPECT_EQ(rows->GetDate(1), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(rows->GetTime(2), AnsiSqlDateToDateTime("-838:59:58.25"));
+    EXPECT_EQ(rows->GetDate(3), EncodeDate(2024, 2, 29));
+    for (auto read : {&IZResultSet::GetDate, &IZResultSet::GetTime, &IZResultSet::GetTimestamp}) {
+      try {
+        ADD_FAILURE() << "read as " << (rows.get()->*read)(4);
+      } catch (const EZSQLException& e) {
+        EXPECT_EQ(e.Message().substr(0, 30), "The value 'abc' of column x is");
+      }
     }
+    // The last microsecond of 9999 would be the next day.
+    EXPECT_EQ(ErrorOf([&] { rows->GetTimestamp(5); }),
+              Format(SZColumnValueNotHeld, {"9999-12-31 23:59:59.999999", "z", "a moment"}));
+    if (IsPostgreSQL())
+      EXPECT_EQ(ErrorOf([&] { rows->GetDate(6); }),
+                Format(SZConvertionIsNotPossible, {6, "AsciiStream", "Date"}));
+    else
+      EXPECT_EQ(rows->GetDate(6), EncodeDate(2024, 2, 29));
   }
-  // The last microsecond of 9999 would be the next day.
-  EXPECT_EQ(ErrorOf([&] { rows->GetTimestamp(5); }),
-            Format(SZColumnValueNotHeld, {"9999-12-31 23:59:59.999999", "z", "a moment"}));
 }
 
 // A date or moment no day number holds is refused by name when it is read
@@ -813,8 +831,8 @@ TEST(AdoPostgreSQLMoney, AmountsADoubleCannotKeepAreRefusedByNameAndWrittenWhole
 // SQLite keeps the bytes it is given as a text: a value that is no UTF-8 is
 // refused by name (column, row, byte) when read, as code-page or as wide
 // text, never read with a character guessed for it (U+FFFD); its row's
-// other values and the rows after it read as they are. The cached rows,
-// which copy every value, refuse the row that holds it.
+// other values and the rows after it read as they are, in the cached rows
+// too.
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {
   if (IsPostgreSQL()) GTEST_SKIP() << "PostgreSQL keeps its texts well formed";
   const std::string table = db.Table("bad_utf8");
@@ -824,28 +842,25 @@ TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {
   const char* const expected[] = {"1|ok", "2|The value of column w in row 2 holds the byte 0xE8, which is no UTF-8",
                                   "3|\xE8" /* č in Windows-1250 */,
                                   "4|The value of column w in row 4 holds the byte 0xC0, which is no UTF-8"};
-  for (const bool wide : {false, true}) {
-    SCOPED_TRACE(wide ? "wide" : "code page");
-    Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(select);
-    for (const char* want : expected) {
-      ASSERT_TRUE(rows->Next()) << want;
-      std::string read = rows->GetString(1) + "|";
-      try {
-        read += wide ? WideToAnsi(rows->GetUnicodeString(2)) : rows->GetString(2);
-      } catch (const Exception& e) {
-        read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+  for (const bool cachedKind : {false, true}) {
+    for (const bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(wide ? "wide" : "code page") + (cachedKind ? " cached" : ""));
+      Ref<IZStatement> statement = connection->CreateStatement();
+      if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
+      Ref<IZResultSet> rows = statement->ExecuteQuery(select);
+      for (const char* want : expected) {
+        ASSERT_TRUE(rows->Next()) << want;
+        std::string read = rows->GetString(1) + "|";
+        try {
+          read += wide ? WideToAnsi(rows->GetUnicodeString(2)) : rows->GetString(2);
+        } catch (const Exception& e) {
+          read += e.Message().substr(e.Message().find(' ') + 1);  // after the SQLSTATE
+        }
+        EXPECT_EQ(read, want);
       }
-      EXPECT_EQ(read, want);
+      EXPECT_FALSE(rows->Next());
     }
-    EXPECT_FALSE(rows->Next());
   }
-  Ref<IZStatement> statement = connection->CreateStatement();
-  statement->SetResultSetConcurrency(rcUpdatable);
-  Ref<IZResultSet> cached = statement->ExecuteQuery(select);
-  ASSERT_TRUE(cached->Next());
-  EXPECT_EQ(cached->GetString(2), "ok");
-  EXPECT_EQ(ErrorOf([&] { cached->Next(); }),
-            "[22021] The value of column w in row 2 holds the byte 0xE8, which is no UTF-8");
 }
 
 // Decimals wider than a long double keep every digit in the cached row and
