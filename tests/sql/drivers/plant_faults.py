@@ -917,7 +917,8 @@ FAULTS += [
      '  ExecuteControl("SET DateStyle = \'ISO, YMD\'");\n', "", PG_ROLE_ORACLE),
     ("exact values: PostgreSQL writes literals under the role's string rules",
      "sql/drivers/postgresql/postgresql_connection.cpp",
-     '  if (version >= 802) ExecuteControl("SET standard_conforming_strings = on");\n', "", PG_STRING_RULES),
+     '  if (stringRule && version >= 802) ExecuteControl("SET standard_conforming_strings = on");\n', "",
+     PG_STRING_RULES),
     ("exact values: a text parameter given wide text stores '?'", "sql/dataset/param_binding.cpp",
      "  if (VarType(value) != varOleStr) return std::nullopt;", "  return std::nullopt;", PARAMETER_WIDTHS),
     ("exact values: an integer parameter keeps a 64-bit number's low bits", "sql/dataset/param_binding.cpp",
@@ -1750,7 +1751,8 @@ FAULTS += [
      "sql/drivers/ado/ado_objects_recordset.cpp", "      columns_.back().valuesAsText = storedText;\n", "",
      (["test_ado_statements"], "AdoSQLiteValues.ValuesOfAnotherStorageClassAreExactOrRefusedByName")),
     ("audit 6: a decimal parameter given a 64-bit whole number sends it through a double",
-     "sql/dataset/param_binding.cpp", "  if (type == varInt64) {\n", "  if (false) {\n",
+     "sql/dataset/param_binding.cpp", "  if (type == varInt64) {\n    statement->SetLong(",
+     "  if (false) {\n    statement->SetLong(",
      (["test_dataset_components"], "ProviderTest.ParametersBindAtTheirFullWidthAndTextTypesAsText")),
 ]
 
