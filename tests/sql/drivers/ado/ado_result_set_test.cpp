@@ -547,9 +547,9 @@ TEST(AdoSQLiteValues, ValuesOfAnotherStorageClassAreExactOrRefusedByName) {
 }
 
 // A SQLite TIME column may hold any text: one that is no time is refused
-// by every getter naming its value, column and row, on both result kinds
-// (the cached one when it reads the row), while a time beside it reads
-// whole.
+// by every getter naming its value, column and row, on both result kinds,
+// while a time beside it reads whole; the date getter refuses any time by
+// its type.
 TEST(AdoSQLiteValues, ATimeThatIsNoTimeIsRefusedByNameByEveryGetter) {
   PeerDatabase db(Peer::SQLite);
   db.Oracle("CREATE TABLE tm (id INTEGER PRIMARY KEY, t TIME);"
@@ -561,8 +561,7 @@ TEST(AdoSQLiteValues, ATimeThatIsNoTimeIsRefusedByNameByEveryGetter) {
       [](IZResultSet& r) { return std::string(r.GetString(1)); },
       [](IZResultSet& r) { return std::string(r.IsNull(1) ? "NULL" : "not NULL"); },
   };
-  const std::vector<std::string> good = {"10:11:12.5", "1899-12-30 10:11:12.5", "1899-12-30", "10:11:12.5",
-                                         "not NULL"};
+  const std::vector<std::string> good = {"10:11:12.5", "1899-12-30 10:11:12.5", "", "10:11:12.5", "not NULL"};
   Ref<IZAdoConnection> connection = db.DriverConnect();
   // The value read, or the refusal's text: the cached result may refuse it
   // while it reads the row.
@@ -581,12 +580,12 @@ TEST(AdoSQLiteValues, ATimeThatIsNoTimeIsRefusedByNameByEveryGetter) {
     for (int id = 1; id <= 4; ++id) {
       SCOPED_TRACE(std::to_string(id) + (cachedRows ? " cached" : " forward-only"));
       for (std::size_t g = 0; g < std::size(getters); ++g) {
-        // The cache refuses a time's date by its type.
-        const std::string time = cachedRows && g == 2 ? "Convertion is not possible for column 1 from Time to Date"
-                                                      : good[g];
-        EXPECT_EQ(reading(cachedRows, id, getters[g]),
-                  id == 1 ? time
-                          : "[22008] The value '" + std::string(stored[id - 2]) + "' of column t in row 1 is not a time");
+        // Both kinds refuse a time's date by its type, before its text.
+        const std::string expected =
+            g == 2      ? "Convertion is not possible for column 1 from Time to Date"
+            : id == 1   ? good[g]
+                        : "[22008] The value '" + std::string(stored[id - 2]) + "' of column t in row 1 is not a time";
+        EXPECT_EQ(reading(cachedRows, id, getters[g]), expected);
       }
     }
 }
