@@ -68,6 +68,51 @@ def record_lines(path, names, unmarked):
         yield numbers, status, commit, line.strip()
 
 
+def commit_date(commit, dates={}):
+    if commit not in dates:
+        dates[commit] = int(git("show", "-s", "--format=%ct", commit)) if commit else 0
+    return dates[commit]
+
+
+def latest_results(faults, record, unmarked=None):
+    """Maps each fault's number to (status, commit, line) of its latest record line."""
+    names = {fault[0]: number for number, fault in enumerate(faults, 1)}
+    latest = {}
+    for numbers, status, commit, line in record_lines(record, names, unmarked):
+        for number in numbers:
+            # Ties keep the later line: the record is appended in the order of the runs.
+            if number not in latest or commit_date(commit) >= commit_date(latest[number][1]):
+                latest[number] = (status, commit, line)
+    return latest
+
+
+def judged(faults, latest):
+    """Yields (number, kind, commit, what, note) per fault: kind caught, MISSED, STALE or never run."""
+    for number, (what, file, *_) in enumerate(faults, 1):
+        if number not in latest:
+            yield number, "never run", None, what, ""
+            continue
+        status, commit, line = latest[number]
+        if status == "MISSED":
+            yield number, "MISSED", commit, what, line
+        elif not commit:
+            yield number, "STALE", None, what, "no commit: " + line
+        else:
+            later = git("log", "--format=%h", f"{commit}..HEAD", "--", file).split()
+            note = f"{file} changed since (commit {later[-1]})" if later else ""
+            yield number, "STALE" if later else "caught", commit, what, note
+
+
+def summary(rows):
+    def listed(kind):
+        chosen = [str(r[0]) for r in rows if r[1] == kind]
+        return len(chosen), ", ".join(chosen) or "none"
+    caught = sum(r[1] == "caught" for r in rows)
+    return (f"All {len(rows)} faults: {caught} caught on the present code of the file each patches, "
+            "{} missed ({}), {} caught only on older code (STALE: {}), {} never run ({}).".format(
+                *listed("MISSED"), *listed("STALE"), *listed("never run")))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("script")
@@ -76,51 +121,15 @@ def main():
     args = parser.parse_args()
     script = pathlib.Path(args.script).resolve()
     faults = load_faults(script)
-    names = {fault[0]: number for number, fault in enumerate(faults, 1)}
-    dates = {}
-
-    def date(commit):
-        if commit not in dates:
-            dates[commit] = int(git("show", "-s", "--format=%ct", commit)) if commit else 0
-        return dates[commit]
-
-    latest = {}
-    for numbers, status, commit, line in record_lines(script.with_name("plant_faults.last"), names, args.unmarked):
-        for number in numbers:
-            # Ties keep the later line: the record is appended in the order of the runs.
-            if number not in latest or date(commit) >= date(latest[number][1]):
-                latest[number] = (status, commit, line)
-
-    rows = []
-    for number, (what, file, *_) in enumerate(faults, 1):
-        if number not in latest:
-            rows.append((number, "never run", None, what, ""))
-            continue
-        status, commit, line = latest[number]
-        if status == "MISSED":
-            rows.append((number, "MISSED", commit, what, line))
-        elif not commit:
-            rows.append((number, "STALE", None, what, "no commit: " + line))
-        else:
-            later = git("log", "--format=%h", f"{commit}..HEAD", "--", file).split()
-            kind = "STALE" if later else "caught"
-            rows.append((number, kind, commit, what, f"{file} changed by {later[-1]}" if later else ""))
-
+    rows = list(judged(faults, latest_results(faults, script.with_name("plant_faults.last"), args.unmarked)))
     if args.order:
         todo = [r for r in rows if r[1] in ("STALE", "never run")]
-        for row in sorted(todo, key=lambda r: (r[1] != "never run", date(r[2]), r[0])):
+        for row in sorted(todo, key=lambda r: (r[1] != "never run", commit_date(r[2]), r[0])):
             print(row[0], row[1], row[2] or "-", row[3], sep="\t")
         return 0
     for number, kind, commit, what, note in rows:
         print(f"{number:3}. {kind:9} {commit or '-':10} {what}  {note}")
-
-    def listed(kind):
-        chosen = [str(r[0]) for r in rows if r[1] == kind]
-        return len(chosen), ", ".join(chosen) or "none"
-    caught = sum(r[1] == "caught" for r in rows)
-    print(f"All {len(rows)} faults: {caught} caught on the present code of the file each patches, "
-          "{} missed ({}), {} caught only on older code (STALE: {}), {} never run ({}).".format(
-              *listed("MISSED"), *listed("STALE"), *listed("never run")))
+    print(summary(rows))
     return 0
 
 
