@@ -167,22 +167,8 @@ TEST(AdoPostgreSQLMetadata, AwkwardNamesFindTheirOwnTablesWhateverTheStringRule)
   db.Oracle(drops);
   ASSERT_EQ(db.Oracle(creates).find("ERROR"), std::string::npos);
   StyledRole role("ISO, YMD");
-  ASSERT_EQ(db.Oracle("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name +
-                      " SET standard_conforming_strings = off")
-                .find("ERROR"),
-            std::string::npos);
-  const struct {
-    const char* how;
-    std::function<Ref<IZAdoConnection>()> connect;
-  } ways[] = {
-      {"role", [&] { return db.DriverConnect(role.name, "vxpass"); }},
-      {"options",
-       [&] {
-         ClientOptions options("-c standard_conforming_strings=off");
-         return db.DriverConnect();
-       }},
-      {"server", [&] { return db.DriverConnect(); }},
-  };
+  role.Set("standard_conforming_strings = off");
+  const std::vector<SessionWay> ways = SessionWays(db, role, "-c standard_conforming_strings=off");
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
     Ref<IZAdoConnection> connection = way.connect();

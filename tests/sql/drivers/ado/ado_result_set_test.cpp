@@ -736,21 +736,8 @@ TEST(AdoPostgreSQLSession, MomentsAndIntervalsAreTheSameWhateverTheSessionsZoneA
             " TO PUBLIC; INSERT INTO " + table +
             " VALUES (1, '2024-03-31 01:30:00.123456+00'), (2, '1950-07-01 23:59:59.999999+00')");
   StyledRole role("ISO, YMD");
-  ASSERT_EQ(db.Oracle("SELECT pg_advisory_xact_lock(72315); ALTER ROLE " + role.name + " SET TimeZone = 'Asia/Kolkata'")
-                .find("ERROR"),
-            std::string::npos);
-  const struct {
-    const char* how;
-    std::function<Ref<IZAdoConnection>()> connect;
-  } ways[] = {
-      {"role", [&] { return db.DriverConnect(role.name, "vxpass"); }},
-      {"options",
-       [&] {
-         ClientOptions options("-c TimeZone=America/St_Johns -c IntervalStyle=iso_8601");
-         return db.DriverConnect();
-       }},
-      {"server", [&] { return db.DriverConnect(); }},
-  };
+  role.Set("TimeZone = 'Asia/Kolkata'");
+  const std::vector<SessionWay> ways = SessionWays(db, role, "-c TimeZone=America/St_Johns -c IntervalStyle=iso_8601");
   int id = 10;
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);

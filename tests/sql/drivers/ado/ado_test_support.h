@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sql/drivers/ado/ado_driver.h"
 #include "sql/drivers/ado/ado_objects.h"
 #include "tests/fixtures/postgresql/server.h"
+#include "tests/fixtures/postgresql/styled_role.h"
 #include "tests/support/shell_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -180,6 +182,25 @@ AnsiString ErrorOf(Action action) {
     return e.Message();
   }
   return "<nothing raised>";
+}
+
+// The three ways a PostgreSQL session over psqlODBC takes its settings: the
+// role's own, the client's options (PGOPTIONS, set while it connects) and
+// the server's.
+struct SessionWay {
+  const char* how;
+  std::function<Ref<IZAdoConnection>()> connect;
+};
+inline std::vector<SessionWay> SessionWays(const PeerDatabase& db, const StyledRole& role, const char* options) {
+  return {
+      {"role", [&db, &role] { return db.DriverConnect(role.name, "vxpass"); }},
+      {"options",
+       [&db, options] {
+         ClientOptions set(options);
+         return db.DriverConnect();
+       }},
+      {"server", [&db] { return db.DriverConnect(); }},
+  };
 }
 
 }  // namespace ado_test
