@@ -35,9 +35,9 @@ def git(*args):
 
 def load_faults(script):
     sys.path.insert(0, str(ROOT / "tests" / "support"))
-    spec = importlib.util.spec_from_file_location("plant_list", script)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("plant_list", script)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.FAULTS
 
 
