@@ -17,14 +17,15 @@ namespace value_kinds {
 // only for a value the server does not take in a new row. Whether the row
 // was posted.
 inline bool AppendRow(Peer& peer, TZQuery* query, const Column& column, const Value& v, const std::string& id,
-                      bool setValue, std::vector<ClientRow>& expected) {
+                      bool setValue, std::vector<ExpectedRow>& expected) {
   try {
     query->Append();
     query->FieldNamed("id")->SetValueAsString(id);
     query->FieldNamed("other")->SetValueAsInteger(7);
     if (setValue && v.text) SetFieldValue(peer, column, *v.text, query->FieldNamed("v"));
     query->Post();
-    expected.push_back({id, peer.Printed(column, v.text), "7"});
+    expected.push_back({{id, peer.Printed(column, v.text), "7"},
+                        v.label + ": stored otherwise than " + (setValue ? "set" : "its default")});
     return true;
   } catch (const Exception& e) {
     query->Cancel();
@@ -34,19 +35,24 @@ inline bool AppendRow(Peer& peer, TZQuery* query, const Column& column, const Va
   }
 }
 
+// The rows of table from id first on, in the order of their ids, through a
+// query a program would open.
+inline TZQuery* RowsFrom(Peer& peer, const std::string& table, int first) {
+  TZQuery* query = new TZQuery(nullptr);
+  query->SetConnection(peer.Connection());
+  query->SQL().Add("SELECT id, v, other FROM " + table + " WHERE id >= " + std::to_string(first) + " ORDER BY id");
+  return query;
+}
+
 class AppendWriter {
 public:
   explicit AppendWriter(Peer& peer) : peer_(peer) {}
 
-  // The number of values written and judged.
-  int Run(const std::string& table, const Column& column) {
+  // Appends value i as row first + i of table; the number of values written
+  // and judged.
+  int Run(const std::string& table, const Column& column, int first, std::vector<ExpectedRow>& expected) {
     SCOPED_TRACE(column.type + " appended");
-    peer_.Connection()->Connect();
-    peer_.CreateTable(table, column, true);
-    TZQuery* query = new TZQuery(nullptr);
-    query->SetConnection(peer_.Connection());
-    query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
-    std::vector<ClientRow> expected;
+    TZQuery* query = RowsFrom(peer_, table, first);
     int judged = 0;
     try {
       query->Open();
@@ -56,13 +62,12 @@ public:
         // text beyond the session's code page) cannot be set at all.
         if (!peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
         SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-        judged += AppendRow(peer_, query, column, v, std::to_string(i + 1), true, expected);
+        judged += AppendRow(peer_, query, column, v, std::to_string(first + static_cast<int>(i)), true, expected);
       }
     } catch (const Exception& e) {
       ADD_FAILURE() << "the table cannot be written: " << e.Message();
     }
     query->Free();
-    ExpectStored(peer_, table, column, std::move(expected), "stored otherwise than set");
     return judged;
   }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "tests/sql/value_kinds/append_writer.h"
+#include "tests/sql/value_kinds/value_share.h"
 
 namespace value_kinds {
 
@@ -19,35 +20,41 @@ class DefaultWriter {
 public:
   explicit DefaultWriter(Peer& peer) : peer_(peer) {}
 
-  // The number of values written and judged; 0 for a peer without defaults.
-  // Each value costs a change of the table and a new look at the catalogue:
-  // a sample takes two values, the first and one from the middle.
-  int Run(const std::string& table, const Column& column, bool sample) {
+  // Every value on a table of its own; the number of values written and
+  // judged, 0 for a peer without defaults.
+  int Run(const std::string& table, const Column& column) {
     if (peer_.DefaultScript(table, column, "0").empty()) return 0;
-    SCOPED_TRACE(column.type + " as a default");
     peer_.Connection()->Connect();
     peer_.CreateTable(table, column, true);
-    std::vector<ClientRow> expected;
+    std::vector<ExpectedRow> expected;
+    const int judged = Run(table, column, 1, expected);
+    ExpectStored(peer_, table, column, std::move(expected));
+    return judged;
+  }
+
+  // Value i made the default of table, then row first + i appended without
+  // it; the rows the client must then print join expected.
+  int Run(const std::string& table, const Column& column, int first, std::vector<ExpectedRow>& expected) {
+    if (peer_.DefaultScript(table, column, "0").empty()) return 0;
+    SCOPED_TRACE(column.type + " as a default");
     int judged = 0;
     for (std::size_t i = 0; i < column.values.size(); ++i) {
       const Value& v = column.values[i];
-      if ((sample && i != 0 && i != column.values.size() / 2) || !v.text || !peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
+      if (!v.text || !peer_.Holds(column, v) || LeftForOpenFault(peer_, column, v)) continue;
       if (const std::string fault = peer_.OpenDefaultFault(column, *v.text); !fault.empty()) {
         std::printf("open fault, not judged: %s default %s: %s\n", column.type.c_str(), v.label.c_str(), fault.c_str());
         continue;
       }
-      const std::string id = std::to_string(i + 1);
+      const std::string id = std::to_string(first + static_cast<int>(i));
       SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
       peer_.Client(peer_.DefaultScript(table, column, *v.text));
       // The catalogue changed under the session: its cached columns go.
       peer_.Connection()->DbcConnection()->GetMetadata()->ClearCache();
-      TZQuery* query = new TZQuery(nullptr);
-      query->SetConnection(peer_.Connection());
-      query->SQL().Add("SELECT id, v, other FROM " + table + " ORDER BY id");
+      TZQuery* query = RowsFrom(peer_, table, first);
       try {
         query->Open();
         if (AppendRow(peer_, query, column, v, id, false, expected)) {
-          expected.back().value = peer_.StoredDefault(table, column, *v.text);
+          expected.back().row.value = peer_.StoredDefault(table, column, *v.text);
           ++judged;
         }
       } catch (const Exception& e) {
@@ -55,7 +62,6 @@ public:
       }
       query->Free();
     }
-    ExpectStored(peer_, table, column, std::move(expected), "stored otherwise than its default");
     return judged;
   }
 
@@ -63,15 +69,22 @@ private:
   Peer& peer_;
 };
 
-// Each column's values as defaults, judged; the full sweep takes every
-// column, a test run two values of every fourth. Prints and returns the
+// A test run makes about one value a column its default (value_share.h):
+// each costs a change of the table and a new look at the catalogue. NULL is
+// no default to judge.
+inline Column DefaultShare(Column column, int number) {
+  std::erase_if(column.values, [](const Value& v) { return !v.text; });
+  return Share(column, number, 16, 1);
+}
+
+// Each column's share of values as defaults, judged. Prints and returns the
 // number of values judged.
-inline int RunDefaultSweep(Peer& peer, const std::vector<Column>& columns, bool full) {
+inline int RunDefaultSweep(Peer& peer, const std::vector<Column>& columns) {
   DefaultWriter defaults(peer);
   int number = 0, judged = 0;
   for (const Column& column : columns) {
-    const int turn = number++;
-    if (full || turn % 4 == 0) judged += defaults.Run("dk" + std::to_string(turn), column, !full);
+    judged += defaults.Run("dk" + std::to_string(number), DefaultShare(column, number));
+    ++number;
   }
   std::printf("defaults: %d values judged\n", judged);
   return judged;

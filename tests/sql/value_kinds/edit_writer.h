@@ -1,5 +1,6 @@
 // Writes every value of a column (value_kinds.h) over a row that holds
-// another of its values, by a path a program changes a stored value with: an UPDATE whose parameter carries it, the cached result's updater,
+// another of its values, by a path a program changes a stored value with: an
+// UPDATE whose parameter carries it, the cached result's updater,
 // and TZQuery's Edit/Post of the field. Each value is set the way a program
 // sets it (numbers as numbers, moments as serial dates, texts as text) and
 // the peer's client is the judge: every row must show its new value exactly,
@@ -15,6 +16,7 @@
 
 #include "tests/sql/value_kinds/append_writer.h"
 #include "tests/sql/value_kinds/default_writer.h"
+#include "tests/sql/value_kinds/value_share.h"
 
 namespace value_kinds {
 
@@ -33,38 +35,32 @@ class EditWriter {
 public:
   explicit EditWriter(Peer& peer) : peer_(peer) {}
 
-  // The path on its own table (table + the path's digit); the number of
-  // values written and judged.
-  int Run(const std::string& table, const Column& column, EditPath path) {
-    peer_.Connection()->Connect();
-    return Write(table + std::to_string(static_cast<int>(path)), column, path);
+  // The rows the edits start from: row first + i holds value i + 1 (the last
+  // row the first value). None for a column of fewer than two values.
+  std::string Rows(const std::string& table, const Column& column, int first) const {
+    const std::size_t count = column.values.size();
+    std::string script;
+    for (std::size_t i = 0; count >= 2 && i < count; ++i) {
+      const Value& old = column.values[(i + 1) % count];
+      script += "INSERT INTO " + table + " (id, v, other) VALUES (" + std::to_string(first + static_cast<int>(i)) +
+                ", " + (old.text ? peer_.Literal(column, *old.text) : "NULL") + ", 0);\n";
+    }
+    return script;
   }
 
-private:
-  // Row i + 1 first holds value i + 1 (the last row the first value), then
-  // is given value i.
-  int Write(const std::string& table, const Column& column, EditPath path) {
+  // Gives row first + i value i by path; expected holds those rows as the
+  // client printed them before, and takes what it must print after. The
+  // number of values written and judged.
+  int Run(const std::string& table, const Column& column, EditPath path, int first, std::vector<ExpectedRow>& expected) {
     SCOPED_TRACE(column.type + ": " + EditPathName(path));
     const std::size_t count = column.values.size();
     if (count < 2) return 0;
-    peer_.CreateTable(table, column, true);
-    std::string script;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Value& old = column.values[(i + 1) % count];
-      script += "INSERT INTO " + table + " (id, v, other) VALUES (" + std::to_string(i + 1) + ", " +
-                (old.text ? peer_.Literal(column, *old.text) : "NULL") + ", 0);\n";
-    }
-    peer_.Client(script);
-    std::vector<ClientRow> expected = peer_.ClientRows(table, column);
-    if (expected.size() != count) {
-      ADD_FAILURE() << "the client did not store the rows to edit";
-      return 0;
-    }
     int judged = 0;
     Ref<IZResultSet> cached;
     std::unique_ptr<TZQuery, void (*)(TZQuery*)> query(nullptr, [](TZQuery* q) { q->Free(); });
     try {
-      const std::string select = "SELECT id, v, other FROM " + table + " ORDER BY id";
+      const std::string select = "SELECT id, v, other FROM " + table + " WHERE id BETWEEN " + std::to_string(first) +
+                                 " AND " + std::to_string(first + static_cast<int>(count) - 1) + " ORDER BY id";
       if (path == EditPath::kCachedResult) {
         Ref<IZStatement> statement = peer_.Connection()->DbcConnection()->CreateStatement();
         statement->SetResultSetConcurrency(rcUpdatable);
@@ -82,10 +78,14 @@ private:
         // an open fault is not set either.
         const bool settable = peer_.Holds(column, v) && !LeftForOpenFault(peer_, column, v);
         SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
+        const int id = first + static_cast<int>(i);
         try {
           if (settable) {
-            WriteOne(path, table, column, v, static_cast<int>(i) + 1, cached.get(), query.get());
-            expected[i].value = peer_.Printed(column, v.text);
+            WriteOne(path, table, column, v, id, cached.get(), query.get());
+            for (ExpectedRow& row : expected)
+              if (row.row.id == std::to_string(id))
+                row = {{row.row.id, peer_.Printed(column, v.text), row.row.other},
+                       v.label + ": stored otherwise than written (" + EditPathName(path) + ")"};
             ++judged;
           }
         } catch (const Exception& e) {
@@ -108,10 +108,10 @@ private:
     }
     query.reset();
     if (cached) cached->Close();
-    ExpectStored(peer_, table, column, std::move(expected), "stored otherwise than written", true);
     return judged;
   }
 
+private:
   void WriteOne(EditPath path, const std::string& table, const Column& column, const Value& v, int id,
                 IZResultSet* cached, TZQuery* query) {
     if (path == EditPath::kField) {
@@ -188,32 +188,52 @@ private:
 };
 
 // Every write path over a peer's columns: the three edits, the append and
-// the default. In a test run each column takes one path, the paths in turn,
-// so that each path meets a quarter of the columns (the default goes with
-// the parameter, two of its values); VX_FULL_WRITE_SWEEP=1 takes every
-// path for every column and value.
+// the default, each with its share of the column's values (value_share.h),
+// each on its own range of ids of one table, so that the client runs a few
+// times per column, not per path.
 class WriteSweep {
 public:
-  explicit WriteSweep(Peer& peer) : editor_(peer), appender_(peer), defaults_(peer) {}
+  explicit WriteSweep(Peer& peer) : peer_(peer), editor_(peer), appender_(peer), defaults_(peer) {}
 
-  // The number of values written and judged; the tables are table + "e" +
-  // a digit, table + "a" and table + "d".
+  // The number of values written and judged.
   int Run(const std::string& table, const Column& column) { return Run(table, column, columns_++); }
 
   // Likewise for the column of that number among the peer's columns, which
-  // picks its path: a test that sweeps a part of them keeps each column's.
+  // turns its shares: a test that sweeps a part of them keeps each column's.
   int Run(const std::string& table, const Column& column, int number) {
-    static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
-    const int turn = number % 4;
+    SCOPED_TRACE(column.type + " written");
+    peer_.Connection()->Connect();
+    peer_.CreateTable(table, column, true);
+    const std::vector<EditPath> paths = {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField};
+    std::vector<Column> shares;
+    std::string script;
+    for (EditPath path : paths) {
+      shares.push_back(Share(column, number + static_cast<int>(path), 4));
+      script += editor_.Rows(table, shares.back(), First(static_cast<int>(path)));
+    }
+    peer_.Client(script);
+    std::vector<ExpectedRow> expected;
+    for (ClientRow& row : peer_.ClientRows(table, column)) expected.push_back({row, "changed though not written"});
+    std::size_t rows = 0;
+    for (const Column& share : shares) rows += share.values.size() < 2 ? 0 : share.values.size();
+    if (expected.size() != rows) {
+      ADD_FAILURE() << "the client did not store the rows to edit";
+      return 0;
+    }
     int judged = 0;
-    for (EditPath path : {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField})
-      if (full || static_cast<int>(path) == turn) judged += editor_.Run(table + "e", column, path);
-    if (full || turn == 3) judged += appender_.Run(table + "a", column);
-    if (full || turn == 0) judged += defaults_.Run(table + "d", column, !full);
+    for (EditPath path : paths)
+      judged += editor_.Run(table, shares[static_cast<int>(path)], path, First(static_cast<int>(path)), expected);
+    judged += appender_.Run(table, Share(column, number + 3, 4), First(3), expected);
+    judged += defaults_.Run(table, DefaultShare(column, number), First(4), expected);
+    ExpectStored(peer_, table, column, std::move(expected));
     return judged;
   }
 
 private:
+  // The first id of a path's rows.
+  static int First(int path) { return 1 + 10000 * path; }
+
+  Peer& peer_;
   EditWriter editor_;
   AppendWriter appender_;
   DefaultWriter defaults_;

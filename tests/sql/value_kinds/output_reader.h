@@ -3,8 +3,7 @@
 // output is read the way a program reads it (numbers as numbers, moments as
 // serial dates, texts as text) and must be the value exactly; a call may be
 // refused only by a named error, and only for a value the session cannot
-// hold. A test run reads every third column (each routine costs the
-// session a look at the catalogue); VX_FULL_WRITE_SWEEP=1 every one.
+// hold. A test run reads a share of each column's values (value_share.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +11,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tests/sql/value_kinds/path_runner.h"
+#include "tests/sql/value_kinds/value_share.h"
 
 namespace value_kinds {
 
@@ -24,9 +23,9 @@ public:
   explicit OutputReader(Peer& peer) : peer_(peer) {}
 
   // The number of values read and judged; 0 for a peer without routines.
-  int Run(const std::string& routine, const Column& column) {
+  int Run(const std::string& routine, const Column& whole) {
+    const Column column = Share(whole, columns_++, kShare);
     made_ = false;
-    if (Skipped()) return 0;
     SCOPED_TRACE(column.type + " as an output parameter");
     peer_.Connection()->Connect();
     if (!peer_.MakeOutputRoutine(routine, column)) return 0;
@@ -55,8 +54,9 @@ public:
 
   // routine(i) selected from: its row (id, value) must hold value i. Only
   // for a column the last Run made its routines for.
-  int RunSelectable(const std::string& routine, const Column& column) {
+  int RunSelectable(const std::string& routine, const Column& whole) {
     if (!made_) return 0;
+    const Column column = Share(whole, columns_ - 1, kShare);
     SCOPED_TRACE(column.type + " selected from a routine");
     int judged = 0;
     for (std::size_t i = 0; i < column.values.size(); ++i) {
@@ -83,11 +83,7 @@ public:
   }
 
 private:
-  // Whether a test run leaves the next column out.
-  bool Skipped() {
-    static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
-    return !full && columns_++ % 3 != 0;
-  }
+  static constexpr int kShare = 3;
 
   // A CHAR output may come padded to its length, as the server keeps it.
   static bool Fixed(const Column& column) {

@@ -176,17 +176,22 @@ inline bool LeftForOpenFault(const Peer& peer, const Column& column, const Value
   return true;
 }
 
-// Whether the client shows table's rows as expected, each side in the form
-// both compare in; what names the fault, after the value's label when the
-// rows stand for column's values one for one.
-inline void ExpectStored(Peer& peer, const std::string& table, const Column& column, std::vector<ClientRow> expected,
-                         const std::string& what, bool labelled = false) {
+// A row the client must print, and what names the fault when it does not.
+struct ExpectedRow {
+  ClientRow row;
+  std::string what;
+};
+
+// Whether the client shows table's rows as expected, in the order of their
+// ids, each side in the form both compare in.
+inline void ExpectStored(Peer& peer, const std::string& table, const Column& column, std::vector<ExpectedRow> expected) {
   std::vector<ClientRow> rows = peer.ClientRows(table, column);
   for (ClientRow& row : rows) row.value = peer.Normal(column, row.value);
-  for (ClientRow& row : expected) row.value = peer.Normal(column, row.value);
+  for (ExpectedRow& row : expected) row.row.value = peer.Normal(column, row.row.value);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const ExpectedRow& a, const ExpectedRow& b) { return std::stoll(a.row.id) < std::stoll(b.row.id); });
   EXPECT_EQ(rows.size(), expected.size());
-  for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i)
-    EXPECT_EQ(rows[i], expected[i]) << (labelled ? column.values[i].label + ": " : std::string()) << what;
+  for (std::size_t i = 0; i < rows.size() && i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i].row) << expected[i].what;
 }
 
 // The statement type of a parameter or output of the column's kind.

@@ -275,16 +275,12 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   std::unique_ptr<Peer> peer = MakePeer(route);
   WriteSweep sweep(*peer);
   const std::vector<std::pair<int, Column>> columns = ShardColumns(GetParam());
-  // The sweep's tables, dropped when the test ends: the name it is given
-  // first, then the ones it makes of it.
-  const std::vector<const char*> suffixes = {"", "e0", "e1", "e2", "a", "d"};
+  // The sweep's tables, one a column, dropped when the test ends.
   std::vector<std::string> names;
-  for (const auto& [number, column] : columns)
-    for (const char* suffix : suffixes) names.push_back("w" + std::to_string(number) + suffix);
+  for (const auto& [number, column] : columns) names.push_back("w" + std::to_string(number));
   const std::vector<std::string> tables = db.Tables(names);
   int judged = 0;
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    judged += sweep.Run(tables[suffixes.size() * i], columns[i].second, columns[i].first);
+  for (std::size_t i = 0; i < columns.size(); ++i) judged += sweep.Run(tables[i], columns[i].second, columns[i].first);
   EXPECT_GT(judged, 0);
 }
 
@@ -305,7 +301,7 @@ TEST_P(AdoValueKindsTest, LongTextAndByteDefaultsReachANewRowWhole) {
     // full write sweep takes them all.
     std::erase_if(column.values, [](const Value& v) { return !v.text || v.text->size() < 254; });
     column.values.resize(std::min<std::size_t>(column.values.size(), 2));
-    judged += defaults.Run(db.Table("ld" + column.type), column, false);
+    judged += defaults.Run(db.Table("ld" + column.type), column);
   }
   EXPECT_GT(judged, 0);
 }

@@ -3,7 +3,6 @@
 // sqlite3 tool on the double's database file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
@@ -147,13 +146,12 @@ TEST_F(ASAValueKindsTest, EveryValueWrittenByEveryPathIsStoredExactly) {
   for (const auto& [path, judged] : counts) std::printf("%s: %d values judged\n", path.c_str(), judged);
 }
 
-// Every value as a column's default, answered by the catalogue and posted
-// with a row appended without the column; a test run takes two values of
-// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column.
+// Every column's values as its default (a share of them in a test run),
+// answered by the catalogue and posted with a row appended without the
+// column.
 TEST_F(ASAValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
-  static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   ASAPeer peer(connection, asa_test::DoubleDir() + "/" + database_ + ".db");
-  EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
+  EXPECT_GT(RunDefaultSweep(peer, Columns()), 0);
 }
 
 // Every value of the long text as a default, whole: the server describes
@@ -163,7 +161,7 @@ TEST_F(ASAValueKindsTest, LongTextDefaultsReachANewRowWhole) {
   DefaultWriter defaults(peer);
   int judged = 0;
   for (const Column& column : Columns())
-    if (column.type == "LONG VARCHAR") judged += defaults.Run("ld", column, false);
+    if (column.type == "LONG VARCHAR") judged += defaults.Run("ld", column);
   EXPECT_GT(judged, 0);
 }
 
@@ -174,7 +172,7 @@ TEST_F(ASAValueKindsTest, BinaryDefaultsReachANewRowWhole) {
   DefaultWriter defaults(peer);
   int judged = 0, number = 0;
   for (const Column& column : Columns())
-    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column, false);
+    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
 }
 

@@ -256,7 +256,7 @@ TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
       // The text's fixed values hold the blanks; its random samples add no case here.
       if (column.kind == Kind::kText)
         std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
-      judged += defaults.Run("DFU" + std::to_string(number++), column, false);
+      judged += defaults.Run("DFU" + std::to_string(number++), column);
     }
     std::printf("defaults: %d values judged\n", judged);
     EXPECT_GT(judged, 0);

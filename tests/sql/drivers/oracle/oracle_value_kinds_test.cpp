@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "sql/dataset/connection.h"
 #include "tests/sql/drivers/decimal_text_checks.h"
@@ -165,14 +164,13 @@ TEST_F(OracleValueKindsTest, AFieldPostedWithAFractionADateWouldDropIsRefused) {
   }
 }
 
-// Every value as a column's default, read from the dictionary and posted
-// with a row appended without the column; a test run takes two values of
-// every fourth column, VX_FULL_WRITE_SWEEP=1 every value of every column. The driver has no callable
-// statements, so no value comes back as an output parameter.
+// Every column's values as its default (a share of them in a test run), read
+// from the dictionary and posted with a row appended without the column. The
+// driver has no callable statements, so no value comes back as an output
+// parameter.
 TEST_F(OracleValueKindsTest, EveryValueAsADefaultIsStoredExactly) {
-  static const bool full = std::getenv("VX_FULL_WRITE_SWEEP") != nullptr;
   OraclePeer peer(connection, DatabasePath());
-  EXPECT_GT(RunDefaultSweep(peer, Columns(), full), 0);
+  EXPECT_GT(RunDefaultSweep(peer, Columns()), 0);
 }
 
 // The dictionary lists a column in capitals while a query may give it as
@@ -204,7 +202,7 @@ TEST_F(OracleValueKindsTest, ByteDefaultsReachANewRowWhole) {
   DefaultWriter defaults(peer);
   int judged = 0, number = 0;
   for (const Column& column : Columns())
-    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column, false);
+    if (column.kind == Kind::kBytes) judged += defaults.Run("bd" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
 }
 
