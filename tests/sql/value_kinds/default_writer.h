@@ -38,7 +38,7 @@ public:
       }
       const std::string id = std::to_string(i + 1);
       SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-      peer_.Client(peer_.DefaultScript(table, column, *v.text));
+      peer_.MakeDefault(table, column, *v.text);
       // The catalogue changed under the session: its cached columns go.
       peer_.Connection()->DbcConnection()->GetMetadata()->ClearCache();
       TZQuery* query = new TZQuery(nullptr);
