@@ -1901,5 +1901,18 @@ FAULTS += [
      "    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));\n", "", ADO_KINDS),
 ]
 
+# Exact defaults in the DB-Library value oracle: the responder's table made
+# again by its session, and the responder refusing an exact number that a
+# table it did not make has turned into a float.
+FAULTS += [
+    ("TDS value oracle: a decimal or money default made by the sqlite3 tool, which keeps it as a float",
+     "tests/sql/drivers/dblib/dblib_value_kinds_test.cpp",
+     "    if (column.kind != Kind::kExact) return SQLitePeer::MakeDefault(table, column, value);",
+     "    return SQLitePeer::MakeDefault(table, column, value);", DBLIB_WRITES),
+    ("TDS responder: keeps a decimal as a float in a table it did not make", "tests/fixtures/tds/tds_session.py",
+     "                if kind in ('integer', 'real'):", "                if False:",
+     (["test_dblib_server"], "StatementTest.TheResponderKeepsNoExactNumberInATableItDidNotMake")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -47,7 +47,7 @@ public:
       }
       const std::string id = std::to_string(first + static_cast<int>(i));
       SCOPED_TRACE(v.label + " " + peer_.Printed(column, v.text));
-      peer_.Client(peer_.DefaultScript(table, column, *v.text));
+      peer_.MakeDefault(table, column, *v.text);
       // The catalogue changed under the session: its cached columns go.
       peer_.Connection()->DbcConnection()->GetMetadata()->ClearCache();
       TZQuery* query = RowsFrom(peer_, table, first);

@@ -159,6 +159,13 @@ public:
   // column v, the rows kept; "" for a peer without defaults.
   virtual std::string DefaultScript(const std::string&, const Column&, const std::string&) const { return ""; }
 
+  // Makes value the default of table's column v, the rows kept: by the
+  // client running DefaultScript, unless the peer keeps the column in a form
+  // only its server makes.
+  virtual void MakeDefault(const std::string& table, const Column& column, const std::string& value) {
+    Client(DefaultScript(table, column, value));
+  }
+
   // What the client prints for the row the server makes when an INSERT into
   // table leaves v out, value being v's default: the value as Printed by
   // default. A peer whose server reads a default's literal its own way (a

@@ -284,6 +284,20 @@ TEST_F(StatementTest, DecimalsAreSentWithEveryDigit) {
   EXPECT_EQ(RequestsFrom("BATCH insert").back(), "BATCH insert into dd values (-12345678901234567.5)");
 }
 
+// The responder keeps an exact number as text only in a table it made: in
+// one the sqlite3 tool made, SQLite has rounded the value to a float before
+// the responder sees it, so the write is refused by name and adds no row.
+TEST_F(StatementTest, TheResponderKeepsNoExactNumberInATableItDidNotMake) {
+  Ref<IZDBLibConnection> connection = Open();
+  Sqlite("create table by_tool (v decimal(38,4))");
+  const AnsiString error = PlatformError([&] {
+    connection->InternalExecuteStatement("insert into by_tool values ('1234567890123456789012345678901234.5678')");
+  });
+  EXPECT_NE(error.find("Column v of table by_tool keeps its decimal(38,4) values as SQLite numbers"), AnsiString::npos)
+      << error;
+  EXPECT_EQ(Sqlite("select count(*) from by_tool"), "0");
+}
+
 // A text longer than a varchar's 8,000 bytes reaches the procedure whole.
 TEST_F(StatementTest, ATextLongerThanAVarcharIsSentWhole) {
   Ref<IZDBLibConnection> connection = Open();

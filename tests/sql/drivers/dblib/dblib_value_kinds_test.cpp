@@ -74,8 +74,20 @@ public:
     if (column.kind != Kind::kExact) return SQLitePeer::CreateTable(table, column, keyed);
     Ref<IZStatement> statement = Connection()->DbcConnection()->CreateStatement();
     statement->ExecuteUpdate("drop table if exists " + table);
-    statement->ExecuteUpdate("create table " + table + " (id int" + (keyed ? " primary key" : " not null") + ", v " +
-                             column.type + ", other integer)");
+    statement->ExecuteUpdate(Create(table, column, keyed, ""));
+  }
+
+  // The tool's table made anew would keep an exact number as a float, so
+  // the session makes it again with the default, its rows kept.
+  void MakeDefault(const std::string& table, const Column& column, const std::string& value) override {
+    if (column.kind != Kind::kExact) return SQLitePeer::MakeDefault(table, column, value);
+    const std::string kept = table + "_kept";
+    Ref<IZStatement> statement = Connection()->DbcConnection()->CreateStatement();
+    for (const std::string& sql :
+         {Create(kept, column, false, ""), "insert into " + kept + " select id, v, other from " + table, "drop table " + table,
+          Create(table, column, true, " default " + Literal(column, value)),
+          "insert into " + table + " select id, v, other from " + kept, "drop table " + kept})
+      statement->ExecuteUpdate(sql);
   }
 
   std::string Literal(const Column& column, const std::string& value) const override {
@@ -119,6 +131,11 @@ public:
   }
 
 private:
+  static std::string Create(const std::string& table, const Column& column, bool keyed, const std::string& dflt) {
+    return "create table " + table + " (id int" + (keyed ? " primary key" : " not null") + ", v " + column.type + dflt +
+           ", other integer)";
+  }
+
   // A moment of kStampScale places as the responder writes it, to the
   // millisecond.
   static std::string Milliseconds(const std::string& value) { return value + std::string(3 - kStampScale, '0'); }
