@@ -43,7 +43,7 @@ ADO_OUT = (["test_ado_statements"], "OutputParametersComeBackWhole")
 ORACLE_BYTE_DEFAULTS = (["test_oracle", "test_oracle_values"], "OracleValueKindsTest.ByteDefaults|HexToRawIsARaw")
 ASA_BYTE_DEFAULTS = (["test_asa", "test_asa_values"], "ASAValueKindsTest.BinaryDefaults|ASABinaryConstant")
 FIREBIRD_NOT_UTF8 = (["test_interbase"], "BytesThatAreNoUtf8AreRefusedByColumnAndRow")
-# The write sweeps; planted with VX_FULL_WRITE_SWEEP=1, as a test run takes one path per column.
+# The write sweeps: a test run takes every path of every column, each with a share of the values.
 SQLITE_WRITES = (["test_dataset_sqlite_values"], "SQLiteValueKindsTest.EveryValueWritten")
 PG_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Cp1250")
 PG_UTF8_WRITES = (["test_dataset_postgresql_values"], "PostgreSQLValueKindsTest.EveryValueWritten.*Utf8")
@@ -509,8 +509,8 @@ FAULTS = [
      "WHEN 'integer' THEN CAST(d AS TEXT) ", "", ADO_WRITES),
     ("ADO SQLite default: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
      "  if (!IsText(value)) return GetDouble(columnIndex);", "  return GetDouble(columnIndex);", ADO_WRITES),
-    # Defaults over the doubles: read from the catalogue, asked of the server and posted with the new row
-    # (planted with VX_FULL_WRITE_SWEEP=1); ASA outputs read from a procedure call's output area.
+    # Defaults over the doubles: read from the catalogue, asked of the server and posted with the new row;
+    # ASA outputs read from a procedure call's output area.
     ("Oracle default: the dictionary's default ignored", "sql/drivers/oracle/oracle_metadata.cpp",
      "UpdateOptionalString(*result, kDefault, query->GetString(13));",
      "UpdateOptionalString(*result, kDefault, AnsiString());", ORACLE_DEFAULTS),
