@@ -508,8 +508,9 @@ FAULTS = [
      '        else if (named && !sqlite)\n', "        if (named)\n", ADO_WRITES),
     ("ADO SQLite default: a real through the driver's 15 digits", "sql/drivers/ado/ado_result_set.cpp",
      "WHEN 'real' THEN quote(d) WHEN 'integer'", "WHEN 'integer'", ADO_WRITES),
-    ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_result_set.cpp",
-     "WHEN 'integer' THEN CAST(d AS TEXT) ", "", ADO_WRITES),
+    ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_columns.cpp",
+     "  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);", "  return narrow;",
+     ADO_WRITES),
     ("ADO SQLite default: a moment's text read as day 0", "sql/drivers/ado/ado_result_set.cpp",
      "  if (!IsText(value)) return GetDouble(columnIndex);", "  return GetDouble(columnIndex);", ADO_WRITES),
     # Defaults over the doubles: read from the catalogue, asked of the server and posted with the new row;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/sql/value_kinds/append_writer.h"
@@ -70,11 +71,17 @@ private:
 };
 
 // A test run makes about one value a column its default (value_share.h):
-// each costs a change of the table and a new look at the catalogue. NULL is
-// no default to judge.
+// each costs a change of the table and a new look at the catalogue. A text
+// with blanks at its ends goes too, as a default's literal loses them
+// easiest; NULL is no default to judge.
 inline Column DefaultShare(Column column, int number) {
   std::erase_if(column.values, [](const Value& v) { return !v.text; });
-  return Share(column, number, 16, 1);
+  Column share = Share(column, number, 16, 1);
+  for (const Value& v : column.values)
+    if (v.label == "blanks" && std::none_of(share.values.begin(), share.values.end(),
+                                            [](const Value& taken) { return taken.label == "blanks"; }))
+      share.values.push_back(v);
+  return share;
 }
 
 // Each column's share of values as defaults, judged. Prints and returns the
