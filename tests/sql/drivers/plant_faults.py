@@ -1901,5 +1901,19 @@ FAULTS += [
      "    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));\n", "", ADO_KINDS),
 ]
 
+# A flag read as text from an output, as its result column reads; a text
+# default asked for on a Firebird session without a character set.
+FAULTS += [
+    ("a Boolean output read by GetString spells TRUE or FALSE, unlike its result column and the wide getter",
+     "sql/core/dbc/abstract_statement.cpp",
+     "  if (value.VType == vtBoolean) return BoolToStrEx(value.VBoolean);\n", "",
+     (["test_ado_statements"], "AdoStatement.StoredFunctionReturnsItsBoolean")),
+    ("Firebird on a session without a character set asks for a text default as an unmarked literal (a UTF8 "
+     "column refuses the program's bytes as malformed)", "sql/drivers/interbase/interbase_connection.cpp",
+     "connection->GetTextCharset() == TZIbConnectionCharset::None;",
+     "connection->GetTextCharset() == TZIbConnectionCharset::Other;",
+     (["test_interbase_values"], "FirebirdDefaults.TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
