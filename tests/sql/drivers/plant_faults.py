@@ -930,8 +930,7 @@ FAULTS += [
 # class, and bytes written by every path.
 FAULTS += [
     ("ADO output: a wide text read in the code page with '?'", "sql/core/dbc/abstract_statement.cpp",
-     "  return CodePageTextOf(GetOutParam(parameterIndex));",
-     "  return SoftVarManager()->GetAsString(GetOutParam(parameterIndex));", ADO_OUT),
+     "  return CodePageTextOf(value);", "  return SoftVarManager()->GetAsString(value);", ADO_OUT),
     ("oracle: an SQLite BLOB stored as TEXT", "sql/drivers/sqlite/sqlite_statement.cpp",
      "  return type == stBinaryStream ? EncodeSQLiteBlob(blob->GetString())",
      '  return type == stBinaryStream ? "CAST(" + EncodeSQLiteBlob(blob->GetString()) + " AS TEXT)"', SQLITE_WRITES),
@@ -1901,7 +1900,7 @@ FAULTS += [
      "    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));\n", "", ADO_KINDS),
 ]
 
-# A flag read as text from an output, as its result column reads; a text
+# A flag read as text from an output and a native cursor, as its cached rows read it; a text
 # default asked for on a Firebird session without a character set.
 FAULTS += [
     ("a Boolean output read by GetString spells TRUE or FALSE, unlike its result column and the wide getter",
@@ -1913,6 +1912,10 @@ FAULTS += [
      "connection->GetTextCharset() == TZIbConnectionCharset::None;",
      "connection->GetTextCharset() == TZIbConnectionCharset::Other;",
      (["test_interbase_values"], "FirebirdDefaults.TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne")),
+    ("PostgreSQL's native cursor gives a flag's text as the server's t or f, unlike its cached rows",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return BoolToStrEx(*text == 't');\n",
+     "", (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
 ]
 
 if __name__ == "__main__":
