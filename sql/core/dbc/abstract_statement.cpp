@@ -12,6 +12,7 @@
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 // --- TZAbstractStatement
 
@@ -256,9 +257,12 @@ const char* TZAbstractCallableStatement::GetPChar(int parameterIndex) {
 }
 
 // A wide output text the code page cannot carry is refused by its
-// character, never read with "?".
+// character, never read with "?". A flag reads as a result column's and the
+// wide getter's text of it.
 AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
-  return CodePageTextOf(GetOutParam(parameterIndex));
+  const TZVariant value = GetOutParam(parameterIndex);
+  if (value.VType == vtBoolean) return BoolToStrEx(value.VBoolean);
+  return CodePageTextOf(value);
 }
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
   return SoftVarManager()->GetAsUnicodeString(GetOutParam(parameterIndex));

@@ -56,6 +56,15 @@ void TransactionOptions(TZTransactIsolationLevel level, TStrings* connectionProp
   }
 }
 
+// A text default's literal, marked as the program's Windows-1250 text where
+// the connection's set NONE gives it none: unmarked, the server takes its
+// bytes as they are, which a column of another set (UTF8) refuses or
+// misreads.
+AnsiString MarkedTextDefault(const AnsiString& value, TZSQLType type) {
+  const bool text = type == stString || type == stUnicodeString || type == stAsciiStream || type == stUnicodeStream;
+  return text && value.rfind('\'', 0) == 0 ? "_WIN1250 " + value : value;
+}
+
 }  // namespace
 
 TZInterbase6Connection::TZInterbase6Connection(Ref<IZDriver> driver, const AnsiString& url,
@@ -247,9 +256,12 @@ AnsiString TZInterbase6CachedResolver::FormCalculateStatement(const TZResolverPa
   // there, since as the octets' text it is, a zero byte would end it.
   auto* metadata = dynamic_cast<TZInterbase6DatabaseMetadata*>(DatabaseMetadata.get());
   const bool columnTypes = metadata && metadata->CastsToColumnTypes();
+  const auto connection = Query<IZInterbase6Connection>(Connection);
+  const bool unmarkedTexts = connection && connection->GetTextCharset() == TZIbConnectionCharset::None;
   TZResolverParameters values = columns;
   for (TZResolverParameter& column : values) {
     if (column.DefaultValue.empty()) continue;
+    if (unmarkedTexts) column.DefaultValue = MarkedTextDefault(column.DefaultValue, column.ColumnType);
     if (columnTypes)
       column.DefaultValue = "CAST(" + column.DefaultValue + " AS TYPE OF COLUMN " +
                             QuoteName(Metadata->GetTableName(column.ColumnIndex)) + "." +

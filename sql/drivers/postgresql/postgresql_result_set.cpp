@@ -196,9 +196,12 @@ AnsiString TZPostgreSQLResultSet::GetString(int columnIndex) {
   // A money amount as the number it is, as every other number reads.
   const char* text = NumberText(columnIndex, stString, length);
   if (!text) return AnsiString();
+  const Oid type = typeOids_[static_cast<std::size_t>(columnIndex - 1)];
+  // A flag's text is the cached rows' and an output's, not the server's t or f.
+  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return BoolToStrEx(*text == 't');
   AnsiString value(text, static_cast<std::size_t>(length));
   // A bytea value's text is the server's escaped form of its bytes.
-  return typeOids_[static_cast<std::size_t>(columnIndex - 1)] == kByteaOid ? UnescapeByteaText(value) : value;
+  return type == kByteaOid ? UnescapeByteaText(value) : value;
 }
 
 WideString TZPostgreSQLResultSet::GetUnicodeString(int columnIndex) {

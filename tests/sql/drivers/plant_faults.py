@@ -934,8 +934,7 @@ FAULTS += [
 # class, and bytes written by every path.
 FAULTS += [
     ("ADO output: a wide text read in the code page with '?'", "sql/core/dbc/abstract_statement.cpp",
-     "  return CodePageTextOf(GetOutParam(parameterIndex));",
-     "  return SoftVarManager()->GetAsString(GetOutParam(parameterIndex));", ADO_OUT),
+     "  return CodePageTextOf(value);", "  return SoftVarManager()->GetAsString(value);", ADO_OUT),
     ("oracle: an SQLite BLOB stored as TEXT", "sql/drivers/sqlite/sqlite_statement.cpp",
      "  return type == stBinaryStream ? EncodeSQLiteBlob(blob->GetString())",
      '  return type == stBinaryStream ? "CAST(" + EncodeSQLiteBlob(blob->GetString()) + " AS TEXT)"', SQLITE_WRITES),
@@ -1379,7 +1378,8 @@ FAULTS += [
      "sql/drivers/postgresql/postgresql_result_set.cpp",
      "if (!(IsBinaryFloat(type) || type == kMoneyOid) ||", "if (!(false) ||", PG_KINDS),
     ("PostgreSQL's native cursor refuses a flag as a whole number", "sql/drivers/postgresql/postgresql_result_set.cpp",
-     "  if (type == kBoolOid && length == 1", "  if (false && length == 1", PG_KINDS),
+     "  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return *text == 't';",
+     "  if (false && length == 1 && (*text == 't' || *text == 'f')) return *text == 't';", PG_KINDS),
     ("PostgreSQL's native cursor refuses an interval of hours as a time", "sql/drivers/postgresql/postgresql_result_set.cpp",
      "  if (TryReadSqlTime(AnsiString(text, static_cast<std::size_t>(length)), value)) return SqlTimeValue(value);", "",
      PG_KINDS),
@@ -1916,6 +1916,24 @@ FAULTS += [
     ("TDS responder: keeps a decimal as a float in a table it did not make", "tests/fixtures/tds/tds_session.py",
      "                if kind in ('integer', 'real'):", "                if False:",
      (["test_dblib_server"], "StatementTest.TheResponderKeepsNoExactNumberInATableItDidNotMake")),
+]
+
+# A flag read as text from an output and a native cursor, as its cached rows read it; a text
+# default asked for on a Firebird session without a character set.
+FAULTS += [
+    ("a Boolean output read by GetString spells TRUE or FALSE, unlike its result column and the wide getter",
+     "sql/core/dbc/abstract_statement.cpp",
+     "  if (value.VType == vtBoolean) return BoolToStrEx(value.VBoolean);\n", "",
+     (["test_ado_statements"], "AdoStatement.StoredFunctionReturnsItsBoolean")),
+    ("Firebird on a session without a character set asks for a text default as an unmarked literal (a UTF8 "
+     "column refuses the program's bytes as malformed)", "sql/drivers/interbase/interbase_connection.cpp",
+     "connection->GetTextCharset() == TZIbConnectionCharset::None;",
+     "connection->GetTextCharset() == TZIbConnectionCharset::Other;",
+     (["test_interbase_values"], "FirebirdDefaults.TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne")),
+    ("PostgreSQL's native cursor gives a flag's text as the server's t or f, unlike its cached rows",
+     "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return BoolToStrEx(*text == 't');\n",
+     "", (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
 ]
 
 if __name__ == "__main__":

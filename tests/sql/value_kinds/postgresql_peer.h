@@ -143,6 +143,12 @@ public:
     return Peer::Literal(column, value);
   }
 
+  // A flag's text, as every getter of text spells it.
+  std::string Sent(const Column& column, const std::string& value) const override {
+    if (column.type == "boolean") return value == "Y" ? "True" : "False";
+    return Peer::Sent(column, value);
+  }
+
   std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
     return "ALTER TABLE " + table + " ALTER COLUMN v SET DEFAULT " + Literal(column, value) + ";";
   }

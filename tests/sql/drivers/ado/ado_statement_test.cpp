@@ -187,20 +187,31 @@ TEST_P(AdoStatement, ParameterValuesRoundTrip) {
   insert->Close();
 }
 
+// The flag reads as the same flag, number and text by every getter, as the
+// function's result column does.
 TEST_P(AdoStatement, StoredFunctionReturnsItsBoolean) {
   if (!IsPostgreSQL()) GTEST_SKIP() << "SQLite has no stored functions";
   db.Oracle("CREATE OR REPLACE FUNCTION ado_is_positive(x integer) RETURNS boolean AS 'SELECT $1 > 0' LANGUAGE SQL");
-  Ref<IZCallableStatement> call = connection->PrepareCall("ado_is_positive");
-  call->RegisterOutParameter(1, stBoolean);
-  call->SetInt(2, 5);
-  call->ExecuteUpdatePrepared();
-  EXPECT_TRUE(call->GetBoolean(1));
-  EXPECT_FALSE(call->WasNull());
-  call->SetInt(2, -5);
-  call->ExecuteUpdatePrepared();
-  EXPECT_FALSE(call->GetBoolean(1));
-  EXPECT_TRUE(call->IsNull(2));  // not registered as output
-  call->Close();
+  for (const TZSQLType registered : {stBoolean, stString}) {
+    Ref<IZCallableStatement> call = connection->PrepareCall("ado_is_positive");
+    call->RegisterOutParameter(1, registered);
+    for (const int x : {5, -5}) {
+      SCOPED_TRACE(x);
+      call->SetInt(2, x);
+      call->ExecuteUpdatePrepared();
+      Ref<IZResultSet> column =
+          connection->CreateStatement()->ExecuteQuery("SELECT ado_is_positive(" + std::to_string(x) + ")");
+      ASSERT_TRUE(column->Next());
+      EXPECT_EQ(call->GetBoolean(1), x > 0);
+      EXPECT_FALSE(call->WasNull());
+      EXPECT_EQ(call->GetInt(1), x > 0 ? 1 : 0);
+      EXPECT_EQ(call->GetString(1), column->GetString(1));
+      EXPECT_EQ(call->GetUnicodeString(1), column->GetUnicodeString(1));
+      EXPECT_EQ(call->GetString(1), x > 0 ? "True" : "False");
+    }
+    EXPECT_TRUE(call->IsNull(2));  // not registered as output
+    call->Close();
+  }
 }
 
 // A function's value comes back as the server holds it: text the code page

@@ -264,6 +264,25 @@ TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
   connection->Free();
 }
 
+// A session without a character set sends the program's text as it is, so
+// a text default it asks the server for is marked as Windows-1250: a column
+// of another set (UTF8) takes it converted, as the server stores it.
+TEST(FirebirdDefaults, TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne) {
+  TZConnection* connection = OpenSession("");
+  {
+    FirebirdPeer peer(connection);
+    DefaultWriter defaults(peer);
+    int number = 0, judged = 0;
+    for (Column& column : Columns()) {
+      if (column.kind != Kind::kText) continue;
+      std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
+      judged += defaults.Run("DFN" + std::to_string(number++), column, false);
+    }
+    EXPECT_GT(judged, 0);
+  }
+  connection->Free();
+}
+
 // Every value as the output of an executable procedure and as the row of a
 // selectable one.
 TEST_P(FirebirdValueKindsTest, EveryValueComesBackAsAnOutput) {

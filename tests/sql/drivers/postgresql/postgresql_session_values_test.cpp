@@ -368,12 +368,15 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       {"1e15::real", longInt, "999999986991104"},
       {"1e-310::float8", upper, "1E-310"},
       // A float's whole number read whole however its text is spelled; a
-      // flag as 1 or 0; an oid as the unsigned number it is.
+      // flag as 1 or 0, its text as an output's and ADO's; an oid as the
+      // unsigned number it is.
       {"1e15::float8", longInt, "1000000000000000"},
       {"'12'::money", integer, "12"},
       {"-1e15::float8", integer, "!column v"},
       {"true", integer, "1"},
       {"false", byte, "0"},
+      {"true", text, "True"},
+      {"false", wide, "False"},
       {"4294967295::oid", longInt, "4294967295"},
       {"4294967295::oid", integer, "!column v"},
       // Infinity and NaN are a float's and a numeric's values, no text's: a
