@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "tests/sql/value_kinds/append_writer.h"
 #include "tests/sql/value_kinds/value_share.h"
@@ -70,17 +71,26 @@ private:
   Peer& peer_;
 };
 
-// A test run makes about one value a column its default (value_share.h):
-// each costs a change of the table and a new look at the catalogue. A text
-// with blanks at its ends goes too, as a default's literal loses them
-// easiest; NULL is no default to judge.
-inline Column DefaultShare(Column column, int number) {
-  std::erase_if(column.values, [](const Value& v) { return !v.text; });
+// A test run makes about one value a column its default (value_share.h),
+// one the session can hold and no open fault excuses: each costs a change of
+// the table and a new look at the catalogue. A default's literal loses a
+// sign or a text's blanks at its ends easiest: a negative number and such a
+// text go too, where the column has them.
+inline Column DefaultShare(const Peer& peer, Column column, int number) {
+  if (FullWriteSweep()) return column;
+  std::erase_if(column.values, [&](const Value& v) {
+    return !v.text || !peer.Holds(column, v) || !peer.OpenWriteFault(column, v.text).empty() ||
+           !peer.OpenDefaultFault(column, *v.text).empty();
+  });
   Column share = Share(column, number, 16, 1);
+  auto taken = [&](auto&& is) { return std::any_of(share.values.begin(), share.values.end(), is); };
+  auto negative = [](const Value& v) { return v.text->starts_with('-'); };
+  auto blanks = [](const Value& v) { return v.label == "blanks"; };
+  std::vector<Value> negatives;
+  std::copy_if(column.values.begin(), column.values.end(), std::back_inserter(negatives), negative);
+  if (!negatives.empty() && !taken(negative)) share.values.push_back(negatives[number % negatives.size()]);
   for (const Value& v : column.values)
-    if (v.label == "blanks" && std::none_of(share.values.begin(), share.values.end(),
-                                            [](const Value& taken) { return taken.label == "blanks"; }))
-      share.values.push_back(v);
+    if (blanks(v) && !taken(blanks)) share.values.push_back(v);
   return share;
 }
 
@@ -90,7 +100,7 @@ inline int RunDefaultSweep(Peer& peer, const std::vector<Column>& columns) {
   DefaultWriter defaults(peer);
   int number = 0, judged = 0;
   for (const Column& column : columns) {
-    judged += defaults.Run("dk" + std::to_string(number), DefaultShare(column, number));
+    judged += defaults.Run("dk" + std::to_string(number), DefaultShare(peer, column, number));
     ++number;
   }
   std::printf("defaults: %d values judged\n", judged);

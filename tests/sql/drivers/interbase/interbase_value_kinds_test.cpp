@@ -276,7 +276,7 @@ TEST(FirebirdDefaults, TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne) {
     for (Column& column : Columns()) {
       if (column.kind != Kind::kText) continue;
       std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
-      judged += defaults.Run("DFN" + std::to_string(number++), column, false);
+      judged += defaults.Run("DFN" + std::to_string(number++), column);
     }
     EXPECT_GT(judged, 0);
   }
