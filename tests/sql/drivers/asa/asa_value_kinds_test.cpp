@@ -50,6 +50,8 @@ std::vector<Column> Columns() {
       Texts("LONG VARCHAR", 300, TextLength::kLong),
       Bytes("VARBINARY(40)", 40),
       Bytes("LONG BINARY", 0),
+      Integers("UNSIGNED SMALLINT", 16, true),
+      Integers("UNSIGNED INT", 32, true),
   });
   for (Column& column : columns) {
     if (column.type == "LONG VARCHAR" || column.type == "LONG BINARY") AddBeyondPiece(column);
