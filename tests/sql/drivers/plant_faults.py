@@ -1901,5 +1901,29 @@ FAULTS += [
      "    if (VarType(v) == varSingle) return FloatAsDecimal(static_cast<float>(v.AsFloat()));\n", "", ADO_KINDS),
 ]
 
+# ASA outputs the client hands out as text (an UNSIGNED BIGINT's or a wide
+# decimal's digits) read by the number getters, and the double's store of
+# unsigned 64-bit digits given as text (its write faults planted with
+# VX_FULL_WRITE_SWEEP=1).
+ASA_TEXT_OUTPUTS = (["test_asa", "test_asa_values"],
+                    "ASACallable.TextOutputs|ASAValueKindsTest.EveryValueComesBackAsAnOutput")
+FAULTS += [
+    ("ASA's call reads an UNSIGNED BIGINT output beyond 2^63 - 1 by GetLong as 0", "sql/drivers/asa/asa_statement.cpp",
+     "  return ColumnWholeNumber(text.data(), text.size(), name, 64);",
+     "  return TZAbstractCallableStatement::GetLong(parameterIndex);", ASA_TEXT_OUTPUTS),
+    ("ASA's call reads an UNSIGNED BIGINT output by GetDouble as a neighbouring double",
+     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactDouble(text.data(), text.size(), name);",
+     "  return static_cast<double>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
+    ("the ASA double stores 19 digits of an UNSIGNED BIGINT beyond 2^63 - 1 given as text as a double",
+     "tests/fixtures/asa/dblib_double.cpp",
+     '((digits.size() == 19 && digits > "9223372036854775807") ||\n'
+     '                             (digits.size() == 20 && digits <= "18446744073709551615"))',
+     '(digits.size() == 20 || (digits.size() == 19 && digits > "9223372036854775807")) &&\n'
+     '                            digits <= "18446744073709551615"', ASA_VALUES),
+    ("the ASA double binds digits beyond 2^63 - 1 as bytes whatever the column (a NUMERIC(19,0) row not found)",
+     "tests/fixtures/asa/dblib_double.cpp",
+     'beyondSigned && MarkerColumnType(stmt, at).rfind("UNSIGNED BIGINT", 0) == 0', "beyondSigned", ASA_VALUES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
