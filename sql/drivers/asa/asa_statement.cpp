@@ -509,6 +509,13 @@ std::int64_t TZASACallableStatement::GetLong(int parameterIndex) {
   return ColumnWholeNumber(text.data(), text.size(), name, 64);
 }
 
+float TZASACallableStatement::GetFloat(int parameterIndex) {
+  AnsiString text, name;
+  if (TextOutput(parameterIndex, text, name) != OutputForm::kDigits)
+    return static_cast<float>(GetBigDecimal(parameterIndex));
+  return ColumnExactFloat(text.data(), text.size(), name);
+}
+
 double TZASACallableStatement::GetDouble(int parameterIndex) {
   AnsiString text, name;
   if (TextOutput(parameterIndex, text, name) != OutputForm::kDigits)

@@ -128,6 +128,7 @@ public:
   // other text when it is a number; else it is refused by the output's name,
   // never read as 0 or as a neighbouring number.
   std::int64_t GetLong(int parameterIndex) override;
+  float GetFloat(int parameterIndex) override;
   double GetDouble(int parameterIndex) override;
   long double GetBigDecimal(int parameterIndex) override;
 

@@ -1923,6 +1923,13 @@ FAULTS += [
     ("the ASA double binds digits beyond 2^63 - 1 as bytes whatever the column (a NUMERIC(19,0) row not found)",
      "tests/fixtures/asa/dblib_double.cpp",
      'beyondSigned && MarkerColumnType(stmt, at).rfind("UNSIGNED BIGINT", 0) == 0', "beyondSigned", ASA_VALUES),
+    ("ASA's native GetFloat reads an UNSIGNED BIGINT's digits as a neighbouring single", "sql/drivers/asa/asa_sqlda.cpp",
+     "  return ColumnExactFloat(text.data(), text.size(), GetFieldName(index));",
+     "  return ColumnFloat(ColumnExactExtended(text.data(), text.size(), GetFieldName(index)), GetFieldName(index));",
+     (["test_asa"], "ASAUnsigned")),
+    ("ASA's call reads an UNSIGNED BIGINT output by GetFloat as a neighbouring single",
+     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactFloat(text.data(), text.size(), name);",
+     "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
 ]
 
 if __name__ == "__main__":

@@ -261,6 +261,8 @@ TEST(ASACallable, TextOutputsReadAsNumbersWholeOrRefusedByName) {
     }
   }
   EXPECT_EQ(call->GetBigDecimal(1), 18446744073709551615.0L);
+  EXPECT_NE(refusal([&] { call->GetFloat(1); }).find("'18446744073709551615'"), std::string::npos);
+  EXPECT_EQ(call->GetFloat(4), 12.5f);
 }
 
 TEST(ASACallable, AnUnknownProcedureIsReported) {
