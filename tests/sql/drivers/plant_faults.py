@@ -1220,7 +1220,7 @@ FAULTS += [
      "  float value;\n  ReadAs(columnIndex, kDBLibReal, &value, sizeof value, \"GETFLOAT\");\n  return value;",
      DBLIB_FLOATS),
     ("floats: ASA GetFloat hands out an infinity", "sql/drivers/asa/asa_sqlda.cpp",
-     "return ColumnFloat(GetBigDecimal(index), GetFieldName(index));", "return static_cast<float>(GetBigDecimal(index));",
+     "return ColumnFloat(ReadFloat(index, var), GetFieldName(index));", "return static_cast<float>(ReadFloat(index, var));",
      (["test_asa"], "ASASQLDA.GetFloatRefuses")),
     ("floats: the cached rows give 0 for a double too small for a float", "sql/core/dbc/row_accessor_getters.cpp",
      "if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0)))",
