@@ -563,7 +563,14 @@ double TZASASQLDA::GetDouble(int index) {
   const AnsiString text = VarText(var);
   return ColumnExactDouble(text.data(), text.size(), GetFieldName(index));
 }
-float TZASASQLDA::GetFloat(int index) { return ColumnFloat(GetBigDecimal(index), GetFieldName(index)); }
+// The same for a single: 2^64 - 1 would come back as a neighbouring one.
+float TZASASQLDA::GetFloat(int index) {
+  SQLVAR& var = CheckRange(index);
+  if (IsNull(index)) return 0;
+  if (!IsDecimalText(index)) return ColumnFloat(ReadFloat(index, var), GetFieldName(index));
+  const AnsiString text = VarText(var);
+  return ColumnExactFloat(text.data(), text.size(), GetFieldName(index));
+}
 
 // A date, time or moment as SQL text, from the server's parts: the day, the
 // time of day, or both, and the microseconds when there are any.

@@ -1223,7 +1223,7 @@ FAULTS += [
      "  float value;\n  ReadAs(columnIndex, kDBLibReal, &value, sizeof value, \"GETFLOAT\");\n  return value;",
      DBLIB_FLOATS),
     ("floats: ASA GetFloat hands out an infinity", "sql/drivers/asa/asa_sqlda.cpp",
-     "return ColumnFloat(GetBigDecimal(index), GetFieldName(index));", "return static_cast<float>(GetBigDecimal(index));",
+     "return ColumnFloat(ReadFloat(index, var), GetFieldName(index));", "return static_cast<float>(ReadFloat(index, var));",
      (["test_asa"], "ASASQLDA.GetFloatRefuses")),
     ("floats: the cached rows give 0 for a double too small for a float", "sql/core/dbc/row_accessor_getters.cpp",
      "if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0)))",
@@ -1934,6 +1934,37 @@ FAULTS += [
      "sql/drivers/postgresql/postgresql_result_set.cpp",
      "  if (type == kBoolOid && length == 1 && (*text == 't' || *text == 'f')) return BoolToStrEx(*text == 't');\n",
      "", (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
+]
+
+# ASA outputs the client hands out as text (an UNSIGNED BIGINT's or a wide
+# decimal's digits) read by the number getters, and the double's store of
+# unsigned 64-bit digits given as text (its write faults planted with
+# VX_FULL_WRITE_SWEEP=1).
+ASA_TEXT_OUTPUTS = (["test_asa", "test_asa_values"],
+                    "ASACallable.TextOutputs|ASAValueKindsTest.EveryValueComesBackAsAnOutput")
+FAULTS += [
+    ("ASA's call reads an UNSIGNED BIGINT output beyond 2^63 - 1 by GetLong as 0", "sql/drivers/asa/asa_statement.cpp",
+     "  return ColumnWholeNumber(text.data(), text.size(), name, 64);",
+     "  return TZAbstractCallableStatement::GetLong(parameterIndex);", ASA_TEXT_OUTPUTS),
+    ("ASA's call reads an UNSIGNED BIGINT output by GetDouble as a neighbouring double",
+     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactDouble(text.data(), text.size(), name);",
+     "  return static_cast<double>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
+    ("the ASA double stores 19 digits of an UNSIGNED BIGINT beyond 2^63 - 1 given as text as a double",
+     "tests/fixtures/asa/dblib_double.cpp",
+     '((digits.size() == 19 && digits > "9223372036854775807") ||\n'
+     '                             (digits.size() == 20 && digits <= "18446744073709551615"))',
+     '(digits.size() == 20 || (digits.size() == 19 && digits > "9223372036854775807")) &&\n'
+     '                            digits <= "18446744073709551615"', ASA_VALUES),
+    ("the ASA double binds digits beyond 2^63 - 1 as bytes whatever the column (a NUMERIC(19,0) row not found)",
+     "tests/fixtures/asa/dblib_double.cpp",
+     'beyondSigned && MarkerColumnType(stmt, at).rfind("UNSIGNED BIGINT", 0) == 0', "beyondSigned", ASA_VALUES),
+    ("ASA's native GetFloat reads an UNSIGNED BIGINT's digits as a neighbouring single", "sql/drivers/asa/asa_sqlda.cpp",
+     "  return ColumnExactFloat(text.data(), text.size(), GetFieldName(index));",
+     "  return ColumnFloat(ColumnExactExtended(text.data(), text.size(), GetFieldName(index)), GetFieldName(index));",
+     (["test_asa"], "ASAUnsigned")),
+    ("ASA's call reads an UNSIGNED BIGINT output by GetFloat as a neighbouring single",
+     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactFloat(text.data(), text.size(), name);",
+     "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
 ]
 
 if __name__ == "__main__":

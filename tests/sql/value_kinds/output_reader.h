@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -92,11 +93,30 @@ private:
     return column.kind == Kind::kText && type == "char(";
   }
 
+  // A whole number read as text, which holds any; GetLong gives the same
+  // number, or refuses by name one beyond 64 signed bits, never 0.
+  static std::string WholeOutput(IZCallableStatement& call, int index, const Value& v) {
+    const std::string shown = call.GetString(index);
+    if (!v.text) return shown;
+    long long whole = 0;
+    const char* end = v.text->data() + v.text->size();
+    if (const auto [ptr, ec] = std::from_chars(v.text->data(), end, whole); ec == std::errc() && ptr == end) {
+      EXPECT_EQ(call.GetLong(index), whole) << "GetLong";
+      return shown;
+    }
+    try {
+      ADD_FAILURE() << "GetLong reads " << call.GetLong(index);
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.Message()).find(*v.text), std::string::npos) << "GetLong refused unnamed: " << e.Message();
+    }
+    return shown;
+  }
+
   void ExpectOutput(const Column& column, const Value& v, IZCallableStatement& call, int index) {
     std::string shown;
     double number = 0, moment = 0;
     switch (column.kind) {
-      case Kind::kInteger: shown = std::to_string(call.GetLong(index)); break;
+      case Kind::kInteger: shown = WholeOutput(call, index, v); break;
       case Kind::kSingle:
       case Kind::kDouble: number = call.GetDouble(index); break;
       case Kind::kDate: moment = call.GetDate(index); break;

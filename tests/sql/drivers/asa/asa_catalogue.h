@@ -25,12 +25,14 @@ constexpr char kCatalogue[] =
     "CREATE TABLE IF NOT EXISTS SYSCOLUMN (table_id INTEGER, column_id INTEGER, column_name VARCHAR(128),"
     " column_type CHAR(1), nulls CHAR(1));";
 
-// The type code a catalogue row gives a column type.
+// The type code a catalogue row gives a column type: an unsigned one as
+// the next wider type.
 inline int CatalogueType(const std::string& name) {
   static const std::map<std::string, int> codes = {
       {"TINYINT", -6}, {"SMALLINT", 5},   {"INTEGER", 4},  {"BIGINT", -5},        {"UNSIGNED BIGINT", -5}, {"DECIMAL", 3},
       {"NUMERIC", 2},  {"DOUBLE", 8},     {"DATE", 91},    {"TIME", 92},          {"TIMESTAMP", 93},
-      {"VARCHAR", 12}, {"CHAR", 1},       {"LONG VARCHAR", -1}, {"VARBINARY", -3}, {"LONG BINARY", -4}};
+      {"VARCHAR", 12}, {"CHAR", 1},       {"LONG VARCHAR", -1}, {"VARBINARY", -3}, {"LONG BINARY", -4},
+      {"UNSIGNED SMALLINT", 4}, {"UNSIGNED INT", -5}};
   return codes.at(name);
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/asa/asa_result_set.h"
@@ -203,6 +206,63 @@ TEST(ASACallable, LongOutputsComeWholeOrAreRefusedByName) {
   } catch (const EZSQLException& e) {
     EXPECT_NE(std::string(e.what()).find("output parameter t "), std::string::npos) << e.what();
   }
+}
+
+// Outputs the client hands out as text (an UNSIGNED BIGINT's digits, a wide
+// decimal's, a VARCHAR) come whole by GetString; a number getter gives the
+// number exactly or refuses it naming its value, never 0 or a neighbour.
+TEST(ASACallable, TextOutputsReadAsNumbersWholeOrRefusedByName) {
+  const std::string schema =
+      "CREATE TABLE \"n#out\" (top UNSIGNED BIGINT, half UNSIGNED BIGINT, small UNSIGNED BIGINT, "
+      "d DECIMAL(30,6), word VARCHAR(10), digits VARCHAR(10));"
+      "INSERT INTO \"n#out\" VALUES (CAST('18446744073709551615' AS BLOB), CAST('9223372036854775808' AS BLOB), "
+      "5, 12.5, 'abc', '42');";
+  Ref<TZASAConnection> connection = Connection(MakeDatabase(schema));
+  Ref<IZCallableStatement> call = connection->PrepareCall("n");
+  for (int i = 1; i <= 6; ++i) call->RegisterOutParameter(i, stString);
+  call->ExecuteUpdatePrepared();
+  // Each output's text; its GetLong and GetDouble, or nullopt for a refusal.
+  struct Case {
+    int index;
+    std::string text;
+    std::optional<std::int64_t> whole;
+    std::optional<double> number;
+  };
+  const Case cases[] = {
+      {1, "18446744073709551615", std::nullopt, std::nullopt},
+      {2, "9223372036854775808", std::nullopt, 0x1p63},
+      {3, "5", 5, 5.0},
+      {4, "12.500000", std::nullopt, 12.5},
+      {5, "abc", std::nullopt, std::nullopt},
+      {6, "42", 42, 42.0},
+  };
+  auto refusal = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const EZSQLException& e) {
+      return std::string(e.what());
+    }
+    return std::string("read");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(call->GetString(c.index), c.text);
+    if (c.whole) {
+      EXPECT_EQ(call->GetLong(c.index), *c.whole);
+      EXPECT_EQ(call->GetInt(c.index), *c.whole);
+    } else {
+      EXPECT_NE(refusal([&] { call->GetLong(c.index); }).find("'" + c.text + "'"), std::string::npos);
+      EXPECT_NE(refusal([&] { call->GetInt(c.index); }).find("'" + c.text + "'"), std::string::npos);
+    }
+    if (c.number) {
+      EXPECT_EQ(call->GetDouble(c.index), *c.number);
+    } else {
+      EXPECT_NE(refusal([&] { call->GetDouble(c.index); }).find("'" + c.text + "'"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(call->GetBigDecimal(1), 18446744073709551615.0L);
+  EXPECT_NE(refusal([&] { call->GetFloat(1); }).find("'18446744073709551615'"), std::string::npos);
+  EXPECT_EQ(call->GetFloat(4), 12.5f);
 }
 
 TEST(ASACallable, AnUnknownProcedureIsReported) {

@@ -250,6 +250,11 @@ TEST(ASAUnsigned, EveryValueOfAnUnsignedColumnReadsAsItIs) {
       EXPECT_EQ(rows->GetBigDecimal(3), std::strtold(row.b, nullptr));
       EXPECT_EQ(rows->GetString(3), row.b);
       EXPECT_EQ(rows->GetUnicodeString(3), AnsiToWide(row.b));
+      // Nor is it read as a neighbouring double or single.
+      if (std::string(row.b) == "18446744073709551615") {
+        EXPECT_THROW(rows->GetDouble(3), EZSQLException);
+        EXPECT_THROW(rows->GetFloat(3), EZSQLException);
+      }
       // A long cannot hold 2^63 and up: refused, never cut to its low bits.
       if (row.b[0] == '0') {
         EXPECT_EQ(rows->GetLong(3), 0);

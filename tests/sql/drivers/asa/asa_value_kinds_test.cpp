@@ -49,9 +49,18 @@ std::vector<Column> Columns() {
       Texts("LONG VARCHAR", 300, TextLength::kLong),
       Bytes("VARBINARY(40)", 40),
       Bytes("LONG BINARY", 0),
+      Integers("UNSIGNED SMALLINT", 16, true),
+      Integers("UNSIGNED INT", 32, true),
   });
-  for (Column& column : columns)
+  for (Column& column : columns) {
     if (column.type == "LONG VARCHAR" || column.type == "LONG BINARY") AddBeyondPiece(column);
+    // Either side of 2^63, where the store keeps a number otherwise: 19
+    // digits, which a random sample seldom has.
+    if (column.type == "UNSIGNED BIGINT")
+      column.values.insert(column.values.end() - 1,
+                           {{"2^63 - 1", "9223372036854775807"}, {"2^63", "9223372036854775808"},
+                            {"19 digits", "9999999999999999999"}});
+  }
   return columns;
 }
 
@@ -77,15 +86,18 @@ public:
   // applies it to a row that leaves the column out; the table is made anew
   // with the default, as SQLite changes none in place. An exact number is a
   // quoted literal, which the server converts to the column's type: an
-  // unquoted one would be a double to the double's SQL. A binary default is
-  // a 0x constant, kept in the double's file as SQLite's X'...'.
+  // unquoted one would be a double to the double's SQL, and so is an
+  // UNSIGNED BIGINT beyond 2^63 - 1, which the file keeps as the BLOB of its
+  // digits. A binary default is a 0x constant, kept in the double's file as
+  // SQLite's X'...'.
   std::string DefaultScript(const std::string& table, const Column& column, const std::string& value) const override {
     const std::string literal = Literal(column, value);
+    const std::string server = BeyondSigned(column, value) ? Peer::Literal(column, value) : literal;
     const std::string expression =
-        column.kind == Kind::kBytes ? "'0x" + Hex(value) + "'" : Peer::Literal(column, literal);
+        column.kind == Kind::kBytes ? "'0x" + Hex(value) + "'" : Peer::Literal(column, server);
     return "UPDATE sp_jdbc_columns SET COLUMN_DEF = " + expression + " WHERE TABLE_NAME = '" +
            table + "' AND COLUMN_NAME = 'v'; BEGIN; CREATE TABLE " + table + "_new (id INTEGER PRIMARY KEY, v " +
-           StoredType(column) + " DEFAULT " + literal + ", other INTEGER); INSERT INTO " + table +
+           StoredType(column) + " DEFAULT (" + literal + "), other INTEGER); INSERT INTO " + table +
            "_new SELECT id, v, other FROM " + table + "; DROP TABLE " + table + "; ALTER TABLE " + table +
            "_new RENAME TO " + table + "; COMMIT;";
   }
