@@ -57,6 +57,11 @@ public:
         query->Open();
         if (AppendRow(peer_, query, column, v, id, false, expected)) {
           expected.back().row.value = peer_.StoredDefault(table, column, *v.text);
+          // The posted row shows its default, as the server stores it.
+          if (expected.back().row.value == peer_.Printed(column, v.text)) {
+            SCOPED_TRACE("the new row's field");
+            ExpectRead(peer_, column, v, query->FieldNamed("v"));
+          }
           ++judged;
         }
       } catch (const Exception& e) {

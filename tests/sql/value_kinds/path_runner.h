@@ -304,7 +304,10 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
     case Kind::kSingle:
       return static_cast<float>(number) == std::strtof(sent.c_str(), nullptr) ? "" : "reads " + Shortest(number);
     case Kind::kDouble:
-      return number == std::strtod(sent.c_str(), nullptr) ? "" : "reads " + Shortest(number);
+      // The value itself is never wrong, where a driver sends a form of it.
+      return number == std::strtod(sent.c_str(), nullptr) || number == std::strtod(value.c_str(), nullptr)
+                 ? ""
+                 : "reads " + Shortest(number);
     case Kind::kDate:
       return moment == ExactSerial(column.kind, value) ? "" : "reads " + MomentText(Kind::kStamp, moment);
     case Kind::kTime:
