@@ -43,19 +43,17 @@ TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWhole) {
 }
 
 // An insert statement of the user's own names a column the new record left
-// empty, its default too long for the record's field: the row stores the
-// default whole, not NULL.
+// empty, its default one the record's field cannot hold (a fraction in a
+// whole-number column): the row stores the default, not NULL.
 TEST_F(SQLiteValueKindsTest, AnInsertOfItsOwnStoresTheDefaultOfAnEmptyColumn) {
   SQLiteFilePeer peer(connection, DatabasePath());
-  const std::string text = CzechText(300);
-  peer.Client("DROP TABLE IF EXISTS ld; CREATE TABLE ld (id INTEGER PRIMARY KEY, v VARCHAR(20) DEFAULT '" + text +
-              "', other INTEGER);");
+  peer.Client("DROP TABLE IF EXISTS ld; CREATE TABLE ld (id INTEGER PRIMARY KEY, n INTEGER DEFAULT 2.5, other INTEGER);");
   TZUpdateSQL* update = new TZUpdateSQL(nullptr);
-  update->InsertSQL().SetText("INSERT INTO ld (id, v, other) VALUES (:id, :v, :other)");
+  update->InsertSQL().SetText("INSERT INTO ld (id, n, other) VALUES (:id, :n, :other)");
   TZQuery* query = new TZQuery(nullptr);
   query->SetConnection(connection);
   query->SetUpdateObject(update);
-  query->SQL().Add("SELECT id, v, other FROM ld");
+  query->SQL().Add("SELECT id, n, other FROM ld");
   query->Open();
   query->Append();
   query->FieldNamed("id")->SetValueAsInteger(1);
@@ -63,7 +61,7 @@ TEST_F(SQLiteValueKindsTest, AnInsertOfItsOwnStoresTheDefaultOfAnEmptyColumn) {
   query->Post();
   query->Free();
   update->Free();
-  EXPECT_EQ(peer.Client("SELECT hex(v), other FROM ld;"), Hex(text) + "|7\n");
+  EXPECT_EQ(peer.Client("SELECT typeof(n), n, other FROM ld;"), "real|2.5|7\n");
 }
 
 }  // namespace
