@@ -439,18 +439,6 @@ AnsiString TZPostgreSQLCachedResultSet::GetString(int columnIndex) {
   return TZNativeCachedResultSet::GetString(columnIndex);
 }
 
-float TZPostgreSQLCachedResultSet::GetFloat(int columnIndex) {
-  long double value = 0;
-  if (KindOf(columnIndex) == kNumericText && NonFinite(columnIndex, value)) return static_cast<float>(value);
-  return TZNativeCachedResultSet::GetFloat(columnIndex);
-}
-
-double TZPostgreSQLCachedResultSet::GetDouble(int columnIndex) {
-  long double value = 0;
-  if (KindOf(columnIndex) == kNumericText && NonFinite(columnIndex, value)) return static_cast<double>(value);
-  return TZNativeCachedResultSet::GetDouble(columnIndex);
-}
-
 long double TZPostgreSQLCachedResultSet::GetBigDecimal(int columnIndex) {
   long double value = 0;
   if (!NonFinite(columnIndex, value)) return TZNativeCachedResultSet::GetBigDecimal(columnIndex);

@@ -97,8 +97,6 @@ public:
   const char* GetPChar(int columnIndex) override;
   AnsiString GetString(int columnIndex) override;
   WideString GetUnicodeString(int columnIndex) override;
-  float GetFloat(int columnIndex) override;
-  double GetDouble(int columnIndex) override;
   long double GetBigDecimal(int columnIndex) override;
   void UpdateUnicodeString(int columnIndex, const WideString& value) override;
 

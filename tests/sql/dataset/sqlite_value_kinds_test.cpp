@@ -3,6 +3,7 @@
 // text as the bytes it is given, so the tool's UTF-8 comes back as it went.
 #include <gtest/gtest.h>
 
+#include "sql/dataset/update_sql.h"
 #include "tests/sql/dataset/sqlite_session.h"
 #include "tests/sql/value_kinds/edit_writer.h"
 #include "tests/sql/value_kinds/sqlite_file_peer.h"
@@ -39,6 +40,28 @@ TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
 TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWhole) {
   SQLiteFilePeer peer(connection, DatabasePath());
   ExpectLongTextsWrittenWhole(peer);
+}
+
+// An insert statement of the user's own names a column the new record left
+// empty, its default one the record's field cannot hold (a fraction in a
+// whole-number column): the row stores the default, not NULL.
+TEST_F(SQLiteValueKindsTest, AnInsertOfItsOwnStoresTheDefaultOfAnEmptyColumn) {
+  SQLiteFilePeer peer(connection, DatabasePath());
+  peer.Client("DROP TABLE IF EXISTS ld; CREATE TABLE ld (id INTEGER PRIMARY KEY, n INTEGER DEFAULT 2.5, other INTEGER);");
+  TZUpdateSQL* update = new TZUpdateSQL(nullptr);
+  update->InsertSQL().SetText("INSERT INTO ld (id, n, other) VALUES (:id, :n, :other)");
+  TZQuery* query = new TZQuery(nullptr);
+  query->SetConnection(connection);
+  query->SetUpdateObject(update);
+  query->SQL().Add("SELECT id, n, other FROM ld");
+  query->Open();
+  query->Append();
+  query->FieldNamed("id")->SetValueAsInteger(1);
+  query->FieldNamed("other")->SetValueAsInteger(7);
+  query->Post();
+  query->Free();
+  update->Free();
+  EXPECT_EQ(peer.Client("SELECT typeof(n), n, other FROM ld;"), "real|2.5|7\n");
 }
 
 }  // namespace

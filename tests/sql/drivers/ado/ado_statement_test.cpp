@@ -254,6 +254,20 @@ TEST_P(AdoStatement, OutputParametersComeBackWhole) {
     }
     call->Close();
   }
+  // The last microsecond of the calendar, which a day number would round
+  // into a day past its end, is refused by name.
+  db.Oracle("CREATE OR REPLACE FUNCTION ado_out_last(x integer) RETURNS timestamp AS "
+            "$$SELECT '9999-12-31 23:59:59.999999'::timestamp$$ LANGUAGE SQL");
+  Ref<IZCallableStatement> last = connection->PrepareCall("ado_out_last");
+  last->RegisterOutParameter(1, stTimestamp);
+  last->SetInt(2, 1);
+  const std::string refusal = ErrorOf([&] {
+    last->ExecuteUpdatePrepared();
+    last->GetTimestamp(1);
+  });
+  EXPECT_TRUE(refusal.starts_with("[22008] The value '9999-12-31 23:59:59.999999") &&
+              refusal.ends_with(" is no moment a day number holds")) << refusal;
+  last->Close();
   db.Oracle("CREATE OR REPLACE FUNCTION ado_out_long(x integer) RETURNS text AS $$SELECT repeat('x', 9000)$$ "
             "LANGUAGE SQL");
   Ref<IZCallableStatement> call = connection->PrepareCall("ado_out_long");
@@ -261,7 +275,7 @@ TEST_P(AdoStatement, OutputParametersComeBackWhole) {
   call->SetInt(2, 1);
   EXPECT_EQ(ErrorOf([&] { call->ExecuteUpdatePrepared(); }).substr(0, 7), "[22001]");
   call->Close();
-  db.Oracle("DROP FUNCTION ado_out_value(integer); DROP FUNCTION ado_out_long(integer)");
+  db.Oracle("DROP FUNCTION ado_out_value(integer); DROP FUNCTION ado_out_last(integer); DROP FUNCTION ado_out_long(integer)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AdoStatement, testing::Values(Peer::SQLite, Peer::PostgreSQL), PeerName);

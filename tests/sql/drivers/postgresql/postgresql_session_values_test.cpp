@@ -452,6 +452,15 @@ TEST(PostgreSQLValueEdges, BothResultKindsGiveAValueOrRefuseItAlike) {
       EXPECT_NE(got.find(c.expected + 1), std::string::npos) << got;
     }
   }
+  // A session in a code page gives a wide getter the server's spelling too.
+  Ref<IZPostgreSQLConnection> codePage = Connect({"codepage=WIN1250"});
+  const std::pair<const char*, const char*> specials[] = {{"'NaN'::real", "NaN"}, {"'-Infinity'::float8", "-Infinity"}};
+  for (const auto& [sql, expected] : specials) {
+    for (bool cached : {false, true}) {
+      SCOPED_TRACE(std::string(sql) + (cached ? " cached" : " forward-only") + " in a code page");
+      EXPECT_EQ(ReadAs(codePage.get(), sql, cached, wide), expected);
+    }
+  }
 }
 
 // NaN and the infinities of numerics and floats read on either result kind

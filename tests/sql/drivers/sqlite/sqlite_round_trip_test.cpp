@@ -352,17 +352,17 @@ TEST_F(SQLiteTest, AutoCommitWritesSurviveCloseAndAChangeOfLevel) {
 // type cannot hold is refused by name, never read as 0 or midnight.
 TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
   Tool("CREATE TABLE t (id INTEGER PRIMARY KEY, x TEXT, n INTEGER, r DOUBLE, dt DATETIME, d DATE, tm TIME, "
-       "b BOOLEAN);"
-       "INSERT INTO t VALUES (1, 'first', 1, 1, '2000-01-01', '2000-01-01', '00:00', 1);"
+       "b BOOLEAN, i INT);"
+       "INSERT INTO t VALUES (1, 'first', 1, 1, '2000-01-01', '2000-01-01', '00:00', 1, 1);"
        "INSERT INTO t (id, x) VALUES (2, X'61006200FF');"
-       "INSERT INTO t (id, n) VALUES (3, 1.5);"
+       "INSERT INTO t (id, n, i) VALUES (3, 1.5, 1.5);"
        "INSERT INTO t (id, n) VALUES (4, 'abc');"
        "INSERT INTO t (id, dt) VALUES (5, 1700000000);"
        "INSERT INTO t (id, dt, d, tm) VALUES (6, '2024-02-29 10:11', '2024-02-29T10:11:12', '10:11');"
        "INSERT INTO t (id, r) VALUES (7, 'abc');"
        "INSERT INTO t (id, d) VALUES (8, '29.2.2024');"
        "INSERT INTO t (id, tm) VALUES (9, 'noon');"
-       "INSERT INTO t (id, n) VALUES (10, 2147483648);"
+       "INSERT INTO t (id, n, i) VALUES (10, 2147483648, 2147483648);"
        "INSERT INTO t (id, b, dt) VALUES (11, 1.5, '9999-12-31 23:59:59.999999');"
        "INSERT INTO t (id, b, dt) VALUES (12, 9007199254740993, '9999-12-31 23:59:59.99');"
        "INSERT INTO t (id, b) VALUES (13, 'abc');"
@@ -377,6 +377,7 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
   const Case cases[] = {
       {2, "x", "61006200FF"},
       {3, "n", "The value '1.5' of column n is not a whole number"},
+      {3, "i", "The value '1.5' of column i is not a whole number"},
       {4, "n", "The value 'abc' of column n is not a whole number"},
       {5, "dt", "The value '1700000000' of column dt is not a moment"},
       {6, "dt", "2024-02-29 10:11:00"},
@@ -386,6 +387,7 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {8, "d", "The value '29.2.2024' of column d is not a date"},
       {9, "tm", "The value 'noon' of column tm is not a time"},
       {10, "n", "2147483648"},
+      {10, "i", "The value '2147483648' of column i is not a 32-bit integer that a field can hold"},
       {11, "b", "The value '1.5' of column b is not a Boolean"},
       {11, "dt", "The value '9999-12-31 23:59:59.999999' of column dt is not a moment"},
       {12, "b", "The value '9007199254740993' of column b is not a Boolean"},
