@@ -139,6 +139,30 @@ TEST_F(PostgreSQLRoundTripTest, ParametersAreStoredExactlyOrRefusedByName) {
   });
 }
 
+// A float parameter given its number as text: the text's digits are kept or
+// the value is refused by name, as when it is given as a 64-bit integer.
+// Fails: the text is rounded to a double in silence (9007199254740993 is
+// stored as 9007199254740992, a 38-digit number with 17 digits).
+TEST_F(PostgreSQLRoundTripTest, AFloatParameterGivenTextKeepsEveryDigitOrIsRefused) {
+  for (const char* digits : {"9007199254740993", "12345678901234567890123456789012345678"}) {
+    SCOPED_TRACE(digits);
+    pg_test::Psql("DROP TABLE IF EXISTS ft; CREATE TABLE ft (v numeric(38,0)); GRANT ALL ON ft TO PUBLIC;");
+    OwnedQuery query = NewUpdateAllQuery(connection);
+    query->SQL().Add("INSERT INTO ft (v) VALUES (:v)");
+    TParam* param = query->Params().RequireParam("v");
+    param->SetValueAsString(digits);
+    param->SetDataType(ftFloat);
+    try {
+      query->ExecuteSQL();
+      EXPECT_EQ(pg_test::Psql("SELECT v FROM ft;"), digits);
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
+      EXPECT_EQ(pg_test::Psql("SELECT count(*) FROM ft;"), "0");
+    }
+  }
+  pg_test::Psql("DROP TABLE ft;");
+}
+
 // A varchar without a length holds text of any length: a value longer than
 // any the rows show is stored whole.
 TEST_F(PostgreSQLRoundTripTest, VarcharWithoutLengthTakesALongerValue) {
