@@ -830,6 +830,8 @@ FAULTS = [
      "DataType() != ftTime && value >= kDayAfterYear9999", "false", MOMENTS_PAST_DATES),
     ("a day before year 1 read by a field named by its day number", "sql/dataset/ro_dataset.cpp",
      "  if (DateTimeToTimeStamp(value).Date > 0) return;\n", "  if (true) return;\n", MOMENTS_PAST_DATES),
+    ("a date literal past 9999-12-31 written as year 10000", "sql/core/sysutils.cpp",
+     "  if (day >= kDayAfterYear9999) throw", "  if (false) throw", TEXT_DATES),
 ]
 
 
