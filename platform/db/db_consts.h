@@ -28,6 +28,8 @@ inline constexpr char SNotExactFloat[] = "'%s' of field '%s' is held by no float
 inline constexpr char SNotBoolean[] = "'%s' is not a valid boolean value for field '%s'";
 // A moment with a time of day given to a date field: the moment and the field.
 inline constexpr char SDateFieldHasTime[] = "The value %s of field '%s' has a time of day, which a date drops";
+// A moment no date holds, written to a field: the moment and the field.
+inline constexpr char SFieldMomentPastDates[] = "The value %s of field '%s' lies past 9999-12-31, the last day a date holds";
 inline constexpr char SNotDateTime[] = "'%s' is not a valid date and time value for field '%s'";
 inline constexpr char SFieldAccessError[] = "Cannot access field '%s' as type %s";
 inline constexpr char SFieldTypeMismatch[] =

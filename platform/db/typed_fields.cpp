@@ -486,7 +486,12 @@ TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owne
 // and microseconds reach the dataset as they are.
 double TDateTimeField::ValueAsDateTime() const {
   bool isNull = false;
-  if (const char* browsed = BrowsedValue(isNull)) return isNull ? 0.0 : ReadUnaligned<double>(browsed);
+  // A day before year 1 goes the dataset's way, which refuses it by name.
+  if (const char* browsed = BrowsedValue(isNull)) {
+    if (isNull) return 0.0;
+    const double value = ReadUnaligned<double>(browsed);
+    if (DataType() == ftTime || DateTimeToTimeStamp(value).Date > 0) return value;
+  }
   double value = 0;
   return ReadValue(&value, false) ? value : 0.0;
 }
@@ -495,6 +500,9 @@ void TDateTimeField::SetValueAsDateTime(double value) {
   // A date field keeps the day alone: a time of day would be lost in silence.
   if (DataType() == ftDate && std::isfinite(value) && value != std::trunc(value))
     DatabaseErrorFmt(SDateFieldHasTime, {FormatDateTime("ddddd hh:nn:ss.zzz", value), DisplayName()});
+  // Written, such a moment would be a row no field could read back.
+  if (DataType() != ftTime && value >= kDayAfterYear9999)
+    DatabaseErrorFmt(SFieldMomentPastDates, {FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", value), DisplayName()});
   SetData(&value, false);
 }
 

@@ -48,6 +48,9 @@ inline constexpr auto kDaysBeforeMonth = [] {
 inline bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 int DaysInAMonth(int year, int month);
 
+// The day number of 10000-01-01: the dates end with 9999-12-31.
+inline constexpr double kDayAfterYear9999 = 2958466;
+
 // Years 1..9999; raise EConvertError for an impossible date or time. Always
 // inline, as the readers of date columns run it once per value.
 [[gnu::always_inline]] inline bool TryEncodeDate(int year, int month, int day, TDateTime& date) {

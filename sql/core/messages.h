@@ -73,6 +73,7 @@ inline constexpr char SZBitsBeyondColumn[] = "Column %s: the bits X'%s' are wide
 inline constexpr char SZTextIsNot[] = "The text '%s' is not %s";
 // A day the literal form "yyyy-mm-dd" cannot write, in its era form.
 inline constexpr char SZDayBeforeYearOne[] = "The day %s lies before year 1, which a date literal cannot write";
+inline constexpr char SZDayAfterYear9999[] = "The day %s lies past 9999-12-31, which a date literal cannot write";
 inline constexpr char SZDateParameterHasTime[] = "The value %s of parameter %d has a time of day, which a date drops";
 // A column's value that no value of the column's type holds as it is: the
 // text, the column and what was wanted.

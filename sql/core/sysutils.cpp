@@ -811,6 +811,8 @@ AnsiString SqlDateText(TDateTime value) {
   SplitMoment(value, day, micros);
   // Written as "0000-00-00", such a day would reach a server as no date at all.
   if (DateTimeToTimeStamp(day).Date <= 0) throw EZSQLException(Format(SZDayBeforeYearOne, {EraDateText(day)}));
+  // Servers that take later years would store one no date value reads back.
+  if (day >= kDayAfterYear9999) throw EZSQLException(Format(SZDayAfterYear9999, {EraDateText(day)}));
   int year, month, dayOfMonth;
   DecodeDate(day, year, month, dayOfMonth);
   char buffer[32];

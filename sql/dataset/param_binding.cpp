@@ -2,6 +2,7 @@
 #include "sql/dataset/param_binding.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/code_page_text.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sysutils.h"
 #include "sql/dataset/dataset_utils.h"
@@ -70,6 +72,14 @@ AnsiString ByteText(const TParam& param) {
 std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64_t high, const char* what) {
   const Variant& given = param.ValueAsVariant();
   const TVarType type = VarType(given);
+  // A whole number's text beyond 64 bits has no integer value to compare.
+  if (type == varString || type == varOleStr) {
+    const AnsiString text = Trim(param.ValueAsString());
+    static const std::regex kWhole(R"([+-]?[0-9]+)");
+    std::int64_t value = 0;
+    if (std::regex_match(text, kWhole) && !TryStrToInt64(text, value))
+      DatabaseErrorFmt(SParamValueNotHeld, {text, param.Name(), what});
+  }
   if (type == varSingle || type == varDouble || type == varCurrency) {
     const double number = given.AsFloat();
     // high as a double may round up (2^63): a number that reaches it is beyond.
@@ -81,17 +91,38 @@ std::int64_t WholeNumberWithin(const TParam& param, std::int64_t low, std::int64
   return value;
 }
 
-// A 64-bit whole number beyond a double's 53 bits is refused by name, never
-// stored as a neighbouring double.
+// A 64-bit whole number beyond a double's 53 bits, or a number's text with
+// more digits than the double's shortest text (9007199254740993, a 38-digit
+// decimal), is refused by name, never stored as a neighbouring double.
 double ExactDouble(const TParam& param) {
   const Variant& given = param.ValueAsVariant();
   const double number = param.ValueAsFloat();
-  if (VarType(given) == varInt64) {
+  const TVarType type = VarType(given);
+  if (type == varInt64) {
     const std::int64_t whole = given.AsInteger();
     if (number >= 0x1p63 || static_cast<std::int64_t>(number) != whole)
       DatabaseErrorFmt(SParamValueNotHeld, {IntToStr(whole), param.Name(), "a double"});
   }
+  if (type == varString || type == varOleStr) {
+    const AnsiString given = Trim(param.ValueAsString());
+    AnsiString text = given;
+    std::replace(text.begin(), text.end(), FormatSettings().DecimalSeparator, '.');
+    char shortest[32];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, number);
+    int order = 1;
+    if (!TryCompareDecimalTexts(text, std::string_view(shortest, written.ptr - shortest), order) || order != 0)
+      DatabaseErrorFmt(SParamValueNotHeld, {given, param.Name(), "a double"});
+  }
   return number;
+}
+
+// A moment past 9999-12-31, the last day a date holds, is refused by name:
+// written, it would be a row no field could read back.
+TDateTime MomentWithinDates(const TParam& param) {
+  const TDateTime value = param.ValueAsDateTime();
+  if (value >= kDayAfterYear9999)
+    DatabaseErrorFmt(SParamValueNotHeld, {ColumnMomentText(value, stTimestamp), param.Name(), "a moment"});
+  return value;
 }
 
 // A currency holds whole ten-thousandths, -922337203685477.5808 to
@@ -174,9 +205,9 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
     case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
     case ftCurrency: BindCurrency(statement, index, param); break;
-    case ftDate: statement->SetDate(index, param.ValueAsDateTime()); break;
+    case ftDate: statement->SetDate(index, MomentWithinDates(param)); break;
     case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
-    case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, param.ValueAsDateTime()); break;
+    case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, MomentWithinDates(param)); break;
     case ftMemo: case ftFmtMemo: {
       if (const std::optional<WideString> wide = WideOnlyText(param)) {
         statement->SetUnicodeString(index, *wide);

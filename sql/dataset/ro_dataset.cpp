@@ -13,6 +13,7 @@
 #include "platform/rtl/streams.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/dbc/column_info.h"
+#include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/expr/expression.h"
 #include "sql/core/parsesql/tokenizer.h"
@@ -652,6 +653,18 @@ TZRowBuffer* TZAbstractRODataset::StateRowBuffer() {
   }
 }
 
+namespace {
+
+// A day before year 1 (a server's "0044-03-15 BC") is no date a field holds:
+// refused by its value and the field, never shown as another day.
+void RefuseDayBeforeYearOne(const TField* field, TDateTime value) {
+  if (DateTimeToTimeStamp(value).Date > 0) return;
+  const AnsiString text = ColumnMomentText(value, field->DataType() == ftDate ? stDate : stTimestamp);
+  RaiseColumnValueNotHeld(text.data(), text.size(), field->DisplayName(), "a date");
+}
+
+}  // namespace
+
 bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer, bool nativeFormat) {
   // Every read of a field comes this way: the native form needs no detour.
   if (nativeFormat || !buffer) return ReadFieldData(field, buffer);
@@ -665,6 +678,7 @@ bool TZAbstractRODataset::FetchFieldData(TField* field, void* buffer, bool nativ
   // A moment kept as a moment is its slot's double.
   if (field->DataType() == ftTime) value = rowAccessor_->GetTime(column, isNull);
   else if (!rowAccessor_->ReadOwnType(column, stTimestamp, value, isNull)) value = rowAccessor_->GetTimestamp(column, isNull);
+  if (!isNull && field->DataType() != ftTime) RefuseDayBeforeYearOne(field, value);
   WriteUnaligned<double>(buffer, value);
   return !isNull;
 }
@@ -686,9 +700,12 @@ bool TZAbstractRODataset::ReadFieldData(TField* field, void* buffer) {
   if (!buffer) return !rowAccessor_->IsNull(column);
   switch (type) {
     case ftDate:
-    case ftDateTime:
-      DateTimeToNative(type, rowAccessor_->GetTimestamp(column, isNull), buffer);
+    case ftDateTime: {
+      const TDateTime value = rowAccessor_->GetTimestamp(column, isNull);
+      if (!isNull) RefuseDayBeforeYearOne(field, value);
+      DateTimeToNative(type, value, buffer);
       break;
+    }
     case ftTime:
       DateTimeToNative(type, rowAccessor_->GetTime(column, isNull), buffer);
       break;

@@ -103,6 +103,9 @@ LAST_DIGITS = (["test_dataset_mysql"], "MySQLQueryEditTest.AnEditOfADoublesLastD
 DATE_LITERALS = (["test_mysql_statements"], "MySQLStatement.ADateALiteral")
 # Years, fixed FLOATs and bits beyond what their column declares, on both sessions.
 KEPT_RANGES = (["test_dataset_mysql"], "MySQLKeptRangeTest")
+TEXT_PARAMETERS = (["test_dataset_postgresql", "test_dataset_sqlite"],
+                   "PostgreSQLRoundTripTest.AFloatParameter|RoundTripTest.ParametersAreStoredExactly")
+MOMENTS_PAST_DATES = (["test_dataset_postgresql"], "PostgreSQLRoundTripTest.MomentsNoDateHolds")
 
 # (what, file, text as it is, text with the fault, (targets, ctest regex that must fail))
 FAULTS = [
@@ -243,11 +246,11 @@ FAULTS = [
     ("a formatted memo parameter is not bound", "sql/dataset/param_binding.cpp",
      "case ftMemo: case ftFmtMemo: {", "case ftMemo: {", PARAMETERS),
     ("a date parameter is a day early", "sql/dataset/param_binding.cpp",
-     "statement->SetDate(index, param.ValueAsDateTime());", "statement->SetDate(index, param.ValueAsDateTime() - 1);",
+     "statement->SetDate(index, MomentWithinDates(param));", "statement->SetDate(index, MomentWithinDates(param) - 1);",
      PARAMETERS),
     ("a moment parameter loses its fraction of a second", "sql/dataset/param_binding.cpp",
-     "statement->SetTimestamp(index, param.ValueAsDateTime());",
-     "statement->SetTimestamp(index, static_cast<long long>(param.ValueAsDateTime() * 86400) / 86400.0);",
+     "statement->SetTimestamp(index, MomentWithinDates(param));",
+     "statement->SetTimestamp(index, static_cast<long long>(MomentWithinDates(param) * 86400) / 86400.0);",
      PARAMETERS),
     ("an edit that clears a value posts nothing", "sql/core/dbc/generic_resolver.cpp",
      "if (oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(), {i}, {true}) == 0)",
@@ -364,8 +367,8 @@ FAULTS = [
      "return isNull ? 0.0 : ReadUnaligned<double>(value);",
      "return isNull ? 0.0 : static_cast<float>(ReadUnaligned<double>(value));", FIELD_READS),
     ("browsed read: a moment read a microsecond late", "platform/db/typed_fields.cpp",
-     "return isNull ? 0.0 : ReadUnaligned<double>(browsed);",
-     "return isNull ? 0.0 : ReadUnaligned<double>(browsed) + 1.0 / 86400e6;", FIELD_READS),
+     "const double value = ReadUnaligned<double>(browsed);",
+     "const double value = ReadUnaligned<double>(browsed) + 1.0 / 86400e6;", FIELD_READS),
     ("browsed read: slots offered without the record's header", "sql/dataset/ro_dataset.cpp",
      "SetBrowsedSlot(field, kRowHeaderSize + rowAccessor_->ColumnOffsets()[i]);",
      "SetBrowsedSlot(field, rowAccessor_->ColumnOffsets()[i]);", FIELD_READS),
@@ -816,6 +819,19 @@ FAULTS = [
      "    day += 1;\n  }", "    day += value < 0 ? -1 : 1;\n  }", TEXT_DATES),
     ("a new row sends every column, one the row could not take as the default described at open",
      "sql/core/dbc/generic_resolver.cpp", "  if (!assigned.empty()) columns = std::move(assigned);", "", DEFAULTS),
+    ("a float parameter given text rounded to a neighbouring double", "sql/dataset/param_binding.cpp",
+     "  if (type == varString || type == varOleStr) {\n    const AnsiString given",
+     "  if (false) {\n    const AnsiString given", TEXT_PARAMETERS),
+    ("a whole number's text beyond 64 bits refused without the parameter's name", "sql/dataset/param_binding.cpp",
+     "if (std::regex_match(text, kWhole) && !TryStrToInt64(text, value))", "if (false)", TEXT_PARAMETERS),
+    ("a moment parameter past 9999-12-31 written", "sql/dataset/param_binding.cpp",
+     "  if (value >= kDayAfterYear9999)\n", "  if (false)\n", MOMENTS_PAST_DATES),
+    ("a moment past 9999-12-31 written to a field", "platform/db/typed_fields.cpp",
+     "DataType() != ftTime && value >= kDayAfterYear9999", "false", MOMENTS_PAST_DATES),
+    ("a day before year 1 read by a field named by its day number", "sql/dataset/ro_dataset.cpp",
+     "  if (DateTimeToTimeStamp(value).Date > 0) return;\n", "  if (true) return;\n", MOMENTS_PAST_DATES),
+    ("a date literal past 9999-12-31 written as year 10000", "sql/core/sysutils.cpp",
+     "  if (day >= kDayAfterYear9999) throw", "  if (false) throw", TEXT_DATES),
 ]
 
 

@@ -23,6 +23,7 @@ inline constexpr char kAdoMomentNotHeld[] = "The value '%s' of %s is no moment a
 inline constexpr char kAdoMomentMayBeInfinity[] =
     "The value '%s' of %s may be infinity, which the ODBC driver gives in the same form";
 inline constexpr char kAdoDateBeforeYearOne[] = "A date before year 1 cannot be passed to the data source.";
+inline constexpr char kAdoDateAfterYear9999[] = "A date past 9999-12-31 cannot be passed to the data source.";
 inline constexpr char kAdoStateNotSupported[] = "HYC00";
 inline constexpr char kAdoSchemaNotSupported[] = "Object or provider is not capable of performing requested operation.";
 inline constexpr char kAdoStateTruncated[] = "22001";

@@ -356,6 +356,8 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
           // ODBC's date structures count years from 1: an earlier one would
           // arrive as a year of zeros.
           if (year < 1) throw EAdoError(kAdoStateDateOverflow, kAdoDateBeforeYearOne);
+          // A data source that takes such a year would keep a row no date reads back.
+          if (dayOf >= kDayAfterYear9999) throw EAdoError(kAdoStateDateOverflow, kAdoDateAfterYear9999);
           if (binding.io == SQL_PARAM_INPUT) stampText = SqlDateText(dayOf) + " " + WithMilliseconds(timeOfDay);
           std::sscanf(timeOfDay.c_str(), "%d:%d:%d", &hour, &minute, &second);
           if (const std::size_t point = timeOfDay.find('.'); point != AnsiString::npos)

@@ -15,6 +15,7 @@
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sql_types.h"
+#include "sql/core/messages.h"
 #include "sql/core/sysutils.h"
 
 namespace {
@@ -51,6 +52,7 @@ AnsiString DBLibDateText(TDateTime value) {
   TDateTime day;
   long long millis;
   MillisecondMoment(value, day, millis);
+  if (day >= kDayAfterYear9999) throw EZSQLException(Format(SZDayAfterYear9999, {EraDateText(day)}));
   int year, month, dayOfMonth;
   DecodeDate(day, year, month, dayOfMonth);
   char text[16];

@@ -123,8 +123,11 @@ namespace {
 // 'yyyy-mm-dd', 'hh:nn:ss.ffffff' or both, with the type's cast; the
 // separators are fixed whatever the format settings, a date before year 1
 // in the era form the server reads. A time alone is a span, so one beyond a
-// day meets the server's own error instead of being wrapped.
+// day meets the server's own error instead of being wrapped. The server
+// takes years past 9999, which no date value reads back: refused.
 AnsiString DateTimeLiteral(TDateTime value, TZSQLType type, const char* cast) {
+  if (type != stTime && value >= kDayAfterYear9999)
+    throw EZSQLException(Format(SZDayAfterYear9999, {EraDateText(std::trunc(value))}));
   return "'" + ColumnMomentText(value, type) + "'::" + cast;
 }
 

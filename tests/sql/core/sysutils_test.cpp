@@ -13,7 +13,10 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/format.h"
+#include "sql/core/messages.h"
 #include "sql/core/sorted_list.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 
 namespace {
@@ -194,6 +197,30 @@ TEST(TextHelpers, EdgeCases) {
       {"decode 5000045", Decoded(5000045), "5,0,45"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
+// A literal writes years 1 to 9999 only: a day beyond is refused by its era
+// form, also a moment that is the next midnight in the day number (the double
+// nearest 9999-12-31 23:59:59.999999), never written as year 10000 or 0.
+TEST(SqlDates, LiteralsRefuseDaysNoDateHolds) {
+  const auto refusal = [](auto write) -> AnsiString {
+    try {
+      return "wrote " + write();
+    } catch (const EZSQLException& e) {
+      return e.Message();
+    }
+  };
+  const TDateTime lastSecond = EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0);
+  const struct {
+    AnsiString actual, expected;
+  } cases[] = {
+      {refusal([&] { return SqlTimestampText(lastSecond); }), "wrote 9999-12-31 23:59:59"},
+      {refusal([] { return SqlDateText(kDayAfterYear9999); }), Format(SZDayAfterYear9999, {"10000-01-01"})},
+      {refusal([] { return SqlTimestampText(AnsiSqlDateToDateTime("9999-12-31 23:59:59.999999")); }),
+       Format(SZDayAfterYear9999, {"10000-01-01"})},
+      {refusal([] { return SqlDateText(EncodeDate(1, 1, 1) - 1); }), Format(SZDayBeforeYearOne, {"0001-12-31 BC"})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
 // The one-pass reader must give the general reader's value to the bit, and

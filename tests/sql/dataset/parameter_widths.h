@@ -1,10 +1,11 @@
 // Text, bytes, whole-number and currency parameters given values their
 // declared type does not carry as they stand: a wide text with letters beyond
-// the program's code page for each text and bytes type, a 64-bit number or a
-// fraction for a 64-, 32- or 16-bit one, a 64-bit number beyond 53 bits for a
-// double, an amount finer than a ten-thousandth, beyond a currency's range or
-// with more digits than a double keeps. Each is stored exactly or refused by
-// name with nothing stored, whichever driver.
+// the program's code page for each text and bytes type, a 64-bit number, a
+// fraction or a text beyond 64 bits for a 64-, 32- or 16-bit one, a 64-bit
+// number or a number's text beyond what a double keeps for a double, an
+// amount finer than a ten-thousandth, beyond a currency's range or with more
+// digits than a double keeps. Each is stored exactly or refused by name with
+// nothing stored, whichever driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,6 +68,20 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
        notHeld("9223372036854775807", "a double")},
       {ftLargeint, "bigint", Variant(0x1p63), "", notHeld("9.223372036854776E18", "a 64-bit integer")},
       {ftLargeint, "bigint", Variant(-0x1p63), "-9223372036854775808", ""},
+      // A number's text: every digit the type keeps, or refused by name.
+      {ftLargeint, "bigint", Variant(AnsiString("-9223372036854775808")), "-9223372036854775808", ""},
+      {ftLargeint, "bigint", Variant(AnsiString("9223372036854775808")), "",
+       notHeld("9223372036854775808", "a 64-bit integer")},
+      {ftInteger, "integer", Variant(AnsiString("-9223372036854775809")), "",
+       notHeld("-9223372036854775809", "a 32-bit integer")},
+      {ftFloat, "double precision", Variant(AnsiString("-2,5")), "-2.5", ""},
+      {ftFloat, "double precision", Variant(AnsiString("0,1")), "0.1", ""},
+      {ftFloat, "double precision", Variant(AnsiString("9007199254740993")), "",
+       notHeld("9007199254740993", "a double")},
+      {ftFloat, "double precision", Variant(AnsiString("0,10000000000000001")), "",
+       notHeld("0,10000000000000001", "a double")},
+      {ftFloat, "double precision", Variant(AnsiString("12345678901234567890123456789012345678")), "",
+       notHeld("12345678901234567890123456789012345678", "a double")},
       // A currency holds whole ten-thousandths, up to about 9.2E14.
       {ftCurrency, "numeric(20,4)", Variant(12.3456), "12.3456", ""},
       {ftCurrency, "numeric(20,4)", Variant(0.00005), "", notHeld("0.00005", "a currency amount")},

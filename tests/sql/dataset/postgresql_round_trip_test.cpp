@@ -139,6 +139,77 @@ TEST_F(PostgreSQLRoundTripTest, ParametersAreStoredExactlyOrRefusedByName) {
   });
 }
 
+// A float parameter given its number as text: the text's digits are kept or
+// the value is refused by name, as when it is given as a 64-bit integer
+// (9007199254740993 is no double, and a 38-digit number keeps 17 digits).
+TEST_F(PostgreSQLRoundTripTest, AFloatParameterGivenTextKeepsEveryDigitOrIsRefused) {
+  for (const char* digits : {"9007199254740993", "12345678901234567890123456789012345678"}) {
+    SCOPED_TRACE(digits);
+    pg_test::Psql("DROP TABLE IF EXISTS ft; CREATE TABLE ft (v numeric(38,0)); GRANT ALL ON ft TO PUBLIC;");
+    OwnedQuery query = NewUpdateAllQuery(connection);
+    query->SQL().Add("INSERT INTO ft (v) VALUES (:v)");
+    TParam* param = query->Params().RequireParam("v");
+    param->SetValueAsString(digits);
+    param->SetDataType(ftFloat);
+    try {
+      query->ExecuteSQL();
+      EXPECT_EQ(pg_test::Psql("SELECT v FROM ft;"), digits);
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
+      EXPECT_EQ(pg_test::Psql("SELECT count(*) FROM ft;"), "0");
+    }
+  }
+  pg_test::Psql("DROP TABLE ft;");
+}
+
+// The server keeps years past 9999 and before year 1, which no date value
+// holds: a moment past 9999-12-31 is refused by name when a parameter or a
+// field would write it, and a day before year 1 when a field reads it, both
+// naming the value; 9999-12-31 itself is written and read back.
+TEST_F(PostgreSQLRoundTripTest, MomentsNoDateHoldsAreRefusedByNameBothWays) {
+  pg_test::Psql("DROP TABLE IF EXISTS mt; CREATE TABLE mt (d date, t timestamp(6)); GRANT ALL ON mt TO PUBLIC;");
+  const TDateTime lastDay = EncodeDate(9999, 12, 31), lastSecond = lastDay + EncodeTime(23, 59, 59, 0);
+  const struct {
+    const char* column;
+    TDateTime value;
+    AnsiString refusal;  // empty where the value is written
+  } writes[] = {
+      {"d", lastDay, ""},
+      {"t", lastSecond, ""},
+      {"d", kDayAfterYear9999, Format(SParamValueNotHeld, {"10000-01-01 00:00:00", "v", "a moment"})},
+      {"t", kDayAfterYear9999, Format(SParamValueNotHeld, {"10000-01-01 00:00:00", "v", "a moment"})},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(std::string(w.column) + " " + FloatToSqlStr(w.value));
+    OwnedQuery query = NewQuery();
+    query->SQL().Add(std::string("INSERT INTO mt (") + w.column + ") VALUES (:v)");
+    TParam* param = query->Params().RequireParam("v");
+    if (*w.column == 'd') param->SetValueAsDate(w.value); else param->SetValueAsDateTime(w.value);
+    EXPECT_EQ(ErrorOf<Exception>([&] { query->ExecuteSQL(); }), w.refusal);
+    // A field refuses the same moment by its name, before any post.
+    query->SQL().Clear();
+    query->SQL().Add("SELECT d, t FROM mt WHERE false");
+    query->Open();
+    query->Append();
+    const AnsiString fieldRefusal =
+        w.refusal.empty() ? "" : Format(SFieldMomentPastDates, {"10000-01-01 00:00:00.000", w.column});
+    EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed(w.column)->SetValueAsDateTime(w.value); }), fieldRefusal);
+    query->Cancel();
+  }
+  EXPECT_EQ(pg_test::Psql("SELECT d, t FROM mt ORDER BY d, t;"), "9999-12-31|\n|9999-12-31 23:59:59");
+
+  pg_test::Psql("DELETE FROM mt; INSERT INTO mt VALUES ('0044-03-15 BC', '0044-03-15 10:00:00.5 BC');");
+  OwnedQuery query = NewQuery();
+  query->SQL().Add("SELECT d, t FROM mt");
+  query->Open();
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("d")->ValueAsDateTime(); }),
+            Format(SZColumnValueNotHeld, {"0044-03-15 BC", "d", "a date"}));
+  EXPECT_EQ(ErrorOf<Exception>([&] { query->FieldNamed("t")->ValueAsString(); }),
+            Format(SZColumnValueNotHeld, {"0044-03-15 10:00:00.5 BC", "t", "a date"}));
+  query->Close();
+  pg_test::Psql("DROP TABLE mt;");
+}
+
 // A varchar without a length holds text of any length: a value longer than
 // any the rows show is stored whole.
 TEST_F(PostgreSQLRoundTripTest, VarcharWithoutLengthTakesALongerValue) {
