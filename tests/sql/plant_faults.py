@@ -816,8 +816,8 @@ FAULTS = [
      "    day += 1;\n  }", "    day += value < 0 ? -1 : 1;\n  }", TEXT_DATES),
     ("a new row sends every column, one the row could not take as the default described at open",
      "sql/core/dbc/generic_resolver.cpp", "  if (!assigned.empty()) columns = std::move(assigned);", "", DEFAULTS),
-    ("the update SQL's modify and delete statements send a column's default for its NULL", "sql/dataset/update_sql.cpp",
-     "bool calcDefaults = updateType == utInserted &&", "bool calcDefaults =",
+    ("the update SQL sends a column's default for a NULL the user set", "sql/dataset/update_sql.cpp",
+     "if (calcDefaults && !old && !newRowAccessor->IsAssigned(column))", "if (calcDefaults)",
      (["test_dataset_sqlite", "test_dataset_mysql"], "UpdateSQLTest\\.")),
 ]
 

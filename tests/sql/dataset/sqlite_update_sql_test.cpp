@@ -66,6 +66,13 @@ TEST_F(SQLiteUpdateSQLTest, InsertGivesTheDefaultOnlyToAFieldNeverAssigned) {
   query->FieldNamed("v")->Clear();
   query->Post();
   EXPECT_EQ(Tool("SELECT id, quote(v), quote(w) FROM t WHERE id > 2 ORDER BY id"), "3|'d'|'e'\n4|NULL|NULL");
+  // The default the new row took stays through a later edit of another column.
+  update->ModifySQL().SetText("UPDATE t SET v = :v, w = :w WHERE id = :OLD_id");
+  Go(3);
+  query->Edit();
+  query->FieldNamed("w")->SetValueAsString("f");
+  query->Post();
+  EXPECT_EQ(Tool("SELECT quote(v), w FROM t WHERE id = 3"), "'d'|f");
 }
 
 }  // namespace
