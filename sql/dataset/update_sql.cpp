@@ -165,10 +165,14 @@ void TZUpdateSQL::UpdateAutoIncrementFields(IZCachedResultSet* sender, TZRowUpda
 }
 
 void TZUpdateSQL::BindStatement(IZCachedResultSet* sender, IZPreparedStatement* statement,
-                                const TZSQLStatement& sql, TZRowAccessor* oldRowAccessor,
-                                TZRowAccessor* newRowAccessor) {
+                                const TZSQLStatement& sql, TZRowUpdateType updateType,
+                                TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor) {
   Ref<IZResultSetMetadata> metadata = sender->GetMetadata();
-  bool calcDefaults = StrToBoolEx(GetStatementProperty(sender->GetStatement().get(), "defaults", "true"));
+  // Only a new row's field the user never assigned lets the server's default
+  // stand in for its NULL; a NULL the user set, and every value of a modify
+  // or delete, is sent as it is.
+  bool calcDefaults = updateType == utInserted &&
+                      StrToBoolEx(GetStatementProperty(sender->GetStatement().get(), "defaults", "true"));
   for (int i = 0; i < sql.ParamCount(); ++i) {
     AnsiString name = sql.ParamNames(i);
     AnsiString columnName = name;
@@ -186,7 +190,8 @@ void TZUpdateSQL::BindStatement(IZCachedResultSet* sender, IZPreparedStatement* 
       BindParamValue(statement, i + 1, *params_.RequireParam(name));
       continue;
     }
-    if (calcDefaults) statement->SetDefaultValue(i + 1, metadata->GetDefaultValue(column));
+    if (calcDefaults && !old && !newRowAccessor->IsAssigned(column))
+      statement->SetDefaultValue(i + 1, metadata->GetDefaultValue(column));
     // A blob without a value binds NULL here.
     BindRowColumn(statement, i + 1, old ? *oldRowAccessor : *newRowAccessor, column, metadata->GetColumnType(column),
                   true);
@@ -223,7 +228,7 @@ void TZUpdateSQL::RunStatements(IZCachedResultSet* sender, TZRowUpdateType updat
   for (int i = 0; i < step.list->StatementCount(); ++i) {
     const TZSQLStatement& sql = step.list->Statements(i);
     Ref<IZPreparedStatement> statement = senderStatement->GetConnection()->PrepareStatement(sql.SQL());
-    BindStatement(sender, statement.get(), sql, oldRowAccessor, newRowAccessor);
+    BindStatement(sender, statement.get(), sql, updateType, oldRowAccessor, newRowAccessor);
     bool execute = true;
     if (*step.beforeStatement) (*step.beforeStatement)(this, i, execute);
     if (!execute) continue;
@@ -259,7 +264,7 @@ void TZUpdateSQL::RefreshRow(IZCachedResultSet* sender, TZRowUpdateType updateTy
   if (refresh.StatementCount() != 1) return;
   const TZSQLStatement& sql = refresh.Statements(0);
   Ref<IZPreparedStatement> statement = sender->GetStatement()->GetConnection()->PrepareStatement(sql.SQL());
-  BindStatement(sender, statement.get(), sql, oldRowAccessor, newRowAccessor);
+  BindStatement(sender, statement.get(), sql, updateType, oldRowAccessor, newRowAccessor);
   Ref<IZResultSet> result = statement->ExecuteQueryPrepared();
   ApplyRefreshRow(sender, result.get(), *newRowAccessor);
   if (result) result->Close();

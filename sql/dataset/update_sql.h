@@ -91,7 +91,7 @@ private:
   // Every parameter name of the four lists, keeping surviving values.
   void RebuildParams();
   void BindStatement(IZCachedResultSet* sender, IZPreparedStatement* statement, const TZSQLStatement& sql,
-                     TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
+                     TZRowUpdateType updateType, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
   // The list and events of one kind of row change; no list for another kind.
   struct Step {
     const TZSQLStrings* list = nullptr;

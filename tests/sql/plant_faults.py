@@ -832,6 +832,9 @@ FAULTS = [
      "  if (DateTimeToTimeStamp(value).Date > 0) return;\n", "  if (true) return;\n", MOMENTS_PAST_DATES),
     ("a date literal past 9999-12-31 written as year 10000", "sql/core/sysutils.cpp",
      "  if (day >= kDayAfterYear9999) throw", "  if (false) throw", TEXT_DATES),
+    ("the update SQL sends a column's default for a NULL the user set", "sql/dataset/update_sql.cpp",
+     "if (calcDefaults && !old && !newRowAccessor->IsAssigned(column))", "if (calcDefaults)",
+     (["test_dataset_sqlite", "test_dataset_mysql"], "UpdateSQLTest\\.")),
 ]
 
 

@@ -166,4 +166,22 @@ TEST_F(MySQLUpdateSQLTest, CzechColumnAndParameterNamesBindLikeAnyOther) {
   EXPECT_EQ(Client(reinterpret_cast<const char*>(u8"select `počet` from ds3_zbozi order by id")), "43\n0\n");
 }
 
+TEST_F(MySQLUpdateSQLTest, TheDefaultStandsInOnlyForAnInsertedFieldNeverAssigned) {
+  update->ModifySQL().SetText("update ds3_zbozi set cena = :cena where id = :old_id");
+  update->InsertSQL().SetText("insert into ds3_zbozi (id, nazev, cena) values (:id, :nazev, :cena)");
+  OpenGoods();
+  ASSERT_TRUE(query->LocateRecords("id", Variant(1), 0));
+  query->Edit();
+  query->FieldNamed("cena")->Clear();
+  query->Post();
+  for (int id : {3, 4}) {
+    query->Append();
+    query->FieldNamed("id")->SetValueAsInteger(id);
+    query->FieldNamed("nazev")->SetValueAsString("N");
+    if (id == 4) query->FieldNamed("cena")->Clear();
+    query->Post();
+  }
+  EXPECT_EQ(Client("select id, coalesce(cena, 'NULL') from ds3_zbozi order by id"), "1\tNULL\n2\t15\n3\t0\n4\tNULL\n");
+}
+
 }  // namespace
