@@ -239,48 +239,45 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
   connection->Free();
 }
 
+// The fixed values of the chosen columns as defaults on a session, tables
+// prefix + a number; a text's random samples add no case here. The number of
+// values judged, printed.
+int DefaultsOn(const char* session, const std::string& prefix, bool (*chosen)(const Column&)) {
+  TZConnection* connection = OpenSession(session);
+  int judged = 0;
+  {
+    FirebirdPeer peer(connection);
+    DefaultWriter defaults(peer);
+    int number = 0;
+    for (Column& column : Columns()) {
+      if (!chosen(column)) continue;
+      if (column.kind == Kind::kText) std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
+      judged += defaults.Run(prefix + std::to_string(number++), column);
+    }
+  }
+  connection->Free();
+  std::printf("defaults: %d values judged\n", judged);
+  return judged;
+}
+
 // Every value of the types whose defaults a bare literal changes (a text
 // loses its trailing blanks as a CHAR, a FLOAT meets more digits than it
 // keeps, a double is read to its neighbour) as a default, judged against
 // the row the server makes itself when an INSERT leaves the column out. On
 // one session: the server evaluates a default alike for every session.
 TEST(FirebirdDefaults, EveryDefaultIsStoredAsTheServerStoresIt) {
-  TZConnection* connection = OpenSession("UTF8");
-  {
-    FirebirdPeer peer(connection);
-    DefaultWriter defaults(peer);
-    int number = 0, judged = 0;
-    for (Column& column : Columns()) {
-      if (column.kind != Kind::kSingle && column.kind != Kind::kDouble && column.type != "VARCHAR(20) CHARACTER SET UTF8")
-        continue;
-      // The text's fixed values hold the blanks; its random samples add no case here.
-      if (column.kind == Kind::kText)
-        std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
-      judged += defaults.Run("DFU" + std::to_string(number++), column);
-    }
-    std::printf("defaults: %d values judged\n", judged);
-    EXPECT_GT(judged, 0);
-  }
-  connection->Free();
+  EXPECT_GT(DefaultsOn("UTF8", "DFU", [](const Column& column) {
+              return column.kind == Kind::kSingle || column.kind == Kind::kDouble ||
+                     column.type == "VARCHAR(20) CHARACTER SET UTF8";
+            }),
+            0);
 }
 
 // A session without a character set sends the program's text as it is, so
 // a text default it asks the server for is marked as Windows-1250: a column
 // of another set (UTF8) takes it converted, as the server stores it.
 TEST(FirebirdDefaults, TextDefaultsReachColumnsOfEverySetOnASessionWithoutOne) {
-  TZConnection* connection = OpenSession("");
-  {
-    FirebirdPeer peer(connection);
-    DefaultWriter defaults(peer);
-    int number = 0, judged = 0;
-    for (Column& column : Columns()) {
-      if (column.kind != Kind::kText) continue;
-      std::erase_if(column.values, [](const Value& v) { return v.label == "sample"; });
-      judged += defaults.Run("DFN" + std::to_string(number++), column);
-    }
-    EXPECT_GT(judged, 0);
-  }
-  connection->Free();
+  EXPECT_GT(DefaultsOn("", "DFN", [](const Column& column) { return column.kind == Kind::kText; }), 0);
 }
 
 // Every value as the output of an executable procedure and as the row of a
