@@ -76,26 +76,34 @@ private:
   Peer& peer_;
 };
 
-// A test run makes about one value a column its default (value_share.h),
-// one the session can hold and no open fault excuses: each costs a change of
-// the table and a new look at the catalogue. A default's literal loses a
-// sign or a text's blanks at its ends easiest: a negative number and such a
-// text go too, where the column has them.
-inline Column DefaultShare(const Peer& peer, Column column, int number) {
+// column's values, in a test run only those the session can hold and no
+// open fault excuses: a row holding another may refuse a result's edits, and
+// with them the rest of a share.
+inline Column Held(const Peer& peer, Column column) {
   if (FullWriteSweep()) return column;
-  std::erase_if(column.values, [&](const Value& v) {
-    return !v.text || !peer.Holds(column, v) || !peer.OpenWriteFault(column, v.text).empty() ||
-           !peer.OpenDefaultFault(column, *v.text).empty();
-  });
-  Column share = Share(column, number, 16, 1);
-  auto taken = [&](auto&& is) { return std::any_of(share.values.begin(), share.values.end(), is); };
-  auto negative = [](const Value& v) { return v.text->starts_with('-'); };
-  auto blanks = [](const Value& v) { return v.label == "blanks"; };
-  std::vector<Value> negatives;
-  std::copy_if(column.values.begin(), column.values.end(), std::back_inserter(negatives), negative);
-  if (!negatives.empty() && !taken(negative)) share.values.push_back(negatives[number % negatives.size()]);
-  for (const Value& v : column.values)
-    if (blanks(v) && !taken(blanks)) share.values.push_back(v);
+  std::erase_if(column.values,
+                [&](const Value& v) { return !peer.Holds(column, v) || !peer.OpenWriteFault(column, v.text).empty(); });
+  return column;
+}
+
+// A test run makes about one held value a column its default (value_share.h):
+// each costs a change of the table and a new look at the catalogue. A
+// default's literal loses a sign or a text's blanks at its ends easiest: a
+// negative number and such a text go too, where the column has them.
+inline Column DefaultShare(const Peer& peer, const Column& column, int number) {
+  if (FullWriteSweep()) return column;
+  Column held = Held(peer, column);
+  std::erase_if(held.values, [&](const Value& v) { return !v.text || !peer.OpenDefaultFault(column, *v.text).empty(); });
+  Column share = Share(held, number, 16, 1);
+  // One value of those that are so, in turn, unless the share has one.
+  auto addOne = [&](auto&& is) {
+    std::vector<Value> matching;
+    std::copy_if(held.values.begin(), held.values.end(), std::back_inserter(matching), is);
+    if (!matching.empty() && std::none_of(share.values.begin(), share.values.end(), is))
+      share.values.push_back(matching[number % matching.size()]);
+  };
+  addOne([](const Value& v) { return v.text->starts_with('-'); });
+  addOne([](const Value& v) { return v.label == "blanks"; });
   return share;
 }
 

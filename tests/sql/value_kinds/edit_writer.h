@@ -82,8 +82,9 @@ public:
         try {
           if (settable) {
             WriteOne(path, table, column, v, id, cached.get(), query.get());
+            const std::string written = std::to_string(id);
             for (ExpectedRow& row : expected)
-              if (row.row.id == std::to_string(id))
+              if (row.row.id == written)
                 row = {{row.row.id, peer_.Printed(column, v.text), row.row.other},
                        v.label + ": stored otherwise than written (" + EditPathName(path) + ")"};
             ++judged;
@@ -205,7 +206,7 @@ public:
     peer_.Connection()->Connect();
     peer_.CreateTable(table, column, true);
     const std::vector<EditPath> paths = {EditPath::kParameter, EditPath::kCachedResult, EditPath::kField};
-    const Column held = Held(column);
+    const Column held = Held(peer_, column);
     std::vector<Column> shares;
     std::string script;
     for (EditPath path : paths) {
@@ -231,17 +232,6 @@ public:
   }
 
 private:
-  // In a test run the shares are drawn from the values the session can hold
-  // and no open fault excuses: a row holding another may refuse a result's
-  // edits, and with them the rest of its share.
-  Column Held(const Column& column) const {
-    if (FullWriteSweep()) return column;
-    Column held = column;
-    std::erase_if(held.values,
-                  [&](const Value& v) { return !peer_.Holds(column, v) || !peer_.OpenWriteFault(column, v.text).empty(); });
-    return held;
-  }
-
   // The first id of a path's rows.
   static int First(int path) { return 1 + 10000 * path; }
 
