@@ -176,7 +176,7 @@ TZResultSQLDA::TNumber TZResultSQLDA::Number(int index) {
 
 // The whole number a getter of `bits` bits hands out: a fraction or a value
 // beyond the getter is refused by name, never cut (999.9 is no 999).
-std::int64_t TZResultSQLDA::Whole(int index, int bits) {
+std::int64_t TZResultSQLDA::Whole(int index, int bits, const char* what) {
   if (IsNull(index)) return 0;
   const TNumber number = Number(index);
   std::int64_t value = 0;
@@ -202,7 +202,7 @@ std::int64_t TZResultSQLDA::Whole(int index, int bits) {
   const std::int64_t limit = bits >= 64 ? INT64_MAX : (std::int64_t{1} << (bits - 1)) - 1;
   if (!whole || value > limit || value < -limit - 1) {
     const AnsiString text = GetString(index);
-    const AnsiString type = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    const AnsiString type = what ? AnsiString(what) : Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
     RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldAliasName(index), type.c_str());
   }
   return value;
@@ -213,8 +213,19 @@ std::uint8_t TZResultSQLDA::GetByte(int index) { return static_cast<std::uint8_t
 std::int16_t TZResultSQLDA::GetShort(int index) { return static_cast<std::int16_t>(Whole(index, 16)); }
 std::int32_t TZResultSQLDA::GetInt(int index) { return static_cast<std::int32_t>(Whole(index, 32)); }
 
-// A flag is a whole number (0 is false): 2.5 is none.
-bool TZResultSQLDA::GetBoolean(int index) { return Whole(index, 64) != 0; }
+bool TZResultSQLDA::HeldAsText(int index) { return GetFieldSqlType(index) == stString; }
+
+// A flag as the cached rows read it: a number whole (0 is false, 2.5 is
+// none); a text, and so a decimal of 18 digits, only a flag's word, 0 or 1.
+bool TZResultSQLDA::GetBoolean(int index) {
+  if (IsNull(index)) return false;
+  if (!HeldAsText(index)) return Whole(index, 64, "a Boolean") != 0;
+  const AnsiString text = GetString(index);
+  bool value = false;
+  if (!TryColumnBoolean(text.data(), text.size(), value))
+    RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldAliasName(index), "a Boolean");
+  return value;
+}
 
 long double TZResultSQLDA::Real(int index) {
   if (IsNull(index)) return 0;
@@ -323,24 +334,39 @@ TDateTime TZResultSQLDA::GetTimestamp(int index) {
       return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     case SQL_TYPE_TIME:
       return TimeOfDay(*reinterpret_cast<const ISC_TIME*>(Data(index, sizeof(ISC_TIME))));
-    default: {
-      // A number is a day number with its time of day, a text a moment or a
-      // time, as the cached rows read them; any other text is refused by name.
-      const TNumber number = Number(index);
-      if (number.kind != TNumber::Text) return static_cast<TDateTime>(Real(index));
-      TDateTime value = 0;
-      if (!TryColumnTimestamp(number.text.data(), number.text.size(), value) && !TryReadSqlTime(number.text, value))
-        RaiseColumnValueNotHeld(number.text.data(), number.text.size(), GetFieldAliasName(index), "a moment");
-      return value;
-    }
+    default: return OtherMoment(index, "a moment", true);
   }
 }
 
-TDateTime TZResultSQLDA::GetDate(int index) { return std::trunc(GetTimestamp(index)); }
+bool TZResultSQLDA::IsMomentType(int index) {
+  const int type = GetIbSqlType(index);
+  return type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME;
+}
 
+// A moment of a column of another type, as the cached rows read it: a
+// number is a day number with its time of day; a text, and so a decimal of
+// 18 digits (123456789.125 is no day), a moment or a time, and any other
+// text is refused by name as what the getter wanted.
+TDateTime TZResultSQLDA::OtherMoment(int index, const char* what, bool spanAsMoment) {
+  if (IsNull(index)) return 0;
+  if (!HeldAsText(index)) return static_cast<TDateTime>(Real(index));
+  const AnsiString text = GetString(index);
+  TDateTime value = 0;
+  if (TryColumnTimestamp(text.data(), text.size(), value)) return value;
+  if (!TryReadSqlTime(text, value)) RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldAliasName(index), what);
+  return spanAsMoment ? SqlSpanMoment(value) : value;
+}
+
+TDateTime TZResultSQLDA::GetDate(int index) {
+  return std::trunc(IsMomentType(index) ? GetTimestamp(index) : OtherMoment(index, "a date", true));
+}
+
+// The time of day of a moment; a time, or a span below 35 days, whole.
 TDateTime TZResultSQLDA::GetTime(int index) {
-  const TDateTime value = GetTimestamp(index);
-  return SqlTimeOfDay(value);
+  if (IsMomentType(index)) return SqlTimeOfDay(GetTimestamp(index));
+  const TDateTime value = OtherMoment(index, "a time", false);
+  const bool moment = HeldAsText(index) && !IsNull(index) && LooksLikeSqlDate(GetString(index).c_str());
+  return moment ? SqlTimeOfDay(value) : SqlTimeValue(value);
 }
 
 Variant TZResultSQLDA::GetValue(int index) {

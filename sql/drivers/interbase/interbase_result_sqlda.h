@@ -59,7 +59,13 @@ private:
   struct TNumber;
   TNumber Number(int index);
   long double Real(int index);
-  std::int64_t Whole(int index, int bits);
+  // what names the refusal's type; by default the getter's integer.
+  std::int64_t Whole(int index, int bits, const char* what = nullptr);
+  // Whether the result describes the column as text (a text, or a decimal
+  // of 18 digits, whose text keeps every digit), as its cached rows hold it.
+  bool HeldAsText(int index);
+  bool IsMomentType(int index);
+  TDateTime OtherMoment(int index, const char* what, bool spanAsMoment);
   [[noreturn]] void ConversionError(int index);
   const AnsiString& BlobBytes(int index);
   // The text of a DATE, TIME or TIMESTAMP column (type) of the row.

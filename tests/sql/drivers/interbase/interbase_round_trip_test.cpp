@@ -360,14 +360,17 @@ TEST_F(InterbaseUtf8, AParameterThatCannotArriveAsGivenIsRefusedByName) {
 // The native cursor gives a value as the cached rows do, or refuses it by
 // name alike: a decimal no double shows, a moment kept as text, a text that
 // is no number, bytes that end in a blank, the text of a moment, a time and
-// a date, and the bytes of a text.
+// a date, the bytes of a text, a decimal of 18 digits as a moment or a flag
+// (it is held as text), and a small decimal as a flag.
 TEST_F(InterbaseUtf8, BothResultKindsGiveAValueOrRefuseItAlike) {
   Ref<IZInterbase6Connection> connection = Prepare(Engine::Embedded, "UTF8", "RT");
   const AnsiString sql =
       "SELECT CAST(12345678901234.5678 AS NUMERIC(18,4)) AS N, CAST('2024-02-29 10:11:12' AS VARCHAR(30)) AS MT,"
       " CAST('12abc' AS VARCHAR(10)) AS T, CAST(x'4120' AS CHAR(2) CHARACTER SET OCTETS) AS O,"
       " CAST('2024-02-29 10:11:12.3456' AS TIMESTAMP) AS S, CAST('23:59:59.0001' AS TIME) AS TM,"
-      " CAST('0001-01-01' AS DATE) AS D, CAST('abc' AS VARCHAR(5)) AS V FROM RDB$DATABASE";
+      " CAST('0001-01-01' AS DATE) AS D, CAST('abc' AS VARCHAR(5)) AS V,"
+      " CAST(123456789.125 AS NUMERIC(18,3)) AS Q, CAST(1 AS NUMERIC(18,3)) AS Q1, CAST(2 AS NUMERIC(18,3)) AS Q2,"
+      " CAST(1.5 AS NUMERIC(9,2)) AS N9 FROM RDB$DATABASE";
   const auto refusal = [](const std::function<void()>& read) {
     try {
       read();
@@ -392,6 +395,18 @@ TEST_F(InterbaseUtf8, BothResultKindsGiveAValueOrRefuseItAlike) {
     EXPECT_EQ(rows->GetString(6), "23:59:59.0001");
     EXPECT_EQ(rows->GetString(7), "0001-01-01");
     EXPECT_EQ(rows->GetBytes(8), (TByteDynArray{'a', 'b', 'c'}));
+    // A decimal of 18 digits is held as its text: no day, time or flag.
+    for (const auto& [read, wanted] : std::vector<std::pair<std::function<void()>, std::string>>{
+             {[&] { rows->GetTime(9); }, "a time"},
+             {[&] { rows->GetTimestamp(9); }, "a moment"},
+             {[&] { rows->GetDate(9); }, "a date"},
+             {[&] { rows->GetBoolean(9); }, "a Boolean"}})
+      EXPECT_EQ(refusal(read), "The value '123456789.125' of column Q is not " + wanted + " that a field can hold");
+    EXPECT_TRUE(rows->GetBoolean(10));
+    EXPECT_EQ(refusal([&] { rows->GetBoolean(11); }),
+              "The value '2' of column Q2 is not a Boolean that a field can hold");
+    EXPECT_EQ(refusal([&] { rows->GetBoolean(12); }),
+              "The value '1.5' of column N9 is not a Boolean that a field can hold");
   }
 }
 
