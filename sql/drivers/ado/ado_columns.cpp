@@ -30,6 +30,9 @@ constexpr int kLongestIntervalText = 67;
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerDay = 86400;
 constexpr std::string_view kPsqlOdbcInfinity = "9999-12-31 23:59:59";
+// psqlODBC's text of a time stamp's minus infinity: a year the server holds
+// no moment of, so it stands for that alone.
+constexpr std::string_view kPsqlOdbcMinusInfinity = "9999-01-01 00:00:00 BC";
 
 void RequireUtf8(std::string_view text, const AnsiString& what) {
   char32_t point = 0;
@@ -292,6 +295,13 @@ TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what)
   // for a time stamp with one: no reader can tell it from the real moment.
   if (!date && text == kPsqlOdbcInfinity)
     throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentMayBeInfinity, {AnsiString(text), what}));
+  if (!date && text == kPsqlOdbcMinusInfinity) RaiseMomentNotHeld("-infinity", what);
+  // It writes a date it cannot read as one of month 00: either infinity as
+  // "0000-00-00", a day past 9999 by its first four digits ("10000-01-01" as
+  // "1000-00-00"). The refusal names what the server held.
+  if (date && text.size() == 10 && text.substr(4) == "-00-00")
+    throw EAdoError(kAdoStateDateOverflow, Format(text.starts_with("0000") ? kAdoDateInfinity : kAdoDatePastYear9999,
+                                                  {what, AnsiString(text)}));
   std::string_view plain = text;
   if (const std::size_t zone = plain.find_first_of("+-", 19); plain.size() > 19 && zone != std::string_view::npos)
     plain = plain.substr(0, zone);

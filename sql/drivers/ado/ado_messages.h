@@ -22,6 +22,10 @@ inline constexpr char kAdoDateOverflow[] = "Datetime field overflow";
 inline constexpr char kAdoMomentNotHeld[] = "The value '%s' of %s is no moment a day number holds";
 inline constexpr char kAdoMomentMayBeInfinity[] =
     "The value '%s' of %s may be infinity, which the ODBC driver gives in the same form";
+inline constexpr char kAdoDateInfinity[] =
+    "The value 'infinity' or '-infinity' of %s, which the ODBC driver gives as '%s', is no moment a day number holds";
+inline constexpr char kAdoDatePastYear9999[] =
+    "The value of %s is a day past 9999-12-31, which the ODBC driver gives as '%s' and no day number holds";
 inline constexpr char kAdoDateBeforeYearOne[] = "A date before year 1 cannot be passed to the data source.";
 inline constexpr char kAdoDateAfterYear9999[] = "A date past 9999-12-31 cannot be passed to the data source.";
 inline constexpr char kAdoStateNotSupported[] = "HYC00";

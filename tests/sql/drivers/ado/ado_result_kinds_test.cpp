@@ -86,7 +86,7 @@ protected:
 // as its day, before day 0 too; a time of day of a moment; a time as a
 // moment on day 0; a date of a time, a time of a date and a moment of a
 // number, flag or bytes refused by type. Row 2 holds values no getter may
-// give (a text that is no moment, psqlODBC's infinity, an amount a double
+// give (a text that is no moment, psqlODBC's infinities, an amount a double
 // does not keep to the cent): each refuses by name on every getter, and row
 // 3 reads after it.
 TEST_P(AdoResultKinds, GiveAValueOrRefuseItAlike) {
@@ -98,7 +98,7 @@ TEST_P(AdoResultKinds, GiveAValueOrRefuseItAlike) {
         "y bytea, m money)");
     run("INSERT INTO " + table + " VALUES (1, '2024-02-03 23:59:59.999999', '10:11:12.5', '2024-02-29', 2.5, 0.1, "
         "true, 9007199254740993, '\\x00ff41', 12.34), "
-        "(2, 'infinity', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 92233720368547758.07), "
+        "(2, 'infinity', NULL, '-infinity', NULL, NULL, NULL, NULL, NULL, 92233720368547758.07), "
         "(3, '1899-12-29 06:00:00', '23:59:59.999999', '0001-01-01', -0.125, -2.5, false, -9223372036854775808, "
         "'\\x4100', -0.01)");
   } else {
@@ -147,6 +147,8 @@ TEST_P(AdoResultKinds, GiveAValueOrRefuseItAlike) {
                                {"m", Getter::Date, nullptr, nullptr}});
     refused["ts"] = "[22008] The value '9999-12-31 23:59:59' of column ts in row 2 may be infinity, which the ODBC "
                     "driver gives in the same form";
+    refused["d"] = "[22008] The value 'infinity' or '-infinity' of column d in row 2, which the ODBC driver gives as "
+                   "'0000-00-00', is no moment a day number holds";
     refused["m"] = "[22003] The value '$92,233,720,368,547,758.07' of column m in row 2 is no amount a double holds "
                    "to the cent";
   } else {

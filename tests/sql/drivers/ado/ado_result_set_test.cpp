@@ -367,9 +367,11 @@ TEST_P(AdoResultSet, MomentsGivenAsTextReadExactlyOrAreRefusedByName) {
 // microsecond of 9999 would be the next day, near year 1 a step of the day
 // number is 10 microseconds; PostgreSQL's infinities, BC moments and years
 // past 9999, which its ODBC driver's structures give as today, AD or
-// 9999-12-31, are refused with the text that driver gives; that driver gives
-// a time stamp's infinity as 9999-12-31 23:59:59, so that text is refused as
-// what may be infinity. Moments beside them read to the microsecond.
+// 9999-12-31, are refused with the text that driver gives, or with the value
+// it stands for where that driver gives no value (a time stamp's minus
+// infinity, a date's infinities, a date past 9999); that driver gives a time
+// stamp's infinity as 9999-12-31 23:59:59, so that text is refused as what
+// may be infinity. Moments beside them read to the microsecond.
 TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
   const std::string table = db.Table("edges");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, ts timestamp, d date)");
@@ -377,7 +379,7 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     const char* stamp;
     const char* date;
     // What each reads as, or the text refused ("!" before it; "?" as what
-    // may be infinity).
+    // may be infinity; "*" as a date's infinity, ">" as a date past 9999).
     std::string stampRead, dateRead;
   };
   const std::string lastSecond = IsPostgreSQL() ? "?9999-12-31 23:59:59" : "9999-12-31 23:59:59";
@@ -389,9 +391,9 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
       {"0001-01-01 00:00:00.000001", "2000-01-01", "!0001-01-01 00:00:00.000001", "2000-01-01"},
   };
   if (IsPostgreSQL()) {
-    cases.push_back({"-infinity", "infinity", "!9999-01-01 00:00:00 BC", "!0000-00-00"});
-    cases.push_back({"0044-03-15 10:00:00 BC", "-infinity", "!0044-03-15 10:00:00 BC", "!0000-00-00"});
-    cases.push_back({"10000-01-01 00:00:00", "10000-01-01", "!0000-00-00 00:00:00", "!1000-00-00"});
+    cases.push_back({"-infinity", "infinity", "!-infinity", "*0000-00-00"});
+    cases.push_back({"0044-03-15 10:00:00 BC", "-infinity", "!0044-03-15 10:00:00 BC", "*0000-00-00"});
+    cases.push_back({"10000-01-01 00:00:00", "10000-01-01", "!0000-00-00 00:00:00", ">1000-00-00"});
     cases.push_back({"infinity", "2000-01-01", "?9999-12-31 23:59:59", "2000-01-01"});
     cases.push_back({"9999-12-31 23:59:58.5", "2000-01-01", "9999-12-31 23:59:58.5", "2000-01-01"});
   }
@@ -403,11 +405,18 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
     SCOPED_TRACE(std::string(c.stamp) + " " + c.date);
     ASSERT_TRUE(rows->Next());
     const auto read = [&](const std::string& expected, const char* column, auto reader) {
-      const std::string where = "[22008] The value '" + expected.substr(1) + "' of column " + column + " in row " +
-                                std::to_string(rows->GetInt(1) + 1);
+      const std::string of = " of column " + std::string(column) + " in row " + std::to_string(rows->GetInt(1) + 1);
+      const std::string given = expected.substr(1);
+      const std::string where = "[22008] The value '" + given + "'" + of;
       if (expected[0] == '!') EXPECT_EQ(ErrorOf(reader), where + " is no moment a day number holds");
       else if (expected[0] == '?')
         EXPECT_EQ(ErrorOf(reader), where + " may be infinity, which the ODBC driver gives in the same form");
+      else if (expected[0] == '*')
+        EXPECT_EQ(ErrorOf(reader), "[22008] The value 'infinity' or '-infinity'" + of +
+                                       ", which the ODBC driver gives as '" + given + "', is no moment a day number holds");
+      else if (expected[0] == '>')
+        EXPECT_EQ(ErrorOf(reader), "[22008] The value" + of + " is a day past 9999-12-31, which the ODBC driver " +
+                                       "gives as '" + given + "' and no day number holds");
       else EXPECT_EQ(reader(), expected);
     };
     read(c.stampRead, "ts", [&] { return SqlTimestampText(rows->GetTimestamp(2)); });
