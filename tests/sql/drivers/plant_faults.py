@@ -1969,5 +1969,25 @@ FAULTS += [
      "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
 ]
 
+# A decimal of 18 digits, which the cached rows hold as its text, read by the
+# Firebird native cursor's moment and flag getters; the date texts psqlODBC
+# writes for what it cannot (an infinity, a day past 9999), named by ADO.
+FB_HELD_AS_TEXT = (["test_interbase"], "InterbaseUtf8.BothResultKindsGiveAValueOrRefuseItAlike")
+ADO_DATE_NAMES = (["test_ado_statements"],
+                  "AdoResultSet.MomentsNoDayNumberHolds|AdoResultKinds.GiveAValueOrRefuseItAlike")
+FAULTS += [
+    ("Firebird's native GetBoolean reads a NUMERIC(18,3) 2 as true where the cached rows refuse it",
+     "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     '  if (!HeldAsText(index)) return Whole(index, 64, "a Boolean") != 0;',
+     '  if (Number(index).kind != TNumber::Text) return Whole(index, 64, "a Boolean") != 0;', FB_HELD_AS_TEXT),
+    ("Firebird's native moment getters read a NUMERIC(18,3) as a day number where the cached rows refuse it",
+     "sql/drivers/interbase/interbase_result_sqlda.cpp",
+     "  if (!HeldAsText(index)) return static_cast<TDateTime>(Real(index));",
+     "  if (Number(index).kind != TNumber::Text) return static_cast<TDateTime>(Real(index));", FB_HELD_AS_TEXT),
+    ("ADO names a PostgreSQL date's infinity by psqlODBC's '0000-00-00'", "sql/drivers/ado/ado_columns.cpp",
+     '  if (date && text.size() == 10 && text.substr(4) == "-00-00")',
+     '  if (date && text.size() == 10 && text.substr(4) == "-00-00" && !text.starts_with("0000"))', ADO_DATE_NAMES),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
