@@ -412,8 +412,8 @@ TEST_P(AdoResultSet, MomentsNoDayNumberHoldsAreRefusedByName) {
       else if (expected[0] == '?')
         EXPECT_EQ(ErrorOf(reader), where + " may be infinity, which the ODBC driver gives in the same form");
       else if (expected[0] == '*')
-        EXPECT_EQ(ErrorOf(reader), "[22008] The value 'infinity' or '-infinity'" + of +
-                                       ", which the ODBC driver gives as '" + given + "', is no moment a day number holds");
+        EXPECT_EQ(ErrorOf(reader), "[22008] The value 'infinity' or '-infinity'" + of + ", which the ODBC driver " +
+                                       "gives as '" + given + "', is no moment a day number holds");
       else if (expected[0] == '>')
         EXPECT_EQ(ErrorOf(reader), "[22008] The value" + of + " is a day past 9999-12-31, which the ODBC driver " +
                                        "gives as '" + given + "' and no day number holds");
