@@ -1969,5 +1969,12 @@ FAULTS += [
      "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
 ]
 
+# SQLite's ODBC driver describes an INTEGER as 32 bits: both result kinds read its 64.
+FAULTS += [
+    ("ADO SQLite: an INTEGER read through the driver's 32 bits", "sql/drivers/ado/ado_columns.cpp",
+     "  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);", "  return narrow;",
+     (["test_ado_statements"], "AdoSQLiteIntegers")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
