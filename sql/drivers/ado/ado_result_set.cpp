@@ -495,10 +495,10 @@ AnsiString TZAdoCachedResolver::FormCalculateStatement(const TZResolverParameter
   TZResolverParameters asked = columns;
   for (TZResolverParameter& column : asked) {
     if (column.DefaultValue.empty() || IsStreamSQLType(column.ColumnType) || column.ColumnType == stBytes) continue;
-    // Numbers come as texts of every digit: quote() gives a real with enough
-    // to read back as the same double; an integer keeps its 64 bits.
-    column.DefaultValue = "(SELECT CASE typeof(d) WHEN 'real' THEN quote(d) WHEN 'integer' THEN CAST(d AS TEXT) "
-                          "ELSE d END FROM (SELECT " + column.DefaultValue + " AS d))";
+    // The ODBC driver gives a real in 15 digits: quote() gives enough to read
+    // back as the same double.
+    column.DefaultValue =
+        "(SELECT CASE typeof(d) WHEN 'real' THEN quote(d) ELSE d END FROM (SELECT " + column.DefaultValue + " AS d))";
   }
   return TZGenericCachedResolver::FormCalculateStatement(asked);
 }

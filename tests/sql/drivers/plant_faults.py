@@ -507,7 +507,7 @@ FAULTS = [
      '        if (found != stored.end() && (named || sqlite))\n          to.UpdateStringByName("COLUMN_DEF", found->second);\n'
      '        else if (named && !sqlite)\n', "        if (named)\n", ADO_WRITES),
     ("ADO SQLite default: a real through the driver's 15 digits", "sql/drivers/ado/ado_result_set.cpp",
-     "WHEN 'real' THEN quote(d) WHEN 'integer'", "WHEN 'integer'", ADO_WRITES),
+     "WHEN 'real' THEN quote(d) ELSE d END", "WHEN 'real' THEN d ELSE d END", ADO_WRITES),
     ("ADO SQLite default: an integer through the driver's 32 bits", "sql/drivers/ado/ado_columns.cpp",
      "  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);", "  return narrow;",
      ADO_WRITES),
@@ -1987,6 +1987,13 @@ FAULTS += [
     ("ADO names a PostgreSQL date's infinity by psqlODBC's '0000-00-00'", "sql/drivers/ado/ado_columns.cpp",
      '  if (date && text.size() == 10 && text.substr(4) == "-00-00")',
      '  if (date && text.size() == 10 && text.substr(4) == "-00-00" && !text.starts_with("0000"))', ADO_DATE_NAMES),
+]
+
+# SQLite's ODBC driver describes an INTEGER as 32 bits: both result kinds read its 64.
+FAULTS += [
+    ("ADO SQLite: an INTEGER read through the driver's 32 bits", "sql/drivers/ado/ado_columns.cpp",
+     "  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);", "  return narrow;",
+     (["test_ado_statements"], "AdoSQLiteIntegers")),
 ]
 
 if __name__ == "__main__":

@@ -107,6 +107,11 @@ public:
   // float as a short text); the value itself by default.
   virtual std::string Sent(const Column&, const std::string& value) const { return value; }
 
+  // Whether every reader shows a text in its Sent form only (a GUID in
+  // braces), so that the value itself is a wrong read. Where only some
+  // readers show that form (a flag's text, a CHAR's padding), either passes.
+  virtual bool OnlySent(const Column&) const { return false; }
+
   // A UTF-8 text in the session's code page, and back.
   virtual AnsiString ToSession(const std::string& utf8) const = 0;
   virtual std::string FromSession(const AnsiString& text) const = 0;
@@ -319,9 +324,10 @@ inline std::string Mismatch(const Peer& peer, const Column& column, const std::s
       if (!std::isnan(timeOfDay) && !SameMoment(timeOfDay, ExactSerial(Kind::kTime, value.substr(11))))
         return "time of day reads " + MomentText(Kind::kTime, timeOfDay);
       return "";
-    case Kind::kText:
-      return peer.FromSession(shown) == value || peer.FromSession(shown) == sent ? ""
-                                                                                  : "reads " + peer.FromSession(shown);
+    case Kind::kText: {
+      const std::string read = peer.FromSession(shown);
+      return read == sent || (read == value && !peer.OnlySent(column)) ? "" : "reads " + read;
+    }
     case Kind::kBytes:
       return shown == value ? "" : "reads " + Hex(shown);
   }

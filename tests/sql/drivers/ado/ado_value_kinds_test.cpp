@@ -130,13 +130,14 @@ public:
     return 2;
   }
 
-  // A uuid reads as ADO's GUID text: upper case, in braces.
+  // Every reader gives a uuid as ADO's GUID text: upper case, in braces.
   std::string Sent(const Column& column, const std::string& value) const override {
     if (column.type != "uuid") return PostgreSQLPeer::Sent(column, value);
     std::string guid = "{" + value + "}";
     for (char& c : guid) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return guid;
   }
+  bool OnlySent(const Column& column) const override { return column.type == "uuid"; }
 
   // psqlODBC describes json as text, which no WHERE compares with json: a
   // post that looks the row up by it is refused by the server, by name.
