@@ -3,10 +3,13 @@
 
 #include "sql/core/dbc/abstract_statement.h"
 
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
+#include "platform/rtl/numbers.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/code_page_text.h"
 #include "sql/core/dbc/column_text.h"
@@ -227,6 +230,8 @@ TZAbstractCallableStatement::TZAbstractCallableStatement(Ref<IZConnection> conne
 void TZAbstractCallableStatement::SetOutParamCount(int newCount) {
   OutParamValues.resize(newCount);
   OutParamTypes.resize(newCount, stUnknown);
+  OutParamNames.resize(newCount);
+  OutParamDigits.resize(newCount, false);
   OutParamCount = newCount;
 }
 
@@ -267,37 +272,139 @@ AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
   return SoftVarManager()->GetAsUnicodeString(GetOutParam(parameterIndex));
 }
+// A number's digits read as the number; any other value keeps the flag rule.
 bool TZAbstractCallableStatement::GetBoolean(int parameterIndex) {
-  return SoftVarManager()->GetAsBoolean(GetOutParam(parameterIndex));
+  const TZVariant value = GetOutParam(parameterIndex);
+  if (IsDigitsOutput(parameterIndex, value)) return NumberOutput(parameterIndex, value) != 0;
+  return SoftVarManager()->GetAsBoolean(value);
 }
-// A narrow getter refuses by name an output it cannot hold, never its low bits.
 std::int8_t TZAbstractCallableStatement::GetByte(int parameterIndex) {
-  return IntegerInRange<std::int8_t>(GetLong(parameterIndex));
+  return static_cast<std::int8_t>(WholeOutput(parameterIndex, 8));
 }
 std::int16_t TZAbstractCallableStatement::GetShort(int parameterIndex) {
-  return IntegerInRange<std::int16_t>(GetLong(parameterIndex));
+  return static_cast<std::int16_t>(WholeOutput(parameterIndex, 16));
 }
-int TZAbstractCallableStatement::GetInt(int parameterIndex) { return IntegerInRange<int>(GetLong(parameterIndex)); }
-std::int64_t TZAbstractCallableStatement::GetLong(int parameterIndex) {
-  return SoftVarManager()->GetAsInteger(GetOutParam(parameterIndex));
-}
+int TZAbstractCallableStatement::GetInt(int parameterIndex) { return static_cast<int>(WholeOutput(parameterIndex, 32)); }
+std::int64_t TZAbstractCallableStatement::GetLong(int parameterIndex) { return WholeOutput(parameterIndex, 64); }
+
 float TZAbstractCallableStatement::GetFloat(int parameterIndex) {
-  return static_cast<float>(GetBigDecimal(parameterIndex));
+  const TZVariant value = GetOutParam(parameterIndex);
+  if (IsDigitsOutput(parameterIndex, value)) {
+    const AnsiString text = GetString(parameterIndex);
+    return ColumnExactFloat(text.data(), text.size(), OutParamName(parameterIndex));
+  }
+  const long double number = NumberOutput(parameterIndex, value);
+  // A whole number a float cannot hold (2^24 + 1) would be its neighbour.
+  if (value.VType == vtInteger && static_cast<float>(number) != number) RaiseOutputNotHeld(parameterIndex, "a float");
+  return ColumnFloat(number, OutParamName(parameterIndex));
 }
+
 double TZAbstractCallableStatement::GetDouble(int parameterIndex) {
-  return static_cast<double>(GetBigDecimal(parameterIndex));
+  const TZVariant value = GetOutParam(parameterIndex);
+  if (IsDigitsOutput(parameterIndex, value)) {
+    const AnsiString text = GetString(parameterIndex);
+    return ColumnExactDouble(text.data(), text.size(), OutParamName(parameterIndex));
+  }
+  const long double number = NumberOutput(parameterIndex, value);
+  const auto narrowed = static_cast<double>(number);
+  // A whole number a double cannot hold (2^53 + 1) would be its neighbour,
+  // a finite number beyond a double's range an infinity or 0.
+  if ((value.VType == vtInteger && narrowed != number) ||
+      (std::isfinite(number) && (std::isinf(narrowed) || (narrowed == 0 && number != 0))))
+    RaiseOutputNotHeld(parameterIndex, "a double");
+  return narrowed;
 }
+
 long double TZAbstractCallableStatement::GetBigDecimal(int parameterIndex) {
-  return SoftVarManager()->GetAsFloat(GetOutParam(parameterIndex));
+  const TZVariant value = GetOutParam(parameterIndex);
+  if (IsDigitsOutput(parameterIndex, value)) {
+    const AnsiString text = GetString(parameterIndex);
+    return ColumnExactExtended(text.data(), text.size(), OutParamName(parameterIndex));
+  }
+  return NumberOutput(parameterIndex, value);
 }
 TByteDynArray TZAbstractCallableStatement::GetBytes(int parameterIndex) {
   return StrToBytes(GetString(parameterIndex));
 }
-TDateTime TZAbstractCallableStatement::GetDate(int parameterIndex) { return GetTimestamp(parameterIndex); }
-TDateTime TZAbstractCallableStatement::GetTime(int parameterIndex) { return GetTimestamp(parameterIndex); }
-TDateTime TZAbstractCallableStatement::GetTimestamp(int parameterIndex) {
-  return SoftVarManager()->GetAsDateTime(GetOutParam(parameterIndex));
+TDateTime TZAbstractCallableStatement::GetDate(int parameterIndex) {
+  return MomentOutput(parameterIndex, "a date", true);
 }
+TDateTime TZAbstractCallableStatement::GetTime(int parameterIndex) {
+  return MomentOutput(parameterIndex, "a time", false);
+}
+TDateTime TZAbstractCallableStatement::GetTimestamp(int parameterIndex) {
+  return MomentOutput(parameterIndex, "a moment", true);
+}
+
+AnsiString TZAbstractCallableStatement::OutParamName(int parameterIndex) const {
+  const auto at = static_cast<std::size_t>(parameterIndex - 1);
+  return at < OutParamNames.size() && !OutParamNames[at].empty() ? OutParamNames[at] : IntToStr(parameterIndex);
+}
+
+bool TZAbstractCallableStatement::IsDigitsOutput(int parameterIndex, const TZVariant& value) const {
+  const auto at = static_cast<std::size_t>(parameterIndex - 1);
+  return (value.VType == vtString || value.VType == vtUnicodeString) && at < OutParamDigits.size() &&
+         OutParamDigits[at];
+}
+
+std::int64_t TZAbstractCallableStatement::WholeOutput(int parameterIndex, int bits) {
+  const TZVariant value = GetOutParam(parameterIndex);
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  switch (value.VType) {
+    case vtNull: return 0;
+    case vtBoolean: return value.VBoolean ? 1 : 0;
+    case vtInteger:
+      if (value.VInteger <= limit && value.VInteger >= -limit - 1) return value.VInteger;
+      break;
+    // A fraction cut off would hand out another number than the one sent.
+    case vtFloat:
+      if (std::trunc(value.VFloat) == value.VFloat && value.VFloat <= static_cast<long double>(limit) &&
+          value.VFloat >= -static_cast<long double>(limit) - 1)
+        return static_cast<std::int64_t>(value.VFloat);
+      break;
+    case vtString:
+    case vtUnicodeString: {
+      const AnsiString text = GetString(parameterIndex);
+      return ColumnWholeNumber(text.data(), text.size(), OutParamName(parameterIndex), bits);
+    }
+    default: break;
+  }
+  RaiseOutputNotHeld(parameterIndex, IntegerTypeText(bits).c_str());
+}
+
+long double TZAbstractCallableStatement::NumberOutput(int parameterIndex, const TZVariant& value) {
+  switch (value.VType) {
+    case vtNull: return 0;
+    case vtBoolean: return value.VBoolean ? 1 : 0;
+    case vtInteger: return static_cast<long double>(value.VInteger);
+    case vtFloat: return value.VFloat;
+    case vtString:
+    case vtUnicodeString: return ColumnTextNumber(GetString(parameterIndex), OutParamName(parameterIndex));
+    default: RaiseOutputNotHeld(parameterIndex, "a number");
+  }
+}
+
+// A number is no moment: read as a day number it would pass for one.
+TDateTime TZAbstractCallableStatement::MomentOutput(int parameterIndex, const char* what, bool spanAsMoment) {
+  const TZVariant value = GetOutParam(parameterIndex);
+  TDateTime moment = 0;
+  switch (value.VType) {
+    case vtNull: return 0;
+    case vtDateTime: return value.VDateTime;
+    case vtString:
+    case vtUnicodeString:
+      if (TryColumnDateTime(GetString(parameterIndex), spanAsMoment, moment)) return moment;
+      break;
+    default: break;
+  }
+  RaiseOutputNotHeld(parameterIndex, what);
+}
+
+void TZAbstractCallableStatement::RaiseOutputNotHeld(int parameterIndex, const char* what) {
+  const AnsiString text = GetString(parameterIndex);
+  RaiseColumnValueNotHeld(text.data(), text.size(), OutParamName(parameterIndex), what);
+}
+
 TZVariant TZAbstractCallableStatement::GetValue(int parameterIndex) { return GetOutParam(parameterIndex); }
 
 void TZAbstractCallableStatement::ClearParameters() {

@@ -203,6 +203,11 @@ public:
   void RegisterOutParameter(int parameterIndex, int sqlType) override;
   bool WasNull() override { return LastWasNull; }
   bool IsNull(int parameterIndex) override;
+  // A getter hands out an output's value exactly or refuses it naming the
+  // value and the output, as a result set's getter refuses a column's: a
+  // text that is no number or moment, a fraction for a whole number, an
+  // integer a double cannot hold, a moment for a number. GetBoolean reads a
+  // text by its flag words (Y, YES, T, TRUE) or as a whole number.
   const char* GetPChar(int parameterIndex) override;
   AnsiString GetString(int parameterIndex) override;
   WideString GetUnicodeString(int parameterIndex) override;
@@ -232,7 +237,26 @@ protected:
   // Filled by the driver after execution.
   TZVariantDynArray OutParamValues;
   TZSQLTypeArray OutParamTypes;
+  // Each output's name as the server gives it, which a refusal names (its
+  // number where it is empty).
+  std::vector<AnsiString> OutParamNames;
+  // Marks a text output holding an exact number's digits (a decimal, money):
+  // the number getters read it exactly or refuse it, where any other text is
+  // read as a text column's.
+  std::vector<bool> OutParamDigits;
   int OutParamCount = 0;
   bool LastWasNull = true;
   AnsiString TemporaryString;
+
+private:
+  AnsiString OutParamName(int parameterIndex) const;
+  bool IsDigitsOutput(int parameterIndex, const TZVariant& value) const;
+  // The output as the whole number a getter of `bits` bits holds.
+  std::int64_t WholeOutput(int parameterIndex, int bits);
+  // The output's value as a number for the floating getters.
+  long double NumberOutput(int parameterIndex, const TZVariant& value);
+  // The output as a moment, or a text of one; what names the getter's kind.
+  TDateTime MomentOutput(int parameterIndex, const char* what, bool spanAsMoment);
+  // Refuses the output by its text and name: it is not `what` ("a double").
+  [[noreturn]] void RaiseOutputNotHeld(int parameterIndex, const char* what);
 };

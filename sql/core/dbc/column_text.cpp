@@ -53,6 +53,18 @@ bool TryColumnBoolean(const char* text, std::size_t length, bool& value) {
          (!TryColumnWholeNumber(text, length, number) || number == 0 || number == 1);
 }
 
+long double ColumnTextNumber(const AnsiString& text, const AnsiString& column) {
+  long double value = 0;
+  if (TrySqlStrToFloat(text, value)) return value;
+  // A number past a double's range is a number all the same: a getter that
+  // cannot hold it refuses it by its own name.
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    RaiseColumnValueNotHeld(text.data(), text.size(), column, "a number");
+  return value;
+}
+
 long double ColumnFloatOrZero(const char* text, std::size_t length) {
   double value = 0;
   const char* end = text + length;
@@ -125,6 +137,13 @@ bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value, 
 bool TryColumnDate(const char* text, std::size_t length, TDateTime& value) {
   if (!TryColumnTimestamp(text, length, value)) return false;
   value = std::trunc(value);
+  return true;
+}
+
+bool TryColumnDateTime(const AnsiString& text, bool spanAsMoment, TDateTime& value) {
+  if (TryColumnTimestamp(text.data(), text.size(), value)) return true;
+  if (!TryReadSqlTime(text, value)) return false;
+  if (spanAsMoment) value = SqlSpanMoment(value);
   return true;
 }
 

@@ -101,6 +101,11 @@ double ColumnExactDouble(const char* text, std::size_t length, const AnsiString&
 // 16777217 are refused by name.
 float ColumnExactFloat(const char* text, std::size_t length, const AnsiString& column);
 
+// A text column's number in any SQL text form ("12.5", "1e3", "$12"), also
+// one past a double's range ("1e400"), which the extended value holds; a
+// text that is no number is refused by name ("a number").
+long double ColumnTextNumber(const AnsiString& text, const AnsiString& column);
+
 // The number of text ("." as decimal separator); 0 for null or no number.
 long double ColumnFloatOrZero(const char* text, std::size_t length);
 long double ColumnFloatOrZero(const char* text);
@@ -124,6 +129,10 @@ TDateTime ColumnDateTime(const char* text, bool sqlForm);
 // had takes that day as it is.
 bool TryColumnTimestamp(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo = nullptr);
 bool TryColumnDate(const char* text, std::size_t length, TDateTime& value);
+// A text column's moment or date as TryColumnTimestamp reads it, or its time
+// ("10:11:12", "25:00:00"): a span, or with spanAsMoment the moment it names.
+// False for a text that is none of them.
+bool TryColumnDateTime(const AnsiString& text, bool spanAsMoment, TDateTime& value);
 // A time keeps its span (hours beyond 24, a sign) and fraction; a moment read
 // as a time gives its time of day, taken from the text, not from the day
 // number, whose last bits far from day 0 are coarser than a microsecond.

@@ -46,15 +46,7 @@ std::int64_t TZRowAccessor::TextWholeNumber(int columnIndex, const AnsiString& t
 }
 
 long double TZRowAccessor::TextNumber(int columnIndex, const AnsiString& text) const {
-  long double value = 0;
-  if (text.empty() || TrySqlStrToFloat(text, value)) return value;
-  // A number past a double's range ("1e400", "1e-400") is a number all the
-  // same, as the forward-only results read it: the extended value holds it,
-  // and a getter that cannot is refused by its own name.
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) RaiseNotHeld(columnIndex, text, "a number");
-  return value;
+  return text.empty() ? 0 : ColumnTextNumber(text, columnNames_[columnIndex - 1]);
 }
 
 std::int64_t TZRowAccessor::WholeFloat(int columnIndex, const char* what) {
@@ -109,9 +101,8 @@ TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what, bool sp
   // for a value.
   const AnsiString text = ReadString(columnIndex);
   TDateTime value = 0;
-  if (TryColumnTimestamp(text.data(), text.size(), value)) return value;
-  if (!TryReadSqlTime(text, value)) RaiseNotHeld(columnIndex, text, what);
-  return spanAsMoment ? SqlSpanMoment(value) : value;
+  if (!TryColumnDateTime(text, spanAsMoment, value)) RaiseNotHeld(columnIndex, text, what);
+  return value;
 }
 
 AnsiString TZRowAccessor::BlobText(int columnIndex) {

@@ -450,11 +450,9 @@ bool TZASACallableStatement::ExecutePrepared() {
 void TZASACallableStatement::FetchOutParams() {
   const int count = sqlData_->GetFieldCount();
   SetOutParamCount(count);
-  outputForms_.assign(static_cast<std::size_t>(count), OutputForm::kTyped);
-  outputNames_.assign(static_cast<std::size_t>(count), AnsiString());
   const IZVariantManager& manager = *DefaultVarManager();
   for (int i = 0; i < count; ++i) {
-    outputNames_[static_cast<std::size_t>(i)] = sqlData_->GetFieldName(i);
+    OutParamNames[static_cast<std::size_t>(i)] = sqlData_->GetFieldName(i);
     // A value of its own per variable: a type without a conversion stays
     // null.
     TZVariant value;
@@ -487,52 +485,9 @@ void TZASACallableStatement::FetchOutParams() {
         default: break;
       }
     }
-    if (value.VType == vtString)
-      outputForms_[static_cast<std::size_t>(i)] = sqlData_->IsDecimalText(i) ? OutputForm::kDigits : OutputForm::kText;
+    OutParamDigits[static_cast<std::size_t>(i)] = value.VType == vtString && sqlData_->IsDecimalText(i);
     OutParamValues[static_cast<std::size_t>(i)] = value;
   }
-}
-
-TZASACallableStatement::OutputForm TZASACallableStatement::TextOutput(int parameterIndex, AnsiString& text,
-                                                                      AnsiString& name) {
-  const auto at = static_cast<std::size_t>(parameterIndex - 1);
-  if (parameterIndex < 1 || at >= outputForms_.size() || IsNull(parameterIndex)) return OutputForm::kTyped;
-  text = GetString(parameterIndex);
-  name = outputNames_[at];
-  return outputForms_[at];
-}
-
-std::int64_t TZASACallableStatement::GetLong(int parameterIndex) {
-  AnsiString text, name;
-  if (TextOutput(parameterIndex, text, name) == OutputForm::kTyped)
-    return TZAbstractCallableStatement::GetLong(parameterIndex);
-  return ColumnWholeNumber(text.data(), text.size(), name, 64);
-}
-
-float TZASACallableStatement::GetFloat(int parameterIndex) {
-  AnsiString text, name;
-  if (TextOutput(parameterIndex, text, name) != OutputForm::kDigits)
-    return static_cast<float>(GetBigDecimal(parameterIndex));
-  return ColumnExactFloat(text.data(), text.size(), name);
-}
-
-double TZASACallableStatement::GetDouble(int parameterIndex) {
-  AnsiString text, name;
-  if (TextOutput(parameterIndex, text, name) != OutputForm::kDigits)
-    return static_cast<double>(GetBigDecimal(parameterIndex));
-  return ColumnExactDouble(text.data(), text.size(), name);
-}
-
-long double TZASACallableStatement::GetBigDecimal(int parameterIndex) {
-  AnsiString text, name;
-  switch (TextOutput(parameterIndex, text, name)) {
-    case OutputForm::kTyped: return TZAbstractCallableStatement::GetBigDecimal(parameterIndex);
-    case OutputForm::kDigits: return ColumnExactExtended(text.data(), text.size(), name);
-    case OutputForm::kText: break;
-  }
-  long double value = 0;
-  if (!TrySqlStrToFloat(text, value)) RaiseColumnValueNotHeld(text.data(), text.size(), name, "a number");
-  return value;
 }
 
 bool TZASACallableStatement::GetMoreResults() { return state_.GetMoreResults(CursorName, *sqlData_); }

@@ -123,34 +123,19 @@ public:
   void Close() override;
   void Cancel() override;
 
-  // An output the client handed out as text is read as the result set reads
-  // its column: a wide decimal's or an UNSIGNED BIGINT's digits exactly, any
-  // other text when it is a number; else it is refused by the output's name,
-  // never read as 0 or as a neighbouring number.
-  std::int64_t GetLong(int parameterIndex) override;
-  float GetFloat(int parameterIndex) override;
-  double GetDouble(int parameterIndex) override;
-  long double GetBigDecimal(int parameterIndex) override;
-
 private:
-  // How an output came from the client: as a value of its own type, as
-  // text, or as the digits of a number no long or double holds whole.
-  enum class OutputForm { kTyped, kText, kDigits };
-
   // Trims the outputs from the inputs and prepares the call text when it
   // is new.
   void PrepareCall();
+  // Reads the outputs with their names; a wide decimal's or an UNSIGNED
+  // BIGINT's digits, which the client hands out as text, are marked as a
+  // number's.
   void FetchOutParams();
-  // The form of a non-null output (kTyped for null or out of range), with
-  // its text and name for the other forms.
-  OutputForm TextOutput(int parameterIndex, AnsiString& text, AnsiString& name);
 
   TZASAStatementState state_;
   Ref<IZASASQLDA> paramSqlData_;
   Ref<IZASASQLDA> sqlData_;
   AnsiString callText_;
-  std::vector<OutputForm> outputForms_;
-  std::vector<AnsiString> outputNames_;
 };
 
 // Answers the cached result set's default-value query in the server's own

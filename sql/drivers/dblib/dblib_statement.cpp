@@ -400,11 +400,14 @@ void TZDBLibCallableStatement::ReadReturnValues(DBLibProcess* handle) {
   if (OutParamCount < 1) SetOutParamCount(1);
   OutParamValues[0] =
       plainDriver->dbhasretstat(handle) ? IntegerVariant(plainDriver->dbretstatus(handle)) : TZVariant();
-  // The server sends the output parameters back in the order they were sent.
+  // The server sends the output parameters back in the order they were
+  // sent, each with its name; a decimal's or money's text is its digits.
   int retNum = 1;
   for (int i = 1; i < OutParamCount; ++i) {
     if (OutParamTypes[i] == stUnknown) continue;
     OutParamValues[i] = ReturnValue(handle, retNum);
+    OutParamNames[i] = plainDriver->dbretname(handle, retNum);
+    OutParamDigits[i] = IsDBLibExactType(plainDriver->dbrettype(handle, retNum));
     ++retNum;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "sql/drivers/interbase/interbase_statement.h"
 
+#include <ibase.h>
+
 #include <memory>
 
 #include "platform/rtl/text.h"
@@ -299,10 +301,18 @@ void TZInterbase6CallableStatement::FetchOutParams(IZResultSQLDA* resultSqlData)
   SetOutParamCount(count);
   const IZVariantManager& manager = *DefaultVarManager();
   for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    OutParamNames[at] = resultSqlData->GetFieldAliasName(i);
+    // A NUMERIC or DECIMAL as its digits, which a double may not hold.
+    const int type = resultSqlData->GetIbSqlType(i);
+    OutParamDigits[at] =
+        (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && resultSqlData->GetFieldScale(i) > 0;
     // A value of its own per column: a type without a conversion stays null
     // rather than repeating the column before it.
     TZVariant value;
-    if (!resultSqlData->IsNull(i)) {
+    if (!resultSqlData->IsNull(i) && OutParamDigits[at]) {
+      manager.SetAsString(value, resultSqlData->GetString(i));
+    } else if (!resultSqlData->IsNull(i)) {
       switch (resultSqlData->GetFieldSqlType(i)) {
         case stBoolean: manager.SetAsBoolean(value, resultSqlData->GetBoolean(i)); break;
         case stByte: manager.SetAsInteger(value, resultSqlData->GetByte(i)); break;
@@ -325,7 +335,7 @@ void TZInterbase6CallableStatement::FetchOutParams(IZResultSQLDA* resultSqlData)
         default: break;
       }
     }
-    OutParamValues[static_cast<std::size_t>(i)] = value;
+    OutParamValues[at] = value;
   }
 }
 

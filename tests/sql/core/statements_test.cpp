@@ -13,6 +13,7 @@
 #include "sql/core/dbc/emulated_prepared_statement.h"
 #include "sql/core/sql_exception.h"
 #include "tests/sql/core/fake/fake_driver.h"
+#include "tests/sql/core/output_reads.h"
 #include "tests/sql/core/sql_error.h"
 
 namespace {
@@ -28,6 +29,13 @@ public:
     return static_cast<int>(sql.size());
   }
   void SetOut(int parameterIndex, const TZVariant& value) { OutParamValues[parameterIndex - 1] = value; }
+  // An output as a driver leaves it: its value, name and whether a text is
+  // an exact number's digits.
+  void SetOut(int parameterIndex, const TZVariant& value, const AnsiString& name, bool digits) {
+    SetOut(parameterIndex, value);
+    OutParamNames[parameterIndex - 1] = name;
+    OutParamDigits[parameterIndex - 1] = digits;
+  }
 
   using TZAbstractCallableStatement::BatchQueries;
   using TZAbstractCallableStatement::InParamCount;
@@ -245,6 +253,93 @@ TEST_F(StatementTest, OutputParametersAreRegisteredInAscendingOrder) {
   params->ClearParameters();
   EXPECT_EQ(params->OutParamCount, 0);
   EXPECT_EQ(params->InParamCount, 0);
+}
+
+TZVariant OutputText(const AnsiString& text) {
+  TZVariant value;
+  DefaultVarManager()->SetAsString(value, text);
+  return value;
+}
+TZVariant OutputInteger(std::int64_t number) {
+  TZVariant value;
+  DefaultVarManager()->SetAsInteger(value, number);
+  return value;
+}
+TZVariant OutputFloat(long double number) {
+  TZVariant value;
+  DefaultVarManager()->SetAsFloat(value, number);
+  return value;
+}
+TZVariant OutputMoment(TDateTime moment) {
+  TZVariant value;
+  DefaultVarManager()->SetAsDateTime(value, moment);
+  return value;
+}
+
+// Every getter hands out an output exactly or refuses it naming its value
+// and the output: never 0 for a text that is no number, a cut fraction, a
+// neighbouring double, or a day number for a text or number that is no
+// moment. A number's digits (a decimal) are read exactly; the flag words
+// and whole numbers stay Booleans.
+TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
+  using output_reads::OutputGetter;
+  using enum OutputGetter;
+  const struct {
+    TZVariant value;
+    bool digits;
+    OutputGetter getter;
+    std::string expected;  // as ReadOutput gives it: "!" and the value quoted by a refusal
+  } cases[] = {
+      {OutputText("abc"), false, kLong, "!abc"},
+      {OutputText("12abc"), false, kInt, "!12abc"},
+      {OutputText("12.5"), false, kLong, "!12.5"},
+      {OutputText(""), false, kLong, "!"},
+      {OutputText("12.00"), false, kLong, "12"},
+      {OutputText("70000"), false, kShort, "!70000"},
+      {OutputText("0.1"), false, kDouble, "0.1"},
+      {OutputText("abc"), false, kDouble, "!abc"},
+      {OutputText("1e400"), false, kDouble, "!1e400"},
+      {OutputText("1e400"), false, kBigDecimal, "1e+400"},
+      {OutputFloat(12.5), false, kLong, "!12.5"},
+      {OutputFloat(-3.0), false, kInt, "-3"},
+      {OutputFloat(70000), false, kShort, "!70000"},
+      {OutputInteger(9007199254740993), false, kDouble, "!9007199254740993"},
+      {OutputInteger(9007199254740992), false, kDouble, "9007199254740992"},
+      {OutputInteger(16777217), false, kFloat, "!16777217"},
+      {OutputInteger(16777216), false, kFloat, "16777216"},
+      {OutputInteger(9007199254740993), false, kBigDecimal, "9007199254740993"},
+      {OutputText("12.50"), true, kDouble, "12.5"},
+      {OutputText("12.50"), true, kLong, "!12.50"},
+      {OutputText("9007199254740993"), true, kDouble, "!9007199254740993"},
+      {OutputText("9007199254740993"), true, kLong, "9007199254740993"},
+      {OutputText("12345678901234567890123456789012345678"), true, kBigDecimal,
+       "!12345678901234567890123456789012345678"},
+      {OutputText("0.1"), true, kFloat, "0.1"},
+      {OutputText("2024-02-29 10:11:12.5"), false, kTimestamp, "2024-02-29 10:11:12.5"},
+      {OutputText("2024-02-29"), false, kDate, "2024-02-29 00:00:00"},
+      {OutputText("10:11:12"), false, kTime, "10:11:12"},
+      {OutputText("abc"), false, kTimestamp, "!abc"},
+      {OutputText("2024-02-30"), false, kDate, "!2024-02-30"},
+      {OutputText("12"), false, kTime, "!12"},
+      {OutputInteger(45000), false, kTimestamp, "!45000"},
+      {OutputFloat(0.5), false, kTime, "!0.5"},
+      {OutputMoment(EncodeDate(2024, 2, 29)), false, kLong, "!2024-02-29 00:00:00"},
+      {OutputMoment(EncodeDate(2024, 2, 29)), false, kDouble, "!2024-02-29 00:00:00"},
+      {OutputText("Y"), false, kBoolean, "true"},
+      {OutputText("2"), false, kBoolean, "true"},
+      {OutputText("abc"), false, kBoolean, "false"},
+      {OutputText("1.00"), true, kBoolean, "true"},
+      {OutputText("0.00"), true, kBoolean, "false"},
+  };
+  params->RegisterOutParameter(1, stString);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SoftVarManager()->GetAsString(c.value) + " by getter " + std::to_string(static_cast<int>(c.getter)));
+    params->SetOut(1, c.value, "@total", c.digits);
+    EXPECT_EQ(output_reads::ReadOutput(*params, 1, c.getter, "@total"), c.expected);
+  }
+  // An output the driver gives no name is named by its number.
+  params->SetOut(1, OutputText("abc"), "", false);
+  EXPECT_EQ(output_reads::ReadOutput(*params, 1, OutputGetter::kLong, "1"), "!abc");
 }
 
 // --- the emulated prepared statement, through the fake driver

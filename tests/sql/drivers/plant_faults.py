@@ -1042,8 +1042,8 @@ FAULTS += [
      "         (!TryColumnWholeNumber(text, length, number) || number == 0 || number == 1);",
      "  return TryColumnFlag(text, length, value) && number == 0;", SQLITE_GETTERS),
     ("getter edge: a text that is no moment read as day 0", "sql/core/dbc/row_accessor_getters.cpp",
-     "  if (!TryReadSqlTime(text, value)) RaiseNotHeld(columnIndex, text, what);\n",
-     "  if (!TryReadSqlTime(text, value)) return 0;\n", SQLITE_GETTERS),
+     "  if (!TryColumnDateTime(text, spanAsMoment, value)) RaiseNotHeld(columnIndex, text, what);\n",
+     "  if (!TryColumnDateTime(text, spanAsMoment, value)) return 0;\n", SQLITE_GETTERS),
     ("getter edge: a time of a day or more shown as a clock time", "sql/core/dbc/column_text.cpp",
      "  if (type == stTime) return SqlTimeText(value);", "  if (type == stTime) return SqlTimeText(value - std::trunc(value));",
      SQLITE_GETTERS),
@@ -1085,8 +1085,8 @@ FAULTS += [
      "if (!(value >= -9223372036854775808.0L && value < 9223372036854775808.0L))", PG_EDGES),
     ("PostgreSQL edges: a cached date getter reads text that is no moment as day 0",
      "sql/core/dbc/row_accessor_getters.cpp",
-     "  if (!TryReadSqlTime(text, value)) RaiseNotHeld(columnIndex, text, what);\n",
-     "  if (!TryReadSqlTime(text, value) && false) RaiseNotHeld(columnIndex, text, what);\n",
+     "  if (!TryColumnDateTime(text, spanAsMoment, value)) RaiseNotHeld(columnIndex, text, what);\n",
+     "  if (!TryColumnDateTime(text, spanAsMoment, value) && false) RaiseNotHeld(columnIndex, text, what);\n",
      PG_EDGES),
     ("PostgreSQL edges: a cached Boolean getter reads text that is no flag as false",
      "sql/core/dbc/row_accessor_getters.cpp",
@@ -1765,15 +1765,15 @@ FAULTS += [
 
 # Values read alike by both result kinds, commits in auto-commit, a post that found no row.
 FAULTS += [
-    ("the cache reads a number text past a double's range as no number", "sql/core/dbc/row_accessor_getters.cpp",
-     "  if (error != std::errc() || stop != end || !std::isfinite(value)) RaiseNotHeld",
-     "  if (true) RaiseNotHeld",
+    ("the cache reads a number text past a double's range as no number", "sql/core/dbc/column_text.cpp",
+     "  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))",
+     "  if (true)",
      (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
     ("a negative span read as a moment keeps the day number's sign", "sql/core/sysutils.cpp",
      "  if (span >= 0) return span;", "  if (span >= -1) return span;",
      (["test_sqlcore_base", "test_postgresql_driver"], "TextHelpers.EdgeCases|PostgreSQLValueEdges.BothResultKinds")),
-    ("the cache reads a negative span as a moment by its bare day number", "sql/core/dbc/row_accessor_getters.cpp",
-     "  return spanAsMoment ? SqlSpanMoment(value) : value;", "  return value;",
+    ("the cache reads a negative span as a moment by its bare day number", "sql/core/dbc/column_text.cpp",
+     "  if (spanAsMoment) value = SqlSpanMoment(value);\n", "",
      (["test_postgresql_driver"], "PostgreSQLValueEdges.BothResultKindsGiveAValueOrRefuseItAlike")),
     ("Firebird reports a commit or rollback in auto-commit as done", "sql/drivers/interbase/interbase_connection.cpp",
      "  if (GetAutoCommit()) throw EZSQLException(SZRollbackInAutoCommit);\n", "",
@@ -1945,12 +1945,13 @@ FAULTS += [
 ASA_TEXT_OUTPUTS = (["test_asa", "test_asa_values"],
                     "ASACallable.TextOutputs|ASAValueKindsTest.EveryValueComesBackAsAnOutput")
 FAULTS += [
-    ("ASA's call reads an UNSIGNED BIGINT output beyond 2^63 - 1 by GetLong as 0", "sql/drivers/asa/asa_statement.cpp",
-     "  return ColumnWholeNumber(text.data(), text.size(), name, 64);",
-     "  return TZAbstractCallableStatement::GetLong(parameterIndex);", ASA_TEXT_OUTPUTS),
+    ("ASA's call reads an UNSIGNED BIGINT output beyond 2^63 - 1 by GetLong as 0", "sql/core/dbc/abstract_statement.cpp",
+     "      return ColumnWholeNumber(text.data(), text.size(), OutParamName(parameterIndex), bits);",
+     "      return SoftVarManager()->GetAsInteger(GetOutParam(parameterIndex));", ASA_TEXT_OUTPUTS),
     ("ASA's call reads an UNSIGNED BIGINT output by GetDouble as a neighbouring double",
-     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactDouble(text.data(), text.size(), name);",
-     "  return static_cast<double>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
+     "sql/core/dbc/abstract_statement.cpp",
+     "    return ColumnExactDouble(text.data(), text.size(), OutParamName(parameterIndex));",
+     "    return static_cast<double>(ColumnTextNumber(text, OutParamName(parameterIndex)));", ASA_TEXT_OUTPUTS),
     ("the ASA double stores 19 digits of an UNSIGNED BIGINT beyond 2^63 - 1 given as text as a double",
      "tests/fixtures/asa/dblib_double.cpp",
      '((digits.size() == 19 && digits > "9223372036854775807") ||\n'
@@ -1965,8 +1966,9 @@ FAULTS += [
      "  return ColumnFloat(ColumnExactExtended(text.data(), text.size(), GetFieldName(index)), GetFieldName(index));",
      (["test_asa"], "ASAUnsigned")),
     ("ASA's call reads an UNSIGNED BIGINT output by GetFloat as a neighbouring single",
-     "sql/drivers/asa/asa_statement.cpp", "  return ColumnExactFloat(text.data(), text.size(), name);",
-     "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
+     "sql/core/dbc/abstract_statement.cpp",
+     "    return ColumnExactFloat(text.data(), text.size(), OutParamName(parameterIndex));",
+     "    return static_cast<float>(ColumnTextNumber(text, OutParamName(parameterIndex)));", ASA_TEXT_OUTPUTS),
 ]
 
 # A decimal of 18 digits, which the cached rows hold as its text, read by the
@@ -1994,6 +1996,29 @@ FAULTS += [
     ("ADO SQLite: an INTEGER read through the driver's 32 bits", "sql/drivers/ado/ado_columns.cpp",
      "  return narrow.AsInteger() == value ? narrow : Variant::OfInteger(varInt64, value);", "  return narrow;",
      (["test_ado_statements"], "AdoSQLiteIntegers")),
+]
+
+# A call's output read by every getter exactly or refused naming the value and
+# the output, in the shared callable and on DB-Library's and Firebird's calls.
+CALL_OUTPUTS = (["test_sqlcore_statements", "test_dblib_server", "test_interbase"],
+                "Statement(Test)?.OutputGettersGiveTheValueExactlyOrRefuseItByName|"
+                "StatementTest.ProcedureOutputsAreReadExactlyOrRefusedByName")
+FAULTS += [
+    ("a call's output of a number with a fraction read by a whole-number getter cut to its whole part",
+     "sql/core/dbc/abstract_statement.cpp",
+     "      if (std::trunc(value.VFloat) == value.VFloat && value.VFloat <= static_cast<long double>(limit) &&",
+     "      if (value.VFloat <= static_cast<long double>(limit) &&", CALL_OUTPUTS),
+    ("a call's output text that is no moment read by the moment getters as day 0",
+     "sql/core/dbc/abstract_statement.cpp",
+     "      if (TryColumnDateTime(GetString(parameterIndex), spanAsMoment, moment)) return moment;\n      break;",
+     "      TryColumnDateTime(GetString(parameterIndex), spanAsMoment, moment);\n      return moment;", CALL_OUTPUTS),
+    ("DB-Library's call marks no decimal or money output as digits (38 digits read as a neighbouring number)",
+     "sql/drivers/dblib/dblib_statement.cpp",
+     "    OutParamDigits[i] = IsDBLibExactType(plainDriver->dbrettype(handle, retNum));\n", "", CALL_OUTPUTS),
+    ("Firebird's call reads a NUMERIC output through a long double (a neighbouring double for 18 digits)",
+     "sql/drivers/interbase/interbase_statement.cpp",
+     "(type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && resultSqlData->GetFieldScale(i) > 0;",
+     "false;", CALL_OUTPUTS),
 ]
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_statement.h"
+#include "tests/sql/core/output_reads.h"
 
 namespace dblib_test {
 namespace {
@@ -228,6 +229,47 @@ TEST_F(StatementTest, TextOutputParameterKeepsItsCzechLetters) {
     call->ExecutePrepared();
     EXPECT_EQ(AnsiToUtf8(call->GetString(2)), reinterpret_cast<const char*>(u8"Zžlu"));
     EXPECT_EQ(call->GetUnicodeString(2), u"Zžlu");
+  }
+}
+
+// An output's getter gives its value exactly or refuses it naming the value
+// and the output: a text that is no number or moment is never 0 or day 0, a
+// fraction never cut, and a decimal's or bigint's digits never a
+// neighbouring double.
+TEST_F(StatementTest, ProcedureOutputsAreReadExactlyOrRefusedByName) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement(
+      "create procedure outs @w varchar(30) output, @h varchar(30) output, @t varchar(30) output, "
+      "@d decimal(38,2) output, @e decimal(38,0) output, @b bigint output, @y money output as set @w = @w");
+  Ref<IZCallableStatement> call = connection->PrepareCall("outs");
+  const std::string wide = "12345678901234567890123456789012345678";
+  call->SetString(2, "12abc");
+  call->SetString(3, "12.5");
+  call->SetString(4, "2024-02-29 10:11:12");
+  call->SetString(5, "12.50");
+  call->SetString(6, wide);
+  call->SetLong(7, 9007199254740993);
+  call->SetString(8, "1.00");
+  for (int i = 2; i <= 8; ++i) call->RegisterOutParameter(i, i == 7 ? stLong : stString);
+  call->ExecutePrepared();
+  using enum output_reads::OutputGetter;
+  const struct {
+    int index;
+    const char* name;
+    output_reads::OutputGetter getter;
+    std::string expected;  // as ReadOutput gives it: "!" and the value quoted by a refusal
+  } cases[] = {
+      {2, "@w", kLong, "!12abc"},     {2, "@w", kDouble, "!12abc"},      {2, "@w", kTimestamp, "!12abc"},
+      {3, "@h", kInt, "!12.5"},       {3, "@h", kDouble, "12.5"},        {4, "@t", kLong, "!2024-02-29 10:11:12"},
+      {4, "@t", kTimestamp, "2024-02-29 10:11:12"},                      {5, "@d", kLong, "!12.50"},
+      {5, "@d", kDouble, "12.5"},     {5, "@d", kBigDecimal, "12.5"},    {6, "@e", kBigDecimal, "!" + wide},
+      {6, "@e", kDouble, "!" + wide}, {6, "@e", kLong, "!" + wide},      {7, "@b", kLong, "9007199254740993"},
+      {7, "@b", kDouble, "!9007199254740993"},                           {8, "@y", kBoolean, "true"},
+      {8, "@y", kDouble, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " by getter " + std::to_string(static_cast<int>(c.getter)));
+    EXPECT_EQ(output_reads::ReadOutput(*call, c.index, c.getter, c.name), c.expected);
   }
 }
 

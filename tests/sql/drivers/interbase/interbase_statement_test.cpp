@@ -13,6 +13,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/interbase/interbase_result_set.h"
 #include "sql/drivers/interbase/interbase_statement.h"
+#include "tests/sql/core/output_reads.h"
 #include "tests/sql/core/sql_error.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
 
@@ -141,6 +142,40 @@ TEST_F(InterbaseStatement, ProceduresCalledBothWays) {
   EXPECT_THROW(connection_->PrepareCall("NOTHING")->ExecuteQueryPrepared(), EZSQLException);
   EXPECT_EQ(connection_->PrepareCall("NOTHING")->ExecuteUpdatePrepared(), -1);
   EXPECT_EQ(StatementsOfOthers(), before);
+}
+
+// A procedure's output is read exactly or refused naming the value and the
+// output, as the native cursor reads a column: a text that is no number or
+// moment is never 0 or day 0, a fraction never cut, a NUMERIC or BIGINT a
+// double cannot hold never its neighbour.
+TEST_F(InterbaseStatement, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
+  Attach("SET TERM ^;\n"
+         "CREATE PROCEDURE OUTS RETURNS (W VARCHAR(30), H VARCHAR(30), T VARCHAR(30), D NUMERIC(18,4), "
+         "  C NUMERIC(9,2), B BIGINT, F DOUBLE PRECISION)\n"
+         "AS BEGIN W = '12abc'; H = '12.5'; T = '2024-02-29 10:11:12'; D = 12345678901234.5678; C = 12.5;\n"
+         "  B = 9007199254740993; F = 2.5; END^\n"
+         "SET TERM ;^\n");
+  Ref<IZCallableStatement> call = connection_->PrepareCall("OUTS");
+  call->ExecutePrepared();
+  using enum output_reads::OutputGetter;
+  const struct {
+    int index;
+    const char* name;
+    output_reads::OutputGetter getter;
+    std::string expected;  // as ReadOutput gives it: "!" and the value quoted by a refusal
+  } cases[] = {
+      {1, "W", kLong, "!12abc"},       {1, "W", kDouble, "!12abc"},      {1, "W", kTimestamp, "!12abc"},
+      {2, "H", kInt, "!12.5"},         {2, "H", kDouble, "12.5"},        {3, "T", kLong, "!2024-02-29 10:11:12"},
+      {3, "T", kTimestamp, "2024-02-29 10:11:12"},                      {4, "D", kDouble, "!12345678901234.5678"},
+      {4, "D", kBigDecimal, "12345678901234.5678"},                     {4, "D", kLong, "!12345678901234.5678"},
+      {5, "C", kLong, "!12.5"},        {5, "C", kDouble, "12.5"},        {5, "C", kFloat, "12.5"},
+      {6, "B", kLong, "9007199254740993"},                              {6, "B", kDouble, "!9007199254740993"},
+      {7, "F", kLong, "!2.5"},         {7, "F", kDouble, "2.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " by getter " + std::to_string(static_cast<int>(c.getter)));
+    EXPECT_EQ(output_reads::ReadOutput(*call, c.index, c.getter, c.name), c.expected);
+  }
 }
 
 TEST_F(InterbaseStatement, TheNativeCursor) {
