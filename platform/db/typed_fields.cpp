@@ -351,6 +351,16 @@ int32_t TLargeintField::ValueAsInteger() const {
   return static_cast<int32_t>(value);
 }
 
+// Past 53 bits a double names a neighbour of most whole numbers: such a
+// number is refused by name, never read as another.
+double TLargeintField::ValueAsFloat() const {
+  const int64_t value = ValueAsLargeInt();
+  const double number = static_cast<double>(value);
+  if (number >= 0x1p63 || static_cast<int64_t>(number) != value)
+    DatabaseErrorFmt(SNotExactFloat, {IntToStr(value), DisplayName()});
+  return number;
+}
+
 void TLargeintField::SetValueAsFloat(double value) {
   RefuseFraction(this, value);
   const double rounded = std::nearbyint(value);

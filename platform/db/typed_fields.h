@@ -111,7 +111,7 @@ public:
   void SetValueAsInteger(int32_t value) override { SetValueAsLargeInt(value); }
   int64_t ValueAsLargeInt() const override;
   void SetValueAsLargeInt(int64_t value) override;
-  double ValueAsFloat() const override { return static_cast<double>(ValueAsLargeInt()); }
+  double ValueAsFloat() const override;
   void SetValueAsFloat(double value) override;
 };
 

@@ -125,6 +125,24 @@ TDateTime MomentWithinDates(const TParam& param) {
   return value;
 }
 
+// A time parameter holds a time of day, or a span below 35 days as TIME
+// columns keep one; a moment with a date is refused by name, as a date
+// parameter refuses a time of day: its day would be dropped in silence.
+TDateTime TimeWithoutDay(const TParam& param) {
+  const TDateTime value = param.ValueAsDateTime();
+  if (SqlTimeValue(value) != value)
+    DatabaseErrorFmt(SParamTimeHasDay, {ColumnMomentText(value, stTimestamp), param.Name()});
+  return value;
+}
+
+// A flag is given as one: any other value (a text, a number) is refused by
+// the parameter's name and the value.
+bool Flag(const TParam& param) {
+  if (VarType(param.ValueAsVariant()) != varBoolean)
+    DatabaseErrorFmt(SParamValueNotHeld, {param.ValueAsString(), param.Name(), "a boolean"});
+  return param.ValueAsBoolean();
+}
+
 // A currency holds whole ten-thousandths, -922337203685477.5808 to
 // 922337203685477.5807.
 constexpr std::int64_t kCurrencyUnitsPerWhole = 10000;
@@ -196,17 +214,20 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftSmallint:
       statement->SetShort(index, static_cast<std::int16_t>(WholeNumberWithin(param, INT16_MIN, INT16_MAX, "a 16-bit integer")));
       break;
-    case ftInteger: case ftAutoInc: case ftWord:
+    case ftWord:
+      statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, 0, UINT16_MAX, "a 16-bit unsigned integer")));
+      break;
+    case ftInteger: case ftAutoInc:
       statement->SetInt(index, static_cast<int>(WholeNumberWithin(param, INT32_MIN, INT32_MAX, "a 32-bit integer")));
       break;
     case ftLargeint:
       statement->SetLong(index, WholeNumberWithin(param, INT64_MIN, INT64_MAX, "a 64-bit integer"));
       break;
-    case ftBoolean: statement->SetBoolean(index, param.ValueAsBoolean()); break;
+    case ftBoolean: statement->SetBoolean(index, Flag(param)); break;
     case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
     case ftCurrency: BindCurrency(statement, index, param); break;
     case ftDate: statement->SetDate(index, MomentWithinDates(param)); break;
-    case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
+    case ftTime: statement->SetTime(index, TimeWithoutDay(param)); break;
     case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, MomentWithinDates(param)); break;
     case ftMemo: case ftFmtMemo: {
       if (const std::optional<WideString> wide = WideOnlyText(param)) {

@@ -835,6 +835,16 @@ FAULTS = [
     ("the update SQL sends a column's default for a NULL the user set", "sql/dataset/update_sql.cpp",
      "if (calcDefaults && !old && !newRowAccessor->IsAssigned(column))", "if (calcDefaults)",
      (["test_dataset_sqlite", "test_dataset_mysql"], "UpdateSQLTest\\.")),
+    ("a word parameter takes any 32-bit number", "sql/dataset/param_binding.cpp",
+     "WholeNumberWithin(param, 0, UINT16_MAX,", "WholeNumberWithin(param, INT32_MIN, INT32_MAX,",
+     (["test_dataset_components", "test_dataset_postgresql"],
+      "ProviderTest.ParametersBindAtTheirFullWidth|PostgreSQLRoundTripTest.ParametersAreStoredExactly")),
+    ("a time parameter given a moment at midnight sent as 00:00:00", "sql/dataset/param_binding.cpp",
+     "  if (SqlTimeValue(value) != value)\n", "  if (value != std::trunc(value) && SqlTimeValue(value) != value)\n",
+     (["test_dataset_components"], "ProviderTest.ParametersBindAtTheirFullWidth")),
+    ("a 64-bit field read as a float gives a neighbouring double", "platform/db/typed_fields.cpp",
+     "if (number >= 0x1p63 || static_cast<int64_t>(number) != value)", "if (number >= 0x1p63)",
+     (["test_db_dataset"], r"^FieldBuffers\.")),
 ]
 
 

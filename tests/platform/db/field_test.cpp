@@ -87,6 +87,35 @@ TEST(FieldBuffers, TypedReadsOfEveryBufferFormat) {
   }
 }
 
+// Past 53 bits a double names a neighbour of most whole numbers: a 64-bit
+// field read as a float gives its number exactly or refuses it by name.
+TEST(FieldBuffers, ALargeintReadAsAFloatIsExactOrRefused) {
+  const struct {
+    int64_t value;
+    const char* refusal;  // empty where the double is the number
+  } cases[] = {
+      {9007199254740992, ""},
+      {-9223372036854775807 - 1, ""},
+      {9007199254740993, "'9007199254740993' of field 'F' is held by no floating point value exactly"},
+      {-9007199254740993, "'-9007199254740993' of field 'F' is held by no floating point value exactly"},
+      {9223372036854775807, "'9223372036854775807' of field 'F' is held by no floating point value exactly"},
+  };
+  for (const auto& c : cases) {
+    TTestDataSet* ds = new TTestDataSet(nullptr, {{"F", ftLargeint}});
+    ds->AddRawRow({Bytes<int64_t>(c.value)});
+    ds->Open();
+    TField* field = ds->FieldNamed("F");
+    try {
+      EXPECT_EQ(field->ValueAsFloat(), static_cast<double>(c.value)) << c.value;
+      EXPECT_EQ(field->ValueAsCurrency(), static_cast<double>(c.value)) << c.value;
+      EXPECT_STREQ(c.refusal, "") << c.value;
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Message(), c.refusal) << c.value;
+    }
+    ds->Free();
+  }
+}
+
 TEST(FieldBuffers, NullValuesReadAsEmpty) {
   TTestDataSet* ds = new TTestDataSet(nullptr, {{"I", ftInteger}, {"S", ftString, 4}});
   ds->AddRawRow({std::nullopt, std::nullopt});

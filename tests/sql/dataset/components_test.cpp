@@ -109,6 +109,7 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
       {ftWideString, Variant(WideString(u"\u017dlu\u0165ou\u010dk\u00fd")), "'Žluťoučký'"},
       {ftFixedChar, Variant(AnsiString("ab ")), "'ab '"},
       {ftWord, Variant::OfInteger(varWord, 65535), "65535"},
+      {ftWord, Variant(0), "0"},
       {ftSmallint, Variant(-32768), "-32768"},
       {ftString, Null(), "NULL"},
   };
@@ -119,13 +120,32 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
     query->ProviderExecuteStatement("select ?", &params, nullptr);
     EXPECT_EQ(Server().ExecutedSQL.back(), AnsiString("select ") + c.literal) << c.type;
   }
-  // One the type cannot hold is refused by the parameter's name, never cut.
-  TParams tooBig;
-  tooBig.AddParam(ftSmallint, "p", ptInput)->SetValueAsVariant(Variant(40000));
-  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { query->ProviderExecuteStatement("select ?", &tooBig, nullptr); }),
-            "The value 40000 of parameter 'p' is not a 16-bit integer that the parameter can hold");
-  // A kind no setter takes is refused by name before anything is sent, never stored as NULL.
+  // One the type cannot hold is refused by the parameter's name and the
+  // value before anything is sent, never cut, wrapped or read as another.
   const std::size_t sent = Server().ExecutedSQL.size();
+  const struct {
+    TFieldType type;
+    Variant value;
+    const char* refusal;
+  } refused[] = {
+      {ftSmallint, Variant(40000), "The value 40000 of parameter 'p' is not a 16-bit integer that the parameter can hold"},
+      {ftWord, Variant(-1), "The value -1 of parameter 'p' is not a 16-bit unsigned integer that the parameter can hold"},
+      {ftWord, Variant(70000),
+       "The value 70000 of parameter 'p' is not a 16-bit unsigned integer that the parameter can hold"},
+      {ftBoolean, Variant(AnsiString("maybe")), "The value maybe of parameter 'p' is not a boolean that the parameter can hold"},
+      {ftBoolean, Variant(2), "The value 2 of parameter 'p' is not a boolean that the parameter can hold"},
+      {ftTime, Variant::OfFloat(varDate, EncodeDate(2024, 1, 1) + 0.5),
+       "The value 2024-01-01 12:00:00 of parameter 'p' has a date, which a time drops"},
+      {ftTime, Variant::OfFloat(varDate, EncodeDate(2024, 1, 1)),
+       "The value 2024-01-01 00:00:00 of parameter 'p' has a date, which a time drops"},
+  };
+  for (const auto& c : refused) {
+    TParams params;
+    params.AddParam(c.type, "p", ptInput)->SetValueAsVariant(c.value);
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { query->ProviderExecuteStatement("select ?", &params, nullptr); }),
+              c.refusal);
+  }
+  // A kind no setter takes is refused by name before anything is sent, never stored as NULL.
   for (const TFieldType type : {ftVariant, ftOraClob, ftOraBlob, ftTypedBinary, ftCursor}) {
     TParams odd;
     odd.AddParam(type, "p", ptInput)->SetValueAsVariant(Variant(AnsiString("x")));
