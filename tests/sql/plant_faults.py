@@ -351,10 +351,9 @@ FAULTS = [
      "return TZRowAccessor::StoreFittingText(slot, text, length - (length > 0));",
      (["test_mysql_statements"], "MySQLResultSet.CachedRows")),
     # The judge's own plumbing: a client kept running must not lose what it printed.
-    ("the kept client's last line of a script is lost", "tests/fixtures/mariadb/client_session.h",
-     "        output.resize(output.size() - last.size());\n",
-     "        output.resize(output.size() - last.size());\n"
-     "        output.resize(output.size() > 1 ? output.rfind('\\n', output.size() - 2) + 1 : 0);\n",
+    ("the kept client's last line of a script is lost", "tests/support/client_session.cpp",
+     "at != std::string::npos) return output.substr(0, at);",
+     "at != std::string::npos) return output.substr(0, at > 1 ? output.rfind('\\n', at - 2) + 1 : 0);",
      (["test_dataset_mysql_values"], "EveryValueOfEveryType.*Cp1250|EveryValueAppendedIs|EveryValueAsADefault")),
     # Fields reading the browsed record's slots themselves.
     ("browsed read: a null whole number read as its slot's bytes", "platform/db/typed_fields.cpp",

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/fixtures/postgresql/server.h"
+#include "tests/support/client_session.h"
 #include "tests/sql/value_kinds/path_runner.h"
 
 namespace value_kinds {
@@ -106,8 +107,17 @@ public:
 
   TZConnection* Connection() override { return connection_; }
 
+  // A script runs whole or not at all, as psql runs a command line, by one
+  // psql kept for the session's scripts.
   std::string Client(const std::string& script) override {
-    return PostgreSQLServer::Get().Psql("SET client_encoding = 'UTF8'; " + script);
+    std::string output = psql_.Run("BEGIN;\nSET client_encoding = 'UTF8'; " + script + ";\nCOMMIT;");
+    // Without the lines of the transaction's begin and its end (COMMIT, or
+    // ROLLBACK after an error).
+    output.erase(0, output.find('\n') + 1);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    const std::size_t last = output.rfind('\n');
+    output.erase(last == std::string::npos ? 0 : last);
+    return output;
   }
 
   void CreateTable(const std::string& table, const Column& column, bool keyed) override {
@@ -200,6 +210,7 @@ private:
 
   TZConnection* connection_;
   bool cp1250_;
+  ClientSession psql_{PostgreSQLServer::Get().PsqlCommand(), "", [](const std::string& text) { return "\\echo " + text; }};
 };
 
 }  // namespace value_kinds

@@ -8,6 +8,7 @@
 #include "sql/dataset/connection.h"
 #include "tests/fixtures/firebird/server.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
+#include "tests/support/client_session.h"
 
 namespace interbase_test {
 
@@ -26,10 +27,24 @@ inline TZConnection* OpenSession(const std::string& codepage) {
   return connection;
 }
 
-// isql-fb connected to the fixture's server, the script run and committed.
-inline std::string ServerIsql(const std::string& script) {
-  return IsqlScript("SET NAMES UTF8;\nCONNECT " + ServedFile(FirebirdServer::Get().database) + ";\nSET HEADING OFF;\n" +
-                    script + "COMMIT;\n");
+// What isql-fb runs first: a UTF8 connection to the fixture's server.
+inline std::string ServerIsqlOpening() {
+  return "SET NAMES UTF8;\nCONNECT " + ServedFile(FirebirdServer::Get().database) + ";\nSET HEADING OFF;\n";
 }
+
+// isql-fb connected to the fixture's server, the script run and committed.
+inline std::string ServerIsql(const std::string& script) { return IsqlScript(ServerIsqlOpening() + script + "COMMIT;\n"); }
+
+// One isql-fb kept connected to the fixture's server for many scripts, each
+// run and committed as ServerIsql runs it. A script begins a transaction of
+// its own, which sees what the program committed before it.
+class ServerIsqlSession {
+public:
+  std::string Run(const std::string& script) { return isql_.Run("COMMIT;\n" + script + "COMMIT;\n"); }
+
+private:
+  ClientSession isql_{{"isql-fb", "-q"}, ServerIsqlOpening(),
+                      [](const std::string& text) { return "SELECT '" + text + "' FROM RDB$DATABASE;"; }};
+};
 
 }  // namespace interbase_test

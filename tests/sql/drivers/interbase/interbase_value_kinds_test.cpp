@@ -67,7 +67,7 @@ public:
 
   TZConnection* Connection() override { return connection_; }
 
-  std::string Client(const std::string& script) override { return interbase_test::ServerIsql(script); }
+  std::string Client(const std::string& script) override { return isql_.Run(script); }
 
   // Also asks the client how it prints each value of the column, so that
   // ClientRows and Printed agree on the client's own forms.
@@ -203,6 +203,7 @@ private:
   }
 
   TZConnection* connection_;
+  interbase_test::ServerIsqlSession isql_;
   std::map<std::string, std::string> printed_;
 };
 
