@@ -84,10 +84,14 @@ TEST(PostgreSQLSessionEncoding, TextTravelsExactlyInTheSessionsOwnEncoding) {
 // A role whose every setting differs from the session's forms; each text
 // of the caller's may bring them back, in any of its statements, and
 // extra_float_digits and bytea_output the server does not report. The
-// string rule the caller sets stays (the texts after it read by it).
+// string rule the caller sets stays (the texts after it read by it). A
+// function that changes a setting inside itself is caught where the server
+// reports the setting.
 TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
   StyledRole role("German");
   AlterRole(role, "client_encoding = 'LATIN2'");
+  Psql("CREATE OR REPLACE FUNCTION vx_german_dates() RETURNS text LANGUAGE sql AS "
+       "$$SELECT set_config('DateStyle', 'German', false)$$");
   Ref<IZPostgreSQLConnection> connection = ConnectAs(role.name);
   const char* const statements[] = {
       "SET extra_float_digits = 0",
@@ -116,6 +120,7 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
       "SELECT 'a\\'b'; SET extra_float_digits = 0",
       "SET standard_conforming_strings = on",
       "SELECT 'a\\'; SET extra_float_digits = 0",
+      "SELECT vx_german_dates()",
   };
   const std::string czech = reinterpret_cast<const char*>(u8"Příliš žluťoučký");
   for (const char* sql : statements) {
@@ -132,6 +137,7 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
     // The server's own character as well as the literal's.
     EXPECT_EQ(rows->GetUnicodeString(5), Utf8ToWide(czech) + u"ř");
   }
+  Psql("DROP FUNCTION vx_german_dates()");
 }
 
 }  // namespace
