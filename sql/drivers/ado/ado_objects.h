@@ -143,6 +143,10 @@ public:
   // commandText as the data source runs it: "SELECT @@IDENTITY" becomes the
   // data source's own query for the last generated key.
   std::string NativeText(const AnsiString& commandText);
+  // For the recordsets and commands, after a text of the caller's ran: on a
+  // PostgreSQL source, the session's value forms set again when the text may
+  // have changed them (see ChangesSessionSettings).
+  void KeepSessionForms(const std::string& text);
 
 private:
   void EndTransaction(bool commit);

@@ -408,6 +408,7 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
                : SQLExecute(handle),
         SQL_HANDLE_STMT, handle);
   target.OpenResult(connection_, statement_, recordsAffected);
+  connection_->KeepSessionForms(preparedText_);
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     Binding& binding = bindings_[i];

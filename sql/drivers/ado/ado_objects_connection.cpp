@@ -3,9 +3,12 @@
 // current catalog, and the statements its recordsets run on.
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/postgresql_setting_changes.h"
 #include "sql/drivers/ado/ado_messages.h"
 #include "sql/drivers/ado/ado_objects.h"
 #include "sql/drivers/ado/ado_odbc.h"
@@ -36,19 +39,29 @@ SQLULEN OdbcIsolation(int level) {
   }
 }
 
-// psqlODBC hands values on as the server writes them, in the forms the
-// server's, a role's or PGOPTIONS' settings chose; the session speaks the
-// forms the native driver reads (psqlODBC itself sets the date style and
-// float digits). A moment with a zone reads without its offset, so it is
-// read in UTC: in a zone with summer time the repeated hour would give two
-// moments one value. A '...' literal keeps its backslashes, as in the
-// catalogue queries that carry names and in a caller's own text.
-void SetPostgreSQLSession(SQLHDBC dbc) {
+// Runs the connection's own statements, raising the first error.
+void RunEach(SQLHDBC dbc, std::initializer_list<const char*> statements) {
   ado_odbc::Handle statement(SQL_HANDLE_STMT, dbc);
-  for (std::string sql : {"SET IntervalStyle = 'postgres'", "SET TimeZone = 'UTC'",
-                          "SET standard_conforming_strings = on"})
+  for (std::string sql : statements)
     Check(SQLExecDirect(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
           statement.get());
+}
+
+// psqlODBC hands values on as the server writes them, in the forms the
+// server's, a role's, PGOPTIONS' or the caller's own settings chose; the
+// session speaks the forms the native driver reads (psqlODBC sets the date
+// style and float digits when it connects, but not after a caller's SET or
+// RESET). A moment with a zone reads without its offset, so it is read in
+// UTC: in a zone with summer time the repeated hour would give two moments
+// one value. Every digit of a double takes extra_float_digits = 3 from a
+// server of 9.0 on, 2 before.
+void SetPostgreSQLForms(SQLHDBC dbc) {
+  char version[32] = {};
+  SQLSMALLINT length = 0;
+  const bool from90 =
+      !SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_VER, version, sizeof version, &length)) || std::atoi(version) >= 9;
+  RunEach(dbc, {"SET DateStyle = 'ISO'", from90 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2",
+                "SET TimeZone = 'UTC'", "SET IntervalStyle = 'postgres'"});
 }
 
 }  // namespace
@@ -80,7 +93,11 @@ void Connection15::Open(const AnsiString& connectionString, const AnsiString& us
   identifierQuote_ = Trim(AnsiString(quote));
   if (SameText(dbmsName_, "PostgreSQL")) {
     try {
-      SetPostgreSQLSession(dbc->get());
+      SetPostgreSQLForms(dbc->get());
+      // A '...' literal keeps its backslashes, as in the catalogue queries
+      // that carry names and in a caller's own text. A caller may change
+      // this rule: it changes no value read.
+      RunEach(dbc->get(), {"SET standard_conforming_strings = on"});
     } catch (...) {
       SQLDisconnect(dbc->get());
       throw;
@@ -99,6 +116,11 @@ std::string Connection15::NativeText(const AnsiString& commandText) {
     if (SameText(dbmsName_, "PostgreSQL")) return "SELECT lastval()";
   }
   return ado_odbc::ToOdbc(commandText);
+}
+
+void Connection15::KeepSessionForms(const std::string& text) {
+  if (State() == adStateOpen && SameText(dbmsName_, "PostgreSQL") && ChangesSessionSettings(text))
+    SetPostgreSQLForms(dbc_->get());
 }
 
 void Connection15::Close() {
@@ -135,6 +157,7 @@ Ref<Recordset15> Connection15::Execute(const AnsiString& commandText, Variant& r
         statement->get());
   auto recordset = MakeRef<Recordset15>();
   recordset->OpenResult(Ref<Connection15>(this), std::move(statement), recordsAffected);
+  KeepSessionForms(text);
   return recordset;
 }
 

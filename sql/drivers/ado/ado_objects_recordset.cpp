@@ -128,6 +128,7 @@ void Recordset15::Open(const AnsiString& source, Ref<Connection15> activeConnect
         statement->get());
   Variant recordsAffected;
   OpenResult(connection_, std::move(statement), recordsAffected);
+  connection_->KeepSessionForms(text);
 }
 
 void Recordset15::Open(const Ref<_Command>& source, int /*cursorType*/, int /*lockType*/, int /*options*/) {

@@ -15,7 +15,7 @@
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/postgresql/postgresql_metadata.h"
-#include "sql/drivers/postgresql/postgresql_session_settings.h"
+#include "sql/core/dbc/postgresql_setting_changes.h"
 #include "sql/drivers/postgresql/postgresql_tokenizer.h"
 
 namespace {
@@ -231,11 +231,13 @@ bool TZPostgreSQLConnection::ReportedFormsChanged() {
 }
 
 // The caller's own SET, RESET or DISCARD (a role's settings come back with
-// RESET ALL, DISCARD ALL or SET SESSION AUTHORIZATION DEFAULT) would have
+// RESET ALL, DISCARD ALL or SET SESSION AUTHORIZATION DEFAULT), in any
+// statement of a compound text, or set_config anywhere in it, would have
 // values read in other forms with no error: 0.30000000000000004 read as
-// 0.29999999999999999 under extra_float_digits = 0. Settings changed some
-// other way (set_config in a query, a function) are caught only where the
-// server reports them; extra_float_digits and bytea_output it does not.
+// 0.29999999999999999 under extra_float_digits = 0. A function that changes
+// a setting inside itself is caught only where the server reports the
+// setting; extra_float_digits and bytea_output it does not. The text is only
+// scanned, so an ordinary statement costs no round trip.
 // The string rule stays as the caller left it: it changes no value read, the
 // tokenizer follows it, and the driver's own literals read alike under both.
 void TZPostgreSQLConnection::KeepSessionForms(const AnsiString& sql) {

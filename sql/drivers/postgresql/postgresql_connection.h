@@ -40,8 +40,8 @@ public:
   // level does after each statement.
   virtual void EndBlock(bool commit) = 0;
   // After a caller's statement ran: sets the session's encoding and value
-  // forms again when the statement may have changed them (a SET, RESET or
-  // DISCARD) or the server reports one of them changed.
+  // forms again when the text may have changed them (see
+  // ChangesSessionSettings) or the server reports one of them changed.
   virtual void KeepSessionForms(const AnsiString& sql) = 0;
 };
 

@@ -2021,5 +2021,30 @@ FAULTS += [
      "false;", CALL_OUTPUTS),
 ]
 
+# A caller's text that may change the session's value forms, in any of its
+# statements: the PostgreSQL driver and ADO over psqlODBC set them again.
+PG_SETTING_TEXTS = (["test_postgresql_driver"], "PostgreSQLSessionSettings.TheCallersSet")
+ADO_SETTING_TEXTS = (["test_ado_statements"], "AdoPostgreSQLSession.TheCallersOwnSettings")
+FAULTS += [
+    ("PostgreSQL setting changes: only a text's first statement is looked at",
+     "sql/core/dbc/postgresql_setting_changes.cpp", "    statementStart = c == ';';", "    statementStart = false;",
+     PG_SETTING_TEXTS),
+    ("PostgreSQL setting changes: set_config or pg_settings named in a query not seen",
+     "sql/core/dbc/postgresql_setting_changes.cpp",
+     "if ((statementStart && OpensSettingStatement(word)) || NamesSettings(word, false)) return true;",
+     "if (statementStart && OpensSettingStatement(word)) return true;", PG_SETTING_TEXTS),
+    ("PostgreSQL setting changes: a '...' read by the standard string rule only",
+     "sql/core/dbc/postgresql_setting_changes.cpp", "{ return Scan(sql, false) || Scan(sql, true); }",
+     "{ return Scan(sql, false); }", PG_SETTING_TEXTS),
+    ("PostgreSQL setting changes: a dollar-quoted body read as SQL", "sql/core/dbc/postgresql_setting_changes.cpp",
+     "c == '$' ? SkipDollarQuoted(sql, at) : std::string_view::npos", "std::string_view::npos", PG_SETTING_TEXTS),
+    ("ADO over psqlODBC sets no value forms again after a caller's SET", "sql/drivers/ado/ado_objects_connection.cpp",
+     'if (State() == adStateOpen && SameText(dbmsName_, "PostgreSQL") && ChangesSessionSettings(text))',
+     "if (false)", ADO_SETTING_TEXTS),
+    ("ADO over psqlODBC sets the value forms again without the float digits",
+     "sql/drivers/ado/ado_objects_connection.cpp",
+     'from90 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2",', "", ADO_SETTING_TEXTS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -776,6 +776,40 @@ TEST(AdoPostgreSQLSession, MomentsAndIntervalsAreTheSameWhateverTheSessionsZoneA
   EXPECT_EQ(moments(" WHERE id > 10"), read + "," + read + "," + read);
 }
 
+// A caller's own SET, RESET or set_config, alone or in any statement of a
+// compound text, changes no value read afterwards: doubles keep every digit,
+// a moment with a zone reads in UTC, dates and intervals in their one form.
+TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  const char* const statements[] = {
+      "SET extra_float_digits = 0",
+      "SET TimeZone = 'Asia/Kolkata'",
+      "SET DateStyle = 'German'",
+      "SET DateStyle = 'SQL, DMY'",
+      "SET IntervalStyle = 'sql_standard'",
+      "RESET ALL",
+      "SELECT 1; SET extra_float_digits = 0",
+      "BEGIN; SET DateStyle = 'Postgres, MDY'; COMMIT",
+      "(SELECT 1); SET IntervalStyle = 'iso_8601'",
+      "SELECT set_config('TimeZone', 'America/St_Johns', false)",
+      "SELECT 'a;b' AS \"c;d\"; SET extra_float_digits = 0",
+  };
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    Ref<IZStatement> statement = connection->CreateStatement();
+    statement->Execute(sql);
+    Ref<IZResultSet> rows = statement->ExecuteQuery(
+        "SELECT 0.30000000000000004::float8, timestamptz '2024-01-01 00:00:00+00', date '2024-03-02', "
+        "interval '1 day 02:03:04.5'");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(1), 0.30000000000000004);
+    EXPECT_EQ(SqlTimestampText(rows->GetTimestamp(2)), "2024-01-01 00:00:00");
+    EXPECT_EQ(rows->GetDate(3), EncodeDate(2024, 3, 2));
+    EXPECT_EQ(rows->GetString(4), "1 day 02:03:04.5");
+  }
+}
+
 // psqlODBC describes money as a double. An amount whose cents a double
 // keeps reads as that number by every getter; the largest and the smallest,
 // which it cannot keep, are refused by name (their row's other values read),

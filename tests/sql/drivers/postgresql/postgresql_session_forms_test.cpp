@@ -81,11 +81,17 @@ TEST(PostgreSQLSessionEncoding, TextTravelsExactlyInTheSessionsOwnEncoding) {
   }
 }
 
-// A role whose every setting differs from the session's forms; each
-// statement of the caller's may bring them back.
+// A role whose every setting differs from the session's forms; each text
+// of the caller's may bring them back, in any of its statements, and
+// extra_float_digits and bytea_output the server does not report. The
+// string rule the caller sets stays (the texts after it read by it). A
+// function that changes a setting inside itself is caught where the server
+// reports the setting.
 TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
   StyledRole role("German");
   AlterRole(role, "client_encoding = 'LATIN2'");
+  Psql("CREATE OR REPLACE FUNCTION vx_german_dates() RETURNS text LANGUAGE sql AS "
+       "$$SELECT set_config('DateStyle', 'German', false)$$");
   Ref<IZPostgreSQLConnection> connection = ConnectAs(role.name);
   const char* const statements[] = {
       "SET extra_float_digits = 0",
@@ -97,13 +103,31 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
       "SET client_encoding = 'LATIN2'",
       "SELECT set_config('DateStyle', 'German', false)",
       "SELECT set_config('IntervalStyle', 'sql_standard', false)",
+      // Compound texts, and settings changed outside a SET statement.
+      "SELECT 1; SET extra_float_digits = 0",
+      "BEGIN; SET extra_float_digits = 0; COMMIT",
+      "(SELECT 1); SET extra_float_digits = 0",
+      "SELECT 1;SET bytea_output = 'hex'",
+      "SELECT set_config('extra_float_digits', '0', false)",
+      "SELECT 1, pg_catalog.\"set_config\"('bytea_output', 'hex', false)",
+      "UPDATE pg_settings SET setting = '0' WHERE name = 'extra_float_digits'",
+      "DO $$BEGIN PERFORM set_config('extra_float_digits', '0', false); END$$",
+      // Quotes, dollar quotes and comments that hold what would hide the SET.
+      "SELECT 'a;b', $$'$$, $x$ $$ $x$; SET extra_float_digits = 0",
+      "SELECT 1 /* ' */ -- '\n; SET extra_float_digits = 0",
+      "SELECT E'\\'', \"a\"\"b\" FROM (SELECT 1 AS \"a\"\"b\") t; SET extra_float_digits = 0",
+      "SET standard_conforming_strings = off",
+      "SELECT 'a\\'b'; SET extra_float_digits = 0",
+      "SET standard_conforming_strings = on",
+      "SELECT 'a\\'; SET extra_float_digits = 0",
+      "SELECT vx_german_dates()",
   };
   const std::string czech = reinterpret_cast<const char*>(u8"Příliš žluťoučký");
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
     connection->CreateStatement()->Execute(sql);
     Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(
-        "SELECT 0.30000000000000004::float8, date '2024-02-03', interval '1 day 02:03:04', '\\x00ff5c'::bytea, '" +
+        "SELECT 0.30000000000000004::float8, date '2024-02-03', interval '1 day 02:03:04', E'\\\\x00ff5c'::bytea, '" +
         czech + "' || chr(345)");
     ASSERT_TRUE(rows->Next());
     EXPECT_EQ(rows->GetDouble(1), 0.30000000000000004);
@@ -113,6 +137,7 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
     // The server's own character as well as the literal's.
     EXPECT_EQ(rows->GetUnicodeString(5), Utf8ToWide(czech) + u"ř");
   }
+  Psql("DROP FUNCTION vx_german_dates()");
 }
 
 }  // namespace
