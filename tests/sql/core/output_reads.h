@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <initializer_list>
 #include <string>
 
 #include "sql/core/dbc/column_text.h"
@@ -46,6 +47,22 @@ inline std::string ReadOutput(IZCallableStatement& call, int index, OutputGetter
     return "!" + message.substr(open + 1, close - open - 1);
   }
   return "";
+}
+
+// A line of a table of cases: output index, named so by the server, read by
+// getter, gives expected as ReadOutput writes it.
+struct OutputCase {
+  int index;
+  const char* name;
+  OutputGetter getter;
+  std::string expected;
+};
+
+inline void ExpectOutputs(IZCallableStatement& call, std::initializer_list<OutputCase> cases) {
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " by getter " + std::to_string(static_cast<int>(c.getter)));
+    EXPECT_EQ(ReadOutput(call, c.index, c.getter, c.name), c.expected);
+  }
 }
 
 }  // namespace output_reads

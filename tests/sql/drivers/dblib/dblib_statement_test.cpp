@@ -253,12 +253,8 @@ TEST_F(StatementTest, ProcedureOutputsAreReadExactlyOrRefusedByName) {
   for (int i = 2; i <= 8; ++i) call->RegisterOutParameter(i, i == 7 ? stLong : stString);
   call->ExecutePrepared();
   using enum output_reads::OutputGetter;
-  const struct {
-    int index;
-    const char* name;
-    output_reads::OutputGetter getter;
-    std::string expected;  // as ReadOutput gives it: "!" and the value quoted by a refusal
-  } cases[] = {
+  // Each read as ReadOutput gives it: "!" and the value quoted by a refusal.
+  output_reads::ExpectOutputs(*call, {
       {2, "@w", kLong, "!12abc"},     {2, "@w", kDouble, "!12abc"},      {2, "@w", kTimestamp, "!12abc"},
       {3, "@h", kInt, "!12.5"},       {3, "@h", kDouble, "12.5"},        {4, "@t", kLong, "!2024-02-29 10:11:12"},
       {4, "@t", kTimestamp, "2024-02-29 10:11:12"},                      {5, "@d", kLong, "!12.50"},
@@ -266,11 +262,7 @@ TEST_F(StatementTest, ProcedureOutputsAreReadExactlyOrRefusedByName) {
       {6, "@e", kDouble, "!" + wide}, {6, "@e", kLong, "!" + wide},      {7, "@b", kLong, "9007199254740993"},
       {7, "@b", kDouble, "!9007199254740993"},                           {8, "@y", kBoolean, "true"},
       {8, "@y", kDouble, "1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " by getter " + std::to_string(static_cast<int>(c.getter)));
-    EXPECT_EQ(output_reads::ReadOutput(*call, c.index, c.getter, c.name), c.expected);
-  }
+  });
 }
 
 // The most address space the process ever held, in kB.

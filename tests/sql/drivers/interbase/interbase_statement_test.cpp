@@ -158,12 +158,8 @@ TEST_F(InterbaseStatement, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
   Ref<IZCallableStatement> call = connection_->PrepareCall("OUTS");
   call->ExecutePrepared();
   using enum output_reads::OutputGetter;
-  const struct {
-    int index;
-    const char* name;
-    output_reads::OutputGetter getter;
-    std::string expected;  // as ReadOutput gives it: "!" and the value quoted by a refusal
-  } cases[] = {
+  // Each read as ReadOutput gives it: "!" and the value quoted by a refusal.
+  output_reads::ExpectOutputs(*call, {
       {1, "W", kLong, "!12abc"},       {1, "W", kDouble, "!12abc"},      {1, "W", kTimestamp, "!12abc"},
       {2, "H", kInt, "!12.5"},         {2, "H", kDouble, "12.5"},        {3, "T", kLong, "!2024-02-29 10:11:12"},
       {3, "T", kTimestamp, "2024-02-29 10:11:12"},                      {4, "D", kDouble, "!12345678901234.5678"},
@@ -171,11 +167,7 @@ TEST_F(InterbaseStatement, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
       {5, "C", kLong, "!12.5"},        {5, "C", kDouble, "12.5"},        {5, "C", kFloat, "12.5"},
       {6, "B", kLong, "9007199254740993"},                              {6, "B", kDouble, "!9007199254740993"},
       {7, "F", kLong, "!2.5"},         {7, "F", kDouble, "2.5"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " by getter " + std::to_string(static_cast<int>(c.getter)));
-    EXPECT_EQ(output_reads::ReadOutput(*call, c.index, c.getter, c.name), c.expected);
-  }
+  });
 }
 
 TEST_F(InterbaseStatement, TheNativeCursor) {
