@@ -196,11 +196,25 @@ AnsiString ColumnMomentText(TDateTime value, TZSQLType type) {
   return era == AnsiString::npos ? text + " " + time : text.insert(era, " " + time);
 }
 
-float ColumnFloat(long double value, const AnsiString& column) {
-  const auto narrowed = static_cast<float>(value);
-  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0))) {
-    const AnsiString text = FloatToSqlStr(value);
-    RaiseColumnValueNotHeld(text.data(), text.size(), column, "a float");
-  }
-  return narrowed;
+namespace {
+
+// value as T when T holds it: the same number, or the T whose shortest text
+// is the value's (a double's 0.1 is the single 0.1). The value's text is the
+// fewest digits that give it back, of a double when a double holds it, else
+// of the extended number (a whole number of 64 bits). A value T would round
+// to a neighbour, an infinity or 0 is refused by that text.
+template <typename T>
+T HeldNumber(long double value, const AnsiString& column, const char* what) {
+  const T narrowed = static_cast<T>(value);
+  if (!std::isfinite(value) || narrowed == value) return narrowed;
+  const AnsiString text = FloatToSqlStr(value);
+  return ColumnExactNumber<T>(text.data(), text.size(), column, what);
+}
+
+}  // namespace
+
+float ColumnFloat(long double value, const AnsiString& column) { return HeldNumber<float>(value, column, "a float"); }
+
+double ColumnDouble(long double value, const AnsiString& column) {
+  return HeldNumber<double>(value, column, "a double");
 }
