@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,24 +31,35 @@ std::string Shortest(T value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// Opens a query's result before its first row.
+using Open = std::function<Ref<IZResultSet>(const std::string& sql)>;
+
 // Reads every case on a forward-only and a cached result; column is the
-// name a refusal must give.
-inline void ExpectNarrowFloats(IZConnection* connection, const std::vector<Case>& cases, const std::string& column) {
+// name a refusal must give. A driver whose statements always cache gives
+// its native result's opener.
+inline void ExpectNarrowFloats(IZConnection* connection, const std::vector<Case>& cases, const std::string& column,
+                               const Open& native = nullptr) {
   for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive})
     for (const Case& c : cases) {
       SCOPED_TRACE(c.Sql + (c.Single ? " GetFloat" : " GetDouble") + (type == rtForwardOnly ? " (native)" : " (cached)"));
-      Ref<IZStatement> statement = connection->CreateStatement();
-      statement->SetResultSetType(type);
-      if (type != rtForwardOnly) statement->SetResultSetConcurrency(rcUpdatable);
-      Ref<IZResultSet> rows = statement->ExecuteQuery(c.Sql.c_str());
+      Ref<IZResultSet> rows;
+      if (type == rtForwardOnly && native) {
+        rows = native(c.Sql);
+      } else {
+        Ref<IZStatement> statement = connection->CreateStatement();
+        statement->SetResultSetType(type);
+        if (type != rtForwardOnly) statement->SetResultSetConcurrency(rcUpdatable);
+        rows = statement->ExecuteQuery(c.Sql.c_str());
+      }
       ASSERT_TRUE(rows->Next());
       try {
         EXPECT_EQ(c.Single ? Shortest(rows->GetFloat(1)) : Shortest(rows->GetDouble(1)), c.Expected);
       } catch (const Exception& e) {
-        ASSERT_EQ(c.Expected.rfind('!', 0), 0u) << e.Message();
+        EXPECT_EQ(c.Expected.rfind('!', 0), 0u) << e.Message();
         EXPECT_EQ(e.Message(), Format(SZColumnValueNotHeld, {c.Expected.substr(1), column,
                                                              std::string(c.Single ? "a float" : "a double")}));
       }
+      rows->Close();
     }
 }
 

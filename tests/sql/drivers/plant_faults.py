@@ -1971,5 +1971,22 @@ FAULTS += [
      "  return static_cast<float>(GetBigDecimal(parameterIndex));", ASA_TEXT_OUTPUTS),
 ]
 
+# A number a double or a float does not hold, read by GetDouble or GetFloat:
+# refused by name on every driver, never a neighbour.
+NARROW_FLOATS = (["test_sqlite_statements", "test_interbase", "test_postgresql_driver", "test_dblib_server"],
+                 "ANumberADoubleOrFloatDoesNotHold")
+FAULTS += [
+    ("GetFloat and GetDouble refuse only an infinity or 0, handing out a neighbour", "sql/core/dbc/column_text.cpp",
+     "  if (!std::isfinite(value) || narrowed == value) return narrowed;",
+     "  if (!std::isfinite(value) || (std::isfinite(narrowed) && (narrowed != 0 || value == 0))) return narrowed;",
+     NARROW_FLOATS),
+    ("PostgreSQL's GetDouble of a bigint through a double", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "DecimalText || type == kInt8Oid;", "DecimalText;",
+     (["test_postgresql_driver"], "PostgreSQLValues.ANumberADoubleOrFloatDoesNotHold")),
+    ("DB-Library's GetDouble of a bigint through the library's double", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  if (type == kDBLibInt8)\n    return ColumnDouble(", "  if (false)\n    return ColumnDouble(",
+     (["test_dblib_server"], "ResultSetTest.ANumberADoubleOrFloatDoesNotHold")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

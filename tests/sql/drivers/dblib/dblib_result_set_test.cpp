@@ -334,7 +334,12 @@ TEST_F(ResultSetTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
       {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
       {"f", {{q("f", 1), false, "123456789.125"}, {q("f", 1), true, "!123456789.125"}, {q("f", 2), true, "0.1"}}},
   };
-  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
+  const narrow_floats::Open native = [&](const std::string& sql) -> Ref<IZResultSet> {
+    connection->SendBatch(sql);
+    connection->GetPlainDriver()->dbresults(connection->GetConnectionHandle());
+    return MakeRef<TZDBLibResultSet>(statement, sql);
+  };
+  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column, native);
 }
 
 TEST_F(ResultSetTest, ColumnsOutOfRangeAreRefused) {
