@@ -76,13 +76,18 @@ T TZRowAccessor::ReadNarrowInteger(int columnIndex) {
 }
 
 // A float or a double when T holds the value (ColumnFloat), else refused by
-// name, never handed out as a neighbour, an infinity or 0.
+// name, never handed out as a neighbour, an infinity or 0. A refusal names
+// the value as stored: a text's own digits ("1e400").
 template <class T>
 T TZRowAccessor::ReadNarrowFloat(int columnIndex) {
   const long double value = ReadFloat(columnIndex);
   const AnsiString& column = columnNames_[columnIndex - 1];
-  if constexpr (std::is_same_v<T, float>) return ColumnFloat(value, column);
-  else return ColumnDouble(value, column);
+  try {
+    if constexpr (std::is_same_v<T, float>) return ColumnFloat(value, column);
+    else return ColumnDouble(value, column);
+  } catch (const EZSQLException&) {
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), std::is_same_v<T, float> ? "a float" : "a double");
+  }
 }
 
 void TZRowAccessor::RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const {
