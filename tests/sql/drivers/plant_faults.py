@@ -1070,8 +1070,8 @@ FAULTS += [
      "  return Narrow<std::int16_t>(columnIndex);",
      "  return static_cast<std::int16_t>(GetColumnAsInteger(columnIndex));", ORACLE_GETTERS),
     ("getter edge: GetFloat hands out an infinity", "sql/core/dbc/column_text.cpp",
-     "  if (!std::isfinite(value) || narrowed == value) return narrowed;",
-     "  if (!std::isfinite(value) || narrowed == value || std::isinf(narrowed)) return narrowed;", FLOAT_GETTERS),
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || narrowed == judged || std::isinf(narrowed)) return narrowed;", FLOAT_GETTERS),
     ("getter edge: ADO reads a fraction as a Boolean", "sql/drivers/ado/ado_result_set.cpp",
      "WholeOf(value, 64) != 0;", "value.AsFloat() != 0;", ADO_GETTERS),
 ]
@@ -1188,8 +1188,8 @@ FAULTS += [
     ("beside: a forward-only result gives no wide text", "sql/core/dbc/abstract_result_set.cpp",
      "  return AnsiToWide(GetString(columnIndex));", "  return WideString();", WIDE_TEXT),
     ("beside: GetFloat gives 0 for a double too small for a float", "sql/core/dbc/column_text.cpp",
-     "  if (!std::isfinite(value) || narrowed == value) return narrowed;",
-     "  if (!std::isfinite(value) || narrowed == value || narrowed == 0) return narrowed;", ADO_GETTERS),
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || narrowed == judged || narrowed == 0) return narrowed;", ADO_GETTERS),
     ("beside: ADO reads a moment's text past the day number's reach as the next day",
      "sql/drivers/ado/ado_result_set.cpp",
      "      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))", "      true)",
@@ -1979,8 +1979,8 @@ NARROW_FLOATS = (["test_sqlite_statements", "test_interbase", "test_postgresql_d
                  "ANumberADoubleOrFloatDoesNotHold")
 FAULTS += [
     ("GetFloat and GetDouble refuse only an infinity or 0, handing out a neighbour", "sql/core/dbc/column_text.cpp",
-     "  if (!std::isfinite(value) || narrowed == value) return narrowed;",
-     "  if (!std::isfinite(value) || (std::isfinite(narrowed) && (narrowed != 0 || value == 0))) return narrowed;",
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || (std::isfinite(narrowed) && (narrowed != 0 || judged == 0))) return narrowed;",
      NARROW_FLOATS),
     ("PostgreSQL's GetDouble of a bigint through a double", "sql/drivers/postgresql/postgresql_result_set.cpp",
      "DecimalText || type == kInt8Oid;", "DecimalText;",
