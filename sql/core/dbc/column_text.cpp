@@ -215,11 +215,29 @@ AnsiString ColumnMomentText(TDateTime value, TZSQLType type) {
   return era == AnsiString::npos ? text + " " + time : text.insert(era, " " + time);
 }
 
-float ColumnFloat(long double value, const AnsiString& column) {
-  const auto narrowed = static_cast<float>(value);
-  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0))) {
-    const AnsiString text = FloatToSqlStr(value);
-    RaiseColumnValueNotHeld(text.data(), text.size(), column, "a float");
-  }
-  return narrowed;
+namespace {
+
+// value as T when T holds it: the same number, or the T whose shortest text
+// is the value's (a double's 0.1 is the single 0.1). A whole number of 64
+// bits is judged to its last bit (2^53 + 1 is no double); any other as the
+// double nearest it, as an extended number read from text may carry digits
+// past its source's. A value T would round to a neighbour, an infinity or 0 is
+// refused by its text.
+template <typename T>
+T HeldNumber(long double value, const AnsiString& column, const char* what) {
+  const auto asDouble = static_cast<double>(value);
+  const bool whole = std::trunc(value) == value && std::fabs(value) < 0x1p64L;
+  const long double judged = whole || asDouble == 0 || !std::isfinite(asDouble) ? value : asDouble;
+  const T narrowed = static_cast<T>(judged);
+  if (!std::isfinite(value) || narrowed == judged) return narrowed;
+  const AnsiString text = FloatToSqlStr(judged);
+  return ColumnExactNumber<T>(text.data(), text.size(), column, what);
+}
+
+}  // namespace
+
+float ColumnFloat(long double value, const AnsiString& column) { return HeldNumber<float>(value, column, "a float"); }
+
+double ColumnDouble(long double value, const AnsiString& column) {
+  return HeldNumber<double>(value, column, "a double");
 }

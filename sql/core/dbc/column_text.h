@@ -143,10 +143,13 @@ TDateTime ColumnTime(const char* text);
 // time keeps a span's hours and sign ("24:00:00", "-01:00:00"); a day before
 // year 1 is in the era form ("0044-03-15 10:00:00 BC").
 AnsiString ColumnMomentText(TDateTime value, TZSQLType type);
-// value as a float for the column's GetFloat: a finite value beyond a
-// float's range is refused by name, never handed out as an infinity, and one
-// too small for a float by name too, never handed out as 0.
+// value as a float or a double for the column's GetFloat or GetDouble when
+// the type holds it: the same number, or the one whose shortest text is the
+// value's (a double's 0.1 read as a float is 0.1f). Any other value is refused
+// by its text and the column's name, never handed out as a neighbour
+// (9007199254740993 as a double, 123456789.125 as a float), an infinity or 0.
 float ColumnFloat(long double value, const AnsiString& column);
+double ColumnDouble(long double value, const AnsiString& column);
 // Refuses by name a value that the readers above do not take: the text,
 // its column and what the column's type wanted ("a date", "a moment").
 [[noreturn]] void RaiseColumnValueNotHeld(const char* text, std::size_t length, const AnsiString& column,

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "platform/rtl/datetime.h"
@@ -66,16 +67,19 @@ T TZRowAccessor::ReadNarrowInteger(int columnIndex) {
   return static_cast<T>(value);
 }
 
-// Rounds to T's precision; a finite value that rounds beyond T's range, or
-// a nonzero one that rounds to 0, is refused by name, never handed out as an
-// infinity or 0.
+// A float or a double when T holds the value (ColumnFloat), else refused by
+// name, never handed out as a neighbour, an infinity or 0. A refusal names
+// the value as stored: a text's own digits ("1e400").
 template <class T>
 T TZRowAccessor::ReadNarrowFloat(int columnIndex) {
   const long double value = ReadFloat(columnIndex);
-  const T narrowed = static_cast<T>(value);
-  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0)))
-    RaiseNotHeld(columnIndex, ReadString(columnIndex), sizeof(T) == sizeof(float) ? "a float" : "a double");
-  return narrowed;
+  const AnsiString& column = columnNames_[columnIndex - 1];
+  try {
+    if constexpr (std::is_same_v<T, float>) return ColumnFloat(value, column);
+    else return ColumnDouble(value, column);
+  } catch (const EZSQLException&) {
+    RaiseNotHeld(columnIndex, ReadString(columnIndex), std::is_same_v<T, float> ? "a float" : "a double");
+  }
 }
 
 void TZRowAccessor::RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const {

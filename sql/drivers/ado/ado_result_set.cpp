@@ -310,8 +310,8 @@ std::int64_t TZAdoResultSet::GetLong(int columnIndex) {
 }
 
 // A single keeps about seven digits: a decimal is the single that shows it,
-// or refused by name, as in the cached rows; a binary double is rounded to
-// the nearest single.
+// or refused by name, as in the cached rows; so is any other number a single
+// does not hold (a double's 0.1 is the single 0.1, 123456789.125 none).
 float TZAdoResultSet::GetFloat(int columnIndex) {
   if (!Metadata->IsDecimalText(columnIndex) && Metadata->GetColumnType(columnIndex) != stBigDecimal)
     return ColumnFloat(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
@@ -324,20 +324,13 @@ float TZAdoResultSet::GetFloat(int columnIndex) {
 
 // An exact number of more digits than a double keeps is the double that
 // shows its text, or refused by name, as in the cached rows: one of 19 digits
-// would come back as a neighbouring double. So is a whole number of a double
-// column that the double does not keep (a SQLite NUMERIC holds 64 bits), as
-// the cached rows, which keep a double, would hold another number.
+// would come back as a neighbouring double. So is a whole number the double
+// does not keep (a bigint or a SQLite NUMERIC holds 64 bits).
 double TZAdoResultSet::GetDouble(int columnIndex) {
   AnsiString text;
   if (DecimalText(columnIndex, text))
     return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
-  const long double number = Number(columnIndex);
-  const auto value = static_cast<double>(number);
-  if (value != number && IsWholeNumber(Value(columnIndex)) && Metadata->GetColumnType(columnIndex) == stDouble) {
-    text = GetString(columnIndex);
-    RaiseColumnValueNotHeld(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex), "a double");
-  }
-  return value;
+  return ColumnDouble(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
 // The same for an extended number: one of 25 digits is refused by name.

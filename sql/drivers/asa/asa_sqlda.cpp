@@ -559,7 +559,7 @@ long double TZASASQLDA::GetBigDecimal(int index) {
 double TZASASQLDA::GetDouble(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return 0;
-  if (!IsDecimalText(index)) return static_cast<double>(ReadFloat(index, var));
+  if (!IsDecimalText(index)) return ColumnDouble(ReadFloat(index, var), GetFieldName(index));
   const AnsiString text = VarText(var);
   return ColumnExactDouble(text.data(), text.size(), GetFieldName(index));
 }

@@ -256,9 +256,12 @@ int TZDBLibResultSet::GetInt(int columnIndex) {
 
 std::int64_t TZDBLibResultSet::GetLong(int columnIndex) { return WholeNumber(columnIndex, 64, "a 64-bit integer"); }
 
-// Read as a double first, so that a value beyond a float, or one too small
-// for it, is refused by name.
+// Read as a double first, so that a value a float does not hold (beyond its
+// range, too small for it, 16777217) is refused by name; a bigint from its
+// own bytes, which a double may not hold.
 float TZDBLibResultSet::GetFloat(int columnIndex) {
+  if (ColumnType(columnIndex) == kDBLibInt8)
+    return ColumnFloat(WholeNumber(columnIndex, 64, "a 64-bit integer"), Metadata->GetColumnLabel(columnIndex));
   return ColumnFloat(GetDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
@@ -272,7 +275,10 @@ double TZDBLibResultSet::GetDouble(int columnIndex) {
     const AnsiString text = GetString(columnIndex);
     return LastWasNull ? 0 : ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
   }
-  if (IsTextType(type)) return static_cast<double>(TextNumber(columnIndex));
+  if (IsTextType(type)) return ColumnDouble(TextNumber(columnIndex), Metadata->GetColumnLabel(columnIndex));
+  // A bigint from its own bytes: the library's double would round one past 2^53.
+  if (type == kDBLibInt8)
+    return ColumnDouble(WholeNumber(columnIndex, 64, "a 64-bit integer"), Metadata->GetColumnLabel(columnIndex));
   double value;
   ReadAs(columnIndex, kDBLibFloat, &value, sizeof value, "GETDOUBLE");
   return value;

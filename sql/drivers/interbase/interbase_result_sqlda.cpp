@@ -247,7 +247,16 @@ long double TZResultSQLDA::Real(int index) {
   return 0;
 }
 
-float TZResultSQLDA::GetFloat(int index) { return ColumnFloat(Real(index), GetFieldAliasName(index)); }
+float TZResultSQLDA::GetFloat(int index) {
+  if (IsNull(index)) return 0;
+  const TNumber number = Number(index);
+  // A decimal is the single that shows it or none, as in the cached rows.
+  if (number.kind == TNumber::Integer && number.scale < 0) {
+    const AnsiString text = DecimalText(number.integer, number.scale);
+    return ColumnExactFloat(text.data(), text.size(), GetFieldAliasName(index));
+  }
+  return ColumnFloat(Real(index), GetFieldAliasName(index));
+}
 double TZResultSQLDA::GetDouble(int index) {
   if (IsNull(index)) return 0;
   const TNumber number = Number(index);
@@ -257,7 +266,7 @@ double TZResultSQLDA::GetDouble(int index) {
     const AnsiString text = DecimalText(number.integer, number.scale);
     return ColumnExactDouble(text.data(), text.size(), GetFieldAliasName(index));
   }
-  return static_cast<double>(Real(index));
+  return ColumnDouble(Real(index), GetFieldAliasName(index));
 }
 long double TZResultSQLDA::GetBigDecimal(int index) { return Real(index); }
 

@@ -356,7 +356,7 @@ double TZOracleResultSet::GetDouble(int columnIndex) {
     if (LastWasNull) return 0;
     return ColumnExactDouble(text.data(), text.size(), Metadata->GetColumnLabel(columnIndex));
   }
-  return static_cast<double>(GetColumnAsDouble(columnIndex));
+  return ColumnDouble(GetColumnAsDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 
 long double TZOracleResultSet::GetBigDecimal(int columnIndex) {

@@ -299,9 +299,11 @@ long double TZPostgreSQLResultSet::Number(int columnIndex, TZSQLType resultType)
   // only the shortest that gives its binary value back.
   if (resultType == stBigDecimal && std::isfinite(number) && type != kMoneyOid && !IsBinaryFloat(type))
     return ColumnExactExtended(text, size, column);
-  // The same for a numeric handed out as its text read as a double or a
-  // single: one of 17 digits would come back as a neighbouring number.
-  if (ColumnsInfo[columnIndex - 1].DecimalText && std::isfinite(number)) {
+  // The same for a numeric handed out as its text, or a whole number, read
+  // as a double or a single: one of 17 digits would come back as a
+  // neighbouring number.
+  const bool exactText = ColumnsInfo[columnIndex - 1].DecimalText || type == kInt8Oid;
+  if (exactText && std::isfinite(number)) {
     if (resultType == stDouble) return ColumnExactDouble(text, size, column);
     if (resultType == stFloat) return ColumnExactFloat(text, size, column);
   }
@@ -312,7 +314,9 @@ float TZPostgreSQLResultSet::GetFloat(int columnIndex) {
   return ColumnFloat(Number(columnIndex, stFloat), Metadata->GetColumnLabel(columnIndex));
 }
 
-double TZPostgreSQLResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
+double TZPostgreSQLResultSet::GetDouble(int columnIndex) {
+  return ColumnDouble(Number(columnIndex, stDouble), Metadata->GetColumnLabel(columnIndex));
+}
 
 long double TZPostgreSQLResultSet::GetBigDecimal(int columnIndex) { return Number(columnIndex, stBigDecimal); }
 

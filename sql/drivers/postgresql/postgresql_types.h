@@ -10,6 +10,7 @@ enum : Oid {
   kBoolOid = 16,
   kByteaOid = 17,
   kNameOid = 19,
+  kInt8Oid = 20,
   kRegprocOid = 24,
   kOidOid = 26,
   kIntervalOid = 1186,

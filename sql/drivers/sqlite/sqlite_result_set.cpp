@@ -683,7 +683,9 @@ float TZSQLiteResultSet::GetFloat(int columnIndex) {
   return ColumnFloat(Number(columnIndex, stFloat), Metadata->GetColumnLabel(columnIndex));
 }
 
-double TZSQLiteResultSet::GetDouble(int columnIndex) { return static_cast<double>(Number(columnIndex, stDouble)); }
+double TZSQLiteResultSet::GetDouble(int columnIndex) {
+  return ColumnDouble(Number(columnIndex, stDouble), Metadata->GetColumnLabel(columnIndex));
+}
 
 long double TZSQLiteResultSet::GetBigDecimal(int columnIndex) { return Number(columnIndex, stBigDecimal); }
 

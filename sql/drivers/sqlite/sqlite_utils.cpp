@@ -2,6 +2,7 @@
 
 #include "sql/drivers/sqlite/sqlite_utils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -170,6 +171,10 @@ bool TryReadSQLiteNumber(const char* text, std::size_t length, long double& valu
   auto [ptr, ec] = std::from_chars(text, end, number);
   if (ec != std::errc() || ptr != end) return false;
   value = number;
+  // An INTEGER keeps all its 64 bits: as a double 9007199254740993 would
+  // round before a getter could refuse it.
+  if (std::all_of(text + (text < end && *text == '-'), end, [](char c) { return c >= '0' && c <= '9'; }))
+    std::from_chars(text, end, value);
   return true;
 }
 

@@ -1070,8 +1070,8 @@ FAULTS += [
      "  return Narrow<std::int16_t>(columnIndex);",
      "  return static_cast<std::int16_t>(GetColumnAsInteger(columnIndex));", ORACLE_GETTERS),
     ("getter edge: GetFloat hands out an infinity", "sql/core/dbc/column_text.cpp",
-     "  if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0))) {",
-     "  if (std::isfinite(value) && narrowed == 0 && value != 0) {", FLOAT_GETTERS),
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || narrowed == judged || std::isinf(narrowed)) return narrowed;", FLOAT_GETTERS),
     ("getter edge: ADO reads a fraction as a Boolean", "sql/drivers/ado/ado_result_set.cpp",
      "WholeOf(value, 64) != 0;", "value.AsFloat() != 0;", ADO_GETTERS),
 ]
@@ -1188,7 +1188,8 @@ FAULTS += [
     ("beside: a forward-only result gives no wide text", "sql/core/dbc/abstract_result_set.cpp",
      "  return AnsiToWide(GetString(columnIndex));", "  return WideString();", WIDE_TEXT),
     ("beside: GetFloat gives 0 for a double too small for a float", "sql/core/dbc/column_text.cpp",
-     "(std::isinf(narrowed) || (narrowed == 0 && value != 0))", "std::isinf(narrowed)", ADO_GETTERS),
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || narrowed == judged || narrowed == 0) return narrowed;", ADO_GETTERS),
     ("beside: ADO reads a moment's text past the day number's reach as the next day",
      "sql/drivers/ado/ado_result_set.cpp",
      "      (text.size() <= 19 || MomentKeepsFraction(text.data(), text.size(), moment)))", "      true)",
@@ -1228,8 +1229,9 @@ FAULTS += [
      "return ColumnFloat(ReadFloat(index, var), GetFieldName(index));", "return static_cast<float>(ReadFloat(index, var));",
      (["test_asa"], "ASASQLDA.GetFloatRefuses")),
     ("floats: the cached rows give 0 for a double too small for a float", "sql/core/dbc/row_accessor_getters.cpp",
-     "if (std::isfinite(value) && (std::isinf(narrowed) || (narrowed == 0 && value != 0)))",
-     "if (std::isfinite(value) && std::isinf(narrowed))", SQLITE_FLOATS),
+     "  if constexpr (std::is_same_v<T, float>) return ColumnFloat(value, column);",
+     "  if constexpr (std::is_same_v<T, float>) return static_cast<float>(value) == 0 ? 0.0f : ColumnFloat(value, column);",
+     SQLITE_FLOATS),
     ("floats: the cached rows' narrow getters refuse naming no column", "sql/core/dbc/row_accessor_getters.cpp",
      "    RaiseNotHeld(columnIndex, ReadString(columnIndex), IntegerTypeText(static_cast<int>(8 * sizeof(T))).c_str());",
      "    RaiseRangeError();",
@@ -1412,8 +1414,8 @@ FAULTS += [
     ("audit 2: DB-Library's last millisecond of a day read as the next day's", "sql/drivers/dblib/dblib_utils.cpp",
      "  millis = std::llround(exact);", "  millis = std::llround(exact / 10) * 10;", DBLIB_MOMENT_TEXT),
     ("audit 2: ASA's native GetDouble rounds a decimal of 18 digits", "sql/drivers/asa/asa_sqlda.cpp",
-     "  if (!IsDecimalText(index)) return static_cast<double>(ReadFloat(index, var));",
-     "  if (true) return static_cast<double>(ReadFloat(index, var));", ASA_DOUBLES),
+     "  if (!IsDecimalText(index)) return ColumnDouble(ReadFloat(index, var), GetFieldName(index));",
+     "  if (true) return ColumnDouble(ReadFloat(index, var), GetFieldName(index));", ASA_DOUBLES),
     ("audit 2: ADO's GetBoolean of a whole number true only for 1", "sql/drivers/ado/ado_result_set.cpp",
      "value.AsBoolean() : WholeOf(value, 64) != 0;", "value.AsBoolean() : WholeOf(value, 64) == 1;",
      (["test_ado_statements"], "AdoResultSetInMemory.GettersRefuseTheFirstValueBeyondThem")),
@@ -1493,7 +1495,8 @@ DATASET_WIDTHS = (["test_dataset_components", "test_dataset_sqlite"],
 FAULTS += [
     ("left items: DB-Library's native GetDouble of a text through the library's conversion",
      "sql/drivers/dblib/dblib_result_set.cpp",
-     "  if (IsTextType(type)) return static_cast<double>(TextNumber(columnIndex));\n", "", DBLIB_NATIVE_GETTERS),
+     "  if (IsTextType(type)) return ColumnDouble(TextNumber(columnIndex), Metadata->GetColumnLabel(columnIndex));\n", "",
+     DBLIB_NATIVE_GETTERS),
     ("left items: DB-Library's native GetTimestamp of a text through the library's conversion",
      "sql/drivers/dblib/dblib_result_set.cpp",
      "  if (IsTextType(ColumnType(columnIndex))) {\n    const AnsiString text = GetString(columnIndex);\n    TDateTime",
@@ -1831,7 +1834,8 @@ FAULTS += [
      (["test_ado_statements", "test_ado_values"],
       "AdoSQLiteValues.ValuesOfAnotherStorageClass|AdoValueKindsTest.EveryValueOfEveryType.*SQLite_Numbers")),
     ("ADO's GetDouble of a double column rounds a whole number past 2^53", "sql/drivers/ado/ado_result_set.cpp",
-     "  if (value != number && IsWholeNumber(Value(columnIndex))", "  if (false && IsWholeNumber(Value(columnIndex))",
+     "  return ColumnDouble(Number(columnIndex), Metadata->GetColumnLabel(columnIndex));",
+     "  return static_cast<double>(Number(columnIndex));",
      ADO_SQLITE_VALUES),
 ]
 
@@ -2044,6 +2048,23 @@ FAULTS += [
     ("ADO over psqlODBC sets the value forms again without the float digits",
      "sql/drivers/ado/ado_objects_connection.cpp",
      'from90 ? "SET extra_float_digits = 3" : "SET extra_float_digits = 2",', "", ADO_SETTING_TEXTS),
+]
+
+# A number a double or a float does not hold, read by GetDouble or GetFloat:
+# refused by name on every driver, never a neighbour.
+NARROW_FLOATS = (["test_sqlite_statements", "test_interbase", "test_postgresql_driver", "test_dblib_server"],
+                 "ANumberADoubleOrFloatDoesNotHold")
+FAULTS += [
+    ("GetFloat and GetDouble refuse only an infinity or 0, handing out a neighbour", "sql/core/dbc/column_text.cpp",
+     "  if (!std::isfinite(value) || narrowed == judged) return narrowed;",
+     "  if (!std::isfinite(value) || (std::isfinite(narrowed) && (narrowed != 0 || judged == 0))) return narrowed;",
+     NARROW_FLOATS),
+    ("PostgreSQL's GetDouble of a bigint through a double", "sql/drivers/postgresql/postgresql_result_set.cpp",
+     "DecimalText || type == kInt8Oid;", "DecimalText;",
+     (["test_postgresql_driver"], "PostgreSQLValues.ANumberADoubleOrFloatDoesNotHold")),
+    ("DB-Library's GetDouble of a bigint through the library's double", "sql/drivers/dblib/dblib_result_set.cpp",
+     "  if (type == kDBLibInt8)\n    return ColumnDouble(", "  if (false)\n    return ColumnDouble(",
+     (["test_dblib_server"], "ResultSetTest.ANumberADoubleOrFloatDoesNotHold")),
 ]
 
 if __name__ == "__main__":

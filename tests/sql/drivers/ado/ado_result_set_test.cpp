@@ -21,6 +21,7 @@
 #include "tests/sql/drivers/ado/ado_test_support.h"
 #include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/named_refusals.h"
+#include "tests/sql/drivers/narrow_floats.h"
 
 namespace {
 
@@ -862,6 +863,26 @@ TEST(AdoPostgreSQLMoney, AmountsADoubleCannotKeepAreRefusedByNameAndWrittenWhole
 // text, never read with a character guessed for it (U+FFFD); its row's
 // other values and the rows after it read as they are, in the cached rows
 // too.
+// A bigint, an int or a double that a double or a float does not hold is
+// refused by name on both result kinds, never read as a neighbour.
+TEST_P(AdoResultSet, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
+  const std::string table = db.Table("narrow");
+  connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, b bigint, i int, d double precision)");
+  connection->InternalExecuteStatement("INSERT INTO " + table +
+                                       " VALUES (1, 9007199254740993, 16777217, 123456789.125), (2, 16777216, 16777216, 0.1)");
+  auto q = [&](const char* column, int id) { return "SELECT " + std::string(column) + " FROM " + table + " WHERE id = " + std::to_string(id); };
+  const struct {
+    const char* Column;
+    std::vector<narrow_floats::Case> Cases;
+  } columns[] = {
+      {"b", {{q("b", 1), false, "!9007199254740993"}, {q("b", 1), true, "!9007199254740993"},
+             {q("b", 2), true, "16777216"}}},
+      {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
+      {"d", {{q("d", 1), false, "123456789.125"}, {q("d", 1), true, "!123456789.125"}, {q("d", 2), true, "0.1"}}},
+  };
+  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
+}
+
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {
   if (IsPostgreSQL()) GTEST_SKIP() << "PostgreSQL keeps its texts well formed";
   const std::string table = db.Table("bad_utf8");

@@ -12,6 +12,7 @@
 #include "sql/drivers/dblib/dblib_result_set.h"
 #include "tests/sql/drivers/equal_rows.h"
 #include "tests/sql/drivers/named_refusals.h"
+#include "tests/sql/drivers/narrow_floats.h"
 
 namespace dblib_test {
 namespace {
@@ -315,6 +316,30 @@ TEST_F(ResultSetTest, FloatsAndTheTextOfAMomentAreExactOrRefusedByName) {
     }
     native->Close();
   }
+}
+
+// A bigint, an int or a float that a double or a float does not hold is
+// refused by name on both result kinds, never read as a neighbour.
+TEST_F(ResultSetTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
+  connection->InternalExecuteStatement("create table nf (id int, b bigint, i int, f float)");
+  connection->InternalExecuteStatement("insert into nf values (1, 9007199254740993, 16777217, 123456789.125)");
+  connection->InternalExecuteStatement("insert into nf values (2, 16777216, 16777216, 0.1)");
+  auto q = [](const char* column, int id) { return std::string("select ") + column + " from nf where id = " + std::to_string(id); };
+  const struct {
+    const char* Column;
+    std::vector<narrow_floats::Case> Cases;
+  } columns[] = {
+      {"b", {{q("b", 1), false, "!9007199254740993"}, {q("b", 1), true, "!9007199254740993"},
+             {q("b", 2), true, "16777216"}}},
+      {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
+      {"f", {{q("f", 1), false, "123456789.125"}, {q("f", 1), true, "!123456789.125"}, {q("f", 2), true, "0.1"}}},
+  };
+  const narrow_floats::Open native = [&](const std::string& sql) -> Ref<IZResultSet> {
+    connection->SendBatch(sql);
+    connection->GetPlainDriver()->dbresults(connection->GetConnectionHandle());
+    return MakeRef<TZDBLibResultSet>(statement, sql);
+  };
+  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column, native);
 }
 
 TEST_F(ResultSetTest, ColumnsOutOfRangeAreRefused) {

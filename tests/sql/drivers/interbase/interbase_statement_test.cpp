@@ -16,6 +16,7 @@
 #include "tests/sql/core/output_reads.h"
 #include "tests/sql/core/sql_error.h"
 #include "tests/sql/drivers/interbase/interbase_test_support.h"
+#include "tests/sql/drivers/narrow_floats.h"
 
 namespace {
 
@@ -257,6 +258,27 @@ TEST_F(InterbaseStatement, WholeNumberGettersRefuseAFractionAndTheFirstValueBeyo
         EXPECT_NE(message.find("'" + expected.substr(8)), std::string::npos) << message;
       }
     }
+}
+
+// A whole number, a double or a decimal that a double or a float does not
+// hold is refused by name on both result kinds, never read as a neighbour.
+TEST_F(InterbaseStatement, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
+  Attach("CREATE TABLE W (ID INTEGER, B BIGINT, I INTEGER, D DOUBLE PRECISION, N NUMERIC(18,3));"
+         "INSERT INTO W VALUES (1, 9007199254740993, 16777217, 123456789.125, 123456789.125);"
+         "INSERT INTO W VALUES (2, 16777216, 16777216, 0.1, 0.1);");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM W WHERE ID = " + std::to_string(id); };
+  const struct {
+    const char* Column;
+    std::vector<narrow_floats::Case> Cases;
+  } columns[] = {
+      {"B", {{q("B", 1), false, "!9007199254740993"}, {q("B", 1), true, "!9007199254740993"},
+             {q("B", 2), true, "16777216"}}},
+      {"I", {{q("I", 1), false, "16777217"}, {q("I", 1), true, "!16777217"}, {q("I", 2), true, "16777216"}}},
+      {"D", {{q("D", 1), false, "123456789.125"}, {q("D", 1), true, "!123456789.125"}, {q("D", 2), true, "0.1"}}},
+      {"N", {{q("N", 1), false, "123456789.125"}, {q("N", 1), true, "!123456789.125"}, {q("N", 2), true, "0.1"},
+             {q("N", 2), false, "0.1"}}},
+  };
+  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection_.get(), c.Cases, c.Column);
 }
 
 TEST_F(InterbaseStatement, AfterTheLastRowTheClientIsNotAskedAgain) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
+#include "tests/sql/drivers/narrow_floats.h"
 
 namespace sqlite_test {
 namespace {
@@ -225,6 +226,23 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
       {q("tm", 5), kText, Refused("10:11:12.1234567", "tm", "a time", false)},
       {q("ts", 6), kText, "2024-02-29 10:11:12.123456"},
   });
+}
+
+// An INTEGER or a REAL that a double or a float does not hold is refused
+// by name, never read as a neighbour.
+TEST_F(SQLiteTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
+  Tool("CREATE TABLE h (id INTEGER, n INTEGER, r REAL);"
+       "INSERT INTO h VALUES (1, 9007199254740993, 123456789.125), (2, 16777217, 0.1), (3, 16777216, NULL);");
+  auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM h WHERE id = " + std::to_string(id); };
+  narrow_floats::ExpectNarrowFloats(Connect().get(), {
+      {q("n", 1), false, "!9007199254740993"}, {q("n", 1), true, "!9007199254740993"},
+      {q("n", 2), true, "!16777217"},          {q("n", 2), false, "16777217"},
+      {q("n", 3), true, "16777216"},
+  }, "n");
+  narrow_floats::ExpectNarrowFloats(Connect().get(), {
+      {q("r", 1), true, "!123456789.125"}, {q("r", 1), false, "123456789.125"},
+      {q("r", 2), true, "0.1"},            {q("r", 2), false, "0.1"},
+  }, "r");
 }
 
 // A number's text with anything after it (stored as text by another
