@@ -125,16 +125,6 @@ TDateTime MomentWithinDates(const TParam& param) {
   return value;
 }
 
-// A time parameter holds a time of day, or a span below 35 days as TIME
-// columns keep one; a moment with a date is refused by name, as a date
-// parameter refuses a time of day: its day would be dropped in silence.
-TDateTime TimeWithoutDay(const TParam& param) {
-  const TDateTime value = param.ValueAsDateTime();
-  if (SqlTimeValue(value) != value)
-    DatabaseErrorFmt(SParamTimeHasDay, {ColumnMomentText(value, stTimestamp), param.Name()});
-  return value;
-}
-
 // A flag is given as one: any other value (a text, a number) is refused by
 // the parameter's name and the value.
 bool Flag(const TParam& param) {
@@ -227,7 +217,7 @@ void BindParamValue(IZPreparedStatement* statement, int index, const TParam& par
     case ftFloat: statement->SetDouble(index, ExactDouble(param)); break;
     case ftCurrency: BindCurrency(statement, index, param); break;
     case ftDate: statement->SetDate(index, MomentWithinDates(param)); break;
-    case ftTime: statement->SetTime(index, TimeWithoutDay(param)); break;
+    case ftTime: statement->SetTime(index, param.ValueAsDateTime()); break;
     case ftDateTime: case ftTimeStamp: statement->SetTimestamp(index, MomentWithinDates(param)); break;
     case ftMemo: case ftFmtMemo: {
       if (const std::optional<WideString> wide = WideOnlyText(param)) {

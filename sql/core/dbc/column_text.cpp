@@ -217,6 +217,29 @@ AnsiString ColumnMomentText(TDateTime value, TZSQLType type) {
 
 namespace {
 
+// Whether number, written with as many significant digits as text has,
+// is text: a single's least subnormal shown as "1.4013E-45" holds that
+// value, where its shortest text "1E-45" is another.
+template <typename T>
+bool ShowsText(T number, const AnsiString& text) {
+  if (!std::isfinite(number) || number == 0) return false;
+  int digits = 0;
+  bool leading = true;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9' || (c == '0' && leading)) continue;
+    leading = false;
+    ++digits;
+  }
+  char shown[64];
+  const auto written = std::to_chars(shown, shown + sizeof shown, number, std::chars_format::general, digits);
+  int order = 1;
+  return digits > 0 && written.ec == std::errc() &&
+         TryCompareDecimalTexts({text.data(), text.size()}, {shown, static_cast<std::size_t>(written.ptr - shown)},
+                                order) &&
+         order == 0;
+}
+
 // value as T when T holds it: the same number, or the T whose shortest text
 // is the value's (a double's 0.1 is the single 0.1). A whole number of 64
 // bits is judged to its last bit (2^53 + 1 is no double); any other as the
@@ -231,6 +254,7 @@ T HeldNumber(long double value, const AnsiString& column, const char* what) {
   const T narrowed = static_cast<T>(judged);
   if (!std::isfinite(value) || narrowed == judged) return narrowed;
   const AnsiString text = FloatToSqlStr(judged);
+  if (ShowsText(narrowed, text)) return narrowed;
   return ColumnExactNumber<T>(text.data(), text.size(), column, what);
 }
 

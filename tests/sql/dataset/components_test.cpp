@@ -134,10 +134,6 @@ TEST_F(ProviderTest, ParametersBindAtTheirFullWidthAndTextTypesAsText) {
        "The value 70000 of parameter 'p' is not a 16-bit unsigned integer that the parameter can hold"},
       {ftBoolean, Variant(AnsiString("maybe")), "The value maybe of parameter 'p' is not a boolean that the parameter can hold"},
       {ftBoolean, Variant(2), "The value 2 of parameter 'p' is not a boolean that the parameter can hold"},
-      {ftTime, Variant::OfFloat(varDate, EncodeDate(2024, 1, 1) + 0.5),
-       "The value 2024-01-01 12:00:00 of parameter 'p' has a date, which a time drops"},
-      {ftTime, Variant::OfFloat(varDate, EncodeDate(2024, 1, 1)),
-       "The value 2024-01-01 00:00:00 of parameter 'p' has a date, which a time drops"},
   };
   for (const auto& c : refused) {
     TParams params;

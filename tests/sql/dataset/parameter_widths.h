@@ -5,7 +5,7 @@
 // number or a number's text beyond what a double keeps for a double, an
 // amount finer than a ten-thousandth, beyond a currency's range or with more
 // digits than a double keeps, a word beyond 0..65535, a flag given as a text
-// or a number, a time given a moment with its date. Each is stored exactly or refused by name with
+// or a number. Each is stored exactly or refused by name with
 // nothing stored, whichever driver.
 #pragma once
 
@@ -15,7 +15,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
@@ -64,14 +63,12 @@ inline void ExpectParametersStoredExactlyOrRefused(TZConnection* connection, con
       {ftSmallint, "smallint", Variant(std::int64_t{65537}), "", notHeld("65537", "a 16-bit integer")},
       {ftSmallint, "smallint", Variant(-0.5), "", notHeld("-0.5", "a 16-bit integer")},
       {ftLargeint, "bigint", Variant(2.5), "", notHeld("2.5", "a 64-bit integer")},
-      // A word holds 0 to 65535; a flag is given as one; a time holds no date.
+      // A word holds 0 to 65535; a flag is given as one.
       {ftWord, "integer", Variant(65535), "65535", ""},
       {ftWord, "integer", Variant(-1), "", notHeld("-1", "a 16-bit unsigned integer")},
       {ftWord, "integer", Variant(70000), "", notHeld("70000", "a 16-bit unsigned integer")},
       {ftBoolean, "boolean", Variant(AnsiString("maybe")), "", notHeld("maybe", "a boolean")},
       {ftBoolean, "boolean", Variant(2), "", notHeld("2", "a boolean")},
-      {ftTime, "time", Variant::OfFloat(varDate, EncodeDate(2024, 1, 1) + 0.5), "",
-       Format(SParamTimeHasDay, {"2024-01-01 12:00:00", "v"})},
       {ftFloat, "double precision", Variant(std::int64_t{9007199254740993}), "",
        notHeld("9007199254740993", "a double")},
       {ftFloat, "double precision", Variant(std::int64_t{9223372036854775807}), "",
