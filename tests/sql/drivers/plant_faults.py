@@ -2067,5 +2067,12 @@ FAULTS += [
      (["test_dblib_server"], "ResultSetTest.ANumberADoubleOrFloatDoesNotHold")),
 ]
 
+# A FLOAT the server sends in six digits is a single shown with those digits.
+FAULTS += [
+    ("a single's least subnormal sent as 1.4013e-45 refused, its shortest text being 1e-45",
+     "sql/core/dbc/column_text.cpp", "  if (ShowsText(narrowed, text)) return narrowed;\n", "",
+     (["test_mysql_statements"], "MySQLResultSet.AFloatTheServerSendsRoundedIsRefusedByName")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
