@@ -31,6 +31,27 @@ std::string Shortest(T value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// A column's cases: the name a refusal gives, and its queries.
+struct ColumnCases {
+  std::string Column;
+  std::vector<Case> Cases;
+};
+
+// The cases of a table every driver makes: columns b (bigint), i (int) and a
+// double named by real, row 1 holding 9007199254740993, 16777217 and
+// 123456789.125, row 2 16777216, 16777216 and 0.1; query(column, row) gives
+// the query of one value.
+inline std::vector<ColumnCases> TableCases(const std::function<std::string(const char*, int)>& query,
+                                           const char* real) {
+  return {
+      {"b", {{query("b", 1), false, "!9007199254740993"}, {query("b", 1), true, "!9007199254740993"},
+             {query("b", 2), true, "16777216"}}},
+      {"i", {{query("i", 1), false, "16777217"}, {query("i", 1), true, "!16777217"}, {query("i", 2), true, "16777216"}}},
+      {real, {{query(real, 1), false, "123456789.125"}, {query(real, 1), true, "!123456789.125"},
+              {query(real, 2), true, "0.1"}}},
+  };
+}
+
 // Opens a query's result before its first row.
 using Open = std::function<Ref<IZResultSet>(const std::string& sql)>;
 

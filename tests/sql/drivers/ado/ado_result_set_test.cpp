@@ -871,16 +871,8 @@ TEST_P(AdoResultSet, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   connection->InternalExecuteStatement("INSERT INTO " + table +
                                        " VALUES (1, 9007199254740993, 16777217, 123456789.125), (2, 16777216, 16777216, 0.1)");
   auto q = [&](const char* column, int id) { return "SELECT " + std::string(column) + " FROM " + table + " WHERE id = " + std::to_string(id); };
-  const struct {
-    const char* Column;
-    std::vector<narrow_floats::Case> Cases;
-  } columns[] = {
-      {"b", {{q("b", 1), false, "!9007199254740993"}, {q("b", 1), true, "!9007199254740993"},
-             {q("b", 2), true, "16777216"}}},
-      {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
-      {"d", {{q("d", 1), false, "123456789.125"}, {q("d", 1), true, "!123456789.125"}, {q("d", 2), true, "0.1"}}},
-  };
-  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
+  for (const auto& c : narrow_floats::TableCases(q, "d"))
+    narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
 }
 
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {

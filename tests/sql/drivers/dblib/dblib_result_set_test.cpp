@@ -325,21 +325,13 @@ TEST_F(ResultSetTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   connection->InternalExecuteStatement("insert into nf values (1, 9007199254740993, 16777217, 123456789.125)");
   connection->InternalExecuteStatement("insert into nf values (2, 16777216, 16777216, 0.1)");
   auto q = [](const char* column, int id) { return std::string("select ") + column + " from nf where id = " + std::to_string(id); };
-  const struct {
-    const char* Column;
-    std::vector<narrow_floats::Case> Cases;
-  } columns[] = {
-      {"b", {{q("b", 1), false, "!9007199254740993"}, {q("b", 1), true, "!9007199254740993"},
-             {q("b", 2), true, "16777216"}}},
-      {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
-      {"f", {{q("f", 1), false, "123456789.125"}, {q("f", 1), true, "!123456789.125"}, {q("f", 2), true, "0.1"}}},
-  };
   const narrow_floats::Open native = [&](const std::string& sql) -> Ref<IZResultSet> {
     connection->SendBatch(sql);
     connection->GetPlainDriver()->dbresults(connection->GetConnectionHandle());
     return MakeRef<TZDBLibResultSet>(statement, sql);
   };
-  for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column, native);
+  for (const auto& c : narrow_floats::TableCases(q, "f"))
+    narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column, native);
 }
 
 TEST_F(ResultSetTest, ColumnsOutOfRangeAreRefused) {

@@ -156,17 +156,9 @@ TEST(PostgreSQLValues, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   MakeTable("narrow", "id int PRIMARY KEY, b bigint, i int, d float8, r real");
   Psql("INSERT INTO narrow VALUES (1, 9007199254740993, 16777217, 123456789.125, 0.1), (2, 16777216, 16777216, 0.1, 16777216)");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM narrow WHERE id = " + std::to_string(id); };
-  const struct {
-    const char* Column;
-    std::vector<narrow_floats::Case> Cases;
-  } columns[] = {
-      {"b", {{q("b", 1), false, "!9007199254740993"}, {q("b", 1), true, "!9007199254740993"},
-             {q("b", 2), true, "16777216"}}},
-      {"i", {{q("i", 1), false, "16777217"}, {q("i", 1), true, "!16777217"}, {q("i", 2), true, "16777216"}}},
-      {"d", {{q("d", 1), false, "123456789.125"}, {q("d", 1), true, "!123456789.125"}, {q("d", 2), true, "0.1"}}},
-      // A real read as a double is its float's value, which the double holds.
-      {"r", {{q("r", 1), true, "0.1"}, {q("r", 1), false, "0.10000000149011612"}}},
-  };
+  std::vector<narrow_floats::ColumnCases> columns = narrow_floats::TableCases(q, "d");
+  // A real read as a double is its float's value, which the double holds.
+  columns.push_back({"r", {{q("r", 1), true, "0.1"}, {q("r", 1), false, "0.10000000149011612"}}});
   Ref<IZPostgreSQLConnection> connection = Connect();
   for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
 }
