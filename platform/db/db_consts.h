@@ -9,7 +9,6 @@ inline constexpr char SParamValueNotHeld[] = "The value %s of parameter '%s' is 
 // page has no byte for.
 inline constexpr char SParamTextNotBytes[] =
     "Parameter '%s' holds the character U+%s, which the code page has no byte for; nothing was sent";
-// A moment with a date given to a time parameter: the moment and the parameter.
 inline constexpr char SParamTypeNotSent[] = "Parameter '%s' of type %s cannot be sent; nothing was sent";
 inline constexpr char SFieldReadOnly[] = "Field '%s' cannot be modified";
 inline constexpr char SFieldValueTooLong[] = "Value of %d characters is too long for field '%s' of size %d";
