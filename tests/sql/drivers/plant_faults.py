@@ -1965,9 +1965,10 @@ FAULTS += [
     ("the ASA double binds digits beyond 2^63 - 1 as bytes whatever the column (a NUMERIC(19,0) row not found)",
      "tests/fixtures/asa/dblib_double.cpp",
      'beyondSigned && MarkerColumnType(stmt, at).rfind("UNSIGNED BIGINT", 0) == 0', "beyondSigned", ASA_VALUES),
-    ("ASA's native GetFloat reads an UNSIGNED BIGINT's digits as a neighbouring single", "sql/drivers/asa/asa_sqlda.cpp",
+    ("ASA's native GetFloat reads an UNSIGNED BIGINT's digits through a double", "sql/drivers/asa/asa_sqlda.cpp",
      "  return ColumnExactFloat(text.data(), text.size(), GetFieldName(index));",
-     "  return ColumnFloat(ColumnExactExtended(text.data(), text.size(), GetFieldName(index)), GetFieldName(index));",
+     "  return ColumnFloat(static_cast<double>(ColumnExactExtended(text.data(), text.size(), GetFieldName(index))),\n"
+     "                     GetFieldName(index));",
      (["test_asa"], "ASAUnsigned")),
     ("ASA's call reads an UNSIGNED BIGINT output by GetFloat as a neighbouring single",
      "sql/core/dbc/abstract_statement.cpp",

@@ -674,24 +674,38 @@ TEST(AdoSQLiteRows, AnEditThatFindsNoRowNamesItsTableAndColumns) {
 TEST_P(AdoResultSet, NarrowAndWideNumbersAreExactOrRefusedByName) {
   const std::string table = db.Table("widths");
   connection->InternalExecuteStatement("CREATE TABLE " + table +
-                                       " (id int, w numeric(12,3), h numeric(12,3), l bigint)");
-  connection->InternalExecuteStatement("INSERT INTO " + table + " VALUES (1, 123456789.123, 0.5, 9223372036854775807), "
-                                       "(2, 16777217, 0.1, -9223372036854775807), (3, 1.25, 16777216, 9007199254740993)");
+                                       " (id int, w numeric(12,3), h numeric(12,3), l bigint, d numeric(38,37))");
+  // d's value has more digits than a long double keeps, and its nearest
+  // double is 0.1: on PostgreSQL neither a single nor a double shows it.
+  connection->InternalExecuteStatement("INSERT INTO " + table +
+                                       " VALUES (1, 123456789.123, 0.5, 9223372036854775807, "
+                                       "0.1000000000000000000000000000000000001), "
+                                       "(2, 16777217, 0.1, -9223372036854775807, 0), "
+                                       "(3, 1.25, 16777216, 9007199254740993, 0)");
   // The refusal names the value (as the data source or the cache spells
   // it) and the column.
-  const auto refusedAsFloat = [&](int column) {
-    const std::string refusal = ErrorOf([&] { rows_->GetFloat(column); });
+  const auto refused = [&](auto get, const char* name, const char* what) {
+    const std::string refusal = ErrorOf(get);
     return refusal.rfind("The value '", 0) == 0 &&
-           refusal.find("' of column w is not a float that a field can hold") != std::string::npos;
+           refusal.find(std::string("' of column ") + name + " is not " + what + " that a field can hold") !=
+               std::string::npos;
+  };
+  const auto refusedAsFloat = [&](int column) {
+    return refused([&] { rows_->GetFloat(column); }, column == 1 ? "w" : "d", "a float");
   };
   for (const bool cachedKind : {false, true}) {
     SCOPED_TRACE(cachedKind ? "cached" : "native");
     Ref<IZStatement> statement = connection->CreateStatement();
     if (cachedKind) statement->SetResultSetConcurrency(rcUpdatable);
-    rows_ = statement->ExecuteQuery("SELECT w, h, l FROM " + table + " ORDER BY id");
+    rows_ = statement->ExecuteQuery("SELECT w, h, l, d FROM " + table + " ORDER BY id");
     ASSERT_TRUE(rows_->Next());
     if (IsPostgreSQL()) {
       EXPECT_TRUE(refusedAsFloat(1)) << ErrorOf([&] { rows_->GetFloat(1); });
+      EXPECT_TRUE(refusedAsFloat(4)) << ErrorOf([&] { rows_->GetFloat(4); });
+      EXPECT_TRUE(refused([&] { rows_->GetDouble(4); }, "d", "a double")) << ErrorOf([&] { rows_->GetDouble(4); });
+      EXPECT_EQ(rows_->GetString(4), "0.1000000000000000000000000000000000001");
+    } else {
+      EXPECT_EQ(rows_->GetFloat(4), 0.1f);
     }
     EXPECT_EQ(rows_->GetFloat(2), 0.5f);
     EXPECT_EQ(rows_->GetBigDecimal(3), 9223372036854775807.0L);
