@@ -368,7 +368,8 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
        "INSERT INTO t (id, b) VALUES (13, 'abc');"
        "INSERT INTO t (id, b) VALUES (14, 'f');"
        "INSERT INTO t (id, b) VALUES (15, 2);"
-       "INSERT INTO t (id, b) VALUES (16, 1.0);");
+       "INSERT INTO t (id, b) VALUES (16, 1.0);"
+       "INSERT INTO t (id, dt) VALUES (17, '2024-02-29T10:11:12.5');");
   struct Case {
     int Id;
     const char* Column;
@@ -396,6 +397,7 @@ TEST_F(SQLiteTest, ValuesOfAnotherStorageClassReadAsTheyAreOrAreRefusedByName) {
       {14, "b", "false"},
       {15, "b", "The value '2' of column b is not a Boolean"},
       {16, "b", "true"},
+      {17, "dt", "2024-02-29 10:11:12.5"},
   };
   // The reading of the case's value, or the refusal's text: a cached result
   // may refuse it while it fetches the row.
