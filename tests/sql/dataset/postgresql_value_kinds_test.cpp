@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 #include "platform/rtl/text.h"
@@ -95,6 +96,7 @@ TEST_P(PostgreSQLValueKindsTest, EveryValueWrittenIsStoredExactly) {
   const std::string prefix = Prefix("wk");
   for (const Column& column : Columns(GetParam())) judged += sweep.Run(prefix + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
+  std::printf("written: %d values judged\n", judged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PostgreSQLValueKindsTest,

@@ -1,6 +1,8 @@
 // Every column type the SQLite driver tells apart through every path
 // (value_kinds/path_runner.h), judged by the sqlite3 tool. The driver keeps
 // text as the bytes it is given, so the tool's UTF-8 comes back as it went.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "sql/dataset/update_sql.h"
@@ -35,6 +37,7 @@ TEST_F(SQLiteValueKindsTest, EveryValueWrittenIsStoredExactly) {
   int number = 0, judged = 0;
   for (const Column& column : SQLiteColumns()) judged += sweep.Run("w" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
+  std::printf("written: %d values judged\n", judged);
 }
 
 TEST_F(SQLiteValueKindsTest, TextsLongerThanDeclaredAreWrittenWhole) {

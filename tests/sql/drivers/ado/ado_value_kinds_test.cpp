@@ -283,6 +283,7 @@ TEST_P(AdoValueKindsTest, EveryValueWrittenIsStoredExactly) {
   int judged = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) judged += sweep.Run(tables[i], columns[i].second, columns[i].first);
   EXPECT_GT(judged, 0);
+  std::printf("written: %d values judged\n", judged);
 }
 
 // Long values of the long text and the byte column as defaults, whole:

@@ -3,6 +3,8 @@
 // judged on the responder's side: the sqlite3 tool reads the file the
 // responder keeps the test's database in. The session holds text in
 // Windows-1250.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "sql/dataset/connection.h"
@@ -165,6 +167,7 @@ TEST_P(DBLibValueKindsTest, EveryValueWrittenIsStoredExactly) {
   int number = 0, judged = 0;
   for (const Column& column : Columns()) judged += sweep.Run("w" + std::to_string(number++), column);
   EXPECT_GT(judged, 0);
+  std::printf("written: %d values judged\n", judged);
 }
 
 // Every value as the output parameter of a procedure.

@@ -236,6 +236,7 @@ TEST_P(FirebirdValueKindsTest, EveryValueWrittenIsStoredExactly) {
     for (const Column& column : Columns())
       judged += sweep.Run(Tables("WK") + std::to_string(number++), column);
     EXPECT_GT(judged, 0);
+    std::printf("written: %d values judged\n", judged);
   }
   connection->Free();
 }
