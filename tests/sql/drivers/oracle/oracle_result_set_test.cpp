@@ -139,9 +139,9 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
     try {
       ADD_FAILURE() << "read as " << rows->GetFloat(1);
     } catch (const Exception& e) {
-      // The cached row keeps the number's exact text and quotes it.
-      const std::string value = type == rtForwardOnly ? "1E39" : "1" + std::string(39, '0');
-      EXPECT_EQ(e.Message(), "The value '" + value + "' of column x is not a float that a field can hold");
+      // Both quote the number's exact text.
+      EXPECT_EQ(e.Message(),
+                "The value '1" + std::string(39, '0') + "' of column x is not a float that a field can hold");
     }
     const Get getters[] = {byte, shortInt, integer, [](IZResultSet& r) { return r.GetLong(1); },
                            [](IZResultSet& r) { return r.GetBoolean(1); }};
@@ -156,6 +156,31 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
             EXPECT_NE(e.Message().find("'" + value + "'"), AnsiString::npos) << e.Message();
           }
         }
+      }
+    }
+  }
+}
+
+// A NUMBER whose digits a double rounds to a short number (the double of
+// 1.0000000000000000001 is 1) is no float either: GetFloat refuses it by
+// name on the native cursor as in the cached rows and as GetDouble does.
+TEST_F(OracleResultSet, GetFloatOfANumberNoSingleHoldsIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE g (x NUMBER)");
+  ExecuteInSession(connection.get(), "INSERT INTO g VALUES (CAST('1.0000000000000000001' AS BLOB))");
+  connection->CommitStatementWork();
+  using Read = std::function<double(IZResultSet&)>;
+  const Read reads[] = {[](IZResultSet& r) { return r.GetFloat(1); }, [](IZResultSet& r) { return r.GetDouble(1); }};
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT x FROM g");
+    ASSERT_TRUE(rows->Next());
+    for (const Read& read : reads) {
+      try {
+        ADD_FAILURE() << "read as " << read(*rows);
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("'1.0000000000000000001' of column x"), AnsiString::npos) << e.Message();
       }
     }
   }
