@@ -186,6 +186,34 @@ TEST_F(OracleResultSet, GetFloatOfANumberNoSingleHoldsIsRefusedByName) {
   }
 }
 
+// A number fetched as a binary one (a NUMBER(10,0), a NUMBER(15,2)) is the
+// single that holds it or is refused by name, natively as in the cached rows:
+// never a neighbour (16777217 as 16777216).
+TEST_F(OracleResultSet, GetFloatOfABinaryNumberNoSingleHoldsIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE b (i NUMBER(10,0), f NUMBER(15,2))");
+  ExecuteInSession(connection.get(), "INSERT INTO b VALUES (16777217, 1234567890123.25)");
+  ExecuteInSession(connection.get(), "INSERT INTO b VALUES (16777216, 0.5)");
+  connection->CommitStatementWork();
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT i, f FROM b ORDER BY i DESC");
+    ASSERT_TRUE(rows->Next());
+    for (int column : {1, 2}) {
+      try {
+        ADD_FAILURE() << "read as " << rows->GetFloat(column);
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(column == 1 ? "'16777217' of column i" : "'1234567890123.25' of column f"), AnsiString::npos)
+            << e.Message();
+      }
+    }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetFloat(1), 16777216.0f);
+    EXPECT_EQ(rows->GetFloat(2), 0.5f);
+  }
+}
+
 // A text that is no number or moment, and a number of more digits than an
 // extended value keeps, are refused by name on the native cursor as in the
 // cached rows, never read as 0 or day 0 or their neighbour.
