@@ -373,6 +373,11 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
       DefaultVarManager()->SetAsString(result, AnsiString(reinterpret_cast<const char*>(data), length));
       return result;
     }
+    case kDBLibBit: {
+      TZVariant result;
+      DefaultVarManager()->SetAsBoolean(result, *data != 0);
+      return result;
+    }
     case kDBLibInt1: return IntegerVariant(*data);
     case kDBLibInt2: return IntegerVariant(DBLibRead<std::int16_t>(data));
     case kDBLibInt4: return IntegerVariant(DBLibRead<DBINT>(data));

@@ -554,6 +554,19 @@ TEST_F(StatementTest, ADateParameterWithATimeOfDayIsRefusedByName) {
   EXPECT_EQ(RequestsFrom("RPC").back(), "RPC on_day '20240229'");
 }
 
+// A bit output comes back as the flag it is, never as NULL.
+TEST_F(StatementTest, ABitOutputIsReadAsItsFlag) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create procedure flag @b bit output as set @b = 1");
+  Ref<IZCallableStatement> call = connection->PrepareCall("flag");
+  call->RegisterOutParameter(2, stBoolean);
+  call->SetBoolean(2, false);
+  call->ExecutePrepared();
+  EXPECT_FALSE(call->IsNull(2));
+  EXPECT_TRUE(call->GetBoolean(2));
+  EXPECT_EQ(call->GetString(2), "True");
+}
+
 TEST_F(StatementTest, CallOfAnUnknownProcedureRaisesTheServersText) {
   Ref<IZDBLibConnection> connection = OpenWithTable();
   Ref<IZCallableStatement> call = connection->PrepareCall("no_such_proc");
