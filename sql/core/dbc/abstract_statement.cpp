@@ -263,10 +263,16 @@ const char* TZAbstractCallableStatement::GetPChar(int parameterIndex) {
 
 // A wide output text the code page cannot carry is refused by its
 // character, never read with "?". A flag reads as a result column's and the
-// wide getter's text of it.
+// wide getter's text of it; a moment, a date or a time as a result column's
+// text, with its fraction of a second.
 AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
   const TZVariant value = GetOutParam(parameterIndex);
   if (value.VType == vtBoolean) return BoolToStrEx(value.VBoolean);
+  if (value.VType == vtDateTime) {
+    const auto at = static_cast<std::size_t>(parameterIndex - 1);
+    const TZSQLType type = at < OutParamTypes.size() ? OutParamTypes[at] : stUnknown;
+    return ColumnMomentText(value.VDateTime, type == stDate || type == stTime ? type : stTimestamp);
+  }
   return CodePageTextOf(value);
 }
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {

@@ -192,6 +192,20 @@ TEST_F(InterbaseStatement, GetFloatOfADecimalAndGetDateOfAMomentGiveTheValueOrRe
   }
 }
 
+// A moment, a time or a date output reads as text as its column does: with
+// its fraction of a second, a time without a day, a date without a time.
+TEST_F(InterbaseStatement, MomentOutputsReadAsTextKeepTheirFraction) {
+  Attach("SET TERM ^;\n"
+         "CREATE PROCEDURE MOMENTS RETURNS (T TIMESTAMP, M TIME, D DATE)\n"
+         "AS BEGIN T = '9999-12-31 23:59:59.9999'; M = '23:59:59.9999'; D = '0001-01-01'; END^\n"
+         "SET TERM ;^\n");
+  Ref<IZCallableStatement> call = connection_->PrepareCall("MOMENTS");
+  call->ExecutePrepared();
+  EXPECT_EQ(call->GetString(1), "9999-12-31 23:59:59.9999");
+  EXPECT_EQ(call->GetString(2), "23:59:59.9999");
+  EXPECT_EQ(call->GetString(3), "0001-01-01");
+}
+
 TEST_F(InterbaseStatement, TheNativeCursor) {
   Attach(kCatalogueSchema);
   Ref<IZStatement> statement = ForwardOnly(connection_.get());
