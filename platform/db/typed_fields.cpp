@@ -406,15 +406,19 @@ double TFloatField::ValueAsFloat() const {
 
 void TFloatField::SetValueAsFloat(double value) { WriteValue(value); }
 
+// Asked this way round, a NaN is refused too, never the cast's garbage.
 int32_t TFloatField::ValueAsInteger() const {
   double value = std::nearbyint(ValueAsFloat());
-  if (value < INT32_MIN || value > INT32_MAX)
+  if (!(value >= INT32_MIN && value <= INT32_MAX))
     RangeError(FloatText(value), IntToStr(INT32_MIN), IntToStr(INT32_MAX));
   return static_cast<int32_t>(value);
 }
 
+// 2^63 is a double but no 64-bit integer.
 int64_t TFloatField::ValueAsLargeInt() const {
-  return static_cast<int64_t>(std::nearbyint(ValueAsFloat()));
+  const double value = std::nearbyint(ValueAsFloat());
+  if (!(value >= -0x1p63 && value < 0x1p63)) RangeError(FloatText(value), IntToStr(INT64_MIN), IntToStr(INT64_MAX));
+  return static_cast<int64_t>(value);
 }
 
 AnsiString TFloatField::ValueAsString() const {

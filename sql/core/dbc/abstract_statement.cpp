@@ -263,19 +263,34 @@ const char* TZAbstractCallableStatement::GetPChar(int parameterIndex) {
 
 // A wide output text the code page cannot carry is refused by its
 // character, never read with "?". A flag reads as a result column's and the
-// wide getter's text of it.
+// wide getter's text of it; a moment, a date or a time as a result column's
+// text, with its fraction of a second.
 AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
   const TZVariant value = GetOutParam(parameterIndex);
   if (value.VType == vtBoolean) return BoolToStrEx(value.VBoolean);
+  if (value.VType == vtDateTime) {
+    const auto at = static_cast<std::size_t>(parameterIndex - 1);
+    const TZSQLType type = at < OutParamTypes.size() ? OutParamTypes[at] : stUnknown;
+    return ColumnMomentText(value.VDateTime, type == stDate || type == stTime ? type : stTimestamp);
+  }
   return CodePageTextOf(value);
 }
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
   return SoftVarManager()->GetAsUnicodeString(GetOutParam(parameterIndex));
 }
-// A number's digits read as the number; any other value keeps the flag rule.
+// A flag as a result column reads one: a number's digits only 0 or 1 (2
+// would be written back as 1), a fraction none (0.5 is neither); any other
+// text keeps the flag rule.
 bool TZAbstractCallableStatement::GetBoolean(int parameterIndex) {
   const TZVariant value = GetOutParam(parameterIndex);
-  if (IsDigitsOutput(parameterIndex, value)) return NumberOutput(parameterIndex, value) != 0;
+  bool flag = false;
+  if (IsDigitsOutput(parameterIndex, value)) {
+    const AnsiString text = GetString(parameterIndex);
+    if (!TryColumnBoolean(text.data(), text.size(), flag)) RaiseOutputNotHeld(parameterIndex, "a Boolean");
+    return flag;
+  }
+  if (value.VType == vtFloat && std::trunc(value.VFloat) != value.VFloat)
+    RaiseOutputNotHeld(parameterIndex, "a Boolean");
   return SoftVarManager()->GetAsBoolean(value);
 }
 std::int8_t TZAbstractCallableStatement::GetByte(int parameterIndex) {
@@ -326,11 +341,17 @@ long double TZAbstractCallableStatement::GetBigDecimal(int parameterIndex) {
 TByteDynArray TZAbstractCallableStatement::GetBytes(int parameterIndex) {
   return StrToBytes(GetString(parameterIndex));
 }
+// The day of a moment, as a result column's date.
 TDateTime TZAbstractCallableStatement::GetDate(int parameterIndex) {
-  return MomentOutput(parameterIndex, "a date", true);
+  return std::trunc(MomentOutput(parameterIndex, "a date", true));
 }
+// The time of day of a moment; a time alone keeps its span.
 TDateTime TZAbstractCallableStatement::GetTime(int parameterIndex) {
-  return MomentOutput(parameterIndex, "a time", false);
+  const TDateTime value = MomentOutput(parameterIndex, "a time", false);
+  const TZVariant output = GetOutParam(parameterIndex);
+  const bool timeAlone = (output.VType == vtString || output.VType == vtUnicodeString) &&
+                         !LooksLikeSqlDate(GetString(parameterIndex).c_str());
+  return timeAlone ? SqlTimeValue(value) : SqlTimeOfDay(value);
 }
 TDateTime TZAbstractCallableStatement::GetTimestamp(int parameterIndex) {
   return MomentOutput(parameterIndex, "a moment", true);

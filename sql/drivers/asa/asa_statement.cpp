@@ -453,6 +453,7 @@ void TZASACallableStatement::FetchOutParams() {
   const IZVariantManager& manager = *DefaultVarManager();
   for (int i = 0; i < count; ++i) {
     OutParamNames[static_cast<std::size_t>(i)] = sqlData_->GetFieldName(i);
+    OutParamTypes[static_cast<std::size_t>(i)] = sqlData_->GetFieldSqlType(i);
     // A value of its own per variable: a type without a conversion stays
     // null.
     TZVariant value;

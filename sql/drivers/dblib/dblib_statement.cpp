@@ -245,6 +245,8 @@ Ref<IZStatement> TZDBLibPreparedStatementEmulated::NewExecStatement() {
 
 AnsiString TZDBLibPreparedStatementEmulated::GetParameterSQL(int paramIndex) {
   if (paramIndex >= InParamCount) return "NULL";
+  // A date's literal has no time of day: one given is refused, never dropped.
+  CheckDateParameter(InParamTypes[paramIndex], InParamValues[paramIndex], paramIndex);
   return PrepareSQLParameter(InParamValues[paramIndex], InParamTypes[paramIndex]);
 }
 
@@ -325,6 +327,7 @@ void TZDBLibCallableStatement::SendParameters(DBLibProcess* handle, std::deque<A
       case stDate: case stTime: case stTimestamp: {
         const TDateTime stamp = manager.GetAsDateTime(value);
         const TZSQLType kind = inType != stUnknown ? inType : outType;
+        CheckDateParameter(kind, value, i);
         data = kind == stDate ? DBLibDateText(stamp)
                : kind == stTime ? DBLibTimeText(stamp)
                                 : DBLibDateText(stamp) + " " + DBLibTimeText(stamp);
@@ -368,6 +371,11 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
     case kDBLibChar: case kDBLibVarChar: case kDBLibText: {
       TZVariant result;
       DefaultVarManager()->SetAsString(result, AnsiString(reinterpret_cast<const char*>(data), length));
+      return result;
+    }
+    case kDBLibBit: {
+      TZVariant result;
+      DefaultVarManager()->SetAsBoolean(result, *data != 0);
       return result;
     }
     case kDBLibInt1: return IntegerVariant(*data);

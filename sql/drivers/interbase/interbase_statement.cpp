@@ -303,6 +303,7 @@ void TZInterbase6CallableStatement::FetchOutParams(IZResultSQLDA* resultSqlData)
   for (int i = 0; i < count; ++i) {
     const auto at = static_cast<std::size_t>(i);
     OutParamNames[at] = resultSqlData->GetFieldAliasName(i);
+    OutParamTypes[at] = resultSqlData->GetFieldSqlType(i);
     // A NUMERIC or DECIMAL as its digits, which a double may not hold.
     const int type = resultSqlData->GetIbSqlType(i);
     OutParamDigits[at] =

@@ -342,8 +342,14 @@ std::int64_t TZOracleResultSet::GetLong(int columnIndex) {
   return GetColumnAsInteger(columnIndex);
 }
 
+// A NUMBER read as its digits is the single that shows them or none, as in
+// the cached rows: 1.0000000000000000001 is no 1.
 float TZOracleResultSet::GetFloat(int columnIndex) {
   CheckColumnConversion(columnIndex, stFloat);
+  if (ColumnsInfo[columnIndex - 1].DecimalText) {
+    const AnsiString digits = GetColumnAsString(columnIndex);
+    return LastWasNull ? 0 : ColumnExactFloat(digits.data(), digits.size(), Metadata->GetColumnLabel(columnIndex));
+  }
   return ColumnFloat(GetColumnAsDouble(columnIndex), Metadata->GetColumnLabel(columnIndex));
 }
 

@@ -116,6 +116,29 @@ TEST(FieldBuffers, ALargeintReadAsAFloatIsExactOrRefused) {
   }
 }
 
+// A double beyond a whole-number getter, or a NaN, is refused by the
+// field's name, never read as the cast's garbage.
+TEST(FieldBuffers, AFloatBeyondAWholeNumberGetterIsRefused) {
+  using Read = int64_t (*)(TField*);
+  const Read integer = [](TField* f) -> int64_t { return f->ValueAsInteger(); };
+  const Read large = [](TField* f) { return f->ValueAsLargeInt(); };
+  const struct {
+    double value;
+    Read read;
+  } cases[] = {{3e9, integer}, {std::nan(""), integer}, {1e19, large}, {-1e19, large}, {std::nan(""), large}};
+  for (const auto& c : cases) {
+    TTestDataSet* ds = new TTestDataSet(nullptr, {{"F", ftFloat}});
+    ds->AddRawRow({Bytes<double>(c.value)});
+    ds->Open();
+    try {
+      ADD_FAILURE() << c.value << " read as " << c.read(ds->FieldNamed("F"));
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Message().find("for field 'F'"), AnsiString::npos) << e.Message();
+    }
+    ds->Free();
+  }
+}
+
 TEST(FieldBuffers, NullValuesReadAsEmpty) {
   TTestDataSet* ds = new TTestDataSet(nullptr, {{"I", ftInteger}, {"S", ftString, 4}});
   ds->AddRawRow({std::nullopt, std::nullopt});

@@ -279,8 +279,9 @@ TZVariant OutputMoment(TDateTime moment) {
 // Every getter hands out an output exactly or refuses it naming its value
 // and the output: never 0 for a text that is no number, a cut fraction, a
 // neighbouring double, or a day number for a text or number that is no
-// moment. A number's digits (a decimal) are read exactly; the flag words
-// and whole numbers stay Booleans.
+// moment. A number's digits (a decimal) are read exactly, and as a flag only
+// 0 or 1; the flag words and whole numbers stay Booleans, a fraction is none.
+// A moment read as a date or a time gives its day or its time of day.
 TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
   using output_reads::OutputGetter;
   using enum OutputGetter;
@@ -330,6 +331,17 @@ TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
       {OutputText("abc"), false, kBoolean, "false"},
       {OutputText("1.00"), true, kBoolean, "true"},
       {OutputText("0.00"), true, kBoolean, "false"},
+      {OutputText("2"), true, kBoolean, "!2"},
+      {OutputText("0.50"), true, kBoolean, "!0.50"},
+      {OutputFloat(0.5), false, kBoolean, "!0.5"},
+      {OutputFloat(-2.0), false, kBoolean, "true"},
+      {OutputMoment(EncodeDate(2024, 2, 29) + EncodeTime(10, 11, 12, 500)), false, kDate, "2024-02-29 00:00:00"},
+      {OutputMoment(EncodeDate(2024, 2, 29) + EncodeTime(10, 11, 12, 500)), false, kTime, "10:11:12.5"},
+      {OutputMoment(EncodeDate(1850, 3, 4) - EncodeTime(10, 11, 12, 0)), false, kDate, "1850-03-04 00:00:00"},
+      {OutputMoment(EncodeDate(1850, 3, 4) - EncodeTime(10, 11, 12, 0)), false, kTime, "10:11:12"},
+      {OutputText("2024-02-29 10:11:12"), false, kDate, "2024-02-29 00:00:00"},
+      {OutputText("2024-02-29 10:11:12"), false, kTime, "10:11:12"},
+      {OutputText("25:00:00"), false, kTime, "25:00:00"},
   };
   params->RegisterOutParameter(1, stString);
   for (const auto& c : cases) {
@@ -337,6 +349,10 @@ TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
     params->SetOut(1, c.value, "@total", c.digits);
     EXPECT_EQ(output_reads::ReadOutput(*params, 1, c.getter, "@total"), c.expected);
   }
+  // A moment's time of day, not the moment its text shows as one.
+  const TDateTime stamp = EncodeDate(2024, 2, 29) + EncodeTime(10, 11, 12, 0);
+  params->SetOut(1, OutputMoment(stamp), "@total", false);
+  EXPECT_NEAR(params->GetTime(1), EncodeTime(10, 11, 12, 0), 1e-9);
   // An output the driver gives no name is named by its number.
   params->SetOut(1, OutputText("abc"), "", false);
   EXPECT_EQ(output_reads::ReadOutput(*params, 1, OutputGetter::kLong, "1"), "!abc");

@@ -524,6 +524,49 @@ TEST_F(StatementTest, ValuesWithoutAFormAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Sqlite("select group_concat(id) from t"), "1");
 }
 
+// A date's literal has no time of day: a date parameter given one is refused
+// by the value and the parameter before anything is sent, as by the other
+// drivers, never stored as its day alone.
+TEST_F(StatementTest, ADateParameterWithATimeOfDayIsRefusedByName) {
+  Ref<IZDBLibConnection> connection = OpenWithTable();
+  connection->InternalExecuteStatement("create procedure on_day @d datetime as insert into t values (1)");
+  const TDateTime noon = EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 0, 0);
+  auto refusal = [](auto action) -> AnsiString {
+    try {
+      action();
+    } catch (const EZSQLException& error) {
+      return error.Message();
+    }
+    return "sent";
+  };
+  const std::size_t sent = Requests().size();
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (?)");
+  insert->SetDate(1, noon);
+  EXPECT_EQ(refusal([&] { insert->ExecuteUpdatePrepared(); }),
+            "The value 2024-02-29 12:00:00 of parameter 1 has a time of day, which a date drops");
+  Ref<IZCallableStatement> call = connection->PrepareCall("on_day");
+  call->SetDate(2, noon);
+  EXPECT_EQ(refusal([&] { call->ExecutePrepared(); }),
+            "The value 2024-02-29 12:00:00 of parameter 2 has a time of day, which a date drops");
+  EXPECT_EQ(Requests().size(), sent);
+  call->SetDate(2, EncodeDate(2024, 2, 29));
+  call->ExecutePrepared();
+  EXPECT_EQ(RequestsFrom("RPC").back(), "RPC on_day '20240229'");
+}
+
+// A bit output comes back as the flag it is, never as NULL.
+TEST_F(StatementTest, ABitOutputIsReadAsItsFlag) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement("create procedure flag @b bit output as set @b = 1");
+  Ref<IZCallableStatement> call = connection->PrepareCall("flag");
+  call->RegisterOutParameter(2, stBoolean);
+  call->SetBoolean(2, false);
+  call->ExecutePrepared();
+  EXPECT_FALSE(call->IsNull(2));
+  EXPECT_TRUE(call->GetBoolean(2));
+  EXPECT_EQ(call->GetString(2), "True");
+}
+
 TEST_F(StatementTest, CallOfAnUnknownProcedureRaisesTheServersText) {
   Ref<IZDBLibConnection> connection = OpenWithTable();
   Ref<IZCallableStatement> call = connection->PrepareCall("no_such_proc");

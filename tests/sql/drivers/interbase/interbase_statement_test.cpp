@@ -171,6 +171,41 @@ TEST_F(InterbaseStatement, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
   });
 }
 
+// A NUMERIC whose digits a double rounds to a short number (the double of
+// 1.00000000000000001 is 1) is no float; a moment's date is its day, after
+// noon and before day 0 too: on the native cursor as in the cached rows.
+TEST_F(InterbaseStatement, GetFloatOfADecimalAndGetDateOfAMomentGiveTheValueOrRefuseIt) {
+  Attach("CREATE TABLE G (N NUMERIC(18,17), T TIMESTAMP);"
+         "INSERT INTO G VALUES (1.00000000000000001, '2024-02-29 18:00:00');"
+         "INSERT INTO G VALUES (0.5, '1850-03-04 18:00:00');");
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> statement = connection_->CreateStatement();
+    statement->SetResultSetType(type);
+    Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT N, T FROM G ORDER BY T DESC");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_NE(SQLError([&] { rows->GetFloat(1); }).find("'1.00000000000000001' of column N"), AnsiString::npos);
+    EXPECT_EQ(rows->GetDate(2), EncodeDate(2024, 2, 29));
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetFloat(1), 0.5f);
+    EXPECT_EQ(rows->GetDate(2), EncodeDate(1850, 3, 4));
+  }
+}
+
+// A moment, a time or a date output reads as text as its column does: with
+// its fraction of a second, a time without a day, a date without a time.
+TEST_F(InterbaseStatement, MomentOutputsReadAsTextKeepTheirFraction) {
+  Attach("SET TERM ^;\n"
+         "CREATE PROCEDURE MOMENTS RETURNS (T TIMESTAMP, M TIME, D DATE)\n"
+         "AS BEGIN T = '9999-12-31 23:59:59.9999'; M = '23:59:59.9999'; D = '0001-01-01'; END^\n"
+         "SET TERM ;^\n");
+  Ref<IZCallableStatement> call = connection_->PrepareCall("MOMENTS");
+  call->ExecutePrepared();
+  EXPECT_EQ(call->GetString(1), "9999-12-31 23:59:59.9999");
+  EXPECT_EQ(call->GetString(2), "23:59:59.9999");
+  EXPECT_EQ(call->GetString(3), "0001-01-01");
+}
+
 TEST_F(InterbaseStatement, TheNativeCursor) {
   Attach(kCatalogueSchema);
   Ref<IZStatement> statement = ForwardOnly(connection_.get());

@@ -139,9 +139,9 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
     try {
       ADD_FAILURE() << "read as " << rows->GetFloat(1);
     } catch (const Exception& e) {
-      // The cached row keeps the number's exact text and quotes it.
-      const std::string value = type == rtForwardOnly ? "1E39" : "1" + std::string(39, '0');
-      EXPECT_EQ(e.Message(), "The value '" + value + "' of column x is not a float that a field can hold");
+      // Both quote the number's exact text.
+      EXPECT_EQ(e.Message(),
+                "The value '1" + std::string(39, '0') + "' of column x is not a float that a field can hold");
     }
     const Get getters[] = {byte, shortInt, integer, [](IZResultSet& r) { return r.GetLong(1); },
                            [](IZResultSet& r) { return r.GetBoolean(1); }};
@@ -158,6 +158,59 @@ TEST_F(OracleResultSet, GettersRefuseTheFirstValueBeyondThem) {
         }
       }
     }
+  }
+}
+
+// A NUMBER whose digits a double rounds to a short number (the double of
+// 1.0000000000000000001 is 1) is no float either: GetFloat refuses it by
+// name on the native cursor as in the cached rows and as GetDouble does.
+TEST_F(OracleResultSet, GetFloatOfANumberNoSingleHoldsIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE g (x NUMBER)");
+  ExecuteInSession(connection.get(), "INSERT INTO g VALUES (CAST('1.0000000000000000001' AS BLOB))");
+  connection->CommitStatementWork();
+  using Read = std::function<double(IZResultSet&)>;
+  const Read reads[] = {[](IZResultSet& r) { return r.GetFloat(1); }, [](IZResultSet& r) { return r.GetDouble(1); }};
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT x FROM g");
+    ASSERT_TRUE(rows->Next());
+    for (const Read& read : reads) {
+      try {
+        ADD_FAILURE() << "read as " << read(*rows);
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("'1.0000000000000000001' of column x"), AnsiString::npos) << e.Message();
+      }
+    }
+  }
+}
+
+// A number fetched as a binary one (a NUMBER(10,0), a NUMBER(15,2)) is the
+// single that holds it or is refused by name, natively as in the cached rows:
+// never a neighbour (16777217 as 16777216).
+TEST_F(OracleResultSet, GetFloatOfABinaryNumberNoSingleHoldsIsRefusedByName) {
+  ExecuteInSession(connection.get(), "CREATE TABLE b (i NUMBER(10,0), f NUMBER(15,2))");
+  ExecuteInSession(connection.get(), "INSERT INTO b VALUES (16777217, 1234567890123.25)");
+  ExecuteInSession(connection.get(), "INSERT INTO b VALUES (16777216, 0.5)");
+  connection->CommitStatementWork();
+  for (TZResultSetType type : {rtForwardOnly, rtScrollInsensitive}) {
+    SCOPED_TRACE(type == rtForwardOnly ? "native" : "cached");
+    Ref<IZStatement> query = connection->CreateStatement();
+    query->SetResultSetType(type);
+    Ref<IZResultSet> rows = query->ExecuteQuery("SELECT i, f FROM b ORDER BY i DESC");
+    ASSERT_TRUE(rows->Next());
+    for (int column : {1, 2}) {
+      try {
+        ADD_FAILURE() << "read as " << rows->GetFloat(column);
+      } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(column == 1 ? "'16777217' of column i" : "'1234567890123.25' of column f"), AnsiString::npos)
+            << e.Message();
+      }
+    }
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetFloat(1), 16777216.0f);
+    EXPECT_EQ(rows->GetFloat(2), 0.5f);
   }
 }
 
