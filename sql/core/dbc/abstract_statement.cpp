@@ -278,13 +278,13 @@ AnsiString TZAbstractCallableStatement::GetString(int parameterIndex) {
 WideString TZAbstractCallableStatement::GetUnicodeString(int parameterIndex) {
   return SoftVarManager()->GetAsUnicodeString(GetOutParam(parameterIndex));
 }
-// A flag as a result column reads one: a number's digits only 0 or 1 (2
-// would be written back as 1), a fraction none (0.5 is neither); any other
-// text keeps the flag rule.
+// A flag as a result column reads one: a text or a number's digits only a
+// flag word, 0 or 1 (2 would be written back as 1, "abc" is neither), a
+// fraction none (0.5 is neither).
 bool TZAbstractCallableStatement::GetBoolean(int parameterIndex) {
   const TZVariant value = GetOutParam(parameterIndex);
   bool flag = false;
-  if (IsDigitsOutput(parameterIndex, value)) {
+  if (value.VType == vtString || value.VType == vtUnicodeString || IsDigitsOutput(parameterIndex, value)) {
     const AnsiString text = GetString(parameterIndex);
     if (!TryColumnBoolean(text.data(), text.size(), flag)) RaiseOutputNotHeld(parameterIndex, "a Boolean");
     return flag;

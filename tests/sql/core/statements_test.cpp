@@ -279,8 +279,9 @@ TZVariant OutputMoment(TDateTime moment) {
 // Every getter hands out an output exactly or refuses it naming its value
 // and the output: never 0 for a text that is no number, a cut fraction, a
 // neighbouring double, or a day number for a text or number that is no
-// moment. A number's digits (a decimal) are read exactly, and as a flag only
-// 0 or 1; the flag words and whole numbers stay Booleans, a fraction is none.
+// moment. A number's digits (a decimal) are read exactly; as a flag a text
+// or digits only a flag word, 0 or 1, a whole number's value any, a fraction
+// none.
 // A moment read as a date or a time gives its day or its time of day.
 TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
   using output_reads::OutputGetter;
@@ -327,8 +328,8 @@ TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
       {OutputMoment(EncodeDate(2024, 2, 29)), false, kLong, "!2024-02-29 00:00:00"},
       {OutputMoment(EncodeDate(2024, 2, 29)), false, kDouble, "!2024-02-29 00:00:00"},
       {OutputText("Y"), false, kBoolean, "true"},
-      {OutputText("2"), false, kBoolean, "true"},
-      {OutputText("abc"), false, kBoolean, "false"},
+      {OutputText("2"), false, kBoolean, "!2"},
+      {OutputText("abc"), false, kBoolean, "!abc"},
       {OutputText("1.00"), true, kBoolean, "true"},
       {OutputText("0.00"), true, kBoolean, "false"},
       {OutputText("2"), true, kBoolean, "!2"},
