@@ -869,10 +869,14 @@ TEST_P(AdoResultSet, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   const std::string table = db.Table("narrow");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, b bigint, i int, d double precision)");
   connection->InternalExecuteStatement("INSERT INTO " + table +
-                                       " VALUES (1, 9007199254740993, 16777217, 123456789.125), (2, 16777216, 16777216, 0.1)");
+                                       " VALUES (1, 9007199254740993, 16777217, 123456789.125),"
+                                       " (2, 16777216, 16777216, 0.1), (3, NULL, NULL, 0.30000001)");
   auto q = [&](const char* column, int id) { return "SELECT " + std::string(column) + " FROM " + table + " WHERE id = " + std::to_string(id); };
   for (const auto& c : narrow_floats::TableCases(q, "d"))
     narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
+  // A double whose nearest single is another number (0.3).
+  narrow_floats::ExpectNarrowFloats(connection.get(),
+                                    {{q("d", 3), true, "!0.30000001"}, {q("d", 3), false, "0.30000001"}}, "d");
 }
 
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {

@@ -232,7 +232,8 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
 // by name, never read as a neighbour.
 TEST_F(SQLiteTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   Tool("CREATE TABLE h (id INTEGER, n INTEGER, r REAL);"
-       "INSERT INTO h VALUES (1, 9007199254740993, 123456789.125), (2, 16777217, 0.1), (3, 16777216, NULL);");
+       "INSERT INTO h VALUES (1, 9007199254740993, 123456789.125), (2, 16777217, 0.1), (3, 16777216, NULL),"
+       " (4, NULL, 0.30000001);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM h WHERE id = " + std::to_string(id); };
   narrow_floats::ExpectNarrowFloats(Connect().get(), {
       {q("n", 1), false, "!9007199254740993"}, {q("n", 1), true, "!9007199254740993"},
@@ -242,6 +243,8 @@ TEST_F(SQLiteTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   narrow_floats::ExpectNarrowFloats(Connect().get(), {
       {q("r", 1), true, "!123456789.125"}, {q("r", 1), false, "123456789.125"},
       {q("r", 2), true, "0.1"},            {q("r", 2), false, "0.1"},
+      // Its nearest single is 0.3, another number.
+      {q("r", 4), true, "!0.30000001"},    {q("r", 4), false, "0.30000001"},
   }, "r");
 }
 
