@@ -795,11 +795,20 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
       "(SELECT 1); SET IntervalStyle = 'iso_8601'",
       "SELECT set_config('TimeZone', 'America/St_Johns', false)",
       "SELECT 'a;b' AS \"c;d\"; SET extra_float_digits = 0",
+      "/* a note */ SET extra_float_digits = 0",
+      // A prepared command's text, its parameter the value.
+      "SELECT set_config('extra_float_digits', ?, false)",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
     Ref<IZStatement> statement = connection->CreateStatement();
-    statement->Execute(sql);
+    if (std::string(sql).find('?') == std::string::npos) {
+      statement->Execute(sql);
+    } else {
+      Ref<IZPreparedStatement> prepared = connection->PrepareStatement(sql);
+      prepared->SetString(1, "0");
+      prepared->ExecuteQueryPrepared();
+    }
     Ref<IZResultSet> rows = statement->ExecuteQuery(
         "SELECT 0.30000000000000004::float8, timestamptz '2024-01-01 00:00:00+00', date '2024-03-02', "
         "interval '1 day 02:03:04.5'");
