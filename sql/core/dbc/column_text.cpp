@@ -219,7 +219,9 @@ namespace {
 
 // Whether number, written with as many significant digits as text has,
 // is text: a single's least subnormal shown as "1.4013E-45" holds that
-// value, where its shortest text "1E-45" is another.
+// value, where its shortest text "1E-45" is another. Past the digits every
+// T gives back (six of a single) only T's shortest text is the value's:
+// 0.30000001 is no single, whose nearest, 0.3, is another number.
 template <typename T>
 bool ShowsText(T number, const AnsiString& text) {
   if (!std::isfinite(number) || number == 0) return false;
@@ -232,7 +234,9 @@ bool ShowsText(T number, const AnsiString& text) {
     ++digits;
   }
   char shown[64];
-  const auto written = std::to_chars(shown, shown + sizeof shown, number, std::chars_format::general, digits);
+  const auto written = digits <= std::numeric_limits<T>::digits10
+                           ? std::to_chars(shown, shown + sizeof shown, number, std::chars_format::general, digits)
+                           : std::to_chars(shown, shown + sizeof shown, number);
   int order = 1;
   return digits > 0 && written.ec == std::errc() &&
          TryCompareDecimalTexts({text.data(), text.size()}, {shown, static_cast<std::size_t>(written.ptr - shown)},

@@ -809,11 +809,20 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
       "(SELECT 1); SET IntervalStyle = 'iso_8601'",
       "SELECT set_config('TimeZone', 'America/St_Johns', false)",
       "SELECT 'a;b' AS \"c;d\"; SET extra_float_digits = 0",
+      "/* a note */ SET extra_float_digits = 0",
+      // A prepared command's text, its parameter the value.
+      "SELECT set_config('extra_float_digits', ?, false)",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
     Ref<IZStatement> statement = connection->CreateStatement();
-    statement->Execute(sql);
+    if (std::string(sql).find('?') == std::string::npos) {
+      statement->Execute(sql);
+    } else {
+      Ref<IZPreparedStatement> prepared = connection->PrepareStatement(sql);
+      prepared->SetString(1, "0");
+      prepared->ExecuteQueryPrepared();
+    }
     Ref<IZResultSet> rows = statement->ExecuteQuery(
         "SELECT 0.30000000000000004::float8, timestamptz '2024-01-01 00:00:00+00', date '2024-03-02', "
         "interval '1 day 02:03:04.5'");
@@ -883,10 +892,14 @@ TEST_P(AdoResultSet, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   const std::string table = db.Table("narrow");
   connection->InternalExecuteStatement("CREATE TABLE " + table + " (id int, b bigint, i int, d double precision)");
   connection->InternalExecuteStatement("INSERT INTO " + table +
-                                       " VALUES (1, 9007199254740993, 16777217, 123456789.125), (2, 16777216, 16777216, 0.1)");
+                                       " VALUES (1, 9007199254740993, 16777217, 123456789.125),"
+                                       " (2, 16777216, 16777216, 0.1), (3, NULL, NULL, 0.30000001)");
   auto q = [&](const char* column, int id) { return "SELECT " + std::string(column) + " FROM " + table + " WHERE id = " + std::to_string(id); };
   for (const auto& c : narrow_floats::TableCases(q, "d"))
     narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
+  // A double whose nearest single is another number (0.3).
+  narrow_floats::ExpectNarrowFloats(connection.get(),
+                                    {{q("d", 3), true, "!0.30000001"}, {q("d", 3), false, "0.30000001"}}, "d");
 }
 
 TEST_P(AdoResultSet, TextThatIsNoUtf8IsRefusedByName) {

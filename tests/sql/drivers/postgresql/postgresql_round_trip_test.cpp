@@ -154,11 +154,14 @@ TEST(PostgreSQLValues, NumericWithoutPrecisionKeepsEveryDigit) {
 // refused by name on both result kinds, never read as a neighbour.
 TEST(PostgreSQLValues, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   MakeTable("narrow", "id int PRIMARY KEY, b bigint, i int, d float8, r real");
-  Psql("INSERT INTO narrow VALUES (1, 9007199254740993, 16777217, 123456789.125, 0.1), (2, 16777216, 16777216, 0.1, 16777216)");
+  Psql("INSERT INTO narrow VALUES (1, 9007199254740993, 16777217, 123456789.125, 0.1),"
+       " (2, 16777216, 16777216, 0.1, 16777216), (3, NULL, NULL, 0.30000001, NULL)");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM narrow WHERE id = " + std::to_string(id); };
   std::vector<narrow_floats::ColumnCases> columns = narrow_floats::TableCases(q, "d");
   // A real read as a double is its float's value, which the double holds.
   columns.push_back({"r", {{q("r", 1), true, "0.1"}, {q("r", 1), false, "0.10000000149011612"}}});
+  // A double whose nearest single is another number (0.3).
+  columns.push_back({"d", {{q("d", 3), true, "!0.30000001"}, {q("d", 3), false, "0.30000001"}}});
   Ref<IZPostgreSQLConnection> connection = Connect();
   for (const auto& c : columns) narrow_floats::ExpectNarrowFloats(connection.get(), c.Cases, c.Column);
 }

@@ -120,6 +120,8 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
       "SELECT 'a\\'b'; SET extra_float_digits = 0",
       "SET standard_conforming_strings = on",
       "SELECT 'a\\'; SET extra_float_digits = 0",
+      "SELECT 1; /* a note */ SET extra_float_digits = 0",
+      "SELECT SET_CONFIG('extra_float_digits', '0', false)",
       "SELECT vx_german_dates()",
   };
   const std::string czech = reinterpret_cast<const char*>(u8"Příliš žluťoučký");

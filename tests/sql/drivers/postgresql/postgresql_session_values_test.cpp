@@ -183,6 +183,27 @@ TEST(PostgreSQLValueEdges, TheEdgesOfADayReadAndTravelExactly) {
                  "WHERE id < 10"));
 }
 
+// The first day past 9999 is refused by name as a moment's or a date's
+// parameter, never stored: the server would keep a year no value reads back.
+TEST(PostgreSQLValueEdges, TheFirstDayPastYear9999IsRefusedAsAParameter) {
+  MakeTable("past_9999", "id int, ts timestamp, d date");
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO past_9999 VALUES (1, ?, ?)");
+  for (const bool date : {false, true}) {
+    SCOPED_TRACE(date ? "date" : "moment");
+    insert->SetNull(date ? 1 : 2, date ? stTimestamp : stDate);
+    if (date) insert->SetDate(2, kDayAfterYear9999);
+    else insert->SetTimestamp(1, kDayAfterYear9999);
+    try {
+      insert->ExecuteUpdatePrepared();
+      ADD_FAILURE() << "the day after 9999-12-31 was sent";
+    } catch (const EZSQLException& e) {
+      EXPECT_EQ(e.Message(), Format(SZDayAfterYear9999, {"10000-01-01"}));
+    }
+  }
+  EXPECT_EQ(Psql("SELECT count(*) FROM past_9999"), "0");
+}
+
 TEST(PostgreSQLValueEdges, MoneyReadsWithEveryDigit) {
   Ref<IZPostgreSQLConnection> connection = Connect();
   Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(

@@ -206,7 +206,7 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
        "INSERT INTO f VALUES (1, 1e300, 1e300, '2024-02-29 10:11:12.5', '10:11:12.25'),"
        " (2, -1e-50, -1e-50, '1899-12-29 23:59:59.999999', '-00:00:00.5'), (3, 0.5, 0.5, NULL, NULL),"
        " (4, 1e-310, -1e-310, NULL, NULL), (5, NULL, NULL, '2024-02-29 10:11:12.1234567', '10:11:12.1234567'),"
-       " (6, NULL, NULL, '2024-02-29 10:11:12.1234560', NULL);");
+       " (6, NULL, NULL, '2024-02-29 10:11:12.1234560', NULL), (7, NULL, NULL, '2400-01-01 10:11:12.000001', NULL);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM f WHERE id = " + std::to_string(id); };
   ExpectReadings(Connect().get(), {
       {q("r", 1), kFloat, Refused("1E300", "r", "a float")},
@@ -225,6 +225,8 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
       {q("ts", 5), kStamp, Refused("2024-02-29 10:11:12.1234567", "ts", "a moment", false)},
       {q("tm", 5), kText, Refused("10:11:12.1234567", "tm", "a time", false)},
       {q("ts", 6), kText, "2024-02-29 10:11:12.123456"},
+      // Past 2079 a step of the day number is over a microsecond.
+      {q("ts", 7), kStamp, Refused("2400-01-01 10:11:12.000001", "ts", "a moment", false)},
   });
 }
 
@@ -232,7 +234,8 @@ TEST_F(SQLiteTest, FloatsAndTheTextsOfMomentsAreExactOrRefusedByName) {
 // by name, never read as a neighbour.
 TEST_F(SQLiteTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   Tool("CREATE TABLE h (id INTEGER, n INTEGER, r REAL);"
-       "INSERT INTO h VALUES (1, 9007199254740993, 123456789.125), (2, 16777217, 0.1), (3, 16777216, NULL);");
+       "INSERT INTO h VALUES (1, 9007199254740993, 123456789.125), (2, 16777217, 0.1), (3, 16777216, NULL),"
+       " (4, NULL, 0.30000001);");
   auto q = [](const char* column, int id) { return std::string("SELECT ") + column + " FROM h WHERE id = " + std::to_string(id); };
   narrow_floats::ExpectNarrowFloats(Connect().get(), {
       {q("n", 1), false, "!9007199254740993"}, {q("n", 1), true, "!9007199254740993"},
@@ -242,6 +245,8 @@ TEST_F(SQLiteTest, ANumberADoubleOrFloatDoesNotHoldIsRefusedByName) {
   narrow_floats::ExpectNarrowFloats(Connect().get(), {
       {q("r", 1), true, "!123456789.125"}, {q("r", 1), false, "123456789.125"},
       {q("r", 2), true, "0.1"},            {q("r", 2), false, "0.1"},
+      // Its nearest single is 0.3, another number.
+      {q("r", 4), true, "!0.30000001"},    {q("r", 4), false, "0.30000001"},
   }, "r");
 }
 
