@@ -844,5 +844,25 @@ FAULTS = [
 ]
 
 
+# Session 135: the outside audit's plants and its findings' mends.
+FAULTS += [
+    ("audit B: a dataset's word parameter takes a negative number", 'sql/dataset/param_binding.cpp',
+     'WholeNumberWithin(param, 0, UINT16_MAX,',
+     'WholeNumberWithin(param, INT16_MIN, UINT16_MAX,',
+     'ProviderTest.ParametersBindAtTheirFullWidthAndTextTypesAsText|SQLiteRoundTripTest.ParametersAreStoredExactlyOrRefusedByName'),
+    ("audit B: a dataset's Boolean parameter takes a number as a flag", 'sql/dataset/param_binding.cpp',
+     '  if (VarType(param.ValueAsVariant()) != varBoolean)\n',
+     '  if (VarType(param.ValueAsVariant()) == varString || VarType(param.ValueAsVariant()) == varOleStr)\n',
+     'ProviderTest.ParametersBindAtTheirFullWidthAndTextTypesAsText|SQLiteRoundTripTest.ParametersAreStoredExactlyOrRefusedByName'),
+    ("a float field's NaN read as a 32-bit whole number gives the cast's garbage", 'platform/db/typed_fields.cpp',
+     '  if (!(value >= INT32_MIN && value <= INT32_MAX))\n',
+     '  if (value < INT32_MIN || value > INT32_MAX)\n',
+     (['test_db_dataset'], '^FieldBuffers\\.AFloatBeyondAWholeNumberGetter')),
+    ("a float field beyond 64 bits read as a whole number gives the cast's garbage", 'platform/db/typed_fields.cpp',
+     '  if (!(value >= -0x1p63 && value < 0x1p63)) RangeError(',
+     '  if (false) RangeError(',
+     (['test_db_dataset'], '^FieldBuffers\\.AFloatBeyondAWholeNumberGetter')),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

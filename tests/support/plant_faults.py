@@ -136,6 +136,14 @@ FAULTS = [
      (["test_app_tray_x11"], r"^display_unreachable$")),
     ("a failed build behind the test passes is taken for a good one", "scripts/builds_behind.sh",
      "then echo 0; else echo 1; fi", "then echo 0; else echo 0; fi", r"^builds_behind$"),
+    ("a test's kept database client that ended is kept, and the next script runs nowhere",
+     "tests/support/client_session.cpp",
+     "    if (n <= 0) {  // the client ended, as one does at a failing statement\n      Stop();",
+     "    if (n <= 0) {  // the client ended, as one does at a failing statement\n",
+     (["test_support"], r"^ClientSession\.")),
+    ("a test's kept database client gives a script's output with its end marker", "tests/support/client_session.cpp",
+     "at != std::string::npos) return output.substr(0, at);", "at != std::string::npos) return output;",
+     (["test_support"], r"^ClientSession\.")),
 ]
 
 if __name__ == "__main__":
