@@ -812,6 +812,9 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
       "/* a note */ SET extra_float_digits = 0",
       // A prepared command's text, its parameter the value.
       "SELECT set_config('extra_float_digits', ?, false)",
+      // The prepared statement's text is not at hand when it runs.
+      "PREPARE vx_no_digits AS SELECT set_config('extra_float_digits', '0', false)",
+      "EXECUTE vx_no_digits",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);

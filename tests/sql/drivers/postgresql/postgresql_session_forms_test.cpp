@@ -123,6 +123,9 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
       "SELECT 1; /* a note */ SET extra_float_digits = 0",
       "SELECT SET_CONFIG('extra_float_digits', '0', false)",
       "SELECT vx_german_dates()",
+      // The prepared statement's text is not at hand when it runs.
+      "PREPARE vx_no_digits AS SELECT set_config('extra_float_digits', '0', false)",
+      "EXECUTE vx_no_digits",
   };
   const std::string czech = reinterpret_cast<const char*>(u8"Příliš žluťoučký");
   for (const char* sql : statements) {
