@@ -837,6 +837,41 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
   }
 }
 
+// A text that changed a setting for good (a SET committed before a block)
+// and then fails raises its own error, and what is read afterwards is
+// exact: the forms are set again at once or, where the failure leaves a
+// block failed, when the block ends.
+TEST(AdoPostgreSQLSession, ATextThatFailsAfterChangingASettingChangesNoValueRead) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  enum class End { None, RollbackText, RollbackCall };
+  const struct {
+    const char* sql;
+    End end;
+  } cases[] = {
+      {"SET extra_float_digits = 0; COMMIT; SELECT 1/0", End::None},
+      {"BEGIN; SET extra_float_digits = 0; SET DateStyle = 'SQL, DMY'; COMMIT; SELECT 1/0", End::None},
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackText},
+      // In a transaction: the forms set again at once are set in it, and
+      // its rollback would undo them.
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sql) + (c.end == End::RollbackCall ? " (rolled back)" : ""));
+    connection->SetAutoCommit(c.end != End::RollbackCall);
+    const AnsiString error = ErrorOf([&] { connection->CreateStatement()->Execute(c.sql); });
+    EXPECT_NE(error.find("division by zero"), AnsiString::npos) << error;
+    if (c.end == End::RollbackText) connection->CreateStatement()->Execute("ROLLBACK");
+    if (c.end == End::RollbackCall) connection->Rollback();
+    Ref<IZResultSet> rows =
+        connection->CreateStatement()->ExecuteQuery("SELECT 0.30000000000000004::float8, date '2024-03-02'");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(1), 0.30000000000000004);
+    EXPECT_EQ(rows->GetDate(2), EncodeDate(2024, 3, 2));
+  }
+  connection->SetAutoCommit(true);
+}
+
 // psqlODBC describes money as a double. An amount whose cents a double
 // keeps reads as that number by every getter; the largest and the smallest,
 // which it cannot keep, are refused by name (their row's other values read),
