@@ -872,6 +872,23 @@ TEST(AdoPostgreSQLSession, ATextThatFailsAfterChangingASettingChangesNoValueRead
   connection->SetAutoCommit(true);
 }
 
+// A date style a function set, which the connection cannot see, has
+// psqlODBC give a date as its first number in month 00; it is refused as
+// the text it came as, never as a day past 9999.
+TEST(AdoPostgreSQLSession, ADateInAStyleAFunctionSetIsRefusedAsItCame) {
+  PeerDatabase db{Peer::PostgreSQL};
+  db.Oracle("CREATE OR REPLACE FUNCTION vx_dmy_dates() RETURNS text LANGUAGE sql AS "
+            "$$SELECT set_config('DateStyle', 'SQL, DMY', false)$$");
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  connection->CreateStatement()->ExecuteQuery("SELECT vx_dmy_dates()");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT date '2024-02-03' AS d");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(ErrorOf([&] { rows->GetDate(1); }),
+            "[22008] The value '0003-00-00' of column d in row 1 is no moment a day number holds");
+  connection->Close();
+  db.Oracle("DROP FUNCTION vx_dmy_dates()");
+}
+
 // psqlODBC describes money as a double. An amount whose cents a double
 // keeps reads as that number by every getter; the largest and the smallest,
 // which it cannot keep, are refused by name (their row's other values read),
