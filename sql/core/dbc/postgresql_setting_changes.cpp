@@ -60,7 +60,8 @@ bool NamesSettings(std::string_view name, bool quoted) {
 }
 
 bool OpensSettingStatement(std::string_view word) {
-  return SameText(word, "SET") || SameText(word, "RESET") || SameText(word, "DISCARD") || SameText(word, "DO");
+  return SameText(word, "SET") || SameText(word, "RESET") || SameText(word, "DISCARD") || SameText(word, "DO") ||
+         SameText(word, "EXECUTE");
 }
 
 // One reading of the text; backslashEscapes reads a plain '...' as the

@@ -296,12 +296,17 @@ TDateTime ServerMoment(std::string_view text, bool date, const AnsiString& what)
   if (!date && text == kPsqlOdbcInfinity)
     throw EAdoError(kAdoStateDateOverflow, Format(kAdoMomentMayBeInfinity, {AnsiString(text), what}));
   if (!date && text == kPsqlOdbcMinusInfinity) RaiseMomentNotHeld("-infinity", what);
-  // It writes a date it cannot read as one of month 00: either infinity as
+  // It writes a date it cannot read as one of month 00: infinity as
   // "0000-00-00", a day past 9999 by its first four digits ("10000-01-01" as
-  // "1000-00-00"). The refusal names what the server held.
-  if (date && text.size() == 10 && text.substr(4) == "-00-00")
-    throw EAdoError(kAdoStateDateOverflow, Format(text.starts_with("0000") ? kAdoDateInfinity : kAdoDatePastYear9999,
-                                                  {what, AnsiString(text)}));
+  // "1000-00-00"). The refusal names what the server held. A date in another
+  // style, which a function may have set unseen ("03/02/2024"), comes as its
+  // first number ("0003-00-00"): refused as the text it came as.
+  if (date && text.size() == 10 && text.substr(4) == "-00-00") {
+    if (text.starts_with("0000"))
+      throw EAdoError(kAdoStateDateOverflow, Format(kAdoDateInfinity, {what, AnsiString(text)}));
+    if (text[0] != '0')
+      throw EAdoError(kAdoStateDateOverflow, Format(kAdoDatePastYear9999, {what, AnsiString(text)}));
+  }
   std::string_view plain = text;
   if (const std::size_t zone = plain.find_first_of("+-", 19); plain.size() > 19 && zone != std::string_view::npos)
     plain = plain.substr(0, zone);

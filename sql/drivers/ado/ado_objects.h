@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -143,10 +144,18 @@ public:
   // commandText as the data source runs it: "SELECT @@IDENTITY" becomes the
   // data source's own query for the last generated key.
   std::string NativeText(const AnsiString& commandText);
-  // For the recordsets and commands, after a text of the caller's ran: on a
-  // PostgreSQL source, the session's value forms set again when the text may
-  // have changed them (see ChangesSessionSettings).
-  void KeepSessionForms(const std::string& text);
+  // For the recordsets and commands: run runs a caller's text and raises its
+  // error. On a PostgreSQL source, a text that may change the session's value
+  // forms (see ChangesSessionSettings) marks them to be set again, whether it
+  // succeeds or not: a failing text may have committed a SET before the
+  // failing statement. After a failure the forms are set again at once; in a
+  // failed transaction block, where that fails too, they stay marked till
+  // the next text that succeeds or the transaction's end; set in a
+  // transaction, they are set again at its end. The text's own error is the
+  // one raised.
+  void RunText(const std::string& text, const std::function<void()>& run);
+  // After a caller's text succeeded: the marked forms set again.
+  void KeepSessionForms();
 
 private:
   void EndTransaction(bool commit);
@@ -157,6 +166,8 @@ private:
   std::unique_ptr<ado_odbc::Handle> dbc_;
   bool connected_ = false;
   bool inTransaction_ = false;
+  bool formsMarked_ = false;  // by RunText, till set again
+  bool formsAtEnd_ = false;   // set again in a transaction: again at its end
   int isolationLevel_ = adXactReadCommitted;
   int cursorLocation_ = adUseServer;
   int mode_ = adModeUnknown;

@@ -404,11 +404,13 @@ void _Command::ExecuteInto(Recordset15& target, Variant& recordsAffected) {
                            static_cast<SQLLEN>(binding.buffer.size()), &binding.indicator),
           SQL_HANDLE_STMT, handle);
   }
-  Check(direct ? SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(preparedText_.data()), SQL_NTS)
-               : SQLExecute(handle),
-        SQL_HANDLE_STMT, handle);
+  connection_->RunText(preparedText_, [&] {
+    Check(direct ? SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(preparedText_.data()), SQL_NTS)
+                 : SQLExecute(handle),
+          SQL_HANDLE_STMT, handle);
+  });
   target.OpenResult(connection_, statement_, recordsAffected);
-  connection_->KeepSessionForms(preparedText_);
+  connection_->KeepSessionForms();
 
   for (std::size_t i = 0; i < items.size(); ++i) {
     Binding& binding = bindings_[i];

@@ -118,9 +118,26 @@ std::string Connection15::NativeText(const AnsiString& commandText) {
   return ado_odbc::ToOdbc(commandText);
 }
 
-void Connection15::KeepSessionForms(const std::string& text) {
-  if (State() == adStateOpen && SameText(dbmsName_, "PostgreSQL") && ChangesSessionSettings(text))
-    SetPostgreSQLForms(dbc_->get());
+void Connection15::RunText(const std::string& text, const std::function<void()>& run) {
+  formsMarked_ = formsMarked_ || (SameText(dbmsName_, "PostgreSQL") && ChangesSessionSettings(text));
+  try {
+    run();
+  } catch (...) {
+    try {
+      KeepSessionForms();
+    } catch (...) {
+      // In a failed transaction block; the forms stay marked.
+    }
+    throw;
+  }
+}
+
+void Connection15::KeepSessionForms() {
+  if (!formsMarked_ || State() != adStateOpen) return;
+  SetPostgreSQLForms(dbc_->get());
+  formsMarked_ = false;
+  // A rollback would undo them, with a SET the caller committed before.
+  formsAtEnd_ = inTransaction_;
 }
 
 void Connection15::Close() {
@@ -140,6 +157,8 @@ void Connection15::Disconnect() noexcept {
   dbc_.reset();
   connected_ = false;
   inTransaction_ = false;
+  formsMarked_ = false;
+  formsAtEnd_ = false;
 }
 
 std::shared_ptr<ado_odbc::Handle> Connection15::NewStatement() {
@@ -153,11 +172,13 @@ std::shared_ptr<ado_odbc::Handle> Connection15::NewStatement() {
 Ref<Recordset15> Connection15::Execute(const AnsiString& commandText, Variant& recordsAffected, int /*options*/) {
   std::shared_ptr<ado_odbc::Handle> statement = NewStatement();
   std::string text = NativeText(commandText);
-  Check(SQLExecDirect(statement->get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
-        statement->get());
+  RunText(text, [&] {
+    Check(SQLExecDirect(statement->get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
+          statement->get());
+  });
   auto recordset = MakeRef<Recordset15>();
   recordset->OpenResult(Ref<Connection15>(this), std::move(statement), recordsAffected);
-  KeepSessionForms(text);
+  KeepSessionForms();
   return recordset;
 }
 
@@ -186,6 +207,8 @@ void Connection15::EndTransaction(bool commit) {
   Check(SQLEndTran(SQL_HANDLE_DBC, dbc_->get(), commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_->get());
   inTransaction_ = false;
   SetAutoCommit(true);
+  formsMarked_ = formsMarked_ || formsAtEnd_;
+  KeepSessionForms();
 }
 
 void Connection15::CommitTrans() { EndTransaction(true); }

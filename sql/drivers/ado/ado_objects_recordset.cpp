@@ -124,11 +124,13 @@ void Recordset15::Open(const AnsiString& source, Ref<Connection15> activeConnect
   if (maxRecords_ > 0)
     SQLSetStmtAttr(statement->get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(maxRecords_)), 0);
   std::string text = connection_->NativeText(source);
-  Check(SQLExecDirect(statement->get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
-        statement->get());
+  connection_->RunText(text, [&] {
+    Check(SQLExecDirect(statement->get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
+          statement->get());
+  });
   Variant recordsAffected;
   OpenResult(connection_, std::move(statement), recordsAffected);
-  connection_->KeepSessionForms(text);
+  connection_->KeepSessionForms();
 }
 
 void Recordset15::Open(const Ref<_Command>& source, int /*cursorType*/, int /*lockType*/, int /*options*/) {

@@ -11,7 +11,7 @@
 // Every entry point either generation binds, in table order: the four bytea
 // and memory calls first, then the generations' common list, with the one
 // that only the 8.x binding has (PQresultErrorField) after PQresultErrorMessage
-// and PQparameterStatus, bound later, last.
+// and PQparameterStatus and PQtransactionStatus, bound later, last.
 #define VX_PQ_ENTRY_POINTS(X)                                                                                 \
   X(PQfreemem) X(PQescapeByteaConn) X(PQescapeBytea) X(PQunescapeBytea) X(PQconnectdb) X(PQsetdbLogin)         \
   X(PQconndefaults) X(PQfinish) X(PQreset) X(PQrequestCancel) X(PQdb) X(PQuser) X(PQpass) X(PQhost) X(PQport)  \
@@ -22,14 +22,14 @@
   X(PQfname) X(PQfnumber) X(PQftype) X(PQfsize) X(PQfmod) X(PQcmdStatus) X(PQoidValue) X(PQoidStatus)          \
   X(PQcmdTuples) X(PQgetvalue) X(PQgetlength) X(PQgetisnull) X(PQclear) X(PQmakeEmptyPGresult) X(lo_open)      \
   X(lo_close) X(lo_read) X(lo_write) X(lo_lseek) X(lo_creat) X(lo_tell) X(lo_unlink) X(lo_import) X(lo_export) \
-  X(PQparameterStatus)
+  X(PQparameterStatus) X(PQtransactionStatus)
 
 // The index of each entry point in a loader's table.
 enum class TZPgEntry : int {
   VX_PQ_ENTRY_POINTS(VX_ENTRY_ENUM)
 };
 
-inline constexpr int kPgEntryCount = 68;
+inline constexpr int kPgEntryCount = 69;
 
 // The exported name of an entry point.
 const char* PgEntryName(TZPgEntry entry);

@@ -20,6 +20,13 @@ typedef void (*PQnoticeProcessor)(void* arg, const char* message);
 // they cannot be declared again: ours are scoped and carry its values.
 // Values past the last one named here pass through unchanged.
 enum class TZPgConnStatus : int { CONNECTION_OK, CONNECTION_BAD };
+enum class TZPgTransactionStatus : int {
+  PQTRANS_IDLE,
+  PQTRANS_ACTIVE,
+  PQTRANS_INTRANS,
+  PQTRANS_INERROR,
+  PQTRANS_UNKNOWN,
+};
 enum class TZPgExecStatus : int {
   PGRES_EMPTY_QUERY,
   PGRES_COMMAND_OK,

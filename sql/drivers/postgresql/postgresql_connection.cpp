@@ -172,6 +172,7 @@ void TZPostgreSQLConnection::SetUpSession() {
   if (serverMajor_ == 0 && serverMinor_ == 0) LoadServerVersion();
   FixValueForms(true);
   reportedForms_ = ReportedForms();
+  formsMarked_ = formsAtEnd_ = false;
   BeginTransactionBlock();
 }
 
@@ -240,12 +241,24 @@ bool TZPostgreSQLConnection::ReportedFormsChanged() {
 // scanned, so an ordinary statement costs no round trip.
 // The string rule stays as the caller left it: it changes no value read, the
 // tokenizer follows it, and the driver's own literals read alike under both.
-void TZPostgreSQLConnection::KeepSessionForms(const AnsiString& sql) {
-  if (IsClosed() || !handle_ || (!ChangesSessionSettings(sql) && !ReportedFormsChanged())) return;
+void TZPostgreSQLConnection::NoteSettingChanges(const AnsiString& sql) {
+  if (IsClosed() || !handle_) return;
+  formsMarked_ = formsMarked_ || ChangesSessionSettings(sql) || ReportedFormsChanged();
+}
+
+void TZPostgreSQLConnection::KeepSessionForms() {
+  if (IsClosed() || !handle_) return;
+  const TZPgTransactionStatus status = plainDriver_->PQtransactionStatus(handle_.get());
+  const bool inBlock = status == TZPgTransactionStatus::PQTRANS_INTRANS;
+  // Forms set in a block that has ended may have been rolled back with it.
+  if (formsAtEnd_ && status == TZPgTransactionStatus::PQTRANS_IDLE) formsMarked_ = true;
+  if (!formsMarked_ || (status != TZPgTransactionStatus::PQTRANS_IDLE && !inBlock)) return;
   if (!sessionEncoding_.empty() && Reported("client_encoding") != reportedForms_.front())
     ExecuteControl("SET CLIENT_ENCODING TO " + Literal(sessionEncoding_));
   FixValueForms(false);
   reportedForms_ = ReportedForms();
+  formsMarked_ = false;
+  formsAtEnd_ = inBlock;
 }
 
 void TZPostgreSQLConnection::ExecuteControl(const AnsiString& sql) {
@@ -323,6 +336,7 @@ void TZPostgreSQLConnection::Rollback() {
 void TZPostgreSQLConnection::EndBlock(bool commit) {
   if (!InTransactionBlock() || IsClosed()) return;
   ExecuteControl(commit ? "COMMIT" : "ROLLBACK");
+  KeepSessionForms();
   BeginTransactionBlock();
 }
 

@@ -39,10 +39,19 @@ public:
   // rolled back, and begins the next: what auto-commit under an isolation
   // level does after each statement.
   virtual void EndBlock(bool commit) = 0;
-  // After a caller's statement ran: sets the session's encoding and value
-  // forms again when the text may have changed them (see
-  // ChangesSessionSettings) or the server reports one of them changed.
-  virtual void KeepSessionForms(const AnsiString& sql) = 0;
+  // After a caller's text ran, before its error check: marks the session's
+  // encoding and value forms to be set again when the text may have changed
+  // them (see ChangesSessionSettings) or the server reports one of them
+  // changed. A text that fails may have changed them too (a SET and a
+  // COMMIT before the failing statement), and a rollback of the failure
+  // sets them again.
+  virtual void NoteSettingChanges(const AnsiString& sql) = 0;
+  // Sets the marked forms again, unless the session is in a failed
+  // transaction block, where nothing runs: then after the next text that
+  // succeeds, or at the block's end. Forms set in a block are set again
+  // once it ends, as its rollback would undo them while keeping a SET the
+  // caller committed before the block.
+  virtual void KeepSessionForms() = 0;
 };
 
 class TZPostgreSQLConnection : public TZAbstractConnection, public virtual IZPostgreSQLConnection {
@@ -62,7 +71,8 @@ public:
   void Commit() override;
   void Rollback() override;
   void EndBlock(bool commit) override;
-  void KeepSessionForms(const AnsiString& sql) override;
+  void NoteSettingChanges(const AnsiString& sql) override;
+  void KeepSessionForms() override;
   void PrepareTransaction(const AnsiString& transactionId) override;
   // Act only outside a block, as the server refuses them inside one.
   void CommitPrepared(const AnsiString& transactionId) override;
@@ -144,6 +154,8 @@ private:
   AnsiString sessionEncoding_;  // the session's, given or taken from the server
   TZPgCharsetCode charsetCode_;
   std::vector<AnsiString> reportedForms_;  // ReportedForms once the session was set up
+  bool formsMarked_ = false;               // by NoteSettingChanges, till set again
+  bool formsAtEnd_ = false;                // set again in a block: again at its end
   std::unique_ptr<std::vector<std::pair<Oid, AnsiString>>> typeNames_;
   Ref<IZTokenizer> escapeStringsTokenizer_;  // for a session that reads backslash escapes
   int serverMajor_ = 0;

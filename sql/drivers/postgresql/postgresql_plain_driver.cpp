@@ -20,7 +20,10 @@ static_assert(CONNECTION_OK == static_cast<int>(TZPgConnStatus::CONNECTION_OK) &
               CONNECTION_BAD == static_cast<int>(TZPgConnStatus::CONNECTION_BAD));
 static_assert(PGRES_EMPTY_QUERY == static_cast<int>(TZPgExecStatus::PGRES_EMPTY_QUERY) &&
               PGRES_FATAL_ERROR == static_cast<int>(TZPgExecStatus::PGRES_FATAL_ERROR));
-static_assert(sizeof(ConnStatusType) == sizeof(TZPgConnStatus) && sizeof(ExecStatusType) == sizeof(TZPgExecStatus));
+static_assert(PQTRANS_IDLE == static_cast<int>(TZPgTransactionStatus::PQTRANS_IDLE) &&
+              PQTRANS_UNKNOWN == static_cast<int>(TZPgTransactionStatus::PQTRANS_UNKNOWN));
+static_assert(sizeof(ConnStatusType) == sizeof(TZPgConnStatus) && sizeof(ExecStatusType) == sizeof(TZPgExecStatus) &&
+              sizeof(PGTransactionStatusType) == sizeof(TZPgTransactionStatus));
 static_assert(sizeof(PQArgBlock) == sizeof(TZPgArgBlock) && offsetof(PQArgBlock, u) == offsetof(TZPgArgBlock, u));
 static_assert(PG_DIAG_SQLSTATE == kPgDiagSqlState);
 
@@ -103,6 +106,9 @@ int TZPostgreSQLBasePlainDriver::PQsocket(PGconn* handle) { return VX_PQ(PQsocke
 int TZPostgreSQLBasePlainDriver::PQbackendPID(PGconn* handle) { return VX_PQ(PQbackendPID)(handle); }
 const char* TZPostgreSQLBasePlainDriver::PQparameterStatus(PGconn* handle, const char* name) {
   return HasEntry(TZPgEntry::PQparameterStatus) ? VX_PQ(PQparameterStatus)(handle, name) : nullptr;
+}
+TZPgTransactionStatus TZPostgreSQLBasePlainDriver::PQtransactionStatus(PGconn* handle) {
+  return static_cast<TZPgTransactionStatus>(VX_PQ(PQtransactionStatus)(handle));
 }
 void TZPostgreSQLBasePlainDriver::PQtrace(PGconn* handle, FILE* stream) { VX_PQ(PQtrace)(handle, stream); }
 void TZPostgreSQLBasePlainDriver::PQuntrace(PGconn* handle) { VX_PQ(PQuntrace)(handle); }

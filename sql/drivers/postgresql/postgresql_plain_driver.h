@@ -44,6 +44,7 @@ public:
   virtual int PQbackendPID(PGconn* handle) = 0;
   // Null, as for an unknown name, when the library lacks it.
   virtual const char* PQparameterStatus(PGconn* handle, const char* name) = 0;
+  virtual TZPgTransactionStatus PQtransactionStatus(PGconn* handle) = 0;
   virtual void PQtrace(PGconn* handle, FILE* stream) = 0;
   virtual void PQuntrace(PGconn* handle) = 0;
   virtual PQnoticeProcessor PQsetNoticeProcessor(PGconn* handle, PQnoticeProcessor processor, void* arg) = 0;
@@ -123,6 +124,7 @@ public:
   int PQsocket(PGconn* handle) override;
   int PQbackendPID(PGconn* handle) override;
   const char* PQparameterStatus(PGconn* handle, const char* name) override;
+  TZPgTransactionStatus PQtransactionStatus(PGconn* handle) override;
   void PQtrace(PGconn* handle, FILE* stream) override;
   void PQuntrace(PGconn* handle) override;
   PQnoticeProcessor PQsetNoticeProcessor(PGconn* handle, PQnoticeProcessor processor, void* arg) override;

@@ -57,10 +57,20 @@ PGconn* TZPostgreSQLStatement::Handle() {
 TZPostgreSQLResultHandle TZPostgreSQLStatement::Run(const AnsiString& sql) {
   PGconn* handle = Handle();
   PGresult* result = plainDriver_->PQexec(handle, sql.c_str());
-  CheckConnectionError(pgConnection_.get(), plainDriver_.get(), handle, lcExecute, sql, result);
+  pgConnection_->NoteSettingChanges(sql);
+  try {
+    CheckConnectionError(pgConnection_.get(), plainDriver_.get(), handle, lcExecute, sql, result);
+  } catch (...) {
+    try {
+      pgConnection_->KeepSessionForms();
+    } catch (...) {
+      // The caller's error is the one to report; the forms stay marked.
+    }
+    throw;
+  }
   TZPostgreSQLResultHandle held(plainDriver_.get(), result);
   DriverManager()->LogMessage(lcExecute, plainDriver_->GetProtocol(), sql);
-  pgConnection_->KeepSessionForms(sql);
+  pgConnection_->KeepSessionForms();
   return held;
 }
 

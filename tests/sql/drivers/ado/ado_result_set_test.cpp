@@ -812,6 +812,9 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
       "/* a note */ SET extra_float_digits = 0",
       // A prepared command's text, its parameter the value.
       "SELECT set_config('extra_float_digits', ?, false)",
+      // The prepared statement's text is not at hand when it runs.
+      "PREPARE vx_no_digits AS SELECT set_config('extra_float_digits', '0', false)",
+      "EXECUTE vx_no_digits",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
@@ -832,6 +835,58 @@ TEST(AdoPostgreSQLSession, TheCallersOwnSettingsChangeNoValueRead) {
     EXPECT_EQ(rows->GetDate(3), EncodeDate(2024, 3, 2));
     EXPECT_EQ(rows->GetString(4), "1 day 02:03:04.5");
   }
+}
+
+// A text that changed a setting for good (a SET committed before a block)
+// and then fails raises its own error, and what is read afterwards is
+// exact: the forms are set again at once or, where the failure leaves a
+// block failed, when the block ends.
+TEST(AdoPostgreSQLSession, ATextThatFailsAfterChangingASettingChangesNoValueRead) {
+  PeerDatabase db{Peer::PostgreSQL};
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  enum class End { None, RollbackText, RollbackCall };
+  const struct {
+    const char* sql;
+    End end;
+  } cases[] = {
+      {"SET extra_float_digits = 0; COMMIT; SELECT 1/0", End::None},
+      {"BEGIN; SET extra_float_digits = 0; SET DateStyle = 'SQL, DMY'; COMMIT; SELECT 1/0", End::None},
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackText},
+      // In a transaction: the forms set again at once are set in it, and
+      // its rollback would undo them.
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sql) + (c.end == End::RollbackCall ? " (rolled back)" : ""));
+    connection->SetAutoCommit(c.end != End::RollbackCall);
+    const AnsiString error = ErrorOf([&] { connection->CreateStatement()->Execute(c.sql); });
+    EXPECT_NE(error.find("division by zero"), AnsiString::npos) << error;
+    if (c.end == End::RollbackText) connection->CreateStatement()->Execute("ROLLBACK");
+    if (c.end == End::RollbackCall) connection->Rollback();
+    Ref<IZResultSet> rows =
+        connection->CreateStatement()->ExecuteQuery("SELECT 0.30000000000000004::float8, date '2024-03-02'");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(1), 0.30000000000000004);
+    EXPECT_EQ(rows->GetDate(2), EncodeDate(2024, 3, 2));
+  }
+  connection->SetAutoCommit(true);
+}
+
+// A date style a function set, which the connection cannot see, has
+// psqlODBC give a date as its first number in month 00; it is refused as
+// the text it came as, never as a day past 9999.
+TEST(AdoPostgreSQLSession, ADateInAStyleAFunctionSetIsRefusedAsItCame) {
+  PeerDatabase db{Peer::PostgreSQL};
+  db.Oracle("CREATE OR REPLACE FUNCTION vx_dmy_dates() RETURNS text LANGUAGE sql AS "
+            "$$SELECT set_config('DateStyle', 'SQL, DMY', false)$$");
+  Ref<IZAdoConnection> connection = db.DriverConnect();
+  connection->CreateStatement()->ExecuteQuery("SELECT vx_dmy_dates()");
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT date '2024-02-03' AS d");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(ErrorOf([&] { rows->GetDate(1); }),
+            "[22008] The value '0003-00-00' of column d in row 1 is no moment a day number holds");
+  connection->Close();
+  db.Oracle("DROP FUNCTION vx_dmy_dates()");
 }
 
 // psqlODBC describes money as a double. An amount whose cents a double

@@ -256,7 +256,8 @@ public:
   TZPgCharsetCode GetCharactersetCode() override { return csOTHER; }
   bool InTransactionBlock() override { return false; }
   void EndBlock(bool) override {}
-  void KeepSessionForms(const AnsiString&) override {}
+  void NoteSettingChanges(const AnsiString&) override {}
+  void KeepSessionForms() override {}
   std::vector<AnsiString> Sent;
   std::vector<std::pair<AnsiString, Ref<IZResultSet>>> Answers;
 

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/text.h"
+#include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/drivers/postgresql/postgresql_test_support.h"
 
@@ -123,6 +124,9 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
       "SELECT 1; /* a note */ SET extra_float_digits = 0",
       "SELECT SET_CONFIG('extra_float_digits', '0', false)",
       "SELECT vx_german_dates()",
+      // The prepared statement's text is not at hand when it runs.
+      "PREPARE vx_no_digits AS SELECT set_config('extra_float_digits', '0', false)",
+      "EXECUTE vx_no_digits",
   };
   const std::string czech = reinterpret_cast<const char*>(u8"Příliš žluťoučký");
   for (const char* sql : statements) {
@@ -140,6 +144,45 @@ TEST(PostgreSQLSessionSettings, TheCallersSetResetOrDiscardKeepsValuesExact) {
     EXPECT_EQ(rows->GetUnicodeString(5), Utf8ToWide(czech) + u"ř");
   }
   Psql("DROP FUNCTION vx_german_dates()");
+}
+
+// A text that changed a setting for good (a SET committed before a block)
+// and then fails raises its own error, and what is read afterwards is
+// exact: the forms are set again at once or, where the failure leaves a
+// block failed, when the block ends. Forms set in a block that is rolled
+// back are set again as well.
+TEST(PostgreSQLSessionSettings, ATextThatFailsOrIsRolledBackAfterChangingASettingKeepsValuesExact) {
+  Ref<IZPostgreSQLConnection> connection = Connect();
+  enum class End { None, RollbackText, RollbackCall };
+  const struct {
+    const char* sql;
+    End end;
+  } cases[] = {
+      {"SET extra_float_digits = 0; COMMIT; SELECT 1/0", End::None},
+      {"BEGIN; SET extra_float_digits = 0; SET DateStyle = 'German'; COMMIT; SELECT 1/0", End::None},
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackText},
+      // With auto-commit off, in the connection's own block.
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1/0", End::RollbackCall},
+      {"SET extra_float_digits = 0; COMMIT; BEGIN; SELECT 1", End::RollbackCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sql) + (c.end == End::RollbackCall ? " (rolled back)" : ""));
+    connection->SetAutoCommit(c.end != End::RollbackCall);
+    try {
+      connection->CreateStatement()->Execute(c.sql);
+      EXPECT_EQ(AnsiString(c.sql).find("1/0"), AnsiString::npos) << "a failing text ran";
+    } catch (const EZSQLException& e) {
+      EXPECT_NE(e.Message().find("division by zero"), AnsiString::npos) << e.Message();
+    }
+    if (c.end == End::RollbackText) connection->CreateStatement()->Execute("ROLLBACK");
+    if (c.end == End::RollbackCall) connection->Rollback();
+    Ref<IZResultSet> rows =
+        connection->CreateStatement()->ExecuteQuery("SELECT 0.30000000000000004::float8, date '2024-02-03'");
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->GetDouble(1), 0.30000000000000004);
+    EXPECT_EQ(rows->GetDate(2), EncodeDate(2024, 2, 3));
+  }
+  connection->SetAutoCommit(true);
 }
 
 }  // namespace
