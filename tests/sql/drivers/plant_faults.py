@@ -2074,37 +2074,6 @@ FAULTS += [
      "sql/core/dbc/column_text.cpp", "  if (ShowsText(narrowed, text)) return narrowed;\n", "",
      (["test_mysql_statements"], "MySQLResultSet.AFloatTheServerSendsRoundedIsRefusedByName")),
 ]
-FAULTS += [
-    ("the native driver leaves the forms of a text that fails after changing a setting as the text left them",
-     "sql/drivers/postgresql/postgresql_statement.cpp",
-     "  } catch (...) {\n    try {\n      pgConnection_->KeepSessionForms();\n    } catch (...) {\n"
-     "      // The caller's error is the one to report; the forms stay marked.\n    }\n    throw;\n",
-     "  } catch (...) {\n    throw;\n",
-     (["test_postgresql_driver"], r"PostgreSQLSessionSettings\.ATextThatFails")),
-    ("ADO leaves the forms of a text that fails after changing a setting as the text left them",
-     "sql/drivers/ado/ado_objects_connection.cpp",
-     "    try {\n      KeepSessionForms();\n    } catch (...) {\n"
-     "      // In a failed transaction block; the forms stay marked.\n    }\n    throw;\n",
-     "    throw;\n",
-     (["test_ado_statements"], r"AdoPostgreSQLSession\.ATextThatFails")),
-    ("the native driver sets the forms in a block only, and its rollback undoes them",
-     "sql/drivers/postgresql/postgresql_connection.cpp",
-     "  formsAtEnd_ = inBlock;\n", "  formsAtEnd_ = false;\n",
-     (["test_postgresql_driver"], r"PostgreSQLSessionSettings\.ATextThatFails")),
-    ("ADO sets the forms in a transaction only, and its rollback undoes them",
-     "sql/drivers/ado/ado_objects_connection.cpp",
-     "  formsAtEnd_ = inTransaction_;\n", "  formsAtEnd_ = false;\n",
-     (["test_ado_statements"], r"AdoPostgreSQLSession\.ATextThatFails")),
-    ("the setting scan takes EXECUTE of a prepared statement as changing nothing",
-     "sql/core/dbc/postgresql_setting_changes.cpp",
-     'SameText(word, "DO") ||\n         SameText(word, "EXECUTE");', 'SameText(word, "DO");',
-     (["test_postgresql_driver", "test_ado_statements"],
-      r"PostgreSQLSessionSettings\.TheCallersSetResetOrDiscard|AdoPostgreSQLSession\.TheCallersOwnSettings")),
-    ("ADO refuses a date of month 00 under another date style as a day past 9999",
-     "sql/drivers/ado/ado_columns.cpp",
-     "    if (text[0] != '0')\n", "    if (true)\n",
-     (["test_ado_statements"], r"AdoPostgreSQLSession\.ADateInAStyle")),
-]
 
 # Session 135: the outside audits' plants and their findings' mends.
 FAULTS += [
@@ -2208,6 +2177,37 @@ FAULTS += [
      '    case kDBLibBit: {\n      TZVariant result;\n      DefaultVarManager()->SetAsBoolean(result, *data != 0);\n      return result;\n    }\n',
      '',
      (['test_dblib_server'], 'StatementTest\\.ABitOutputIsReadAsItsFlag')),
+]
+FAULTS += [
+    ("the native driver leaves the forms of a text that fails after changing a setting as the text left them",
+     "sql/drivers/postgresql/postgresql_statement.cpp",
+     "  } catch (...) {\n    try {\n      pgConnection_->KeepSessionForms();\n    } catch (...) {\n"
+     "      // The caller's error is the one to report; the forms stay marked.\n    }\n    throw;\n",
+     "  } catch (...) {\n    throw;\n",
+     (["test_postgresql_driver"], r"PostgreSQLSessionSettings\.ATextThatFails")),
+    ("ADO leaves the forms of a text that fails after changing a setting as the text left them",
+     "sql/drivers/ado/ado_objects_connection.cpp",
+     "    try {\n      KeepSessionForms();\n    } catch (...) {\n"
+     "      // In a failed transaction block; the forms stay marked.\n    }\n    throw;\n",
+     "    throw;\n",
+     (["test_ado_statements"], r"AdoPostgreSQLSession\.ATextThatFails")),
+    ("the native driver sets the forms in a block only, and its rollback undoes them",
+     "sql/drivers/postgresql/postgresql_connection.cpp",
+     "  formsAtEnd_ = inBlock;\n", "  formsAtEnd_ = false;\n",
+     (["test_postgresql_driver"], r"PostgreSQLSessionSettings\.ATextThatFails")),
+    ("ADO sets the forms in a transaction only, and its rollback undoes them",
+     "sql/drivers/ado/ado_objects_connection.cpp",
+     "  formsAtEnd_ = inTransaction_;\n", "  formsAtEnd_ = false;\n",
+     (["test_ado_statements"], r"AdoPostgreSQLSession\.ATextThatFails")),
+    ("the setting scan takes EXECUTE of a prepared statement as changing nothing",
+     "sql/core/dbc/postgresql_setting_changes.cpp",
+     'SameText(word, "DO") ||\n         SameText(word, "EXECUTE");', 'SameText(word, "DO");',
+     (["test_postgresql_driver", "test_ado_statements"],
+      r"PostgreSQLSessionSettings\.TheCallersSetResetOrDiscard|AdoPostgreSQLSession\.TheCallersOwnSettings")),
+    ("ADO refuses a date of month 00 under another date style as a day past 9999",
+     "sql/drivers/ado/ado_columns.cpp",
+     "    if (text[0] != '0')\n", "    if (true)\n",
+     (["test_ado_statements"], r"AdoPostgreSQLSession\.ADateInAStyle")),
 ]
 
 if __name__ == "__main__":
