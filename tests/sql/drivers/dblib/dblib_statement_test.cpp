@@ -20,6 +20,17 @@
 namespace dblib_test {
 namespace {
 
+// The message of what action refused, "sent" when it refused nothing.
+template <typename Action>
+AnsiString Refusal(Action action) {
+  try {
+    action();
+  } catch (const EZSQLException& error) {
+    return error.Message();
+  }
+  return "sent";
+}
+
 class StatementTest : public ResponderTest {
 protected:
   Ref<IZDBLibConnection> OpenWithTable(const char* protocol = "mssql") {
@@ -503,20 +514,12 @@ TEST_F(StatementTest, ValuesWithoutAFormAreRefusedBeforeAnythingIsSent) {
   connection->InternalExecuteStatement("create procedure keep @b varbinary(8) as insert into t values (1)");
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (len(?))");
   insert->SetBlob(1, stAsciiStream, TZAbstractBlob::CreateWithData("a\0b", 3));
-  auto refusal = [](auto action) -> AnsiString {
-    try {
-      action();
-    } catch (const EZSQLException& error) {
-      return error.Message();
-    }
-    return "sent";
-  };
   const std::size_t sent = Requests().size();
-  EXPECT_EQ(refusal([&] { insert->ExecuteUpdatePrepared(); }),
+  EXPECT_EQ(Refusal([&] { insert->ExecuteUpdatePrepared(); }),
             "The text holds a zero character, which a statement's literal cannot carry");
   Ref<IZCallableStatement> call = connection->PrepareCall("keep");
   call->SetBytes(2, TByteDynArray{1, 2});
-  EXPECT_EQ(refusal([&] { call->ExecutePrepared(); }),
+  EXPECT_EQ(Refusal([&] { call->ExecutePrepared(); }),
             "Parameter 2: a value of type Bytes cannot be sent to a procedure");
   EXPECT_EQ(Requests().size(), sent);
   call->SetNull(2, stBytes);
@@ -531,22 +534,14 @@ TEST_F(StatementTest, ADateParameterWithATimeOfDayIsRefusedByName) {
   Ref<IZDBLibConnection> connection = OpenWithTable();
   connection->InternalExecuteStatement("create procedure on_day @d datetime as insert into t values (1)");
   const TDateTime noon = EncodeDate(2024, 2, 29) + EncodeTime(12, 0, 0, 0);
-  auto refusal = [](auto action) -> AnsiString {
-    try {
-      action();
-    } catch (const EZSQLException& error) {
-      return error.Message();
-    }
-    return "sent";
-  };
   const std::size_t sent = Requests().size();
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (?)");
   insert->SetDate(1, noon);
-  EXPECT_EQ(refusal([&] { insert->ExecuteUpdatePrepared(); }),
+  EXPECT_EQ(Refusal([&] { insert->ExecuteUpdatePrepared(); }),
             "The value 2024-02-29 12:00:00 of parameter 1 has a time of day, which a date drops");
   Ref<IZCallableStatement> call = connection->PrepareCall("on_day");
   call->SetDate(2, noon);
-  EXPECT_EQ(refusal([&] { call->ExecutePrepared(); }),
+  EXPECT_EQ(Refusal([&] { call->ExecutePrepared(); }),
             "The value 2024-02-29 12:00:00 of parameter 2 has a time of day, which a date drops");
   EXPECT_EQ(Requests().size(), sent);
   call->SetDate(2, EncodeDate(2024, 2, 29));
