@@ -64,14 +64,21 @@ TDateTime DBLibDateTimeToDateTime(const BYTE* data) {
   return date < 0 ? date - time / kTicksPerDay : date + time / kTicksPerDay;
 }
 
-AnsiString DBLibExactText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type, const BYTE* data,
-                          DBINT length) {
-  if (type != kDBLibDecimal && type != kDBLibNumeric) return DBLibMoneyText(data, length);
+std::optional<AnsiString> DBLibConvertedText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type,
+                                             const BYTE* data, DBINT length) {
   char buffer[kTextBufferSize] = {};
   const DBINT written =
       driver.dbconvert(handle, type, data, length, kDBLibChar, reinterpret_cast<BYTE*>(buffer), kTextBufferSize);
-  if (written <= 0) throw EZSQLException("The library could not convert a decimal to its text");
+  if (written <= 0) return std::nullopt;
   return WithoutTrailingBlanks(buffer, std::min<DBINT>(written, kTextBufferSize));
+}
+
+AnsiString DBLibExactText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type, const BYTE* data,
+                          DBINT length) {
+  if (type != kDBLibDecimal && type != kDBLibNumeric) return DBLibMoneyText(data, length);
+  std::optional<AnsiString> text = DBLibConvertedText(driver, handle, type, data, length);
+  if (!text) throw EZSQLException("The library could not convert a decimal to its text");
+  return *text;
 }
 
 // --- TZDBLibResultSet
@@ -184,10 +191,7 @@ AnsiString TZDBLibResultSet::GetString(int columnIndex) {
       // The library's text has no fraction of a second.
       result = SqlTimestampText(GetTimestamp(columnIndex));
     } else {
-      char buffer[kTextBufferSize] = {};
-      const DBINT written = plainDriver_->dbconvert(handle_, type, data, length, kDBLibChar,
-                                                    reinterpret_cast<BYTE*>(buffer), kTextBufferSize);
-      if (written > 0) result = WithoutTrailingBlanks(buffer, std::min<DBINT>(written, kTextBufferSize));
+      result = DBLibConvertedText(*plainDriver_, handle_, type, data, length).value_or(AnsiString());
     }
   }
   connection_->CheckDBLibError(lcOther, "GETSTRING");

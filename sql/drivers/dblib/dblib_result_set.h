@@ -7,6 +7,7 @@
 // changes back and fills the identity the server gave an inserted row.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "sql/core/dbc/abstract_result_set.h"
@@ -103,6 +104,11 @@ private:
 // DB-Library's date-time (day number from 1900-01-01, then the time of day
 // in three-hundredths of a second) as a TDateTime.
 TDateTime DBLibDateTimeToDateTime(const BYTE* data);
+
+// The library's text of a value, without the blanks that pad it; none when
+// the library cannot convert the type.
+std::optional<AnsiString> DBLibConvertedText(IZDBLibPlainDriver& driver, DBLibProcess* handle, int type,
+                                             const BYTE* data, DBINT length);
 
 // A decimal or money value (IsDBLibExactType) as its exact text: money from
 // its own layout, a decimal converted by the library, which writes every

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
@@ -399,8 +400,29 @@ TZVariant TZDBLibCallableStatement::ReturnValue(DBLibProcess* handle, int retNum
       DefaultVarManager()->SetAsDateTime(result, DBLibDateTimeToDateTime(data));
       return result;
     }
-    default: return TZVariant();
+    // Any other type (a uniqueidentifier, say) as the library's text of it:
+    // read as NULL its value would be lost without a word.
+    default: {
+      std::optional<AnsiString> text = DBLibConvertedText(*plainDriver, handle, type, data, length);
+      if (!text) RaiseUnreadOutput(handle, retNum, type);
+      TZVariant result;
+      DefaultVarManager()->SetAsString(result, *text);
+      return result;
+    }
   }
+}
+
+void TZDBLibCallableStatement::RaiseUnreadOutput(DBLibProcess* handle, int retNum, int type) {
+  // The library's reason when it gave one, which would otherwise be left to
+  // surface on a later call.
+  AnsiString reason = "the library has no text for it";
+  try {
+    dbLibConnection_->CheckDBLibError(lcOther, "EXECUTEPREPARED:dbConvert");
+  } catch (const Exception& e) {
+    reason = e.Message();
+  }
+  const AnsiString name = dbLibConnection_->GetPlainDriver()->dbretname(handle, retNum);
+  throw EZSQLException(Format("Output %s of type %d could not be read: %s", {name, type, reason}));
 }
 
 void TZDBLibCallableStatement::ReadReturnValues(DBLibProcess* handle) {

@@ -117,6 +117,8 @@ private:
   // The output values the server sent back, in order of registration.
   void ReadReturnValues(DBLibProcess* handle);
   TZVariant ReturnValue(DBLibProcess* handle, int retNum);
+  // Refuses an output the library cannot give as text, naming it and its type.
+  [[noreturn]] void RaiseUnreadOutput(DBLibProcess* handle, int retNum, int type);
 
   Ref<IZDBLibConnection> dbLibConnection_;
   TZDBLibResultQueue results_;

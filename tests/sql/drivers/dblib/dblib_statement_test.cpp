@@ -562,6 +562,21 @@ TEST_F(StatementTest, ABitOutputIsReadAsItsFlag) {
   EXPECT_EQ(call->GetString(2), "True");
 }
 
+// An output of a type the call has no number or date form for comes back as
+// the library's text of it, never as NULL; the groups the server sends
+// little-endian come out in the order written.
+TEST_F(StatementTest, AUniqueidentifierOutputIsReadAsItsText) {
+  Ref<IZDBLibConnection> connection = Open();
+  connection->InternalExecuteStatement(
+      "create procedure ident @g uniqueidentifier output as set @g = '0E984725-C51C-4BF4-9960-E1C80E27ABA0'");
+  Ref<IZCallableStatement> call = connection->PrepareCall("ident");
+  call->RegisterOutParameter(2, stString);
+  call->SetString(2, "{00112233-4455-6677-8899-aabbccddeeff}");
+  call->ExecutePrepared();
+  EXPECT_FALSE(call->IsNull(2));
+  EXPECT_EQ(call->GetString(2), "0E984725-C51C-4BF4-9960-E1C80E27ABA0");
+}
+
 TEST_F(StatementTest, CallOfAnUnknownProcedureRaisesTheServersText) {
   Ref<IZDBLibConnection> connection = OpenWithTable();
   Ref<IZCallableStatement> call = connection->PrepareCall("no_such_proc");
