@@ -2179,13 +2179,6 @@ FAULTS += [
      '    case kDBLibBit: {\n      TZVariant result;\n      DefaultVarManager()->SetAsBoolean(result, *data != 0);\n      return result;\n    }\n',
      '',
      (['test_dblib_server'], 'StatementTest\\.ABitOutputIsReadAsItsFlag')),
-    ('DB-Library reads an output of a type without a case of its own (a uniqueidentifier) as NULL',
-     'sql/drivers/dblib/dblib_statement.cpp',
-     '      std::optional<AnsiString> text = DBLibConvertedText(*plainDriver, handle, type, data, length);\n'
-     '      if (!text) RaiseUnreadOutput(handle, retNum, type);\n',
-     '      std::optional<AnsiString> text;\n'
-     '      if (!text) return TZVariant();\n',
-     (['test_dblib_server'], 'StatementTest\\.AUniqueidentifierOutputIsReadAsItsText')),
 ]
 FAULTS += [
     ("the native driver leaves the forms of a text that fails after changing a setting as the text left them",
@@ -2217,6 +2210,15 @@ FAULTS += [
      "sql/drivers/ado/ado_columns.cpp",
      "    if (text[0] != '0')\n", "    if (true)\n",
      (["test_ado_statements"], r"AdoPostgreSQLSession\.ADateInAStyle")),
+]
+FAULTS += [
+    ('DB-Library reads an output of a type without a case of its own (a uniqueidentifier) as NULL',
+     'sql/drivers/dblib/dblib_statement.cpp',
+     '      std::optional<AnsiString> text = DBLibConvertedText(*plainDriver, handle, type, data, length);\n'
+     '      if (!text) RaiseUnreadOutput(handle, retNum, type);\n',
+     '      std::optional<AnsiString> text;\n'
+     '      if (!text) return TZVariant();\n',
+     (['test_dblib_server'], 'StatementTest\\.AUniqueidentifierOutputIsReadAsItsText')),
 ]
 
 if __name__ == "__main__":
