@@ -16,20 +16,10 @@
 #include "sql/core/sql_exception.h"
 #include "sql/drivers/dblib/dblib_statement.h"
 #include "tests/sql/core/output_reads.h"
+#include "tests/sql/dataset/error_of.h"
 
 namespace dblib_test {
 namespace {
-
-// The message of what action refused, "sent" when it refused nothing.
-template <typename Action>
-AnsiString Refusal(Action action) {
-  try {
-    action();
-  } catch (const EZSQLException& error) {
-    return error.Message();
-  }
-  return "sent";
-}
 
 class StatementTest : public ResponderTest {
 protected:
@@ -515,11 +505,11 @@ TEST_F(StatementTest, ValuesWithoutAFormAreRefusedBeforeAnythingIsSent) {
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (len(?))");
   insert->SetBlob(1, stAsciiStream, TZAbstractBlob::CreateWithData("a\0b", 3));
   const std::size_t sent = Requests().size();
-  EXPECT_EQ(Refusal([&] { insert->ExecuteUpdatePrepared(); }),
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { insert->ExecuteUpdatePrepared(); }),
             "The text holds a zero character, which a statement's literal cannot carry");
   Ref<IZCallableStatement> call = connection->PrepareCall("keep");
   call->SetBytes(2, TByteDynArray{1, 2});
-  EXPECT_EQ(Refusal([&] { call->ExecutePrepared(); }),
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { call->ExecutePrepared(); }),
             "Parameter 2: a value of type Bytes cannot be sent to a procedure");
   EXPECT_EQ(Requests().size(), sent);
   call->SetNull(2, stBytes);
@@ -537,11 +527,11 @@ TEST_F(StatementTest, ADateParameterWithATimeOfDayIsRefusedByName) {
   const std::size_t sent = Requests().size();
   Ref<IZPreparedStatement> insert = connection->PrepareStatement("insert into t values (?)");
   insert->SetDate(1, noon);
-  EXPECT_EQ(Refusal([&] { insert->ExecuteUpdatePrepared(); }),
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { insert->ExecuteUpdatePrepared(); }),
             "The value 2024-02-29 12:00:00 of parameter 1 has a time of day, which a date drops");
   Ref<IZCallableStatement> call = connection->PrepareCall("on_day");
   call->SetDate(2, noon);
-  EXPECT_EQ(Refusal([&] { call->ExecutePrepared(); }),
+  EXPECT_EQ(ErrorOf<EZSQLException>([&] { call->ExecutePrepared(); }),
             "The value 2024-02-29 12:00:00 of parameter 2 has a time of day, which a date drops");
   EXPECT_EQ(Requests().size(), sent);
   call->SetDate(2, EncodeDate(2024, 2, 29));
