@@ -309,9 +309,12 @@ float TZAbstractCallableStatement::GetFloat(int parameterIndex) {
     return ColumnExactFloat(text.data(), text.size(), OutParamName(parameterIndex));
   }
   const long double number = NumberOutput(parameterIndex, value);
-  // A whole number a float cannot hold (2^24 + 1) would be its neighbour.
-  if (value.VType == vtInteger && static_cast<float>(number) != number) RaiseOutputNotHeld(parameterIndex, "a float");
-  return ColumnFloat(number, OutParamName(parameterIndex));
+  // The result columns' rule decides; a refusal names the output as it came.
+  try {
+    return ColumnFloat(number, OutParamName(parameterIndex));
+  } catch (const EZSQLException&) {
+    RaiseOutputNotHeld(parameterIndex, "a float");
+  }
 }
 
 double TZAbstractCallableStatement::GetDouble(int parameterIndex) {
@@ -321,13 +324,11 @@ double TZAbstractCallableStatement::GetDouble(int parameterIndex) {
     return ColumnExactDouble(text.data(), text.size(), OutParamName(parameterIndex));
   }
   const long double number = NumberOutput(parameterIndex, value);
-  const auto narrowed = static_cast<double>(number);
-  // A whole number a double cannot hold (2^53 + 1) would be its neighbour,
-  // a finite number beyond a double's range an infinity or 0.
-  if ((value.VType == vtInteger && narrowed != number) ||
-      (std::isfinite(number) && (std::isinf(narrowed) || (narrowed == 0 && number != 0))))
+  try {
+    return ColumnDouble(number, OutParamName(parameterIndex));
+  } catch (const EZSQLException&) {
     RaiseOutputNotHeld(parameterIndex, "a double");
-  return narrowed;
+  }
 }
 
 long double TZAbstractCallableStatement::GetBigDecimal(int parameterIndex) {

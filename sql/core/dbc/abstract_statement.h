@@ -207,7 +207,7 @@ public:
   // value and the output, as a result set's getter refuses a column's: a
   // text that is no number or moment, a fraction for a whole number, an
   // integer a double cannot hold, a moment for a number. GetBoolean reads a
-  // text by its flag words (Y, YES, T, TRUE) or as a whole number.
+  // text by its flag words (Y, YES, T, TRUE, N, NO, F, FALSE), 0 or 1.
   const char* GetPChar(int parameterIndex) override;
   AnsiString GetString(int parameterIndex) override;
   WideString GetUnicodeString(int parameterIndex) override;

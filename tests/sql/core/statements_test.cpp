@@ -301,6 +301,8 @@ TEST_F(StatementTest, OutputGettersGiveTheValueExactlyOrRefuseItByName) {
       {OutputText("0.1"), false, kDouble, "0.1"},
       {OutputText("abc"), false, kDouble, "!abc"},
       {OutputText("1e400"), false, kDouble, "!1e400"},
+      {OutputText("9007199254740993"), false, kDouble, "!9007199254740993"},
+      {OutputText("16777217"), false, kFloat, "!16777217"},
       {OutputText("1e400"), false, kBigDecimal, "1e+400"},
       {OutputFloat(12.5), false, kLong, "!12.5"},
       {OutputFloat(-3.0), false, kInt, "-3"},

@@ -2220,6 +2220,12 @@ FAULTS += [
      '      if (!text) return TZVariant();\n',
      (['test_dblib_server'], 'StatementTest\\.AUniqueidentifierOutputIsReadAsItsText')),
 ]
+FAULTS += [
+    ("a call's text output of a whole number past 2^53 read by GetDouble as its neighbour",
+     "sql/core/dbc/abstract_statement.cpp",
+     "    return ColumnDouble(number, OutParamName(parameterIndex));", "    return static_cast<double>(number);",
+     (["test_sqlcore_statements"], r"StatementTest\.OutputGetters")),
+]
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
