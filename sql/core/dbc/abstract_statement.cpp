@@ -371,7 +371,7 @@ bool TZAbstractCallableStatement::IsDigitsOutput(int parameterIndex, const TZVar
 
 std::int64_t TZAbstractCallableStatement::WholeOutput(int parameterIndex, int bits) {
   const TZVariant value = GetOutParam(parameterIndex);
-  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  const long long limit = GreatestWhole(bits);
   switch (value.VType) {
     case vtNull: return 0;
     case vtBoolean: return value.VBoolean ? 1 : 0;

@@ -31,7 +31,7 @@ bool TryColumnWholeNumber(const char* text, std::size_t length, long long& value
 
 long long ColumnWholeNumber(const char* text, std::size_t length, const AnsiString& column, int bits) {
   long long value = 0;
-  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  const long long limit = GreatestWhole(bits);
   if (!TryColumnWholeNumber(text, length, value) || value > limit || value < -limit - 1)
     RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(bits).c_str());
   return value;

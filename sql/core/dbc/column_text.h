@@ -56,6 +56,11 @@ T ColumnIntegerOrZero(const char* text) {
 
 // "an 8-bit integer", "a 32-bit integer".
 AnsiString IntegerTypeText(int bits);
+// The greatest whole number a signed type of `bits` bits holds (127 for 8);
+// its least is one less than its negative.
+inline long long GreatestWhole(int bits) {
+  return bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+}
 // Refuses by name (SZNumberOutOfRange) a whole number that a column type of
 // `bits` bits cannot hold.
 [[noreturn]] void RaiseIntegerOutOfRange(long long value, int bits);

@@ -98,7 +98,7 @@ long long WholeOf(const Variant& value, int bits) {
   } else {
     whole = value.AsInteger();
   }
-  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  const long long limit = GreatestWhole(bits);
   if (whole > limit || whole < -limit - 1) throw EVariantError("Invalid variant type conversion");
   return whole;
 }

@@ -480,14 +480,13 @@ std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var) {
 
 std::int64_t TZASASQLDA::ReadInteger(int index, SQLVAR& var, int bits) {
   const std::int64_t value = ReadInteger(index, var);
-  const std::int64_t limit = (std::int64_t{1} << (bits - 1)) - 1;
+  const std::int64_t limit = GreatestWhole(bits);
   if (value > limit || value < -limit - 1) RaiseNotInteger(index, IntToStr(value), bits);
   return value;
 }
 
 void TZASASQLDA::RaiseNotInteger(int index, const AnsiString& text, int bits) {
-  const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
-  RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), what.c_str());
+  RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldName(index), IntegerTypeText(bits).c_str());
 }
 
 long double TZASASQLDA::ReadFloat(int index, SQLVAR& var) {

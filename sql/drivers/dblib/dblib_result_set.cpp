@@ -223,7 +223,7 @@ std::int64_t TZDBLibResultSet::WholeNumber(int columnIndex, int bits, const char
       whole = TryColumnWholeNumber(text.data(), text.size(), value);
     }
   }
-  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max() : (1LL << (bits - 1)) - 1;
+  const long long limit = GreatestWhole(bits);
   if (!whole || value > limit || value < -limit - 1) RaiseNotHeld(columnIndex, what);
   return value;
 }

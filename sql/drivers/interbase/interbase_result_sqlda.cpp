@@ -199,11 +199,10 @@ std::int64_t TZResultSQLDA::Whole(int index, int bits, const char* what) {
       break;
     }
   }
-  const std::int64_t limit = bits >= 64 ? INT64_MAX : (std::int64_t{1} << (bits - 1)) - 1;
+  const std::int64_t limit = GreatestWhole(bits);
   if (!whole || value > limit || value < -limit - 1) {
     const AnsiString text = GetString(index);
-    const AnsiString type =
-        what ? AnsiString(what) : Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
+    const AnsiString type = what ? AnsiString(what) : IntegerTypeText(bits);
     RaiseColumnValueNotHeld(text.data(), text.size(), GetFieldAliasName(index), type.c_str());
   }
   return value;

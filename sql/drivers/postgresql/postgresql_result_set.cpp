@@ -233,10 +233,8 @@ long long TZPostgreSQLResultSet::WholeNumber(int columnIndex, const char* text, 
   // symbol: the number read decides, as the cached rows read it.
   const long double number = Number(columnIndex, bits > 32 ? stLong : stInteger);
   const long double limit = std::ldexp(1.0L, bits - 1);
-  if (std::trunc(number) != number || !(number >= -limit && number < limit)) {
-    const AnsiString what = Format(bits == 8 ? "an %d-bit integer" : "a %d-bit integer", {bits});
-    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), column, what.c_str());
-  }
+  if (std::trunc(number) != number || !(number >= -limit && number < limit))
+    RaiseColumnValueNotHeld(text, static_cast<std::size_t>(length), column, IntegerTypeText(bits).c_str());
   return static_cast<long long>(number);
 }
 
