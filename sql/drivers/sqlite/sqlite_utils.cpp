@@ -167,14 +167,19 @@ bool TryReadSQLiteNumber(const char* text, std::size_t length, long double& valu
   const char* end = text + length;
   while (text < end && *text == ' ') ++text;
   if (text < end && *text == '+') ++text;
+  // An INTEGER keeps all its 64 bits: as a double 9007199254740993 would
+  // round before a getter could refuse it. One past a double's range is no
+  // number, as the double's reader decides; the text is read once below that.
+  if (std::all_of(text + (text < end && *text == '-'), end, [](char c) { return c >= '0' && c <= '9'; })) {
+    const auto [ptr, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || ptr != end) return false;
+    double number = 0;
+    return std::fabs(value) < 0x1p1023L || std::from_chars(text, end, number).ec == std::errc();
+  }
   double number = 0;
-  auto [ptr, ec] = std::from_chars(text, end, number);
+  const auto [ptr, ec] = std::from_chars(text, end, number);
   if (ec != std::errc() || ptr != end) return false;
   value = number;
-  // An INTEGER keeps all its 64 bits: as a double 9007199254740993 would
-  // round before a getter could refuse it.
-  if (std::all_of(text + (text < end && *text == '-'), end, [](char c) { return c >= '0' && c <= '9'; }))
-    std::from_chars(text, end, value);
   return true;
 }
 
