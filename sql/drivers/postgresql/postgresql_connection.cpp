@@ -11,11 +11,11 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/driver_manager.h"
+#include "sql/core/dbc/postgresql_setting_changes.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/postgresql/postgresql_metadata.h"
-#include "sql/core/dbc/postgresql_setting_changes.h"
 #include "sql/drivers/postgresql/postgresql_tokenizer.h"
 
 namespace {
