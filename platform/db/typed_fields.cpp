@@ -504,7 +504,7 @@ double TDateTimeField::ValueAsDateTime() const {
   if (const char* browsed = BrowsedValue(isNull)) {
     if (isNull) return 0.0;
     const double value = ReadUnaligned<double>(browsed);
-    if (DataType() == ftTime || DateTimeToTimeStamp(value).Date > 0) return value;
+    if (DataType() == ftTime || DayFromYearOne(value)) return value;
   }
   double value = 0;
   return ReadValue(&value, false) ? value : 0.0;

@@ -51,6 +51,13 @@ int DaysInAMonth(int year, int month);
 // The day number of 10000-01-01: the dates end with 9999-12-31.
 inline constexpr double kDayAfterYear9999 = 2958466;
 
+// Whether value's day is 0001-01-01 or later, as DateTimeToTimeStamp(value)
+// tells by a Date above 0. A day from 1899-12-30 to 9999-12-31 needs no
+// split; only others (before day 0, beyond the dates, NaN) go through it.
+inline bool DayFromYearOne(TDateTime value) {
+  return (value >= 0 && value < kDayAfterYear9999) || DateTimeToTimeStamp(value).Date > 0;
+}
+
 // Years 1..9999; raise EConvertError for an impossible date or time. Always
 // inline, as the readers of date columns run it once per value.
 [[gnu::always_inline]] inline bool TryEncodeDate(int year, int month, int day, TDateTime& date) {

@@ -864,5 +864,23 @@ FAULTS += [
      (['test_db_dataset'], '^FieldBuffers\\.AFloatBeyondAWholeNumberGetter')),
 ]
 
+
+# Session 136: the dataset's read path over MySQL, cut.
+FAULTS += [
+    ("a moment's day before year 1 taken for a day of the era without its split", "platform/rtl/datetime.h",
+     "return (value >= 0 && value < kDayAfterYear9999)", "return (value >= -kDateDelta && value < kDayAfterYear9999)",
+     (["test_rtl_datetime"], "DayNumbers")),
+    ("a whole number of 10 digits or more read as 0 past the plain digits", "sql/core/dbc/column_text.h",
+     "  return ParseColumnIntegerText(text, length, value);\n}", "  return false;\n}",
+     (["test_sqlcore_base"], "ColumnText")),
+    ("the cache's step past its rows stays on the last row at the end", "sql/core/dbc/cached_result_set.cpp",
+     "if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);", "if (!Fetch()) return false;",
+     (["test_sqlcore_cached"], "CachedResultSet.NextFetches")),
+    ("the cache's step past its rows fetches a row but stays on the one before", "sql/core/dbc/cached_result_set.cpp",
+     "  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);\n  return TZAbstractCachedResultSet::Next();",
+     "  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);\n  return RowNo > 0;",
+     (["test_sqlcore_cached", "test_dataset_mysql_values"], "CachedResultSet.NextFetches|EveryValueOfEveryType.*Cp1250")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

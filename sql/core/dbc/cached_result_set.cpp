@@ -612,6 +612,13 @@ bool TZCachedResultSet::MoveAbsolute(int row) {
   return TZAbstractCachedResultSet::MoveAbsolute(row);
 }
 
+bool TZCachedResultSet::Next() {
+  if (Closed || MaxRows > 0 || RowNo != LastRowNo) return TZAbstractCachedResultSet::Next();
+  // With no row limit a fetch appends its row, which the step stands on.
+  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);
+  return TZAbstractCachedResultSet::Next();
+}
+
 bool TZCachedResultSet::Fetch() {
   return FetchRow([this] { return ResultSet->Next(); }, [] {},
                   [this] {

@@ -266,6 +266,9 @@ public:
   bool Last() override;
   // Negative rows count from the end (-1 is the last row); MaxRows limits.
   bool MoveAbsolute(int row) override;
+  // A reading loop's step past the cached rows: the row fetched, without
+  // the general move.
+  bool Next() override;
 
   // Reads one more native row; a row beyond MaxRows is read and dropped.
   virtual bool Fetch();

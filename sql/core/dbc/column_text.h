@@ -22,8 +22,17 @@ inline constexpr int kMaxStringColumnLength = 8192;
 // The length characters of text, or those before a zero byte among them,
 // as a whole number (leading blanks and a "+" allowed); false when they are
 // not one.
+// Out of line, so that the plain digits below stay small enough to inline.
 template <typename T>
-bool ParseColumnInteger(const char* text, std::size_t length, T& value) {
+[[gnu::noinline]] bool ParseColumnIntegerText(const char* text, std::size_t length, T& value) {
+  const char* end = text + length;
+  while (text < end && *text == ' ') ++text;
+  if (text < end && *text == '+') ++text;
+  auto [ptr, ec] = std::from_chars(text, end, value);
+  return ec == std::errc() && (ptr == end || *ptr == '\0');
+}
+template <typename T>
+[[gnu::always_inline]] inline bool ParseColumnInteger(const char* text, std::size_t length, T& value) {
   // A few plain digits, what a server sends for most whole numbers, need
   // no general parser: fewer than 10 cannot leave an int.
   if (length - 1 < 9) {
@@ -35,11 +44,7 @@ bool ParseColumnInteger(const char* text, std::size_t length, T& value) {
       return true;
     }
   }
-  const char* end = text + length;
-  while (text < end && *text == ' ') ++text;
-  if (text < end && *text == '+') ++text;
-  auto [ptr, ec] = std::from_chars(text, end, value);
-  return ec == std::errc() && (ptr == end || *ptr == '\0');
+  return ParseColumnIntegerText(text, length, value);
 }
 
 // The whole number of text; 0 for null or a text that is not one. With the
@@ -163,7 +168,7 @@ double ColumnDouble(long double value, const AnsiString& column);
 // A column text's whole number as T; one beyond T is refused by its text and
 // the column's name (SZColumnValueNotHeld); 0 for a text that is no number.
 template <typename T>
-T ColumnIntegerInRange(const char* text, std::size_t length, const AnsiString& column) {
+[[gnu::always_inline]] inline T ColumnIntegerInRange(const char* text, std::size_t length, const AnsiString& column) {
   const long long value = ColumnIntegerOrZero<long long>(text, length);
   if (!std::in_range<T>(value)) RaiseColumnValueNotHeld(text, length, column, IntegerTypeText(8 * sizeof(T)).c_str());
   return static_cast<T>(value);

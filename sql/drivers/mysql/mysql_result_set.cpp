@@ -426,31 +426,8 @@ void TZMySQLResultSet::PlanStore(const TZRowAccessor& dest, const TZColumnInfoLi
   planTypes_ = rowTypes;
 }
 
-void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
-  if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
-  const TZSQLType* rowTypes = dest.ColumnTypes().data();
-  if (rowTypes != planTypes_ || storePlan_.size() != static_cast<std::size_t>(columns.Count()))
-    PlanStore(dest, columns);
-  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
-  const TZRowAccessor::TZRowSlots slots = dest.Slots();
-  const int count = static_cast<int>(storePlan_.size());
-  for (int i = 0; i < count; ++i) {
-    const char* text = rowHandle_[i];
-    // The fresh row is null already.
-    if (!text) continue;
-    try {
-      StoreValue(i, text, lengths ? lengths[i] : std::strlen(text), dest, slots);
-    } catch (const EZSQLException& refusal) {
-      // The row stays in the result: only this value is refused, again
-      // each time it is read.
-      dest.MarkRefused(i + 1);
-      refusals.Add(dest.RowBuffer()->Index, i + 1, refusal.Message());
-    }
-  }
-}
-
-void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
-                                  const TZRowAccessor::TZRowSlots& slots) {
+inline void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
+                                         const TZRowAccessor::TZRowSlots& slots) {
   TZStoreStep& step = storePlan_[i];
   if (MaySendAlike(i, {text, length})) CheckSentAlike(i + 1, {text, length});
   if (step.Convert && HoldsNonAscii({text, length})) text = SessionText(i + 1, text, length);
@@ -472,6 +449,29 @@ void TZMySQLResultSet::StoreValue(int i, const char* text, std::size_t length, T
   // Any other value is read by the getters, which refuse by name what the
   // column cannot hold.
   if (!StoreColumnText(text, length, dest, i + 1, step.Type)) CopyResultSetColumn(*this, i + 1, dest, i + 1, step.Type);
+}
+
+void TZMySQLResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals) {
+  if (!rowHandle_) throw EZSQLException(SZRowDataIsNotAvailable);
+  const TZSQLType* rowTypes = dest.ColumnTypes().data();
+  if (rowTypes != planTypes_ || storePlan_.size() != static_cast<std::size_t>(columns.Count()))
+    PlanStore(dest, columns);
+  const unsigned long* lengths = plainDriver_->FetchLengths(queryHandle_.get());
+  const TZRowAccessor::TZRowSlots slots = dest.Slots();
+  const int count = static_cast<int>(storePlan_.size());
+  for (int i = 0; i < count; ++i) {
+    const char* text = rowHandle_[i];
+    // The fresh row is null already.
+    if (!text) continue;
+    try {
+      StoreValue(i, text, lengths ? lengths[i] : std::strlen(text), dest, slots);
+    } catch (const EZSQLException& refusal) {
+      // The row stays in the result: only this value is refused, again
+      // each time it is read.
+      dest.MarkRefused(i + 1);
+      refusals.Add(dest.RowBuffer()->Index, i + 1, refusal.Message());
+    }
+  }
 }
 
 // --- values

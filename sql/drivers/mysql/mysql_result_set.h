@@ -221,7 +221,8 @@ private:
   };
   void PlanStore(const TZRowAccessor& dest, const TZColumnInfoList& columns);
   // Stores the text of column i (0-based) of the current row as the plan says.
-  void StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
+  // Inline in StoreRow's loop, its only caller, which runs it for every value.
+  [[gnu::always_inline]] inline void StoreValue(int i, const char* text, std::size_t length, TZRowAccessor& dest,
                   const TZRowAccessor::TZRowSlots& slots);
   std::vector<TZStoreStep> storePlan_;
   // The row layout (the accessor's column types) the plan was made for.

@@ -68,6 +68,19 @@ TEST(DayNumbers, TimeBeforeTheEpochCountsTowardZero) {
   EXPECT_EQ(StrToDateTime("29.12.1899 6:00"), -1.25);
 }
 
+TEST(DayNumbers, DayFromYearOneAgreesWithTheTimeStampsDay) {
+  const TDateTime yearOne = EncodeDate(1, 1, 1);
+  const struct Case { TDateTime value; bool expected; } cases[] = {
+      {0, true}, {-0.0, true}, {0.5, true}, {-0.5, true}, {Sample(), true}, {kDayAfterYear9999 - 1e-9, true},
+      {kDayAfterYear9999, true}, {1e9, false}, {yearOne, true}, {yearOne - 0.999, true}, {yearOne - 1, false},
+      {yearOne - 1.5, false}, {-1e9, false}, {NAN, false}, {INFINITY, false}, {-INFINITY, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayFromYearOne(c.value), c.expected) << c.value;
+    EXPECT_EQ(DayFromYearOne(c.value), DateTimeToTimeStamp(c.value).Date > 0) << c.value;
+  }
+}
+
 TEST(DayNumbers, MillisecondsRoundSoTheLastInstantOfADayIsMidnight) {
   int y, m, d, h, n, s, ms;
   TDateTime almost = 1 - 1e-12;

@@ -78,6 +78,26 @@ TEST_F(CachedResultSet, ReadsTheNativeRowsOnlyAsFarAsAMoveNeeds) {
   EXPECT_TRUE(native->IsAfterLast());
 }
 
+TEST_F(CachedResultSet, NextFetchesOneNativeRowAStepAndEndsAfterTheLast) {
+  for (const int maxRows : {0, 3}) {
+    Ref<IZCachedResultSet> rows = Rows(rtScrollInsensitive, rcUpdatable, maxRows);
+    const int count = maxRows ? maxRows : 5;
+    for (int row = 1; row <= count; ++row) {
+      ASSERT_TRUE(rows->Next()) << maxRows << " " << row;
+      EXPECT_EQ(rows->GetRow(), row) << maxRows;
+      EXPECT_EQ(native->GetRow(), row) << maxRows;
+      EXPECT_EQ(rows->GetInt(1), row) << maxRows;
+      EXPECT_EQ(rows->GetString(2), "n" + std::to_string(row)) << maxRows;
+    }
+    EXPECT_FALSE(rows->Next()) << maxRows;
+    EXPECT_FALSE(rows->Next()) << maxRows;
+    EXPECT_EQ(rows->GetRow(), maxRows ? 3 : 6) << maxRows;
+    EXPECT_EQ(rows->IsAfterLast(), maxRows == 0) << maxRows;
+    ASSERT_TRUE(rows->Previous()) << maxRows;
+    EXPECT_EQ(rows->GetInt(1), maxRows ? 2 : 5) << maxRows;
+  }
+}
+
 TEST_F(CachedResultSet, AbsoluteMovesCountNegativeRowsFromTheEnd) {
   struct {
     int row;
