@@ -16,6 +16,7 @@ public:
   TAbCompressedTarArchive(TStream* stream, const AnsiString& archiveName);
 
   bool GetSupportsEmptyFolders() const override { return TarMode(); }
+  bool CanSaveAdding() const override { return false; }
   // A compressed file is never spanned; the request is simply not aborted.
   void DoSpanningMediaRequest(TObject* sender, int32_t imageNumber, AnsiString& imageName, bool& abort) override;
 

@@ -73,6 +73,8 @@ inline constexpr char AbOtherKindS[] = "now a %s, the member is a %s";
 inline constexpr char AbNotRenewedS[] = "%s: not renewed, the archive keeps its earlier copy (%s)";
 inline constexpr char AbArchiveChangedS[] = "%s: changed by another program since it was opened, not saved";
 inline constexpr char AbArchiveBusyS[] = "%s: being saved by another program, not saved";
+inline constexpr char AbStreamedSaveS[] =
+    "the archive took entries as they came and its list does not hold them: load it again before changing it";
 // Words of the archive log, by log kind (TAbLogKind).
 inline constexpr const char* AbLogWordTexts[] = {" added ",    " deleted ",  " extracted ", " freshened ",
                                                  " moved ",    " replaced ", " logging ",   "Unhandled Entity"};

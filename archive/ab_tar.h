@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -284,6 +285,18 @@ public:
   void SetLoadForReading(bool value) { loadForReading_ = value; }
   TAbTarItem* TarItems(int index) const { return static_cast<TAbTarItem*>(Items(index)); }
 
+  // Saves the archive as it stands followed by new entries that Next makes
+  // one at a time (from CreateItem) until it gives none; each is written
+  // before the next is asked for and then freed, so an add of many files
+  // never holds their list. An entry that fails is reported as Save reports
+  // it and leaves nothing of itself. Returns the entries added. The list
+  // keeps only the entries it had, so the archive then refuses changes and
+  // saves until it is loaded again. Offered where CanSaveAdding says so.
+  using TAbNextItem = std::function<std::unique_ptr<TAbTarItem>()>;
+  int SaveAdding(const TAbNextItem& next);
+  // A plain tar, written where it lies; not the tar inside a compressed file.
+  virtual bool CanSaveAdding() const { return true; }
+
 protected:
   // The stream that holds the tar data: the archive's own stream here, the
   // decompressed copy in the compressed kinds.
@@ -319,10 +332,20 @@ private:
   void AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStream& work);
   void CopyEntry(TAbTarItem& item, TStream& old, TAbTarStreamHelper& out, TStream& work);
   void KeepOldEntry(TAbTarItem& item, int64_t oldStart, TStream& old, TAbTarStreamHelper& out, TStream& work);
+  // Called while a new entry's failure is handled: reports it and takes back
+  // what it left in Work from Start, or rethrows where Work cannot.
+  void DropFailedEntry(TAbTarItem& item, TAbItemAction action, TStream& work, int64_t start, bool takesBack);
+  // The entries SaveAdding's Next makes, after the listed ones.
+  void WriteNextEntries(TAbTarStreamHelper& out, TStream& work, bool takesBack);
+  // Changes and saves are refused: a read-only list, or one a save went past.
+  void CheckChangeable() const;
 
   TAbTarFormat format_ = tfV7;
   bool readOnly_ = false;
   bool loadForReading_ = false;
   std::unique_ptr<TAbReadAheadStream> tarReader_;
   AnsiString here_;  // the current folder during a save, with a trailing "/"
+  const TAbNextItem* next_ = nullptr;  // during SaveAdding
+  int added_ = 0;  // by SaveAdding's Next
+  bool streamed_ = false;  // SaveAdding wrote entries the list does not hold
 };

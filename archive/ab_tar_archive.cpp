@@ -117,6 +117,7 @@ void TAbTarArchive::LoadArchive() {
   TStream* tar = TarReader();
   itemList_.Clear();
   readOnly_ = false;
+  streamed_ = false;
   const int64_t size = tar->Size();
   format_ = tfV7;
   try {
@@ -195,8 +196,13 @@ void TAbTarArchive::SetUpNewItem(TAbTarItem& item, const AnsiString& storedName)
   }
 }
 
-TAbArchiveItem* TAbTarArchive::CreateItem(const AnsiString& fileName) {
+void TAbTarArchive::CheckChangeable() const {
+  if (streamed_) throw EAbTarBadOp(AbStreamedSaveS);
   if (readOnly_ || loadForReading_) throw EAbTarBadOp();
+}
+
+TAbArchiveItem* TAbTarArchive::CreateItem(const AnsiString& fileName) {
+  CheckChangeable();
   AnsiString stored = FixName(fileName);
   auto item = std::make_unique<TAbTarItem>();
   SetUpNewItem(*item, stored);
@@ -357,7 +363,7 @@ void TAbTarArchive::AddFileEntry(TAbTarItem& item, TAbTarStreamHelper& out, TStr
 
 // The new tar is written once, straight into the file that replaces the old one.
 void TAbTarArchive::SaveArchive() {
-  if (readOnly_ || loadForReading_) throw EAbTarBadOp();
+  CheckChangeable();
   DropTarReader();
   WriteWhole([&](TStream& work) { WriteEntries(*stream_, work, true); });
   FinishSave();
@@ -392,17 +398,58 @@ void TAbTarArchive::WriteEntries(TStream& old, TStream& work, bool takesBack) {
       throw;  // the encoder reading the new tar gave up: the save fails, not this entry
     } catch (...) {
       if (action == iaNone || action == iaMove) throw;
-      ReportItemFailure(item, action);
-      // What an encoder took cannot be taken back: rather than keep a cut
-      // entry, the save fails and the old archive stays as it was.
-      if (work.Position() != entryStart && !takesBack) throw;
-      CutBack(work, entryStart);
+      DropFailedEntry(item, action, work, entryStart, takesBack);
       if (IsRenewal(action)) KeepOldEntry(item, oldStart, old, out, work);
       else item.SetAction(iaDelete);
     }
   }
   currentItem_ = nullptr;
+  if (next_) WriteNextEntries(out, work, takesBack);
   if (work.Position() > 0) out.WriteTail();
+}
+
+void TAbTarArchive::DropFailedEntry(TAbTarItem& item, TAbItemAction action, TStream& work, int64_t start,
+                                    bool takesBack) {
+  ReportItemFailure(item, action);
+  // What an encoder took cannot be taken back: rather than keep a cut
+  // entry, the save fails and the old archive stays as it was.
+  if (work.Position() != start && !takesBack) throw;
+  CutBack(work, start);
+}
+
+// Next runs outside the entry's failure handling: what it throws is the
+// caller's failure and ends the save, not a member's.
+void TAbTarArchive::WriteNextEntries(TAbTarStreamHelper& out, TStream& work, bool takesBack) {
+  while (std::unique_ptr<TAbTarItem> item = (*next_)()) {
+    const int64_t entryStart = work.Position();
+    currentItem_ = item.get();
+    try {
+      AddFileEntry(*item, out, work);
+      ++added_;
+    } catch (...) {
+      DropFailedEntry(*item, iaAdd, work, entryStart, takesBack);
+    }
+    currentItem_ = nullptr;
+  }
+}
+
+int TAbTarArchive::SaveAdding(const TAbNextItem& next) {
+  if (!CanSaveAdding()) throw EAbTarBadOp();
+  CheckChangeable();
+  // Whatever the save does, the list no longer tells what the file holds.
+  struct Done {
+    TAbTarArchive& archive;
+    ~Done() {
+      archive.next_ = nullptr;
+      archive.currentItem_ = nullptr;  // a failed save may leave it on a freed entry
+      archive.streamed_ = true;
+    }
+  } done{*this};
+  next_ = &next;
+  added_ = 0;
+  isDirty_ = true;
+  Save();
+  return added_;
 }
 
 void TAbTarArchive::CutBack(TStream& work, int64_t start) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "archive/ab_bzip2.h"
 #include "archive/ab_gzip.h"
@@ -348,6 +349,74 @@ TEST(TarArchive, AFailedAddIsReportedAndTheRestStaysWhole) {
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(Names(*a), std::vector<std::string>{"keep.txt"});
   EXPECT_EQ(Shell("tar -xOf " + dir / "f.tar").output, "kept");
+}
+
+// Entries added as they come give the bytes a listed add gives, after the
+// archive's own entries: a file that cannot be read is reported and leaves
+// nothing, a long name turns a V7 tar's later headers into GNU ones.
+TEST(TarArchive, EntriesAddedAsTheyComeAreWrittenAsAListedAddWritesThem) {
+  TempFolder dir;
+  const std::vector<std::string> files = {dir.Write("new1.txt", std::string(700, 'n')), dir.Write("gone.txt", "g"),
+                                          dir.Write(std::string(120, 'l') + ".txt", "long"),
+                                          dir.Write("new2.txt", "second")};
+  auto base = Open<TAbTarArchive>(dir / "listed.tar");
+  AddAndSave(*base, {dir.Write("old.txt", "old")});
+  base.reset();
+  dir.Write("streamed.tar", FileBytes(dir / "listed.tar"));
+  std::vector<std::string> failed;
+  auto onFailure = [&](TObject*, TAbArchiveItem* item, TAbProcessType, TAbErrorClass, int32_t) {
+    failed.push_back(item->GetFileName());
+  };
+  auto listed = Open<TAbTarArchive>(dir / "listed.tar");
+  listed->OnProcessItemFailure = onFailure;
+  for (const std::string& f : files) listed->AddFiles(f, 0);
+  std::remove(files[1].c_str());
+  listed->Save();
+  auto streamed = Open<TAbTarArchive>(dir / "streamed.tar");
+  streamed->OnProcessItemFailure = onFailure;
+  size_t next = 0;
+  const int added = streamed->SaveAdding([&]() -> std::unique_ptr<TAbTarItem> {
+    if (next == files.size()) return nullptr;
+    return std::unique_ptr<TAbTarItem>(static_cast<TAbTarItem*>(streamed->CreateItem(files[next++])));
+  });
+  EXPECT_EQ(added, 3);
+  EXPECT_EQ(failed, (std::vector<std::string>{"gone.txt", "gone.txt"}));
+  EXPECT_EQ(FileBytes(dir / "streamed.tar"), FileBytes(dir / "listed.tar"));
+  EXPECT_EQ(Shell("tar -tf " + dir / "streamed.tar").output,
+            "old.txt\nnew1.txt\n" + std::string(120, 'l') + ".txt\nnew2.txt\n");
+}
+
+// After entries were added as they came, the list lacks them: a change or
+// a save from it would lose them, so both are refused by name and the file
+// is left as it is until the archive is loaded again.
+TEST(TarArchive, AfterAnAddAsTheyComeChangesWaitForALoad) {
+  TempFolder dir;
+  const std::string path = dir / "a.tar", file = dir.Write("a.txt", "a");
+  auto a = Open<TAbTarArchive>(path);
+  bool given = false;
+  a->SaveAdding([&]() -> std::unique_ptr<TAbTarItem> {
+    if (std::exchange(given, true)) return nullptr;
+    return std::unique_ptr<TAbTarItem>(static_cast<TAbTarItem*>(a->CreateItem(file)));
+  });
+  const std::string saved = FileBytes(path);
+  for (const auto& change : std::vector<std::function<void()>>{
+           [&] { a->CreateItem(dir.Write("b.txt", "b")); },
+           [&] {
+             a->SetIsDirty(true);
+             a->Save();
+           },
+           [&] { a->SaveAdding([] { return nullptr; }); }}) {
+    try {
+      change();
+      ADD_FAILURE() << "changed";
+    } catch (const EAbTarBadOp& e) {
+      EXPECT_TRUE(e.Message().ends_with(AbStreamedSaveS)) << e.Message();
+    }
+  }
+  EXPECT_EQ(FileBytes(path), saved);
+  a->Load();
+  AddAndSave(*a, {dir / "b.txt"});
+  EXPECT_EQ(Names(*a), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
 
 TEST(TarArchive, SaveReplacesTheFileByRenameKeepingItsMode) {

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -62,9 +64,13 @@ struct Options {
   AnsiString command;
   std::map<char, AnsiString> flags;
   std::map<char, std::string> rawFlags;  // the same, as given (UTF-8)
-  std::vector<AnsiString> args;  // archive first
-  std::vector<std::string> rawArgs;  // the same, as given (UTF-8)
+  // The words after the options, archive first, as given (UTF-8): the
+  // command line's own, not copies, as an add may name a great many files.
+  std::span<char* const> words;
   bool overwrite = false;
+
+  // Word I in the system's code page.
+  AnsiString Arg(size_t i) const { return Utf8ToAnsi(words[i]); }
 };
 
 // One line per failure: "arctool: WHAT: WHY", a wrapped message's CR LF
@@ -121,11 +127,8 @@ bool Parse(int argc, char** argv, Options& o) {
     o.flags[option[1]] = option[1] == 'p' ? AnsiString(argv[i + 1]) : Utf8ToAnsi(argv[i + 1]);
     o.rawFlags[option[1]] = argv[++i];
   }
-  for (; i < argc; ++i) {
-    o.args.push_back(Utf8ToAnsi(argv[i]));
-    o.rawArgs.push_back(argv[i]);
-  }
-  return !o.args.empty();
+  o.words = std::span<char* const>(argv + i, argv + argc);
+  return !o.words.empty();
 }
 
 AnsiString Flag(const Options& o, char name) {
@@ -136,6 +139,31 @@ AnsiString Flag(const Options& o, char name) {
 bool EndsWith(const AnsiString& text, const char* tail) {
   const size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// A large archive's member list is tens of megabytes, each page of it
+// written once, and on a virtual machine the first write to a small page
+// costs more than the work done in it. So the heap takes its next room in
+// one step of kRoom, asked for in huge pages where the system lends them on
+// request: a fraction of the page faults. Where the allocator or the system
+// says no (another allocator, no brk heap), nothing changes. Asked for
+// only by a command that builds the whole list; once is enough.
+void HeapInHugePages() {
+  static bool done = false;
+  if (std::exchange(done, true)) return;
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  constexpr size_t kRoom = size_t{64} << 20, kProbe = size_t{64} << 10;
+  if (mallopt(M_TOP_PAD, static_cast<int>(kRoom)) != 1) return;
+  const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (start == static_cast<uintptr_t>(-1)) return;
+  // Blocks below the size that gets a mapping of its own come from the
+  // heap's top, until the top is used up and the heap grows by the room.
+  std::vector<void*> probes;
+  while (probes.size() < 64 && reinterpret_cast<uintptr_t>(sbrk(0)) == start) probes.push_back(std::malloc(kProbe));
+  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
+  for (void* p : probes) std::free(p);
+  const uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 // A compressed file opened so that it lists the tar entries inside it.
@@ -269,8 +297,9 @@ const char* MethodName(const TAbZipItem& item) {
 // size of a plain gzip or bzip2 file is counted by decoding it, as its header
 // holds none (or only its low 32 bits), which also finds damaged data.
 int List(const Options& o) {
-  auto archive = OpenArchive(o.args[0], false);
-  NameNamelessGzipMember(*archive, o.args[0]);
+  HeapInHugePages();
+  auto archive = OpenArchive(o.Arg(0), false);
+  NameNamelessGzipMember(*archive, o.Arg(0));
   auto* zip = dynamic_cast<TAbZipArchive*>(archive.get());
   auto* compressed = dynamic_cast<TAbCompressedTarArchive*>(archive.get());
   for (int i = 0; i < archive->Count(); ++i) {
@@ -315,6 +344,43 @@ bool ParseVolumeBytes(const AnsiString& text, int64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
+// The name a word of the command line is stored under: what follows its
+// last "/".
+const char* StoredName(const char* word) {
+  const char* slash = std::strrchr(word, '/');
+  return slash ? slash + 1 : word;
+}
+
+// The names an add that keeps no list of its entries has taken, found
+// without regard to letter case as the archive's list finds them. Each is
+// kept as the index of its word on the command line, not as a copy, and
+// compared in UTF-8: its ASCII letters are the code page's, and a name that
+// reached the archive converts character for character.
+class TakenNames {
+public:
+  explicit TakenNames(std::span<char* const> words)
+      : words_(words), slots_(std::bit_ceil(words.size() * 2 + 1)) {}
+
+  // The stored name of the word that took Name; nullptr when none did.
+  const char* Find(std::string_view name) const {
+    for (size_t i = SlotOf(name); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (const char* other = StoredName(words_[slots_[i] - 1]); SameText(other, name)) return other;
+    return nullptr;
+  }
+  // Word Index takes its name, which no word has taken yet.
+  void Take(size_t index) {
+    size_t i = SlotOf(StoredName(words_[index]));
+    while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = static_cast<uint32_t>(index + 1);
+  }
+
+private:
+  size_t SlotOf(std::string_view name) const { return TAbArchiveList::NameHash(name) & (slots_.size() - 1); }
+
+  std::span<char* const> words_;
+  std::vector<uint32_t> slots_;  // 1 + a word's index; 0 is free
+};
+
 // What every name of one add is checked against and taken from, asked for
 // once and not again for every name.
 struct AddContext {
@@ -323,18 +389,20 @@ struct AddContext {
   struct stat archive {};  // the archive's own file
   // Files added to a gzip file whose time its header cannot hold: full name, as given.
   std::vector<std::pair<AnsiString, std::string>> timeless;
+  // The names added so far, where the archive's list does not hold them.
+  const TakenNames* taken = nullptr;
 };
 
 // A path on the command line names one file exactly as it is written: "\\",
 // "?" and "*" are characters of a Linux name, never a separator or a mask
 // (the shell has expanded any mask already). A link is followed to its file.
-// False, with the reason said, when the file is not added.
-bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, AddContext& context) {
+// The entry for it, or none, with the reason said, when the file is not added.
+std::unique_ptr<TAbArchiveItem> NewEntry(TAbArchive& archive, const AnsiString& name, const std::string& raw,
+                                         const AddContext& context, struct stat& st) {
   auto refuse = [&](const char* why) {
     std::fprintf(stderr, "arctool: cannot add %s: %s\n", raw.c_str(), why);
-    return false;
+    return nullptr;
   };
-  struct stat st {};
   if (::stat(raw.c_str(), &st) != 0)
     return refuse(::lstat(raw.c_str(), &st) == 0 ? "link leads to no file" : AbErrorText(AbFileNotFound).c_str());
   if (S_ISDIR(st.st_mode)) return refuse("is a folder");
@@ -346,25 +414,39 @@ bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw,
     return refuse("a ZIP name cannot hold \"\\\": unzip reads it as a folder separator");
   // Names are told apart without regard to letter case, as the archive's
   // own look-up does.
+  auto twin = [&](bool same, const std::string& other) {
+    const std::string what = same ? "an entry of this name is already in the archive"
+                                  : "an entry differing only in letter case is already in the archive";
+    return refuse((what + " (" + other + ")").c_str());
+  };
   if (archive.ItemList().IsActiveDupe(stored)) {
     const TAbArchiveItem& other = *archive.Items(archive.ItemList().Find(stored));
-    const std::string what = other.GetFileName() == stored
-                                 ? "an entry of this name is already in the archive"
-                                 : "an entry differing only in letter case is already in the archive";
-    return refuse((what + " (" + other.GetUtf8FileName() + ")").c_str());
+    return twin(other.GetFileName() == stored, other.GetUtf8FileName());
   }
+  if (const char* other = context.taken ? context.taken->Find(StoredName(raw.c_str())) : nullptr)
+    return twin(other == std::string_view(StoredName(raw.c_str())), other);
   if (context.archiveKnown && context.archive.st_dev == st.st_dev && context.archive.st_ino == st.st_ino)
     return refuse("is the archive itself");
   const AnsiString full = ExpandFileName(name.starts_with(PathDelim) ? name : context.here + name);
-  const int before = archive.Count();
   try {
     std::unique_ptr<TAbArchiveItem> item(archive.CreateItem(full));
     item->SetFileName(stored);
     item->SetDiskFileName(full);
-    archive.Add(item.release());
+    return item;
   } catch (const Exception& e) {
     return refuse(AnsiToUtf8(e.Message()).c_str());  // a name the format cannot hold
   }
+}
+
+// Puts the entry for one name into the archive's list; false, with the
+// reason said, when the file is not added.
+bool AddOne(TAbArchive& archive, const AnsiString& name, const std::string& raw, AddContext& context) {
+  struct stat st {};
+  std::unique_ptr<TAbArchiveItem> item = NewEntry(archive, name, raw, context, st);
+  if (!item) return false;
+  const AnsiString full = item->DiskFileName();
+  const int before = archive.Count();
+  archive.Add(item.release());
   if (archive.Count() == before) return false;
   if (auto* gzip = dynamic_cast<TAbGzipArchive*>(&archive); gzip && !gzip->TarMode() && !GzipHoldsTime(st.st_mtime))
     context.timeless.emplace_back(full, raw);
@@ -383,8 +465,30 @@ void WarnTimelessMembers(TAbArchive& archive, const AddContext& context) {
                      raw.c_str());
 }
 
+// A plain tar takes its new entries as they come, each written before the
+// next file is looked at, rather than from a list of them all.
+bool AddsAsTheyCome(const TAbTarArchive* tar) { return tar && tar->CanSaveAdding() && !tar->IsReadOnly(); }
+
+// Each name's entry made and written in turn; the entries added.
+int AddAsTheyCome(TAbTarArchive& tar, const Options& o, AddContext& context, bool& failed) {
+  TakenNames taken(o.words);
+  context.taken = &taken;
+  size_t next = 1;
+  return tar.SaveAdding([&]() -> std::unique_ptr<TAbTarItem> {
+    for (; next < o.words.size(); ++next) {
+      struct stat st {};
+      if (std::unique_ptr<TAbArchiveItem> item = NewEntry(tar, o.Arg(next), o.words[next], context, st)) {
+        taken.Take(next++);
+        return std::unique_ptr<TAbTarItem>(static_cast<TAbTarItem*>(item.release()));
+      }
+      failed = true;
+    }
+    return nullptr;
+  });
+}
+
 int Add(const Options& o) {
-  if (o.args.size() < 2) return Usage();
+  if (o.words.size() < 2) return Usage();
   int method = smBestMethod, option = doNormal;
   int64_t volumeBytes = 0;
   if (!ParseSetting(Flag(o, 'm'), {{"stored", smStored}, {"deflated", smDeflated}, {"best", smBestMethod}}, method) ||
@@ -392,9 +496,10 @@ int Add(const Options& o) {
                     option) ||
       !ParseVolumeBytes(Flag(o, 's'), volumeBytes))
     return Usage();
-  const AnsiString archiveName = ExpandFileName(o.args[0]);
+  const AnsiString archiveName = ExpandFileName(o.Arg(0));
   const bool isNew = CreateNewFile(archiveName);
-  auto archive = OpenArchive(o.args[0], true);
+  if (!isNew) HeapInHugePages();  // its list is read in whole
+  auto archive = OpenArchive(o.Arg(0), true);
   // A new archive that got nothing, whatever the reason, is not left behind;
   // one that another program has filled meanwhile is not ours to remove.
   auto dropNew = [&] {
@@ -414,7 +519,7 @@ int Add(const Options& o) {
     zip->InsertFromStreamHelper = CompressItemFromStream;
   } else if (!Flag(o, 'p').empty()) {
     dropNew();
-    PrintFailure(o.args[0], "only ZIP archives take a password");
+    PrintFailure(o.Arg(0), "only ZIP archives take a password");
     return kExitFailure;
   }
   archive->SetStoreOptions({soStripDrive, soStripPath});
@@ -429,15 +534,23 @@ int Add(const Options& o) {
   AddContext context;
   context.here = IncludeTrailingPathDelimiter(GetCurrentDir());
   context.archiveKnown = ::stat(AnsiToUtf8(archive->ArchiveName()).c_str(), &context.archive) == 0;
+  int entries = 0;
   try {
-    for (size_t i = 1; i < o.args.size(); ++i) failed = !AddOne(*archive, o.args[i], o.rawArgs[i], context) || failed;
-    archive->Save();
+    auto* tar = dynamic_cast<TAbTarArchive*>(archive.get());
+    if (AddsAsTheyCome(tar)) {
+      entries = tar->Count() + AddAsTheyCome(*tar, o, context, failed);
+    } else {
+      HeapInHugePages();
+      for (size_t i = 1; i < o.words.size(); ++i) failed = !AddOne(*archive, o.Arg(i), o.words[i], context) || failed;
+      archive->Save();
+      entries = archive->Count();
+    }
   } catch (...) {
     dropNew();
     throw;
   }
   WarnTimelessMembers(*archive, context);
-  if (archive->Count() == 0) dropNew();
+  if (entries == 0) dropNew();
   return failed ? kExitFailure : 0;
 }
 
@@ -647,18 +760,19 @@ void PrintMemberLine(const std::string& name, const char* what) {
 
 // Test and extract share the walk; every member is tried.
 int ReadAll(const Options& o, bool extract) {
-  if (extract && o.args.size() < 2) return Usage();
-  auto archive = OpenArchive(o.args[0], false);
-  NameNamelessGzipMember(*archive, o.args[0]);
+  if (extract && o.words.size() < 2) return Usage();
+  HeapInHugePages();
+  auto archive = OpenArchive(o.Arg(0), false);
+  NameNamelessGzipMember(*archive, o.Arg(0));
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
-    PrintFailure(o.args[0], "a spanned archive cannot be read member by member");
+    PrintFailure(o.Arg(0), "a spanned archive cannot be read member by member");
     return kExitFailure;
   }
   std::unique_ptr<ExtractTarget> target;
   std::vector<bool> replaced(archive->Count());
   if (extract) {
-    target = std::make_unique<ExtractTarget>(o.args[1], o.overwrite);
+    target = std::make_unique<ExtractTarget>(o.Arg(1), o.overwrite);
     replaced = ReplacedMembers(*archive, *target);
     target->SetArchiveLinks(ArchiveLinks(*archive, replaced, Flag(o, 'p')));
   }
@@ -674,7 +788,7 @@ int ReadAll(const Options& o, bool extract) {
     try {
       if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
         if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
-          PrintFailure(o.args[0], "warning: " + mismatch, name);
+          PrintFailure(o.Arg(0), "warning: " + mismatch, name);
       const int earlier = target ? EarlierLinkTarget(*archive, i, replaced, *target) : -1;
       problem = earlier >= 0 ? ReadOne(*archive, earlier, Flag(o, 'p'), target.get(), folderTimes, name)
                              : ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
@@ -684,7 +798,7 @@ int ReadAll(const Options& o, bool extract) {
     if (problem.empty()) {
       PrintMemberLine(name, "OK");
     } else {
-      PrintFailure(o.args[0], problem, name);
+      PrintFailure(o.Arg(0), problem, name);
       ++errors;
     }
   }
@@ -692,39 +806,16 @@ int ReadAll(const Options& o, bool extract) {
   return errors ? kExitFailure : 0;
 }
 
-// A large archive's member list is tens of megabytes, each page of it
-// written once, and on a virtual machine the first write to a small page
-// costs more than the work done in it. So the heap takes its next room in
-// one step of kRoom, asked for in huge pages where the system lends them on
-// request: a fraction of the page faults. Where the allocator or the system
-// says no (another allocator, no brk heap), nothing changes.
-void HeapInHugePages() {
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  constexpr size_t kRoom = size_t{64} << 20, kProbe = size_t{64} << 10;
-  if (mallopt(M_TOP_PAD, static_cast<int>(kRoom)) != 1) return;
-  const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
-  if (start == static_cast<uintptr_t>(-1)) return;
-  // Blocks below the size that gets a mapping of its own come from the
-  // heap's top, until the top is used up and the heap grows by the room.
-  std::vector<void*> probes;
-  while (probes.size() < 64 && reinterpret_cast<uintptr_t>(sbrk(0)) == start) probes.push_back(std::malloc(kProbe));
-  const auto end = reinterpret_cast<uintptr_t>(sbrk(0));
-  for (void* p : probes) std::free(p);
-  const uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  HeapInHugePages();
   Options o;
   if (!Parse(argc, argv, o)) return Usage();
   // The library opens the archive and writes members by names in the
   // system's code page: another name would be written as one with "?".
-  for (size_t i = 0; i < (o.command == "extract" ? 2u : 1u) && i < o.args.size(); ++i)
-    if (AnsiToUtf8(o.args[i]) != o.rawArgs[i]) {
-      std::fprintf(stderr, "arctool: %s: name has characters outside Windows-1250\n", o.rawArgs[i].c_str());
+  for (size_t i = 0; i < (o.command == "extract" ? 2u : 1u) && i < o.words.size(); ++i)
+    if (AnsiToUtf8(o.Arg(i)) != o.words[i]) {
+      std::fprintf(stderr, "arctool: %s: name has characters outside Windows-1250\n", o.words[i]);
       return kExitFailure;
     }
   // So does a comment (the password goes to the cipher as typed).
@@ -740,7 +831,7 @@ int main(int argc, char** argv) {
     if (o.command == "extract") return ReadAll(o, true);
     return Usage();
   } catch (const Exception& e) {
-    PrintFailure(o.args[0], e.Message());
+    PrintFailure(o.Arg(0), e.Message());
     return kExitFailure;
   }
 }
