@@ -12,8 +12,11 @@ namespace {
 
 constexpr size_t kChunkBytes = 256 << 10;
 constexpr size_t kChunksInPipe = 4;
-// What a decoded stream keeps behind its position, for seeks back.
-constexpr size_t kKeptBehind = 9 << 20;
+// What a decoded stream keeps behind its position, for seeks back: more
+// than the end blocks a tar check reads ahead (1 MiB) and the header records
+// of any archive met in use. A seek further back decodes anew, so this
+// costs time only, and every byte kept is memory.
+constexpr size_t kKeptBehind = 2 << 20;
 constexpr int64_t kPieceBytes = 64 << 10;
 
 }  // namespace
