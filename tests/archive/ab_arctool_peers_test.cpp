@@ -735,4 +735,25 @@ TEST_F(ArctoolPeers, AFailedAddLeavesNoArchive) {
   EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "big.bin\n");
 }
 
+
+// A tar add writes each entry as its file comes: a disk that fills on the
+// way fails the add by name, and the archive it was adding to stays as it
+// was, as does a folder that had none, with no scratch file left behind.
+TEST_F(ArctoolPeers, ATarAddThatFillsTheDiskKeepsWhatWasThere) {
+  TmpfsFolder disk(1 << 20);
+  ASSERT_TRUE(disk.Mounted()) << "no file system of its own to fill";
+  std::string files;
+  for (int i = 0; i < 40; ++i) files += " " + Quote(dir.Write("src/f" + std::to_string(i), Binary(50000)));
+  ASSERT_EQ(Shell(kArctool + " add " + Quote(disk / "old.tar") + " " + Quote(dir.Write("first", "first"))).status, 0);
+  const std::string before = FileBytes(disk / "old.tar");
+  for (const char* archive : {"old.tar", "new.tar"}) {
+    SCOPED_TRACE(archive);
+    ShellResult r = Shell(kArctool + " add " + Quote(disk / archive) + files);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("arctool: " + disk / archive + ": "), std::string::npos) << r.output;
+    EXPECT_EQ(FileBytes(disk / "old.tar"), before);
+    EXPECT_EQ(Shell("ls -A " + Quote(disk.name())).output, "old.tar\n");
+  }
+}
+
 }  // namespace
