@@ -277,6 +277,9 @@ FAULTS = [
     ("a tar loaded again still refuses changes after entries were added as they come", "archive/ab_tar_archive.cpp",
      "  readOnly_ = false;\n  streamed_ = false;\n", "  readOnly_ = false;\n",
      (["test_archive_tar"], "TarArchive.AfterAnAddAsTheyCome")),
+    ("arctool add leaves a new tar behind when its entries as they come fill the disk", "tools/arctool/arctool.cpp",
+     "  } catch (...) {\n    dropNew();\n    throw;\n  }\n", "  } catch (...) {\n    throw;\n  }\n",
+     (["test_archive_arctool"], "ArctoolPeers.ATarAddThatFillsTheDisk")),
 ]
 
 
