@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "archive/ab_file_identity.h"
 #include "archive/ab_growing_file.h"
 #include "platform/rtl/buffered_file_stream.h"
 #include "platform/rtl/exceptions.h"
@@ -26,9 +27,26 @@ struct TDumpDeflater::TJob {
   std::unique_ptr<TBufferedFileStream> Data;  // made by Follow, so a file that cannot be made is known at once
   TState State = TState::Queued;
   TAbDeflatedAhead Result;
+  TDumpRowCounter Rows;      // fed by the worker's reads of the dump
+  int64_t Counted = 0;       // the dump's first bytes fed to Rows
+  bool CountBroken = false;  // a read passed bytes never fed
 
   TJob(const AnsiString& dumpFile, const AnsiString& dataFile, uint8_t option, int64_t headerRoom)
-      : DumpFile(dumpFile), DataFile(dataFile), DeflationOption(option), HeaderRoom(headerRoom), Source(dumpFile) {}
+      : DumpFile(dumpFile), DataFile(dataFile), DeflationOption(option), HeaderRoom(headerRoom), Source(dumpFile) {
+    Source.WatchReads([this](const char* data, int64_t size, int64_t position) { Count(data, size, position); });
+  }
+
+  // The compressor may read again what it has read: each byte counts once.
+  void Count(const char* data, int64_t size, int64_t position) {
+    if (position > Counted) {
+      CountBroken = true;
+      return;
+    }
+    const int64_t seen = Counted - position;
+    if (seen >= size) return;
+    Rows.Feed(data + seen, static_cast<std::size_t>(size - seen));
+    Counted = position + size;
+  }
 };
 
 TDumpDeflater::~TDumpDeflater() {
@@ -72,17 +90,37 @@ std::optional<TAbDeflatedAhead> TDumpDeflater::Finished(const AnsiString& dumpFi
                                                          const std::function<void()>& pump,
                                                          const std::function<bool()>& stop) {
   const auto job = Find(dumpFile);
-  if (!job) return std::nullopt;
+  if (!job || !WaitDone(*job, pump, stop)) return std::nullopt;
+  return job->Result;
+}
+
+bool TDumpDeflater::Follows(const AnsiString& dumpFile) { return Find(dumpFile) != nullptr; }
+
+// The size read is the file's size when its writer had ended; the file under
+// the name now must be that very file, not one cut back or put in its place.
+TDumpDeflater::TCountedRows TDumpDeflater::CountedRows(const AnsiString& dumpFile, const std::function<void()>& pump,
+                                                       const std::function<bool()>& stop) {
+  const auto job = Find(dumpFile);
+  if (!job || !WaitDone(*job, pump, stop)) return {};
+  const TAbFileIdentity& read = job->Result.Source;
+  const TAbFileIdentity named = FileIdentityOfName(dumpFile);
+  if (job->CountBroken || job->Counted != read.Size || named.Device != read.Device || named.Inode != read.Inode ||
+      named.Size != read.Size)
+    return {};
+  return {true, job->Rows.Rows()};
+}
+
+// True once the job is done; false when it failed or stop() says so first.
+bool TDumpDeflater::WaitDone(const TJob& job, const std::function<void()>& pump, const std::function<bool()>& stop) {
   std::unique_lock<std::mutex> hold(mutex_);
-  while (job->State == TJob::TState::Queued || job->State == TJob::TState::Running) {
-    if (stop()) return std::nullopt;
+  while (job.State == TJob::TState::Queued || job.State == TJob::TState::Running) {
+    if (stop()) return false;
     changed_.wait_for(hold, kFinishPoll);
     hold.unlock();
     pump();
     hold.lock();
   }
-  if (job->State != TJob::TState::Done) return std::nullopt;
-  return job->Result;
+  return job.State == TJob::TState::Done;
 }
 
 // A job the worker holds is cancelled and waited for. Its data file goes,
