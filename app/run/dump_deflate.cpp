@@ -1,6 +1,8 @@
 // The deflate beside the dumps (see dump_deflate.h).
 #include "app/run/dump_deflate.h"
 
+#include <fcntl.h>
+
 #include <chrono>
 
 #include "archive/ab_file_identity.h"
@@ -14,6 +16,34 @@ namespace {
 
 // How often a wait for finished data lets the window repaint.
 constexpr std::chrono::milliseconds kFinishPoll{100};
+// How much deflated data may wait in memory before the disk is told to write it.
+constexpr int64_t kWriteBehind = 4 << 20;
+
+// Passes the deflated data on to their file and has the system start writing
+// them to the disk every few megabytes, while the dump still runs, so that
+// the archive's sync at the end of the run finds little left to write.
+class TWriteBehind : public TStream {
+public:
+  explicit TWriteBehind(TBufferedFileStream& file) : file_(file) {}
+  int64_t Read(void* buffer, int64_t count) override { return file_.Read(buffer, count); }
+  // A write that fails raises the file's own error, which names its cause.
+  int64_t Write(const void* buffer, int64_t count) override {
+    file_.WriteBuffer(buffer, count);
+    if ((waiting_ += count) >= kWriteBehind) {
+      waiting_ = 0;
+      // Only a start: an error here is the sync's to report.
+      ::sync_file_range(file_.Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    return count;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return file_.Seek(offset, origin); }
+  int64_t Size() override { return file_.Size(); }
+  void SetSize(int64_t size) override { file_.SetSize(size); }
+
+private:
+  TBufferedFileStream& file_;
+  int64_t waiting_ = 0;
+};
 
 }  // namespace
 
@@ -182,7 +212,8 @@ void TDumpDeflater::Work() {
     try {
       job->Data->SetSize(job->HeaderRoom);
       job->Data->Seek(job->HeaderRoom, soBeginning);
-      result = DeflateAhead(job->Source, *job->Data, job->DeflationOption);
+      TWriteBehind data(*job->Data);
+      result = DeflateAhead(job->Source, data, job->DeflationOption);
       result.DataFile = job->DataFile;
       job->Data->Flush();
       job->Data.reset();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "archive/ab_zip_archive.h"
@@ -21,6 +22,18 @@ std::string Rows(int from, int count) {
   for (int i = from; i < from + count; ++i)
     text += "(" + std::to_string(i) + ",'radek " + std::to_string(i * 7919 % 100003) + " (x),(y)'),";
   return text;
+}
+
+// A string of bytes that do not compress: the deflate stores their block,
+// reading those bytes of the dump a second time.
+std::string Incompressible(std::size_t size) {
+  std::mt19937 random(7);
+  std::string text = "(0,'";
+  while (text.size() < size) {
+    const char c = static_cast<char>(random());
+    if (c != '\'' && c != '\\') text += c;
+  }
+  return text + "'),";
 }
 
 void Append(const std::string& path, const std::string& text) {
@@ -44,12 +57,13 @@ struct TFollowed {
 TEST(DumpDeflate, RowsCountedInTheDeflatesOwnPassAsTheDumpGrows) {
   TFollowed f;
   Append(f.dump, kHead);
-  for (int part = 0; part < 20; ++part) Append(f.dump, Rows(part * 5000, 5000));
+  Append(f.dump, Incompressible(300000));
+  for (int part = 1; part < 20; ++part) Append(f.dump, Rows(part * 5000, 5000));
   Append(f.dump, "(100000,'');\n");
   f.deflater.DumpEnded(f.dump.c_str(), true);
   const auto counted = f.Counted();
   EXPECT_TRUE(counted.Known);
-  EXPECT_EQ(counted.Rows, 100001);
+  EXPECT_EQ(counted.Rows, 95002);
 }
 
 TEST(DumpDeflate, NoCountOfAFileNotReadWholeUnderTheName) {
