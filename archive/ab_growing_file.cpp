@@ -74,6 +74,7 @@ int64_t TAbGrowingFileStream::Read(void* buffer, int64_t count) {
     if (fd_ >= 0 && FileIdentityOf(fd_).Size < position_) throw EReadError("File cut short while read");
     WaitForMore();
   }
+  if (watcher_ && got > 0) watcher_(static_cast<const char*>(buffer), got, position_ - got);
   return got;
 }
 

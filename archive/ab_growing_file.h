@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "archive/ab_file_identity.h"
 #include "platform/rtl/streams.h"
@@ -32,6 +34,12 @@ public:
   void WriterEnded();
   void Cancel();
 
+  // Shown every read's bytes with the position they were read from, on the
+  // reading thread, so that a reader may take more than the compressor's
+  // input from the one pass over the file. Set before the first read.
+  using TReadWatcher = std::function<void(const char* data, int64_t size, int64_t position)>;
+  void WatchReads(TReadWatcher watcher) { watcher_ = std::move(watcher); }
+
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -47,6 +55,7 @@ private:
   int fd_ = -1;
   int64_t position_ = 0;
   TAbFileIdentity identity_;
+  TReadWatcher watcher_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<bool> ended_{false};

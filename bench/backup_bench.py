@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Whole-backup benchmark: vorbex05 backing up one generated table with Czech
-text, against the pipe a user would write, mysqldump | zip -6, both pinned to
-the same two cores with taskset, in interleaved pairs (the order turned each
-round). For each, the median of the rounds of wall time, CPU time (user +
+text, against the pipe a user would write, mysqldump | zip -6, and against
+the floor of a run that must write its dump: mysqldump writing the same table
+into a file alone, with the options the run gives it; all pinned to the same
+two cores with taskset, in interleaved rounds (the order turned each round). For each, the median of the rounds of wall time, CPU time (user +
 system of every process), the peak RSS of the largest single process, and the
 bytes written (wchar: all write calls, pipes included, and what the
 program writes itself: wchar less the dump; write_bytes: what was
@@ -185,17 +186,23 @@ def main():
 
     root = os.path.join(build, "bench", "backup-run")
     shutil.rmtree(root, ignore_errors=True)
-    peer = os.path.join(root, "peer")
+    peer, floor = os.path.join(root, "peer"), os.path.join(root, "floor")
     zips, bindir, program_env = install_program(build, os.path.join(root, "program"), env, DATABASE,
                                                 os.path.join(build, "app", "vorbex05"), shutil.which("mysqldump"))
     os.makedirs(peer)
-    dump = (f"mysqldump --compress --host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
-            f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']} {DATABASE} '{table}'")
+    os.makedirs(floor)
+    login = (f"--host=127.0.0.1 --user={env['VX_MARIADB_USER']} "
+             f"--password={env['VX_MARIADB_PASSWORD']} --port={env['VX_MARIADB_PORT']}")
+    dump = f"mysqldump --compress {login} {DATABASE} '{table}'"
+    # The options the run gives the dump program (app/run/dump_command.cpp).
+    floor_dump = (f"mysqldump --compress --max-allowed-packet=1G --comments --set-charset --quote-names "
+                  f"--add-drop-table {login} --result-file=f.zal -- {DATABASE} '{table}'")
     # Each case's archives of the round before are removed before it is
     # measured: bytes of them still unwritten would count as cancelled.
     cases = {
         "vorbex05": (f"taskset -c {cpus} '{bindir}/vorbex05'", root, program_env, zips),
         "mysqldump | zip -6": (f"taskset -c {cpus} sh -c \"{dump} | zip -6 -q p.zip -\"", peer, None, peer),
+        "mysqldump to a file": (f"taskset -c {cpus} {floor_dump}", floor, None, floor),
     }
     if old_program:
         old_zips, old_bindir, _ = install_program(build, os.path.join(root, "before"), env, DATABASE,
@@ -225,11 +232,12 @@ def main():
     for name in names:
         m = medians[name]
         print(f"median {name:20} {m[0]:8.2f} {m[1]:8.2f} {m[2]:12.1f} {m[3]:10.1f} {m[4]:11.1f} {m[5]:8.1f}")
-    ours, pipe = medians["vorbex05"], medians["mysqldump | zip -6"]
-    print(f"ours / pipe: wall {ours[0] / pipe[0]:.2f}x, CPU {ours[1] / pipe[1]:.2f}x")
-    if old_program:
-        before = medians["vorbex05 before"]
-        print(f"before / pipe: wall {before[0] / pipe[0]:.2f}x, CPU {before[1] / pipe[1]:.2f}x")
+    pipe, floor_m = medians["mysqldump | zip -6"], medians["mysqldump to a file"]
+    for name in names:
+        if name.startswith("vorbex05"):
+            m = medians[name]
+            print(f"{name} / pipe: wall {m[0] / pipe[0]:.2f}x, CPU {m[1] / pipe[1]:.2f}x; "
+                  f"/ the dump into its file alone: wall {m[0] / floor_m[0]:.2f}x, CPU {m[1] / floor_m[1]:.2f}x")
     sizes = {"zip -6": os.path.getsize(os.path.join(peer, "p.zip"))}
     for rel, path in archives(zips).items():
         sizes["ours: " + rel] = os.path.getsize(path)
@@ -238,7 +246,7 @@ def main():
     # the pipe): wchar less the dump, against our archives.
     mb = 1024 * 1024
     dumped, archived = dumped_and_archived(archives(zips))
-    for name in names:
+    for name in (n for n in names if n != "mysqldump to a file"):
         own = medians[name][3] - dumped / mb
         print(f"{name}: writes besides the dump {own:.1f} MB (wchar less the dump's {dumped / mb:.1f} MB), "
               f"{own * mb / archived:.3f}x our archives' {archived / mb:.1f} MB")

@@ -601,13 +601,21 @@ bool TBackupRun::DumpPart(TZQuery& query, TDumpPart part, std::optional<std::int
   part.ResultFile = AddBackslash(WorkDir()) + fileName;
   if (FileExists(part.ResultFile)) DeleteFile(part.ResultFile);
   WriteCommandFile(part.Number, DumpArgumentString(Target(), part));
+  // The deflate beside the dump counts its rows in its own pass over it;
+  // a dump without one is followed here for them.
   TDumpFileRows dumpRows(part.ResultFile);
-  const bool dumped = RunDump(part, partName, [&] { dumpRows.CatchUp(); });
-  rows = dumped ? dumpRows.Finish() : std::nullopt;
+  const bool dumped = RunDump(part, partName, [&] {
+    if (!deflater_.Follows(part.ResultFile)) dumpRows.CatchUp();
+  });
   ++dumpCount_;
   // A part that failed is not archived: it has no dump to hold.
   if (dumped) ownDumps_.insert(fileName);
   if (dumped && part.Paged) pagedTables_.back().Parts.push_back(fileName);
+  rows = std::nullopt;
+  if (dumped && !RunStopRequested()) {
+    const auto counted = deflater_.CountedRows(part.ResultFile, [this] { Pump(); }, [] { return RunStopRequested(); });
+    if (!RunStopRequested()) rows = counted.Known ? counted.Rows : dumpRows.Finish();
+  }
   // A stopped run asks the server nothing more: it may be what stopped answering.
   if (RunStopRequested()) return dumped;
 

@@ -5,7 +5,8 @@
 // so that the zipping step takes the data file as the start of a new
 // archive (or copies the data into an archive it replaces). The data are
 // only used for the very file they were made from (see TAbDeflatedAhead); a
-// dump that fails or is stopped leaves nothing of them.
+// dump that fails or is stopped leaves nothing of them. The same pass over
+// the dump counts its rows, so the dump is read once.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run/dump_rows.h"
 #include "archive/ab_zip_compress.h"
 #include "platform/rtl/strings.h"
 
@@ -42,6 +44,17 @@ public:
   // (its data then stay until Drop).
   std::optional<TAbDeflatedAhead> Finished(const AnsiString& dumpFile, const std::function<void()>& pump,
                                            const std::function<bool()>& stop);
+  // Whether the dump is deflated beside its writing (and its rows counted).
+  bool Follows(const AnsiString& dumpFile);
+  // The rows the deflate counted in the dump's text (see
+  // TDumpRowCounter::Rows), waiting for it as Finished does. Known only when
+  // the deflate read to its end the file the name still leads to.
+  struct TCountedRows {
+    bool Known = false;
+    std::optional<std::int64_t> Rows;
+  };
+  TCountedRows CountedRows(const AnsiString& dumpFile, const std::function<void()>& pump,
+                           const std::function<bool()>& stop);
   // Removes a dump's data, stopping its deflate; DropAll removes every dump's.
   void Drop(const AnsiString& dumpFile);
   void DropAll();
@@ -50,6 +63,7 @@ private:
   struct TJob;
   void Work();
   std::shared_ptr<TJob> Find(const AnsiString& dumpFile);
+  bool WaitDone(const TJob& job, const std::function<void()>& pump, const std::function<bool()>& stop);
   static void Discard(TJob& job);
 
   std::mutex mutex_;

@@ -82,7 +82,7 @@ FAULTS = [
     ("the dump's own row count counts each row twice", "app/run/dump_rows.cpp",
      "      ++rows_;", "      rows_ += 2;", "DumpRows"),
     ("the dump's own row count not taken: the server counts after the dump", "app/run/backup_run.cpp",
-     "rows = dumped ? dumpRows.Finish() : std::nullopt;", "rows = std::nullopt;", "DumpRows|BackupRunTest"),
+     "rows = counted.Known ? counted.Rows : dumpRows.Finish();", "rows = std::nullopt;", "DumpRows|BackupRunTest"),
     ("stored ticks read by the plain name alone", "app/engine/table_choices.cpp",
      "view_.SetTableChecked(i, StoredTick(i));",
      "view_.SetTableChecked(i, settings_.ReadString(view_.TableName(i), kFalse) == kTrue);",
@@ -238,6 +238,16 @@ FAULTS = [
     ("a paged run that looks for another database's parts of its table only today", "app/run/run_finish.cpp",
      '  for (const AnsiString& archive : PartsOf(table, "")) {', "  for (const AnsiString& archive : PartsOf(table, Today())) {",
      (["vorbex05_test", "test_app_program_cases"], "APagedTableOfAnotherDatabase")),
+    # Session 138:
+    ("the deflate's row count taken from another file under the dump's name", "app/run/dump_deflate.cpp",
+     "named.Device != read.Device || named.Inode != read.Inode ||\n      named.Size != read.Size", "false",
+     (["test_app_dump_rows"], "DumpDeflate")),
+    ("a stored block's bytes, read again by the deflate, counted again", "app/run/dump_deflate.cpp",
+     "    if (seen >= size) return;\n    Rows.Feed(data + seen, static_cast<std::size_t>(size - seen));",
+     "    Rows.Feed(data, static_cast<std::size_t>(size));", (["test_app_dump_rows"], "DumpDeflate")),
+    ("the write-behind drops the last byte of each piece of deflated data", "app/run/dump_deflate.cpp",
+     "    file_.WriteBuffer(buffer, count);\n", "    file_.WriteBuffer(buffer, count - (count > 1));\n",
+     (["vorbex05", "test_app_backup_run"], "BackupRunTest")),
 ]
 
 
