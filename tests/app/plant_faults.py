@@ -238,6 +238,19 @@ FAULTS = [
     ("a paged run that looks for another database's parts of its table only today", "app/run/run_finish.cpp",
      '  for (const AnsiString& archive : PartsOf(table, "")) {', "  for (const AnsiString& archive : PartsOf(table, Today())) {",
      (["vorbex05_test", "test_app_program_cases"], "APagedTableOfAnotherDatabase")),
+    # Session 138:
+    ("the archive's path shown one character shorter than fits", "app/window/main_form_view.cpp",
+     '  return "..." + text.substr(fits);', '  return "..." + text.substr(fits + 1);',
+     (["test_app_window_x11"], "MainWindowX11.ScheduledModeGoesToTheTrayAndItsMenuEndsTheProgram")),
+    ("a plain fill a pixel short of its span", "platform/gui/raster.cpp",
+     "std::fill(row + x0, row + x1, solidPixel);", "std::fill(row + x0, row + x1 - 1, solidPixel);",
+     (["test_gui_draw"], "PixelConventions.FillRectExcludesRightAndBottomEdges")),
+    ("the frame panel painted as a child's background repaints the frame", "skin/skin_form.cpp",
+     "  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();", "  PaintFrame();",
+     (["test_skin"], "FrameTest.OnlyThePanelsOwnPaintRepaintsTheFrame")),
+    ("the frame panel's own paint leaves the frame", "skin/skin_form.cpp",
+     "  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();", "  if (false) PaintFrame();",
+     (["test_skin"], "FrameTest.OnlyThePanelsOwnPaintRepaintsTheFrame")),
 ]
 
 
