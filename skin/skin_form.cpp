@@ -354,7 +354,9 @@ void TsuiForm::Paint() {
   } else {
     FillNormalized(Canvas(), client, Color());
   }
-  PaintFrame();
+  // A copy painted as a child's background cannot have covered the frame:
+  // only painting the panel's own window repaints it.
+  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();
 }
 
 void TsuiForm::Resize() {

@@ -133,7 +133,7 @@ private:
   // Room for texts the layout made too little room for with the fonts here
   // (main_form_util.cpp, main_form_view.cpp).
   void FitScheduleRow();
-  void FitArchiveLabel();
+  AnsiString FittedArchiveText(const AnsiString& text) const;
   // The two folders with their keys in the window's section.
   std::vector<std::pair<const char*, AnsiString>> StoredFolders() const;
 

@@ -88,21 +88,26 @@ TLabel* TForm1::LabelOf(TFormLabel label) const {
   return Label11;
 }
 
+// The archive's path is fitted before it is shown: shown whole first, the
+// label would reach over the buttons and have them repainted.
 void TForm1::SetLabelText(TFormLabel label, const AnsiString& text) {
-  LabelOf(label)->SetCaption(text);
-  if (label == TFormLabel::Label6) FitArchiveLabel();
+  LabelOf(label)->SetCaption(label == TFormLabel::Label6 ? FittedArchiveText(text) : text);
 }
 
 // The archive being written is named above its bar, left of the buttons: a
-// path too long for that room shows its end (the file's name) after "...".
-void TForm1::FitArchiveLabel() {
+// path too long for that room shows its longest end (the file's name) that
+// fits after "...". A shorter end is never wider, so the end is found by
+// halving rather than measured one character at a time.
+AnsiString TForm1::FittedArchiveText(const AnsiString& text) const {
   constexpr int kGap = 6;
-  const AnsiString text = Label6->Caption();
   const int room = suiButton3->Left() - kGap - Label6->Left();
-  if (TextWidthIn(Label6->Font(), text) <= room) return;
-  size_t from = 1;
-  while (from < text.size() && TextWidthIn(Label6->Font(), "..." + text.substr(from)) > room) ++from;
-  Label6->SetCaption("..." + text.substr(from));
+  if (TextWidthIn(Label6->Font(), text) <= room) return text;
+  size_t fits = text.size(), tooWide = 0;  // the end from `fits` fits, the one from `tooWide` does not
+  while (fits - tooWide > 1) {
+    const size_t from = tooWide + (fits - tooWide) / 2;
+    (TextWidthIn(Label6->Font(), "..." + text.substr(from)) <= room ? fits : tooWide) = from;
+  }
+  return "..." + text.substr(fits);
 }
 void TForm1::SetLabelVisible(TFormLabel label, bool visible) { LabelOf(label)->SetVisible(visible); }
 

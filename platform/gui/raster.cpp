@@ -49,6 +49,13 @@ void FillWithBrush(DeviceContext& dc, const TRect& targetRect, const GdiBrush& b
   if (!target || brush.style == BS_NULL) return;
   const bool solid = brush.style != BS_PATTERN;
   const Pixel solidPixel = ToTargetFormat(*target, ColorToPixel(brush.color));
+  if (solid && rop3 == 0xF0) {  // a plain fill, the common case: a span at a time
+    ForEachSpan(dc, targetRect, [&](int x0, int x1, int y) {
+      Pixel* row = target->Row(y);
+      std::fill(row + x0, row + x1, solidPixel);
+    });
+    return;
+  }
   ForEachSpan(dc, targetRect, [&](int x0, int x1, int y) {
     Pixel* row = target->Row(y);
     for (int x = x0; x < x1; ++x) {

@@ -248,6 +248,18 @@ FAULTS = [
     ("the write-behind drops the last byte of each piece of deflated data", "app/run/dump_deflate.cpp",
      "    file_.WriteBuffer(buffer, count);\n", "    file_.WriteBuffer(buffer, count - (count > 1));\n",
      (["vorbex05", "test_app_backup_run"], "BackupRunTest")),
+    ("the archive's path shown one character shorter than fits", "app/window/main_form_view.cpp",
+     '  return "..." + text.substr(fits);', '  return "..." + text.substr(fits + 1);',
+     (["test_app_window_x11"], "MainWindowX11.ScheduledModeGoesToTheTrayAndItsMenuEndsTheProgram")),
+    ("a plain fill a pixel short of its span", "platform/gui/raster.cpp",
+     "std::fill(row + x0, row + x1, solidPixel);", "std::fill(row + x0, row + x1 - 1, solidPixel);",
+     (["test_gui_draw"], "PixelConventions.FillRectExcludesRightAndBottomEdges")),
+    ("the frame panel painted as a child's background repaints the frame", "skin/skin_form.cpp",
+     "  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();", "  PaintFrame();",
+     (["test_skin"], "FrameTest.OnlyThePanelsOwnPaintRepaintsTheFrame")),
+    ("the frame panel's own paint leaves the frame", "skin/skin_form.cpp",
+     "  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();", "  if (false) PaintFrame();",
+     (["test_skin"], "FrameTest.OnlyThePanelsOwnPaintRepaintsTheFrame")),
 ]
 
 

@@ -494,9 +494,15 @@ void TextFitsItsRoom(TForm1& f) {
   EXPECT_LE(TextWidthIn(f.suiButton1->Font(), "zminimalizovat") + 8, f.suiButton1->Width());
   EXPECT_LE(f.suiButton1->Left() + f.suiButton1->Width(), dynamic_cast<TControl*>(f.FindComponent("AbMeter2"))->Left());
 
-  f.SetLabelText(TFormLabel::Label6, "/var/backups/" + AnsiString(60, 'x') + "/20261211/zboží.zip");
+  const AnsiString path = "/var/backups/" + AnsiString(60, 'x') + "/20261211/zboží.zip";
+  f.SetLabelText(TFormLabel::Label6, path);
   EXPECT_LE(f.Label6->Left() + f.Label6->Width(), f.suiButton3->Left());
-  EXPECT_TRUE(f.Label6->Caption().ends_with("/zboží.zip")) << f.Label6->Caption();
+  const AnsiString shown = f.Label6->Caption();
+  ASSERT_TRUE(shown.starts_with("...") && path.ends_with(shown.substr(3))) << shown;
+  // the longest end that fits: one character more would not
+  const AnsiString longer = "..." + path.substr(path.size() - (shown.size() - 3) - 1);
+  EXPECT_GT(TextWidthIn(f.Label6->Font(), longer), f.suiButton3->Left() - 6 - f.Label6->Left()) << shown;
+  EXPECT_TRUE(shown.ends_with("/zboží.zip")) << shown;
   f.SetLabelText(TFormLabel::Label6, "");
   EXPECT_TRUE(f.suiMemo1->WordWrap());
 }

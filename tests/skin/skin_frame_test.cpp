@@ -6,6 +6,7 @@
 
 #include "platform/gui/form_loader.h"
 #include "platform/gui/headless_backend.h"
+#include "platform/gui/std_controls.h"
 #include "skin/builtin_styles.h"
 #include "skin/draw_helpers.h"
 #include "tests/skin/skin_fixtures.h"
@@ -71,6 +72,27 @@ TEST_F(FrameTest, TheBottomBandShowsTheBorderAndTheFormColour) {
     EXPECT_EQ(Pixel(1, bw == 3 ? h - 3 : h - 1), border);
     Drop();
   }
+}
+
+// The frame panel painted as a child's background paints into the child's
+// picture only; painting its own window paints the frame again.
+TEST_F(FrameTest, OnlyThePanelsOwnPaintRepaintsTheFrame) {
+  TsuiForm* frame = Frame(bsSingle, DeepBlue);
+  auto* child = new TPanel(form_);
+  child->SetParent(frame);
+  child->SetBounds(10, 10, 40, 20);
+  Application->ProcessMessages();
+  const int h = form_->Height();
+  const uint32_t border = Pixel(0, h - 1);
+  uint32_t* shown = &GetWindowBackingBitmap(form_->Handle())->Row(h - 1)[0];
+  *shown ^= 0xFFFFFF;  // a mark the frame's paint would cover
+
+  TBitmap background;
+  background.SetSize(child->Width(), child->Height());
+  DrawParentBackground(background.Canvas(), child);
+  EXPECT_EQ(Pixel(0, h - 1), border ^ 0xFFFFFF);
+  frame->Repaint();
+  EXPECT_EQ(Pixel(0, h - 1), border);
 }
 
 TEST_F(FrameTest, BuiltInStylesRoundTheTopCornersUnlessTheTitleBarIsHidden) {
