@@ -284,6 +284,13 @@ public:
   // fraction of the memory; it then cannot be changed or saved.
   void SetLoadForReading(bool value) { loadForReading_ = value; }
   TAbTarItem* TarItems(int index) const { return static_cast<TAbTarItem*>(Items(index)); }
+  // Loads the archive as Load does, but hands each entry to Visit as it
+  // comes, the list's only entry (index 0) while Visit runs and freed after,
+  // so a walk over a large archive holds one entry at a time; the data of
+  // the entry may be read meanwhile. The list ends empty. An entry Visit
+  // raises on fails the walk as a damaged one fails a load.
+  using TAbVisitItem = std::function<void(TAbTarItem& item)>;
+  void LoadEach(const TAbVisitItem& visit);
 
   // Saves the archive as it stands followed by new entries that Next makes
   // one at a time (from CreateItem) until it gives none; each is written
@@ -346,6 +353,7 @@ private:
   std::unique_ptr<TAbReadAheadStream> tarReader_;
   AnsiString here_;  // the current folder during a save, with a trailing "/"
   const TAbNextItem* next_ = nullptr;  // during SaveAdding
+  const TAbVisitItem* visit_ = nullptr;  // during LoadEach
   int added_ = 0;  // by SaveAdding's Next
   bool streamed_ = false;  // SaveAdding wrote entries the list does not hold
 };

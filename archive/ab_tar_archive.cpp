@@ -137,6 +137,10 @@ void TAbTarArchive::LoadArchive() {
         format_ = std::max(format_, item->Format());
         item->SetAction(iaNone);
         itemList_.Add(item.release());
+        if (visit_) {
+          (*visit_)(*TarItems(0));
+          itemList_.Clear();
+        }
       }
       bool abort = false;
       DoArchiveProgress(static_cast<uint8_t>(tar->Position() * 100 / size), abort);
@@ -160,6 +164,21 @@ void TAbTarArchive::LoadArchive() {
   bool abort = false;
   DoArchiveProgress(100, abort);
   isDirty_ = false;
+}
+
+// The list holds none of the entries after: the archive refuses changes and
+// saves until it is loaded again, which would write it empty.
+void TAbTarArchive::LoadEach(const TAbVisitItem& visit) {
+  struct Done {
+    TAbTarArchive& archive;
+    ~Done() {
+      archive.visit_ = nullptr;
+      archive.itemList_.Clear();
+      archive.readOnly_ = true;
+    }
+  } done{*this};
+  visit_ = &visit;
+  Load();
 }
 
 // A damaged header or an entry whose data runs past the end of the archive is

@@ -231,6 +231,12 @@ const std::vector<Maker>& Makers() {
            {"joined.txt.gz", "gzip -c a.txt >../joined.txt.gz && gzip -c future.txt >>../joined.txt.gz", nullptr, kNames},
            {"gz.tgz", "tar -cf ../gz.tar . && gzip -c ../gz.tar >../gz.tgz", nullptr, kAll, kGnuTar},
            {"gz-nameless.tar.gz", "tar -cf - . | gzip -n >../gz-nameless.tar.gz", nullptr, kAll, kGnuTar},
+           // Two hard links stored before a newer copy of their target was
+           // appended: each holds the older bytes (in a file of its own).
+           {"appended-links.tgz",
+            "cp -a . ../twice && cd ../twice && ln a.txt hard2 && tar -cf ../t.tar a.txt hard hard2 && "
+            "tar -rf ../t.tar -C ../newer a.txt && gzip -c ../t.tar >../appended-links.tgz",
+            nullptr, kModes | kTimes, kGnuTar},
            {"gz-joined.tar.gz", "tar -cf - a.txt | gzip >../gz-joined.tar.gz && tar -cf - future.txt | gzip >>../gz-joined.tar.gz",
             nullptr, kAll, kGnuTar},
        }},

@@ -296,6 +296,58 @@ TEST(TarArchive, AnArchiveLoadedForReadingReadsAllAndRefusesChanges) {
   }
 }
 
+// A walk holds one entry at a time, whose data and headers read as a listed
+// entry's do, in a plain and a compressed tar alike; the list is empty after
+// and the archive refuses to be saved as empty. A damaged entry ends the walk.
+TEST(TarArchive, AWalkHoldsOneEntryAtATime) {
+  TempFolder dir;
+  const std::string longName = std::string(150, 'l') + ".txt";
+  dir.Write("src/a.txt", "first");
+  dir.Write("src/" + longName, "second");
+  dir.Write("src/c.txt", std::string(3000, 'c'));
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar --format=gnu -cf ../m.tar a.txt " + longName +
+                  " c.txt && gzip -c ../m.tar >../m.tgz && head -c 4000 ../m.tar >../cut.tar")
+                .status,
+            0);
+  const std::vector<std::string> names = {"a.txt", longName, "c.txt"};
+  const std::vector<std::string> contents = {"first", "second", std::string(3000, 'c')};
+  for (const char* file : {"m.tar", "m.tgz", "cut.tar"}) {
+    SCOPED_TRACE(file);
+    const std::string path = dir / file, before = FileBytes(path);
+    std::unique_ptr<TAbTarArchive> a;
+    if (std::string(file).ends_with(".tgz")) {
+      auto gzip = std::make_unique<TAbGzipArchive>(path, fmOpenRead | fmShareDenyNone);
+      gzip->SetOpenInnerTar(true);
+      gzip->SetIsCompressedTar(true);
+      a = std::move(gzip);
+    } else {
+      a = std::make_unique<TAbTarArchive>(path, fmOpenRead | fmShareDenyNone);
+    }
+    a->SetLoadForReading(true);
+    std::vector<std::string> seen;
+    auto walk = [&] {
+      a->LoadEach([&](TAbTarItem& item) {
+        ASSERT_EQ(a->Count(), 1);
+        ASSERT_EQ(a->Items(0), &item);
+        seen.push_back(item.GetUtf8FileName());
+        a->TestItemAt(0);
+        EXPECT_EQ(ExtractToString(*a, 0), contents[seen.size() - 1]);
+      });
+    };
+    if (file[0] == 'c') {
+      EXPECT_THROW(walk(), EAbTarBadOp);
+      EXPECT_EQ(seen, std::vector<std::string>(names.begin(), names.end() - 1));
+    } else {
+      walk();
+      EXPECT_EQ(seen, names);
+    }
+    EXPECT_EQ(a->Count(), 0);
+    a->SetIsDirty(true);
+    EXPECT_THROW(a->Save(), EAbTarBadOp);
+    EXPECT_EQ(FileBytes(path), before);
+  }
+}
+
 // Entries that would leave the folder, and entries with no data of their own
 // (links, FIFOs), are not extracted: the refusal names the entry and why, and
 // no file is left in their place.

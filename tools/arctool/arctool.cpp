@@ -32,11 +32,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "archive/ab_bzip2.h"
+#include "archive/ab_compressed_tar.h"
 #include "archive/ab_detect.h"
 #include "archive/ab_exceptions.h"
 #include "archive/ab_file_identity.h"
@@ -54,6 +54,7 @@
 #include "platform/rtl/text.h"
 #include "tools/arctool/extract_target.h"
 #include "tools/arctool/member_reader.h"
+#include "tools/arctool/tar_extract_plan.h"
 
 namespace {
 
@@ -194,8 +195,9 @@ void NameNamelessGzipMember(TAbArchive& archive, const AnsiString& archiveName) 
 // gzip or bzip2 extension whose contents are none of these is damaged; any
 // other unknown file goes to the ZIP reader, which says what is wrong with it.
 // The library takes an empty file for a new archive; a command that reads one
-// has been given something that is not an archive.
-std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
+// has been given something that is not an archive. Without Load the caller
+// loads it.
+std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create, bool load = true) {
   AnsiString full = ExpandFileName(name);
   bool exists = FileExists(full);
   if (!exists && !create) throw EAbFileNotFound();
@@ -224,7 +226,7 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create) {
   }
   // A tar only read keeps no header blocks: a fraction of the memory.
   if (auto* tar = dynamic_cast<TAbTarArchive*>(archive.get())) tar->SetLoadForReading(!create);
-  archive->Load();
+  if (load) archive->Load();
   return archive;
 }
 
@@ -585,14 +587,29 @@ bool MemberMode(const TAbArchiveItem& item, uint32_t& mode) {
 // Folders get their times and modes once all members are in, as writing a
 // member into a folder moves the folder's time and a folder without write
 // permission would take no members.
+// Each folder's are taken when its member comes, as a member read in order
+// is not held till the end.
 struct FolderTimes {
-  std::vector<std::pair<std::string, TAbArchiveItem*>> folders;
+  struct Folder {
+    std::string path;
+    timespec times[2];
+    bool timed;
+    uint32_t mode;
+    bool moded;
+  };
+  std::vector<Folder> folders;
+
+  void Add(std::string path, const TAbArchiveItem& item) {
+    Folder& folder = folders.emplace_back();
+    folder.path = std::move(path);
+    folder.timed = MemberTimes(item, folder.times);
+    folder.moded = MemberMode(item, folder.mode);
+  }
 
   void Restore(const ExtractTarget* target) {
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      timespec times[2];
-      if (MemberTimes(*it->second, times)) ::utimensat(AT_FDCWD, it->first.c_str(), times, 0);
-      if (uint32_t mode = 0; target && MemberMode(*it->second, mode)) target->ApplyMode(it->first, mode);
+      if (it->timed) ::utimensat(AT_FDCWD, it->path.c_str(), it->times, 0);
+      if (target && it->moded) target->ApplyMode(it->path, it->mode);
     }
   }
 };
@@ -651,7 +668,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   if (item.GetIsDirectory()) {
     target->PlaceFolder(name);
     if (const std::string path = target->FolderPath(name); !path.empty())
-      folderTimes.folders.emplace_back(path, archive.Items(index));
+      folderTimes.Add(path, item);
     return {};
   }
   if (auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index)); tar && tar->TypeFlag() == '1') {
@@ -701,43 +718,14 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
   return {};
 }
 
-// Of tar members that come to one path, the last one is the file: "tar -r"
-// and "tar -u" append a newer copy rather than replace the old one, and every
-// tar reader gives the newest. True for each member a later one replaces.
-std::vector<bool> ReplacedMembers(TAbArchive& archive, const ExtractTarget& target) {
-  std::vector<bool> replaced(archive.Count());
-  if (dynamic_cast<TAbZipArchive*>(&archive)) return replaced;
-  std::unordered_set<std::string> later;
-  later.reserve(archive.Count());
-  for (int i = archive.Count() - 1; i >= 0; --i)
-    replaced[i] = !later.insert(target.KeyOf(archive.Items(i)->GetUtf8FileName())).second;
-  return replaced;
-}
-
-// Of a tar hard link whose target a later member replaces ("tar -r" after
-// the link was stored), the member it was made to: the link holds those
-// bytes, as tar makes it, and the later member becomes a file of its own;
-// -1 for any other member.
-int EarlierLinkTarget(TAbArchive& archive, int index, const std::vector<bool>& replaced,
-                      const ExtractTarget& target) {
-  auto* tar = dynamic_cast<TAbTarItem*>(archive.Items(index));
-  if (!tar || tar->TypeFlag() != '1') return -1;
-  const std::string key = target.KeyOf(tar->LinkName());
-  for (int i = index - 1; i >= 0; --i)
-    if (target.KeyOf(archive.Items(i)->GetUtf8FileName()) == key) return replaced[i] ? i : -1;
-  return -1;
-}
-
 // The symbolic links the extraction will make, so that each one is judged
 // against the finished tree whatever the order of the members.
-std::map<std::string, std::string> ArchiveLinks(TAbArchive& archive, const std::vector<bool>& replaced,
-                                                const AnsiString& password) {
+std::map<std::string, std::string> ArchiveLinks(TAbArchive& archive, const AnsiString& password) {
   std::map<std::string, std::string> links;
   for (int i = 0; i < archive.Count(); ++i) {
     std::optional<std::string> link;
     try {
-      if (!replaced[i] && LinkTarget(archive, i, password, link).empty() && link)
-        links[archive.Items(i)->GetUtf8FileName()] = *link;
+      if (LinkTarget(archive, i, password, link).empty() && link) links[archive.Items(i)->GetUtf8FileName()] = *link;
     } catch (const Exception&) {
       // a link that cannot be read is refused by name when its turn comes
     }
@@ -758,11 +746,102 @@ void PrintMemberLine(const std::string& name, const char* what) {
   std::fputc('\n', stdout);
 }
 
+// What went wrong reading a member, empty on success.
+template <class Read>
+AnsiString Attempt(const Read& read) {
+  try {
+    return read();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+// The member's line: OK, or its failure.
+void Report(const Options& o, const std::string& name, const AnsiString& problem, int& errors) {
+  if (problem.empty()) {
+    PrintMemberLine(name, "OK");
+  } else {
+    PrintFailure(o.Arg(0), problem, name);
+    ++errors;
+  }
+}
+
+// A tar, plain or compressed, is extracted as it is read: each member is
+// written as its header comes and then let go, so that its members are never
+// all held. Walks over the headers first learn what the order of a tar
+// leaves open: the members a later one replaces, hard links made from such a
+// member, and the symbolic links, judged against the finished tree.
+int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
+  const AnsiString password = Flag(o, 'p');
+  TarExtractPlan plan;
+  struct Link {
+    int index;
+    std::string name, target;
+  };
+  std::vector<Link> links;
+  int index = 0;
+  tar.LoadEach([&](TAbTarItem& item) {
+    const std::string name = item.GetUtf8FileName();
+    plan.Count(ExtractTarget::KeyOf(name));
+    if (item.TypeFlag() == '1') plan.NoteHardLink(name, ExtractTarget::KeyOf(item.LinkName()));
+    std::optional<std::string> link;
+    try {
+      if (LinkTarget(tar, 0, password, link).empty() && link) links.push_back({index, name, *link});
+    } catch (const Exception&) {
+      // a link that cannot be read is refused by name when its turn comes
+    }
+    ++index;
+  });
+  if (plan.NeedsNames()) tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
+  plan.Finish();
+  ExtractTarget target(o.Arg(1), o.overwrite);
+  target.RememberOnly(plan.LinkTargets());
+  std::map<std::string, std::string> archiveLinks;
+  for (const Link& link : links)
+    if (!plan.Replaced(link.index)) archiveLinks[link.name] = link.target;
+  std::vector<Link>().swap(links);
+  target.SetArchiveLinks(archiveLinks);
+  int errors = 0;
+  FolderTimes folderTimes;
+  // A hard link made from a replaced member gets that member's bytes while
+  // they pass; its line waits for its own turn.
+  std::map<int, AnsiString> madeEarlier;
+  index = 0;
+  tar.LoadEach([&](TAbTarItem& item) {
+    const int i = index++;
+    for (const auto& [link, linkName] : plan.EarlierLinks(i))
+      madeEarlier[link] = Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes, linkName); });
+    const std::string name = item.GetUtf8FileName();
+    if (IsVolumeLabel(item) || plan.Replaced(i)) {
+      PrintMemberLine(name, plan.Replaced(i) ? "replaced by a later member" : "volume label");
+      return;
+    }
+    if (auto made = madeEarlier.find(i); made != madeEarlier.end()) {
+      Report(o, name, made->second, errors);
+      madeEarlier.erase(made);
+      return;
+    }
+    Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes); }), errors);
+  });
+  folderTimes.Restore(&target);
+  return errors ? kExitFailure : 0;
+}
+
+// The archive's reader takes a tar as it comes; a compressed file holds a
+// tar when it is opened for the tar inside and found to hold one.
+TAbTarArchive* ReadsInOrder(TAbArchive& archive) {
+  auto* tar = dynamic_cast<TAbTarArchive*>(&archive);
+  auto* compressed = dynamic_cast<TAbCompressedTarArchive*>(&archive);
+  return compressed && !(compressed->OpenInnerTar() && compressed->IsCompressedTar()) ? nullptr : tar;
+}
+
 // Test and extract share the walk; every member is tried.
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.words.size() < 2) return Usage();
+  auto archive = OpenArchive(o.Arg(0), false, false);
+  if (TAbTarArchive* tar = extract ? ReadsInOrder(*archive) : nullptr) return ExtractInOrder(*tar, o);
   HeapInHugePages();
-  auto archive = OpenArchive(o.Arg(0), false);
+  archive->Load();
   NameNamelessGzipMember(*archive, o.Arg(0));
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
@@ -770,37 +849,25 @@ int ReadAll(const Options& o, bool extract) {
     return kExitFailure;
   }
   std::unique_ptr<ExtractTarget> target;
-  std::vector<bool> replaced(archive->Count());
   if (extract) {
     target = std::make_unique<ExtractTarget>(o.Arg(1), o.overwrite);
-    replaced = ReplacedMembers(*archive, *target);
-    target->SetArchiveLinks(ArchiveLinks(*archive, replaced, Flag(o, 'p')));
+    target->SetArchiveLinks(ArchiveLinks(*archive, Flag(o, 'p')));
   }
   int errors = 0;
   FolderTimes folderTimes;
   for (int i = 0; i < archive->Count(); ++i) {
     const std::string name = archive->Items(i)->GetUtf8FileName();
-    if (IsVolumeLabel(*archive->Items(i)) || replaced[i]) {
-      PrintMemberLine(name, replaced[i] ? "replaced by a later member" : "volume label");
+    if (IsVolumeLabel(*archive->Items(i))) {
+      PrintMemberLine(name, "volume label");
       continue;
     }
-    AnsiString problem;
-    try {
-      if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
-        if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
-          PrintFailure(o.Arg(0), "warning: " + mismatch, name);
-      const int earlier = target ? EarlierLinkTarget(*archive, i, replaced, *target) : -1;
-      problem = earlier >= 0 ? ReadOne(*archive, earlier, Flag(o, 'p'), target.get(), folderTimes, name)
-                             : ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
-    } catch (const Exception& e) {
-      problem = e.Message();
-    }
-    if (problem.empty()) {
-      PrintMemberLine(name, "OK");
-    } else {
-      PrintFailure(o.Arg(0), problem, name);
-      ++errors;
-    }
+    Report(o, name, Attempt([&] {
+             if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
+               if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
+                 PrintFailure(o.Arg(0), "warning: " + mismatch, name);
+             return ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
+           }),
+           errors);
   }
   folderTimes.Restore(target.get());
   return errors ? kExitFailure : 0;

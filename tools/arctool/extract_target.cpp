@@ -49,11 +49,11 @@ ExtractTarget::~ExtractTarget() {
 // Elements "." and empty ones are dropped; ".." and an absolute name are
 // refused, so nothing lands outside the folder and "a", "./a" and "../a"
 // never meet on one file unnoticed.
-std::string ExtractTarget::PathOf(const std::string& name) const {
+std::string ExtractTarget::PathBelow(const std::string& root, const std::string& name) {
   if (!name.empty() && name[0] == '/') throw Exception("absolute name, not extracted");
   std::string path;
-  path.reserve(root_.size() + name.size() + 1);
-  path = root_;
+  path.reserve(root.size() + name.size() + 1);
+  path = root;
   for (size_t start = 0; start <= name.size();) {
     size_t end = name.find('/', start);
     if (end == std::string::npos) end = name.size();
@@ -62,7 +62,7 @@ std::string ExtractTarget::PathOf(const std::string& name) const {
     if (!element.empty() && element != ".") path.append("/").append(element);
     start = end + 1;
   }
-  return path.size() == root_.size() ? std::string() : path;
+  return path.size() == root.size() ? std::string() : path;
 }
 
 // A folder made or found once is not asked about again: members of one
@@ -96,6 +96,16 @@ std::string ExtractTarget::PlaceFile(const std::string& name) {
   return path;
 }
 
+void ExtractTarget::RememberOnly(std::unordered_set<std::string> keys) {
+  remembered_ = std::move(keys);
+  rememberAll_ = false;
+}
+
+void ExtractTarget::Remember(const std::string& path) {
+  std::string key = Below(path);
+  if (rememberAll_ || remembered_.count(key)) written_.insert(std::move(key));
+}
+
 void ExtractTarget::SetArchiveLinks(const std::map<std::string, std::string>& links) {
   archiveLinks_.clear();
   for (const auto& [name, target] : links) {
@@ -107,10 +117,9 @@ void ExtractTarget::SetArchiveLinks(const std::map<std::string, std::string>& li
   }
 }
 
-std::string ExtractTarget::KeyOf(const std::string& name) const {
+std::string ExtractTarget::KeyOf(const std::string& name) {
   try {
-    const std::string path = PathOf(name);
-    return path.empty() ? path : Below(path);
+    return PathBelow({}, name);
   } catch (const Exception&) {
     return std::string(1, '\0') + name;  // no path holds a NUL
   }
@@ -229,7 +238,7 @@ void ExtractTarget::Commit(const AnsiString& scratch, const std::string& path) {
   int done = overwrite_ ? ::rename(from.c_str(), path.c_str())
                         : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   if (done == 0) {
-    written_.insert(Below(path));
+    Remember(path);
     return;
   }
   const bool existed = errno == EEXIST;
@@ -279,7 +288,7 @@ void ExtractTarget::CommitFile(MemberFile& file, const std::string& path) {
     done = ::linkat(AT_FDCWD, handle.c_str(), rootHandle_, name, AT_SYMLINK_FOLLOW);
   }
   if (done == 0) {
-    written_.insert(Below(path));
+    Remember(path);
     return;
   }
   if (errno == EEXIST) RefuseTaken(path);

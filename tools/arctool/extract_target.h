@@ -61,10 +61,14 @@ public:
   // Makes Name a second name of the file the member Target was extracted to.
   void PlaceHardLink(const std::string& name, const std::string& target);
   // What the path a member name comes to is known by, so that members of one
-  // path can be told apart from others: its part below the folder (short, as
-  // every member's is held at once), or for a name that comes to no path the
-  // name itself, apart from every path.
-  std::string KeyOf(const std::string& name) const;
+  // path can be told apart from others: its part below the folder, or for a
+  // name that comes to no path the name itself, apart from every path.
+  static std::string KeyOf(const std::string& name);
+  // Where no two members can come to one path (a tar whose members a later
+  // one replaces are skipped), the paths written need not all be held, only
+  // those of these keys, which hard links name: another member is then
+  // refused on those paths alone.
+  void RememberOnly(std::unordered_set<std::string> keys);
   // The permissions an archive keeps for a file or folder, as a new one gets
   // them here (without what the umask takes away).
   void ApplyMode(const std::string& path, uint32_t mode) const;
@@ -85,7 +89,10 @@ public:
   void CommitFile(MemberFile& file, const std::string& path);
 
 private:
-  std::string PathOf(const std::string& name) const;
+  // Name's path below Root; empty for Root itself.
+  static std::string PathBelow(const std::string& root, const std::string& name);
+  std::string PathOf(const std::string& name) const { return PathBelow(root_, name); }
+  void Remember(const std::string& path);
   // A path under the folder without the folder's own: the key of written_,
   // short, as a large archive's members are many.
   std::string Below(const std::string& path) const { return path.substr(root_.size()); }
@@ -97,6 +104,8 @@ private:
   std::string root_;
   bool overwrite_;
   std::unordered_set<std::string> written_;  // by Below
+  std::unordered_set<std::string> remembered_;  // the keys written_ takes, unless rememberAll_
+  bool rememberAll_ = true;
   std::unordered_set<std::string> folders_;
   std::unordered_set<std::string> links_;
   std::map<std::string, std::string> archiveLinks_;  // path: target

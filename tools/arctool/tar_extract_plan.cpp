@@ -1,0 +1,60 @@
+#include "tools/arctool/tar_extract_plan.h"
+
+#include <algorithm>
+#include <functional>
+
+uint64_t TarExtractPlan::Hash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+void TarExtractPlan::Count(const std::string& key) {
+  hashes_.push_back(Hash(key));
+  ++counted_;
+}
+
+void TarExtractPlan::NoteHardLink(const std::string& name, const std::string& targetKey) {
+  links_.push_back({counted_ - 1, name, targetKey});
+}
+
+bool TarExtractPlan::NeedsNames() {
+  std::sort(hashes_.begin(), hashes_.end());
+  for (size_t i = 1; i < hashes_.size(); ++i)
+    if (hashes_[i] == hashes_[i - 1]) wanted_.insert(hashes_[i]);
+  std::vector<uint64_t>().swap(hashes_);
+  for (const HardLink& link : links_) wanted_.insert(Hash(link.targetKey));
+  return !wanted_.empty();
+}
+
+void TarExtractPlan::Name(const std::string& key) {
+  if (wanted_.count(Hash(key))) keys_.emplace_back(named_, key);
+  ++named_;
+}
+
+void TarExtractPlan::Finish() {
+  // Each kept path with its members in order; a hash they merely share
+  // parts them again here.
+  std::map<std::string, std::vector<int>> members;
+  for (auto& [index, key] : keys_) members[std::move(key)].push_back(index);
+  keys_.clear();
+  for (const auto& [key, indexes] : members) replaced_.insert(replaced_.end(), indexes.begin(), indexes.end() - 1);
+  std::sort(replaced_.begin(), replaced_.end());
+  for (HardLink& link : links_) {
+    auto it = members.find(link.targetKey);
+    if (it == members.end() || Replaced(link.index)) continue;
+    // The latest member of that path before the link is the one it was made to.
+    auto before = std::lower_bound(it->second.begin(), it->second.end(), link.index);
+    if (before == it->second.begin()) continue;
+    if (const int from = *(before - 1); Replaced(from)) earlier_[from].push_back({link.index, link.name});
+  }
+}
+
+bool TarExtractPlan::Replaced(int index) const { return std::binary_search(replaced_.begin(), replaced_.end(), index); }
+
+std::vector<TarExtractPlan::EarlierLink> TarExtractPlan::EarlierLinks(int index) const {
+  auto it = earlier_.find(index);
+  return it == earlier_.end() ? std::vector<EarlierLink>() : it->second;
+}
+
+std::unordered_set<std::string> TarExtractPlan::LinkTargets() const {
+  std::unordered_set<std::string> keys;
+  for (const HardLink& link : links_) keys.insert(link.targetKey);
+  return keys;
+}
