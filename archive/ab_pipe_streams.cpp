@@ -10,13 +10,19 @@
 
 namespace {
 
-constexpr size_t kChunkBytes = 256 << 10;
+// Small enough that the pipe holds little (the decoded tar of an extract
+// passes through it whole), large enough that a hand-over is rare.
+constexpr size_t kChunkBytes = 64 << 10;
 constexpr size_t kChunksInPipe = 4;
 // What a decoded stream keeps behind its position, for seeks back: more
 // than the end blocks a tar check reads ahead (1 MiB) and the header records
 // of any archive met in use. A seek further back decodes anew, so this
 // costs time only, and every byte kept is memory.
 constexpr size_t kKeptBehind = 2 << 20;
+// What lies further behind goes once it is this much: each step moves what is
+// kept to the window's start, so a larger slack moves fewer bytes a byte read
+// (here four) but holds more.
+constexpr size_t kSlack = 512 << 10;
 constexpr int64_t kPieceBytes = 64 << 10;
 
 }  // namespace
@@ -35,6 +41,8 @@ void TAbPipe::PushChunk() {
 void TAbPipe::Put(const void* buffer, int64_t count) {
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
+    // Its whole room at once: grown by appends it would hold the old room too.
+    if (filling_.capacity() < kChunkBytes) filling_.reserve(kChunkBytes);
     const size_t n = std::min<size_t>(static_cast<size_t>(count), kChunkBytes - filling_.size());
     filling_.append(p, n);
     p += n;
@@ -130,6 +138,9 @@ void TAbDecodedStream::Start() {
   started_ = true;
   pipe_ = new TAbPipe;
   window_.clear();
+  // Room for the most the window holds, taken once: grown step by step it
+  // would hold its old and its new room at once, three times what it keeps.
+  window_.reserve(kKeptBehind + kSlack + 2 * kPieceBytes);
   windowStart_ = 0;
   thread_ = std::thread([pipe = pipe_, decoder = decoder_] {
     TAbPipeWriter out(*pipe);
@@ -161,7 +172,7 @@ bool TAbDecodedStream::Fill() {
   if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
   // What lies further behind the position than is kept goes in one step.
   const int64_t behind = position_ - windowStart_;
-  if (behind > static_cast<int64_t>(2 * kKeptBehind)) {
+  if (behind > static_cast<int64_t>(kKeptBehind + kSlack)) {
     const size_t drop = std::min(static_cast<size_t>(behind) - kKeptBehind, window_.size());
     window_.erase(0, drop);
     windowStart_ += static_cast<int64_t>(drop);

@@ -139,7 +139,7 @@ void TAbTarArchive::LoadArchive() {
         itemList_.Add(item.release());
         if (visit_) {
           (*visit_)(*TarItems(0));
-          itemList_.Clear();
+          itemList_.Delete(0);  // Clear would empty every bucket
         }
       }
       bool abort = false;

@@ -283,7 +283,7 @@ FAULTS = [
      (["test_archive_arctool"], "ArctoolPeers.ATarAddThatFillsTheDisk")),
     # Session 139:
     ("a tar walk keeps every entry in the list", "archive/ab_tar_archive.cpp",
-     "          (*visit_)(*TarItems(0));\n          itemList_.Clear();\n", "          (*visit_)(*TarItems(0));\n",
+     "          itemList_.Delete(0);  // Clear would empty every bucket\n", "",
      (["test_archive_tar"], "TarArchive.AWalkHoldsOneEntryAtATime")),
     ("a tar walk leaves an archive that saves its empty list", "archive/ab_tar_archive.cpp",
      "      archive.readOnly_ = true;\n", "",
