@@ -19,7 +19,6 @@ bool TarExtractPlan::NeedsNames() {
   for (size_t i = 1; i < hashes_.size(); ++i)
     if (hashes_[i] == hashes_[i - 1]) wanted_.insert(hashes_[i]);
   std::vector<uint64_t>().swap(hashes_);
-  for (const HardLink& link : links_) wanted_.insert(Hash(link.targetKey));
   return !wanted_.empty();
 }
 

@@ -4,9 +4,9 @@
 // old one, and every tar reader gives the newest. A hard link to a path a
 // later member replaces holds the bytes of the member it was made to, as tar
 // makes it. Both are learnt from the members' paths in walks that keep
-// little: the first keeps a hash a member; only where two hashes meet or a
-// hard link names a path does a second walk keep the paths of those few,
-// which alone decide.
+// little: the first keeps a hash a member; only where two hashes meet does a
+// second walk keep the paths of those few, which alone decide (a hard link
+// made from a replaced member names a path that two members share).
 #pragma once
 
 #include <cstdint>
