@@ -586,9 +586,8 @@ bool MemberMode(const TAbArchiveItem& item, uint32_t& mode) {
 
 // Folders get their times and modes once all members are in, as writing a
 // member into a folder moves the folder's time and a folder without write
-// permission would take no members.
-// Each folder's are taken when its member comes, as a member read in order
-// is not held till the end.
+// permission would take no members. They are taken from the folder's member
+// when it comes, as a member read in order is not held till the end.
 struct FolderTimes {
   struct Folder {
     std::string path;
@@ -792,7 +791,8 @@ int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
     }
     ++index;
   });
-  if (plan.NeedsNames()) tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
+  if (plan.NeedsNames())
+    tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
   plan.Finish();
   ExtractTarget target(o.Arg(1), o.overwrite);
   target.RememberOnly(plan.LinkTargets());
