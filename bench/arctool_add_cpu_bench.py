@@ -107,6 +107,9 @@ def main():
             print(f"{name:26} {statistics.median(r[0] for r in runs):8.2f} {statistics.median(r[1] for r in runs):8.2f}")
         ours, peer = results["arctool add"], results["zip -qr -6"]
         print(f"{'ours / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(ours, peer)):8.2f}")
+        if before:
+            old = results["arctool add, before"]
+            print(f"{'before / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(old, peer)):8.2f}")
         sizes = {n: os.path.getsize(os.path.join(root, n)) for n in ("ours.zip", "zip.zip")}
         print("archive bytes: " + ", ".join(f"{k} {v}" for k, v in sizes.items()))
         check_archive(os.path.join(root, "ours.zip"), folder)

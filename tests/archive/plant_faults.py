@@ -280,6 +280,27 @@ FAULTS = [
     ("arctool add leaves a new tar behind when its entries as they come fill the disk", "tools/arctool/arctool.cpp",
      "  } catch (...) {\n    dropNew();\n    throw;\n  }\n", "  } catch (...) {\n    throw;\n  }\n",
      (["test_archive_arctool"], "ArctoolPeers.ATarAddThatFillsTheDisk")),
+    # Session 139:
+    ("code lengths: equal weights taken in the other symbol order", "archive/deflate/df_huffman.cpp",
+     "  std::sort(keys, keys + n);\n",
+     "  std::sort(keys, keys + n, [](uint64_t a, uint64_t b) { return a >> 16 != b >> 16 ? a < b : a > b; });\n",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("code lengths: a package merged ahead of a leaf of equal weight", "archive/deflate/df_huffman.cpp",
+     "leafWeight[li] <= package", "leafWeight[li] < package",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("code lengths: the passes stop at the first list of the same size", "archive/deflate/df_huffman.cpp",
+     " && std::equal(merged, merged + size, before)) last = pass;", ") last = pass;",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("code lengths: one item fewer chosen from the last list", "archive/deflate/df_huffman.cpp",
+     "  int take = 2 * n - 2;\n", "  int take = 2 * n - 3;\n",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("code lengths: the chosen leaves of a list counted one item short", "archive/deflate/df_huffman.cpp",
+     "leavesIn[list][take];", "leavesIn[list][take - 1];",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("distance 256 given the symbol of the farther distances", "archive/deflate/df_tables.h",
+     "  if (distance <= 256) return kSymbolTables.nearDist[distance - 1];",
+     "  if (distance < 256) return kSymbolTables.nearDist[distance - 1];",
+     (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
 ]
 
 
