@@ -6,20 +6,79 @@ names is the shell's own cost of expanding and handing them over, which our
 run pays and zip -qr does not. With BEFORE_BUILD (the build before a change),
 its arctool takes its turn too and the two archives are compared with cmp.
 
-Usage: bench/arctool_add_cpu_bench.py BUILD [FILES] [ROUNDS] [CPU] [BEFORE_BUILD]
+Without --size each file is about 100 bytes ("řádek N " ten times). With
+--size BYTES each file holds exactly that many bytes of text: words drawn from
+a Czech vocabulary at random (a fixed seed), each file a different slice of
+one such text, so it compresses as prose does (about 3:1 at zip -6), not as a
+repeated phrase. Every member of our archive is read back with zipfile and
+compared with its file. With --text FILE as well, the slices are of that
+file instead (such as the inputs of machine_inputs.py).
+
+Usage: bench/arctool_add_cpu_bench.py BUILD [FILES] [ROUNDS] [CPU] [BEFORE_BUILD] [--size BYTES [--text FILE]]
 """
 import os
+import random
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import backup_bench  # noqa: E402
 
 
+WORDS = ("a v se na je že to s z o do by k i ve pro jako ale za jsou už jak tak "
+         "databáze záloha tabulka řádek sloupec soubor archiv složka server program "
+         "hodnota dotaz výsledek čas datum den týden měsíc rok číslo text znak "
+         "uživatel heslo spojení chyba zpráva okno nabídka tlačítko nastavení").split()
+
+
+def write_files(folder, files, size, source):
+    """The files of the run: the old 100-byte phrase, or slices of one text."""
+    if size is None:
+        for i in range(files):
+            with open(os.path.join(folder, f"file_{i}.txt"), "w") as f:
+                f.write(f"řádek {i} " * 10)
+        return
+    rng = random.Random(139)
+    text = bytearray(open(source, "rb").read() if source else b"")
+    while len(text) < max(4 * size, 1 << 20):
+        line = " ".join(rng.choice(WORDS) for _ in range(rng.randint(4, 14)))
+        text += (line[0].upper() + line[1:] + ".\n").encode()
+    for i in range(files):
+        start = (i * 7919) % (len(text) - size)
+        with open(os.path.join(folder, f"file_{i}.txt"), "wb") as f:
+            f.write(text[start:start + size])
+
+
+def check_archive(path, folder):
+    """Every member read back equals its file, and no file is missing."""
+    with zipfile.ZipFile(path) as archive:
+        names = archive.namelist()
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                if archive.read(name) != f.read():
+                    sys.exit(f"{path}: member {name} differs from its file")
+    if len(names) != len(os.listdir(folder)):
+        sys.exit(f"{path}: {len(names)} members for {len(os.listdir(folder))} files")
+
+
+def option(name):
+    """The value of --name, taken out of sys.argv; None when not given."""
+    if name not in sys.argv:
+        return None
+    at = sys.argv.index(name)
+    value = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
+    return value
+
+
 def main():
+    size = option("--size")
+    size = int(size) if size else None
+    source = option("--text")
     arctool = os.path.join(os.path.abspath(sys.argv[1]), "tools", "arctool", "arctool")
     files = int(sys.argv[2]) if len(sys.argv) > 2 else 50000
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
@@ -29,9 +88,7 @@ def main():
     try:
         folder = os.path.join(root, "f")
         os.makedirs(folder)
-        for i in range(files):
-            with open(os.path.join(folder, f"file_{i}.txt"), "w") as f:
-                f.write(f"řádek {i} " * 10)
+        write_files(folder, files, size, source)
         cases = {"arctool add": f"rm -f ../ours.zip && taskset -c {cpu} {arctool} add ../ours.zip file_*",
                  "zip -qr -6": f"rm -f ../zip.zip && taskset -c {cpu} zip -qr -6 ../zip.zip ."}
         if before:
@@ -43,15 +100,20 @@ def main():
             loads.append(os.getloadavg()[0])
             for name, command in cases.items():
                 results[name].append(backup_bench.measure(command, folder))
-        print(f"{files} files, {rounds} interleaved rounds, pinned to core {cpu}, "
+        print(f"{files} files of {size or 'about 100'} bytes{' of ' + source if source else ''}, {rounds} interleaved rounds, pinned to core {cpu}, "
               f"load average {statistics.median(loads):.1f} (median at the rounds' starts)")
         print(f"{'':26} {'wall s':>8} {'CPU s':>8}")
         for name, runs in results.items():
             print(f"{name:26} {statistics.median(r[0] for r in runs):8.2f} {statistics.median(r[1] for r in runs):8.2f}")
         ours, peer = results["arctool add"], results["zip -qr -6"]
         print(f"{'ours / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(ours, peer)):8.2f}")
+        if before:
+            old = results["arctool add, before"]
+            print(f"{'before / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(old, peer)):8.2f}")
         sizes = {n: os.path.getsize(os.path.join(root, n)) for n in ("ours.zip", "zip.zip")}
         print("archive bytes: " + ", ".join(f"{k} {v}" for k, v in sizes.items()))
+        check_archive(os.path.join(root, "ours.zip"), folder)
+        print("every member of ours.zip read back equal to its file")
         if before:
             same = subprocess.run(["cmp", os.path.join(root, "ours.zip"), os.path.join(root, "before.zip")]).returncode
             print("cmp ours before: " + ("identical" if same == 0 else "DIFFERENT"))

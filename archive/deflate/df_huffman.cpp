@@ -9,23 +9,7 @@
 namespace {
 
 constexpr int kMaxBits = 15;
-
-// A leaf (symbol >= 0) or a package of two items.
-struct TPackageNode {
-  uint32_t weight;
-  int32_t symbol;
-  TPackageNode* left;
-  TPackageNode* right;
-};
-
-void CountLeaves(const TPackageNode* node, uint8_t* codeLengths) {
-  if (node->symbol >= 0) {
-    ++codeLengths[node->symbol];
-    return;
-  }
-  CountLeaves(node->left, codeLengths);
-  CountLeaves(node->right, codeLengths);
-}
+constexpr int kMaxSymbols = 286;
 
 }  // namespace
 
@@ -43,42 +27,67 @@ void GenerateCodeLengths(int maxCodeLen, const uint32_t* weights, int count, uin
                    "GenerateCodeLengths: the package-merge algorithm should always be feasible");
   std::fill(codeLengths, codeLengths + count, 0);
 
-  TAbNodeManager pool(sizeof(TPackageNode));
-  std::vector<TPackageNode*> leaves;
-  for (int i = 0; i < count; ++i) {
-    if (weights[i] == 0) continue;
-    auto* n = static_cast<TPackageNode*>(pool.AllocNode());
-    *n = {weights[i], i, nullptr, nullptr};
-    leaves.push_back(n);
-  }
-  if (leaves.size() < 2) {
-    codeLengths[leaves.empty() ? 0 : leaves[0]->symbol] = 1;
+  // The leaves: the used symbols, lightest first, equal weights in symbol order.
+  uint64_t keys[kMaxSymbols];
+  int n = 0;
+  for (int i = 0; i < count; ++i)
+    if (weights[i] != 0) keys[n++] = uint64_t{weights[i]} << 16 | static_cast<uint64_t>(i);
+  if (n < 2) {
+    codeLengths[n == 0 ? 0 : keys[0] & 0xFFFF] = 1;
     return;
   }
-  std::stable_sort(leaves.begin(), leaves.end(),
-                   [](const TPackageNode* a, const TPackageNode* b) { return a->weight < b->weight; });
+  std::sort(keys, keys + n);
+  uint32_t leafWeight[kMaxSymbols];
+  for (int i = 0; i < n; ++i) leafWeight[i] = static_cast<uint32_t>(keys[i] >> 16);
 
-  std::vector<TPackageNode*> list = leaves, merged;
-  for (int pass = 1; pass < maxCodeLen; ++pass) {
-    merged.clear();
-    size_t li = 0;
-    for (size_t i = 0; i + 1 < list.size() || li < leaves.size();) {
-      TPackageNode* package = nullptr;
-      if (i + 1 < list.size()) {
-        package = static_cast<TPackageNode*>(pool.AllocNode());
-        *package = {list[i]->weight + list[i + 1]->weight, -1, list[i], list[i + 1]};
+  // Each pass merges the leaves with the packages of pairs of the list before,
+  // a leaf ahead of a package of equal weight. The k-th package of a list is
+  // always made of items 2k and 2k + 1 of the list before, so no package
+  // needs to know its parts: each list keeps only how many leaves each of its
+  // starts holds (leavesIn[pass][k]: leaves among the first k items).
+  uint32_t weightStore[2][2 * kMaxSymbols];
+  uint16_t leavesIn[kMaxBits][2 * kMaxSymbols + 1];
+  int listSize[kMaxBits];
+  std::copy(leafWeight, leafWeight + n, weightStore[0]);
+  listSize[0] = n;
+  // A list equal to the one before makes every later list equal to it too
+  // (each is made from the one before alone); the passes stop there.
+  int last = maxCodeLen - 1;
+  for (int pass = 1; pass <= last; ++pass) {
+    const uint32_t* before = weightStore[(pass - 1) & 1];
+    uint32_t* merged = weightStore[pass & 1];
+    uint16_t* leaves = leavesIn[pass];
+    int size = 0, li = 0;
+    leaves[0] = 0;
+    for (int i = 0; i + 1 < listSize[pass - 1]; i += 2) {
+      uint32_t package = before[i] + before[i + 1];
+      while (li < n && leafWeight[li] <= package) {
+        merged[size++] = leafWeight[li++];
+        leaves[size] = static_cast<uint16_t>(li);
       }
-      // A leaf goes before a package of equal weight.
-      while (li < leaves.size() && (package == nullptr || leaves[li]->weight <= package->weight))
-        merged.push_back(leaves[li++]);
-      if (package == nullptr) break;
-      merged.push_back(package);
-      i += 2;
+      merged[size++] = package;
+      leaves[size] = static_cast<uint16_t>(li);
     }
-    list.swap(merged);
+    while (li < n) {
+      merged[size++] = leafWeight[li++];
+      leaves[size] = static_cast<uint16_t>(li);
+    }
+    listSize[pass] = size;
+    if (pass > 1 && size == listSize[pass - 1] && std::equal(merged, merged + size, before)) last = pass;
   }
-  size_t take = 2 * leaves.size() - 2;
-  for (size_t i = 0; i < take; ++i) CountLeaves(list[i], codeLengths);
+
+  // A symbol's code length is the count of lists whose chosen items hold its
+  // leaf: the first 2n - 2 items of the last list, and from each list before,
+  // the items that the chosen packages were made of. The chosen leaves of a
+  // list are always its lightest.
+  int take = 2 * n - 2;
+  for (int pass = maxCodeLen - 1; pass >= 0; --pass) {
+    const int list = std::min(pass, last);
+    detail::DfAssert(take <= listSize[list], "GenerateCodeLengths: too few items to choose from");
+    int leaves = list == 0 ? take : leavesIn[list][take];
+    for (int i = 0; i < leaves; ++i) ++codeLengths[keys[i] & 0xFFFF];
+    take = 2 * (take - leaves);
+  }
 }
 
 TDfCodeSpace CheckCodeSpace(const uint8_t* codeLengths, int count) {

@@ -1,7 +1,5 @@
-// The Deflate format's fixed tables and the length/distance symbol translator.
+// The Deflate format's fixed tables and the length/distance symbol lookups.
 #include "archive/deflate/df_tables.h"
-
-#include <array>
 
 namespace detail {
 
@@ -18,24 +16,6 @@ const uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 
 
 namespace {
 
-struct TTranslator {
-  std::array<uint8_t, 256> lengthSymbol{};  // symbol - 257, by length - 3
-  std::array<uint8_t, 256> nearDist{};      // by distance - 1, distances 1..256
-  std::array<uint8_t, 256> farDist{};       // by (distance - 1) >> 7, distances 257..32768
-  TTranslator() {
-    for (int sym = 0; sym < 28; ++sym)
-      for (int len = kLengthBase[sym]; len < kLengthBase[sym] + (1 << kLengthExtra[sym]); ++len)
-        lengthSymbol[len - 3] = static_cast<uint8_t>(sym);
-    lengthSymbol[255] = 28;
-    for (int sym = 0; sym < 30; ++sym)
-      for (uint32_t d = kDistBase[sym]; d < kDistBase[sym] + (1u << kDistExtra[sym]); ++d) {
-        if (d <= 256) nearDist[d - 1] = static_cast<uint8_t>(sym);
-        else farDist[(d - 1) >> 7] = static_cast<uint8_t>(sym);
-      }
-  }
-};
-
-const TTranslator kTranslator;
 
 TAbDfDecodeHuffmanTree MakeStaticTree(bool literals) {
   uint8_t lengths[kStaticLitLenSymbols];
@@ -49,13 +29,19 @@ TAbDfDecodeHuffmanTree MakeStaticTree(bool literals) {
 
 }  // namespace
 
-int LengthSymbol(int length) { return 257 + kTranslator.lengthSymbol[length - 3]; }
-
-int DistanceSymbol(int distance) {
-  if (distance <= 256) return kTranslator.nearDist[distance - 1];
-  if (distance <= 32768) return kTranslator.farDist[(distance - 1) >> 7];
-  return distance <= 49152 ? 30 : 31;
-}
+const TSymbolTables kSymbolTables = [] {
+  TSymbolTables t{};
+  for (int sym = 0; sym < 28; ++sym)
+    for (int len = kLengthBase[sym]; len < kLengthBase[sym] + (1 << kLengthExtra[sym]); ++len)
+      t.lengthSymbol[len - 3] = static_cast<uint8_t>(sym);
+  t.lengthSymbol[255] = 28;
+  for (int sym = 0; sym < 30; ++sym)
+    for (uint32_t d = kDistBase[sym]; d < kDistBase[sym] + (1u << kDistExtra[sym]); ++d) {
+      if (d <= 256) t.nearDist[d - 1] = static_cast<uint8_t>(sym);
+      else t.farDist[(d - 1) >> 7] = static_cast<uint8_t>(sym);
+    }
+  return t;
+}();
 
 const TAbDfDecodeHuffmanTree& StaticLitLenTree() {
   static const TAbDfDecodeHuffmanTree tree = MakeStaticTree(true);

@@ -28,10 +28,22 @@ extern const uint8_t kDistExtra[32];
 // Transmission order of the code-length code lengths.
 extern const uint8_t kCodeLenOrder[19];
 
+// The symbol lookups, inline as every token of the encoder asks them.
+struct TSymbolTables {
+  uint8_t lengthSymbol[256];  // symbol - 257, by length - 3
+  uint8_t nearDist[256];      // by distance - 1, distances 1..256
+  uint8_t farDist[256];       // by (distance - 1) >> 7, distances 257..32768
+};
+extern const TSymbolTables kSymbolTables;
+
 // Length symbol (257..285) of a length 3..258.
-int LengthSymbol(int length);
+inline int LengthSymbol(int length) { return 257 + kSymbolTables.lengthSymbol[length - 3]; }
 // Distance symbol (0..31) of a distance 1..65536.
-int DistanceSymbol(int distance);
+inline int DistanceSymbol(int distance) {
+  if (distance <= 256) return kSymbolTables.nearDist[distance - 1];
+  if (distance <= 32768) return kSymbolTables.farDist[(distance - 1) >> 7];
+  return distance <= 49152 ? 30 : 31;
+}
 
 const TAbDfDecodeHuffmanTree& StaticLitLenTree();
 const TAbDfDecodeHuffmanTree& StaticDistTree();

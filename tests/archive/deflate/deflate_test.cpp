@@ -355,3 +355,32 @@ TEST(Deflate, OutputBytesDoNotDependOnTheRunBefore) {
     EXPECT_TRUE(InflateBytes(packed) == c.input) << c.name;
   }
 }
+
+// Members of a many-file add are small, so each is a block or two with few
+// symbols and many equal counts; which of two equal-weight symbols gets the
+// longer code decides the bytes. Every size from 1 byte to 64 KB of text and
+// of a table dump, the outputs of each preset hashed together (pinned).
+TEST(Deflate, OutputBytesOfSmallMembersAreKept) {
+  const TBytes& sql = Corpus("sql", 1 << 20);
+  std::string prose;
+  for (int i = 0; prose.size() < 70000; ++i)
+    prose += "\xF8\xE1\x64\x65k " + std::to_string(i * 7919 % 1000) + (i % 9 == 0 ? ".\n" : " ");
+  const TBytes text = TextBytes(prose);
+  const size_t sizes[] = {1, 2, 3, 4, 17, 100, 130, 300, 1000, 1024, 2048, 4096, 5000, 16384, 40000, 65536};
+  struct {
+    char preset;
+    uint64_t hash;
+  } cases[] = {{'s', 0x86d2c6c8ce0f3cd1u}, {'n', 0x5443801e9e820cdbu}, {'x', 0x5d201e4e1c77522fu}};
+  for (const auto& c : cases) {
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (const TBytes* from : {&sql, &text})
+      for (size_t size : sizes) {
+        const TBytes input(from->begin() + size % 977, from->begin() + size % 977 + size);
+        TAbDeflateHelper h = PresetHelper(c.preset, 7);
+        const TBytes packed = DeflateBytes(input, &h);
+        ASSERT_TRUE(InflateBytes(packed) == input) << c.preset << " size " << size;
+        for (uint8_t b : packed) hash = (hash ^ b) * 0x100000001B3u;
+      }
+    EXPECT_EQ(hash, c.hash) << c.preset << std::hex << " hash 0x" << hash;
+  }
+}

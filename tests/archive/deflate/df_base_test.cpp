@@ -1,10 +1,14 @@
 // The shared base of the engine: checksums, the helper's presets and setters,
-// the node pool, length-limited code lengths and the log file.
+// length-limited code lengths and the log file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <random>
+#include <vector>
 
 #include "archive/deflate/df_huffman.h"
 #include "df_test_support.h"
@@ -137,22 +141,6 @@ TEST(DeflateHelper, AssignCopiesSettingsButNotTheResults) {
   EXPECT_EQ(b.UncompressedBytes(), 0);
 }
 
-TEST(NodeManager, PagesHoldWholeNodesAndLargeNodesGetAPageEach) {
-  struct {
-    int32_t requested, nodeSize, perPage, pageSize;
-  } cases[] = {{16, 16, 511, 8192}, {1, 4, 2047, 8192}, {9000, 9000, 1, 9004}, {5000, 5000, 1, 5004}};
-  for (const auto& c : cases) {
-    TAbNodeManager pool(c.requested);
-    EXPECT_EQ(pool.NodeSize(), c.nodeSize);
-    EXPECT_EQ(pool.NodesPerPage(), c.perPage);
-    EXPECT_EQ(pool.PageSize(), c.pageSize);
-  }
-  TAbNodeManager pool(16);
-  std::set<void*> nodes;
-  for (int i = 0; i < 2000; ++i) nodes.insert(pool.AllocNode());
-  EXPECT_EQ(nodes.size(), 2000u);
-}
-
 // Sum of 2^-length over the used codes, scaled by 2^15; a full code gives 2^15.
 int KraftSum(const uint8_t* lengths, int count) {
   int sum = 0;
@@ -170,6 +158,52 @@ TEST(CodeLengths, SkewedWeightsAreLimitedAndTheCodeStaysComplete) {
     EXPECT_EQ(*std::max_element(lengths, lengths + 40), maxLen);
     EXPECT_EQ(KraftSum(lengths, 40), 1 << 15);
     EXPECT_LE(lengths[39], lengths[0]);  // heavier symbols never get longer codes
+  }
+}
+
+// The least total of weight times length over codes of at most maxLen bits,
+// by trying every non-decreasing list of lengths for the weights sorted heaviest first.
+uint64_t LeastCost(std::vector<uint32_t> weights, int maxLen) {
+  std::sort(weights.rbegin(), weights.rend());
+  uint64_t best = UINT64_MAX;
+  std::vector<int> lengths(weights.size());
+  auto next = [&](auto& self, size_t i, int from, int kraft, uint64_t cost) -> void {
+    if (i == weights.size()) {
+      best = std::min(best, cost);
+      return;
+    }
+    for (int len = from; len <= maxLen; ++len)
+      if (kraft + (1 << (maxLen - len)) <= 1 << maxLen)
+        self(self, i + 1, len, kraft + (1 << (maxLen - len)), cost + uint64_t{weights[i]} * len);
+  };
+  next(next, 0, 1, 0, 0);
+  return best;
+}
+
+TEST(CodeLengths, TheCodeIsTheCheapestWithinTheLimitAndUnusedSymbolsGetNone) {
+  std::mt19937 rng(139);
+  for (int round = 0; round < 400; ++round) {
+    int count = 2 + static_cast<int>(rng() % 9);
+    std::vector<uint32_t> weights(count), used;
+    for (uint32_t& w : weights) {
+      // Few distinct values, so that equal weights are common; some unused.
+      w = rng() % 4 == 0 ? 0 : 1 + rng() % (round % 2 ? 6 : 300);
+      if (w != 0) used.push_back(w);
+    }
+    if (used.size() < 2) continue;
+    // The limit must leave room for a code of every symbol, used or not.
+    for (int maxLen = std::bit_width(static_cast<unsigned>(count)); maxLen <= 6; ++maxLen) {
+      uint8_t lengths[16];
+      GenerateCodeLengths(maxLen, weights.data(), count, lengths);
+      uint64_t cost = 0;
+      for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(lengths[i] == 0, weights[i] == 0) << "round " << round << " symbol " << i;
+        EXPECT_LE(lengths[i], maxLen);
+        cost += uint64_t{weights[i]} * lengths[i];
+      }
+      EXPECT_EQ(KraftSum(lengths, count), 1 << 15) << "round " << round << " limit " << maxLen;
+      EXPECT_EQ(cost, LeastCost(used, maxLen)) << "round " << round << " limit " << maxLen;
+    }
   }
 }
 
