@@ -1,6 +1,6 @@
 // What the Deflate encoder, the Inflate decoder and their callers share: the
-// option object TAbDeflateHelper, the CRC-32 and Adler-32 running checksums and
-// the write-only log stream.
+// option object TAbDeflateHelper, the CRC-32 and Adler-32 running checksums, the
+// node pool of the code-length builder and the write-only log stream.
 #pragma once
 
 #include <cstdint>
@@ -128,6 +128,27 @@ void UpdateCrc32Byte(uint32_t& crc, uint8_t byte);
 void UpdateAdler32(uint32_t& adler, const void* buffer, size_t count);
 // One CRC-32 step, as the ZIP cipher updates its keys.
 uint32_t Crc32Step(uint32_t crc, uint8_t byte);
+
+// A pool of fixed-size nodes, allocated by pages and freed all together.
+class TAbNodeManager {
+public:
+  explicit TAbNodeManager(int32_t nodeSize);
+  ~TAbNodeManager();
+  TAbNodeManager(const TAbNodeManager&) = delete;
+  TAbNodeManager& operator=(const TAbNodeManager&) = delete;
+
+  void* AllocNode();
+  int32_t NodeSize() const { return nodeSize_; }
+  int32_t NodesPerPage() const { return nodesPerPage_; }
+  int32_t PageSize() const { return pageSize_; }
+
+private:
+  int32_t nodeSize_;
+  int32_t nodesPerPage_;
+  int32_t pageSize_;
+  void* pages_ = nullptr;     // each page starts with a link to the previous one
+  void* freeList_ = nullptr;  // each free node starts with a link to the next
+};
 
 // A buffered write-only log file. Write failures never raise; the bytes stay
 // buffered until a later flush succeeds.

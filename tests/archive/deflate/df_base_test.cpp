@@ -1,5 +1,5 @@
 // The shared base of the engine: checksums, the helper's presets and setters,
-// length-limited code lengths and the log file.
+// the node pool, length-limited code lengths and the log file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "archive/deflate/df_huffman.h"
@@ -139,6 +140,22 @@ TEST(DeflateHelper, AssignCopiesSettingsButNotTheResults) {
   EXPECT_EQ(b.SourceSize(), 99);
   EXPECT_EQ(b.CompressedBytes(), 0);
   EXPECT_EQ(b.UncompressedBytes(), 0);
+}
+
+TEST(NodeManager, PagesHoldWholeNodesAndLargeNodesGetAPageEach) {
+  struct {
+    int32_t requested, nodeSize, perPage, pageSize;
+  } cases[] = {{16, 16, 511, 8192}, {1, 4, 2047, 8192}, {9000, 9000, 1, 9004}, {5000, 5000, 1, 5004}};
+  for (const auto& c : cases) {
+    TAbNodeManager pool(c.requested);
+    EXPECT_EQ(pool.NodeSize(), c.nodeSize);
+    EXPECT_EQ(pool.NodesPerPage(), c.perPage);
+    EXPECT_EQ(pool.PageSize(), c.pageSize);
+  }
+  TAbNodeManager pool(16);
+  std::set<void*> nodes;
+  for (int i = 0; i < 2000; ++i) nodes.insert(pool.AllocNode());
+  EXPECT_EQ(nodes.size(), 2000u);
 }
 
 // Sum of 2^-length over the used codes, scaled by 2^15; a full code gives 2^15.
