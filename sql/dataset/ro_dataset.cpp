@@ -363,7 +363,7 @@ bool TZAbstractRODataset::FetchOneRow() {
   if (!positioned || !resultSet_->Next()) return false;
   ++fetchCount_;
   int rowNo = resultSet_->GetRow();
-  if (RowPassesFilters(rowNo)) rowList_.push_back(rowNo);
+  if (CurrentRowPassesFilters(rowNo)) rowList_.push_back(rowNo);
   return true;
 }
 
@@ -389,6 +389,10 @@ void TZAbstractRODataset::FetchAll() {
 
 bool TZAbstractRODataset::RowPassesFilters(int rowNo) {
   if (resultSet_->GetRow() != rowNo && !resultSet_->MoveAbsolute(rowNo)) return false;
+  return CurrentRowPassesFilters(rowNo);
+}
+
+bool TZAbstractRODataset::CurrentRowPassesFilters(int rowNo) {
   if (!PassesRecordTypes()) return false;
   if (masterLink_->Active() && !PassesMasterLink()) return false;
   if (!Filtered()) return true;

@@ -219,6 +219,8 @@ protected:
   // Whether the result-set row passes the record-type, event and expression
   // filters.
   bool RowPassesFilters(int rowNo);
+  // The same for the row the result set stands on, rowNo.
+  bool CurrentRowPassesFilters(int rowNo);
   // Whether the result set's current row has a status ShowRecordTypes shows.
   bool PassesRecordTypes();
   void RebuildRowList();

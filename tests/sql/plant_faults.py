@@ -882,5 +882,36 @@ FAULTS += [
      (["test_sqlcore_cached", "test_dataset_mysql_values"], "CachedResultSet.NextFetches|EveryValueOfEveryType.*Cp1250")),
 ]
 
+# Session 139: the whole number's digits read as one word, the high-byte scan's
+# last word, the fetched row's filters and the client library's entry check.
+FAULTS += [
+    ("a digit word takes ':' to '?' for digits", "sql/core/dbc/column_text.h",
+     "if ((word & kHigh) != kZeros || ((word + 0x0606060606060606) & kHigh) != kZeros) return false;\n  // Pairs",
+     "if ((word & kHigh) != kZeros) return false;\n  // Pairs",
+     (["test_sqlcore_base"], "ColumnText")),
+    ("a digit word of 5 to 7 digits puts its last four at the wrong place", "sql/core/dbc/column_text.h",
+     "word = head | std::uint64_t{tail} << (8 * (length - sizeof tail));",
+     "word = head | std::uint64_t{tail} << 32;",
+     (["test_sqlcore_base"], "ColumnText")),
+    ("plain digits beyond a narrow whole number wrap into it", "sql/core/dbc/column_text.h",
+     "ReadPlainDigits(text, length, digits) && std::in_range<T>(digits)) {",
+     "ReadPlainDigits(text, length, digits)) {",
+     (["test_sqlcore_base"], "ColumnText")),
+    ("a whole number of 9 digits reads its first as a tenth of itself", "sql/core/dbc/column_text.h",
+     "value += first * 100000000;", "value += first * 10000000;",
+     (["test_sqlcore_base"], "ColumnText")),
+    ("a text of 8 or more bytes is not looked at past its whole words", "sql/drivers/mysql/mysql_result_text.cpp",
+     "return (wordAt(size - 8) & kHigh) != 0;", "return false;",
+     (["test_mysql_parse"], "MySQLResultText")),
+    ("a row fetched while a filter is on is listed without its filters", "sql/dataset/ro_dataset.cpp",
+     "if (CurrentRowPassesFilters(rowNo)) rowList_.push_back(rowNo);",
+     "if (fetchCount_ > 0) rowList_.push_back(rowNo);",
+     (["test_dataset_components"], "QueryTest.FilterEventHidesRows")),
+    ("a client library without a function is called at a null address", "sql/drivers/mysql/mysql_plain_driver.h",
+     "    if (!address) RaiseMissingEntry(entry);\n", "",
+     (["test_mysql_driver"], "MySQLBinding.MissingEntryPoints")),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -4,6 +4,7 @@
 // place, without building strings.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -31,18 +32,56 @@ template <typename T>
   auto [ptr, ec] = std::from_chars(text, end, value);
   return ec == std::errc() && (ptr == end || *ptr == '\0');
 }
+
+// Whether the 1 to 8 characters at text are all digits, and the number
+// they make. The characters are read as one word, without a byte past the
+// text, the first in the low byte, and padded in front with '0's.
+[[gnu::always_inline]] inline bool ReadEightDigits(const char* text, std::size_t length, std::uint32_t& value) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030, kHigh = 0xF0F0F0F0F0F0F0F0;
+  std::uint64_t word;
+  if (length >= 4) {
+    // Two words of four, the second ending with the text: bytes both hold
+    // are equal, so or-ing them keeps each.
+    std::uint32_t head, tail;
+    std::memcpy(&head, text, sizeof head);
+    std::memcpy(&tail, text + length - sizeof tail, sizeof tail);
+    if constexpr (std::endian::native == std::endian::big) {
+      head = __builtin_bswap32(head);
+      tail = __builtin_bswap32(tail);
+    }
+    word = head | std::uint64_t{tail} << (8 * (length - sizeof tail));
+  } else {
+    const auto byte = [text](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i); };
+    word = byte(0) | byte(length / 2) | byte(length - 1);
+  }
+  if (length < 8) word = word << (8 * (8 - length)) | kZeros >> (8 * length);
+  // '0'..'9' alone keep the high half 3 with 6 added.
+  if ((word & kHigh) != kZeros || ((word + 0x0606060606060606) & kHigh) != kZeros) return false;
+  // Pairs of digits, then fours, then the eight.
+  word = (word & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1) >> 8;
+  word = (word & 0x00FF00FF00FF00FF) * (100 * 65536 + 1) >> 16;
+  word = (word & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1) >> 32;
+  value = static_cast<std::uint32_t>(word);
+  return true;
+}
+
+// Whether the 1 to 9 characters at text are all digits, and the number they
+// make (fewer than 10 cannot leave 32 bits).
+[[gnu::always_inline]] inline bool ReadPlainDigits(const char* text, std::size_t length, std::uint32_t& value) {
+  if (length <= 8) return ReadEightDigits(text, length, value);
+  const unsigned first = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+  if (first > 9 || !ReadEightDigits(text + 1, 8, value)) return false;
+  value += first * 100000000;
+  return true;
+}
+
 template <typename T>
 [[gnu::always_inline]] inline bool ParseColumnInteger(const char* text, std::size_t length, T& value) {
   // A few plain digits, what a server sends for most whole numbers, need
-  // no general parser: fewer than 10 cannot leave an int.
-  if (length - 1 < 9) {
-    int digits = 0;
-    std::size_t i = 0;
-    for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
-    if (i == length && std::in_range<T>(digits)) {
-      value = static_cast<T>(digits);
-      return true;
-    }
+  // no general parser.
+  if (std::uint32_t digits = 0; length - 1 < 9 && ReadPlainDigits(text, length, digits) && std::in_range<T>(digits)) {
+    value = static_cast<T>(digits);
+    return true;
   }
   return ParseColumnIntegerText(text, length, value);
 }
@@ -50,7 +89,7 @@ template <typename T>
 // The whole number of text; 0 for null or a text that is not one. With the
 // length known (a cache stores what the library measured), no scan for it.
 template <typename T>
-T ColumnIntegerOrZero(const char* text, std::size_t length) {
+[[gnu::always_inline]] inline T ColumnIntegerOrZero(const char* text, std::size_t length) {
   T value = 0;
   return ParseColumnInteger(text, length, value) ? value : 0;
 }

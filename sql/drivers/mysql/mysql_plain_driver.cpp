@@ -98,11 +98,8 @@ const char* MySQLOptionName(TZMySQLOption option) { return kOptionNames[static_c
 
 std::vector<AnsiString> MySQLEmbeddedServerArguments() { return EmbeddedArguments().args; }
 
-void* TZMySQLBasePlainDriver::Entry(TZMySQLEntry entry) const {
-  auto index = static_cast<std::size_t>(entry);
-  void* address = index < entries_.size() ? entries_[index] : nullptr;
-  if (!address) throw EZSQLException(Format(SZClientLibraryHasNoFunction, {MySQLEntryName(entry)}));
-  return address;
+void TZMySQLBasePlainDriver::RaiseMissingEntry(TZMySQLEntry entry) {
+  throw EZSQLException(Format(SZClientLibraryHasNoFunction, {MySQLEntryName(entry)}));
 }
 
 void TZMySQLBasePlainDriver::Initialize() {

@@ -263,7 +263,14 @@ protected:
   explicit TZMySQLBasePlainDriver(TZMySQLNativeLibraryLoader& loader) : loader_(loader) {}
 
   // The bound address of entry, or EZSQLException naming the function.
-  void* Entry(TZMySQLEntry entry) const;
+  // Inline: a reading loop asks for the row and its lengths at every row.
+  void* Entry(TZMySQLEntry entry) const {
+    const auto index = static_cast<std::size_t>(entry);
+    void* address = index < entries_.size() ? entries_[index] : nullptr;
+    if (!address) RaiseMissingEntry(entry);
+    return address;
+  }
+  [[noreturn]] static void RaiseMissingEntry(TZMySQLEntry entry);
   // Calls mysql_server_init when the library has it.
   void StartLibrary(int argc, char** argv, char** groups);
   // Init for the embedded server: started with the arguments BuildArguments made.

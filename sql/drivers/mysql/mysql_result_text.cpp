@@ -21,15 +21,23 @@ bool IsUtf8(std::string_view text) {
 }  // namespace
 
 bool HoldsNonAscii(std::string_view text) {
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::size_t size = text.size();
+  const char* data = text.data();
+  const auto wordAt = [data](std::size_t i) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (word & 0x8080808080808080ull) return true;
+    std::memcpy(&word, data + i, sizeof word);
+    return word;
+  };
+  if (size >= 8) {
+    // The last word ends with the text, overlapping the one before it.
+    for (std::size_t i = 0; i + 8 < size; i += 8)
+      if (wordAt(i) & kHigh) return true;
+    return (wordAt(size - 8) & kHigh) != 0;
   }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
-  return false;
+  unsigned char bytes = 0;
+  for (std::size_t i = 0; i < size; ++i) bytes |= static_cast<unsigned char>(data[i]);
+  return bytes >= 0x80;
 }
 
 bool Utf8ToExactAnsi(std::string_view utf8, AnsiString& result, TUtf8Refusal& refusal) {

@@ -68,6 +68,34 @@ TEST(ColumnText, ShortDigitRunsReadAsTheGeneralReaderDoes) {
   }
 }
 
+TEST(ColumnText, EveryWidthOfDigitsWithAnyCharacterAnywhereReadsAsTheGeneralReaderDoes) {
+  // The digits are read several at a time: a character just outside '0'..'9'
+  // at any place of any width must still send the text to the general reader.
+  const char others[] = {'/', ':', ' ', '+', '-', '\0', '\xB0', 'y'};
+  const auto expectAsGeneral = [](const std::string& text) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    int general = -1, value = -1;
+    std::int16_t generalShort = -1, valueShort = -1;
+    EXPECT_EQ(ParseColumnInteger(text.c_str(), text.size(), value),
+              ParseColumnIntegerText(text.c_str(), text.size(), general));
+    EXPECT_EQ(value, general);
+    EXPECT_EQ(ParseColumnInteger(text.c_str(), text.size(), valueShort),
+              ParseColumnIntegerText(text.c_str(), text.size(), generalShort));
+    EXPECT_EQ(valueShort, generalShort);
+  };
+  for (std::size_t width = 1; width <= 10; ++width) {
+    const std::string digits = std::string("9876543210").substr(0, width);
+    expectAsGeneral(digits);
+    expectAsGeneral(std::string(width, '0'));
+    for (std::size_t at = 0; at < width; ++at)
+      for (char other : others) {
+        std::string text = digits;
+        text[at] = other;
+        expectAsGeneral(text);
+      }
+  }
+}
+
 // A decimal is a whole number only when every digit of its fraction is zero,
 // however deep the first other digit lies; a flag reads such a text alike.
 TEST(ColumnText, AWholeNumberHasOnlyZerosInItsFraction) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "sql/drivers/mysql/mysql_result_text.h"
 
@@ -27,6 +29,24 @@ const TMalformed kMalformed[] = {
     {"a lead byte no UTF-8 has", "\xF8\x88\x80\x80\x80", 0xF8},
     {"a byte of Windows-1250", "\xE8", 0xE8},
 };
+
+TEST(MySQLResultText, AByteAbove0x7FIsFoundAtAnyPlaceOfAnyLength) {
+  // The bytes are looked at a word at a time: each length, with the high
+  // byte at each place, and the bytes just past the text high too.
+  for (std::size_t length = 0; length <= 25; ++length) {
+    std::string buffer(length + 8, '\x80');
+    std::fill_n(buffer.begin(), length, 'a');
+    const std::string_view text(buffer.data(), length);
+    EXPECT_FALSE(HoldsNonAscii(text)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      buffer[at] = '\x80';
+      EXPECT_TRUE(HoldsNonAscii(text)) << length << " at " << at;
+      buffer[at] = '\x7F';
+      EXPECT_FALSE(HoldsNonAscii(text)) << length << " at " << at;
+      buffer[at] = 'a';
+    }
+  }
+}
 
 TEST(MySQLResultText, TextThatIsNoUtf8IsRefusedAtItsFirstBadByte) {
   for (const TMalformed& c : kMalformed) {
