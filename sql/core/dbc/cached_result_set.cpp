@@ -14,6 +14,7 @@
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 void CopyResultSetColumn(IZResultSet& src, int srcIndex, TZRowAccessor& dest, int destIndex, TZSQLType type) {
   switch (type) {
@@ -233,7 +234,6 @@ VX_CACHED_GETTER(std::int16_t, GetShort)
 VX_CACHED_GETTER(float, GetFloat)
 VX_CACHED_GETTER(long double, GetBigDecimal)
 VX_CACHED_GETTER(TByteDynArray, GetBytes)
-VX_CACHED_GETTER(TDateTime, GetTime)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
 
@@ -257,6 +257,17 @@ VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
 
 // A date column's slot holds a whole day already; it is cut as the checked
 // way cuts it all the same.
+// A time column's slot is read as the checked way reads it: a span below 35
+// days as it is, a moment as its time of day.
+TDateTime TZAbstractCachedResultSet::GetTime(int columnIndex) {
+  TDateTime value;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnType(columnIndex, stTime, value, LastWasNull))
+    return std::fabs(value) < 1 ? value : SqlTimeValue(value);
+  CheckAvailable();
+  return RowAccessor->GetTime(columnIndex, LastWasNull);
+}
+
 TDateTime TZAbstractCachedResultSet::GetDate(int columnIndex) {
   TDateTime value;
   const TZRowAccessor* accessor = RowAccessor.get();
