@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/column_text.h"
@@ -249,7 +250,6 @@ VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
     CheckAvailable();                                                                      \
     return RowAccessor->Name(columnIndex, LastWasNull);                                    \
   }
-VX_CACHED_OWN_TYPE_GETTER(int, GetInt, stInteger)
 VX_CACHED_OWN_TYPE_GETTER(std::int64_t, GetLong, stLong)
 VX_CACHED_OWN_TYPE_GETTER(double, GetDouble, stDouble)
 VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
@@ -257,6 +257,19 @@ VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
 
 // A date column's slot holds a whole day already; it is cut as the checked
 // way cuts it all the same.
+// A 64-bit column's whole number that an int holds is read as the checked
+// way reads it; one it does not hold is refused there.
+int TZAbstractCachedResultSet::GetInt(int columnIndex) {
+  int value;
+  std::int64_t whole;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnType(columnIndex, stInteger, value, LastWasNull)) return value;
+  if (accessor && accessor->ReadOwnType(columnIndex, stLong, whole, LastWasNull) && std::in_range<int>(whole))
+    return static_cast<int>(whole);
+  CheckAvailable();
+  return RowAccessor->GetInt(columnIndex, LastWasNull);
+}
+
 // A time column's slot is read as the checked way reads it: a span below 35
 // days as it is, a moment as its time of day.
 TDateTime TZAbstractCachedResultSet::GetTime(int columnIndex) {
