@@ -496,7 +496,12 @@ AnsiString DecodeCString(const AnsiString& value) {
 
 AnsiString BytesToStr(const TByteDynArray& value) { return AnsiString(value.begin(), value.end()); }
 
-TByteDynArray StrToBytes(const AnsiString& value) { return TByteDynArray(value.begin(), value.end()); }
+// From byte pointers, so that the copy is one block move: from the text's
+// chars it would be converted one by one.
+TByteDynArray StrToBytes(const AnsiString& value) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+  return TByteDynArray(bytes, bytes + value.size());
+}
 
 // --- SQL dates -------------------------------------------------------------------
 

@@ -2248,6 +2248,10 @@ FAULTS += [
     ("the cache's GetInt of a 64-bit column wraps a number beyond an int", "sql/core/dbc/cached_result_set.cpp",
      "LastWasNull) && std::in_range<int>(whole))", "LastWasNull))",
      (["test_sqlite_statements"], "WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter")),
+    ("bytes copied from a text lose their last byte", "sql/core/sysutils.cpp",
+     "  return TByteDynArray(bytes, bytes + value.size());",
+     "  return TByteDynArray(bytes, bytes + value.size() - (value.size() > 1));",
+     (["test_sqlite_statements"], "RowsAmongOddOnesReadAsEachRowAlone")),
 ]
 
 if __name__ == "__main__":
