@@ -496,7 +496,12 @@ AnsiString DecodeCString(const AnsiString& value) {
 
 AnsiString BytesToStr(const TByteDynArray& value) { return AnsiString(value.begin(), value.end()); }
 
-TByteDynArray StrToBytes(const AnsiString& value) { return TByteDynArray(value.begin(), value.end()); }
+// From byte pointers, so that the copy is one block move: from the text's
+// chars it would be converted one by one.
+TByteDynArray StrToBytes(const AnsiString& value) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+  return TByteDynArray(bytes, bytes + value.size());
+}
 
 // --- SQL dates -------------------------------------------------------------------
 
@@ -651,7 +656,46 @@ bool TryReadSqlTime(std::string_view text, TDateTime& value) {
   return (after.empty() || zeroOffset) && TryReadSpan(text, value);
 }
 
+bool TryReadPlainSqlTime(const char* text, std::size_t length, TDateTime& value) {
+  // "hh:nn:ss" a word at a time; the fraction digit by digit as the span
+  // reader adds it, so that both give the same bits.
+  std::uint64_t pairs;
+  if (length < 8 || (length > 8 && (text[8] != '.' || length > 15)) ||
+      !ReadDigitWord(WordAt(text), 0xFFFF00FFFF00FFFF, 0x00003A00003A0000, pairs))
+    return false;
+  const int hours = PairAt(pairs, 0), minutes = PairAt(pairs, 3);
+  double seconds = PairAt(pairs, 6), weight = 0;
+  if (minutes > 59 || seconds > 59) return false;
+  for (std::size_t i = 9; i < length; ++i) {
+    if (!IsDigit(text[i])) return false;
+    AddFractionDigit(seconds, weight, i - 9, text[i]);
+  }
+  // The whole minutes are exact either way; the span reader's sum as it is.
+  value = (static_cast<double>((hours * 60 + minutes) * 60) + seconds) / 86400;
+  return true;
+}
+
 bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& value, TZSqlDayMemo* memo) {
+  // "yyyy-mm-dd", a date alone, checked as the general reader checks it.
+  // Its memo keeps the month (Key: minus its length in days, Day: the day
+  // before its first), so that the next date of that month is only added.
+  if (length == 10) {
+    const std::uint64_t head = WordAt(text);
+    const int dayOfMonth = TwoDigits(text + 8);
+    if (memo && memo->Key < 0 && head == memo->Head && dayOfMonth >= 1 && dayOfMonth <= -memo->Key) {
+      value = memo->Day + dayOfMonth;
+      return true;
+    }
+    std::uint64_t date;
+    if (dayOfMonth >= 0 && ReadDigitWord(head, 0x00FFFF00FFFFFFFF, 0x2D00002D00000000, date)) {
+      const int year = PairAt(date, 0) * 100 + PairAt(date, 2), month = PairAt(date, 5);
+      if (TryEncodeDate(year, month, dayOfMonth, value)) {
+        if (memo) *memo = {-datetime_tables::kMonthDays[IsLeapYear(year)][month - 1], value - dayOfMonth, head, 0};
+        return true;
+      }
+    }
+    return TryReadPlainSqlMoment(text, value);
+  }
   // "yyyy-mm-dd hh:nn:ss[.f...]", the form servers send most, its first
   // nineteen characters a word at a time.
   if (length < 19 || (length > 19 && text[19] != '.')) return TryReadPlainSqlMoment(text, value);

@@ -111,7 +111,8 @@ bool TryReadPlainSqlMoment(const char* text, TDateTime& value);
 // The day of the last moment read with it, which the next moment of the
 // same day takes as it is: the rows of a query often share their days. A
 // moment whose date text (and the space after it) is the last one's, byte
-// for byte, has only its time read. Key 0: nothing read yet.
+// for byte, has only its time read. Key 0: nothing read yet. A date alone
+// keeps its month instead (Key below 0, DayAndSpace 0, which no moment's is).
 struct TZSqlDayMemo {
   int Key = 0;
   TDateTime Day = 0;
@@ -123,6 +124,10 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
 // The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days, also
 // with a zero zone offset after it ("+00"); false for any other text.
 bool TryReadSqlTime(std::string_view text, TDateTime& value);
+// The value TryReadSqlTime gives a plain "hh:nn:ss" with at most six
+// decimals, read in one pass; false for any other text (which that reader
+// may still take).
+bool TryReadPlainSqlTime(const char* text, std::size_t length, TDateTime& value);
 AnsiString DateTimeToAnsiSqlDate(TDateTime value);
 // A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"), or one
 // whose year, month or day is zero ("2024-02-00", "2024-00-00"): no date, as

@@ -41,7 +41,7 @@ void TZAbstractBlob::SetUnicodeString(const WideString& value) { SetString(WideT
 // Straight from the value: a copy of it as text first would cost a second copy.
 TByteDynArray TZAbstractBlob::GetBytes() {
   if (BlobSize <= 0) return TByteDynArray();
-  return TByteDynArray(BlobData.begin(), BlobData.end());
+  return StrToBytes(BlobData);
 }
 
 void TZAbstractBlob::SetBytes(const TByteDynArray& value) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/rtl/format.h"
 #include "sql/core/dbc/column_text.h"
@@ -14,6 +15,7 @@
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
+#include "sql/core/sysutils.h"
 
 void CopyResultSetColumn(IZResultSet& src, int srcIndex, TZRowAccessor& dest, int destIndex, TZSQLType type) {
   switch (type) {
@@ -233,7 +235,6 @@ VX_CACHED_GETTER(std::int16_t, GetShort)
 VX_CACHED_GETTER(float, GetFloat)
 VX_CACHED_GETTER(long double, GetBigDecimal)
 VX_CACHED_GETTER(TByteDynArray, GetBytes)
-VX_CACHED_GETTER(TDateTime, GetTime)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
 
@@ -249,7 +250,6 @@ VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
     CheckAvailable();                                                                      \
     return RowAccessor->Name(columnIndex, LastWasNull);                                    \
   }
-VX_CACHED_OWN_TYPE_GETTER(int, GetInt, stInteger)
 VX_CACHED_OWN_TYPE_GETTER(std::int64_t, GetLong, stLong)
 VX_CACHED_OWN_TYPE_GETTER(double, GetDouble, stDouble)
 VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
@@ -257,6 +257,30 @@ VX_CACHED_OWN_TYPE_GETTER(TDateTime, GetTimestamp, stTimestamp)
 
 // A date column's slot holds a whole day already; it is cut as the checked
 // way cuts it all the same.
+// A 64-bit column's whole number that an int holds is read as the checked
+// way reads it; one it does not hold is refused there.
+int TZAbstractCachedResultSet::GetInt(int columnIndex) {
+  int value;
+  std::int64_t whole;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnType(columnIndex, stInteger, value, LastWasNull)) return value;
+  if (accessor && accessor->ReadOwnType(columnIndex, stLong, whole, LastWasNull) && std::in_range<int>(whole))
+    return static_cast<int>(whole);
+  CheckAvailable();
+  return RowAccessor->GetInt(columnIndex, LastWasNull);
+}
+
+// A time column's slot is read as the checked way reads it: a span below 35
+// days as it is, a moment as its time of day.
+TDateTime TZAbstractCachedResultSet::GetTime(int columnIndex) {
+  TDateTime value;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnType(columnIndex, stTime, value, LastWasNull))
+    return std::fabs(value) < 1 ? value : SqlTimeValue(value);
+  CheckAvailable();
+  return RowAccessor->GetTime(columnIndex, LastWasNull);
+}
+
 TDateTime TZAbstractCachedResultSet::GetDate(int columnIndex) {
   TDateTime value;
   const TZRowAccessor* accessor = RowAccessor.get();

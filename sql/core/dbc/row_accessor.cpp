@@ -65,12 +65,13 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
     columnLengths_[i] = length;
     columnOffsets_[i] = columnsSize_;
     columnsSize_ = CheckedAdd(columnsSize_, CheckedAdd(length, 1));
-    hasBlobs_ = hasBlobs_ || IsStreamSQLType(info.ColumnType);
+    if (IsStreamSQLType(info.ColumnType)) blobOffsets_.push_back(columnOffsets_[i]);
     columnAnyLength_[i] = info.ColumnType == stString && info.TextOfAnyLength;
     hasHeldTexts_ = hasHeldTexts_ || columnAnyLength_[i];
     readSlots_.push_back({columnOffsets_[i], length - kTextSlotExtra, info.ColumnType, columnAnyLength_[i]});
   }
   readSlotCount_ = static_cast<unsigned>(readSlots_.size());
+  hasBlobs_ = !blobOffsets_.empty();
   rowSize_ = CheckedAdd(columnsSize_, kRowHeaderSize);
 }
 
@@ -114,10 +115,8 @@ void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {
   if (MayHoldTexts())
     for (int i = 0; i < ColumnCount(); i++)
       if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
-  if (!hasBlobs_) return;
-  for (int i = 0; i < ColumnCount(); i++) {
-    if (!IsStreamSQLType(columnTypes_[i])) continue;
-    std::uint8_t* column = buffer->Columns() + columnOffsets_[i];
+  for (const int offset : blobOffsets_) {
+    std::uint8_t* column = buffer->Columns() + offset;
     if (*column != 0) continue;
     *column = kNullByte;  // never released twice, even if a Release throws
     if (IZBlob* blob = LoadBlob(column + 1)) blob->Release();

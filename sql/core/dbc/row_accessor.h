@@ -506,6 +506,8 @@ private:
   std::vector<TZReadSlot> readSlots_;
   unsigned readSlotCount_ = 0;
   bool hasBlobs_ = false;
+  // The offsets of the stream columns, which a row's release visits.
+  std::vector<int> blobOffsets_;
   bool hasHeldTexts_ = false;
   static inline std::atomic<std::int64_t> liveHeldTexts_{0};
   AnsiString temporaryString_;

@@ -343,13 +343,16 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         if (!text) return false;
         if (column->Kind == TZPlannedKind::Date) {
           // A plain "yyyy-mm-dd" is its own form for the general reader,
-          // which would copy it first.
-          const bool plain = length == 10 && !ShortTextHoldsZeroByte(text, length);
+          // which would copy it first; its reader checks every byte, so a
+          // zero byte among them is refused there.
+          const bool plain = length == 10;
           if (!(plain ? TryReadPlainSqlMoment(text, length, moment, &days[column->Index])
                       : TryReadSQLiteMoment(text, length, moment)) ||
               moment != std::trunc(moment))
             return false;
-        } else {
+        } else if (!TryReadPlainSqlTime(text, length, moment)) {
+          // A plain "hh:nn:ss" is below 100 hours, a span the column keeps
+          // as it is.
           if (!TryReadSQLiteTime(text, length, moment)) return false;
           moment = SqlTimeValue(moment);
         }

@@ -213,6 +213,8 @@ bool TryReadSQLiteMoment(const char* text, std::size_t length, TDateTime& value)
 }
 
 bool TryReadSQLiteTime(const char* text, std::size_t length, TDateTime& value) {
+  // The form the library's time functions write, without a copy.
+  if (TryReadPlainSqlTime(text, length, value)) return true;
   const std::string form = SqlMomentForm(text, length, 0);
   if (form.empty()) return false;
   if (IsPlainTime(form)) return TryReadSqlTime(form, value);

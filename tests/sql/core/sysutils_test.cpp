@@ -358,6 +358,73 @@ TEST(SqlDates, EveryPlainMomentOfEdgeDaysReadsAsTheGeneralReaderDoes) {
   EXPECT_FALSE(TryReadPlainSqlMoment(zeros, sizeof zeros - 1, value, &fresh));
 }
 
+// Every date alone of months at the calendar's edges, one memo remembering
+// its month, reads as the general reader reads it; so does a moment of each
+// day read with the same memo between them. A day past the remembered
+// month's end, day 00 or a byte no digit is still refused.
+TEST(SqlDates, EveryPlainDateOfEdgeMonthsReadsAsTheGeneralReaderDoes) {
+  const struct {
+    int year, month;
+  } months[] = {{1, 1}, {1899, 12}, {1900, 2}, {2000, 2}, {2023, 2}, {2024, 2}, {2024, 12}, {9999, 12}};
+  TZSqlDayMemo memo;
+  for (const auto& [year, month] : months)
+    for (int day = 1; day <= 31; ++day) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+      TDateTime general = -1, value = -1, remembered = -1;
+      const bool possible = TryReadPlainSqlMoment(text, general);
+      EXPECT_EQ(TryReadPlainSqlMoment(text, 10, value), possible) << text;
+      EXPECT_EQ(TryReadPlainSqlMoment(text, 10, remembered, &memo), possible) << text;
+      if (!possible) continue;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(general), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(general)) << text;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(remembered), std::bit_cast<std::uint64_t>(general)) << text;
+      if (day % 3 == 0) {
+        std::snprintf(text + 10, sizeof text - 10, " 12:00:%02d", day);
+        ASSERT_TRUE(TryReadPlainSqlMoment(text, 19, remembered, &memo)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(remembered), std::bit_cast<std::uint64_t>(AnsiSqlDateToDateTime(text)));
+      }
+    }
+  const char* refused[] = {"2024-02-30", "2024-02-00", "2024-02-3x", "2024-02-\0" "1", "2024-02-1 ", "2024-02--1"};
+  for (const char* text : refused) {
+    TZSqlDayMemo seen;
+    TDateTime value = -1;
+    ASSERT_TRUE(TryReadPlainSqlMoment("2024-02-01", 10, value, &seen));
+    EXPECT_FALSE(TryReadPlainSqlMoment(text, 10, value, &seen)) << text;
+  }
+}
+
+// A plain "hh:nn:ss" with up to six decimals reads in one pass as the span
+// reader reads it, to the bit, at every second of a day and beyond 24
+// hours; any other time text is left to that reader.
+TEST(SqlDates, PlainTimesReadAsTheSpanReaderDoes) {
+  for (int second = 0; second < 100 * 3600; second += second < 86400 ? 1 : 997) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    // Every second but each seventh with a fraction of one to six digits.
+    const int digits = second % 7;
+    const auto fraction = static_cast<int>(second * 7919LL % static_cast<long long>(std::pow(10, digits)));
+    if (digits > 0) std::snprintf(text + n, sizeof text - n, ".%0*d", digits, fraction);
+    TDateTime plain = -1, span = -1;
+    ASSERT_TRUE(TryReadPlainSqlTime(text, std::strlen(text), plain)) << text;
+    ASSERT_TRUE(TryReadSqlTime(text, span)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(span)) << text;
+  }
+  const char* others[] = {"1:00:00",     "100:00:00",  "-01:00:00",    "10:11",       "10:60:00",
+                          "10:00:60",    "10:11:12x",  "10-11:12",     "10:11:12+00", "10:11:12.1234567",
+                          "10:11:12.5x", "1x:11:12",   "2024-02-29",   "",            "10:11:1"};
+  for (const char* text : others) {
+    TDateTime value = -1;
+    EXPECT_FALSE(TryReadPlainSqlTime(text, std::strlen(text), value)) << text;
+  }
+  const char zero[] = "10:1\0:12";
+  TDateTime value = -1;
+  EXPECT_FALSE(TryReadPlainSqlTime(zero, sizeof zero - 1, value));
+  // A point without digits after it, as the span reader takes it.
+  ASSERT_TRUE(TryReadPlainSqlTime("10:11:12.", 9, value));
+  EXPECT_EQ(value, (10 * 3600 + 11 * 60 + 12) / 86400.0);
+}
+
 TEST(Splitting, PiecesAtCharactersOrAtADelimiterText) {
   TStringList list;
   SplitToStringList(&list, ";a;;b;", ";");

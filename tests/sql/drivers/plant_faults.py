@@ -2227,6 +2227,32 @@ FAULTS += [
      "    return ColumnDouble(number, OutParamName(parameterIndex));", "    return static_cast<double>(number);",
      (["test_sqlcore_statements"], r"StatementTest\.OutputGetters")),
 ]
+# Session 139:
+# The one-pass readers of a plain time and of a date alone (with its month
+# remembered), against the general readers and the SQLite getters.
+PLAIN_TIMES = (["test_sqlcore_base", "test_sqlite_statements"],
+               "SqlDates.PlainTimes|RowsAmongOddOnes|ATimeColumnGives")
+PLAIN_DATES = (["test_sqlcore_base", "test_sqlite_statements"], "SqlDates.EveryPlainDate|RowsAmongOddOnes")
+FAULTS += [
+    ("a plain time's fraction digits weighed a place too far", "sql/core/sysutils.cpp",
+     "    AddFractionDigit(seconds, weight, i - 9, text[i]);", "    AddFractionDigit(seconds, weight, i - 8, text[i]);",
+     PLAIN_TIMES),
+    ("a plain time takes minute 60", "sql/core/sysutils.cpp",
+     "  if (minutes > 59 || seconds > 59) return false;", "  if (seconds > 59) return false;", PLAIN_TIMES),
+    ("a plain time takes seven decimals, which no time here keeps", "sql/core/sysutils.cpp",
+     "(text[8] != '.' || length > 15)", "(text[8] != '.' || length > 16)", PLAIN_TIMES),
+    ("a date's remembered month takes a 31st day in every month", "sql/core/sysutils.cpp",
+     "dayOfMonth >= 1 && dayOfMonth <= -memo->Key)", "dayOfMonth >= 1 && dayOfMonth <= 31)", PLAIN_DATES),
+    ("a date's remembered month starts a day late", "sql/core/sysutils.cpp",
+     "value - dayOfMonth, head, 0};", "value - dayOfMonth + 1, head, 0};", PLAIN_DATES),
+    ("the cache's GetInt of a 64-bit column wraps a number beyond an int", "sql/core/dbc/cached_result_set.cpp",
+     "LastWasNull) && std::in_range<int>(whole))", "LastWasNull))",
+     (["test_sqlite_statements"], "WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter")),
+    ("bytes copied from a text lose their last byte", "sql/core/sysutils.cpp",
+     "  return TByteDynArray(bytes, bytes + value.size());",
+     "  return TByteDynArray(bytes, bytes + value.size() - (value.size() > 1));",
+     (["test_sqlite_statements"], "RowsAmongOddOnesReadAsEachRowAlone")),
+]
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

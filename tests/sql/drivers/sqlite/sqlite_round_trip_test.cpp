@@ -150,8 +150,11 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       "CREATE TABLE w (id INTEGER PRIMARY KEY, d DATE, tm TIME, tx TEXT, b BLOB);";
   // Dates and times among odd ones; texts and bytes of streams, '%' and
   // zero bytes among them, a blob in a text column and a text in a blob's.
-  const std::vector<std::string> oddDates = {"'0000-00-00'", "'2024-02-29 10:11:12'", "'maybe'", "NULL", "20"};
-  const std::vector<std::string> oddTimes = {"'25:00:00'", "'10:11'", "NULL", "'2024-02-29 10:11:12'", "'x'"};
+  const std::vector<std::string> oddDates = {"'0000-00-00'", "'2024-02-29 10:11:12'", "'maybe'", "NULL", "20",
+                                             "'2024-02-30'", "'2024-2-05'", "'1899-12-29'"};
+  const std::vector<std::string> oddTimes = {"'25:00:00'", "'10:11'", "NULL", "'2024-02-29 10:11:12'", "'x'",
+                                             "'-01:30:00'", "'99:59:59.999999'", "'10:11:12.1234567'",
+                                             "'100:00:00'", "'10:60:00'", "'10:11:12.125'"};
   const std::vector<std::string> oddStreams = {"X'00FF2530'", "X''", "'50%30'", "NULL", "''"};
   const std::vector<std::vector<std::string>> odd = {
       {"'7'", "NULL", "-2147483648"},
@@ -172,23 +175,25 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     sql += "INSERT INTO t VALUES (" + n + ", " + row[0] + ", " + row[1] + ", " + row[2] + ", " + row[3] + ", " +
            row[4] + ", " + n + (id % 7 == 0 ? ".5" : "") + ");";
     sql += "INSERT INTO u VALUES (" + n + ", '2001-02-03 04:" + std::to_string(10 + id % 50) + "');";
-    const std::size_t at = static_cast<std::size_t>(id / 5) % 5;
+    const std::size_t at = static_cast<std::size_t>(id / 5);
     const bool odd = id % 5 == 0;
     const std::string second = (id % 60 < 10 ? "0" : "") + std::to_string(id % 60);
-    sql += "INSERT INTO w VALUES (" + n + ", " + (odd ? oddDates[at] : "'2001-02-" + second.substr(0, 1) + "3'") +
-           ", " + (odd ? oddTimes[at] : "'04:05:" + second + "'") + ", " + (odd ? oddStreams[at] : "'t%" + n + "'") +
-           ", " + (odd ? oddStreams[(at + 1) % 5] : "X'00" + second + "25'") + ");";
+    sql += "INSERT INTO w VALUES (" + n + ", " +
+           (odd ? oddDates[at % oddDates.size()] : "'2001-02-" + second.substr(0, 1) + "3'") + ", " +
+           (odd ? oddTimes[at % oddTimes.size()] : "'04:05:" + second + "'") + ", " +
+           (odd ? oddStreams[at % 5] : "'t%" + n + "'") + ", " +
+           (odd ? oddStreams[(at + 1) % 5] : "X'00" + second + "25'") + ");";
   }
   Tool(sql);
   Ref<IZSQLiteConnection> connection = Connect();
   // The reading of a row by its columns' kinds (Long, Double, String,
-  // Timestamp), or the refusal's text.
+  // Timestamp, dAte, tiMe, Bytes), each value or its refusal's text.
   auto reading = [](IZResultSet& rows, std::string_view kinds) -> std::string {
     std::string text;
-    try {
-      for (int column = 1; column <= static_cast<int>(kinds.size()); ++column) {
-        text += "|";
-        const char kind = kinds[column - 1];
+    for (int column = 1; column <= static_cast<int>(kinds.size()); ++column) {
+      text += "|";
+      const char kind = kinds[column - 1];
+      try {
         if (rows.IsNull(column)) text += "null";
         else if (kind == 'T') text += FloatToSqlStr(rows.GetTimestamp(column));
         else if (kind == 'A') text += FloatToSqlStr(rows.GetDate(column));
@@ -200,9 +205,9 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
         else if (kind == 'D') text += FloatToSqlStr(rows.GetDouble(column));
         else if (kind == 'S') text += Hex(rows.GetString(column));
         else text += std::to_string(rows.GetLong(column));
+      } catch (const EZSQLException& error) {
+        text += error.what();
       }
-    } catch (const EZSQLException& error) {
-      text += error.what();
     }
     return text;
   };
@@ -220,6 +225,14 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       EXPECT_TRUE(all[0].starts_with("|" + FloatToSqlStr(EncodeDate(2001, 2, 3)) + "|")) << all[0];
       EXPECT_TRUE(all[0].ends_with("|" + Hex("t%1") + "|" + Hex(std::string("\0\x01%", 3)))) << all[0];
     }
+    // Times to the bit, as the span reader reads their texts.
+    if (kinds == "AM")
+      for (const auto& [id, time] : {std::pair{25, "-01:30:00"}, {30, "99:59:59.999999"}, {50, "10:11:12.125"},
+                                    {59, "04:05:59"}, {95, "100:00:00"}}) {
+        TDateTime expected = 0;
+        ASSERT_TRUE(TryReadSqlTime(time, expected)) << time;
+        EXPECT_TRUE(all[id - 1].ends_with("|" + FloatToSqlStr(expected))) << time << ": " << all[id - 1];
+      }
     if (kinds.size() > 3 && kinds != "AMSB") {
       EXPECT_EQ(rows->GetMetadata()->GetPrecision(4), 23);
     }
