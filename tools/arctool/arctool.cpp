@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -765,12 +766,29 @@ void Report(const Options& o, const std::string& name, const AnsiString& problem
   }
 }
 
-// A tar, plain or compressed, is extracted as it is read: each member is
-// written as its header comes and then let go, so that its members are never
-// all held. Walks over the headers first learn what the order of a tar
-// leaves open: the members a later one replaces, hard links made from such a
-// member, and the symbolic links, judged against the finished tree.
-int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
+// A visit of each member of a tar in order, with the member's index in the
+// archive's list.
+using TarVisit = std::function<void(TAbTarItem& item, int at)>;
+
+// A plain tar is extracted as it is read: each member is written as its
+// header comes and then let go, so that its members are never all held. A
+// compressed one is listed once, as a walk would decode the whole stream
+// again (twice a listed extract's time, three times with a member appended
+// again). Walks first learn what the order of a tar leaves open: the members
+// a later one replaces, hard links made from such a member, and the symbolic
+// links, judged against the finished tree.
+int ExtractTar(TAbTarArchive& tar, const Options& o) {
+  const bool listed = dynamic_cast<TAbCompressedTarArchive*>(&tar);
+  if (listed) {
+    HeapInHugePages();
+    tar.Load();
+  }
+  const auto walk = [&](const TarVisit& visit) {
+    if (listed)
+      for (int i = 0; i < tar.Count(); ++i) visit(*tar.TarItems(i), i);
+    else
+      tar.LoadEach([&](TAbTarItem& item) { visit(item, 0); });
+  };
   const AnsiString password = Flag(o, 'p');
   TarExtractPlan plan;
   struct Link {
@@ -779,21 +797,29 @@ int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
   };
   std::vector<Link> links;
   int index = 0;
-  tar.LoadEach([&](TAbTarItem& item) {
+  walk([&](TAbTarItem& item, int at) {
     const std::string name = item.GetUtf8FileName();
     plan.Count(ExtractTarget::KeyOf(name));
     if (item.TypeFlag() == '1') plan.NoteHardLink(name, ExtractTarget::KeyOf(item.LinkName()));
     std::optional<std::string> link;
     try {
-      if (LinkTarget(tar, 0, password, link).empty() && link) links.push_back({index, name, *link});
+      if (LinkTarget(tar, at, password, link).empty() && link) links.push_back({index, name, *link});
     } catch (const Exception&) {
       // a link that cannot be read is refused by name when its turn comes
     }
     ++index;
   });
   if (plan.NeedsNames())
-    tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
+    walk([&](TAbTarItem& item, int) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
   plan.Finish();
+  // The walks read the file again: a file another program wrote meanwhile
+  // would have its members judged by the plan of another.
+  const auto* file = listed ? nullptr : dynamic_cast<const THandleStream*>(tar.Stream());
+  const auto unchanged = [&] { return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity(); };
+  if (!unchanged()) {
+    PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was extracted");
+    return kExitFailure;
+  }
   ExtractTarget target(o.Arg(1), o.overwrite);
   target.RememberOnly(plan.LinkTargets());
   std::map<std::string, std::string> archiveLinks;
@@ -807,10 +833,10 @@ int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
   // they pass; its line waits for its own turn.
   std::map<int, AnsiString> madeEarlier;
   index = 0;
-  tar.LoadEach([&](TAbTarItem& item) {
+  walk([&](TAbTarItem& item, int at) {
     const int i = index++;
     for (const auto& [link, linkName] : plan.EarlierLinks(i))
-      madeEarlier[link] = Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes, linkName); });
+      madeEarlier[link] = Attempt([&] { return ReadOne(tar, at, password, &target, folderTimes, linkName); });
     const std::string name = item.GetUtf8FileName();
     if (IsVolumeLabel(item) || plan.Replaced(i)) {
       PrintMemberLine(name, plan.Replaced(i) ? "replaced by a later member" : "volume label");
@@ -821,9 +847,13 @@ int ExtractInOrder(TAbTarArchive& tar, const Options& o) {
       madeEarlier.erase(made);
       return;
     }
-    Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes); }), errors);
+    Report(o, name, Attempt([&] { return ReadOne(tar, at, password, &target, folderTimes); }), errors);
   });
   folderTimes.Restore(&target);
+  if (!unchanged()) {
+    PrintFailure(o.Arg(0), "the archive changed while it was read");
+    return kExitFailure;
+  }
   return errors ? kExitFailure : 0;
 }
 
@@ -839,7 +869,7 @@ TAbTarArchive* ReadsInOrder(TAbArchive& archive) {
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.words.size() < 2) return Usage();
   auto archive = OpenArchive(o.Arg(0), false, false);
-  if (TAbTarArchive* tar = extract ? ReadsInOrder(*archive) : nullptr) return ExtractInOrder(*tar, o);
+  if (TAbTarArchive* tar = extract ? ReadsInOrder(*archive) : nullptr) return ExtractTar(*tar, o);
   HeapInHugePages();
   archive->Load();
   NameNamelessGzipMember(*archive, o.Arg(0));
