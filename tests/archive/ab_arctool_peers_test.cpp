@@ -385,6 +385,36 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
   }
 }
 
+// In a tar, what a later member replaces leaves no trace: a link replaced by
+// a folder does not stand in the way of the members inside it, and a hard
+// link made from a replaced member holds that member's bytes and is refused
+// by its own name where a file of the user's stands, as any member is.
+TEST_F(ArctoolPeers, ATarsReplacedMembersLeaveNoTrace) {
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
+                  "t=tarfile.open('r.tar','w',format=tarfile.GNU_FORMAT)\n"
+                  "def add(n,b=b'',kind=tarfile.REGTYPE,link=''):\n"
+                  "  i=tarfile.TarInfo(n); i.type=kind; i.linkname=link; i.size=len(b); t.addfile(i,io.BytesIO(b))\n"
+                  "add('l',kind=tarfile.SYMTYPE,link='../out'); add('l/',kind=tarfile.DIRTYPE); add('l/x',b'inside')\n"
+                  "add('a',b'old'); add('h',kind=tarfile.LNKTYPE,link='a'); add('a',b'new')\n"
+                  "t.close()\"")
+                .status,
+            0);
+  const std::string out = dir / "out";
+  ShellResult r = Shell(kArctool + " extract " + Quote(dir / "r.tar") + " " + Quote(out));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(TreeOf(out), "a f \nh f \nl d \nl/x f \n");
+  EXPECT_EQ(FileBytes(out + "/l/x"), "inside");
+  EXPECT_EQ(FileBytes(out + "/a"), "new");
+  EXPECT_EQ(FileBytes(out + "/h"), "old");
+
+  dir.Write("mine/h", "mine");
+  r = Shell(kArctool + " extract " + Quote(dir / "r.tar") + " " + Quote(dir / "mine"));
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("r.tar: h: file exists, not overwritten"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("h: OK"), std::string::npos) << r.output;
+  EXPECT_EQ(FileBytes(dir / "mine/h"), "mine");
+}
+
 TEST_F(ArctoolPeers, AGzipOrBzip2FileTakesOneFileAndRefusesTheRestByName) {
   dir.Write("a.txt", "first");
   dir.Write("b.txt", "second");
@@ -551,7 +581,7 @@ TEST_F(ArctoolPeers, ArchivesOnAReadOnlyFileSystemAreRead) {
 // GNU tar does for a user who did not ask to keep them.
 TEST_F(ArctoolPeers, ExtractMasksModesWithTheUmask) {
   const std::string make = "cd " + Quote(Src()) + " && printf a >a && chmod 777 a && printf b >b && chmod 640 b && "
-                           "mkdir d && chmod 777 d && tar -cf ../x.tar a b d";
+                           "mkdir d e && chmod 777 d && chmod 750 e && tar -cf ../x.tar a b d e";
   ASSERT_EQ(Shell("mkdir -p " + Quote(Src()) + " && " + make).status, 0);
   for (const char* mask : {"027", "077", "002"}) {
     SCOPED_TRACE(mask);
@@ -562,7 +592,7 @@ TEST_F(ArctoolPeers, ExtractMasksModesWithTheUmask) {
                     " -C " + Quote(tars))
                   .status,
               0);
-    for (const char* name : {"a", "b", "d"}) {
+    for (const char* name : {"a", "b", "d", "e"}) {
       const ShellResult a = Shell("stat -c %a " + Quote(ours + "/" + name)), b = Shell("stat -c %a " + Quote(tars + "/" + name));
       EXPECT_EQ(a.output, b.output) << name;
     }

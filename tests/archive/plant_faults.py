@@ -319,6 +319,16 @@ FAULTS = [
      "  if (distance <= 256) return kSymbolTables.nearDist[distance - 1];",
      "  if (distance < 256) return kSymbolTables.nearDist[distance - 1];",
      (["test_archive_deflate"], r"^(CodeLengths|Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    # Session 139:
+    ("arctool extract of a tar judges paths against a symbolic link a later member replaces",
+     "tools/arctool/arctool.cpp", "if (!plan.Replaced(link.index)) archiveLinks", "archiveLinks",
+     (["test_archive_arctool"], "ArctoolPeers.ATarsReplacedMembersLeaveNoTrace")),
+    ("arctool extract of a tar reports a hard link made from a replaced member as made when it failed",
+     "tools/arctool/arctool.cpp", "Report(o, name, made->second, errors);", "Report(o, name, {}, errors);",
+     (["test_archive_arctool"], "ArctoolPeers.ATarsReplacedMembersLeaveNoTrace")),
+    ("arctool extract forgets a folder's mode", "tools/arctool/arctool.cpp",
+     "folder.moded = MemberMode(item, folder.mode);", "folder.moded = false;",
+     (["test_archive_arctool"], "ArctoolPeers.ExtractMasksModesWithTheUmask")),
 ]
 
 
