@@ -503,10 +503,13 @@ TEST_F(HoldsTest, ASigtermWhileZippingADatabaseOfAllLeavesNoFolderForTheNextStar
     ~Drop() { Server().Client("drop database vx_hold_stop"); }
   } drop;
   LeaveOnly({"vx_hold_stop"});
-  // Table b's dump is 80 MB that do not compress, so its archive takes a while.
+  // Table b's dump is 80 MB that do not compress, written over two seconds
+  // or more: its archive is made as it grows, so the stop below lands while
+  // it is made however slow the machine is.
   StandInDump(
       "for a; do t=$a; case \"$a\" in --result-file=*) out=\"${a#--result-file=}\";; esac; done\n"
-      "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\nhead -c 80000000 /dev/urandom >\"$out\"");
+      "[ \"$t\" = b ] || exec /usr/bin/mysqldump \"$@\"\n"
+      "for i in $(seq 40); do head -c 2000000 /dev/urandom; sleep 0.05; done >\"$out\"");
   // The database's folder is made in the staging folder and named once whole.
   const fs::path folder = DateFolder(zip_) / "vx_hold_stop";
   const fs::path staged = DateFolder(zip_) / ".vorbex05.tmp/vx_hold_stop";
