@@ -277,10 +277,29 @@ void TAbTarItem::SetLastModTimeAsDateTime(TDateTime value) { SetModTime(DateTime
 // data list the names it held: a folder all the same.
 bool TAbTarItem::GetIsDirectory() const {
   return typeFlag_ == '5' || typeFlag_ == 'D' ||
-         ((typeFlag_ == 0 || typeFlag_ == '0') && !utf8Name_.empty() && utf8Name_.back() == '/');
+         ((typeFlag_ == 0 || typeFlag_ == '0') && !Utf8Name().empty() && Utf8Name().back() == '/');
 }
 
 uint32_t TAbTarItem::GetNativeFileAttributes() const { return static_cast<uint32_t>(UnixModeToDosAttr(mode_)); }
+
+void TAbTarItem::SetUtf8Name(const std::string& utf8) {
+  if (utf8 == fileName_) std::string().swap(utf8Name_);
+  else utf8Name_ = utf8;
+}
+
+void TAbTarItem::SetDamage(std::string text) {
+  if (!text.empty() || rare_) {
+    if (!rare_) rare_ = std::make_unique<TAbTarRare>();
+    rare_->damage = std::move(text);
+  }
+}
+
+void TAbTarItem::SetLinkName(std::string text) {
+  if (!text.empty() || rare_) {
+    if (!rare_) rare_ = std::make_unique<TAbTarRare>();
+    rare_->linkName = std::move(text);
+  }
+}
 
 // --- TAbTarItem: blocks ------------------------------------------------------------------
 
@@ -304,7 +323,7 @@ int TAbTarItem::FindMetaHeader(char flag) const {
 }
 
 AnsiString TAbTarItem::HeaderDamage() const {
-  if (!damage_.empty()) return damage_;
+  if (Damaged()) return Damage();
   for (int i = 0; i < BlockCount(); ++i) {
     if (kinds_[i] == bkMetaData) continue;
     const TAbTarBlock& b = *blocks_[i];
@@ -312,7 +331,7 @@ AnsiString TAbTarItem::HeaderDamage() const {
     int64_t size = 0;
     if (!ParseTarSize(b.data() + kSizeAt, kNumberWidth, size)) return "size field is not a number";
   }
-  if (kind_ != tkUnknown && utf8Name_.empty()) return "entry without a name";
+  if (kind_ != tkUnknown && Utf8Name().empty()) return "entry without a name";
   return {};
 }
 
@@ -334,7 +353,7 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
   kind_ = tkUnknown;
   format_ = tfNone;
   endsArchive_ = false;
-  damage_.clear();
+  rare_.reset();
   sparse_.reset();
   modTimeNs_ = 0;
   const int64_t start = stream.Position();
@@ -349,7 +368,7 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
     // entry: global ones end the archive; any other has lost its entry.
     if (!blocks_.empty() && IsZeroBlock(*block)) {
       endsArchive_ = onlyGlobal;
-      if (!onlyGlobal) damage_ = "extended header without its entry";
+      if (!onlyGlobal) SetDamage("extended header without its entry");
       break;
     }
     if (IsMetaFlag(flag)) {
@@ -369,16 +388,16 @@ void TAbTarItem::LoadFromStream(TStream& stream) {
     kinds_.push_back(kind_ == tkUnknown ? bkUnknownHeader : bkItemHeader);
     break;
   }
-  header_ = endsArchive_ || !damage_.empty() ? 0 : BlockCount() - 1;
+  header_ = endsArchive_ || Damaged() ? 0 : BlockCount() - 1;
   // Two long names for one entry: readers differ in which one they take.
-  if (longNames > 1 || longLinks > 1) damage_ = "more than one long-name record for one entry";
+  if (longNames > 1 || longLinks > 1) SetDamage("more than one long-name record for one entry");
   readOnly_ = kind_ == tkReadOnly;
-  if (kind_ != tkUnknown && damage_.empty()) {
+  if (kind_ != tkUnknown && !Damaged()) {
     ParseHeader();
     TAbPaxRecords pax;  // read only here: what the entry needs of them it keeps in its fields
     ReadExtendedRecords(pax);
     ApplyExtendedRecords(pax);
-    if (damage_.empty()) ReadSparseMap(stream, pax);
+    if (!Damaged()) ReadSparseMap(stream, pax);
   }
   stream.Seek(start, soBeginning);
   SetAction(iaNone);
@@ -413,11 +432,11 @@ AnsiString TAbTarItem::MetaData(int index) const {
 // The records of the entry's own extended headers; global ones are only
 // checked, as what they set (a comment, a commit id) names no file.
 void TAbTarItem::ReadExtendedRecords(TAbPaxRecords& pax) {
-  for (int i = 0; i < BlockCount() && damage_.empty(); ++i) {
+  for (int i = 0; i < BlockCount() && !Damaged(); ++i) {
     const char flag = static_cast<char>((*blocks_[i])[kTypeFlagAt]);
     if (kinds_[i] != bkMetaHeader || !IsExtendedFlag(flag)) continue;
     TAbPaxRecords global;
-    damage_ = ParsePaxRecords(MetaData(i), flag == 'g' ? global : pax);
+    SetDamage(ParsePaxRecords(MetaData(i), flag == 'g' ? global : pax));
   }
 }
 
@@ -426,20 +445,21 @@ void TAbTarItem::ReadExtendedRecords(TAbPaxRecords& pax) {
 // digits, a time before 1970 or with a fraction.
 void TAbTarItem::ApplyExtendedRecords(const TAbPaxRecords& pax) {
   std::string value, path;
-  if (PaxValue(pax, "size", value) && !ParseDecimal(value, size_)) damage_ = "extended header size is not a number";
+  if (PaxValue(pax, "size", value) && !ParseDecimal(value, size_)) SetDamage("extended header size is not a number");
   if (PaxValue(pax, "mtime", value)) ParseExtendedTime(value, modTime_, modTimeNs_);
   if (PaxValue(pax, "linkpath", value)) {
-    linkName_ = value;
+    SetLinkName(value);
     wholeLink_ = true;
   } else {
     wholeLink_ = FindMetaHeader('K') >= 0;
   }
   const bool named = PaxValue(pax, "GNU.sparse.name", path) || PaxValue(pax, "path", path);
   wholeName_ = named || FindMetaHeader('L') >= 0;
-  utf8Name_ = named ? path : StoredNameToUtf8(ReadLongName('L', kNameAt));
-  AnsiString name = Utf8ToSystem(utf8Name_);
+  const std::string utf8 = named ? path : StoredNameToUtf8(ReadLongName('L', kNameAt));
+  AnsiString name = Utf8ToSystem(utf8);
   TAbArchiveItem::SetFileName(name);
   diskFileName_ = name;
+  SetUtf8Name(utf8);
 }
 
 // A sparse file's map: in the old GNU header and its extension blocks, in
@@ -462,7 +482,7 @@ void TAbTarItem::ReadSparseMap(TStream& stream, const TAbPaxRecords& pax) {
   } else if (PaxValue(pax, "GNU.sparse.major", value)) {
     sparse_ = std::make_unique<TAbSparseFile>();
     if (value != "1" || !PaxValue(pax, "GNU.sparse.minor", value) || value != "0") {
-      damage_ = "sparse file of an unknown format";
+      SetDamage("sparse file of an unknown format");
       return;
     }
     if (!PaxValue(pax, "GNU.sparse.realsize", value) || !ParseDecimal(value, sparse_->realSize)) sparse_->realSize = -1;
@@ -471,9 +491,9 @@ void TAbTarItem::ReadSparseMap(TStream& stream, const TAbPaxRecords& pax) {
   } else if (PaxValue(pax, "GNU.sparse.size", value)) {
     sparse_ = std::make_unique<TAbSparseFile>();
     if (!ParseDecimal(value, sparse_->realSize)) sparse_->realSize = -1;
-    damage_ = SparseMapFromPax(pax, sparse_->map);
+    SetDamage(SparseMapFromPax(pax, sparse_->map));
   }
-  if (sparse_ && damage_.empty()) damage_ = SparseMapDamage(sparse_->map, sparse_->realSize, size_);
+  if (sparse_ && !Damaged()) SetDamage(SparseMapDamage(sparse_->map, sparse_->realSize, size_));
 }
 
 // The map at the start of the data: its first line says how many lines
@@ -491,8 +511,8 @@ void TAbTarItem::ReadDataSparseMap(TStream& stream) {
     if (runs < 0 && firstLine != std::string::npos && !ParseDecimal(text.substr(0, firstLine), runs)) break;
     if (runs >= 0 && lines > 2 * runs) break;
   }
-  damage_ = SparseMapFromData(text, sparse_->map, sparse_->mapBytes);
-  if (damage_.empty()) damage_ = SparseMapDamage(sparse_->map, sparse_->realSize, size_ - sparse_->mapBytes);
+  SetDamage(SparseMapFromData(text, sparse_->map, sparse_->mapBytes));
+  if (!Damaged()) SetDamage(SparseMapDamage(sparse_->map, sparse_->realSize, size_ - sparse_->mapBytes));
 }
 
 int64_t TAbTarItem::EndPosition() const {
@@ -516,7 +536,7 @@ void TAbTarItem::ParseHeader() {
   modTime_ = ParseTarTime(h + kMTimeAt, kNumberWidth);
   checksumGood_ = ParseOctalField(h + kChecksumAt, kIdWidth) == TarBlockChecksum(Header());
   typeFlag_ = static_cast<char>(h[kTypeFlagAt]);
-  linkName_ = ReadLongName('K', kLinkNameAt);
+  SetLinkName(ReadLongName('K', kLinkNameAt));
   magic_ = FieldText(h + kMagicAt, kMagicWidth);
   userName_ = FieldText(h + kUserNameAt, kOwnerNameWidth);
   groupName_ = FieldText(h + kGroupNameAt, kOwnerNameWidth);
@@ -555,10 +575,10 @@ void TAbTarItem::SetFileName(const AnsiString& value) {
   const std::string stored = AnsiToUtf8(value);
   if (stored.size() <= kAbTarNameSize) StoreShortName(stored);
   else StoreLongName(stored);
-  utf8Name_ = stored;
   changed_ = true;
   TAbArchiveItem::SetFileName(value);
   diskFileName_ = value;
+  SetUtf8Name(stored);
 }
 
 void TAbTarItem::StoreShortName(const AnsiString& name) {
@@ -641,10 +661,13 @@ void TAbTarItem::FillLongNameRecord(int index, const AnsiString& name) {
 
 // --- TAbTarItem: writing -----------------------------------------------------------------
 
+// A name to add the entry from is of no use to an entry that is not
+// written again.
 void TAbTarItem::DropHeaderBlocks() {
   droppedBlocks_ = BlockCount();
   std::vector<std::unique_ptr<TAbTarBlock>>().swap(blocks_);
   std::vector<TAbTarBlockKind>().swap(kinds_);
+  AnsiString().swap(diskFileName_);
 }
 
 void TAbTarItem::WriteHeaders(TStream& stream) {

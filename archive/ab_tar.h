@@ -78,7 +78,7 @@ public:
   // EAbTarBadFileName when the name does not fit the entry's format.
   // Names are stored as UTF-8, as the file system and other tar tools have them.
   void SetFileName(const AnsiString& value) override;
-  std::string GetUtf8FileName() const override { return utf8Name_; }
+  std::string GetUtf8FileName() const override { return Utf8Name(); }
   void SetIsEncrypted(bool) override {}
   TDateTime GetLastModTimeAsDateTime() const override;
   void SetLastModTimeAsDateTime(TDateTime value) override;
@@ -141,7 +141,7 @@ public:
   int64_t SparseDataPosition() const { return DataPosition() + (sparse_ ? sparse_->mapBytes : 0); }
 
   char TypeFlag() const { return typeFlag_; }
-  const AnsiString& LinkName() const { return linkName_; }
+  const AnsiString& LinkName() const { return rare_ ? rare_->linkName : kNone; }
   const AnsiString& Magic() const { return magic_; }
   const AnsiString& UserName() const { return userName_; }
   const AnsiString& GroupName() const { return groupName_; }
@@ -153,10 +153,19 @@ public:
   bool ChecksumGood() const { return checksumGood_; }
   // A read-only entry's name taken from its header alone may have been cut
   // at the field's 100 bytes.
-  bool NameMayBeCut() const { return kind_ == tkReadOnly && !wholeName_ && utf8Name_.size() >= kAbTarNameSize; }
-  bool LinkMayBeCut() const { return kind_ == tkReadOnly && !wholeLink_ && linkName_.size() >= kAbTarNameSize; }
+  bool NameMayBeCut() const { return kind_ == tkReadOnly && !wholeName_ && Utf8Name().size() >= kAbTarNameSize; }
+  bool LinkMayBeCut() const { return kind_ == tkReadOnly && !wholeLink_ && LinkName().size() >= kAbTarNameSize; }
 
 private:
+  static inline const std::string kNone;
+  // The name in UTF-8, kept apart only where the system's name differs.
+  const std::string& Utf8Name() const { return utf8Name_.empty() ? fileName_ : utf8Name_; }
+  void SetUtf8Name(const std::string& utf8);
+  const std::string& Damage() const { return rare_ ? rare_->damage : kNone; }
+  bool Damaged() const { return !Damage().empty(); }
+  // An empty text clears it.
+  void SetDamage(std::string text);
+  void SetLinkName(std::string text);
   TAbTarBlock& Header() { return *blocks_[header_]; }
   const TAbTarBlock& Header() const { return *blocks_[header_]; }
   bool CanChange();
@@ -196,10 +205,9 @@ private:
   int32_t modTimeNs_ = 0;
   bool checksumGood_ = false;
   char typeFlag_ = 0;
-  std::string utf8Name_;
+  std::string utf8Name_;  // empty where it equals the system's name
   bool wholeName_ = false;  // from a long-name record or an extended header
   bool wholeLink_ = false;
-  AnsiString linkName_;
   AnsiString magic_;
   AnsiString userName_;
   AnsiString groupName_;
@@ -211,7 +219,13 @@ private:
   bool changed_ = true;
   int64_t streamPosition_ = 0;
   bool endsArchive_ = false;
-  std::string damage_;  // found while reading, reported by HeaderDamage
+  // Few entries are links or damaged: the texts that says are kept apart,
+  // made only for such an entry.
+  struct TAbTarRare {
+    AnsiString linkName;
+    std::string damage;  // found while reading, reported by HeaderDamage
+  };
+  std::unique_ptr<TAbTarRare> rare_;
   // Few entries are sparse files: what one needs is kept apart, so that
   // the others do not carry it.
   struct TAbSparseFile {

@@ -132,6 +132,45 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   }
 }
 
+// A plain tar is tested as it is read. A damaged header far into it still
+// refuses the archive whole, with no member said OK before; a member that
+// cannot be read is named in its turn while the others around it pass; a
+// name stored twice is tested twice.
+TEST(ArctoolDamage, TestOfALongTarRefusesALateDamagedHeaderWholeAndNamesALateBadMember) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
+                  "def tar(name, damage):\n"
+                  "  b=io.BytesIO(); t=tarfile.open(fileobj=b,mode='w',format=tarfile.GNU_FORMAT)\n"
+                  "  for n in range(300):\n"
+                  "    i=tarfile.TarInfo('dup.txt' if n in (10,290) else 'm%03d' % n); i.size=3\n"
+                  "    if n==150 and damage=='member': i.type=b'M'\n"
+                  "    t.addfile(i,io.BytesIO(b'abc'))\n"
+                  "  t.close(); d=bytearray(b.getvalue())\n"
+                  "  if damage=='header': d[250*1024+150]^=1\n"
+                  "  open(name,'wb').write(d)\n"
+                  "tar('header.tar','header'); tar('member.tar','member')\"")
+                .status,
+            0);
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  ShellResult header = Shell(kArctool + " test " + Quote(dir / "header.tar"));
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.output, "arctool: " + (dir / "header.tar") +
+                               ": Unsupported Operation - Invalid Tar - entry at offset 256000: "
+                               "header checksum does not match\n");
+  ShellResult member = Shell(kArctool + " test " + Quote(dir / "member.tar"));
+  EXPECT_EQ(member.status, 1);
+  EXPECT_EQ(count(member.output, ": OK\n"), 299u) << member.output;
+  EXPECT_EQ(count(member.output, "\ndup.txt: OK\n"), 2u);
+  EXPECT_EQ(count(member.output, "\nm151: OK\n"), 1u);
+  EXPECT_NE(member.output.find("member.tar: m150: "), std::string::npos) << member.output;
+  EXPECT_NE(member.output.find("m150: continued from an earlier volume"), std::string::npos);
+  EXPECT_EQ(count(member.output, "m150: OK"), 0u);
+}
+
 // The data is read where the central record says and checked against its
 // CRC-32, so a local header that says otherwise costs nothing but is said.
 TEST(ArctoolDamage, ALocalHeaderThatDisagreesWithTheCentralRecordIsWarned) {

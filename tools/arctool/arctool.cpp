@@ -865,11 +865,29 @@ TAbTarArchive* ReadsInOrder(TAbArchive& archive) {
   return compressed && !(compressed->OpenInnerTar() && compressed->IsCompressedTar()) ? nullptr : tar;
 }
 
+// A plain tar is tested as it is read, one member held at a time. A first
+// walk over the headers finds a damaged one before any member is said OK, so
+// that the archive is refused whole, as a load refuses it.
+int TestTar(TAbTarArchive& tar, const Options& o) {
+  tar.LoadEach([](TAbTarItem&) {});
+  const AnsiString password = Flag(o, 'p');
+  int errors = 0;
+  FolderTimes none;
+  tar.LoadEach([&](TAbTarItem& item) {
+    const std::string name = item.GetUtf8FileName();
+    if (IsVolumeLabel(item)) PrintMemberLine(name, "volume label");
+    else Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, nullptr, none); }), errors);
+  });
+  return errors ? kExitFailure : 0;
+}
+
 // Test and extract share the walk; every member is tried.
 int ReadAll(const Options& o, bool extract) {
   if (extract && o.words.size() < 2) return Usage();
   auto archive = OpenArchive(o.Arg(0), false, false);
   if (TAbTarArchive* tar = extract ? ReadsInOrder(*archive) : nullptr) return ExtractTar(*tar, o);
+  if (auto* tar = dynamic_cast<TAbTarArchive*>(archive.get()); tar && !dynamic_cast<TAbCompressedTarArchive*>(tar))
+    return TestTar(*tar, o);
   HeapInHugePages();
   archive->Load();
   NameNamelessGzipMember(*archive, o.Arg(0));
