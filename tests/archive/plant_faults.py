@@ -331,6 +331,22 @@ FAULTS = [
     ("arctool extract forgets a folder's mode", "tools/arctool/arctool.cpp",
      "folder.moded = MemberMode(item, folder.mode);", "folder.moded = false;",
      (["test_archive_arctool"], "ArctoolPeers.ExtractMasksModesWithTheUmask")),
+    # Session 140:
+    ("arctool test of a tar says members OK before a damaged header far into it", "tools/arctool/arctool.cpp",
+     "  tar.LoadEach([](TAbTarItem&) {});\n", "",
+     (["test_archive_arctool"], "ArctoolDamage.TestOfALongTar")),
+    ("arctool test of a tar exits 0 after a member it could not read", "tools/arctool/arctool.cpp",
+     "  return errors ? kExitFailure : 0;\n}\n\n// Test and extract share", "  return 0;\n}\n\n// Test and extract share",
+     (["test_archive_arctool"], "ArctoolDamage.TestOfALongTar|ArctoolPeers.AMemberContinued")),
+    ("a tar member's UTF-8 name taken for the system's name", "archive/ab_tar.h",
+     "return utf8Name_.empty() ? fileName_ : utf8Name_; }", "return fileName_; }",
+     (["test_archive_arctool", "test_archive_corpus", "test_archive_tar"], "ArctoolPeers|PeerCorpus|TarArchive")),
+    ("a tar link member's target lost", "archive/ab_tar.cpp",
+     "    rare_->linkName = std::move(text);\n", "",
+     (["test_archive_arctool", "test_archive_corpus"], LINKS + "|PeerCorpus")),
+    ("damage found in a tar header forgotten", "archive/ab_tar.h",
+     "{ return rare_ ? rare_->damage : kNone; }", "{ return kNone; }",
+     (["test_archive_arctool", "test_archive_tar"], "ArctoolDamage|TarArchive")),
 ]
 
 
