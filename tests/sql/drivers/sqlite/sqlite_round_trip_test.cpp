@@ -274,8 +274,12 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
         const std::string tx = expected(oddStreams[at % oddStreams.size()], true);
         const std::string b = expected(oddStreams[(at + 1) % oddStreams.size()], false);
         const std::string& vw = oddTexts[at % oddTexts.size()];
-        if (tx != "?") EXPECT_EQ(row[2], tx);
-        if (b != "?") EXPECT_EQ(row[3], b);
+        if (tx != "?") {
+          EXPECT_EQ(row[2], tx);
+        }
+        if (b != "?") {
+          EXPECT_EQ(row[3], b);
+        }
         EXPECT_EQ(row[4], vw == "NULL"              ? std::string("null")
                           : vw.starts_with("CAST") ? Hex("\xC3(\xFF")
                                                    : Hex(vw.substr(1, vw.size() - 2)));
