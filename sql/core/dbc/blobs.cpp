@@ -2,7 +2,9 @@
 
 #include "sql/core/dbc/blobs.h"
 
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
@@ -66,6 +68,45 @@ void TZAbstractBlob::Clear() {
 }
 
 Ref<IZBlob> TZAbstractBlob::Clone() { return CreateWithData(BlobData.data(), BlobSize); }
+
+Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
+  const auto length = static_cast<std::size_t>(size);
+  void* memory = ::operator new(sizeof(TZPackedBlob) + length);
+  TZPackedBlob* blob;
+  try {
+    blob = new (memory) TZPackedBlob(size);
+  } catch (...) {
+    ::operator delete(memory);
+    throw;
+  }
+  if (length != 0) std::memcpy(blob + 1, data, length);
+  Ref<TZAbstractBlob> ref(blob, Ref<TZAbstractBlob>::AdoptTag{});
+  ref->AfterConstruction();
+  return ref;
+}
+
+AnsiString TZPackedBlob::GetString() {
+  if (!packed_) return TZAbstractBlob::GetString();
+  return AnsiString(Packed(), static_cast<std::size_t>(BlobSize));
+}
+
+TByteDynArray TZPackedBlob::GetBytes() {
+  if (!packed_) return TZAbstractBlob::GetBytes();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Packed());
+  return TByteDynArray(bytes, bytes + BlobSize);
+}
+
+// Every change clears the value first: from then on the ordinary storage
+// holds it.
+void TZPackedBlob::Clear() {
+  packed_ = false;
+  TZAbstractBlob::Clear();
+}
+
+Ref<IZBlob> TZPackedBlob::Clone() {
+  if (!packed_) return TZAbstractBlob::Clone();
+  return CreateWithData(Packed(), BlobSize);
+}
 
 void TZLazyBlob::Load() {
   if (loaded_ || Updated) return;

@@ -41,6 +41,31 @@ protected:
   bool Updated = false;
 };
 
+// A blob of bytes at hand that keeps them in its own allocation: one
+// allocation where a TZAbstractBlob takes two, for a cache that makes a
+// blob per value of every row. It reads as that blob does; its first
+// change moves it to the ordinary storage.
+class TZPackedBlob final : public TZAbstractBlob {
+public:
+  // Copies size (at least 0) bytes from data.
+  static Ref<TZAbstractBlob> Create(const void* data, int size);
+
+  AnsiString GetString() override;
+  TByteDynArray GetBytes() override;
+  void Clear() override;
+  Ref<IZBlob> Clone() override;
+  using TZAbstractBlob::Clone;
+
+  // The bytes follow the object in the memory Create took.
+  static void operator delete(void* memory) { ::operator delete(memory); }
+
+private:
+  explicit TZPackedBlob(int size) { BlobSize = size; }
+  const char* Packed() const { return reinterpret_cast<const char*>(this + 1); }
+
+  bool packed_ = true;
+};
+
 // A blob whose value the driver reads on first use: every reader loads it
 // first, once; a value set before is kept.
 class TZLazyBlob : public TZAbstractBlob {

@@ -72,7 +72,24 @@ TZRowAccessor::TZRowAccessor(const TZColumnInfoList& columnsInfo) {
   }
   readSlotCount_ = static_cast<unsigned>(readSlots_.size());
   hasBlobs_ = !blobOffsets_.empty();
+  PlanMarkRuns();
   rowSize_ = CheckedAdd(columnsSize_, kRowHeaderSize);
+}
+
+// A wide text slot keeps its null byte, its count and what a held text's
+// pointer takes marked; the rest of it is skipped.
+void TZRowAccessor::PlanMarkRuns() {
+  constexpr std::size_t kKeptHead = 1 + kTextCountSize + sizeof(TZHeldText*);
+  std::size_t from = 0;
+  for (int i = 0; i < ColumnCount(); i++) {
+    if (columnTypes_[i] != stString || columnLengths_[i] <= kWideTextSlot) continue;
+    const auto head = static_cast<std::size_t>(columnOffsets_[i]) + kKeptHead;
+    markRuns_.push_back({from, head - from});
+    from = static_cast<std::size_t>(columnOffsets_[i]) + 1 + static_cast<std::size_t>(columnLengths_[i]);
+  }
+  if (markRuns_.empty()) return;
+  const auto size = static_cast<std::size_t>(columnsSize_);
+  if (from < size) markRuns_.push_back({from, size - from});
 }
 
 int TZRowAccessor::GetColumnSize(const TZColumnInfo& columnInfo) {

@@ -352,12 +352,26 @@ private:
   template <class Rows>
   void InitEach(Rows rows, std::size_t count, std::int32_t firstIndex) const {
     const auto size = static_cast<std::size_t>(columnsSize_);
+    if (!markRuns_.empty()) return InitMarkedRuns(rows, count, firstIndex);
     if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(rows, count, firstIndex, size);
     if (size >= 8 && size <= 16) return InitAreas<std::uint64_t>(rows, count, firstIndex, size);
     for (std::size_t i = 0; i < count; ++i) {
       TZRowBuffer* buffer = rows(i);
       InitArea(buffer, size);
       buffer->Index = firstIndex + static_cast<std::int32_t>(i);
+    }
+  }
+  // Rows with a wide text column: each run of markRuns_ marked, the tails
+  // of the wide text slots left as they are (a null column's value is never
+  // read, and marking them would write most of each row twice).
+  template <class Rows>
+  void InitMarkedRuns(Rows rows, std::size_t count, std::int32_t firstIndex) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      TZRowBuffer* buffer = rows(i);
+      buffer->Index = firstIndex + static_cast<std::int32_t>(i);
+      buffer->UpdateType = utUnmodified;
+      buffer->BookmarkFlag = 0;
+      for (const TZMarkRun& run : markRuns_) std::memset(buffer->Columns() + run.Offset, kNullByte, run.Length);
     }
   }
   template <class Word, class Rows>
@@ -406,6 +420,7 @@ private:
   std::size_t TextRoom(int columnIndex) const {
     return static_cast<std::size_t>(columnLengths_[columnIndex - 1] - kTextSlotExtra);
   }
+  void PlanMarkRuns();
   void CheckIndexRange(int columnIndex) const;
   [[noreturn]] void RaiseColumnIndexError(int columnIndex) const;
   void CheckConvertible(int columnIndex, TZSQLType resultType) const;
@@ -475,6 +490,7 @@ private:
   [[noreturn]] void RaiseNotHeld(int columnIndex, const AnsiString& text, const char* what) const;
   AnsiString ReadString(int columnIndex);
   WideString ReadUnicodeString(int columnIndex);
+  IZBlob* StreamBlob(int columnIndex) const;
   AnsiString BlobText(int columnIndex);
   WideString BlobUnicodeText(int columnIndex);
   Ref<IZBlob> BlobForWriting(int columnIndex);
@@ -508,6 +524,15 @@ private:
   bool hasBlobs_ = false;
   // The offsets of the stream columns, which a row's release visits.
   std::vector<int> blobOffsets_;
+  // A fresh row of a fetch is marked null by these runs of its column area
+  // when some text slot is wider than kWideTextSlot; none otherwise (the
+  // whole area is marked).
+  struct TZMarkRun {
+    std::size_t Offset;
+    std::size_t Length;
+  };
+  static constexpr int kWideTextSlot = 64;
+  std::vector<TZMarkRun> markRuns_;
   bool hasHeldTexts_ = false;
   static inline std::atomic<std::int64_t> liveHeldTexts_{0};
   AnsiString temporaryString_;

@@ -109,9 +109,18 @@ TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what, bool sp
   return value;
 }
 
+// The current row's blob of a stream column, none for a null column. The
+// row keeps its reference while the caller reads it: no reference of its own.
+IZBlob* TZRowAccessor::StreamBlob(int columnIndex) const {
+  const std::uint8_t* null = NullByte(rowBuffer_, columnIndex);
+  if (*null == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
+  IZBlob* blob = *null == 0 ? LoadBlob(null + 1) : nullptr;
+  return blob && !blob->IsEmpty() ? blob : nullptr;
+}
+
 AnsiString TZRowAccessor::BlobText(int columnIndex) {
-  Ref<IZBlob> blob = GetBlobObject(rowBuffer_, columnIndex);
-  return blob && !blob->IsEmpty() ? blob->GetString() : AnsiString();
+  IZBlob* blob = StreamBlob(columnIndex);
+  return blob ? blob->GetString() : AnsiString();
 }
 
 WideString TZRowAccessor::BlobUnicodeText(int columnIndex) {
@@ -270,7 +279,13 @@ long double TZRowAccessor::GetBigDecimal(int columnIndex, bool& isNull) {
 
 TByteDynArray TZRowAccessor::GetBytes(int columnIndex, bool& isNull) {
   if (BeginGet(columnIndex, stBytes, isNull)) return TByteDynArray();
-  if (TypeOf(columnIndex) != stBytes) return StrToBytes(ReadString(columnIndex));
+  const TZSQLType type = TypeOf(columnIndex);
+  // A blob gives its bytes in one copy; its text and then bytes would be two.
+  if (type == stAsciiStream || type == stBinaryStream) {
+    IZBlob* blob = StreamBlob(columnIndex);
+    return blob ? blob->GetBytes() : TByteDynArray();
+  }
+  if (type != stBytes) return StrToBytes(ReadString(columnIndex));
   int count = StoredByteCount(rowBuffer_, columnIndex);
   const std::uint8_t* bytes = Data(rowBuffer_, columnIndex) + 2;
   return TByteDynArray(bytes, bytes + count);

@@ -394,8 +394,7 @@ TDateTime TZAdoResultSet::GetTimestamp(int columnIndex) {
 TByteDynArray TZAdoResultSet::GetBytes(int columnIndex) {
   const Variant value = Value(columnIndex);
   if (LastWasNull) return {};
-  const std::string bytes = VariantBytes(value);
-  return TByteDynArray(bytes.begin(), bytes.end());
+  return StrToBytes(VariantBytes(value));
 }
 
 Ref<IZBlob> TZAdoResultSet::GetBlob(int columnIndex) {

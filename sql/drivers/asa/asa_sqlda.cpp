@@ -620,8 +620,7 @@ TByteDynArray TZASASQLDA::GetBytes(int index) {
   SQLVAR& var = CheckRange(index);
   if (IsNull(index)) return {};
   if (BaseType(var.sqltype) != DT_BINARY) ConversionError(index);
-  const AnsiString bytes = VarText(var);
-  return TByteDynArray(bytes.begin(), bytes.end());
+  return StrToBytes(VarText(var));
 }
 
 TDateTime TZASASQLDA::GetTimestamp(int index) {

@@ -471,6 +471,11 @@ AnsiString TZOracleBlob::GetString() {
   return TZAbstractBlob::GetString();
 }
 
+TByteDynArray TZOracleBlob::GetBytes() {
+  ReadBlob();
+  return TZAbstractBlob::GetBytes();
+}
+
 std::unique_ptr<TStream> TZOracleBlob::GetStream() {
   ReadBlob();
   return TZAbstractBlob::GetStream();

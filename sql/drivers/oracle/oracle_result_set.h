@@ -86,6 +86,7 @@ public:
   bool IsEmpty() override;
   int GetLength() override;
   AnsiString GetString() override;
+  TByteDynArray GetBytes() override;
   std::unique_ptr<TStream> GetStream() override;
   Ref<IZBlob> Clone() override;
   using TZAbstractBlob::Clone;

@@ -372,7 +372,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         if (!bytes && length != 0) return false;
         IZBlob* blob;
         try {
-          blob = TZAbstractBlob::CreateWithData(bytes, length).Detach();
+          blob = TZPackedBlob::Create(bytes, length).Detach();
         } catch (...) {
           return false;
         }
@@ -581,7 +581,7 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
           if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
           // A text column's stream holds the text as it is.
           if (type == stAsciiStream) {
-            dest.SetBlob(column, TZAbstractBlob::CreateWithData(text, value.Length));
+            dest.SetBlob(column, TZPackedBlob::Create(text, value.Length));
             continue;
           }
           break;
@@ -590,7 +590,7 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
         // escaped text decodes to them).
         case SQLITE_BLOB_STORAGE:
           if (type == stBinaryStream) {
-            dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text, value.Length));
+            dest.SetBlob(column, TZPackedBlob::Create(value.Text, value.Length));
             continue;
           }
           break;

@@ -334,32 +334,53 @@ TEST(AbstractBlob, EmptyIsNotTheSameAsZeroLength) {
   blob->SetBytes({});
   EXPECT_TRUE(blob->IsEmpty());
   EXPECT_TRUE(blob->Clone()->IsEmpty());
+
+  Ref<IZBlob> packed = TZPackedBlob::Create(nullptr, 0);
+  EXPECT_FALSE(packed->IsEmpty());
+  EXPECT_EQ(packed->GetLength(), 0);
+  EXPECT_EQ(packed->GetString(), "");
+  EXPECT_TRUE(packed->GetBytes().empty());
+  EXPECT_FALSE(packed->Clone()->IsEmpty());
 }
 
 TEST(AbstractBlob, ValuesRoundTripThroughEveryForm) {
-  TStringStream source(AnsiString("x\0y", 3));
-  source.SetPosition(2);
-  Ref<IZBlob> blob = MakeRef<TZAbstractBlob>(&source);
-  EXPECT_EQ(blob->GetLength(), 3);
-  EXPECT_EQ(blob->GetBytes(), (TByteDynArray{'x', 0, 'y'}));
-  EXPECT_FALSE(blob->IsUpdated());
+  // The ordinary blob, and the packed one that keeps its bytes in its own
+  // allocation until it is changed.
+  const std::pair<const char*, Ref<IZBlob> (*)()> makers[] = {
+      {"from a stream",
+       [] {
+         TStringStream source(AnsiString("x\0y", 3));
+         source.SetPosition(2);
+         return Ref<IZBlob>(MakeRef<TZAbstractBlob>(&source));
+       }},
+      {"packed", [] { return Ref<IZBlob>(TZPackedBlob::Create("x\0y", 3)); }}};
+  for (const auto& [name, make] : makers) {
+    SCOPED_TRACE(name);
+    Ref<IZBlob> blob = make();
+    EXPECT_EQ(blob->GetLength(), 3);
+    EXPECT_EQ(blob->GetBytes(), (TByteDynArray{'x', 0, 'y'}));
+    EXPECT_EQ(dynamic_cast<TStringStream&>(*blob->GetStream()).DataString(), AnsiString("x\0y", 3));
+    EXPECT_FALSE(blob->IsUpdated());
 
-  Ref<IZBlob> clone = blob->Clone();
-  blob->SetUnicodeString(u"\u017Elu\u0165");
-  EXPECT_EQ(blob->GetString(), "\x9Elu\x9D");
-  EXPECT_EQ(blob->GetUnicodeString(), u"\u017Elu\u0165");
-  EXPECT_EQ(clone->GetString(), AnsiString("x\0y", 3));
-  EXPECT_FALSE(clone->IsUpdated());
+    Ref<IZBlob> clone = blob->Clone();
+    blob->SetUnicodeString(u"\u017Elu\u0165");
+    EXPECT_EQ(blob->GetString(), "\x9Elu\x9D");
+    EXPECT_EQ(blob->GetBytes(), (TByteDynArray{0x9E, 'l', 'u', 0x9D}));
+    EXPECT_EQ(blob->Clone()->GetString(), "\x9Elu\x9D");
+    EXPECT_EQ(blob->GetUnicodeString(), u"\u017Elu\u0165");
+    EXPECT_EQ(clone->GetString(), AnsiString("x\0y", 3));
+    EXPECT_FALSE(clone->IsUpdated());
 
-  blob->SetStream(nullptr);
-  EXPECT_TRUE(blob->IsEmpty());
-  TStringStream other("abc");
-  blob->SetStream(&other);
-  std::unique_ptr<TStream> out = blob->GetStream();
-  EXPECT_EQ(out->Position(), 0);
-  EXPECT_EQ(dynamic_cast<TStringStream&>(*out).DataString(), "abc");
-  blob->Clear();
-  EXPECT_EQ(blob->GetLength(), -1);
+    blob->SetStream(nullptr);
+    EXPECT_TRUE(blob->IsEmpty());
+    TStringStream other("abc");
+    blob->SetStream(&other);
+    std::unique_ptr<TStream> out = blob->GetStream();
+    EXPECT_EQ(out->Position(), 0);
+    EXPECT_EQ(dynamic_cast<TStringStream&>(*out).DataString(), "abc");
+    blob->Clear();
+    EXPECT_EQ(blob->GetLength(), -1);
+  }
 }
 
 // A stream that claims more bytes than a blob can count.

@@ -2253,6 +2253,27 @@ FAULTS += [
      "  return TByteDynArray(bytes, bytes + value.size() - (value.size() > 1));",
      (["test_sqlite_statements"], "RowsAmongOddOnesReadAsEachRowAlone")),
 ]
+# Session 140:
+# The packed blob a SQLite stream value is kept in, the fresh rows that leave wide text slots' tails
+# unmarked, and a LOB's bytes read before anything else read it.
+STREAM_VALUES = (["test_sqlite_statements"], "RowsAmongOddOnesReadAsEachRowAlone")
+PACKED_BLOBS = (["test_sqlcore_statements"], "AbstractBlob")
+FAULTS += [
+    ("a packed blob's text loses its last byte", "sql/core/dbc/blobs.cpp",
+     "  return AnsiString(Packed(), static_cast<std::size_t>(BlobSize));",
+     "  return AnsiString(Packed(), static_cast<std::size_t>(BlobSize - (BlobSize > 0)));", STREAM_VALUES),
+    ("a packed blob's bytes read from the ordinary storage, which it leaves empty", "sql/core/dbc/blobs.cpp",
+     "  if (!packed_) return TZAbstractBlob::GetBytes();\n", "  return TZAbstractBlob::GetBytes();\n",
+     STREAM_VALUES),
+    ("a packed blob keeps reading its first bytes once changed", "sql/core/dbc/blobs.cpp",
+     "  packed_ = false;\n  TZAbstractBlob::Clear();", "  TZAbstractBlob::Clear();", PACKED_BLOBS),
+    ("a fresh row leaves the null byte of a wide text column unmarked", "sql/core/dbc/row_accessor.cpp",
+     "const auto head = static_cast<std::size_t>(columnOffsets_[i]) + kKeptHead;",
+     "const auto head = static_cast<std::size_t>(columnOffsets_[i]);", STREAM_VALUES),
+    ("a LOB's bytes asked for before anything read it come back empty", "sql/drivers/oracle/oracle_result_set.cpp",
+     "TByteDynArray TZOracleBlob::GetBytes() {\n  ReadBlob();\n", "TByteDynArray TZOracleBlob::GetBytes() {\n",
+     (["test_oracle"], "OracleStatement.PreparedParametersRoundTrip")),
+]
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -122,6 +122,7 @@ TEST_F(OracleStatement, PreparedParametersRoundTrip) {
   EXPECT_NEAR(rs->GetTimestamp(5), stamp, 1e-9);
   EXPECT_EQ(rs->GetBlob(6)->GetLength(), 3000);  // asked before anything read the LOB
   EXPECT_EQ(rs->GetBlob(6)->GetString(), clob);
+  EXPECT_EQ(rs->GetBlob(7)->GetBytes(), StrToBytes(blob));  // the bytes too, before any read
   EXPECT_EQ(rs->GetBlob(7)->GetString(), blob);
   EXPECT_FALSE(rs->Next());
   rs->Close();

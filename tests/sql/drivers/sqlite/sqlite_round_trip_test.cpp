@@ -5,6 +5,8 @@
 
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
+#include <map>
+
 #include "platform/rtl/datetime.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -147,15 +149,29 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       "CREATE TABLE t (id INTEGER PRIMARY KEY, i INTEGER, l BIGINT, r DOUBLE, v VARCHAR(4), ts DATETIME,"
       " nu NUMERIC);"
       "CREATE TABLE u (id INTEGER PRIMARY KEY, ts DATETIME);"
-      "CREATE TABLE w (id INTEGER PRIMARY KEY, d DATE, tm TIME, tx TEXT, b BLOB);";
+      "CREATE TABLE w (id INTEGER PRIMARY KEY, d DATE, tm TIME, tx TEXT, b BLOB, vw VARCHAR(10));";
   // Dates and times among odd ones; texts and bytes of streams, '%' and
-  // zero bytes among them, a blob in a text column and a text in a blob's.
+  // zero bytes among them, a blob in a text column and a text in a blob's,
+  // a text that is no UTF-8, values past 4 KB; a text column that grows
+  // past 4 KB with NULLs and empty texts after its widest values.
   const std::vector<std::string> oddDates = {"'0000-00-00'", "'2024-02-29 10:11:12'", "'maybe'", "NULL", "20",
                                              "'2024-02-30'", "'2024-2-05'", "'1899-12-29'"};
   const std::vector<std::string> oddTimes = {"'25:00:00'", "'10:11'", "NULL", "'2024-02-29 10:11:12'", "'x'",
                                              "'-01:30:00'", "'99:59:59.999999'", "'10:11:12.1234567'",
                                              "'100:00:00'", "'10:60:00'", "'10:11:12.125'"};
-  const std::vector<std::string> oddStreams = {"X'00FF2530'", "X''", "'50%30'", "NULL", "''"};
+  std::string longBytes, longText(4097, 'L');
+  for (int i = 0; i < 4097; ++i) longBytes += static_cast<char>(i * 7 % 256);
+  longText[2048] = '\xE9';
+  const std::string longBytesSql = "X'" + Hex(longBytes) + "'", longTextSql = "'" + longText + "'";
+  const std::vector<std::string> oddStreams = {"X'00FF2530'", "X''", "'50%30'", "NULL", "''",
+                                               "CAST(X'C328FF00' AS TEXT)", longBytesSql, longTextSql};
+  // What each odd stream reads as in the column of its own kind (text or bytes).
+  const std::map<std::string, std::string> streamValues = {
+      {"X'00FF2530'", std::string("\0\xFF%0", 4)}, {"X''", ""}, {"'50%30'", "50%30"}, {"''", ""},
+      {"CAST(X'C328FF00' AS TEXT)", std::string("\xC3(\xFF\0", 4)}, {longBytesSql, longBytes},
+      {longTextSql, longText}};
+  const std::vector<std::string> oddTexts = {"NULL", "''", "'" + std::string(200, 'w') + "'", "NULL", longTextSql,
+                                             "NULL", "''", "CAST(X'C328FF' AS TEXT)", "'" + std::string(65, 'x') + "'"};
   const std::vector<std::vector<std::string>> odd = {
       {"'7'", "NULL", "-2147483648"},
       {"9223372036854775807", "'12'", "NULL"},
@@ -181,8 +197,9 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
     sql += "INSERT INTO w VALUES (" + n + ", " +
            (odd ? oddDates[at % oddDates.size()] : "'2001-02-" + second.substr(0, 1) + "3'") + ", " +
            (odd ? oddTimes[at % oddTimes.size()] : "'04:05:" + second + "'") + ", " +
-           (odd ? oddStreams[at % 5] : "'t%" + n + "'") + ", " +
-           (odd ? oddStreams[(at + 1) % 5] : "X'00" + second + "25'") + ");";
+           (odd ? oddStreams[at % oddStreams.size()] : "'t%" + n + "'") + ", " +
+           (odd ? oddStreams[(at + 1) % oddStreams.size()] : "X'00" + second + "25'") + ", " +
+           (odd ? oddTexts[at % oddTexts.size()] : id % 5 == 2 ? "NULL" : "'v" + n + "'") + ");";
   }
   Tool(sql);
   Ref<IZSQLiteConnection> connection = Connect();
@@ -214,7 +231,8 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
   const std::pair<const char*, std::string_view> queries[] = {{"SELECT i, l, r, v, ts, nu FROM t", "LLDSTD"},
                                                               {"SELECT ts FROM u", "T"},
                                                               {"SELECT d, tm FROM w", "AM"},
-                                                              {"SELECT d, tm, tx, b FROM w", "AMSB"}};
+                                                              {"SELECT d, tm, tx, b FROM w", "AMSB"},
+                                                              {"SELECT d, tm, tx, b, vw FROM w", "AMSBS"}};
   for (const auto& [select, kinds] : queries) {
     std::vector<std::string> all;
     Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery(AnsiString(select) + " ORDER BY id");
@@ -225,6 +243,48 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       EXPECT_TRUE(all[0].starts_with("|" + FloatToSqlStr(EncodeDate(2001, 2, 3)) + "|")) << all[0];
       EXPECT_TRUE(all[0].ends_with("|" + Hex("t%1") + "|" + Hex(std::string("\0\x01%", 3)))) << all[0];
     }
+    // Each stream and text as it was written, odd ones and plain ones.
+    if (kinds == "AMSBS") {
+      const auto fields = [](const std::string& reading) {
+        std::vector<std::string> cut;
+        for (std::size_t from = 1; from <= reading.size();) {
+          const std::size_t to = std::min(reading.find('|', from), reading.size());
+          cut.push_back(reading.substr(from, to - from));
+          from = to + 1;
+        }
+        return cut;
+      };
+      // "?" where the column's kind is not the value's: the alone reading covers it.
+      const auto expected = [&](const std::string& sql, bool text) {
+        if (sql == "NULL") return std::string("null");
+        const auto known = streamValues.find(sql);
+        const bool quoted = sql.starts_with("'") || sql.starts_with("CAST");
+        return quoted == text && known != streamValues.end() ? Hex(known->second) : std::string("?");
+      };
+      for (int id = 1; id <= kRows; ++id) {
+        SCOPED_TRACE("row " + std::to_string(id));
+        const std::vector<std::string> row = fields(all[id - 1]);
+        ASSERT_EQ(row.size(), 5u) << all[id - 1];
+        if (id % 5 != 0) {
+          EXPECT_EQ(row[2], Hex("t%" + std::to_string(id)));
+          EXPECT_EQ(row[4], id % 5 == 2 ? std::string("null") : Hex("v" + std::to_string(id)));
+          continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(id / 5);
+        const std::string tx = expected(oddStreams[at % oddStreams.size()], true);
+        const std::string b = expected(oddStreams[(at + 1) % oddStreams.size()], false);
+        const std::string& vw = oddTexts[at % oddTexts.size()];
+        if (tx != "?") {
+          EXPECT_EQ(row[2], tx);
+        }
+        if (b != "?") {
+          EXPECT_EQ(row[3], b);
+        }
+        EXPECT_EQ(row[4], vw == "NULL"              ? std::string("null")
+                          : vw.starts_with("CAST") ? Hex("\xC3(\xFF")
+                                                   : Hex(vw.substr(1, vw.size() - 2)));
+      }
+    }
     // Times to the bit, as the span reader reads their texts.
     if (kinds == "AM")
       for (const auto& [id, time] : {std::pair{25, "-01:30:00"}, {30, "99:59:59.999999"}, {50, "10:11:12.125"},
@@ -233,7 +293,7 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
         ASSERT_TRUE(TryReadSqlTime(time, expected)) << time;
         EXPECT_TRUE(all[id - 1].ends_with("|" + FloatToSqlStr(expected))) << time << ": " << all[id - 1];
       }
-    if (kinds.size() > 3 && kinds != "AMSB") {
+    if (kinds == "LLDSTD") {
       EXPECT_EQ(rows->GetMetadata()->GetPrecision(4), 23);
     }
     for (int id = 1; id <= kRows; ++id) {
