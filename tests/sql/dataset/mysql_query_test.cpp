@@ -140,7 +140,7 @@ TEST_F(MySQLQueryTest, CzechTextReadsBackAsWindows1250) {
 
 // A live query copies its record from the cached row a run of slots at a
 // time where every column is a fixed-size slot, and column by column
-// otherwise (a DECIMAL and a DATE among them); a read-only query reads the driver's
+// otherwise (a DATE among them); a read-only query reads the driver's
 // result through the getters. Each way reads every value alike, before and
 // after an edit of the live rows.
 TEST_F(MySQLQueryTest, EveryRecordReadsAlikeCopiedBySlotsOrByColumns) {
