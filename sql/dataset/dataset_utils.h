@@ -73,7 +73,8 @@ struct TZSlotCopySource {
   const TZAbstractCachedResultSet* cache = nullptr;
   const TZRowAccessor* layout = nullptr;
   // When every column is a fixed-size slot: the runs of slots adjacent in
-  // both rows, each copied by one memcpy, with no look at the columns.
+  // both rows, each copied by one memcpy; a column is then only asked
+  // whether its value is refused.
   struct TZRun {
     int sourceOffset;
     int destOffset;
