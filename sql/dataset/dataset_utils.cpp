@@ -285,7 +285,12 @@ TZSlotCopySource PlanSlotCopies(IZResultSet* resultSet, TZRowCopyList& columns, 
     }
   }
   if (!any) return {};
-  return {resultSet, cache, layout};
+  TZSlotCopySource source{resultSet, cache, layout, {}};
+  const auto fixed = [](const TZColumnCopy& c) { return c.sourceOffset >= 0 && !c.anyLength; };
+  if (std::all_of(columns.begin(), columns.end(), fixed))
+    for (const TZColumnCopy& c : columns)
+      if (c.bytes) source.runs.push_back({c.sourceOffset, c.destOffset, c.bytes});
+  return source;
 }
 
 void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, TZRowAccessor* rowAccessor,
@@ -297,6 +302,13 @@ void ReadRowFromResultSet(IZResultSet* resultSet, const TZRowCopyList& columns, 
   const TZRowBuffer* source = nullptr;
   if (slots.resultSet == resultSet && slots.cache->RowLayout() == slots.layout)
     source = slots.layout->RowBuffer();
+  if (source && !slots.runs.empty()) {
+    for (const TZSlotCopySource::TZRun& run : slots.runs)
+      std::memcpy(dest->Columns() + run.destOffset, source->Columns() + run.sourceOffset, run.bytes);
+    for (const TZColumnCopy& c : columns)
+      if (source->Columns()[c.sourceOffset] == kRefusedByte) ReadColumnOrRefusal(resultSet, c, rowAccessor, refusals);
+    return;
+  }
   for (const TZColumnCopy& c : columns) {
     if (!source || c.sourceOffset < 0) {
       ReadColumnOrRefusal(resultSet, c, rowAccessor, refusals);

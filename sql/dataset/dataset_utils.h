@@ -72,6 +72,15 @@ struct TZSlotCopySource {
   const IZResultSet* resultSet = nullptr;
   const TZAbstractCachedResultSet* cache = nullptr;
   const TZRowAccessor* layout = nullptr;
+  // When every column is a fixed-size slot: the runs of slots adjacent in
+  // both rows, each copied by one memcpy; a column is then only asked
+  // whether its value is refused.
+  struct TZRun {
+    int sourceOffset;
+    int destOffset;
+    int bytes;
+  };
+  std::vector<TZRun> runs;
 };
 // Plans the slot copies from resultSet (when it is a cache) into rows of
 // dest's layout; a source with no such column gives an empty source.

@@ -915,5 +915,23 @@ FAULTS += [
 ]
 
 
+# Session 140: a record of fixed-size slots copied from the cached row by runs.
+SLOT_RUNS = (["test_dataset_mysql"], "MySQLQueryTest.EveryRecordReadsAlike|MySQLRefusedRowsTest.ARowWithARefusedValue")
+FAULTS += [
+    ("a record copied by runs of slots skips its refused values", "sql/dataset/dataset_utils.cpp",
+     "      if (source->Columns()[c.sourceOffset] == kRefusedByte) ReadColumnOrRefusal(resultSet, c, rowAccessor, refusals);\n    return;",
+     "    return;", SLOT_RUNS),
+    ("a run of slots leaves its first byte as the record before had it", "sql/dataset/dataset_utils.cpp",
+     "std::memcpy(dest->Columns() + run.destOffset, source->Columns() + run.sourceOffset, run.bytes);",
+     "std::memcpy(dest->Columns() + run.destOffset + 1, source->Columns() + run.sourceOffset + 1, run.bytes - 1);",
+     SLOT_RUNS),
+    ("a column read through the result is taken into the runs of slots", "sql/dataset/dataset_utils.cpp",
+     "return c.sourceOffset >= 0 && !c.anyLength; };", "return !c.anyLength; };", SLOT_RUNS),
+    ("a record with some columns of fixed-size slots is copied by runs of slots alone", "sql/dataset/dataset_utils.cpp",
+     "if (std::all_of(columns.begin(), columns.end(), fixed))", "if (std::any_of(columns.begin(), columns.end(), fixed))",
+     SLOT_RUNS),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -138,6 +138,55 @@ TEST_F(MySQLQueryTest, CzechTextReadsBackAsWindows1250) {
   EXPECT_EQ(query->FieldNamed("t")->ValueAsString(), expected);
 }
 
+// A live query copies its record from the cached row a run of slots at a
+// time where every column is a fixed-size slot, and column by column
+// otherwise (a DATE among them); a read-only query reads the driver's
+// result through the getters. Each way reads every value alike, before and
+// after an edit of the live rows.
+TEST_F(MySQLQueryTest, EveryRecordReadsAlikeCopiedBySlotsOrByColumns) {
+  Client(
+      "DROP TABLE IF EXISTS ds_slots;"
+      "CREATE TABLE ds_slots (id INT PRIMARY KEY, s SMALLINT, b BIGINT, d DOUBLE, c DECIMAL(12,2),"
+      " v VARCHAR(10), t DATETIME, dd DATE);"
+      "INSERT INTO ds_slots VALUES (1, -32768, -9223372036854775808, -1.5e-300, -9999999999.99, '', "
+      "'0001-01-01 00:00:00', '0001-01-01'), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      " (3, 32767, 9223372036854775807, 0.1, 9999999999.99, 'abcdefghij', '9999-12-31 23:59:59', '9999-12-31'),"
+      " (4, 0, 0, -0.0, 0.00, ' x ', '2024-02-29 12:00:00', '2024-02-29');");
+  auto rows = [](TZQuery* dataset) {
+    std::vector<std::string> lines;
+    for (dataset->First(); !dataset->Eof(); dataset->Next()) {
+      std::string line;
+      for (TField* field : dataset->Fields())
+        line += (field->IsNull() ? std::string("NULL") : field->ValueAsString()) + "|";
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  for (const char* columns : {"id, s, b, d, v, t", "v, t, id", "id, s, b, d, c, v, t, dd"}) {
+    SCOPED_TRACE(columns);
+    const AnsiString sql = AnsiString("SELECT ") + columns + " FROM ds_slots ORDER BY id";
+    TZQuery* live = NewQuery();
+    TZQuery* readOnly = NewQuery();
+    readOnly->SetReadOnly(true);
+    Open(live, sql);
+    Open(readOnly, sql);
+    const std::vector<std::string> expected = rows(readOnly);
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected[1].find("NULL|NULL|"), std::string::npos);
+    EXPECT_EQ(rows(live), expected);
+    // A posted edit reads back from the cached row it changed.
+    ASSERT_TRUE(live->LocateRecords("id", Variant(2), 0));
+    live->Edit();
+    live->FieldNamed("v")->SetValueAsString("edited");
+    live->FieldNamed("t")->SetValueAsDateTime(live->FieldNamed("t")->IsNull() ? 45000.5 : 0);
+    live->Post();
+    readOnly->Close();
+    readOnly->Open();
+    EXPECT_EQ(rows(live), rows(readOnly));
+    Client("UPDATE ds_slots SET v = NULL, t = NULL WHERE id = 2;");
+  }
+}
+
 // The driver's own type table (tests/sql/drivers/mysql), one row of values.
 TEST_F(MySQLQueryTest, EveryColumnTypeReadsThroughFields) {
   MariaDbServer::Get().Client(

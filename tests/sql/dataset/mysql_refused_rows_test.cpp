@@ -89,17 +89,20 @@ TEST_P(MySQLRefusedRowsTest, ARowWithARefusedValueStaysWithItsOtherFields) {
     const int tableRows = std::stoi(Client(Format("SELECT COUNT(*) FROM %s", {kTable})));
     ASSERT_EQ(tableRows, 5);
     const AnsiString refusal = Format(c.message, {kTable});
+    // A DATE beside them has the record copied column by column, where the
+    // others alone are copied as runs of slots.
+    for (const char* tail : {"", ", CAST('2000-01-01' AS DATE) AS d"})
     for (Reader reader : {Reader::kLive, Reader::kReadOnly, Reader::kStreamed})
       for (bool backward : {false, true}) {
         if (reader == Reader::kStreamed && (backward || !c.streamedSees)) continue;
-        SCOPED_TRACE(Format("%s, reader %d, %s", {c.name, int(reader), backward ? "backward" : "forward"}));
+        SCOPED_TRACE(Format("%s, reader %d, %s%s", {c.name, int(reader), backward ? "backward" : "forward", tail}));
         TZQuery* dataset = NewQuery();
         dataset->SetReadOnly(reader != Reader::kLive);
         dataset->SetUniDirectional(reader == Reader::kStreamed);
         if (reader == Reader::kStreamed) dataset->Properties()->Add("useresult=true");
         // v first: a refused value at the start of a run of slots the
         // dataset copies at once.
-        Open(dataset, Format("SELECT v, id, o FROM %s ORDER BY id", {kTable}));
+        Open(dataset, Format("SELECT v, id, o%s FROM %s ORDER BY id", {tail, kTable}));
         if (reader != Reader::kStreamed) {
           EXPECT_EQ(dataset->RecordTotal(), tableRows);
         }
