@@ -273,6 +273,9 @@ FAULTS = [
      "CopyBitmapFrame(&BuiltInStrip(style, element), dest, frameCount, frameIndex);",
      "CopyBitmapFrame(dest, &BuiltInStrip(style, element), frameCount, frameIndex);",
      (["test_skin"], "BuiltInStyles.FramesTakenAgainAreTheFreshStripsFrames")),
+    ("only the plain pattern copy reads the brush in a blit", "platform/gui/blit.cpp",
+     "auto readsPattern = [](uint8_t c) { return (c >> 4) != (c & 0x0F); };",
+     "auto readsPattern = [](uint8_t c) { return c == 0xF0; };", (["test_gui_draw"], "Blit|Rop|Raster|Pattern")),
 ]
 
 
