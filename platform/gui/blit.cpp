@@ -81,6 +81,8 @@ Pixel BoxSample(const SourceImage& img, double x0, double x1, double y0, double 
 
 // Scales img to w x h (both positive), mirrored as asked.
 SourceImage Resample(const SourceImage& img, int w, int h, bool flipX, bool flipY, bool smooth) {
+  // At its own size and unflipped each pixel is its own nearest source.
+  if (w == img.width && h == img.height && !flipX && !flipY) return img;
   SourceImage out;
   out.width = w;
   out.height = h;

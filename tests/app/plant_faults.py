@@ -276,6 +276,9 @@ FAULTS = [
     ("only the plain pattern copy reads the brush in a blit", "platform/gui/blit.cpp",
      "auto readsPattern = [](uint8_t c) { return (c >> 4) != (c & 0x0F); };",
      "auto readsPattern = [](uint8_t c) { return c == 0xF0; };", (["test_gui_draw"], "Blit|Rop|Raster|Pattern")),
+    ("a mirrored blit at the source's own size taken as a plain copy", "platform/gui/blit.cpp",
+     "if (w == img.width && h == img.height && !flipX && !flipY) return img;",
+     "if (w == img.width && h == img.height) return img;", (["test_gui_draw"], "Stretching")),
 ]
 
 
