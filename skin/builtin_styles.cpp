@@ -1,6 +1,9 @@
 // The built-in style table and its getters; see builtin_styles.h.
 #include "skin/builtin_styles.h"
 
+#include <map>
+#include <memory>
+
 #include "platform/gui/bitmap.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/type_info.h"
@@ -90,6 +93,23 @@ const Element* Find(uint8_t style, int element, int& column) {
   return &kTable[element - 1];
 }
 
+// Each frame of a strip is cut from the strip decoded once: every title bar
+// button of every window takes three frames of one strip at each change of
+// its style, and decoding the strip again each time was nearly half the
+// work of building the main window. The embedded pictures never change, and only
+// the window thread draws.
+TBitmap& BuiltInStrip(uint8_t style, int element) {
+  static std::map<AnsiString, std::unique_ptr<TBitmap>> strips;
+  const AnsiString name = BuiltInBitmapName(style, element);
+  std::unique_ptr<TBitmap>& strip = strips[name];
+  if (!strip) {
+    auto decoded = std::make_unique<TBitmap>();
+    if (!name.empty()) decoded->LoadFromResourceName(0, name);
+    strip = std::move(decoded);
+  }
+  return *strip;
+}
+
 }  // namespace
 
 int32_t GetBuiltInEntry(uint8_t style, int element, TBuiltInKind& kind) {
@@ -118,9 +138,7 @@ void GetBuiltInBitmap(uint8_t style, int element, TBitmap* dest, int frameCount,
     LoadBuiltInBitmap(style, element, dest);
     return;
   }
-  TBitmap strip;
-  LoadBuiltInBitmap(style, element, &strip);
-  CopyBitmapFrame(&strip, dest, frameCount, frameIndex);
+  CopyBitmapFrame(&BuiltInStrip(style, element), dest, frameCount, frameIndex);
 }
 
 TColor GetBuiltInColor(uint8_t style, int element) {

@@ -1,6 +1,7 @@
 // vorbex05: the backup program. Makes the main window (its start-up runs
 // while it is made) and ends at once when start-up refused to go on; else
-// makes the progress window and runs the message loop. On a display the
+// makes the progress window (which a one-shot run without a display could
+// never show, so it goes without) and runs the message loop. On a display the
 // window and the tray icon show; without one the same windows run on the
 // headless backend, and a window meant for a person (no "/A:") backs up once
 // and closes, as nobody could press its buttons. SIGTERM and SIGINT end the
@@ -76,8 +77,9 @@ int RunProgram() {
 #ifdef VX_TEST_BUILD
   ApplyTestBuildSettings(*Form1);
 #endif
-  Application->CreateForm(Form2);
-  if (!DisplayPresent() && !Form1->Engine().State().ScheduledMode) {
+  if (DisplayPresent() || Form1->Engine().State().ScheduledMode) {
+    Application->CreateForm(Form2);
+  } else {
     Form1->suiButton2->Click();
     Form1->Close();
   }

@@ -81,6 +81,8 @@ Pixel BoxSample(const SourceImage& img, double x0, double x1, double y0, double 
 
 // Scales img to w x h (both positive), mirrored as asked.
 SourceImage Resample(const SourceImage& img, int w, int h, bool flipX, bool flipY, bool smooth) {
+  // At its own size and unflipped each pixel is its own nearest source.
+  if (w == img.width && h == img.height && !flipX && !flipY) return img;
   SourceImage out;
   out.width = w;
   out.height = h;
@@ -89,19 +91,24 @@ SourceImage Resample(const SourceImage& img, int w, int h, bool flipX, bool flip
   out.raw.assign(size_t(w) * h, 0);
   if (img.width == 0 || img.height == 0) return out;
   const double fx = double(img.width) / w, fy = double(img.height) / h;
+  const bool box = smooth && (img.width != w || img.height != h);
+  // The nearest source column of each target column, the same on every row.
+  std::vector<int> columns(box ? 0 : size_t(w));
+  for (size_t x = 0; x < columns.size(); ++x) columns[x] = NearestIndex(int(x), w, img.width);
   for (int y = 0; y < h; ++y) {
     const int ty = flipY ? h - 1 - y : y;
+    const size_t sourceRow = box ? 0 : size_t(NearestIndex(y, h, img.height)) * img.width;
     for (int x = 0; x < w; ++x) {
       const int tx = flipX ? w - 1 - x : x;
       const size_t o = size_t(ty) * w + tx;
-      if (smooth && (img.width != w || img.height != h)) {
+      if (box) {
         bool valid = false;
         out.pixels[o] = BoxSample(img, x * fx, (x + 1) * fx, y * fy, (y + 1) * fy, valid);
         out.valid[o] = valid;
         out.raw[o] = out.pixels[o];
         continue;
       }
-      const size_t i = size_t(NearestIndex(y, h, img.height)) * img.width + NearestIndex(x, w, img.width);
+      const size_t i = sourceRow + size_t(columns[size_t(x)]);
       out.pixels[o] = img.pixels[i];
       out.valid[o] = img.valid[i];
       out.raw[o] = img.raw[i];
@@ -119,6 +126,10 @@ void Compose(DeviceContext& dest, const TRect& at, const SourceImage& img, uint8
   if (!target) return;
   const GdiBrush* brush = dest.state.brush;
   const bool keepAlpha = code == 0xCC && target->bitsPerPixel == 32 && mode == Mode::Rop && !mask;
+  // A code whose result is the same for either pattern bit never reads the
+  // brush (a plain copy, say): its pixel is not worked out for it.
+  auto readsPattern = [](uint8_t c) { return (c >> 4) != (c & 0x0F); };
+  const bool pattern = brush && (readsPattern(code) || (mask && readsPattern(backCode)));
   ForEachSpan(dest, at, [&](int x0, int x1, int y) {
     Pixel* row = target->Row(y);
     for (int x = x0; x < x1; ++x) {
@@ -129,7 +140,7 @@ void Compose(DeviceContext& dest, const TRect& at, const SourceImage& img, uint8
         continue;
       }
       const uint8_t c = mask && mask->valid[i] && !(mask->raw[i] & kRgbMask) ? backCode : code;
-      const Pixel p = brush ? ToTargetFormat(*target, BrushPixel(dest, *brush, x, y)) : 0;
+      const Pixel p = pattern ? ToTargetFormat(*target, BrushPixel(dest, *brush, x, y)) : 0;
       const Pixel r = Rop3(c, p, img.pixels[i], row[x]);
       row[x] = keepAlpha ? r : ToTargetFormat(*target, r);
     }

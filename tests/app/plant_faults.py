@@ -260,6 +260,25 @@ FAULTS = [
     ("the frame panel's own paint leaves the frame", "skin/skin_form.cpp",
      "  if (WindowFromDC(Canvas()->Handle()) == Handle()) PaintFrame();", "  if (false) PaintFrame();",
      (["test_skin"], "FrameTest.OnlyThePanelsOwnPaintRepaintsTheFrame")),
+    # Session 140:
+    ("the decoded strips kept by element alone, one style's served for all", "skin/builtin_styles.cpp",
+     "std::unique_ptr<TBitmap>& strip = strips[name];",
+     "std::unique_ptr<TBitmap>& strip = strips[AnsiString(1, char('A' + element))];",
+     (["test_skin"], "BuiltInStyles.FramesTakenAgainAreTheFreshStripsFrames")),
+    ("every frame cut from the decoded strip as its first", "skin/builtin_styles.cpp",
+     "CopyBitmapFrame(&BuiltInStrip(style, element), dest, frameCount, frameIndex);",
+     "CopyBitmapFrame(&BuiltInStrip(style, element), dest, frameCount, 1);",
+     (["test_skin"], "BuiltInStyles.FramesTakenAgainAreTheFreshStripsFrames")),
+    ("the frame's copy made from the taker's bitmap into the decoded strip", "skin/builtin_styles.cpp",
+     "CopyBitmapFrame(&BuiltInStrip(style, element), dest, frameCount, frameIndex);",
+     "CopyBitmapFrame(dest, &BuiltInStrip(style, element), frameCount, frameIndex);",
+     (["test_skin"], "BuiltInStyles.FramesTakenAgainAreTheFreshStripsFrames")),
+    ("only the plain pattern copy reads the brush in a blit", "platform/gui/blit.cpp",
+     "auto readsPattern = [](uint8_t c) { return (c >> 4) != (c & 0x0F); };",
+     "auto readsPattern = [](uint8_t c) { return c == 0xF0; };", (["test_gui_draw"], "Blit|Rop|Raster|Pattern")),
+    ("a mirrored blit at the source's own size taken as a plain copy", "platform/gui/blit.cpp",
+     "if (w == img.width && h == img.height && !flipX && !flipY) return img;",
+     "if (w == img.width && h == img.height) return img;", (["test_gui_draw"], "Stretching")),
 ]
 
 

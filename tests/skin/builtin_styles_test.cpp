@@ -9,6 +9,7 @@
 #include "platform/gui/std_controls.h"
 #include "platform/gui/type_info.h"
 #include "skin/builtin_styles.h"
+#include "skin/draw_helpers.h"
 #include "skin/skin_form.h"
 
 namespace {
@@ -121,6 +122,34 @@ TEST(BuiltInStyles, FramesAreCutFromTheStrip) {
   LoadBuiltInBitmap(DeepBlue, 15, &untouched);  // a colour element loads nothing
   EXPECT_EQ(untouched.Width(), 5);
   GetBuiltInBitmap(DeepBlue, 1, nullptr, 3, 1);  // no destination: nothing happens
+}
+
+std::vector<uint32_t> PixelsOf(TBitmap& bitmap) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < bitmap.Height(); ++y) pixels.insert(pixels.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
+  return pixels;
+}
+
+// The strips are decoded once for the program: each frame is still the frame
+// of a fresh decode, and drawing on a frame taken leaves the frames taken
+// after it as they were (the button's three frames, the title buttons' 18).
+TEST(BuiltInStyles, FramesTakenAgainAreTheFreshStripsFrames) {
+  for (uint8_t style : {MacOS, WinXP, DeepBlue, Protein, BlueGlass})
+    for (auto [element, frames] : {std::pair{1, 3}, std::pair{5, 18}}) {
+      TBitmap strip;
+      LoadBuiltInBitmap(style, element, &strip);
+      for (int i = 1; i <= frames; ++i) {
+        TBitmap expected, taken, again;
+        CopyBitmapFrame(&strip, &expected, frames, i);
+        GetBuiltInBitmap(style, element, &taken, frames, i);
+        ASSERT_FALSE(expected.Empty());
+        EXPECT_EQ(PixelsOf(taken), PixelsOf(expected)) << int(style) << " " << element << " " << i;
+        taken.Canvas()->Brush()->SetColor(clRed);
+        taken.Canvas()->FillRect(Rect(0, 0, taken.Width(), taken.Height()));
+        GetBuiltInBitmap(style, element, &again, frames, i);
+        EXPECT_EQ(PixelsOf(again), PixelsOf(expected)) << int(style) << " " << element << " " << i;
+      }
+    }
 }
 
 TEST(BuiltInStyles, NewControlsStartWithTheirFormsFrameStyle) {

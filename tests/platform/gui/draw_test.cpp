@@ -167,6 +167,13 @@ TEST(Stretching, NearestDoublesEachPixel) {
   // A negative width mirrors: the right edge is x + width + 1.
   StretchBlt(dest.dc(), 5, 0, -6, 2, src.dc(), 0, 0, 3, 1, SRCCOPY);
   for (int x = 0; x < 6; ++x) EXPECT_EQ(dest.At(x, 1), order[2 - x / 2]) << x;
+  // At the source's own size a copy is the source, and a mirrored one still mirrors.
+  TestSurface same(3, 1);
+  SetStretchBltMode(same.dc(), HALFTONE);
+  StretchBlt(same.dc(), 0, 0, 3, 1, src.dc(), 0, 0, 3, 1, SRCCOPY);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(same.At(x, 0), order[x]) << x;
+  StretchBlt(same.dc(), 2, 0, -3, 1, src.dc(), 0, 0, 3, 1, SRCCOPY);
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(same.At(x, 0), order[2 - x]) << x;
 }
 
 TEST(Stretching, HalftoneAveragesTheCoveredPixels) {
