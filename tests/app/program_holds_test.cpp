@@ -62,14 +62,18 @@ protected:
   }
 
   // Shell lines: another session takes the locks (LOCK TABLES ...) and holds
-  // them until ReleaseLocks() ends it; the first waits until they are held.
+  // them until ReleaseLocks() ends it; the first waits until they are held,
+  // the second until the server no longer lists the session: a killed
+  // session may still be listed after its client ended, and the next
+  // hold would take it for its own and go on before its locks are held.
   static std::string RootClient() { return "mariadb --no-defaults -uroot --socket=" + Quoted(Server().socket); }
   static std::string HoldLocks(const std::string& tables) {
     return RootClient() + " -e 'lock tables " + tables + "; select sleep(600)' >/dev/null 2>&1 &\n" +
            "for i in $(seq 600); do " + RootClient() + " -N -e \"" + kHolder + "\" | grep -q . && break; sleep 0.05; done\n";
   }
   static std::string ReleaseLocks() {
-    return "holder=$(" + RootClient() + " -N -e \"" + kHolder + "\")\n" + RootClient() + " -e \"kill $holder\"\n";
+    return "holder=$(" + RootClient() + " -N -e \"" + kHolder + "\")\n" + RootClient() + " -e \"kill $holder\"\n" +
+           "for i in $(seq 600); do " + RootClient() + " -N -e \"" + kHolder + "\" | grep -q . || break; sleep 0.05; done\n";
   }
   static constexpr const char* kHolder = "select id from information_schema.processlist where info = 'select sleep(600)'";
 
