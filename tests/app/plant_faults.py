@@ -279,6 +279,16 @@ FAULTS = [
     ("a mirrored blit at the source's own size taken as a plain copy", "platform/gui/blit.cpp",
      "if (w == img.width && h == img.height && !flipX && !flipY) return img;",
      "if (w == img.width && h == img.height) return img;", (["test_gui_draw"], "Stretching")),
+    # Session 140: audit.
+    ("s140 audit: a masked blit whose back code reads the pattern gets no brush", "platform/gui/blit.cpp",
+     "const bool pattern = brush && (readsPattern(code) || (mask && readsPattern(backCode)));",
+     "const bool pattern = brush && readsPattern(code);", (["test_gui_draw"], "RasterOperations|Stretching|DeviceContextState|ImageLists")),
+    ("s140 audit: a stretched blit mirrored upside down takes its rows unmirrored", "platform/gui/blit.cpp",
+     "const size_t sourceRow = box ? 0 : size_t(NearestIndex(y, h, img.height)) * img.width;",
+     "const size_t sourceRow = box ? 0 : size_t(NearestIndex(ty, h, img.height)) * img.width;", (["test_gui_draw"], "RasterOperations|Stretching|DeviceContextState|ImageLists")),
+    ("s140 audit: a scheduled run without a display backs up once and ends", "app/program/main.cpp",
+     "if (DisplayPresent() || Form1->Engine().State().ScheduledMode) {", "if (DisplayPresent()) {",
+     (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule|ProgramTest.AOneShot")),
 ]
 
 

@@ -214,4 +214,35 @@ TEST(ArctoolDamage, TwoLongNamesForOneEntryAreRefused) {
   EXPECT_NE(r.output.find("more than one long-name record for one entry"), std::string::npos) << r.output;
 }
 
+// A name taken from the header alone in an entry with an extended header may
+// have been cut at the field's 100 bytes: with two-byte letters it fills them
+// at 50 letters, so it is refused, not tested or extracted under a name that
+// may be short. A volume label is named as one, not tested as a member.
+TEST(ArctoolDamage, AHeaderNameThatFillsItsFieldIsRefusedAndAVolumeLabelNamed) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
+                  "def tar(entries, pax={}):\n"
+                  "  b=io.BytesIO(); t=tarfile.open(fileobj=b,mode='w',format=tarfile.PAX_FORMAT if pax else tarfile.GNU_FORMAT)\n"
+                  "  for n, kind in entries:\n"
+                  "    i=tarfile.TarInfo(n); i.type=kind; i.pax_headers=pax; i.size=3 if kind==tarfile.REGTYPE else 0\n"
+                  "    t.addfile(i,io.BytesIO(b'abc'))\n"
+                  "  t.close(); return bytearray(b.getvalue())\n"
+                  "open('label.tar','wb').write(tar([('vol',b'V'),('m.txt',tarfile.REGTYPE)]))\n"
+                  "d=tar([('a'*100,tarfile.REGTYPE)],{'comment':'x'}); h=d[1024:1536]\n"
+                  "h[0:100]=('\\u0159'*50).encode(); h[148:156]=b' '*8; h[148:156]=b'%06o\\0 ' % sum(h)\n"
+                  "d[1024:1536]=h; open('cut.tar','wb').write(d)\"")
+                .status,
+            0);
+  ShellResult label = Shell(kArctool + " test " + Quote(dir / "label.tar"));
+  EXPECT_EQ(label.status, 0) << label.output;
+  EXPECT_EQ(label.output, "vol: volume label\nm.txt: OK\n");
+  for (const std::string& command : {"test " + Quote(dir / "cut.tar"),
+                                     "extract " + Quote(dir / "cut.tar") + " " + Quote(dir / "out")}) {
+    ShellResult cut = Shell(kArctool + " " + command);
+    EXPECT_EQ(cut.status, 1) << command << "\n" << cut.output;
+    EXPECT_NE(cut.output.find(": Unsupported Operation"), std::string::npos) << cut.output;
+  }
+  EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out*' -type f").output, "");
+}
+
 }  // namespace

@@ -347,6 +347,17 @@ FAULTS = [
     ("damage found in a tar header forgotten", "archive/ab_tar.h",
      "{ return rare_ ? rare_->damage : kNone; }", "{ return kNone; }",
      (["test_archive_arctool", "test_archive_tar"], "ArctoolDamage|TarArchive")),
+    # Session 140: audit.
+    ("s140 audit: arctool test of a tar reads a volume label as a member", "tools/arctool/arctool.cpp",
+     '    if (IsVolumeLabel(item)) PrintMemberLine(name, "volume label");\n    else Report(',
+     '    Report(',
+     (["test_archive_arctool"], "ArctoolPeers|ArctoolDamage")),
+    ("s140 audit: arctool test of a compressed tar walks it as a plain one", "tools/arctool/arctool.cpp",
+     "tar && !dynamic_cast<TAbCompressedTarArchive*>(tar))", "tar)",
+     (["test_archive_arctool"], "ArctoolPeers|ArctoolDamage")),
+    ("s140 audit: a Czech name past 100 UTF-8 bytes but not 100 system bytes not said to be maybe cut", "archive/ab_tar.h",
+     "!wholeName_ && Utf8Name().size() >= kAbTarNameSize", "!wholeName_ && fileName_.size() >= kAbTarNameSize",
+     (["test_archive_arctool", "test_archive_tar", "test_archive_corpus"], "ArctoolPeers|ArctoolDamage|TarArchive|PeerCorpus")),
 ]
 
 

@@ -174,6 +174,13 @@ TEST(Stretching, NearestDoublesEachPixel) {
   for (int x = 0; x < 3; ++x) EXPECT_EQ(same.At(x, 0), order[x]) << x;
   StretchBlt(same.dc(), 2, 0, -3, 1, src.dc(), 0, 0, 3, 1, SRCCOPY);
   for (int x = 0; x < 3; ++x) EXPECT_EQ(same.At(x, 0), order[2 - x]) << x;
+  // A negative height mirrors the rows as a negative width the columns.
+  TestSurface column(1, 3);
+  for (int y = 0; y < 3; ++y) SetPixel(column.dc(), 0, y, order[y]);
+  TestSurface tall(2, 6);
+  StretchBlt(tall.dc(), 0, 5, 2, -6, column.dc(), 0, 0, 1, 3, SRCCOPY);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(tall.At(x, y), order[2 - y / 2]) << x << "," << y;
 }
 
 TEST(Stretching, HalftoneAveragesTheCoveredPixels) {

@@ -2273,6 +2273,22 @@ FAULTS += [
     ("a LOB's bytes asked for before anything read it come back empty", "sql/drivers/oracle/oracle_result_set.cpp",
      "TByteDynArray TZOracleBlob::GetBytes() {\n  ReadBlob();\n", "TByteDynArray TZOracleBlob::GetBytes() {\n",
      (["test_oracle"], "OracleStatement.PreparedParametersRoundTrip")),
+    # Session 140: audit.
+    ("s140 audit: a fresh row leaves the null byte of the column after a wide text unmarked", "sql/core/dbc/row_accessor.cpp",
+     "from = static_cast<std::size_t>(columnOffsets_[i]) + 1 + static_cast<std::size_t>(columnLengths_[i]);",
+     "from = static_cast<std::size_t>(columnOffsets_[i]) + 2 + static_cast<std::size_t>(columnLengths_[i]);",
+     (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|RowAccessor")),
+    ("s140 audit: a refused stream value read as null", "sql/core/dbc/row_accessor_getters.cpp",
+     "  if (*null == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);\n  IZBlob* blob = *null == 0",
+     "  IZBlob* blob = *null == 0",
+     (["test_sqlcore_rows", "test_sqlcore_cached", "test_dataset_mysql"], "RowAccessor|Refus|Cached")),
+    ("s140 audit: a clone of a changed packed blob has its first bytes", "sql/core/dbc/blobs.cpp",
+     "  if (!packed_) return TZAbstractBlob::Clone();\n  return CreateWithData(Packed()",
+     "  return CreateWithData(Packed()",
+     (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
+    ("s140 audit: a one-byte packed blob keeps no byte", "sql/core/dbc/blobs.cpp",
+     "  if (length != 0) std::memcpy(blob + 1, data, length);", "  if (length > 1) std::memcpy(blob + 1, data, length);",
+     (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
 ]
 
 if __name__ == "__main__":
