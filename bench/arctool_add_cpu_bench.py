@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """arctool add of many small files against zip -qr -6 of their folder, by CPU
 time beside wall time: interleaved rounds (ours, zip -qr, [before], the
-shell alone), each pinned to the same core; medians. `true` with the same
-names is the shell's own cost of expanding and handing them over, which our
-run pays and zip -qr does not. With BEFORE_BUILD (the build before a change),
-its arctool takes its turn too and the two archives are compared with cmp.
+shell alone), each pinned to the same core; medians, and each round's CPU
+and ratios beside them. `true` with the same names is the shell's own cost
+of expanding and handing them over, which our run pays and zip -qr does not.
+With BEFORE_BUILD (the build before a change), its arctool takes its turn too
+and the two archives are compared with cmp.
 
 Without --size each file is about 100 bytes ("řádek N " ten times). With
 --size BYTES each file holds exactly that many bytes of text: words drawn from
@@ -101,15 +102,18 @@ def main():
             for name, command in cases.items():
                 results[name].append(backup_bench.measure(command, folder))
         print(f"{files} files of {size or 'about 100'} bytes{' of ' + source if source else ''}, {rounds} interleaved rounds, pinned to core {cpu}, "
-              f"load average {statistics.median(loads):.1f} (median at the rounds' starts)")
-        print(f"{'':26} {'wall s':>8} {'CPU s':>8}")
+              f"load average {statistics.median(loads):.1f} (median at the rounds' starts: {', '.join(f'{x:.1f}' for x in loads)})")
+        print(f"{'':26} {'wall s':>8} {'CPU s':>8}  CPU per round")
         for name, runs in results.items():
-            print(f"{name:26} {statistics.median(r[0] for r in runs):8.2f} {statistics.median(r[1] for r in runs):8.2f}")
-        ours, peer = results["arctool add"], results["zip -qr -6"]
-        print(f"{'ours / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(ours, peer)):8.2f}")
+            print(f"{name:26} {statistics.median(r[0] for r in runs):8.2f} {statistics.median(r[1] for r in runs):8.2f}  "
+                  f"{' '.join(f'{r[1]:.2f}' for r in runs)}")
+        peer = results["zip -qr -6"]
+        ratios = {"ours / zip -qr (CPU)": results["arctool add"]}
         if before:
-            old = results["arctool add, before"]
-            print(f"{'before / zip -qr (CPU)':26} {'':8} {statistics.median(a[1] / b[1] for a, b in zip(old, peer)):8.2f}")
+            ratios["before / zip -qr (CPU)"] = results["arctool add, before"]
+        for name, runs in ratios.items():
+            each = [a[1] / b[1] for a, b in zip(runs, peer)]
+            print(f"{name:26} {'':8} {statistics.median(each):8.2f}  {' '.join(f'{x:.2f}' for x in each)}")
         sizes = {n: os.path.getsize(os.path.join(root, n)) for n in ("ours.zip", "zip.zip")}
         print("archive bytes: " + ", ".join(f"{k} {v}" for k, v in sizes.items()))
         check_archive(os.path.join(root, "ours.zip"), folder)
