@@ -766,6 +766,14 @@ void Report(const Options& o, const std::string& name, const AnsiString& problem
   }
 }
 
+// Walks over a plain tar each read the file again: a file another program
+// wrote meanwhile would be judged partly as it was and partly as it is.
+// True while the open file still has the size and times it was opened with.
+bool UnchangedSinceOpened(const TAbTarArchive& tar) {
+  const auto* file = dynamic_cast<const THandleStream*>(tar.Stream());
+  return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity();
+}
+
 // A visit of each member of a tar in order, with the member's index in the
 // archive's list.
 using TarVisit = std::function<void(TAbTarItem& item, int at)>;
@@ -812,10 +820,9 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
   if (plan.NeedsNames())
     walk([&](TAbTarItem& item, int) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
   plan.Finish();
-  // The walks read the file again: a file another program wrote meanwhile
-  // would have its members judged by the plan of another.
-  const auto* file = listed ? nullptr : dynamic_cast<const THandleStream*>(tar.Stream());
-  const auto unchanged = [&] { return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity(); };
+  // A file changed between the walks would have its members judged by the
+  // plan of another.
+  const auto unchanged = [&] { return listed || UnchangedSinceOpened(tar); };
   if (!unchanged()) {
     PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was extracted");
     return kExitFailure;
@@ -867,9 +874,14 @@ TAbTarArchive* ReadsInOrder(TAbArchive& archive) {
 
 // A plain tar is tested as it is read, one member held at a time. A first
 // walk over the headers finds a damaged one before any member is said OK, so
-// that the archive is refused whole, as a load refuses it.
+// that the archive is refused whole, as a load refuses it; a file changed
+// by then is refused whole too, and one changed later fails the test.
 int TestTar(TAbTarArchive& tar, const Options& o) {
   tar.LoadEach([](TAbTarItem&) {});
+  if (!UnchangedSinceOpened(tar)) {
+    PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was tested");
+    return kExitFailure;
+  }
   const AnsiString password = Flag(o, 'p');
   int errors = 0;
   FolderTimes none;
@@ -878,6 +890,10 @@ int TestTar(TAbTarArchive& tar, const Options& o) {
     if (IsVolumeLabel(item)) PrintMemberLine(name, "volume label");
     else Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, nullptr, none); }), errors);
   });
+  if (!UnchangedSinceOpened(tar)) {
+    PrintFailure(o.Arg(0), "the archive changed while it was read");
+    return kExitFailure;
+  }
   return errors ? kExitFailure : 0;
 }
 

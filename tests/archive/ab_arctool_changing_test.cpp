@@ -1,0 +1,60 @@
+// A plain tar is read in walks, each over the file again. When another
+// program writes the archive in between, test and extract fail by name and
+// say nothing OK and write nothing; when it writes during the last walk, the
+// members said OK or written may be of either version, so the command still
+// fails. Without the check both would pass a mix of two archives silently.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/archive/ab_zip_test_util.h"
+#include "tests/support/temp_folder.h"
+
+using namespace ziptest;
+
+namespace {
+
+// Changes the archive at the end of the walk a case names (see the shim).
+std::string ChangingAfterWalk(const std::string& archive, int walk) {
+  return "VX_CHANGE_FILE=" + Quote(archive) + " VX_CHANGE_AFTER=" + std::to_string(walk) +
+         " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+         " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
+}
+
+TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
+  struct Case {
+    const char* command;
+    int walk;
+    const char* said;  // the last words of the failure
+    bool beforeAnyMember;
+  } cases[] = {
+      {"test", 1, "the archive changed while it was read; nothing was tested", true},
+      {"test", 2, "the archive changed while it was read", false},
+      {"extract", 1, "the archive changed while it was read; nothing was extracted", true},
+      {"extract", 2, "the archive changed while it was read", false},
+  };
+  TempFolder dir;
+  dir.Write("a.txt", std::string(3000, 'a'));
+  dir.Write("b.txt", "bee");
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt").status, 0);
+  const auto size = std::filesystem::file_size(dir / "pristine.tar");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " changed after walk " + std::to_string(c.walk));
+    const std::string archive = dir / "x.tar", out = dir / "out";
+    ASSERT_EQ(Shell("cp " + Quote(dir / "pristine.tar") + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
+    ShellResult r = Shell(ChangingAfterWalk(archive, c.walk) + kArctool + " " + c.command + " " + Quote(archive) +
+                          (c.command == std::string("extract") ? " " + Quote(out) : ""));
+    ASSERT_EQ(std::filesystem::file_size(archive), size + 512) << "the archive was not changed";
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string failure = "arctool: " + archive + ": " + c.said + "\n";
+    if (c.beforeAnyMember) {
+      EXPECT_EQ(r.output, failure);
+      EXPECT_EQ(RunShell("find " + Quote(out) + " -type f 2>/dev/null").output, "");
+    } else {
+      EXPECT_NE(r.output.find(failure), std::string::npos) << r.output;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Another program writing an archive while arctool reads it, at a moment a
+// test chooses rather than guesses: loaded into arctool (LD_PRELOAD), this
+// watches its reads of the file VX_CHANGE_FILE names and, when the read that
+// reaches the file's last byte for the VX_CHANGE_AFTER-th time returns,
+// writes over the first member's data and adds a block at the end, as a tar
+// rewriting the archive in place would. A walk over a small archive reads it
+// to its end once, so 1 changes it between the first two walks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr off_t kTarBlock = 512;
+
+bool IsWatchedFile(int fd, const char* path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+bool AtEnd(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && ::lseek(fd, 0, SEEK_CUR) == st.st_size;
+}
+
+void Change(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  constexpr char kOther[] = "changed";
+  struct stat st {};
+  if (::pwrite(fd, kOther, sizeof kOther - 1, kTarBlock) < 0 || ::fstat(fd, &st) != 0 ||
+      ::ftruncate(fd, st.st_size + kTarBlock) != 0)
+    std::abort();  // the test would pass for want of a change
+  ::close(fd);
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  static int endsReached = 0;
+  const ssize_t got = ::syscall(SYS_read, fd, buffer, count);
+  const char* path = std::getenv("VX_CHANGE_FILE");
+  const char* after = std::getenv("VX_CHANGE_AFTER");
+  if (got > 0 && path && after && IsWatchedFile(fd, path) && AtEnd(fd) && ++endsReached == std::atoi(after))
+    Change(path);
+  return got;
+}
