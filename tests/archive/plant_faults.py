@@ -358,6 +358,18 @@ FAULTS = [
     ("s140 audit: a Czech name past 100 UTF-8 bytes but not 100 system bytes not said to be maybe cut", "archive/ab_tar.h",
      "!wholeName_ && Utf8Name().size() >= kAbTarNameSize", "!wholeName_ && fileName_.size() >= kAbTarNameSize",
      (["test_archive_arctool", "test_archive_tar", "test_archive_corpus"], "ArctoolPeers|ArctoolDamage|TarArchive|PeerCorpus")),
+    # Session 141:
+    ("arctool test of a tar changed under it between its walks says its members OK", "tools/arctool/arctool.cpp",
+     "  tar.LoadEach([](TAbTarItem&) {});\n  if (!UnchangedSinceOpened(tar)) {",
+     "  tar.LoadEach([](TAbTarItem&) {});\n  if (false) {",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("arctool test of a tar changed under it during its last walk passes", "tools/arctool/arctool.cpp",
+     "nullptr, none); }), errors);\n  });\n  if (!UnchangedSinceOpened(tar)) {",
+     "nullptr, none); }), errors);\n  });\n  if (false) {",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("arctool extract of a tar changed under it takes it for unchanged", "tools/arctool/arctool.cpp",
+     "[&] { return listed || UnchangedSinceOpened(tar); };", "[&] { return true; };",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
 ]
 
 
