@@ -183,13 +183,13 @@ void TAbTarArchive::LoadEach(const TAbVisitItem& visit) {
 
 // A damaged header or an entry whose data runs past the end of the archive is
 // refused with the whole archive: what follows it cannot be found reliably,
-// and extracting it would give a file that is not what was stored.
+// and extracting it would give a file that is not what was stored. The
+// padding to the next block counts: an archive that ends inside it was cut
+// there, whatever of the data survived.
 void TAbTarArchive::CheckEntry(const TAbTarItem& item, int64_t tarSize) {
   if (AnsiString damage = item.HeaderDamage(); !damage.empty())
     throw EAbTarInvalid(::Format("entry at offset %d: ", {item.StreamPosition()}) + damage);
-  const int64_t data = HasData(item.TypeFlag()) ? item.StoredSize() : 0;
-  if (item.DataPosition() + data > tarSize)
-    throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
+  if (item.EndPosition() > tarSize) throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
 }
 
 void TAbTarArchive::SetUpNewItem(TAbTarItem& item, const AnsiString& storedName) {

@@ -36,6 +36,7 @@ def flip(b, at, bits=1):
 def save(name, data): open(name, 'wb').write(bytes(data))
 good = tar([('first.txt', b'A' * 1000), ('second.txt', b'B' * 600)])
 second = 512 + 1024
+end = second + 512 + 1024  # the second member's data and padding end here
 long = tar([('d/' + 'x' * 150 + '.txt', b'L' * 10)])
 save('checksum-first.tar', flip(good, 150))
 save('checksum-second.tar', flip(good, second + 150))
@@ -46,6 +47,9 @@ save('size-past-end.tar', put(good, 124, b'77777777777\0', 0))
 save('cut-in-data.tar', good[:1000])
 save('cut-in-header.tar', good[:second + 300])
 save('cut-after-header.tar', good[:second + 512])
+save('cut-in-padding.tar', good[:end - 300])
+save('cut-at-data-end.tar', good[:end - 424])  # the data whole, none of its padding
+save('padding-short-first.tar', good[:second - 14] + good[second:])  # the next header is read 14 bytes off
 save('garbage-block.tar', good[:second] + b'G' * 512 + good[second:])
 save('long-name-size.tar', put(long, 124, b'0000000z231\0', 0))
 save('long-name-cut.tar', long[:700])
@@ -63,6 +67,7 @@ save('reserved-flag.gz', flip(g, 3, 0x20))
 save('inner-checksum.tgz', gzip.compress(bytes(flip(good, second + 150)), mtime=0))
 tgz = gzip.compress(bytes(good), mtime=0)
 save('cut.tgz', tgz[:len(tgz) // 2])
+save('cut-in-padding.tgz', gzip.compress(bytes(good[:end - 1]), mtime=0))
 bz = bz2.compress(b'hello bzip2 ' * 1000)
 save('cut.bz2', bz[:len(bz) // 2])
 save('flipped.bz2', flip(bz, len(bz) // 2, 0x10))
@@ -90,6 +95,15 @@ const std::map<std::string, std::string> kGnuCheck = {
     {".tbz", "tar -tjf FILE"},
 };
 
+// The tars cut short inside, refused by the same words in every command,
+// with the member whose header, data or padding was cut named.
+const std::map<std::string, std::string> kCutShortMember = {
+    {"cut-in-data.tar", "first.txt: "},          {"cut-in-header.tar", ""},
+    {"cut-after-header.tar", "second.txt: "},    {"cut-in-padding.tar", "second.txt: "},
+    {"cut-at-data-end.tar", "second.txt: "},     {"cut-in-padding.tgz", "second.txt: "},
+    {"inner-cut.tbz", "first.txt: "},
+};
+
 std::string Extension(const std::string& name) { return name.substr(name.rfind('.')); }
 
 TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
@@ -100,7 +114,7 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   std::istringstream listing(Shell("cd " + Quote(dir.name()) + " && ls | grep -v '\\.py$'").output);
   std::vector<std::string> files;
   for (std::string f; std::getline(listing, f);) files.push_back(f);
-  ASSERT_EQ(files.size(), 25u);
+  ASSERT_EQ(files.size(), 29u);
 
   std::string all;
   for (const std::string& f : files) all += " " + f;
@@ -127,8 +141,55 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
       ShellResult r = Shell(kArctool + " " + command);
       EXPECT_EQ(r.status, 1) << command << "\n" << r.output;
       EXPECT_EQ(r.output.rfind("arctool: ", 0), 0u) << r.output;
+      if (auto cut = kCutShortMember.find(f); cut != kCutShortMember.end()) {
+        EXPECT_EQ(r.output, "arctool: " + path + ": Unsupported Operation - Invalid Tar - " + cut->second +
+                                "the archive is cut short\n");
+      }
     }
     EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-*' -type f").output, "");
+  }
+}
+
+// A tar that ends right after its last member's padding, with no end blocks
+// or only one, is read whole by GNU tar and python; such files from other
+// writers are listed, tested and extracted as stored. The last member's data
+// ends on a block (no padding at all) or inside one.
+TEST(ArctoolDamage, ATarEndingAfterItsLastPaddingIsReadWithoutEndBlocks) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,gzip\n"
+                  "def tar(names):\n"
+                  "  b=io.BytesIO(); t=tarfile.open(fileobj=b,mode='w',format=tarfile.GNU_FORMAT)\n"
+                  "  for n in names:\n"
+                  "    i=tarfile.TarInfo(n); i.size=1000 if n=='text.txt' else 512\n"
+                  "    t.addfile(i,io.BytesIO(n[0].encode()*i.size))\n"
+                  "  t.close(); return b.getvalue()[:512*5]\n"
+                  "open('padded.tar','wb').write(tar(['block.bin','text.txt']))\n"
+                  "open('unpadded.tar','wb').write(tar(['text.txt','block.bin']))\n"
+                  "open('one-end-block.tar','wb').write(tar(['block.bin','text.txt'])+bytes(512))\n"
+                  "open('padded.tgz','wb').write(gzip.compress(tar(['block.bin','text.txt']),mtime=0))\"")
+                .status,
+            0);
+  for (const std::string f : {"padded.tar", "unpadded.tar", "one-end-block.tar", "padded.tgz"}) {
+    SCOPED_TRACE(f);
+    const std::string path = dir / f, out = dir / ("out-" + f);
+    ASSERT_EQ(Shell("tar -xf " + Quote(path) + " -C \"$(mktemp -d)\"").status, 0);
+    ASSERT_EQ(Shell("python3 -c \"import tarfile,sys,tempfile\n"
+                    "tarfile.open(sys.argv[1]).extractall(tempfile.mkdtemp())\" " + Quote(path))
+                  .status,
+              0);
+    ShellResult list = Shell(kArctool + " list " + Quote(path));
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find("block.bin\t512\t"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("text.txt\t1000\t"), std::string::npos) << list.output;
+    ShellResult test = Shell(kArctool + " test " + Quote(path));
+    EXPECT_EQ(test.status, 0) << test.output;
+    for (const char* line : {"block.bin: OK\n", "text.txt: OK\n"})
+      EXPECT_NE(test.output.find(line), std::string::npos) << test.output;
+    EXPECT_EQ(test.output.size(), std::string("block.bin: OK\ntext.txt: OK\n").size()) << test.output;
+    ShellResult extract = Shell(kArctool + " extract " + Quote(path) + " " + Quote(out));
+    EXPECT_EQ(extract.status, 0) << extract.output;
+    EXPECT_EQ(FileBytes(out + "/block.bin"), std::string(512, 'b'));
+    EXPECT_EQ(FileBytes(out + "/text.txt"), std::string(1000, 't'));
   }
 }
 

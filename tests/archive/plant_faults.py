@@ -370,6 +370,17 @@ FAULTS = [
     ("arctool extract of a tar changed under it takes it for unchanged", "tools/arctool/arctool.cpp",
      "[&] { return listed || UnchangedSinceOpened(tar); };", "[&] { return true; };",
      (["test_archive_arctool"], "ArctoolChangingArchive")),
+    # Session 141: a tar cut inside its last member's padding.
+    ("a tar cut inside its last member's padding taken for whole", "archive/ab_tar_archive.cpp",
+     "if (item.EndPosition() > tarSize)",
+     "if (item.DataPosition() + (HasData(item.TypeFlag()) ? item.StoredSize() : 0) > tarSize)",
+     (["test_archive_arctool"], "ArctoolDamage")),
+    ("a tar's last padding counted from its header, not its data", "archive/ab_tar_archive.cpp",
+     "if (item.EndPosition() > tarSize)", "if (item.StreamPosition() + RoundUpToBlock(item.StoredSize()) > tarSize)",
+     (["test_archive_arctool"], "ArctoolDamage")),
+    ("a tar's last padding counted one block too far: a tar without end blocks refused", "archive/ab_tar_archive.cpp",
+     "if (item.EndPosition() > tarSize)", "if (item.EndPosition() + kAbTarBlockSize > tarSize)",
+     (["test_archive_arctool"], "ArctoolDamage")),
 ]
 
 
