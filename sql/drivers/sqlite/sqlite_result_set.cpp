@@ -378,8 +378,10 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         const int length = calls.bytes(value);
         if (!bytes && length != 0) return false;
         // An empty value is the shared one: no allocation.
-        IZBlob* blob = TZSharedEmptyBlob::Instance();
-        if (length != 0) {
+        IZBlob* blob;
+        if (length == 0) {
+          blob = TZSharedEmptyBlob::Instance();
+        } else {
           try {
             blob = TZPackedBlob::Create(bytes, length).Detach();
           } catch (...) {

@@ -2302,7 +2302,7 @@ FAULTS += [
      "void TZSharedEmptyBlob::SetString(const AnsiString&) { RefuseChange(); }",
      "void TZSharedEmptyBlob::SetString(const AnsiString& value) { TZAbstractBlob::SetString(value); }", SHARED_EMPTY),
     ("a planned row stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "        IZBlob* blob = TZSharedEmptyBlob::Instance();", "        IZBlob* blob = nullptr;", SHARED_EMPTY),
+     "          blob = TZSharedEmptyBlob::Instance();", "          blob = nullptr;", SHARED_EMPTY),
     ("a row read the general way stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "  if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());", "  if (length == 0) return nullptr;",
      SHARED_EMPTY),
