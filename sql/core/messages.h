@@ -53,6 +53,7 @@ inline constexpr char SZOperationIsNotAllowed3[] = "Operation is not allowed for
 inline constexpr char SZColumnIsNotAccessable[] = "Column with index %d is not accessable";
 inline constexpr char SZConvertionIsNotPossible[] = "Convertion is not possible for column %d from %s to %s";
 inline constexpr char SZCanNotAccessBlobRecord[] = "Cannot access blob record in column %d with type %s";
+inline constexpr char SZSharedBlobIsReadOnly[] = "The shared empty blob cannot be changed";
 inline constexpr char SZColumnWasNotFound[] = "Column with name \"%s\" was not found";
 inline constexpr char SZCanNotRetrieveResultSetData[] = "Cannot retrieve Resultset data";
 inline constexpr char SZRowDataIsNotAvailable[] = "Row data is not available";

@@ -8,6 +8,8 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/messages.h"
+#include "sql/core/sql_exception.h"
 
 TZAbstractBlob::TZAbstractBlob(TStream* stream) { ReadStream(stream); }
 
@@ -107,6 +109,12 @@ Ref<IZBlob> TZPackedBlob::Clone() {
   if (!packed_) return TZAbstractBlob::Clone();
   return CreateWithData(Packed(), BlobSize);
 }
+
+void TZSharedEmptyBlob::RefuseChange() { throw EZSQLException(SZSharedBlobIsReadOnly); }
+void TZSharedEmptyBlob::SetString(const AnsiString&) { RefuseChange(); }
+void TZSharedEmptyBlob::SetBytes(const TByteDynArray&) { RefuseChange(); }
+void TZSharedEmptyBlob::SetStream(TStream*) { RefuseChange(); }
+void TZSharedEmptyBlob::Clear() { RefuseChange(); }
 
 void TZLazyBlob::Load() {
   if (loaded_ || Updated) return;

@@ -66,6 +66,38 @@ private:
   bool packed_ = true;
 };
 
+// The one value of length 0 (not a null: IsEmpty is false) that every row
+// of a cache holds in place of a blob of its own: an empty text or binary
+// value then costs no allocation. It is never counted or freed. A row swaps
+// it for a blob of its own before handing it out (TZRowAccessor), so no
+// change made through one row reaches another; a change made to the shared
+// blob itself is refused.
+class TZSharedEmptyBlob final : public TZAbstractBlob {
+public:
+  // Made once and kept to the end: rows may still hold it while statics go.
+  // Inline: every stream value of a fetch and of a row's release asks.
+  static TZSharedEmptyBlob* Instance() {
+    static TZSharedEmptyBlob* const shared = new TZSharedEmptyBlob();
+    return shared;
+  }
+
+  int AddRef() override { return 1; }
+  int Release() override { return 1; }
+  AnsiString GetString() override { return AnsiString(); }
+  TByteDynArray GetBytes() override { return TByteDynArray(); }
+  void SetString(const AnsiString& value) override;
+  void SetBytes(const TByteDynArray& value) override;
+  void SetStream(TStream* value) override;
+  void Clear() override;
+  // A blob of its own, which may be changed.
+  Ref<IZBlob> Clone() override { return CreateWithData(nullptr, 0); }
+  using TZAbstractBlob::Clone;
+
+private:
+  TZSharedEmptyBlob() { BlobSize = 0; }
+  [[noreturn]] static void RefuseChange();
+};
+
 // A blob whose value the driver reads on first use: every reader loads it
 // first, once; a value set before is kept.
 class TZLazyBlob : public TZAbstractBlob {

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/column_info.h"
 #include "sql/core/dbc/dbc_utils.h"
 #include "sql/core/dbc/row_accessor_slots.h"
@@ -132,11 +133,13 @@ void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {
   if (MayHoldTexts())
     for (int i = 0; i < ColumnCount(); i++)
       if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
+  IZBlob* const shared = TZSharedEmptyBlob::Instance();
   for (const int offset : blobOffsets_) {
     std::uint8_t* column = buffer->Columns() + offset;
     if (*column != 0) continue;
     *column = kNullByte;  // never released twice, even if a Release throws
-    if (IZBlob* blob = LoadBlob(column + 1)) blob->Release();
+    IZBlob* blob = LoadBlob(column + 1);
+    if (blob && blob != shared) blob->Release();
   }
 }
 
@@ -236,7 +239,8 @@ void TZRowAccessor::CloneBuffer(const TZRowBuffer* src, TZRowBuffer* dest) {
         *column = kNullByte;
         continue;
       }
-      StoreBlob(column + 1, blob->Clone().Detach());
+      // The shared empty value stays shared: no row may change it.
+      if (blob != TZSharedEmptyBlob::Instance()) StoreBlob(column + 1, blob->Clone().Detach());
     }
   } catch (...) {
     // The columns not reached still hold the source's pointers without a
@@ -256,13 +260,23 @@ void TZRowAccessor::CheckStreamColumn(int columnIndex) const {
     throw EZSQLException(Format(SZCanNotAccessBlobRecord, {columnIndex, GetSQLTypeName(type)}));
 }
 
-Ref<IZBlob> TZRowAccessor::GetBlobObject(const TZRowBuffer* buffer, int columnIndex) const {
+IZBlob* TZRowAccessor::StoredBlob(const TZRowBuffer* buffer, int columnIndex) const {
   CheckStreamColumn(columnIndex);
   // A value its result refused raises that refusal, never reads as null.
   const std::uint8_t mark = *NullByte(buffer, columnIndex);
   if (mark == kRefusedByte) RaiseRefused(buffer, columnIndex);
-  if (mark != 0) return nullptr;
-  return Ref<IZBlob>(LoadBlob(Data(buffer, columnIndex)));
+  return mark == 0 ? LoadBlob(Data(buffer, columnIndex)) : nullptr;
+}
+
+Ref<IZBlob> TZRowAccessor::GetBlobObject(const TZRowBuffer* buffer, int columnIndex) const {
+  IZBlob* blob = StoredBlob(buffer, columnIndex);
+  // Whoever takes the blob may change it: the shared empty value is first
+  // swapped for a blob of the row's own, so the change stays in this row.
+  if (blob == TZSharedEmptyBlob::Instance()) {
+    blob = blob->Clone().Detach();
+    StoreBlob(Data(buffer, columnIndex), blob);
+  }
+  return Ref<IZBlob>(blob);
 }
 
 void TZRowAccessor::SetBlobObject(TZRowBuffer* buffer, int columnIndex, const Ref<IZBlob>& value) {
@@ -427,8 +441,8 @@ int TZRowAccessor::CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* 
     case stAsciiStream:
     case stUnicodeStream:
     case stBinaryStream: {
-      Ref<IZBlob> blob1 = GetBlobObject(buffer1, column);
-      Ref<IZBlob> blob2 = GetBlobObject(buffer2, column);
+      IZBlob* blob1 = StoredBlob(buffer1, column);
+      IZBlob* blob2 = StoredBlob(buffer2, column);
       bool empty1 = !blob1 || blob1->IsEmpty();
       bool empty2 = !blob2 || blob2->IsEmpty();
       if (empty1 || empty2) return empty1 == empty2 ? 0 : (empty1 ? -1 : 1);

@@ -97,7 +97,8 @@ public:
 
   // --- Blob references of a stream column of any buffer of this layout; any
   // other column raises "Cannot access blob record in column %d with type %s".
-  // None when the column is null; otherwise the stored blob (maybe none).
+  // None when the column is null; otherwise the stored blob (maybe none),
+  // one that a change made through it leaves in this row alone.
   Ref<IZBlob> GetBlobObject(const TZRowBuffer* buffer, int columnIndex) const;
   // Releases the column's old reference; no blob makes the column null.
   void SetBlobObject(TZRowBuffer* buffer, int columnIndex, const Ref<IZBlob>& value);
@@ -491,6 +492,9 @@ private:
   AnsiString ReadString(int columnIndex);
   WideString ReadUnicodeString(int columnIndex);
   IZBlob* StreamBlob(int columnIndex) const;
+  // The stored blob to read, as GetBlobObject finds it; the row keeps the
+  // reference, and the blob may be the shared empty one.
+  IZBlob* StoredBlob(const TZRowBuffer* buffer, int columnIndex) const;
   AnsiString BlobText(int columnIndex);
   WideString BlobUnicodeText(int columnIndex);
   Ref<IZBlob> BlobForWriting(int columnIndex);

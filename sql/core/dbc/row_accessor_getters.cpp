@@ -109,13 +109,14 @@ TDateTime TZRowAccessor::ReadDateTime(int columnIndex, const char* what, bool sp
   return value;
 }
 
-// The current row's blob of a stream column, none for a null column. The
-// row keeps its reference while the caller reads it: no reference of its own.
+// The current row's blob of a stream column, none for a null column nor for
+// the shared empty value (no bytes either way). The row keeps its reference
+// while the caller reads it: no reference of its own.
 IZBlob* TZRowAccessor::StreamBlob(int columnIndex) const {
   const std::uint8_t* null = NullByte(rowBuffer_, columnIndex);
   if (*null == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
   IZBlob* blob = *null == 0 ? LoadBlob(null + 1) : nullptr;
-  return blob && !blob->IsEmpty() ? blob : nullptr;
+  return blob && blob != TZSharedEmptyBlob::Instance() && !blob->IsEmpty() ? blob : nullptr;
 }
 
 AnsiString TZRowAccessor::BlobText(int columnIndex) {
@@ -124,8 +125,8 @@ AnsiString TZRowAccessor::BlobText(int columnIndex) {
 }
 
 WideString TZRowAccessor::BlobUnicodeText(int columnIndex) {
-  Ref<IZBlob> blob = GetBlobObject(rowBuffer_, columnIndex);
-  return blob && !blob->IsEmpty() ? blob->GetUnicodeString() : WideString();
+  IZBlob* blob = StreamBlob(columnIndex);
+  return blob ? blob->GetUnicodeString() : WideString();
 }
 
 WideString TZRowAccessor::ReadUnicodeString(int columnIndex) {
@@ -315,7 +316,7 @@ TDateTime TZRowAccessor::GetTimestamp(int columnIndex, bool& isNull) {
 
 std::unique_ptr<TStream> TZRowAccessor::ReadStream(int columnIndex, TZSQLType streamType, bool& isNull) {
   CheckColumnConversion(columnIndex, streamType);
-  Ref<IZBlob> blob = GetBlobObject(rowBuffer_, columnIndex);
+  IZBlob* blob = StoredBlob(rowBuffer_, columnIndex);
   isNull = !blob;
   if (isNull) return nullptr;
   // An empty value is an empty stream, not a null one.

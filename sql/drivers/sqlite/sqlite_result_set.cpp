@@ -67,6 +67,13 @@ constexpr std::size_t kShortText = 16;
   return length <= kShortText ? ShortTextHoldsZeroByte(text, length) : std::memchr(text, 0, length) != nullptr;
 }
 
+// A stream column's value: its bytes in a blob of their own, an empty one
+// the blob every row shares.
+Ref<IZBlob> StreamValue(const void* bytes, int length) {
+  if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());
+  return TZPackedBlob::Create(bytes, length);
+}
+
 }  // namespace
 
 // --- metadata
@@ -370,11 +377,16 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         const void* bytes = text ? static_cast<const void*>(calls.text(value)) : calls.blob(value);
         const int length = calls.bytes(value);
         if (!bytes && length != 0) return false;
+        // An empty value is the shared one: no allocation.
         IZBlob* blob;
-        try {
-          blob = TZPackedBlob::Create(bytes, length).Detach();
-        } catch (...) {
-          return false;
+        if (length == 0) {
+          blob = TZSharedEmptyBlob::Instance();
+        } else {
+          try {
+            blob = TZPackedBlob::Create(bytes, length).Detach();
+          } catch (...) {
+            return false;
+          }
         }
         TZRowAccessor::StoreFreshBlob(area + column->Offset, blob);
         continue;
@@ -581,7 +593,7 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
           if (type == stString && StoreColumnText(text, length, dest, column, type)) continue;
           // A text column's stream holds the text as it is.
           if (type == stAsciiStream) {
-            dest.SetBlob(column, TZPackedBlob::Create(text, value.Length));
+            dest.SetBlob(column, StreamValue(text, value.Length));
             continue;
           }
           break;
@@ -590,7 +602,7 @@ void TZSQLiteResultSet::StoreRow(TZRowAccessor& dest, const TZColumnInfoList&, T
         // escaped text decodes to them).
         case SQLITE_BLOB_STORAGE:
           if (type == stBinaryStream) {
-            dest.SetBlob(column, TZPackedBlob::Create(value.Text, value.Length));
+            dest.SetBlob(column, StreamValue(value.Text, value.Length));
             continue;
           }
           break;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -216,6 +217,52 @@ TEST_F(BlobRows, EmptyOrAbsentBlobReadsAsNull) {
   EXPECT_TRUE(accessor.IsNull(2));
   EXPECT_NE(accessor.GetBlob(2, isNull).get(), created.get());
   EXPECT_TRUE(isNull);
+}
+
+// A value of length 0 is one blob that every row shares: each row reads it
+// as '' (not null) through copies and clones, and a change made through any
+// row stays in that row.
+TEST_F(BlobRows, SharedEmptyValueChangesInItsRowAlone) {
+  IZBlob* shared = TZSharedEmptyBlob::Instance();
+  accessor.SetBlob(2, Ref<IZBlob>(shared));
+  TZRowBuffer* third = accessor.AllocBuffer();
+  accessor.CopyBuffer(src, dest);
+  accessor.CloneBuffer(src, third);
+  const auto reads = [&](TZRowBuffer* row) {
+    accessor.SetRowBuffer(row);
+    bool isNull;
+    const AnsiString text = accessor.GetString(2, isNull);
+    return accessor.IsNull(2) ? AnsiString("null") : isNull ? AnsiString("null?") : "'" + text + "'";
+  };
+  for (TZRowBuffer* row : {src, dest, third}) EXPECT_EQ(reads(row), "''");
+
+  bool isNull;
+  accessor.SetRowBuffer(dest);
+  Ref<IZBlob> taken = accessor.GetBlob(2, isNull);
+  EXPECT_NE(taken.get(), shared);
+  taken->SetString("taken");
+  accessor.SetRowBuffer(third);
+  accessor.SetString(2, "written");
+  EXPECT_EQ(reads(src), "''");
+  EXPECT_EQ(reads(dest), "'taken'");
+  EXPECT_EQ(reads(third), "'written'");
+  accessor.SetRowBuffer(src);
+  std::unique_ptr<TStream> stream = accessor.GetAsciiStream(2, isNull);
+  EXPECT_FALSE(isNull);
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->Size(), 0);
+
+  // Rows let go of it without freeing it; it refuses any change itself,
+  // and its clone is a blob of its own.
+  accessor.ClearBuffer(src);
+  accessor.DisposeBuffer(third);
+  EXPECT_EQ(shared->GetLength(), 0);
+  EXPECT_FALSE(shared->IsEmpty());
+  EXPECT_THROW(shared->SetString("x"), EZSQLException);
+  EXPECT_THROW(shared->Clear(), EZSQLException);
+  Ref<IZBlob> clone = shared->Clone();
+  clone->SetString("own");
+  EXPECT_EQ(shared->GetString(), "");
 }
 
 // A text of every length up to its column's width, zero bytes anywhere in

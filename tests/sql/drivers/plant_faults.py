@@ -2291,5 +2291,23 @@ FAULTS += [
      (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
 ]
 
+# Session 141: empty text and binary values share one blob.
+SHARED_EMPTY = (["test_sqlcore_rows", "test_sqlite_statements"],
+                "BlobRows|SQLiteTest.EmptyStreamsStayEmpty|SQLiteTest.BinaryValues|SQLiteTest.LaterRows")
+FAULTS += [
+    ("a row hands out the shared empty blob itself", "sql/core/dbc/row_accessor.cpp",
+     "  if (blob == TZSharedEmptyBlob::Instance()) {\n    blob = blob->Clone().Detach();",
+     "  if (false) {\n    blob = blob->Clone().Detach();", SHARED_EMPTY),
+    ("the shared empty blob takes a change", "sql/core/dbc/blobs.cpp",
+     "void TZSharedEmptyBlob::Clear() { RefuseChange(); }",
+     "void TZSharedEmptyBlob::Clear() { TZAbstractBlob::Clear(); }", SHARED_EMPTY),
+    ("a planned row stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "          blob = TZSharedEmptyBlob::Instance();", "          blob = nullptr;", SHARED_EMPTY),
+    ("a row read the general way stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());", "  if (length == 0) return nullptr;",
+     SHARED_EMPTY),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -67,6 +67,33 @@ TEST_F(SQLiteTest, BinaryValuesTheToolWroteReadAsTheirBytes) {
   EXPECT_TRUE(rows->IsNull(2));
 }
 
+// Empty texts and blobs read as '' in every row and NULLs as null, when a
+// blob taken from one row is changed and an edit of another is posted.
+TEST_F(SQLiteTest, EmptyStreamsStayEmptyInEachRowAndApartFromNulls) {
+  Tool("CREATE TABLE e (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+       "INSERT INTO e VALUES (1, '', X''), (2, NULL, NULL), (3, '', X''), (4, '', X'');");
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, t, b FROM e ORDER BY id");
+  const auto readings = [&] {
+    std::string text;
+    rows->BeforeFirst();
+    while (rows->Next())
+      for (int column : {2, 3}) text += rows->IsNull(column) ? "null " : "'" + Hex(rows->GetString(column)) + "' ";
+    return text;
+  };
+  EXPECT_EQ(readings(), "'' '' null null '' '' '' '' ");
+  ASSERT_TRUE(rows->MoveAbsolute(1));
+  rows->GetBlob(2)->SetString("one");
+  rows->GetBlob(3)->SetBytes({0x01});
+  ASSERT_TRUE(rows->MoveAbsolute(3));
+  rows->UpdateString(2, "three");
+  rows->UpdateRow();
+  EXPECT_EQ(readings(), "'" + Hex("one") + "' '01' null null '" + Hex("three") + "' '' '' '' ");
+  EXPECT_EQ(Tool("SELECT id || ' ' || quote(t) || ' ' || quote(b) FROM e ORDER BY id;"),
+            "1 '' X''\n2 NULL NULL\n3 'three' X''\n4 '' X''");
+}
+
 // Rows after the first are read from the library's own values, the first
 // from its texts: each value reads alike either way. A text longer than its
 // column widens the column, one too long for a fixed row turns it into a
