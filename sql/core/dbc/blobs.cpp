@@ -81,7 +81,7 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
     ::operator delete(memory);
     throw;
   }
-  if (length != 0) std::memcpy(blob + 1, data, length);
+  if (length != 0) std::memcpy(static_cast<void*>(blob + 1), data, length);
   Ref<TZAbstractBlob> ref(blob, Ref<TZAbstractBlob>::AdoptTag{});
   ref->AfterConstruction();
   return ref;

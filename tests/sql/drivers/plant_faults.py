@@ -2287,7 +2287,7 @@ FAULTS += [
      "  return CreateWithData(Packed()",
      (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
     ("s140 audit: a one-byte packed blob keeps no byte", "sql/core/dbc/blobs.cpp",
-     "  if (length != 0) std::memcpy(blob + 1, data, length);", "  if (length > 1) std::memcpy(blob + 1, data, length);",
+     "  if (length != 0) std::memcpy(static_cast<void*>(blob + 1), data, length);", "  if (length > 1) std::memcpy(static_cast<void*>(blob + 1), data, length);",
      (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
 ]
 
