@@ -2294,9 +2294,9 @@ FAULTS += [
 # The client library loaded early in a thread of its own at a program's start.
 PRELOAD = (["test_mysql_driver"], "MySQLBinding.APreload")
 FAULTS += [
-    ("the client library's preload tries only the first name", "sql/drivers/mysql/mysql_binding.cpp",
+    ("s141: the client library's preload tries only the first name", "sql/drivers/mysql/mysql_binding.cpp",
      "      if (LoadLibrary(name)) return;", "      if (LoadLibrary(name) || true) return;", PRELOAD),
-    ("a program ended during the client library's preload does not wait for it", "sql/drivers/mysql/mysql_binding.cpp",
+    ("s141: a program ended during the client library's preload does not wait for it", "sql/drivers/mysql/mysql_binding.cpp",
      "    if (thread.joinable()) thread.join();\n  }\n};", "  }\n};", PRELOAD),
 ]
 
