@@ -16,6 +16,10 @@ class IBackupView;
 class TZConnection;
 class TZQuery;
 
+// Begins loading the database client library on another core while the
+// program's window is made (a program's start only: see PreloadClientLibrary).
+void StartLoadingClientLibrary();
+
 // Where the program finds its companions: its folder (with a trailing
 // PathDelim) and its own ini file (the program path + ".ini").
 struct TProgramFiles {

@@ -13,6 +13,7 @@
 #include "platform/rtl/text.h"
 #include "sql/dataset/connection.h"
 #include "sql/dataset/query.h"
+#include "sql/drivers/mysql/mysql_binding.h"
 #include "sql/drivers/mysql/mysql_driver.h"
 
 namespace {
@@ -22,6 +23,9 @@ constexpr const char* kLoopbackHost = "127.0.0.1";
 constexpr int kDefaultPort = 3306;
 
 }  // namespace
+
+// The library of the connection's protocol ("mysql-4.1" below).
+void StartLoadingClientLibrary() { PreloadClientLibrary(MySQL41ClientLoader()); }
 
 TProgramFiles ProgramFilesOf(const AnsiString& programPath) {
   return {ExtractFilePath(programPath), programPath + ".ini"};

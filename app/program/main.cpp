@@ -19,10 +19,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/engine/backup_engine.h"
 #include "app/run/run_stop.h"
 #include "app/window/main_form.h"
 #include "app/window/progress_form.h"
 #include "platform/gui/application.h"
+#include "platform/gui/font_engine.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/message_loop.h"
 #include "platform/rtl/paths.h"
@@ -90,6 +92,10 @@ int RunProgram() {
 }  // namespace
 
 int main() {
+  // The main window measures its title while it is made, and then connects:
+  // fontconfig and the client library load meanwhile on another core.
+  StartFontSetUp();
+  StartLoadingClientLibrary();
   InitializeUtilityUnits();
   StartStopWatch();
   CatchStopSignals();

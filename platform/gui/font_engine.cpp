@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -29,12 +30,41 @@ constexpr const char* kFallbackFamily = "DejaVu Sans";
 // The fonts-wine package keeps its faces outside fontconfig's folders.
 constexpr const char* kWineFontDir = "/usr/share/wine/fonts";
 
-// Makes the extra font folder known once, before the first lookup.
+std::mutex g_cacheMutex;
+
+// fontconfig's configuration and caches, and the extra font folder.
+void LoadFontConfig() {
+  FcInit();
+  FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kWineFontDir));
+}
+
+// The load begun early in a thread of its own (StartFontSetUp). A program
+// that ends before its first lookup still waits for it and hands its caches
+// back.
+struct EarlyLoad {
+  std::thread thread;
+  bool used = false;
+  ~EarlyLoad() {
+    if (!thread.joinable()) return;
+    thread.join();
+    if (!used) FcFini();
+  }
+};
+
+EarlyLoad& Early() {
+  static EarlyLoad early;
+  return early;
+}
+
+// Loads fontconfig once, or waits for the early load, before the first
+// lookup. Called under g_cacheMutex.
 void EnsureFontFolders() {
   static const bool done = [] {
-    FcInit();
+    EarlyLoad& early = Early();
+    if (early.thread.joinable()) early.thread.join();
+    else LoadFontConfig();
+    early.used = true;
     std::atexit(FcFini);  // hands fontconfig's own caches back at exit
-    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kWineFontDir));
     return true;
   }();
   (void)done;
@@ -125,8 +155,6 @@ struct CacheKey {
   auto operator<=>(const CacheKey&) const = default;
 };
 
-std::mutex g_cacheMutex;
-
 // Glyph bitmaps as 0..255 coverage. Embedded bitmap strikes (the crisp small
 // sizes of classic faces) come as one bit per pixel and are widened here.
 std::vector<uint8_t> Coverage(const FT_Bitmap& bm) {
@@ -144,6 +172,12 @@ std::vector<uint8_t> Coverage(const FT_Bitmap& bm) {
 }
 
 }  // namespace
+
+void StartFontSetUp() {
+  std::lock_guard lock(g_cacheMutex);
+  EarlyLoad& early = Early();
+  if (!early.used && !early.thread.joinable()) early.thread = std::thread(LoadFontConfig);
+}
 
 std::string SubstituteFontFamily(const std::string& faceName) {
   static std::map<std::string, std::string> resolved;

@@ -64,3 +64,8 @@ private:
 // "Arial", "Marlett", ...): the first installed candidate of the name's
 // substitution list, else DejaVu Sans.
 std::string SubstituteFontFamily(const std::string& faceName);
+
+// Begins loading fontconfig's configuration and caches in a thread of its own,
+// so that a program can do other start-up work while it loads; the first
+// lookup waits for it. Without this call the first lookup loads it.
+void StartFontSetUp();

@@ -85,19 +85,6 @@ std::string FolderOf(const std::string& path) {
   return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 
-// Copies that writers killed before their rename left beside the file (the
-// first name looked at by itself, for a folder that cannot be listed), and
-// the mark on the file itself where one was killed right after it.
-void SweepTemporaryCopies(const std::string& path) {
-  if (MarkedCopy(TemporaryCopy(path, 1))) ::unlink(TemporaryCopy(path, 1).c_str());
-  ::lremovexattr(path.c_str(), kCopyMark);
-  namespace fs = std::filesystem;
-  const std::string prefix = fs::path(path).filename().string() + ".~";
-  std::error_code error;
-  for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
-    if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))
-      ::unlink(it->path().c_str());
-}
 
 // The copy's file: one without a name while it is written (a writer killed
 // meanwhile leaves nothing), else, where the file system cannot make one, the
@@ -136,6 +123,20 @@ void DropCopy(int fd, const std::string& named) {
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
+
+// Copies that writers killed before their rename left beside the file (the
+// first name looked at by itself, for a folder that cannot be listed), and
+// the mark on the file itself where one was killed right after it.
+void SweepTemporaryCopies(const std::string& path) {
+  if (MarkedCopy(TemporaryCopy(path, 1))) ::unlink(TemporaryCopy(path, 1).c_str());
+  ::lremovexattr(path.c_str(), kCopyMark);
+  namespace fs = std::filesystem;
+  const std::string prefix = fs::path(path).filename().string() + ".~";
+  std::error_code error;
+  for (fs::directory_iterator it(FolderOf(path), error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().starts_with(prefix) && MarkedCopy(it->path().string()))
+      ::unlink(it->path().c_str());
+}
 
 int LockExclusive(int fd, int timeoutMs) {
   using Clock = std::chrono::steady_clock;

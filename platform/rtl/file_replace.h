@@ -41,6 +41,11 @@ int LockExclusive(int fd, int timeoutMs);
 // no writer replaces it, whoever runs the program.
 bool ReadOnlyFile(const std::string& path);
 
+// Removes the copies that writers killed before their rename left beside the
+// file, and the mark on the file where one was killed right after it; the
+// caller holds the file's TFileWriteLock. ReplaceFileBytes does it first.
+void SweepTemporaryCopies(const std::string& path);
+
 // Replaces the file (a link is not followed: pass its target) with bytes;
 // the caller holds the file's TFileWriteLock. The new bytes are written into
 // a file without a name, which is named beside the file (".~new") only to be

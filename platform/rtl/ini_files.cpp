@@ -45,10 +45,10 @@ AnsiString Reason(int error) { return detail::FromOsName(std::strerror(error)); 
 // is refused by name: a folder, or a FIFO that would wait for a writer.
 // strict: one that is there but cannot be read raises too, as a write would
 // replace it by nothing but the changed key.
-TIniFileText ReadIniFile(const AnsiString& file_name, bool strict) {
+std::string ReadIniBytes(const AnsiString& file_name, bool strict) {
   const int fd = ::open(detail::ToOsName(file_name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT || !strict) return SplitIniFile("");
+    if (errno == ENOENT || !strict) return "";
     throw EIniFileException("Unable to read " + file_name + ": " + Reason(errno));
   }
   struct stat st {};
@@ -67,14 +67,20 @@ TIniFileText ReadIniFile(const AnsiString& file_name, bool strict) {
   const int error = n < 0 ? errno : 0;
   ::close(fd);
   if (error && strict) throw EIniFileException("Unable to read " + file_name + ": " + Reason(error));
-  return SplitIniFile(bytes);
+  return bytes;
 }
 
-TIniFileText Load(const AnsiString& file_name) { return ReadIniFile(file_name, false); }
+TIniFileText Load(const AnsiString& file_name) { return SplitIniFile(ReadIniBytes(file_name, false)); }
 
-void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text) {
+// A write that leaves the bytes as they are replaces nothing (it only sweeps
+// what a killed writer left): the file keeps its inode and time, and a
+// program that saves unchanged values on every close costs no copy of the
+// file each time.
+void Save(const AnsiString& file_name, const std::string& target, const TIniFileText& text, const std::string& had) {
   if (ReadOnlyFile(target)) throw EIniFileException("Unable to write to " + file_name + ": the file is read-only");
-  if (const int error = ReplaceFileBytes(target, JoinIniFile(text)))
+  const std::string bytes = JoinIniFile(text);
+  if (bytes == had && !had.empty()) return SweepTemporaryCopies(target);
+  if (const int error = ReplaceFileBytes(target, bytes))
     throw EIniFileException("Unable to write to " + file_name + ": " + Reason(error));
 }
 
@@ -89,11 +95,12 @@ void Modify(const AnsiString& file_name, Change change) {
   const TFileWriteLock lock(target.string(), TIniFile::LockTimeoutMs);
   if (lock.Error() == EWOULDBLOCK)
     throw EIniFileException("Unable to write to " + file_name + ": another process holds the file's lock");
-  TIniFileText text = ReadIniFile(file_name, true);
+  const std::string had = ReadIniBytes(file_name, true);
+  TIniFileText text = SplitIniFile(had);
   if (!text.whole) throw EIniFileException("Unable to write to " + file_name + ": its UTF-16 text is damaged");
   if (!change(text)) return;
   KeepIniEncoding(text);
-  Save(file_name, target.string(), text);
+  Save(file_name, target.string(), text, had);
 }
 
 // --- Line syntax ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 // A write takes a lock on the file's folder against other processes, reads
 // the file again under it and replaces the file whole, so two writers lose
 // nothing of each other and a failed write leaves the old file as it was.
+// A write that changes no byte of the file leaves the file in place.
 // A key the plain syntax cannot hold, or a value with a line break, is
 // written in quotes with escapes, and a value with a blank at an end in
 // plain quotes, so that each reads back as it was written.

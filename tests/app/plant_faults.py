@@ -289,6 +289,16 @@ FAULTS = [
     ("s140 audit: a scheduled run without a display backs up once and ends", "app/program/main.cpp",
      "if (DisplayPresent() || Form1->Engine().State().ScheduledMode) {", "if (DisplayPresent()) {",
      (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule|ProgramTest.AOneShot")),
+    # Session 141:
+    ("s141: fontconfig loaded early without the extra font folder", "platform/gui/font_engine.cpp",
+     "early.thread = std::thread(LoadFontConfig);", "early.thread = std::thread(FcInit);",
+     (["test_gui_text"], "FontSubstitution.AnEarlyStart")),
+    ("s141: a lookup does not wait for fontconfig's early load", "platform/gui/font_engine.cpp",
+     "    if (early.thread.joinable()) early.thread.join();\n    else LoadFontConfig();",
+     "    if (!early.thread.joinable()) LoadFontConfig();", (["test_gui_text"], "FontSubstitution.AnEarlyStart")),
+    ("s141: a program ended before its first lookup leaves fontconfig's early load running", "platform/gui/font_engine.cpp",
+     "    if (!thread.joinable()) return;\n    thread.join();\n    if (!used) FcFini();",
+     "    if (!used) FcFini();", (["test_gui_text"], "FontSubstitution.AnEarlyStart")),
 ]
 
 

@@ -4,6 +4,7 @@
 #include "sql/drivers/mysql/mysql_binding.h"
 
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -12,7 +13,25 @@ static_assert(std::size(kEntryNames) == kMySQL5EntryCount);
 
 using TServerEndFn = void (*)();
 
+// The preload's thread, waited for at the end of a program that ends before
+// its load is done. The library it loads stays loaded until the end.
+struct TPreload {
+  std::thread thread;
+  ~TPreload() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 }  // namespace
+
+void PreloadClientLibrary(const TZNativeLibraryLoader& loader) {
+  static TPreload preload;
+  if (preload.thread.joinable()) return;
+  preload.thread = std::thread([names = loader.Libraries()] {
+    for (const AnsiString& name : names)
+      if (LoadLibrary(name)) return;
+  });
+}
 
 const char* MySQLEntryName(TZMySQLEntry entry) { return kEntryNames[static_cast<int>(entry)]; }
 

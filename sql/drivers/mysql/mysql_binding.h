@@ -68,3 +68,11 @@ TZMySQLNativeLibraryLoader& MySQL41ClientLoader();
 TZMySQLNativeLibraryLoader& MySQL5ClientLoader();
 TZMySQLNativeLibraryLoader& MySQL41EmbeddedLoader();
 TZMySQLNativeLibraryLoader& MySQL5EmbeddedLoader();
+
+// Begins loading the first of the loader's libraries the system can load in a
+// thread of its own, so that other start-up work overlaps it; the loader's own
+// load then finds it in the process. Once per process; a library that cannot
+// be loaded is left to the loader's own load to report. For a program's start,
+// before it starts other processes: a fork during the load would copy the
+// system loader's lock held.
+void PreloadClientLibrary(const TZNativeLibraryLoader& loader);

@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "gui_test_surface.h"
 #include "platform/gui/font_engine.h"
@@ -183,6 +186,41 @@ TEST(FontSubstitution, EveryNameTheControlsUseHasAnInstalledFace) {
     EXPECT_TRUE(std::filesystem::exists(face->file)) << name;
     EXPECT_EQ(face->family, family) << name;
   }
+}
+
+// fontconfig loaded early in its own thread gives the faces and extents a
+// first lookup that loads it gives (the extra font folder too); a program
+// that ends before any lookup ends normally. Each case runs in a fresh
+// process, where nothing has loaded fontconfig yet.
+TEST(FontSubstitution, AnEarlyStartGivesTheSameFacesAndEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Named by the test's process, which is the parent of the case's.
+  const auto file = [](pid_t test) {
+    return std::filesystem::temp_directory_path() / ("vx_early_font_" + std::to_string(test));
+  };
+  const char* text = "Záloha databáze vytvořena!";
+  const auto measure = [&] {
+    return SubstituteFontFamily("Tahoma") + " " + FontFace::Resolve(Font("Tahoma", -11))->file + " " +
+           std::to_string(TextSurface(1, 1, Font("Tahoma", -11)).Width(text));
+  };
+  EXPECT_EXIT(
+      {
+        StartFontSetUp();
+        StartFontSetUp();
+        std::ofstream(file(::getppid())) << measure();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        StartFontSetUp();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string early;
+  std::getline(std::ifstream(file(::getpid())), early);
+  std::filesystem::remove(file(::getpid()));
+  EXPECT_EQ(early, measure());
 }
 
 }  // namespace

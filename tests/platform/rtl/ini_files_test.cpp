@@ -1147,3 +1147,37 @@ TEST_F(IniFile, AFolderOrAFifoInPlaceOfTheFileIsRefusedByName) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
   }
 }
+
+// A write that would give the same bytes leaves the file itself in place (its
+// inode); one that changes any byte replaces it, and a read-only file still
+// says so either way.
+TEST_F(IniFile, AWriteThatChangesNoByteLeavesTheFileInPlace) {
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const struct {
+    const char* what;
+    std::string file, section, key, value;
+    bool replaced;
+  } cases[] = {
+      {"the same value", "[TForm1]\r\nlabel3_Text=/srv/zalohy\r\n", "TForm1", "label3_Text", "/srv/zalohy", false},
+      {"the same, other letter case of the names", "[TForm1]\nk=v\n", "tform1", "K", "v", false},
+      {"the same UTF-8 value", "[TForm1]\r\nk=Zálohy\r\n", "TForm1", "k", "Z\xE1lohy", false},
+      {"another value", "[TForm1]\r\nk=v\r\n", "TForm1", "k", "w", true},
+      {"the same value spelt with blanks", "[TForm1]\r\nk = v\r\n", "TForm1", "k", "v", true},
+      {"a new key", "[TForm1]\r\nk=v\r\n", "TForm1", "j", "v", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file);
+    const ino_t before = inode();
+    ini.WriteString(c.section, c.key, c.value);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "?"), c.value);
+    EXPECT_EQ(inode() != before, c.replaced);
+    EXPECT_EQ(Read() == c.file, !c.replaced);
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+    EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException);
+    ::unlink(name.c_str());
+  }
+}

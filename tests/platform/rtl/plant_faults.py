@@ -112,6 +112,18 @@ FAULTS = [
      "(doubt->other && std::filesystem::is_directory(*doubt->other, error))", "false", WINDOW),
     ("a search cannot start at the last character", "platform/rtl/text.cpp",
      "static_cast<size_t>(offset) > s.size()) return 0;", "static_cast<size_t>(offset) >= s.size()) return 0;", TEXT),
+    # Session 141:
+    ("s141: a write that changes no byte replaces the file all the same", "platform/rtl/ini_files.cpp",
+     "  if (bytes == had && !had.empty()) return SweepTemporaryCopies(target);",
+     "  if (false) return SweepTemporaryCopies(target);", INI),
+    ("s141: a write that keeps the file's length is taken for no change", "platform/rtl/ini_files.cpp",
+     "  if (bytes == had && !had.empty()) return SweepTemporaryCopies(target);",
+     "  if (bytes.size() == had.size() && !had.empty()) return SweepTemporaryCopies(target);", INI),
+    ("s141: an unchanged write leaves a killed writer's copy", "platform/rtl/ini_files.cpp",
+     "  if (bytes == had && !had.empty()) return SweepTemporaryCopies(target);",
+     "  if (bytes == had && !had.empty()) return;", INI),
+    ("s141: an unchanged write to a read-only file succeeds silently", "platform/rtl/ini_files.cpp",
+     "  if (ReadOnlyFile(target)) throw", "  if (ReadOnlyFile(target) && JoinIniFile(text) != had) throw", INI),
 ]
 
 

@@ -2290,6 +2290,15 @@ FAULTS += [
      "  if (length != 0) std::memcpy(static_cast<void*>(blob + 1), data, length);", "  if (length > 1) std::memcpy(static_cast<void*>(blob + 1), data, length);",
      (["test_sqlcore_statements", "test_sqlite_statements"], "AbstractBlob|SQLite")),
 ]
+# Session 141:
+# The client library loaded early in a thread of its own at a program's start.
+PRELOAD = (["test_mysql_driver"], "MySQLBinding.APreload")
+FAULTS += [
+    ("s141: the client library's preload tries only the first name", "sql/drivers/mysql/mysql_binding.cpp",
+     "      if (LoadLibrary(name)) return;", "      if (LoadLibrary(name) || true) return;", PRELOAD),
+    ("s141: a program ended during the client library's preload does not wait for it", "sql/drivers/mysql/mysql_binding.cpp",
+     "    if (thread.joinable()) thread.join();\n  }\n};", "  }\n};", PRELOAD),
+]
 
 # Session 141: empty text and binary values share one blob.
 SHARED_EMPTY = (["test_sqlcore_rows", "test_sqlite_statements"],

@@ -2,7 +2,11 @@
 // lists, orderly failures for missing libraries and entry points, the choice
 // of plain driver by protocol, and reading field descriptors and rows.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <mariadb/mysql.h>
 
 #include "platform/rtl/exceptions.h"
@@ -24,6 +28,32 @@ TEST(MySQLBinding, LoadersTryTheLinuxLibraryNamesInOrder) {
             (std::vector<AnsiString>{"libmariadbd.so.19", "libmariadbd.so", "libmysqld.so"}));
   EXPECT_EQ(MySQLEntryName(TZMySQLEntry::mysql_affected_rows), AnsiString("mysql_affected_rows"));
   EXPECT_EQ(MySQLEntryName(TZMySQLEntry::mysql_get_character_set_info), AnsiString("mysql_get_character_set_info"));
+}
+
+// Each case in a fresh process, where the library is not loaded yet: the
+// preload loads the first name that loads, waited for as a state; a preload
+// of names that all fail is silent, and a program that ends at once ends
+// normally.
+TEST(MySQLBinding, APreloadLoadsTheFirstLibraryThatLoadsAndEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* library = "libbz2.so.1.0";  // small, installed, linked by nothing here
+  EXPECT_EXIT(
+      {
+        TZNativeLibraryLoader loader({"libzz-missing-a.so", library});
+        PreloadClientLibrary(loader);
+        PreloadClientLibrary(loader);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!::dlopen(library, RTLD_NOW | RTLD_NOLOAD) && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(::dlopen(library, RTLD_NOW | RTLD_NOLOAD) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        PreloadClientLibrary(TZNativeLibraryLoader({"libzz-missing-a.so", "libzz-missing-b.so.1"}));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MySQLBinding, MissingLibrariesFailTheConnectWithTheNamesTried) {
