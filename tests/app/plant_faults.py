@@ -289,6 +289,13 @@ FAULTS = [
     ("s140 audit: a scheduled run without a display backs up once and ends", "app/program/main.cpp",
      "if (DisplayPresent() || Form1->Engine().State().ScheduledMode) {", "if (DisplayPresent()) {",
      (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule|ProgramTest.AOneShot")),
+    # Session 141:
+    ("s141: a stop signal only flags the run, and a waiting schedule goes on waiting", "app/program/main.cpp",
+     "    if (Form1) Form1->StopFromOutside();\n", "",
+     (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
+    ("s141: SIGHUP is left to kill the program instead of ending it as the tray's menu does", "app/program/main.cpp",
+     "hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);", "hangUp.sa_handler != SIG_IGN) {}",
+     (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
 ]
 
 
