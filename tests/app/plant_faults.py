@@ -286,7 +286,7 @@ FAULTS = [
     ("s140 audit: a stretched blit mirrored upside down takes its rows unmirrored", "platform/gui/blit.cpp",
      "const size_t sourceRow = box ? 0 : size_t(NearestIndex(y, h, img.height)) * img.width;",
      "const size_t sourceRow = box ? 0 : size_t(NearestIndex(ty, h, img.height)) * img.width;", (["test_gui_draw"], "RasterOperations|Stretching|DeviceContextState|ImageLists")),
-    ("s140 audit: a scheduled run without a display backs up once and ends", "app/program/main.cpp",
+    ("s140 audit: a scheduled run without a display backs up at its start, before its time", "app/program/main.cpp",
      "if (DisplayPresent() || Form1->Engine().State().ScheduledMode) {", "if (DisplayPresent()) {",
      (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule|ProgramTest.AOneShot")),
     # Session 141:
@@ -299,6 +299,12 @@ FAULTS = [
     ("s141: a program ended before its first lookup leaves fontconfig's early load running", "platform/gui/font_engine.cpp",
      "    if (!thread.joinable()) return;\n    thread.join();\n    if (!used) FcFini();",
      "    if (!used) FcFini();", (["test_gui_text"], "FontSubstitution.AnEarlyStart")),
+    ("s141: a stop signal only flags the run, and a waiting schedule goes on waiting", "app/program/main.cpp",
+     "    if (Form1) Form1->StopFromOutside();\n", "",
+     (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
+    ("s141: SIGHUP is left to kill the program instead of ending it as the tray's menu does", "app/program/main.cpp",
+     "hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);", "hangUp.sa_handler != SIG_IGN) {}",
+     (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
 ]
 
 

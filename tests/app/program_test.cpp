@@ -5,6 +5,15 @@
 // UTF-8); folders that cannot take the archives (a read-only date folder, a
 // full disk: mounted in a private mount namespace of a small tmpfs); a
 // one-shot run that cannot start; and SIGTERM mid-dump.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <thread>
+
 #include "tests/app/program_fixture.h"
 
 namespace {
@@ -186,26 +195,90 @@ TEST_F(ProgramTest, AnUploadBatchEndingWithCode1FailsTheRun) {
   EXPECT_TRUE(Contains(protocol, " - hotovo - 3 ")) << protocol;
 }
 
-// The daily schedule backs up at its first tick, then waits in the tray;
-// SIGTERM or SIGINT ends it as the tray's menu does, and as no run was under
-// way and the one before went well, with exit code 0.
+// The program started as this test's own child, with no display and the
+// trash in the test's folder: nothing else reaps it, so while waitpid with
+// WNOHANG finds nothing it is still running. Its stop signals start caught
+// by default, whatever this test's own dispositions are.
+pid_t StartChild(const std::string& command, const fs::path& data) {
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v)
+    if (!std::string_view(*v).starts_with("DISPLAY=") && !std::string_view(*v).starts_with("XDG_DATA_HOME="))
+      variables.push_back(*v);
+  variables.push_back("XDG_DATA_HOME=" + data.string());
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string line = "exec " + command;
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), line.data(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, envp.data());
+  posix_spawnattr_destroy(&attributes);
+  EXPECT_EQ(error, 0) << std::strerror(error);
+  return error == 0 ? pid : 0;
+}
+
+// The child's wait status once it ended, or nothing if `limit` passed first
+// or `until` came true while it still ran.
+std::optional<int> EndOf(pid_t pid, std::chrono::seconds limit, const std::function<bool()>& until = nullptr) {
+  const auto last = std::chrono::steady_clock::now() + limit;
+  for (int status = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+    const bool reached = until && until();
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (reached || std::chrono::steady_clock::now() > last) return std::nullopt;
+  }
+}
+
+// The daily schedule backs up once at its time, not before, then waits in
+// the tray; SIGTERM, SIGINT or SIGHUP ends it as the tray's menu does, and
+// as no run was under way and the one before went well, with exit code 0.
+// The program says nothing of a signal while it waits, so it must still be
+// running (unreaped) when the signal is sent, and end after it.
 TEST_F(ProgramTest, ASignalEndsTheWaitingScheduleAfterAGoodRunWithCode0) {
   WriteIni(Folders());
-  const std::string packed = (DateFolder(zip_) / "_protokol.zip").string();
-  for (const auto& [name, number] : {std::pair<std::string, int>{"TERM", SIGTERM}, {"INT", SIGINT}}) {
+  const fs::path packed = DateFolder(zip_) / "_protokol.zip";
+  // Packing the protocol and then dropping the archived dumps end the run.
+  auto backedUp = [&] {
+    const std::vector<std::string> left = Names(work_);
+    return fs::exists(packed) && std::all_of(left.begin(), left.end(), [](const std::string& name) {
+             return name == "_protokol.zal" || !name.ends_with(".zal");
+           });
+  };
+  const std::string header = " ***** ";  // each run's first protocol line: "dd.mm.yyyy hh:nn:ss *****"
+  for (const auto& [name, number] : {std::pair<const char*, int>{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}}) {
     SCOPED_TRACE(name);
     fs::remove(packed);
-    const auto start = std::chrono::steady_clock::now();
-    // A shell's background job starts with SIGINT ignored: the signal is sent
-    // once the program catches it, as it would be by a person at a terminal,
-    // and once the run is over: its protocol packed and its archived dumps gone.
-    const int rc = Shell(Program("/A:00:00:00") +
-                         " &\np=$!\nfor i in $(seq 1200); do m=$(sed -n 's/^SigCgt:\\t//p' /proc/$p/status); "
-                         "[ $((0x${m:-0} >> " + std::to_string(number - 1) + " & 1)) = 1 ] && [ -e '" + packed +
-                         "' ] && ! ls '" + work_.string() + "' | grep -v '^_protokol\\.zal$' | grep -q '\\.zal$' "
-                         "&& break; sleep 0.05; done\nkill -" + name + " $p\nwait $p");
-    EXPECT_EQ(rc, 0) << err_;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // A time still to come, well after the tray delay, so a run that does
+    // not wait for it shows by its time.
+    const std::string time = FormatDateTime("hh:nn:ss", Now() + 9.0 / 86400).c_str();
+    const pid_t pid = StartChild(Program("/A:" + time), root_ / "data");
+    ASSERT_GT(pid, 0);
+    std::optional<int> end = EndOf(pid, std::chrono::seconds(90), backedUp);
+    const bool waiting = !end && backedUp();
+    if (waiting) {
+      kill(pid, number);
+      end = EndOf(pid, std::chrono::seconds(60));
+    }
+    if (!end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    out_ = FileBytes(root_ / "out");
+    err_ = FileBytes(root_ / "err");
+    ASSERT_TRUE(waiting) << (end ? "ended by itself, status " + std::to_string(*end) : "no backup") << "\n" << err_;
+    ASSERT_TRUE(end) << "the signal did not end it";
+    EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << "status " << *end << "\n" << err_;
+    const std::size_t first = out_.find(header);
+    ASSERT_TRUE(first != std::string::npos && first >= 8) << out_;
+    EXPECT_GE(out_.substr(first - 8, 8), time) << out_;
+    EXPECT_EQ(out_.find(header, first + 1), std::string::npos) << out_;  // one run a day
     EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   }
 }
