@@ -92,6 +92,11 @@ public:
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
+  // The size, -1 until it is known.
+  int64_t KnownSize() const { return size_; }
+  // Gives the size learnt by an earlier stream of the same decoder's source,
+  // which this one then need not decode to count.
+  void SetKnownSize(int64_t size) { size_ = size; }
 
 private:
   void Start();

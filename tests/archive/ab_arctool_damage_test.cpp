@@ -171,6 +171,50 @@ TEST(ArctoolDamage, TestOfALongTarRefusesALateDamagedHeaderWholeAndNamesALateBad
   EXPECT_EQ(count(member.output, "m150: OK"), 0u);
 }
 
+// A compressed tar is extracted as it is decoded, after a first walk over
+// it: a damaged header far into it refuses it whole with nothing made, and
+// of a path stored twice far apart the later copy is the file while a hard
+// link made between them keeps the earlier one's bytes.
+TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForALateDamagedHeader) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,gzip,bz2\n"
+                  "def tar(damage):\n"
+                  "  b=io.BytesIO(); t=tarfile.open(fileobj=b,mode='w',format=tarfile.GNU_FORMAT)\n"
+                  "  for n in range(300):\n"
+                  "    data=b'old' if n==10 else b'new!' if n==290 else b'abc'\n"
+                  "    i=tarfile.TarInfo('dup.txt' if n in (10,290) else 'm%03d' % n); i.size=len(data)\n"
+                  "    if n==20: i.type=tarfile.LNKTYPE; i.linkname='dup.txt'; i.size=0; data=b''\n"
+                  "    t.addfile(i,io.BytesIO(data))\n"
+                  "  t.close(); d=bytearray(b.getvalue())\n"
+                  "  if damage: d[250*1024-512+150]^=1\n"  // member 250's header: the link has no data block
+                  "  return bytes(d)\n"
+                  "for name, damage in (('good', False), ('header', True)):\n"
+                  "  open(name+'.tgz','wb').write(gzip.compress(tar(damage)))\n"
+                  "  open(name+'.tbz','wb').write(bz2.compress(tar(damage)))\"")
+                .status,
+            0);
+  for (const std::string kind : {".tgz", ".tbz"}) {
+    SCOPED_TRACE(kind);
+    const std::string good = dir / ("good" + kind), out = dir / ("out-good" + kind);
+    ShellResult r = Shell(kArctool + " extract " + Quote(good) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("dup.txt: replaced by a later member\nm011: OK\n"), r.output.find("dup.txt")) << r.output;
+    EXPECT_NE(r.output.find("m289: OK\ndup.txt: OK\nm291: OK\n"), std::string::npos) << r.output;
+    EXPECT_EQ(FileBytes(out + "/dup.txt"), "new!");
+    EXPECT_EQ(FileBytes(out + "/m020"), "old");
+    EXPECT_EQ(FileBytes(out + "/m299"), "abc");
+    EXPECT_EQ(Shell("ls " + Quote(out) + " | wc -l").output, "299\n");
+
+    const std::string header = dir / ("header" + kind);
+    r = Shell(kArctool + " extract " + Quote(header) + " " + Quote(dir / ("out-header" + kind)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "arctool: " + header +
+                            ": Unsupported Operation - Invalid Tar - entry at offset 255488: "
+                            "header checksum does not match\n");
+    EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-header*'").output, "");
+  }
+}
+
 // The data is read where the central record says and checked against its
 // CRC-32, so a local header that says otherwise costs nothing but is said.
 TEST(ArctoolDamage, ALocalHeaderThatDisagreesWithTheCentralRecordIsWarned) {
