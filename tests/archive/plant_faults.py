@@ -358,6 +358,16 @@ FAULTS = [
     ("s140 audit: a Czech name past 100 UTF-8 bytes but not 100 system bytes not said to be maybe cut", "archive/ab_tar.h",
      "!wholeName_ && Utf8Name().size() >= kAbTarNameSize", "!wholeName_ && fileName_.size() >= kAbTarNameSize",
      (["test_archive_arctool", "test_archive_tar", "test_archive_corpus"], "ArctoolPeers|ArctoolDamage|TarArchive|PeerCorpus")),
+    # Session 141:
+    ("arctool extract of a compressed tar forgets the paths its first walk kept", "tools/arctool/tar_extract_plan.cpp",
+     "  if (keepKeys_ && !wanted_.empty()) NameKept();\n", "",
+     (["test_archive_arctool"], "ArctoolPeers.ATarsReplacedMembersLeaveNoTrace|ArctoolDamage.ACompressedTar")),
+    ("the kept paths of a compressed tar read back a byte short", "tools/arctool/tar_extract_plan.cpp",
+     "key.assign(chunk, at, length);", "key.assign(chunk, at, length - 1);",
+     (["test_archive_arctool"], "ArctoolPeers.ATarsReplacedMembersLeaveNoTrace|ArctoolDamage.ACompressedTar")),
+    ("a compressed tar rewritten in place loaded with the size learnt of the old file", "archive/ab_compressed_tar.cpp",
+     "openedAs_.Size >= 0 && openedAs_ == learntOf_)", "openedAs_.Size >= 0)",
+     (["test_archive_gzip"], "GzipArchive.ATarRewrittenInPlaceIsListedWhole")),
 ]
 
 
