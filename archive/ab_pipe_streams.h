@@ -97,6 +97,8 @@ public:
   // Gives the size learnt by an earlier stream of the same decoder's source,
   // which this one then need not decode to count.
   void SetKnownSize(int64_t size) { size_ = size; }
+  // Whether the decoder failed (its failure was raised by a read).
+  bool Failed() const { return failed_; }
 
 private:
   void Start();
@@ -112,6 +114,7 @@ private:
   int64_t windowStart_ = 0;
   int64_t position_ = 0;
   int64_t size_ = -1;      // once known
+  bool failed_ = false;
 };
 
 // Runs Work on a thread of its own until Join, which passes its failure on.
