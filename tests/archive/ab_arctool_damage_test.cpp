@@ -172,10 +172,11 @@ TEST(ArctoolDamage, TestOfALongTarRefusesALateDamagedHeaderWholeAndNamesALateBad
 }
 
 // A compressed tar is extracted as it is decoded, after a first walk over
-// it: a damaged header far into it refuses it whole with nothing made, and
+// it: a damaged header, a member cut short or a stream cut short far into it
+// refuses it whole with nothing made, and
 // of a path stored twice far apart the later copy is the file while a hard
 // link made between them keeps the earlier one's bytes.
-TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForALateDamagedHeader) {
+TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForLateDamage) {
   TempFolder dir;
   ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,gzip,bz2\n"
                   "def tar(damage):\n"
@@ -186,11 +187,14 @@ TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForALateDamag
                   "    if n==20: i.type=tarfile.LNKTYPE; i.linkname='dup.txt'; i.size=0; data=b''\n"
                   "    t.addfile(i,io.BytesIO(data))\n"
                   "  t.close(); d=bytearray(b.getvalue())\n"
-                  "  if damage: d[250*1024-512+150]^=1\n"  // member 250's header: the link has no data block
+                  "  if damage=='header': d[250*1024-512+150]^=1\n"  // member 250's header: the link has no data block
+                  "  if damage=='cut': d=d[:250*1024]\n"  // member 250's data gone
                   "  return bytes(d)\n"
-                  "for name, damage in (('good', False), ('header', True)):\n"
-                  "  open(name+'.tgz','wb').write(gzip.compress(tar(damage)))\n"
-                  "  open(name+'.tbz','wb').write(bz2.compress(tar(damage)))\"")
+                  "for damage in ('good', 'header', 'cut'):\n"
+                  "  open(damage+'.tgz','wb').write(gzip.compress(tar(damage)))\n"
+                  "  open(damage+'.tbz','wb').write(bz2.compress(tar(damage)))\n"
+                  "for kind, data in (('.tgz', gzip.compress(tar(''))), ('.tbz', bz2.compress(tar('')))):\n"
+                  "  open('stream'+kind,'wb').write(data[:len(data)*2//3])\"")
                 .status,
             0);
   for (const std::string kind : {".tgz", ".tbz"}) {
@@ -205,13 +209,21 @@ TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForALateDamag
     EXPECT_EQ(FileBytes(out + "/m299"), "abc");
     EXPECT_EQ(Shell("ls " + Quote(out) + " | wc -l").output, "299\n");
 
-    const std::string header = dir / ("header" + kind);
-    r = Shell(kArctool + " extract " + Quote(header) + " " + Quote(dir / ("out-header" + kind)));
+    for (const auto& [damage, refusal] : {std::pair<std::string, std::string>{"header", "entry at offset 255488: header checksum does not match"},
+                                          {"cut", "m250: the archive is cut short"}}) {
+      const std::string damaged = dir / (damage + kind);
+      r = Shell(kArctool + " extract " + Quote(damaged) + " " + Quote(dir / ("out-" + damage + kind)));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.output, "arctool: " + damaged + ": Unsupported Operation - Invalid Tar - " + refusal + "\n");
+      EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-" + damage + "*'").output, "");
+    }
+    // A stream cut short fails in its decoder, said as a test (which lists the tar) says it.
+    const std::string stream = dir / ("stream" + kind);
+    r = Shell(kArctool + " extract " + Quote(stream) + " " + Quote(dir / ("out-stream" + kind)));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "arctool: " + header +
-                            ": Unsupported Operation - Invalid Tar - entry at offset 255488: "
-                            "header checksum does not match\n");
-    EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-header*'").output, "");
+    EXPECT_EQ(r.output, Shell(kArctool + " test " + Quote(stream)).output);
+    EXPECT_EQ(r.output.find("Invalid Tar"), std::string::npos) << r.output;
+    EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-stream*' -type f").output, "");
   }
 }
 

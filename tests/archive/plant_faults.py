@@ -368,6 +368,12 @@ FAULTS = [
     ("a compressed tar rewritten in place loaded with the size learnt of the old file", "archive/ab_compressed_tar.cpp",
      "openedAs_.Size >= 0 && openedAs_ == learntOf_)", "openedAs_.Size >= 0)",
      (["test_archive_gzip"], "GzipArchive.ATarRewrittenInPlaceIsListedWhole")),
+    ("a member of a compressed tar cut short not refused by the first walk", "archive/ab_tar_archive.cpp",
+     "      if (size < 0) CheckEntryEnd(*tar, *item);\n", "",
+     (["test_archive_arctool"], "ArctoolDamage.ACompressedTar")),
+    ("a compressed tar's decoder failure in a walk said to be a damaged tar", "archive/ab_tar_archive.cpp",
+     "    if (decoded && decoded->Failed()) throw;\n", "",
+     (["test_archive_arctool"], "ArctoolDamage")),
 ]
 
 
