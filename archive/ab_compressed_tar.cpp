@@ -20,6 +20,10 @@ void TAbCompressedTarArchive::DoSpanningMediaRequest(TObject*, int32_t, AnsiStri
 void TAbCompressedTarArchive::BeginLoad() {
   itemList_.Clear();
   DropTarReader();
+  if (auto* decoded = dynamic_cast<TAbDecodedStream*>(tarStream_.get()); decoded && decoded->KnownSize() >= 0) {
+    learntSize_ = decoded->KnownSize();
+    learntOf_ = openedAs_;
+  }
   tarStream_.reset();
   tarMode_ = openInnerTar_ && isCompressedTar_;
   if (tarMode_) OpenTarStream();
@@ -27,7 +31,15 @@ void TAbCompressedTarArchive::BeginLoad() {
 
 void TAbCompressedTarArchive::OpenTarStream() {
   DropTarReader();
-  tarStream_ = std::make_unique<TAbDecodedStream>([this](TStream& out) { DecodeTar(out); });
+  auto decoded = std::make_unique<TAbDecodedStream>([this](TStream& out) { DecodeTar(out); });
+  openedAs_ = FileNow();
+  if (learntSize_ >= 0 && openedAs_.Size >= 0 && openedAs_ == learntOf_) decoded->SetKnownSize(learntSize_);
+  tarStream_ = std::move(decoded);
+}
+
+TAbFileIdentity TAbCompressedTarArchive::FileNow() const {
+  const auto* file = dynamic_cast<const THandleStream*>(stream_);
+  return file ? FileIdentityOf(file->Handle()) : TAbFileIdentity();
 }
 
 void TAbCompressedTarArchive::SaveTar(const std::function<void(TStream& work)>& encode) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "archive/ab_file_identity.h"
 #include "archive/ab_tar.h"
 #include "archive/ab_vmstream.h"
 
@@ -53,6 +54,15 @@ protected:
   std::unique_ptr<TStream> tarStream_;
 
 private:
+  // The archive file as it is now; an identity of Size -1 when it is no file.
+  TAbFileIdentity FileNow() const;
+
+  // The decoded size learnt by a load, and the file it was learnt of: a
+  // load that walks the same file again is spared the count (a decode of
+  // the whole stream), as an extract walks a compressed tar twice.
+  int64_t learntSize_ = -1;
+  TAbFileIdentity learntOf_;
+  TAbFileIdentity openedAs_;
   bool openInnerTar_ = false;
   bool isCompressedTar_ = false;
   bool tarMode_ = false;

@@ -167,7 +167,13 @@ bool TAbDecodedStream::Fill() {
   if (!pipe_) Start();
   const size_t at = window_.size();
   window_.resize(at + kPieceBytes);
-  const int64_t got = pipe_->Take(window_.data() + at, kPieceBytes);
+  int64_t got = 0;
+  try {
+    got = pipe_->Take(window_.data() + at, kPieceBytes);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
   window_.resize(at + static_cast<size_t>(got));
   if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
   // What lies further behind the position than is kept goes in one step.

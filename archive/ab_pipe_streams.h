@@ -92,6 +92,13 @@ public:
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
+  // The size, -1 until it is known.
+  int64_t KnownSize() const { return size_; }
+  // Gives the size learnt by an earlier stream of the same decoder's source,
+  // which this one then need not decode to count.
+  void SetKnownSize(int64_t size) { size_ = size; }
+  // Whether the decoder failed (its failure was raised by a read).
+  bool Failed() const { return failed_; }
 
 private:
   void Start();
@@ -107,6 +114,7 @@ private:
   int64_t windowStart_ = 0;
   int64_t position_ = 0;
   int64_t size_ = -1;      // once known
+  bool failed_ = false;
 };
 
 // Runs Work on a thread of its own until Join, which passes its failure on.

@@ -346,7 +346,11 @@ protected:
 
 private:
   TAbTarItem* CheckedItem(int index) const;
+  // TarSize -1: not known, the cut-short check left to CheckEntryEnd.
   static void CheckEntry(const TAbTarItem& item, int64_t tarSize);
+  static void CheckEntryEnd(TStream& tar, const TAbTarItem& item);
+  // Reads what is left, so that a stream decoded as it is read learns its size.
+  static void ReadToEnd(TStream& tar);
   static void RefuseSpecialEntry(const TAbTarItem& item);
   static void ExpandSparse(const TAbTarItem& item, TStream& tar, TStream& out);
   void SetUpNewItem(TAbTarItem& item, const AnsiString& storedName);

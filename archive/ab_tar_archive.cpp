@@ -4,6 +4,7 @@
 #include "archive/ab_tar.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -118,15 +119,21 @@ void TAbTarArchive::LoadArchive() {
   itemList_.Clear();
   readOnly_ = false;
   streamed_ = false;
-  const int64_t size = tar->Size();
+  // A decoded stream knows its size only once decoded to the end, which
+  // asked for up front is a decode of its own: a walk goes without it
+  // (-1) and reads each entry's last byte instead, and then the rest of the
+  // stream, so that a later walk knows it.
+  auto* decoded = visit_ ? dynamic_cast<TAbDecodedStream*>(TarStream()) : nullptr;
+  const int64_t size = decoded ? decoded->KnownSize() : tar->Size();
   format_ = tfV7;
   try {
     tar->Seek(0, soBeginning);
-    if (size > 0 && !AtEndOfArchive(*tar)) format_ = tfNone;
-    while (tar->Position() < size && !AtEndOfArchive(*tar)) {
+    if (size != 0 && !AtEndOfArchive(*tar)) format_ = tfNone;
+    while ((size < 0 || tar->Position() < size) && !AtEndOfArchive(*tar)) {
       auto item = std::make_unique<TAbTarItem>(*tar);
       if (item->EndsArchive()) break;
       CheckEntry(*item, size);
+      if (size < 0) CheckEntryEnd(*tar, *item);
       if (loadForReading_) item->DropHeaderBlocks();
       readOnly_ = readOnly_ || item->ReadOnly();
       const int64_t next = item->EndPosition();
@@ -143,19 +150,26 @@ void TAbTarArchive::LoadArchive() {
         }
       }
       bool abort = false;
-      DoArchiveProgress(static_cast<uint8_t>(tar->Position() * 100 / size), abort);
+      DoArchiveProgress(static_cast<uint8_t>(size > 0 ? tar->Position() * 100 / size : 0), abort);
       if (abort) {
         status_ = arInvalid;
         throw EAbUserAbort();
       }
       tar->Seek(next, soBeginning);
     }
-  } catch (const EReadError&) {
-    throw EAbTarBadOp(AbTarCutShortS);
-  } catch (const Exception& e) {
-    throw EAbTarBadOp(e.Message());
+    if (size < 0) ReadToEnd(*tar);
   } catch (...) {
-    throw EAbTarBadOp();
+    // The decoder's own failure, raised as a count of the size would raise it.
+    if (decoded && decoded->Failed()) throw;
+    try {
+      throw;
+    } catch (const EReadError&) {
+      throw EAbTarBadOp(AbTarCutShortS);
+    } catch (const Exception& e) {
+      throw EAbTarBadOp(e.Message());
+    } catch (...) {
+      throw EAbTarBadOp();
+    }
   }
   for (int i = 0; i < Count(); ++i) {
     TarItems(i)->SetFormat(format_);
@@ -189,7 +203,27 @@ void TAbTarArchive::LoadEach(const TAbVisitItem& visit) {
 void TAbTarArchive::CheckEntry(const TAbTarItem& item, int64_t tarSize) {
   if (AnsiString damage = item.HeaderDamage(); !damage.empty())
     throw EAbTarInvalid(::Format("entry at offset %d: ", {item.StreamPosition()}) + damage);
-  if (item.EndPosition() > tarSize) throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
+  if (tarSize >= 0 && item.EndPosition() > tarSize) throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
+}
+
+// Where the size is not known: an entry cut short, in its data or in the
+// padding after them, has no last byte. The position is kept, and a decoded
+// stream only moves forward meanwhile.
+void TAbTarArchive::CheckEntryEnd(TStream& tar, const TAbTarItem& item) {
+  const int64_t end = item.EndPosition();
+  if (end <= item.DataPosition()) return;
+  const int64_t at = tar.Position();
+  tar.Seek(end - 1, soBeginning);
+  uint8_t last = 0;
+  const bool there = tar.Read(&last, 1) == 1;
+  tar.Seek(at, soBeginning);
+  if (!there) throw EAbTarInvalid(item.GetFileName() + ": " + AbTarCutShortS);
+}
+
+void TAbTarArchive::ReadToEnd(TStream& tar) {
+  std::array<uint8_t, 64 << 10> buffer;
+  while (tar.Read(buffer.data(), buffer.size()) > 0) {
+  }
 }
 
 void TAbTarArchive::SetUpNewItem(TAbTarItem& item, const AnsiString& storedName) {

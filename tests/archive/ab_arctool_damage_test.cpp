@@ -232,6 +232,62 @@ TEST(ArctoolDamage, TestOfALongTarRefusesALateDamagedHeaderWholeAndNamesALateBad
   EXPECT_EQ(count(member.output, "m150: OK"), 0u);
 }
 
+// A compressed tar is extracted as it is decoded, after a first walk over
+// it: a damaged header, a member cut short or a stream cut short far into it
+// refuses it whole with nothing made, and
+// of a path stored twice far apart the later copy is the file while a hard
+// link made between them keeps the earlier one's bytes.
+TEST(ArctoolDamage, ACompressedTarKeepsItsLastCopyAndIsRefusedWholeForLateDamage) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,gzip,bz2\n"
+                  "def tar(damage):\n"
+                  "  b=io.BytesIO(); t=tarfile.open(fileobj=b,mode='w',format=tarfile.GNU_FORMAT)\n"
+                  "  for n in range(300):\n"
+                  "    data=b'old' if n==10 else b'new!' if n==290 else b'abc'\n"
+                  "    i=tarfile.TarInfo('dup.txt' if n in (10,290) else 'm%03d' % n); i.size=len(data)\n"
+                  "    if n==20: i.type=tarfile.LNKTYPE; i.linkname='dup.txt'; i.size=0; data=b''\n"
+                  "    t.addfile(i,io.BytesIO(data))\n"
+                  "  t.close(); d=bytearray(b.getvalue())\n"
+                  "  if damage=='header': d[250*1024-512+150]^=1\n"  // member 250's header: the link has no data block
+                  "  if damage=='cut': d=d[:250*1024]\n"  // member 250's data gone
+                  "  return bytes(d)\n"
+                  "for damage in ('good', 'header', 'cut'):\n"
+                  "  open(damage+'.tgz','wb').write(gzip.compress(tar(damage)))\n"
+                  "  open(damage+'.tbz','wb').write(bz2.compress(tar(damage)))\n"
+                  "for kind, data in (('.tgz', gzip.compress(tar(''))), ('.tbz', bz2.compress(tar('')))):\n"
+                  "  open('stream'+kind,'wb').write(data[:len(data)*2//3])\"")
+                .status,
+            0);
+  for (const std::string kind : {".tgz", ".tbz"}) {
+    SCOPED_TRACE(kind);
+    const std::string good = dir / ("good" + kind), out = dir / ("out-good" + kind);
+    ShellResult r = Shell(kArctool + " extract " + Quote(good) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("dup.txt: replaced by a later member\nm011: OK\n"), r.output.find("dup.txt")) << r.output;
+    EXPECT_NE(r.output.find("m289: OK\ndup.txt: OK\nm291: OK\n"), std::string::npos) << r.output;
+    EXPECT_EQ(FileBytes(out + "/dup.txt"), "new!");
+    EXPECT_EQ(FileBytes(out + "/m020"), "old");
+    EXPECT_EQ(FileBytes(out + "/m299"), "abc");
+    EXPECT_EQ(Shell("ls " + Quote(out) + " | wc -l").output, "299\n");
+
+    for (const auto& [damage, refusal] : {std::pair<std::string, std::string>{"header", "entry at offset 255488: header checksum does not match"},
+                                          {"cut", "m250: the archive is cut short"}}) {
+      const std::string damaged = dir / (damage + kind);
+      r = Shell(kArctool + " extract " + Quote(damaged) + " " + Quote(dir / ("out-" + damage + kind)));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.output, "arctool: " + damaged + ": Unsupported Operation - Invalid Tar - " + refusal + "\n");
+      EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-" + damage + "*'").output, "");
+    }
+    // A stream cut short fails in its decoder, said as a test (which lists the tar) says it.
+    const std::string stream = dir / ("stream" + kind);
+    r = Shell(kArctool + " extract " + Quote(stream) + " " + Quote(dir / ("out-stream" + kind)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, Shell(kArctool + " test " + Quote(stream)).output);
+    EXPECT_EQ(r.output.find("Invalid Tar"), std::string::npos) << r.output;
+    EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-stream*' -type f").output, "");
+  }
+}
+
 // The data is read where the central record says and checked against its
 // CRC-32, so a local header that says otherwise costs nothing but is said.
 TEST(ArctoolDamage, ALocalHeaderThatDisagreesWithTheCentralRecordIsWarned) {

@@ -388,7 +388,8 @@ TEST_F(ArctoolPeers, NoTwoMembersOnOneFileAndNoSilentOverwrite) {
 // In a tar, what a later member replaces leaves no trace: a link replaced by
 // a folder does not stand in the way of the members inside it, and a hard
 // link made from a replaced member holds that member's bytes and is refused
-// by its own name where a file of the user's stands, as any member is.
+// by its own name where a file of the user's stands, as any member is. A
+// compressed tar, read as it is decoded, ends the same.
 TEST_F(ArctoolPeers, ATarsReplacedMembersLeaveNoTrace) {
   ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io\n"
                   "t=tarfile.open('r.tar','w',format=tarfile.GNU_FORMAT)\n"
@@ -399,20 +400,26 @@ TEST_F(ArctoolPeers, ATarsReplacedMembersLeaveNoTrace) {
                   "t.close()\"")
                 .status,
             0);
-  const std::string out = dir / "out";
-  ShellResult r = Shell(kArctool + " extract " + Quote(dir / "r.tar") + " " + Quote(out));
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(TreeOf(out), "a f \nh f \nl d \nl/x f \n");
-  EXPECT_EQ(FileBytes(out + "/l/x"), "inside");
-  EXPECT_EQ(FileBytes(out + "/a"), "new");
-  EXPECT_EQ(FileBytes(out + "/h"), "old");
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && gzip -c r.tar >r.tgz && bzip2 -c r.tar >r.tbz").status, 0);
+  for (const std::string archive : {"r.tar", "r.tgz", "r.tbz"}) {
+    SCOPED_TRACE(archive);
+    const std::string out = dir / ("out-" + archive);
+    ShellResult r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(out));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "l: replaced by a later member\nl/: OK\nl/x: OK\na: replaced by a later member\nh: OK\na: OK\n");
+    EXPECT_EQ(TreeOf(out), "a f \nh f \nl d \nl/x f \n");
+    EXPECT_EQ(FileBytes(out + "/l/x"), "inside");
+    EXPECT_EQ(FileBytes(out + "/a"), "new");
+    EXPECT_EQ(FileBytes(out + "/h"), "old");
 
-  dir.Write("mine/h", "mine");
-  r = Shell(kArctool + " extract " + Quote(dir / "r.tar") + " " + Quote(dir / "mine"));
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("r.tar: h: file exists, not overwritten"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("h: OK"), std::string::npos) << r.output;
-  EXPECT_EQ(FileBytes(dir / "mine/h"), "mine");
+    const std::string mine = dir / ("mine-" + archive);
+    dir.Write("mine-" + archive + "/h", "mine");
+    r = Shell(kArctool + " extract " + Quote(dir / archive) + " " + Quote(mine));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(archive + ": h: file exists, not overwritten"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("h: OK"), std::string::npos) << r.output;
+    EXPECT_EQ(FileBytes(mine + "/h"), "mine");
+  }
 }
 
 TEST_F(ArctoolPeers, AGzipOrBzip2FileTakesOneFileAndRefusesTheRestByName) {

@@ -174,6 +174,26 @@ TEST(GzipArchive, TarModeFlagsTakeEffectAtTheNextLoad) {
   EXPECT_EQ(Names(*a), std::vector<std::string>{"a.txt"});
 }
 
+// A load learns the decoded tar's size, which a load of the same file again
+// takes rather than decoding the whole stream to count it; once the file
+// has changed in place, the size is learnt anew.
+TEST(GzipArchive, ATarRewrittenInPlaceIsListedWhole) {
+  TempFolder dir;
+  dir.Write("src/a.txt", "a");
+  dir.Write("src/b.txt", std::string(30000, 'b'));  // past the first tar's size
+  ASSERT_EQ(Shell("cd " + dir.name() + "/src && tar -czf ../t.tgz a.txt && tar -czf ../t2.tgz a.txt b.txt").status, 0);
+  auto a = Open<TAbGzipArchive>(dir / "t.tgz");
+  a->SetOpenInnerTar(true);
+  a->SetIsCompressedTar(true);
+  a->Load();
+  a->Load();
+  EXPECT_EQ(Names(*a), std::vector<std::string>{"a.txt"});
+  Overwrite(dir / "t.tgz", FileBytes(dir / "t2.tgz"));
+  a->Load();
+  EXPECT_EQ(Names(*a), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(ExtractToString(*a, 1), std::string(30000, 'b'));
+}
+
 TEST(GzipArchive, TestChecksTheTrailerAgainstTheDecodedData) {
   TempFolder dir;
   const std::string content(100000, 'c');  // far more than a bit bucket holds

@@ -766,7 +766,7 @@ void Report(const Options& o, const std::string& name, const AnsiString& problem
   }
 }
 
-// Walks over a plain tar each read the file again: a file another program
+// Walks over a tar each read the file again: a file another program
 // wrote meanwhile would be judged partly as it was and partly as it is.
 // True while the open file still has the size and times it was opened with.
 bool UnchangedSinceOpened(const TAbTarArchive& tar) {
@@ -774,55 +774,43 @@ bool UnchangedSinceOpened(const TAbTarArchive& tar) {
   return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity();
 }
 
-// A visit of each member of a tar in order, with the member's index in the
-// archive's list.
-using TarVisit = std::function<void(TAbTarItem& item, int at)>;
-
-// A plain tar is extracted as it is read: each member is written as its
-// header comes and then let go, so that its members are never all held. A
-// compressed one is listed once, as a walk would decode the whole stream
-// again (twice a listed extract's time, three times with a member appended
-// again). Walks first learn what the order of a tar leaves open: the members
-// a later one replaces, hard links made from such a member, and the symbolic
-// links, judged against the finished tree.
+// A tar is extracted as it is read: each member is written as its header
+// comes and then let go, so that its members are never all held. Walks first
+// learn what the order of a tar leaves open: the members a later one
+// replaces, hard links made from such a member, and the symbolic links,
+// judged against the finished tree. A compressed tar decodes its stream
+// again in each walk, so its first walk keeps the paths that a plain tar's
+// reads again where two hashes meet, and the second walk knows the decoded
+// size the first one learnt.
 int ExtractTar(TAbTarArchive& tar, const Options& o) {
-  const bool listed = dynamic_cast<TAbCompressedTarArchive*>(&tar);
-  if (listed) {
-    HeapInHugePages();
-    tar.Load();
-  }
-  const auto walk = [&](const TarVisit& visit) {
-    if (listed)
-      for (int i = 0; i < tar.Count(); ++i) visit(*tar.TarItems(i), i);
-    else
-      tar.LoadEach([&](TAbTarItem& item) { visit(item, 0); });
-  };
+  const bool compressed = dynamic_cast<TAbCompressedTarArchive*>(&tar);
   const AnsiString password = Flag(o, 'p');
   TarExtractPlan plan;
+  if (compressed) plan.KeepKeys();
   struct Link {
     int index;
     std::string name, target;
   };
   std::vector<Link> links;
   int index = 0;
-  walk([&](TAbTarItem& item, int at) {
+  tar.LoadEach([&](TAbTarItem& item) {
     const std::string name = item.GetUtf8FileName();
     plan.Count(ExtractTarget::KeyOf(name));
     if (item.TypeFlag() == '1') plan.NoteHardLink(name, ExtractTarget::KeyOf(item.LinkName()));
     std::optional<std::string> link;
     try {
-      if (LinkTarget(tar, at, password, link).empty() && link) links.push_back({index, name, *link});
+      if (LinkTarget(tar, 0, password, link).empty() && link) links.push_back({index, name, *link});
     } catch (const Exception&) {
       // a link that cannot be read is refused by name when its turn comes
     }
     ++index;
   });
   if (plan.NeedsNames())
-    walk([&](TAbTarItem& item, int) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
+    tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
   plan.Finish();
   // A file changed between the walks would have its members judged by the
   // plan of another.
-  const auto unchanged = [&] { return listed || UnchangedSinceOpened(tar); };
+  const auto unchanged = [&] { return UnchangedSinceOpened(tar); };
   if (!unchanged()) {
     PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was extracted");
     return kExitFailure;
@@ -840,10 +828,10 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
   // they pass; its line waits for its own turn.
   std::map<int, AnsiString> madeEarlier;
   index = 0;
-  walk([&](TAbTarItem& item, int at) {
+  tar.LoadEach([&](TAbTarItem& item) {
     const int i = index++;
     for (const auto& [link, linkName] : plan.EarlierLinks(i))
-      madeEarlier[link] = Attempt([&] { return ReadOne(tar, at, password, &target, folderTimes, linkName); });
+      madeEarlier[link] = Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes, linkName); });
     const std::string name = item.GetUtf8FileName();
     if (IsVolumeLabel(item) || plan.Replaced(i)) {
       PrintMemberLine(name, plan.Replaced(i) ? "replaced by a later member" : "volume label");
@@ -854,7 +842,7 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
       madeEarlier.erase(made);
       return;
     }
-    Report(o, name, Attempt([&] { return ReadOne(tar, at, password, &target, folderTimes); }), errors);
+    Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes); }), errors);
   });
   folderTimes.Restore(&target);
   if (!unchanged()) {

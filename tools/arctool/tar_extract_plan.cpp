@@ -1,13 +1,43 @@
 #include "tools/arctool/tar_extract_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+
+namespace {
+constexpr size_t kChunkBytes = 256 << 10;
+}  // namespace
 
 uint64_t TarExtractPlan::Hash(const std::string& key) { return std::hash<std::string>{}(key); }
 
 void TarExtractPlan::Count(const std::string& key) {
   hashes_.push_back(Hash(key));
+  if (keepKeys_) Keep(key);
   ++counted_;
+}
+
+void TarExtractPlan::Keep(const std::string& key) {
+  const uint32_t length = static_cast<uint32_t>(key.size());
+  const size_t need = sizeof length + key.size();
+  if (kept_.empty() || kept_.back().capacity() - kept_.back().size() < need)
+    kept_.emplace_back().reserve(std::max(kChunkBytes, need));
+  std::string& chunk = kept_.back();
+  chunk.append(reinterpret_cast<const char*>(&length), sizeof length);
+  chunk.append(key);
+}
+
+// The second walk, over the kept keys.
+void TarExtractPlan::NameKept() {
+  std::string key;
+  for (const std::string& chunk : kept_)
+    for (size_t at = 0; at < chunk.size();) {
+      uint32_t length;
+      std::memcpy(&length, chunk.data() + at, sizeof length);
+      at += sizeof length;
+      key.assign(chunk, at, length);
+      at += length;
+      Name(key);
+    }
 }
 
 void TarExtractPlan::NoteHardLink(const std::string& name, const std::string& targetKey) {
@@ -19,7 +49,9 @@ bool TarExtractPlan::NeedsNames() {
   for (size_t i = 1; i < hashes_.size(); ++i)
     if (hashes_[i] == hashes_[i - 1]) wanted_.insert(hashes_[i]);
   std::vector<uint64_t>().swap(hashes_);
-  return !wanted_.empty();
+  if (keepKeys_ && !wanted_.empty()) NameKept();
+  std::vector<std::string>().swap(kept_);
+  return !keepKeys_ && !wanted_.empty();
 }
 
 void TarExtractPlan::Name(const std::string& key) {

@@ -6,7 +6,9 @@
 // makes it. Both are learnt from the members' paths in walks that keep
 // little: the first keeps a hash a member; only where two hashes meet does a
 // second walk keep the paths of those few, which alone decide (a hard link
-// made from a replaced member names a path that two members share).
+// made from a replaced member names a path that two members share). Where a
+// walk costs much (a compressed tar decodes its whole stream each time) the
+// first walk keeps every path, packed, in place of the second.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,9 @@ public:
     std::string name;  // its name, which the earlier member's copy takes
   };
 
+  // Before the first walk: keep every key it gives, so that no second walk
+  // is needed.
+  void KeepKeys() { keepKeys_ = true; }
   // First walk: each member's key (ExtractTarget::KeyOf) in order.
   void Count(const std::string& key);
   // Of the member counted last, a hard link: its name and its target's key.
@@ -50,9 +55,15 @@ private:
   };
 
   static uint64_t Hash(const std::string& key);
+  void Keep(const std::string& key);
+  void NameKept();
 
   int counted_ = 0;
   std::vector<uint64_t> hashes_;  // of every member, in the first walk only
+  bool keepKeys_ = false;
+  // The kept keys in order, each behind its 4-byte length, in chunks that
+  // grow without copying what they hold.
+  std::vector<std::string> kept_;
   std::vector<HardLink> links_;
   std::unordered_set<uint64_t> wanted_;  // the hashes whose members' keys the second walk keeps
   int named_ = 0;
