@@ -711,8 +711,8 @@ FAULTS = [
      "{ AnsiString b = GetColumnAsString(columnIndex); if (!b.empty()) b.pop_back(); return StrToBytes(b); }",
      ORACLE_BYTE_DEFAULTS),
     ("ASA read: a binary value's bytes without their last", "sql/drivers/asa/asa_sqlda.cpp",
-     "  return TByteDynArray(bytes.begin(), bytes.end());\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
-     "  return TByteDynArray(bytes.begin(), bytes.end() - (bytes.empty() ? 0 : 1));\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
+     "  return StrToBytes(VarText(var));\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
+     "  TByteDynArray bytes = StrToBytes(VarText(var));\n  if (!bytes.empty()) bytes.pop_back();\n  return bytes;\n}\n\nTDateTime TZASASQLDA::GetTimestamp",
      ASA_BYTE_DEFAULTS),
     # Firebird: a text that is no UTF-8 refused by its column and row.
     ("Firebird read: a text blob's refusal names no column or row", "sql/drivers/interbase/interbase_result_set.cpp",
