@@ -1140,16 +1140,16 @@ FAULTS += [
 SQLITE_ODD = (["test_sqlite_statements"], "RowsAmongOddOnes")
 FAULTS += [
     ("planned streams: a stream cut to half its bytes", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "blob = TZAbstractBlob::CreateWithData(bytes, length).Detach();",
-     "blob = TZAbstractBlob::CreateWithData(bytes, length / 2).Detach();", SQLITE_ODD),
+     "blob = TZPackedBlob::Create(bytes, length).Detach();",
+     "blob = TZPackedBlob::Create(bytes, length / 2).Detach();", SQLITE_ODD),
     ("planned times: a time not made a time of day as the setter makes it", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "          moment = SqlTimeValue(moment);", "          moment = SqlTimeValue(moment) + 1e-9;", SQLITE_ODD),
     ("a text column's stream stored one byte short", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "dest.SetBlob(column, TZAbstractBlob::CreateWithData(text, value.Length));",
-     "dest.SetBlob(column, TZAbstractBlob::CreateWithData(text, value.Length - 1));", SQLITE_ODD),
+     "dest.SetBlob(column, StreamValue(text, value.Length));",
+     "dest.SetBlob(column, StreamValue(text, value.Length - 1));", SQLITE_ODD),
     ("a binary column's stream stored without its first byte", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text, value.Length));",
-     "dest.SetBlob(column, TZAbstractBlob::CreateWithData(value.Text + 1, value.Length - 1));", SQLITE_ODD),
+     "dest.SetBlob(column, StreamValue(value.Text, value.Length));",
+     "dest.SetBlob(column, StreamValue(value.Text + 1, value.Length - 1));", SQLITE_ODD),
     ("row list: half the first part's rows moved into its block", "sql/core/dbc/row_list.cpp",
      "std::copy_n(blocks_.front(), size_, block);", "std::copy_n(blocks_.front(), size_ / 2, block);", BATCH_ROWS),
 ]
