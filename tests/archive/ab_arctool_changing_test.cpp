@@ -16,8 +16,9 @@ using namespace ziptest;
 namespace {
 
 // Changes the archive at the end of the walk a case names (see the shim).
-std::string ChangingAfterWalk(const std::string& archive, int walk) {
+std::string ChangingAfterWalk(const std::string& archive, int walk, bool sameSize) {
   return "VX_CHANGE_FILE=" + Quote(archive) + " VX_CHANGE_AFTER=" + std::to_string(walk) +
+         (sameSize ? " VX_CHANGE_SAME_SIZE=1" : "") +
          " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
          " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
 }
@@ -28,11 +29,14 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
     int walk;
     const char* said;  // the last words of the failure
     bool beforeAnyMember;
+    bool sameSize = false;  // bytes written over, the size kept
   } cases[] = {
       {"test", 1, "the archive changed while it was read; nothing was tested", true},
       {"test", 2, "the archive changed while it was read", false},
       {"extract", 1, "the archive changed while it was read; nothing was extracted", true},
       {"extract", 2, "the archive changed while it was read", false},
+      {"test", 1, "the archive changed while it was read; nothing was tested", true, true},
+      {"extract", 2, "the archive changed while it was read", false, true},
   };
   TempFolder dir;
   dir.Write("a.txt", std::string(3000, 'a'));
@@ -40,12 +44,14 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
   ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt").status, 0);
   const auto size = std::filesystem::file_size(dir / "pristine.tar");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " changed after walk " + std::to_string(c.walk));
+    SCOPED_TRACE(std::string(c.command) + " changed after walk " + std::to_string(c.walk) +
+                 (c.sameSize ? ", same size" : ""));
     const std::string archive = dir / "x.tar", out = dir / "out";
     ASSERT_EQ(Shell("cp " + Quote(dir / "pristine.tar") + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
-    ShellResult r = Shell(ChangingAfterWalk(archive, c.walk) + kArctool + " " + c.command + " " + Quote(archive) +
+    ShellResult r = Shell(ChangingAfterWalk(archive, c.walk, c.sameSize) + kArctool + " " + c.command + " " + Quote(archive) +
                           (c.command == std::string("extract") ? " " + Quote(out) : ""));
-    ASSERT_EQ(std::filesystem::file_size(archive), size + 512) << "the archive was not changed";
+    ASSERT_EQ(std::filesystem::file_size(archive), size + (c.sameSize ? 0 : 512));
+    ASSERT_NE(FileBytes(archive), FileBytes(dir / "pristine.tar")) << "the archive was not changed";
     EXPECT_EQ(r.status, 1) << r.output;
     const std::string failure = "arctool: " + archive + ": " + c.said + "\n";
     if (c.beforeAnyMember) {

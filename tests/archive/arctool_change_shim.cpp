@@ -3,7 +3,8 @@
 // watches its reads of the file VX_CHANGE_FILE names and, when the read that
 // reaches the file's last byte for the VX_CHANGE_AFTER-th time returns,
 // writes over the first member's data and adds a block at the end, as a tar
-// rewriting the archive in place would. A walk over a small archive reads it
+// rewriting the archive in place would (with VX_CHANGE_SAME_SIZE set, only
+// writes over the data, as an editor keeping the size would). A walk over a small archive reads it
 // to its end once, so 1 changes it between the first two walks.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,8 +33,9 @@ void Change(const char* path) {
   if (fd < 0) return;
   constexpr char kOther[] = "changed";
   struct stat st {};
+  const bool grow = !std::getenv("VX_CHANGE_SAME_SIZE");
   if (::pwrite(fd, kOther, sizeof kOther - 1, kTarBlock) < 0 || ::fstat(fd, &st) != 0 ||
-      ::ftruncate(fd, st.st_size + kTarBlock) != 0)
+      (grow && ::ftruncate(fd, st.st_size + kTarBlock) != 0))
     std::abort();  // the test would pass for want of a change
   ::close(fd);
 }
