@@ -1,8 +1,9 @@
-// A plain tar is read in walks, each over the file again. When another
-// program writes the archive in between, test and extract fail by name and
-// say nothing OK and write nothing; when it writes during the last walk, the
-// members said OK or written may be of either version, so the command still
-// fails. Without the check both would pass a mix of two archives silently.
+// A tar is read in walks, each over the file again (a compressed one
+// decoding it again). When another program writes the archive in between,
+// test and extract fail by name and say nothing OK and write nothing; when
+// it writes during the last walk, the members said OK or written may be of
+// either version, so the command still fails. Without the check both would
+// pass a mix of two archives silently.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,7 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
     const char* said;  // the last words of the failure
     bool beforeAnyMember;
     bool sameSize = false;  // bytes written over, the size kept
+    const char* kind = ".tar";
   } cases[] = {
       {"test", 1, "the archive changed while it was read; nothing was tested", true},
       {"test", 2, "the archive changed while it was read", false},
@@ -37,21 +39,29 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
       {"extract", 2, "the archive changed while it was read", false},
       {"test", 1, "the archive changed while it was read; nothing was tested", true, true},
       {"extract", 2, "the archive changed while it was read", false, true},
+      // A compressed tar is tested after a load and extracted in two walks,
+      // each decoding the file again.
+      {"test", 2, "the archive changed while it was read; nothing was tested", true, false, ".tgz"},
+      {"extract", 2, "the archive changed while it was read; nothing was extracted", true, false, ".tgz"},
   };
   TempFolder dir;
   dir.Write("a.txt", std::string(3000, 'a'));
   dir.Write("b.txt", "bee");
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt").status, 0);
-  const auto size = std::filesystem::file_size(dir / "pristine.tar");
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt && tar -czf pristine.tgz a.txt b.txt")
+                .status,
+            0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " changed after walk " + std::to_string(c.walk) +
+    SCOPED_TRACE(std::string(c.command) + " of a " + c.kind + " changed after walk " + std::to_string(c.walk) +
                  (c.sameSize ? ", same size" : ""));
-    const std::string archive = dir / "x.tar", out = dir / "out";
-    ASSERT_EQ(Shell("cp " + Quote(dir / "pristine.tar") + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
+    const std::string pristine = dir / ("pristine" + std::string(c.kind));
+    const std::string archive = dir / ("x" + std::string(c.kind)), out = dir / "out";
+    ASSERT_EQ(Shell("cp " + Quote(pristine) + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
     ShellResult r = Shell(ChangingAfterWalk(archive, c.walk, c.sameSize) + kArctool + " " + c.command + " " + Quote(archive) +
                           (c.command == std::string("extract") ? " " + Quote(out) : ""));
-    ASSERT_EQ(std::filesystem::file_size(archive), size + (c.sameSize ? 0 : 512));
-    ASSERT_NE(FileBytes(archive), FileBytes(dir / "pristine.tar")) << "the archive was not changed";
+    ASSERT_NE(FileBytes(archive), FileBytes(pristine)) << "the archive was not changed";
+    if (c.sameSize) {
+      ASSERT_EQ(std::filesystem::file_size(archive), std::filesystem::file_size(pristine));
+    }
     EXPECT_EQ(r.status, 1) << r.output;
     const std::string failure = "arctool: " + archive + ": " + c.said + "\n";
     if (c.beforeAnyMember) {

@@ -417,6 +417,9 @@ FAULTS = [
      "  return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity();",
      "  return !file || FileIdentityOf(file->Handle()).Size == tar.ArchiveFileIdentity().Size;",
      (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("s141 audit: arctool test of a compressed tar changed after its load says its members OK", "tools/arctool/arctool.cpp",
+     "  if (changed()) {\n    PrintFailure(o.Arg(0), extract ?", "  if (false) {\n    PrintFailure(o.Arg(0), extract ?",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
 ]
 
 
