@@ -73,4 +73,25 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
   }
 }
 
+
+// An extract of a compressed tar decodes the file in its two walks and no
+// more: neither walk decodes it once more to count its size.
+TEST(ArctoolReads, AnExtractOfACompressedTarReadsTheFileTwice) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 1000000 /dev/urandom > r.bin && echo bee > b.txt" +
+                  " && tar -czf x.tgz r.bin b.txt")
+                .status,
+            0);
+  const std::string archive = dir / "x.tgz", report = dir / "read";
+  ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_COUNT_READS=" + Quote(report) +
+                        " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+                        " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
+                        " extract " + Quote(archive) + " " + Quote(dir / "out"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(FileBytes(dir / "out/r.bin"), FileBytes(dir / "r.bin"));
+  const double times = std::stod(FileBytes(report)) / static_cast<double>(std::filesystem::file_size(archive));
+  EXPECT_GE(times, 2.0);
+  EXPECT_LT(times, 2.5);
+}
+
 }  // namespace

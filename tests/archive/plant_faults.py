@@ -420,6 +420,9 @@ FAULTS = [
     ("s141 audit: arctool test of a compressed tar changed after its load says its members OK", "tools/arctool/arctool.cpp",
      "  if (changed()) {\n    PrintFailure(o.Arg(0), extract ?", "  if (false) {\n    PrintFailure(o.Arg(0), extract ?",
      (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("s141 audit: a walk of a compressed tar decodes it once more to count its size", "archive/ab_tar_archive.cpp",
+     "  const int64_t size = decoded ? decoded->KnownSize() : tar->Size();", "  const int64_t size = tar->Size();",
+     (["test_archive_arctool"], "ArctoolReads")),
 ]
 
 
