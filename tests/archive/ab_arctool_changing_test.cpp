@@ -75,11 +75,14 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
 
 
 // An extract of a compressed tar decodes the file in its two walks and no
-// more: neither walk decodes it once more to count its size.
+// more: neither walk decodes it once more to count its size, and the second,
+// knowing the size the first learnt, reads a member larger than a decoded
+// stream keeps behind its position without starting the decoder again
+// (zeros past the end blocks, as a writer's padding, still count to the size).
 TEST(ArctoolReads, AnExtractOfACompressedTarReadsTheFileTwice) {
   TempFolder dir;
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 1000000 /dev/urandom > r.bin && echo bee > b.txt" +
-                  " && tar -czf x.tgz r.bin b.txt")
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 3000000 /dev/urandom > r.bin && echo bee > b.txt" +
+                  " && { tar -cf - r.bin b.txt; head -c 2000000 /dev/zero; } | gzip > x.tgz")
                 .status,
             0);
   const std::string archive = dir / "x.tgz", report = dir / "read";
