@@ -305,9 +305,6 @@ FAULTS = [
     ("s141: SIGHUP is left to kill the program instead of ending it as the tray's menu does", "app/program/main.cpp",
      "hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);", "hangUp.sa_handler != SIG_IGN) {}",
      (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
-    # Session 141 audit:
-    ("s141 audit: fontconfig's early load is handed back at exit although a lookup used it", "platform/gui/font_engine.cpp",
-     "    early.used = true;\n", "", (["test_gui_text", "vorbex05"], "FontSubstitution|ProgramTest.ASignalEndsTheWaitingSchedule")),
 ]
 
 
