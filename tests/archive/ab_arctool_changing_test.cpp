@@ -1,8 +1,9 @@
-// A plain tar is read in walks, each over the file again. When another
-// program writes the archive in between, test and extract fail by name and
-// say nothing OK and write nothing; when it writes during the last walk, the
-// members said OK or written may be of either version, so the command still
-// fails. Without the check both would pass a mix of two archives silently.
+// A tar is read in walks, each over the file again (a compressed one
+// decoding it again). When another program writes the archive in between,
+// test and extract fail by name and say nothing OK and write nothing; when
+// it writes during the last walk, the members said OK or written may be of
+// either version, so the command still fails. Without the check both would
+// pass a mix of two archives silently.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +17,9 @@ using namespace ziptest;
 namespace {
 
 // Changes the archive at the end of the walk a case names (see the shim).
-std::string ChangingAfterWalk(const std::string& archive, int walk) {
+std::string ChangingAfterWalk(const std::string& archive, int walk, bool sameSize) {
   return "VX_CHANGE_FILE=" + Quote(archive) + " VX_CHANGE_AFTER=" + std::to_string(walk) +
+         (sameSize ? " VX_CHANGE_SAME_SIZE=1" : "") +
          " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
          " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ";
 }
@@ -28,24 +30,38 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
     int walk;
     const char* said;  // the last words of the failure
     bool beforeAnyMember;
+    bool sameSize = false;  // bytes written over, the size kept
+    const char* kind = ".tar";
   } cases[] = {
       {"test", 1, "the archive changed while it was read; nothing was tested", true},
       {"test", 2, "the archive changed while it was read", false},
       {"extract", 1, "the archive changed while it was read; nothing was extracted", true},
       {"extract", 2, "the archive changed while it was read", false},
+      {"test", 1, "the archive changed while it was read; nothing was tested", true, true},
+      {"extract", 2, "the archive changed while it was read", false, true},
+      // A compressed tar is tested after a load and extracted in two walks,
+      // each decoding the file again.
+      {"test", 2, "the archive changed while it was read; nothing was tested", true, false, ".tgz"},
+      {"extract", 2, "the archive changed while it was read; nothing was extracted", true, false, ".tgz"},
   };
   TempFolder dir;
   dir.Write("a.txt", std::string(3000, 'a'));
   dir.Write("b.txt", "bee");
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt").status, 0);
-  const auto size = std::filesystem::file_size(dir / "pristine.tar");
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt && tar -czf pristine.tgz a.txt b.txt")
+                .status,
+            0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " changed after walk " + std::to_string(c.walk));
-    const std::string archive = dir / "x.tar", out = dir / "out";
-    ASSERT_EQ(Shell("cp " + Quote(dir / "pristine.tar") + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
-    ShellResult r = Shell(ChangingAfterWalk(archive, c.walk) + kArctool + " " + c.command + " " + Quote(archive) +
+    SCOPED_TRACE(std::string(c.command) + " of a " + c.kind + " changed after walk " + std::to_string(c.walk) +
+                 (c.sameSize ? ", same size" : ""));
+    const std::string pristine = dir / ("pristine" + std::string(c.kind));
+    const std::string archive = dir / ("x" + std::string(c.kind)), out = dir / "out";
+    ASSERT_EQ(Shell("cp " + Quote(pristine) + " " + Quote(archive) + " && rm -rf " + Quote(out)).status, 0);
+    ShellResult r = Shell(ChangingAfterWalk(archive, c.walk, c.sameSize) + kArctool + " " + c.command + " " + Quote(archive) +
                           (c.command == std::string("extract") ? " " + Quote(out) : ""));
-    ASSERT_EQ(std::filesystem::file_size(archive), size + 512) << "the archive was not changed";
+    ASSERT_NE(FileBytes(archive), FileBytes(pristine)) << "the archive was not changed";
+    if (c.sameSize) {
+      ASSERT_EQ(std::filesystem::file_size(archive), std::filesystem::file_size(pristine));
+    }
     EXPECT_EQ(r.status, 1) << r.output;
     const std::string failure = "arctool: " + archive + ": " + c.said + "\n";
     if (c.beforeAnyMember) {
@@ -55,6 +71,30 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
       EXPECT_NE(r.output.find(failure), std::string::npos) << r.output;
     }
   }
+}
+
+
+// An extract of a compressed tar decodes the file in its two walks and no
+// more: neither walk decodes it once more to count its size, and the second,
+// knowing the size the first learnt, reads a member larger than a decoded
+// stream keeps behind its position without starting the decoder again
+// (zeros past the end blocks, as a writer's padding, still count to the size).
+TEST(ArctoolReads, AnExtractOfACompressedTarReadsTheFileTwice) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 3000000 /dev/urandom > r.bin && echo bee > b.txt" +
+                  " && { tar -cf - r.bin b.txt; head -c 2000000 /dev/zero; } | gzip > x.tgz")
+                .status,
+            0);
+  const std::string archive = dir / "x.tgz", report = dir / "read";
+  ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_COUNT_READS=" + Quote(report) +
+                        " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+                        " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
+                        " extract " + Quote(archive) + " " + Quote(dir / "out"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(FileBytes(dir / "out/r.bin"), FileBytes(dir / "r.bin"));
+  const double times = std::stod(FileBytes(report)) / static_cast<double>(std::filesystem::file_size(archive));
+  EXPECT_GE(times, 2.0);
+  EXPECT_LT(times, 2.5);
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // watches its reads of the file VX_CHANGE_FILE names and, when the read that
 // reaches the file's last byte for the VX_CHANGE_AFTER-th time returns,
 // writes over the first member's data and adds a block at the end, as a tar
-// rewriting the archive in place would. A walk over a small archive reads it
-// to its end once, so 1 changes it between the first two walks.
+// rewriting the archive in place would (with VX_CHANGE_SAME_SIZE set, only
+// writes over the data, as an editor keeping the size would). A walk over a
+// small archive reads it to its end once, so 1 changes it between the first
+// two walks. With VX_COUNT_READS set, it writes there at exit how many bytes
+// were read of the file, which tells how often the file was read whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -32,10 +37,21 @@ void Change(const char* path) {
   if (fd < 0) return;
   constexpr char kOther[] = "changed";
   struct stat st {};
+  const bool grow = !std::getenv("VX_CHANGE_SAME_SIZE");
   if (::pwrite(fd, kOther, sizeof kOther - 1, kTarBlock) < 0 || ::fstat(fd, &st) != 0 ||
-      ::ftruncate(fd, st.st_size + kTarBlock) != 0)
+      (grow && ::ftruncate(fd, st.st_size + kTarBlock) != 0))
     std::abort();  // the test would pass for want of a change
   ::close(fd);
+}
+
+std::atomic<long long> bytesRead{0};
+
+[[gnu::destructor]] void ReportBytesRead() {
+  if (const char* report = std::getenv("VX_COUNT_READS"))
+    if (FILE* file = std::fopen(report, "w")) {
+      std::fprintf(file, "%lld\n", bytesRead.load());
+      std::fclose(file);
+    }
 }
 
 }  // namespace
@@ -45,7 +61,8 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   const ssize_t got = ::syscall(SYS_read, fd, buffer, count);
   const char* path = std::getenv("VX_CHANGE_FILE");
   const char* after = std::getenv("VX_CHANGE_AFTER");
-  if (got > 0 && path && after && IsWatchedFile(fd, path) && AtEnd(fd) && ++endsReached == std::atoi(after))
-    Change(path);
+  if (got <= 0 || !path || !IsWatchedFile(fd, path)) return got;
+  bytesRead += got;
+  if (after && AtEnd(fd) && ++endsReached == std::atoi(after)) Change(path);
   return got;
 }

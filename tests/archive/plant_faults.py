@@ -400,6 +400,26 @@ FAULTS = [
      "  const int64_t end = item.EndPosition();\n  if (end <= item.DataPosition()) return;",
      "  const int64_t end = item.DataPosition() + (HasData(item.TypeFlag()) ? item.StoredSize() : 0);\n  if (end <= item.DataPosition()) return;",
      (["test_archive_arctool"], "ArctoolDamage")),
+    # Session 141 audit:
+    ("s141 audit: a compressed tar's first walk stops at its end blocks and learns no size", "archive/ab_tar_archive.cpp",
+     "    if (size < 0) ReadToEnd(*tar);\n", "",
+     (["test_archive_arctool", "test_archive_gzip"], "Arctool|GzipArchive")),
+    ("s141 audit: a compressed tar's learnt size credited to the file as it is at the reload", "archive/ab_compressed_tar.cpp",
+     "    learntOf_ = openedAs_;", "    learntOf_ = FileNow();",
+     (["test_archive_arctool", "test_archive_gzip"], "Arctool|GzipArchive")),
+    ("s141 audit: a compressed tar whose paths were kept is walked for its names again", "tools/arctool/tar_extract_plan.cpp",
+     "  return !keepKeys_ && !wanted_.empty();", "  return !wanted_.empty();",
+     (["test_archive_arctool"], "Arctool")),
+    ("s141 audit: a tar rewritten in place at the same size is taken for unchanged", "tools/arctool/arctool.cpp",
+     "  return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity();",
+     "  return !file || FileIdentityOf(file->Handle()).Size == tar.ArchiveFileIdentity().Size;",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("s141 audit: arctool test of a compressed tar changed after its load says its members OK", "tools/arctool/arctool.cpp",
+     "  if (changed()) {\n    PrintFailure(o.Arg(0), extract ?", "  if (false) {\n    PrintFailure(o.Arg(0), extract ?",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("s141 audit: a walk of a compressed tar decodes it once more to count its size", "archive/ab_tar_archive.cpp",
+     "  const int64_t size = decoded ? decoded->KnownSize() : tar->Size();", "  const int64_t size = tar->Size();",
+     (["test_archive_arctool"], "ArctoolReads")),
 ]
 
 

@@ -894,6 +894,15 @@ int ReadAll(const Options& o, bool extract) {
     return TestTar(*tar, o);
   HeapInHugePages();
   archive->Load();
+  // A compressed tar comes this way: its members are read again after the
+  // load, so a file changed meanwhile fails as a plain tar's walks do.
+  auto* tar = dynamic_cast<TAbTarArchive*>(archive.get());
+  const auto changed = [&] { return tar && !UnchangedSinceOpened(*tar); };
+  if (changed()) {
+    PrintFailure(o.Arg(0), extract ? "the archive changed while it was read; nothing was extracted"
+                                    : "the archive changed while it was read; nothing was tested");
+    return kExitFailure;
+  }
   NameNamelessGzipMember(*archive, o.Arg(0));
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
@@ -922,6 +931,10 @@ int ReadAll(const Options& o, bool extract) {
            errors);
   }
   folderTimes.Restore(target.get());
+  if (changed()) {
+    PrintFailure(o.Arg(0), "the archive changed while it was read");
+    return kExitFailure;
+  }
   return errors ? kExitFailure : 0;
 }
 

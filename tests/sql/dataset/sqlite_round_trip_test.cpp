@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/owned_query.h"
@@ -266,6 +270,78 @@ TEST_F(SQLiteRoundTripTest, BlobDefaultsReachANewRowWhole) {
   query->Close();
   EXPECT_EQ(Tool("SELECT hex(a), hex(b), hex(c), hex(d), d IS NULL, hex(e) FROM bd;"),
             "0102FF80|00|61006200||0|70C599C3AD6C69C5A1");
+}
+
+
+// Empty texts and blobs stay '' and NULLs null through a query's edits: a
+// cancelled edit, posts that empty a NULL and null an empty value, a
+// refresh, and cached updates cancelled and then sent. A blob written in one
+// row leaves the empty values of the others as they were.
+TEST_F(SQLiteRoundTripTest, EmptyAndNullValuesStayApartThroughEditsAndCachedUpdates) {
+  Tool("CREATE TABLE e (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+       "INSERT INTO e VALUES (1, '', X''), (2, NULL, NULL), (3, '', X''), (4, '', X'');");
+  auto query = NewQuery();
+  query->SQL().Add("SELECT id, t, b FROM e ORDER BY id");
+  query->Open();
+  const auto readings = [&] {
+    std::string text;
+    for (query->First(); !query->Eof(); query->Next())
+      for (const char* name : {"t", "b"}) {
+        TField* field = query->FieldNamed(name);
+        text += field->IsNull() ? "null " : "'" + std::string(field->ValueAsString().c_str()) + "' ";
+      }
+    return text;
+  };
+  const auto stored = [&] { return Tool("SELECT id || ' ' || quote(t) || ' ' || quote(b) FROM e ORDER BY id;"); };
+  const auto editRow = [&](int id) {
+    for (query->First(); query->FieldNamed("id")->ValueAsString() != IntToStr(id);) query->Next();
+    query->Edit();
+  };
+  const auto writeBlob = [&](const std::string& bytes) {
+    std::unique_ptr<TStream> stream(query->MakeBlobStream(query->FieldNamed("b"), bmWrite));
+    stream->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  };
+  EXPECT_EQ(readings(), "'' '' null null '' '' '' '' ");
+  editRow(1);
+  writeBlob("xy");
+  query->FieldNamed("t")->SetValueAsString("one");
+  query->Cancel();
+  EXPECT_EQ(readings(), "'' '' null null '' '' '' '' ");
+
+  editRow(1);
+  writeBlob("xy");
+  query->FieldNamed("t")->SetValueAsString("one");
+  query->Post();
+  editRow(3);
+  query->FieldNamed("t")->Clear();
+  query->FieldNamed("b")->Clear();
+  query->Post();
+  editRow(2);
+  query->FieldNamed("t")->SetValueAsString("");
+  writeBlob("");
+  query->Post();
+  EXPECT_EQ(readings(), "'one' 'xy' '' '' null null '' '' ");
+  EXPECT_EQ(stored(), "1 'one' X'7879'\n2 '' X''\n3 NULL NULL\n4 '' X''");
+  query->Refresh();
+  EXPECT_EQ(readings(), "'one' 'xy' '' '' null null '' '' ");
+
+  query->SetCachedUpdates(true);
+  editRow(4);
+  writeBlob("z");
+  query->Post();
+  EXPECT_EQ(readings(), "'one' 'xy' '' '' null null '' 'z' ");
+  query->CancelUpdates();
+  EXPECT_EQ(readings(), "'one' 'xy' '' '' null null '' '' ");
+  editRow(4);
+  writeBlob("w");
+  query->Post();
+  editRow(2);
+  writeBlob("v");
+  query->Post();
+  query->SetCachedUpdates(false);
+  EXPECT_EQ(stored(), "1 'one' X'7879'\n2 '' X'76'\n3 NULL NULL\n4 '' X'77'");
+  query->Refresh();
+  EXPECT_EQ(readings(), "'one' 'xy' '' 'v' null null '' 'w' ");
 }
 
 }  // namespace

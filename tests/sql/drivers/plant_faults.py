@@ -2317,6 +2317,20 @@ FAULTS += [
      SHARED_EMPTY),
 ]
 
+# Session 141 audit:
+AUDIT_EMPTY = (["test_sqlcore_rows", "test_sqlite_statements", "test_dataset_components"], "BlobRows|SQLite|Dataset|Query")
+FAULTS += [
+    ("s141 audit: the shared empty blob's own copy is the shared blob itself", "sql/core/dbc/blobs.h",
+     "  Ref<IZBlob> Clone() override { return CreateWithData(nullptr, 0); }",
+     "  Ref<IZBlob> Clone() override { return Ref<IZBlob>(Instance()); }", AUDIT_EMPTY),
+    ("s141 audit: a row hands out a blob of its own but keeps the shared one", "sql/core/dbc/row_accessor.cpp",
+     "    StoreBlob(Data(buffer, columnIndex), blob);\n", "", AUDIT_EMPTY),
+    ("s141 audit: a planned row takes a one-byte value for empty", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "        if (length == 0) {", "        if (length <= 1) {", AUDIT_EMPTY),
+    ("s141 audit: the client library's preload asked twice starts a second thread over the first",
+     "sql/drivers/mysql/mysql_binding.cpp", "  if (preload.thread.joinable()) return;\n", "", PRELOAD),
+]
+
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

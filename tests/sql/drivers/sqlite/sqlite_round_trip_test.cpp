@@ -68,10 +68,11 @@ TEST_F(SQLiteTest, BinaryValuesTheToolWroteReadAsTheirBytes) {
 }
 
 // Empty texts and blobs read as '' in every row and NULLs as null, when a
-// blob taken from one row is changed and an edit of another is posted.
+// blob taken from one row is changed and an edit of another is posted; a
+// value of one byte stays that byte.
 TEST_F(SQLiteTest, EmptyStreamsStayEmptyInEachRowAndApartFromNulls) {
   Tool("CREATE TABLE e (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
-       "INSERT INTO e VALUES (1, '', X''), (2, NULL, NULL), (3, '', X''), (4, '', X'');");
+       "INSERT INTO e VALUES (1, '', X''), (2, NULL, NULL), (3, '', X''), (4, '', X''), (5, 'q', X'05');");
   Ref<IZStatement> statement = Connect()->CreateStatement();
   statement->SetResultSetConcurrency(rcUpdatable);
   Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, t, b FROM e ORDER BY id");
@@ -82,16 +83,16 @@ TEST_F(SQLiteTest, EmptyStreamsStayEmptyInEachRowAndApartFromNulls) {
       for (int column : {2, 3}) text += rows->IsNull(column) ? "null " : "'" + Hex(rows->GetString(column)) + "' ";
     return text;
   };
-  EXPECT_EQ(readings(), "'' '' null null '' '' '' '' ");
+  EXPECT_EQ(readings(), "'' '' null null '' '' '' '' '71' '05' ");
   ASSERT_TRUE(rows->MoveAbsolute(1));
   rows->GetBlob(2)->SetString("one");
   rows->GetBlob(3)->SetBytes({0x01});
   ASSERT_TRUE(rows->MoveAbsolute(3));
   rows->UpdateString(2, "three");
   rows->UpdateRow();
-  EXPECT_EQ(readings(), "'" + Hex("one") + "' '01' null null '" + Hex("three") + "' '' '' '' ");
+  EXPECT_EQ(readings(), "'" + Hex("one") + "' '01' null null '" + Hex("three") + "' '' '' '' '71' '05' ");
   EXPECT_EQ(Tool("SELECT id || ' ' || quote(t) || ' ' || quote(b) FROM e ORDER BY id;"),
-            "1 '' X''\n2 NULL NULL\n3 'three' X''\n4 '' X''");
+            "1 '' X''\n2 NULL NULL\n3 'three' X''\n4 '' X''\n5 'q' X'05'");
 }
 
 // Rows after the first are read from the library's own values, the first
