@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "gui_test_surface.h"
 #include "platform/gui/font_engine.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -191,9 +193,19 @@ TEST(FontSubstitution, EveryNameTheControlsUseHasAnInstalledFace) {
 // fontconfig loaded early in its own thread gives the faces and extents a
 // first lookup that loads it gives (the extra font folder too); a program
 // that ends before any lookup ends normally. Each case runs in a fresh
-// process, where nothing has loaded fontconfig yet.
+// process, where nothing has loaded fontconfig yet, and where font_setup_hold_shim
+// holds the early load's extra folder until the main thread has listed fonts or
+// waits for the load: a lookup that does not wait always misses that folder.
 TEST(FontSubstitution, AnEarlyStartGivesTheSameFacesAndEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string shim = BinaryDir() + "/tests/platform/gui/font_setup_hold_shim.so";
+  ASSERT_TRUE(std::filesystem::exists(shim));  // the loader would only warn
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  const bool hadAsan = asanOptions != nullptr;
+  const std::string parentAsan = hadAsan ? asanOptions : "";
+  ::setenv("LD_PRELOAD", shim.c_str(), 1);
+  // The shim comes before the sanitizer runtime in the children's load order.
+  ::setenv("ASAN_OPTIONS", (parentAsan + (hadAsan ? ":" : "") + "verify_asan_link_order=0").c_str(), 1);
   // Named by the test's process, which is the parent of the case's.
   const auto file = [](pid_t test) {
     return std::filesystem::temp_directory_path() / ("vx_early_font_" + std::to_string(test));
@@ -217,6 +229,9 @@ TEST(FontSubstitution, AnEarlyStartGivesTheSameFacesAndEndsCleanly) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+  ::unsetenv("LD_PRELOAD");
+  if (hadAsan) ::setenv("ASAN_OPTIONS", parentAsan.c_str(), 1);
+  else ::unsetenv("ASAN_OPTIONS");
   std::string early;
   std::getline(std::ifstream(file(::getpid())), early);
   std::filesystem::remove(file(::getpid()));
