@@ -774,6 +774,15 @@ bool UnchangedSinceOpened(const TAbTarArchive& tar) {
   return !file || FileIdentityOf(file->Handle()) == tar.ArchiveFileIdentity();
 }
 
+// A tar (none for other archives) found changed is named as the failure;
+// before any member is done, what was not done is said too.
+bool RefusedAsChanged(const TAbTarArchive* tar, const Options& o, const char* notDone = nullptr) {
+  if (!tar || UnchangedSinceOpened(*tar)) return false;
+  PrintFailure(o.Arg(0), std::string("the archive changed while it was read") +
+                             (notDone ? std::string("; nothing was ") + notDone : std::string()));
+  return true;
+}
+
 // A tar is extracted as it is read: each member is written as its header
 // comes and then let go, so that its members are never all held. Walks first
 // learn what the order of a tar leaves open: the members a later one
@@ -810,11 +819,7 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
   plan.Finish();
   // A file changed between the walks would have its members judged by the
   // plan of another.
-  const auto unchanged = [&] { return UnchangedSinceOpened(tar); };
-  if (!unchanged()) {
-    PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was extracted");
-    return kExitFailure;
-  }
+  if (RefusedAsChanged(&tar, o, "extracted")) return kExitFailure;
   ExtractTarget target(o.Arg(1), o.overwrite);
   target.RememberOnly(plan.LinkTargets());
   std::map<std::string, std::string> archiveLinks;
@@ -845,10 +850,7 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
     Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, &target, folderTimes); }), errors);
   });
   folderTimes.Restore(&target);
-  if (!unchanged()) {
-    PrintFailure(o.Arg(0), "the archive changed while it was read");
-    return kExitFailure;
-  }
+  if (RefusedAsChanged(&tar, o)) return kExitFailure;
   return errors ? kExitFailure : 0;
 }
 
@@ -866,10 +868,7 @@ TAbTarArchive* ReadsInOrder(TAbArchive& archive) {
 // by then is refused whole too, and one changed later fails the test.
 int TestTar(TAbTarArchive& tar, const Options& o) {
   tar.LoadEach([](TAbTarItem&) {});
-  if (!UnchangedSinceOpened(tar)) {
-    PrintFailure(o.Arg(0), "the archive changed while it was read; nothing was tested");
-    return kExitFailure;
-  }
+  if (RefusedAsChanged(&tar, o, "tested")) return kExitFailure;
   const AnsiString password = Flag(o, 'p');
   int errors = 0;
   FolderTimes none;
@@ -878,10 +877,7 @@ int TestTar(TAbTarArchive& tar, const Options& o) {
     if (IsVolumeLabel(item)) PrintMemberLine(name, "volume label");
     else Report(o, name, Attempt([&] { return ReadOne(tar, 0, password, nullptr, none); }), errors);
   });
-  if (!UnchangedSinceOpened(tar)) {
-    PrintFailure(o.Arg(0), "the archive changed while it was read");
-    return kExitFailure;
-  }
+  if (RefusedAsChanged(&tar, o)) return kExitFailure;
   return errors ? kExitFailure : 0;
 }
 
@@ -896,13 +892,8 @@ int ReadAll(const Options& o, bool extract) {
   archive->Load();
   // A compressed tar comes this way: its members are read again after the
   // load, so a file changed meanwhile fails as a plain tar's walks do.
-  auto* tar = dynamic_cast<TAbTarArchive*>(archive.get());
-  const auto changed = [&] { return tar && !UnchangedSinceOpened(*tar); };
-  if (changed()) {
-    PrintFailure(o.Arg(0), extract ? "the archive changed while it was read; nothing was extracted"
-                                    : "the archive changed while it was read; nothing was tested");
-    return kExitFailure;
-  }
+  const auto* tar = dynamic_cast<const TAbTarArchive*>(archive.get());
+  if (RefusedAsChanged(tar, o, extract ? "extracted" : "tested")) return kExitFailure;
   NameNamelessGzipMember(*archive, o.Arg(0));
   // Members of a spanned set lie on other volumes; such a set is joined first.
   if (archive->Spanned()) {
@@ -931,10 +922,7 @@ int ReadAll(const Options& o, bool extract) {
            errors);
   }
   folderTimes.Restore(target.get());
-  if (changed()) {
-    PrintFailure(o.Arg(0), "the archive changed while it was read");
-    return kExitFailure;
-  }
+  if (RefusedAsChanged(tar, o)) return kExitFailure;
   return errors ? kExitFailure : 0;
 }
 

@@ -377,16 +377,11 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         const void* bytes = text ? static_cast<const void*>(calls.text(value)) : calls.blob(value);
         const int length = calls.bytes(value);
         if (!bytes && length != 0) return false;
-        // An empty value is the shared one: no allocation.
         IZBlob* blob;
-        if (length == 0) {
-          blob = TZSharedEmptyBlob::Instance();
-        } else {
-          try {
-            blob = TZPackedBlob::Create(bytes, length).Detach();
-          } catch (...) {
-            return false;
-          }
+        try {
+          blob = StreamValue(bytes, length).Detach();
+        } catch (...) {
+          return false;
         }
         TZRowAccessor::StoreFreshBlob(area + column->Offset, blob);
         continue;

@@ -1139,9 +1139,8 @@ FAULTS += [
 # and the general way; the row list's first part moved into a block.
 SQLITE_ODD = (["test_sqlite_statements"], "RowsAmongOddOnes")
 FAULTS += [
-    ("planned streams: a stream cut to half its bytes", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "blob = TZPackedBlob::Create(bytes, length).Detach();",
-     "blob = TZPackedBlob::Create(bytes, length / 2).Detach();", SQLITE_ODD),
+    ("streams: a stream value cut to half its bytes", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  return TZPackedBlob::Create(bytes, length);", "  return TZPackedBlob::Create(bytes, length / 2);", SQLITE_ODD),
     ("planned times: a time not made a time of day as the setter makes it", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "          moment = SqlTimeValue(moment);", "          moment = SqlTimeValue(moment) + 1e-9;", SQLITE_ODD),
     ("a text column's stream stored one byte short", "sql/drivers/sqlite/sqlite_result_set.cpp",
@@ -2310,9 +2309,7 @@ FAULTS += [
     ("the shared empty blob takes a change", "sql/core/dbc/blobs.cpp",
      "void TZSharedEmptyBlob::Clear() { RefuseChange(); }",
      "void TZSharedEmptyBlob::Clear() { TZAbstractBlob::Clear(); }", SHARED_EMPTY),
-    ("a planned row stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "          blob = TZSharedEmptyBlob::Instance();", "          blob = nullptr;", SHARED_EMPTY),
-    ("a row read the general way stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
+    ("a row stores an empty stream value as none", "sql/drivers/sqlite/sqlite_result_set.cpp",
      "  if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());", "  if (length == 0) return nullptr;",
      SHARED_EMPTY),
 ]
