@@ -73,6 +73,44 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
   }
 }
 
+// A compressed tar larger than its decoded stream keeps behind is decoded
+// again for its later members, so another program replacing the file in
+// place (with a tar whose stream starts as the old one's) gives the later
+// members from the new version. Whenever the replacement lands, after the
+// archive was opened, the test fails by name, also when every member
+// decoded cleanly.
+TEST(ArctoolChangingArchive, ACompressedTarReplacedWhileItsMembersAreReadFailsByName) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) +
+                  " && mkdir old new && head -c 5000000 /dev/urandom > old/a.bin && cp old/a.bin new/"
+                  " && echo bee > old/b.txt && echo bef > new/b.txt"
+                  " && tar -C old -czf old.tgz a.bin b.txt && tar -C new -czf new.tgz a.bin b.txt")
+                .status,
+            0);
+  const std::string archive = dir / "x.tgz", replacement = dir / "new.tgz";
+  const std::string failure = "arctool: " + archive + ": the archive changed while it was read";
+  bool landedAmongMembers = false;
+  for (int read = 1;; ++read) {
+    SCOPED_TRACE("replaced at read " + std::to_string(read) + " from the file's start");
+    ASSERT_EQ(Shell("cp " + Quote(dir / "old.tgz") + " " + Quote(archive)).status, 0);
+    ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_CHANGE_TO=" + Quote(replacement) +
+                          " VX_CHANGE_AT_START=" + std::to_string(read) + " LD_PRELOAD=" +
+                          Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+                          " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
+                          " test " + Quote(archive));
+    if (FileBytes(archive) != FileBytes(replacement)) break;  // no read left to land on
+    if (r.status == 0) {
+      // Replaced before the archive was opened: the new version tested whole.
+      EXPECT_EQ(r.output, Shell(kArctool + " test " + Quote(replacement)).output);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(failure), std::string::npos) << r.output;
+    if (r.output.find(": OK") != std::string::npos) landedAmongMembers = true;
+  }
+  EXPECT_TRUE(landedAmongMembers) << "no replacement landed while the members were read";
+}
+
 
 // An extract of a compressed tar decodes the file in its two walks and no
 // more: neither walk decodes it once more to count its size, and the second,

@@ -32,7 +32,21 @@ bool AtEnd(int fd) {
   return ::fstat(fd, &st) == 0 && ::lseek(fd, 0, SEEK_CUR) == st.st_size;
 }
 
+// The bytes of VX_CHANGE_TO written over the archive, as a program
+// replacing it in place with another version would.
+void ChangeTo(const char* path, const char* other) {
+  const int from = ::open(other, O_RDONLY | O_CLOEXEC), to = ::open(path, O_WRONLY | O_CLOEXEC);
+  char bytes[65536];
+  off_t at = 0;
+  for (ssize_t got; (got = ::syscall(SYS_read, from, bytes, sizeof bytes)) > 0; at += got)
+    if (::pwrite(to, bytes, static_cast<size_t>(got), at) != got) std::abort();
+  if (from < 0 || to < 0 || ::ftruncate(to, at) != 0) std::abort();
+  ::close(from);
+  ::close(to);
+}
+
 void Change(const char* path) {
+  if (const char* other = std::getenv("VX_CHANGE_TO")) return ChangeTo(path, other);
   const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return;
   constexpr char kOther[] = "changed";
@@ -57,12 +71,15 @@ std::atomic<long long> bytesRead{0};
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  static int endsReached = 0;
+  static int endsReached = 0, startsRead = 0;
+  const off_t from = ::lseek(fd, 0, SEEK_CUR);
   const ssize_t got = ::syscall(SYS_read, fd, buffer, count);
   const char* path = std::getenv("VX_CHANGE_FILE");
   const char* after = std::getenv("VX_CHANGE_AFTER");
+  const char* atStart = std::getenv("VX_CHANGE_AT_START");
   if (got <= 0 || !path || !IsWatchedFile(fd, path)) return got;
   bytesRead += got;
   if (after && AtEnd(fd) && ++endsReached == std::atoi(after)) Change(path);
+  if (atStart && from == 0 && ++startsRead == std::atoi(atStart)) Change(path);
   return got;
 }

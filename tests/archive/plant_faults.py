@@ -419,6 +419,15 @@ FAULTS = [
     ("s141 audit: a walk of a compressed tar decodes it once more to count its size", "archive/ab_tar_archive.cpp",
      "  const int64_t size = decoded ? decoded->KnownSize() : tar->Size();", "  const int64_t size = tar->Size();",
      (["test_archive_arctool"], "ArctoolReads")),
+    # Session 142:
+    ("arctool extract of a tar changed under it during its last walk passes", "tools/arctool/arctool.cpp",
+     "  folderTimes.Restore(&target);\n  if (RefusedAsChanged(&tar, o)) return",
+     "  folderTimes.Restore(&target);\n  if (false) return",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("a compressed tar changed while its members are read passes", "tools/arctool/arctool.cpp",
+     "  folderTimes.Restore(target.get());\n  if (RefusedAsChanged(tar, o)) return",
+     "  folderTimes.Restore(target.get());\n  if (false) return",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
 ]
 
 
