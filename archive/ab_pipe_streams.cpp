@@ -20,8 +20,11 @@ constexpr size_t kChunksInPipe = 4;
 // only, while every byte kept is memory. A stream that cannot decode anew (a
 // new tar read by its encoder) keeps more than Deflate's longest block, which
 // the encoder reads again when it stores it.
-constexpr size_t kKeptBehindRestartable = 128 << 10;
-constexpr size_t kKeptBehindOnce = 2 << 20;
+// What lies further behind goes once it is the slack: each step moves what
+// is kept to the window's start, so a larger slack moves fewer bytes a byte
+// read (a walk's stream a half, the encoder's four) but holds more.
+constexpr size_t kKeptBehindRestartable = 128 << 10, kSlackRestartable = 256 << 10;
+constexpr size_t kKeptBehindOnce = 2 << 20, kSlackOnce = 512 << 10;
 constexpr int64_t kPieceBytes = 64 << 10;
 
 }  // namespace
@@ -129,7 +132,8 @@ int64_t TAbPipeReader::Seek(int64_t offset, TSeekOrigin origin) {
 TAbDecodedStream::TAbDecodedStream(TDecoder decoder, bool restartable)
     : decoder_(std::move(decoder)),
       restartable_(restartable),
-      keptBehind_(restartable ? kKeptBehindRestartable : kKeptBehindOnce) {}
+      keptBehind_(restartable ? kKeptBehindRestartable : kKeptBehindOnce),
+      slack_(restartable ? kSlackRestartable : kSlackOnce) {}
 
 TAbDecodedStream::~TAbDecodedStream() { Stop(); }
 
@@ -141,7 +145,7 @@ void TAbDecodedStream::Start() {
   window_.clear();
   // Room for the most the window holds, taken once: grown step by step it
   // would hold its old and its new room at once, three times what it keeps.
-  window_.reserve(keptBehind_ + Slack() + 2 * kPieceBytes);
+  window_.reserve(keptBehind_ + slack_ + 2 * kPieceBytes);
   windowStart_ = 0;
   thread_ = std::thread([pipe = pipe_, decoder = decoder_] {
     TAbPipeWriter out(*pipe);
@@ -179,7 +183,7 @@ bool TAbDecodedStream::Fill() {
   if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
   // What lies further behind the position than is kept goes in one step.
   const int64_t behind = position_ - windowStart_;
-  if (behind > static_cast<int64_t>(keptBehind_ + Slack())) {
+  if (behind > static_cast<int64_t>(keptBehind_ + slack_)) {
     const size_t drop = std::min(static_cast<size_t>(behind) - keptBehind_, window_.size());
     window_.erase(0, drop);
     windowStart_ += static_cast<int64_t>(drop);

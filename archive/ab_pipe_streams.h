@@ -105,14 +105,11 @@ private:
   void Start();
   void Stop();
   bool Fill();  // one more piece into the window; false at the end
-  // What lies further behind than kept goes once it is this much: each step
-  // moves what is kept to the window's start, so a larger slack moves fewer
-  // bytes a byte read (here four) but holds more.
-  size_t Slack() const { return keptBehind_ / 4; }
 
   TDecoder decoder_;
   bool restartable_;
   size_t keptBehind_;
+  size_t slack_;
   bool started_ = false;
   TAbPipe* pipe_ = nullptr;
   std::thread thread_;
