@@ -14,15 +14,17 @@ namespace {
 // passes through it whole), large enough that a hand-over is rare.
 constexpr size_t kChunkBytes = 64 << 10;
 constexpr size_t kChunksInPipe = 4;
-// What a decoded stream keeps behind its position, for seeks back: more
-// than the end blocks a tar check reads ahead (1 MiB) and the header records
-// of any archive met in use. A seek further back decodes anew, so this
-// costs time only, and every byte kept is memory.
-constexpr size_t kKeptBehind = 2 << 20;
-// What lies further behind goes once it is this much: each step moves what is
-// kept to the window's start, so a larger slack moves fewer bytes a byte read
-// (here four) but holds more.
-constexpr size_t kSlack = 512 << 10;
+// What a decoded stream keeps behind its position, for seeks back. A tar
+// read through one reads back at most the piece its read-ahead holds (64 KiB)
+// and a header before it; a seek further back decodes anew, which costs time
+// only, while every byte kept is memory. A stream that cannot decode anew (a
+// new tar read by its encoder) keeps more than Deflate's longest block, which
+// the encoder reads again when it stores it.
+// What lies further behind goes once it is the slack: each step moves what
+// is kept to the window's start, so a larger slack moves fewer bytes a byte
+// read (a walk's stream a half, the encoder's four) but holds more.
+constexpr size_t kKeptBehindRestartable = 128 << 10, kSlackRestartable = 256 << 10;
+constexpr size_t kKeptBehindOnce = 2 << 20, kSlackOnce = 512 << 10;
 constexpr int64_t kPieceBytes = 64 << 10;
 
 }  // namespace
@@ -128,7 +130,10 @@ int64_t TAbPipeReader::Seek(int64_t offset, TSeekOrigin origin) {
 // --- TAbDecodedStream ---------------------------------------------------------------
 
 TAbDecodedStream::TAbDecodedStream(TDecoder decoder, bool restartable)
-    : decoder_(std::move(decoder)), restartable_(restartable) {}
+    : decoder_(std::move(decoder)),
+      restartable_(restartable),
+      keptBehind_(restartable ? kKeptBehindRestartable : kKeptBehindOnce),
+      slack_(restartable ? kSlackRestartable : kSlackOnce) {}
 
 TAbDecodedStream::~TAbDecodedStream() { Stop(); }
 
@@ -140,7 +145,7 @@ void TAbDecodedStream::Start() {
   window_.clear();
   // Room for the most the window holds, taken once: grown step by step it
   // would hold its old and its new room at once, three times what it keeps.
-  window_.reserve(kKeptBehind + kSlack + 2 * kPieceBytes);
+  window_.reserve(keptBehind_ + slack_ + 2 * kPieceBytes);
   windowStart_ = 0;
   thread_ = std::thread([pipe = pipe_, decoder = decoder_] {
     TAbPipeWriter out(*pipe);
@@ -178,8 +183,8 @@ bool TAbDecodedStream::Fill() {
   if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
   // What lies further behind the position than is kept goes in one step.
   const int64_t behind = position_ - windowStart_;
-  if (behind > static_cast<int64_t>(kKeptBehind + kSlack)) {
-    const size_t drop = std::min(static_cast<size_t>(behind) - kKeptBehind, window_.size());
+  if (behind > static_cast<int64_t>(keptBehind_ + slack_)) {
+    const size_t drop = std::min(static_cast<size_t>(behind) - keptBehind_, window_.size());
     window_.erase(0, drop);
     windowStart_ += static_cast<int64_t>(drop);
   }

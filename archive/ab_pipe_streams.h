@@ -74,9 +74,10 @@ private:
 };
 
 // What Decoder writes, read forward from the start: a seek forward decodes
-// and drops what lies before, a seek back within the last few megabytes
-// (more than Deflate's longest block, which it reads again when it stores
-// it) reads them again, and one further back starts the decoder anew. The
+// and drops what lies before, a seek back within what is kept reads it again
+// (a restartable stream keeps what a tar reader reads back; one that is not,
+// more than Deflate's longest block, which it reads again when it stores it),
+// and one further back starts the decoder anew. The
 // size is learnt by decoding once to the end, or at the end. A decoder that
 // cannot run twice (one that writes a new archive's entries) is not
 // restartable: going back further or asking the size early is an error.
@@ -107,6 +108,8 @@ private:
 
   TDecoder decoder_;
   bool restartable_;
+  size_t keptBehind_;
+  size_t slack_;
   bool started_ = false;
   TAbPipe* pipe_ = nullptr;
   std::thread thread_;

@@ -50,6 +50,23 @@ function(vx_target_flags target)
   endif()
 endfunction()
 
+# A program marked with vx_static_runtime carries libstdc++, libgcc, ICU and
+# bzip2 in itself. The dynamic loader relocates a shared library's pointers
+# into pages of each process's own, so the shared libstdc++ and ICU cost a
+# short-lived command-line tool more than half its peak memory. ICU's data
+# comes from its archive too: the shared one, referenced from ICU's archives,
+# would be copied whole into every process. The libraries that link these
+# name them through VX_STATIC_RUNTIME, which is true while a marked program
+# links them. Sanitized builds keep the shared ones, whose allocator the
+# sanitizer's runtime takes over.
+set(VX_STATIC_RUNTIME "$<BOOL:$<TARGET_PROPERTY:VX_STATIC_RUNTIME>>")
+function(vx_static_runtime target)
+  if(NOT SANITIZE AND NOT FUZZ)
+    set_target_properties(${target} PROPERTIES VX_STATIC_RUNTIME ON)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # A target compiles with the precompiled header of <pch_target>. ccache caches
 # such a compile when told that the header's macros and time stamps may be
 # taken as they are.

@@ -116,23 +116,36 @@ TEST(ArctoolChangingArchive, ACompressedTarReplacedWhileItsMembersAreReadFailsBy
 // more: neither walk decodes it once more to count its size, and the second,
 // knowing the size the first learnt, reads a member larger than a decoded
 // stream keeps behind its position without starting the decoder again
-// (zeros past the end blocks, as a writer's padding, still count to the size).
+// (zeros past the end blocks, as a writer's padding, still count to the size);
+// nor does a walk over many small members in folders, whose reads back reach
+// as far as the piece the tar reader reads ahead.
 TEST(ArctoolReads, AnExtractOfACompressedTarReadsTheFileTwice) {
-  TempFolder dir;
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 3000000 /dev/urandom > r.bin && echo bee > b.txt" +
-                  " && { tar -cf - r.bin b.txt; head -c 2000000 /dev/zero; } | gzip > x.tgz")
-                .status,
-            0);
-  const std::string archive = dir / "x.tgz", report = dir / "read";
-  ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_COUNT_READS=" + Quote(report) +
-                        " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
-                        " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
-                        " extract " + Quote(archive) + " " + Quote(dir / "out"));
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(FileBytes(dir / "out/r.bin"), FileBytes(dir / "r.bin"));
-  const double times = std::stod(FileBytes(report)) / static_cast<double>(std::filesystem::file_size(archive));
-  EXPECT_GE(times, 2.0);
-  EXPECT_LT(times, 2.5);
+  struct Case {
+    const char* what;
+    const char* make;  // x.tgz from the folder src
+  };
+  const Case cases[] = {
+      {"a large member and padding", "head -c 3000000 /dev/urandom > src/r.bin && echo bee > src/b.txt"
+                                     " && { tar -cf - -C src r.bin b.txt; head -c 2000000 /dev/zero; } | gzip > x.tgz"},
+      {"many small members in folders",
+       "for d in $(seq -w 0 49); do mkdir src/d$d && head -c 8000 /dev/urandom | split -b 64 -a 2 - src/d$d/f || exit; done"
+       " && tar -czf x.tgz -C src ."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && mkdir src && " + c.make).status, 0);
+    const std::string archive = dir / "x.tgz", report = dir / "read";
+    ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_COUNT_READS=" + Quote(report) +
+                          " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+                          " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
+                          " extract " + Quote(archive) + " " + Quote(dir / "out"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(Shell("diff -r " + Quote(dir / "src") + " " + Quote(dir / "out")).status, 0);
+    const double times = std::stod(FileBytes(report)) / static_cast<double>(std::filesystem::file_size(archive));
+    EXPECT_GE(times, 2.0);
+    EXPECT_LT(times, 2.5);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/rtl/text.h"
 #include "tests/archive/ab_zip_test_util.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_folder.h"
 
@@ -557,6 +558,17 @@ TEST_F(ArctoolPeers, AWrongOptionIsAUsageError) {
     EXPECT_NE(r.output.find("usage:"), std::string::npos) << options;
   }
   EXPECT_EQ(Shell("ls -A " + Quote(dir.name())).output, "f.txt\n");
+}
+
+// The shared C++ runtime and ICU would cost each run its own relocated
+// copy of their pointers, more than half arctool's peak memory: it carries
+// them (and bzip2) in itself.
+TEST_F(ArctoolPeers, NeedsNoSharedCxxRuntimeIcuOrBzip2) {
+  if (BuiltWithAddressSanitizer()) GTEST_SKIP() << "sanitized builds link the shared libraries";
+  ShellResult r = Shell(std::string("ldd ") + kArctool);
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const char* library : {"libstdc++", "libgcc_s", "libicu", "libbz2"})
+    EXPECT_EQ(r.output.find(library), std::string::npos) << r.output;
 }
 
 // Reading needs read access only: archives on a read-only file system (a

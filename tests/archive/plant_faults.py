@@ -428,6 +428,17 @@ FAULTS = [
      "  folderTimes.Restore(target.get());\n  if (RefusedAsChanged(tar, o)) return",
      "  folderTimes.Restore(target.get());\n  if (false) return",
      (["test_archive_arctool"], "ArctoolChangingArchive")),
+    ("s142: a walk's decoded tar keeps nothing behind its position", "archive/ab_pipe_streams.cpp",
+     "std::min(static_cast<size_t>(behind) - keptBehind_, window_.size())",
+     "std::min(static_cast<size_t>(behind), window_.size())", (["test_archive_arctool"], "ArctoolReads")),
+    ("s142: a walk's decoded tar keeps less than the read-ahead piece it reads back", "archive/ab_pipe_streams.cpp",
+     "constexpr size_t kKeptBehindRestartable = 128 << 10;", "constexpr size_t kKeptBehindRestartable = 32 << 10;",
+     (["test_archive_arctool"], "ArctoolReads")),
+    ("s142: arctool links the shared C++ runtime, ICU and bzip2", "tools/arctool/CMakeLists.txt",
+     "vx_static_runtime(arctool)\n", "", (["arctool", "test_archive_arctool"], "ArctoolPeers.NeedsNoShared")),
+    ("s142: ICU's data linked from its shared library", "platform/rtl/CMakeLists.txt",
+     "-l:libicudata.a", "-l:libicudata.so",
+     (["arctool", "test_archive_arctool", "test_rtl_static_runtime"], "ArctoolPeers.NeedsNoShared|StaticRuntime")),
 ]
 
 
