@@ -2,9 +2,11 @@
 
 #include "sql/core/dbc/blobs.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
@@ -87,6 +89,65 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
   return ref;
 }
 
+// A block of packed blobs side by side (TZBlobRun). While a run fills it,
+// its count holds kHold more than its references: the run adds what it
+// handed out only when it lets go, and no reference let go before then can
+// bring the count to 0.
+struct TZBlobBlock {
+  static constexpr std::int64_t kHold = std::int64_t{1} << 48;
+  static constexpr std::size_t kBytes = 32768;
+
+  std::atomic<std::int64_t> References{kHold};
+  // Set when a blob takes a change: it then holds memory of its own, which
+  // only its destructor lets go of.
+  std::atomic<bool> Changed{false};
+  std::size_t Used = 0;
+
+  static std::size_t Head();
+  static std::size_t Room() { return kBytes - Head(); }
+  // The bytes a blob of size takes, the next one aligned.
+  static std::size_t Entry(int size) {
+    constexpr std::size_t align = alignof(TZPackedBlob);
+    return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) + align - 1) / align * align;
+  }
+  std::byte* Entries() { return reinterpret_cast<std::byte*>(this) + Head(); }
+
+  void Release() {
+    if (References.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+  }
+  void Free();
+};
+
+std::size_t TZBlobBlock::Head() {
+  constexpr std::size_t align = alignof(std::max_align_t);
+  return (sizeof(TZBlobBlock) + align - 1) / align * align;
+}
+
+void TZBlobBlock::Free() {
+  if (Changed.load(std::memory_order_relaxed))
+    for (std::size_t at = 0; at < Used;) {
+      auto* blob = reinterpret_cast<TZPackedBlob*>(Entries() + at);
+      at += Entry(blob->size_);
+      blob->~TZPackedBlob();
+    }
+  this->~TZBlobBlock();
+  ::operator delete(this);
+}
+
+// A blob of a block answers 1, as the shared empty blob does: its block's
+// count is not its own.
+int TZPackedBlob::AddRef() {
+  if (!block_) return TZAbstractBlob::AddRef();
+  block_->References.fetch_add(1, std::memory_order_relaxed);
+  return 1;
+}
+
+int TZPackedBlob::Release() {
+  if (!block_) return TZAbstractBlob::Release();
+  block_->Release();
+  return 1;
+}
+
 AnsiString TZPackedBlob::GetString() {
   if (!packed_) return TZAbstractBlob::GetString();
   return AnsiString(Packed(), static_cast<std::size_t>(BlobSize));
@@ -101,6 +162,7 @@ TByteDynArray TZPackedBlob::GetBytes() {
 // Every change clears the value first: from then on the ordinary storage
 // holds it.
 void TZPackedBlob::Clear() {
+  if (block_) block_->Changed.store(true, std::memory_order_relaxed);
   packed_ = false;
   TZAbstractBlob::Clear();
 }
@@ -108,6 +170,29 @@ void TZPackedBlob::Clear() {
 Ref<IZBlob> TZPackedBlob::Clone() {
   if (!packed_) return TZAbstractBlob::Clone();
   return CreateWithData(Packed(), BlobSize);
+}
+
+IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
+  if (size < 1 || size > kLongest) return nullptr;
+  const std::size_t entry = TZBlobBlock::Entry(size);
+  if (!block_ || block_->Used + entry > TZBlobBlock::Room()) {
+    Retire();
+    void* memory = ::operator new(TZBlobBlock::kBytes, std::nothrow);
+    if (!memory) return nullptr;
+    block_ = new (memory) TZBlobBlock();
+  }
+  auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
+  block_->Used += entry;
+  std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size));
+  ++handed_;
+  return blob;
+}
+
+void TZBlobRun::Retire() noexcept {
+  if (!block_) return;
+  TZBlobBlock* const block = std::exchange(block_, nullptr);
+  const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0);
+  if (block->References.fetch_sub(unused, std::memory_order_acq_rel) == unused) block->Free();
 }
 
 void TZSharedEmptyBlob::RefuseChange() { throw EZSQLException(SZSharedBlobIsReadOnly); }
