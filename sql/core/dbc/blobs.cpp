@@ -13,8 +13,6 @@
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 
-TZAbstractBlob::TZAbstractBlob(TStream* stream) { ReadStream(stream); }
-
 Ref<TZAbstractBlob> TZAbstractBlob::CreateWithData(const void* data, int size) {
   Ref<TZAbstractBlob> blob = MakeRef<TZAbstractBlob>();
   blob->BlobSize = size < 0 ? -1 : size;

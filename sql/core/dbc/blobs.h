@@ -14,8 +14,10 @@ class TZAbstractBlob : public TZAbstractObject, public virtual IZBlob {
 public:
   // Copies the whole stream from position 0; null gives an empty blob. A
   // stream longer than the 32-bit range raises ERangeError. The caller keeps
-  // the stream.
-  explicit TZAbstractBlob(TStream* stream = nullptr);
+  // the stream. Inline: a fetch may make a blob per value.
+  explicit TZAbstractBlob(TStream* stream = nullptr) {
+    if (stream) ReadStream(stream);
+  }
   // Copies size bytes from data; a size below 0 gives an empty blob.
   static Ref<TZAbstractBlob> CreateWithData(const void* data, int size);
 

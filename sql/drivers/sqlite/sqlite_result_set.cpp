@@ -69,7 +69,7 @@ constexpr std::size_t kShortText = 16;
 
 // A stream column's value: its bytes in a blob of their own (a short one
 // in run's block, given a run), an empty one the blob every row shares.
-Ref<IZBlob> StreamValue(const void* bytes, int length, TZBlobRun* run = nullptr) {
+[[gnu::always_inline]] inline Ref<IZBlob> StreamValue(const void* bytes, int length, TZBlobRun* run = nullptr) {
   if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());
   if (IZBlob* blob = run ? run->Add(bytes, length) : nullptr) return Ref<IZBlob>(blob, Ref<IZBlob>::AdoptTag{});
   return TZPackedBlob::Create(bytes, length);
