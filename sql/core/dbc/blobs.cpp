@@ -2,6 +2,7 @@
 
 #include "sql/core/dbc/blobs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -93,16 +94,19 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
 // bring the count to 0.
 struct TZBlobBlock {
   static constexpr std::int64_t kHold = std::int64_t{1} << 48;
-  static constexpr std::size_t kBytes = 32768;
+
+  explicit TZBlobBlock(std::size_t bytes) : Bytes(bytes) {}
 
   std::atomic<std::int64_t> References{kHold};
   // Set when a blob takes a change: it then holds memory of its own, which
   // only its destructor lets go of.
   std::atomic<bool> Changed{false};
+  // The allocation's size, and how much of it the blobs take.
+  const std::size_t Bytes;
   std::size_t Used = 0;
 
   static std::size_t Head();
-  static std::size_t Room() { return kBytes - Head(); }
+  std::size_t Room() const { return Bytes - Head(); }
   // The bytes a blob of size takes, the next one aligned.
   static std::size_t Entry(int size) {
     constexpr std::size_t align = alignof(TZPackedBlob);
@@ -173,11 +177,14 @@ Ref<IZBlob> TZPackedBlob::Clone() {
 IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
   if (size < 1 || size > kLongest) return nullptr;
   const std::size_t entry = TZBlobBlock::Entry(size);
-  if (!block_ || block_->Used + entry > TZBlobBlock::Room()) {
+  if (!block_ || block_->Used + entry > block_->Room()) {
     Retire();
-    void* memory = ::operator new(TZBlobBlock::kBytes, std::nothrow);
+    // The blocks grow, so that a small result takes little memory.
+    const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);
+    void* memory = ::operator new(bytes, std::nothrow);
     if (!memory) return nullptr;
-    block_ = new (memory) TZBlobBlock();
+    block_ = new (memory) TZBlobBlock(bytes);
+    nextBytes_ = std::min(2 * nextBytes_, kLargestBlock);
   }
   auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
   block_->Used += entry;

@@ -81,8 +81,8 @@ private:
   bool packed_ = true;
 };
 
-// Makes the packed blobs of short values side by side in blocks of a few
-// KB, for a fetch that stores a blob per value of many rows: an allocation
+// Makes the packed blobs of short values side by side in blocks of up to
+// 64 KB, for a fetch that stores a blob per value of many rows: an allocation
 // and a release per block instead of per value. A block goes with the last
 // reference to any of its blobs, so a blob handed out or copied into
 // another row outlives the fetch as any other does. The run itself belongs
@@ -90,7 +90,7 @@ private:
 class TZBlobRun {
 public:
   // The longest value a block takes; a longer one needs a blob of its own.
-  static constexpr int kLongest = 1024;
+  static constexpr int kLongest = 4096;
 
   TZBlobRun() = default;
   TZBlobRun(const TZBlobRun&) = delete;
@@ -105,7 +105,10 @@ public:
   void Retire() noexcept;
 
 private:
+  static constexpr std::size_t kLargestBlock = 65536;
+
   TZBlobBlock* block_ = nullptr;
+  std::size_t nextBytes_ = 4096;
   // References handed out from the block being filled, which counts them
   // only when it is retired: no atomic operation per value.
   std::int64_t handed_ = 0;

@@ -96,7 +96,7 @@ TEST_F(SQLiteTest, EmptyStreamsStayEmptyInEachRowAndApartFromNulls) {
 }
 
 // Short texts and bytes of many rows share few allocations: every value
-// still reads back byte for byte, on each side of 1 KB, zero bytes within;
+// still reads back byte for byte, on each side of 4 KB, zero bytes within;
 // a blob changed through one row changes that row alone; a blob taken
 // from a row still reads its value once the result and its rows are gone
 // and their memory is taken again.
@@ -105,11 +105,11 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
   Tool("CREATE TABLE s (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
        "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < " + std::to_string(kRows) + ")"
        " INSERT INTO s SELECT id, v, CAST(CAST(v AS BLOB) || zeroblob(id % 3) AS BLOB) FROM"
-       " (SELECT id, id || ':' || substr(replace(hex(zeroblob(600)), '00', 'xy'), 1, id * 37 % 1100) AS v FROM n);");
+       " (SELECT id, id || ':' || substr(replace(hex(zeroblob(2200)), '00', 'xy'), 1, id * 37 % 4300) AS v FROM n);");
   const auto text = [](int id) {
     std::string pattern;
-    while (pattern.size() < 1200) pattern += "xy";
-    return std::to_string(id) + ":" + pattern.substr(0, static_cast<std::size_t>(id * 37 % 1100));
+    while (pattern.size() < 4400) pattern += "xy";
+    return std::to_string(id) + ":" + pattern.substr(0, static_cast<std::size_t>(id * 37 % 4300));
   };
   const auto bytes = [&](int id) { return text(id) + std::string(static_cast<std::size_t>(id % 3), '\0'); };
   Ref<IZStatement> statement = Connect()->CreateStatement();
@@ -133,7 +133,7 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
   rows->Close();
   rows = nullptr;
   statement = nullptr;
-  std::vector<std::string> reuse(64, std::string(32000, 'z'));
+  std::vector<std::string> reuse(64, std::string(65000, 'z'));
   const TByteDynArray keptBytes = kept->GetBytes();
   EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes(5));
 }
