@@ -11,6 +11,7 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/row_pool.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 
@@ -132,8 +133,10 @@ void TZBlobBlock::Free() {
       at += Entry(blob->size_);
       blob->~TZPackedBlob();
     }
+  const std::size_t bytes = Bytes;
   this->~TZBlobBlock();
-  ::operator delete(this);
+  if (bytes == kRowBlockBytes) GiveRowBlock(this);
+  else ::operator delete(this);
 }
 
 // A blob of a block answers 1, as the shared empty blob does: its block's
@@ -179,12 +182,19 @@ IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
   const std::size_t entry = TZBlobBlock::Entry(size);
   if (!block_ || block_->Used + entry > block_->Room()) {
     Retire();
-    // The blocks grow, so that a small result takes little memory.
+    // The blocks grow, so that a small result takes little memory, up to
+    // the rows' own blocks, which go back to their spares when let go of:
+    // freed to the C library, the memory of a large result would go back
+    // to the system and fault in anew for the next.
     const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);
-    void* memory = ::operator new(bytes, std::nothrow);
-    if (!memory) return nullptr;
+    void* memory;
+    try {
+      memory = bytes == kRowBlockBytes ? TakeRowBlock() : ::operator new(bytes);
+    } catch (...) {
+      return nullptr;
+    }
     block_ = new (memory) TZBlobBlock(bytes);
-    nextBytes_ = std::min(2 * nextBytes_, kLargestBlock);
+    nextBytes_ = nextBytes_ < kLargestSmallBlock ? 2 * nextBytes_ : kRowBlockBytes;
   }
   auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
   block_->Used += entry;

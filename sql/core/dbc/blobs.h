@@ -81,8 +81,7 @@ private:
   bool packed_ = true;
 };
 
-// Makes the packed blobs of short values side by side in blocks of up to
-// 64 KB, for a fetch that stores a blob per value of many rows: an allocation
+// Makes the packed blobs of short values side by side in blocks, for a fetch that stores a blob per value of many rows: an allocation
 // and a release per block instead of per value. A block goes with the last
 // reference to any of its blobs, so a blob handed out or copied into
 // another row outlives the fetch as any other does. The run itself belongs
@@ -105,7 +104,8 @@ public:
   void Retire() noexcept;
 
 private:
-  static constexpr std::size_t kLargestBlock = 65536;
+  // The largest block taken from the C library; the next are the rows' blocks.
+  static constexpr std::size_t kLargestSmallBlock = 65536;
 
   TZBlobBlock* block_ = nullptr;
   std::size_t nextBytes_ = 4096;
