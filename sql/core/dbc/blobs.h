@@ -81,8 +81,9 @@ private:
   bool packed_ = true;
 };
 
-// Makes the packed blobs of short values side by side in blocks, for a fetch that stores a blob per value of many rows: an allocation
-// and a release per block instead of per value. A block goes with the last
+// Makes the packed blobs of short values side by side in blocks, for a
+// fetch that stores a blob per value of many rows: an allocation and a
+// release per block instead of per value. A block goes with the last
 // reference to any of its blobs, so a blob handed out or copied into
 // another row outlives the fetch as any other does. The run itself belongs
 // to one fetch and is used by one thread; its blobs may go to any.
