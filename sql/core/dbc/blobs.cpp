@@ -2,16 +2,18 @@
 
 #include "sql/core/dbc/blobs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/text.h"
+#include "sql/core/dbc/row_pool.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
-
-TZAbstractBlob::TZAbstractBlob(TStream* stream) { ReadStream(stream); }
 
 Ref<TZAbstractBlob> TZAbstractBlob::CreateWithData(const void* data, int size) {
   Ref<TZAbstractBlob> blob = MakeRef<TZAbstractBlob>();
@@ -87,6 +89,70 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
   return ref;
 }
 
+// A block of packed blobs side by side (TZBlobRun). While a run fills it,
+// its count holds kHold more than its references: the run adds what it
+// handed out only when it lets go, and no reference let go before then can
+// bring the count to 0.
+struct TZBlobBlock {
+  static constexpr std::int64_t kHold = std::int64_t{1} << 48;
+
+  explicit TZBlobBlock(std::size_t bytes) : Bytes(bytes) {}
+
+  std::atomic<std::int64_t> References{kHold};
+  // Set when a blob takes a change: it then holds memory of its own, which
+  // only its destructor lets go of.
+  std::atomic<bool> Changed{false};
+  // The allocation's size, and how much of it the blobs take.
+  const std::size_t Bytes;
+  std::size_t Used = 0;
+
+  static std::size_t Head();
+  std::size_t Room() const { return Bytes - Head(); }
+  // The bytes a blob of size takes, the next one aligned.
+  static std::size_t Entry(int size) {
+    constexpr std::size_t align = alignof(TZPackedBlob);
+    return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) + align - 1) / align * align;
+  }
+  std::byte* Entries() { return reinterpret_cast<std::byte*>(this) + Head(); }
+
+  void Release() {
+    if (References.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+  }
+  void Free();
+};
+
+std::size_t TZBlobBlock::Head() {
+  constexpr std::size_t align = alignof(std::max_align_t);
+  return (sizeof(TZBlobBlock) + align - 1) / align * align;
+}
+
+void TZBlobBlock::Free() {
+  if (Changed.load(std::memory_order_relaxed))
+    for (std::size_t at = 0; at < Used;) {
+      auto* blob = reinterpret_cast<TZPackedBlob*>(Entries() + at);
+      at += Entry(blob->size_);
+      blob->~TZPackedBlob();
+    }
+  const std::size_t bytes = Bytes;
+  this->~TZBlobBlock();
+  if (bytes == kRowBlockBytes) GiveRowBlock(this);
+  else ::operator delete(this);
+}
+
+// A blob of a block answers 1, as the shared empty blob does: its block's
+// count is not its own.
+int TZPackedBlob::AddRef() {
+  if (!block_) return TZAbstractBlob::AddRef();
+  block_->References.fetch_add(1, std::memory_order_relaxed);
+  return 1;
+}
+
+int TZPackedBlob::Release() {
+  if (!block_) return TZAbstractBlob::Release();
+  block_->Release();
+  return 1;
+}
+
 AnsiString TZPackedBlob::GetString() {
   if (!packed_) return TZAbstractBlob::GetString();
   return AnsiString(Packed(), static_cast<std::size_t>(BlobSize));
@@ -101,6 +167,7 @@ TByteDynArray TZPackedBlob::GetBytes() {
 // Every change clears the value first: from then on the ordinary storage
 // holds it.
 void TZPackedBlob::Clear() {
+  if (block_) block_->Changed.store(true, std::memory_order_relaxed);
   packed_ = false;
   TZAbstractBlob::Clear();
 }
@@ -108,6 +175,39 @@ void TZPackedBlob::Clear() {
 Ref<IZBlob> TZPackedBlob::Clone() {
   if (!packed_) return TZAbstractBlob::Clone();
   return CreateWithData(Packed(), BlobSize);
+}
+
+IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
+  if (size < 1 || size > kLongest) return nullptr;
+  const std::size_t entry = TZBlobBlock::Entry(size);
+  if (!block_ || block_->Used + entry > block_->Room()) {
+    Retire();
+    // The blocks grow, so that a small result takes little memory, up to
+    // the rows' own blocks, which go back to their spares when let go of:
+    // freed to the C library, the memory of a large result would go back
+    // to the system and fault in anew for the next.
+    const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);
+    void* memory;
+    try {
+      memory = bytes == kRowBlockBytes ? TakeRowBlock() : ::operator new(bytes);
+    } catch (...) {
+      return nullptr;
+    }
+    block_ = new (memory) TZBlobBlock(bytes);
+    nextBytes_ = nextBytes_ < kLargestSmallBlock ? 2 * nextBytes_ : kRowBlockBytes;
+  }
+  auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
+  block_->Used += entry;
+  std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size));
+  ++handed_;
+  return blob;
+}
+
+void TZBlobRun::Retire() noexcept {
+  if (!block_) return;
+  TZBlobBlock* const block = std::exchange(block_, nullptr);
+  const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0);
+  if (block->References.fetch_sub(unused, std::memory_order_acq_rel) == unused) block->Free();
 }
 
 void TZSharedEmptyBlob::RefuseChange() { throw EZSQLException(SZSharedBlobIsReadOnly); }

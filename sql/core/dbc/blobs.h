@@ -4,14 +4,20 @@
 // their blob classes from it.
 #pragma once
 
+#include <cstdint>
+
 #include "sql/core/dbc/interfaces.h"
+
+struct TZBlobBlock;
 
 class TZAbstractBlob : public TZAbstractObject, public virtual IZBlob {
 public:
   // Copies the whole stream from position 0; null gives an empty blob. A
   // stream longer than the 32-bit range raises ERangeError. The caller keeps
-  // the stream.
-  explicit TZAbstractBlob(TStream* stream = nullptr);
+  // the stream. Inline: a fetch may make a blob per value.
+  explicit TZAbstractBlob(TStream* stream = nullptr) {
+    if (stream) ReadStream(stream);
+  }
   // Copies size bytes from data; a size below 0 gives an empty blob.
   static Ref<TZAbstractBlob> CreateWithData(const void* data, int size);
 
@@ -50,6 +56,9 @@ public:
   // Copies size (at least 0) bytes from data.
   static Ref<TZAbstractBlob> Create(const void* data, int size);
 
+  // A blob made by a TZBlobRun counts its references with its block's.
+  int AddRef() override;
+  int Release() override;
   AnsiString GetString() override;
   TByteDynArray GetBytes() override;
   void Clear() override;
@@ -60,10 +69,50 @@ public:
   static void operator delete(void* memory) { ::operator delete(memory); }
 
 private:
-  explicit TZPackedBlob(int size) { BlobSize = size; }
+  friend class TZBlobRun;
+  friend struct TZBlobBlock;
+
+  explicit TZPackedBlob(int size, TZBlobBlock* block = nullptr) : block_(block), size_(size) { BlobSize = size; }
   const char* Packed() const { return reinterpret_cast<const char*>(this + 1); }
 
+  TZBlobBlock* const block_;
+  // The bytes that follow the object, however the value changes later.
+  const int size_;
   bool packed_ = true;
+};
+
+// Makes the packed blobs of short values side by side in blocks, for a
+// fetch that stores a blob per value of many rows: an allocation and a
+// release per block instead of per value. A block goes with the last
+// reference to any of its blobs, so a blob handed out or copied into
+// another row outlives the fetch as any other does. The run itself belongs
+// to one fetch and is used by one thread; its blobs may go to any.
+class TZBlobRun {
+public:
+  // The longest value a block takes; a longer one needs a blob of its own.
+  static constexpr int kLongest = 4096;
+
+  TZBlobRun() = default;
+  TZBlobRun(const TZBlobRun&) = delete;
+  TZBlobRun& operator=(const TZBlobRun&) = delete;
+  ~TZBlobRun() { Retire(); }
+
+  // A packed blob of a copy of size (1 to kLongest) bytes at data, with one
+  // reference for the caller; null when the size is out of that range or
+  // memory ran out. Raises nothing.
+  IZBlob* Add(const void* data, int size) noexcept;
+  // Lets go of the block being filled: it goes once its blobs have.
+  void Retire() noexcept;
+
+private:
+  // The largest block taken from the C library; the next are the rows' blocks.
+  static constexpr std::size_t kLargestSmallBlock = 65536;
+
+  TZBlobBlock* block_ = nullptr;
+  std::size_t nextBytes_ = 4096;
+  // References handed out from the block being filled, which counts them
+  // only when it is retired: no atomic operation per value.
+  std::int64_t handed_ = 0;
 };
 
 // The one value of length 0 (not a null: IsEmpty is false) that every row

@@ -67,10 +67,11 @@ constexpr std::size_t kShortText = 16;
   return length <= kShortText ? ShortTextHoldsZeroByte(text, length) : std::memchr(text, 0, length) != nullptr;
 }
 
-// A stream column's value: its bytes in a blob of their own, an empty one
-// the blob every row shares.
-Ref<IZBlob> StreamValue(const void* bytes, int length) {
+// A stream column's value: its bytes in a blob of their own (a short one
+// in run's block, given a run), an empty one the blob every row shares.
+[[gnu::always_inline]] inline Ref<IZBlob> StreamValue(const void* bytes, int length, TZBlobRun* run = nullptr) {
   if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());
+  if (IZBlob* blob = run ? run->Add(bytes, length) : nullptr) return Ref<IZBlob>(blob, Ref<IZBlob>::AdoptTag{});
   return TZPackedBlob::Create(bytes, length);
 }
 
@@ -280,7 +281,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
 // refuses it by name as it always did.
 [[gnu::always_inline]] inline bool StorePlanned(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
                                                 const TZPlannedColumn* column, TZSqlDayMemo* days,
-                                                std::uint8_t* area) {
+                                                TZBlobRun* run, std::uint8_t* area) {
   // By the column's kind first, up to the plan's end mark: each kind then
   // asks only for the storage classes it takes. The fresh row is null
   // already, so a null value is passed over.
@@ -379,7 +380,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
         if (!bytes && length != 0) return false;
         IZBlob* blob;
         try {
-          blob = StreamValue(bytes, length).Detach();
+          blob = StreamValue(bytes, length, run).Detach();
         } catch (...) {
           return false;
         }
@@ -396,7 +397,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
 // last step's code in code. Out of line and apart from the cursor, so that
 // its loop has the registers for its own values.
 [[gnu::noinline]] TZRowBuffer* const* StepRows(const TZSQLiteRowCalls& calls, Psqlite_vm vm,
-                                               const TZPlannedColumn* plan, TZSqlDayMemo* days,
+                                               const TZPlannedColumn* plan, TZSqlDayMemo* days, TZBlobRun* run,
                                                TZRowBuffer* const* row, TZRowBuffer* const* end, int& code) {
   for (; row != end; ++row) {
     const int step = calls.step(vm);
@@ -404,7 +405,7 @@ using TZPlannedKind = TZSQLiteResultSet::TZPlannedKind;
       code = step;
       break;
     }
-    if (!StorePlanned(calls, vm, plan, days, (*row)->Columns())) break;
+    if (!StorePlanned(calls, vm, plan, days, run, (*row)->Columns())) break;
   }
   return row;
 }
@@ -464,6 +465,7 @@ void TZSQLiteResultSet::Close() {
   textRow_.clear();
   copies_.clear();
   days_.clear();
+  shortValues_.Retire();
 }
 
 // Forward only; the statement is finalized as soon as no row follows (or
@@ -500,7 +502,7 @@ int TZSQLiteResultSet::StepPlanned(const TZPlannedColumn* plan, TZRowBuffer* con
   // The lock (where the library has one) is held over the run of steps: the
   // values must not change under the reading, and a step takes it again.
   if (rowLock_) calls.enter(rowLock_);
-  TZRowBuffer* const* const row = StepRows(calls, step_.Vm, plan, days_.data(), rows, rows + count, code);
+  TZRowBuffer* const* const row = StepRows(calls, step_.Vm, plan, days_.data(), &shortValues_, rows, rows + count, code);
   if (rowLock_) calls.leave(rowLock_);
   plannedCode_ = code;
   const auto stored = static_cast<int>(row - rows);

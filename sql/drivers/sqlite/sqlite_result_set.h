@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sql/core/dbc/abstract_result_set.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/sqlite/sqlite_statement.h"
@@ -162,6 +163,8 @@ private:
   std::vector<std::string> copies_;
   // Each column's last day of a time stamp stored, for StoreRow.
   std::vector<TZSqlDayMemo> days_;
+  // The blocks the planned store keeps short stream values in.
+  TZBlobRun shortValues_;
   // The columns WidenColumns looks at: those that were text or bytes at
   // open, with what each took after its last check (Room: its precision,
   // Text: a text that a zero byte makes a stream).

@@ -2329,5 +2329,22 @@ FAULTS += [
 ]
 
 
+# Session 142: short stream values of a fetch kept side by side in blocks.
+SHORT_STREAMS = (["test_sqlite_statements"], "ShortStreamValuesOfManyRows|RowsAmongOddOnes|EmptyStreams")
+FAULTS += [
+    ("s142: a block's blob not counted when a row or a caller takes it", "sql/core/dbc/blobs.cpp",
+     "  block_->References.fetch_add(1, std::memory_order_relaxed);\n", "", SHORT_STREAMS),
+    ("s142: a block's blobs laid out over the next one's bytes", "sql/core/dbc/blobs.cpp",
+     "return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) + align - 1) / align * align;",
+     "return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) / 2 + align - 1) / align * align;", SHORT_STREAMS),
+    ("s142: a run lets go of its block one reference too many", "sql/core/dbc/blobs.cpp",
+     "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0);",
+     "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0) + 1;", SHORT_STREAMS),
+    ("s142: a block's blob keeps its value without the last byte", "sql/core/dbc/blobs.cpp",
+     "std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size));",
+     "std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size) - 1);", SHORT_STREAMS),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

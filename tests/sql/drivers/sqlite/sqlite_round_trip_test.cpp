@@ -95,6 +95,49 @@ TEST_F(SQLiteTest, EmptyStreamsStayEmptyInEachRowAndApartFromNulls) {
             "1 '' X''\n2 NULL NULL\n3 'three' X''\n4 '' X''\n5 'q' X'05'");
 }
 
+// Short texts and bytes of many rows share few allocations: every value
+// still reads back byte for byte, on each side of 4 KB, zero bytes within;
+// a blob changed through one row changes that row alone; a blob taken
+// from a row still reads its value once the result and its rows are gone
+// and their memory is taken again.
+TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
+  constexpr int kRows = 700;
+  Tool("CREATE TABLE s (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+       "WITH RECURSIVE n(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM n WHERE id < " + std::to_string(kRows) + ")"
+       " INSERT INTO s SELECT id, v, CAST(CAST(v AS BLOB) || zeroblob(id % 3) AS BLOB) FROM"
+       " (SELECT id, id || ':' || substr(replace(hex(zeroblob(2200)), '00', 'xy'), 1, id * 37 % 4300) AS v FROM n);");
+  const auto text = [](int id) {
+    std::string pattern;
+    while (pattern.size() < 4400) pattern += "xy";
+    return std::to_string(id) + ":" + pattern.substr(0, static_cast<std::size_t>(id * 37 % 4300));
+  };
+  const auto bytes = [&](int id) { return text(id) + std::string(static_cast<std::size_t>(id % 3), '\0'); };
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT b, t FROM s ORDER BY id");
+  Ref<IZBlob> kept;
+  int read = 0;
+  while (rows->Next()) {
+    const int id = ++read;
+    ASSERT_EQ(rows->GetString(2), text(id)) << id;
+    const TByteDynArray got = rows->GetBytes(1);
+    ASSERT_EQ(std::string(got.begin(), got.end()), bytes(id)) << id;
+    if (id == 5) kept = rows->GetBlob(1);
+  }
+  EXPECT_EQ(read, kRows);
+  ASSERT_TRUE(rows->MoveAbsolute(6));
+  rows->GetBlob(2)->SetString("changed");
+  for (int id : {5, 6, 7}) {
+    ASSERT_TRUE(rows->MoveAbsolute(id));
+    EXPECT_EQ(rows->GetString(2), id == 6 ? "changed" : text(id)) << id;
+  }
+  rows->Close();
+  rows = nullptr;
+  statement = nullptr;
+  std::vector<std::string> reuse(64, std::string(65000, 'z'));
+  const TByteDynArray keptBytes = kept->GetBytes();
+  EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes(5));
+}
+
 // Rows after the first are read from the library's own values, the first
 // from its texts: each value reads alike either way. A text longer than its
 // column widens the column, one too long for a fixed row turns it into a
