@@ -2322,8 +2322,9 @@ FAULTS += [
      "  Ref<IZBlob> Clone() override { return Ref<IZBlob>(Instance()); }", AUDIT_EMPTY),
     ("s141 audit: a row hands out a blob of its own but keeps the shared one", "sql/core/dbc/row_accessor.cpp",
      "    StoreBlob(Data(buffer, columnIndex), blob);\n", "", AUDIT_EMPTY),
-    ("s141 audit: a planned row takes a one-byte value for empty", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "        if (length == 0) {", "        if (length <= 1) {", AUDIT_EMPTY),
+    ("s141 audit: a row takes a one-byte value for empty", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "  if (length == 0) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());",
+     "  if (length <= 1) return Ref<IZBlob>(TZSharedEmptyBlob::Instance());", AUDIT_EMPTY),
     ("s141 audit: the client library's preload asked twice starts a second thread over the first",
      "sql/drivers/mysql/mysql_binding.cpp", "  if (preload.thread.joinable()) return;\n", "", PRELOAD),
 ]
