@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "archive/ab_pipe_streams.h"
@@ -18,7 +19,7 @@ constexpr int64_t kSize = 6 << 20, kPiece = 64 << 10;
 char ByteAt(int64_t i) { return static_cast<char>(i * 131 + i / 509); }
 
 // Writes kSize bytes in pieces of odd size, counting its runs.
-TAbDecodedStream::TDecoder Counting(int& runs) {
+TAbDecodedStream::TDecoder Counting(std::atomic<int>& runs) {
   return [&runs](TStream& out) {
     ++runs;
     std::string piece;
@@ -44,10 +45,10 @@ size_t HeapInUse() {
 }
 
 TEST(DecodedStream, AWalkReadsBackAPieceAndAHeaderWithoutDecodingAgainAndHoldsLittle) {
-  int runs = 0;
+  std::atomic<int> runs = 0;
   const size_t heapBefore = HeapInUse();
   TAbDecodedStream s(Counting(runs));
-  size_t heapMost = 0;
+  size_t heapMost = heapBefore;
   // As a tar reader's read-ahead walks: a piece on, then back to a header
   // at its start and the block before it.
   for (int64_t at = 0; at + 2 * kPiece < kSize; at += kPiece + 512) {
@@ -58,7 +59,9 @@ TEST(DecodedStream, AWalkReadsBackAPieceAndAHeaderWithoutDecodingAgainAndHoldsLi
     heapMost = std::max(heapMost, HeapInUse());
   }
   EXPECT_EQ(runs, 1);
-  if (!BuiltWithAddressSanitizer()) EXPECT_LT(heapMost - heapBefore, size_t{1} << 20);
+  if (!BuiltWithAddressSanitizer()) {
+    EXPECT_LT(heapMost - heapBefore, size_t{1} << 20);
+  }
   // Further back it decodes anew, and gives the same bytes.
   s.Seek(kSize / 2, soBeginning);
   ExpectBytes(s, kPiece);
@@ -66,7 +69,7 @@ TEST(DecodedStream, AWalkReadsBackAPieceAndAHeaderWithoutDecodingAgainAndHoldsLi
 }
 
 TEST(DecodedStream, AStreamThatCannotDecodeAnewGivesBackMoreThanADeflateBlock) {
-  int runs = 0;
+  std::atomic<int> runs = 0;
   TAbDecodedStream s(Counting(runs), false);
   s.Seek(3 << 20, soBeginning);
   ExpectBytes(s, kPiece);
