@@ -43,11 +43,15 @@ TEST(ArctoolChangingArchive, ATarWrittenBetweenOrDuringTheWalksFailsByName) {
       // each decoding the file again.
       {"test", 2, "the archive changed while it was read; nothing was tested", true, false, ".tgz"},
       {"extract", 2, "the archive changed while it was read; nothing was extracted", true, false, ".tgz"},
+      // A gzip file that holds no tar is extracted after a load too; it is
+      // read to its end twice before it is opened.
+      {"extract", 3, "the archive changed while it was read; nothing was extracted", true, false, ".gz"},
   };
   TempFolder dir;
   dir.Write("a.txt", std::string(3000, 'a'));
   dir.Write("b.txt", "bee");
-  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt && tar -czf pristine.tgz a.txt b.txt")
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && tar -cf pristine.tar a.txt b.txt && tar -czf pristine.tgz a.txt b.txt"
+                  " && gzip -c a.txt > pristine.gz")
                 .status,
             0);
   for (const Case& c : cases) {

@@ -2346,6 +2346,12 @@ FAULTS += [
      "std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size) - 1);", SHORT_STREAMS),
 ]
 
+# Session 142 audit:
+FAULTS += [
+    ("s142 audit: a planned stream value stored without the reference it holds", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "blob = StreamValue(bytes, length).Detach();", "blob = StreamValue(bytes, length).get();",
+     (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")),
+]
 
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
