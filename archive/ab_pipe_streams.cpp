@@ -14,17 +14,17 @@ namespace {
 // passes through it whole), large enough that a hand-over is rare.
 constexpr size_t kChunkBytes = 64 << 10;
 constexpr size_t kChunksInPipe = 4;
-// What a decoded stream keeps behind its position, for seeks back. A tar
-// read through one reads back at most the piece its read-ahead holds (64 KiB)
-// and a header before it; a seek further back decodes anew, which costs time
-// only, while every byte kept is memory. A stream that cannot decode anew (a
-// new tar read by its encoder) keeps more than Deflate's longest block, which
-// the encoder reads again when it stores it.
+// What a decoded stream keeps behind its position, for seeks back: more
+// than Deflate's longest block, which an encoder reads again when it stores
+// it, and the whole of a small tar loaded and then read member by member, so
+// that it is decoded once. A walk reads back at most the piece its read-ahead
+// holds (64 KiB) and a header before it, and keeps only that. A seek further
+// back decodes anew, which costs time only, while every byte kept is memory.
 // What lies further behind goes once it is the slack: each step moves what
 // is kept to the window's start, so a larger slack moves fewer bytes a byte
-// read (a walk's stream a half, the encoder's four) but holds more.
-constexpr size_t kKeptBehindRestartable = 128 << 10, kSlackRestartable = 256 << 10;
-constexpr size_t kKeptBehindOnce = 2 << 20, kSlackOnce = 512 << 10;
+// read (here four, a walk's stream a half) but holds more.
+constexpr size_t kKeptBehind = 2 << 20, kSlack = 512 << 10;
+constexpr size_t kKeptBehindWalk = 128 << 10, kSlackWalk = 256 << 10;
 constexpr int64_t kPieceBytes = 64 << 10;
 
 }  // namespace
@@ -130,10 +130,12 @@ int64_t TAbPipeReader::Seek(int64_t offset, TSeekOrigin origin) {
 // --- TAbDecodedStream ---------------------------------------------------------------
 
 TAbDecodedStream::TAbDecodedStream(TDecoder decoder, bool restartable)
-    : decoder_(std::move(decoder)),
-      restartable_(restartable),
-      keptBehind_(restartable ? kKeptBehindRestartable : kKeptBehindOnce),
-      slack_(restartable ? kSlackRestartable : kSlackOnce) {}
+    : decoder_(std::move(decoder)), restartable_(restartable), keptBehind_(kKeptBehind), slack_(kSlack) {}
+
+void TAbDecodedStream::KeepLittleBehind() {
+  keptBehind_ = kKeptBehindWalk;
+  slack_ = kSlackWalk;
+}
 
 TAbDecodedStream::~TAbDecodedStream() { Stop(); }
 

@@ -74,10 +74,10 @@ private:
 };
 
 // What Decoder writes, read forward from the start: a seek forward decodes
-// and drops what lies before, a seek back within what is kept reads it again
-// (a restartable stream keeps what a tar reader reads back; one that is not,
-// more than Deflate's longest block, which it reads again when it stores it),
-// and one further back starts the decoder anew. The
+// and drops what lies before, a seek back within the last few megabytes
+// (more than Deflate's longest block, which it reads again when it stores
+// it; a walk's stream keeps far less) reads them again, and one further back
+// starts the decoder anew. The
 // size is learnt by decoding once to the end, or at the end. A decoder that
 // cannot run twice (one that writes a new archive's entries) is not
 // restartable: going back further or asking the size early is an error.
@@ -100,6 +100,9 @@ public:
   void SetKnownSize(int64_t size) { size_ = size; }
   // Whether the decoder failed (its failure was raised by a read).
   bool Failed() const { return failed_; }
+  // For a walk, which reads back no further than its read-ahead piece and a
+  // header before it: only that much is kept behind the position.
+  void KeepLittleBehind();
 
 private:
   void Start();

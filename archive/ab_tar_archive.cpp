@@ -124,6 +124,7 @@ void TAbTarArchive::LoadArchive() {
   // (-1) and reads each entry's last byte instead, and then the rest of the
   // stream, so that a later walk knows it.
   auto* decoded = visit_ ? dynamic_cast<TAbDecodedStream*>(TarStream()) : nullptr;
+  if (decoded) decoded->KeepLittleBehind();
   const int64_t size = decoded ? decoded->KnownSize() : tar->Size();
   format_ = tfV7;
   try {

@@ -152,4 +152,22 @@ TEST(ArctoolReads, AnExtractOfACompressedTarReadsTheFileTwice) {
   }
 }
 
+// A test loads a compressed tar (a decode to count its size, one to list
+// it) and then reads its members from the start: a small tar's decoded
+// bytes are all still held, so it is not decoded a third time.
+TEST(ArctoolReads, ATestOfASmallCompressedTarDecodesItNoMoreThanItsLoadDid) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && head -c 2000000 /dev/urandom > r.bin && echo bee > b.txt"
+                  " && tar -czf x.tgz r.bin b.txt").status,
+            0);
+  const std::string archive = dir / "x.tgz", report = dir / "read";
+  ShellResult r = Shell("VX_CHANGE_FILE=" + Quote(archive) + " VX_COUNT_READS=" + Quote(report) +
+                        " LD_PRELOAD=" + Quote(BinaryDir() + "/tests/archive/arctool_change_shim.so") +
+                        " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " + kArctool +
+                        " test " + Quote(archive));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "r.bin: OK\nb.txt: OK\n");
+  EXPECT_LT(std::stod(FileBytes(report)) / static_cast<double>(std::filesystem::file_size(archive)), 2.5);
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ TEST(DecodedStream, AWalkReadsBackAPieceAndAHeaderWithoutDecodingAgainAndHoldsLi
   std::atomic<int> runs = 0;
   const size_t heapBefore = HeapInUse();
   TAbDecodedStream s(Counting(runs));
+  s.KeepLittleBehind();
   size_t heapMost = heapBefore;
   // As a tar reader's read-ahead walks: a piece on, then back to a header
   // at its start and the block before it.

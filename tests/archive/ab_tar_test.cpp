@@ -3,6 +3,7 @@
 // for all three kinds, that a failed save leaves the old file as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "archive/ab_utils.h"
 #include "platform/rtl/streams.h"
 #include "tests/archive/ab_tar_test_util.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/temp_folder.h"
 
 using namespace tartest;
@@ -346,6 +348,36 @@ TEST(TarArchive, AWalkHoldsOneEntryAtATime) {
     EXPECT_THROW(a->Save(), EAbTarBadOp);
     EXPECT_EQ(FileBytes(path), before);
   }
+}
+
+// A walk of a compressed tar reads back no further than its read-ahead
+// piece, so its decoded stream holds little behind its position however
+// large a member is: what a large member has passed goes as it is read.
+TEST(TarArchive, AWalkOfACompressedTarHoldsLittleOfWhatItDecoded) {
+  if (BuiltWithAddressSanitizer()) GTEST_SKIP() << "the sanitizer's heap is not the program's";
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + dir.name() + " && head -c 6000000 /dev/urandom > big.bin && echo bee > b.txt"
+                  " && tar -czf m.tgz big.bin b.txt")
+                .status,
+            0);
+  TAbGzipArchive a(dir / "m.tgz", fmOpenRead | fmShareDenyNone);
+  a.SetOpenInnerTar(true);
+  a.SetIsCompressedTar(true);
+  a.SetLoadForReading(true);
+  const auto heap = [] {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = heap();
+  size_t most = before;
+  int members = 0;
+  a.LoadEach([&](TAbTarItem&) {
+    a.TestItemAt(0);
+    most = std::max(most, heap());
+    ++members;
+  });
+  EXPECT_EQ(members, 2);
+  EXPECT_LT(most - before, size_t{3} << 19);
 }
 
 // Entries that would leave the folder, and entries with no data of their own

@@ -2349,7 +2349,7 @@ FAULTS += [
 # Session 142 audit:
 FAULTS += [
     ("s142 audit: a planned stream value stored without the reference it holds", "sql/drivers/sqlite/sqlite_result_set.cpp",
-     "blob = StreamValue(bytes, length).Detach();", "blob = StreamValue(bytes, length).get();",
+     "blob = StreamValue(bytes, length, run).Detach();", "blob = StreamValue(bytes, length, run).get();",
      (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")),
 ]
 
