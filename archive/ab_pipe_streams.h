@@ -77,10 +77,10 @@ private:
 // and drops what lies before, a seek back within the last few megabytes
 // (more than Deflate's longest block, which it reads again when it stores
 // it; a walk's stream keeps far less) reads them again, and one further back
-// starts the decoder anew. The
-// size is learnt by decoding once to the end, or at the end. A decoder that
-// cannot run twice (one that writes a new archive's entries) is not
-// restartable: going back further or asking the size early is an error.
+// starts the decoder anew. The size is learnt by decoding once to the end,
+// or at the end. A decoder that cannot run twice (one that writes a new
+// archive's entries) is not restartable: going back further or asking the
+// size early is an error.
 class TAbDecodedStream : public TStream {
 public:
   using TDecoder = std::function<void(TStream& out)>;
