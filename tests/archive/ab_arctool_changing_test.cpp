@@ -115,6 +115,32 @@ TEST(ArctoolChangingArchive, ACompressedTarReplacedWhileItsMembersAreReadFailsBy
   EXPECT_TRUE(landedAmongMembers) << "no replacement landed while the members were read";
 }
 
+// Another program writing over a compressed tar while it is read leaves its
+// decoder a mix of two files, which it may refuse as damaged before any
+// check of the file runs: the failure still names the change, whichever
+// read it lands after, in a test and in an extract.
+TEST(ArctoolChangingArchive, ACompressedTarWrittenOverWhileReadNamesTheChangeNotDamage) {
+  TempFolder dir;
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) +
+                  " && head -c 3000000 /dev/urandom > a.bin && echo bee > b.txt && tar -czf old.tgz a.bin b.txt")
+                .status,
+            0);
+  const std::string archive = dir / "x.tgz";
+  const std::string failure = "arctool: " + archive + ": the archive changed while it was read";
+  for (const char* command : {"test", "extract"}) {
+    for (int walk = 1;; ++walk) {
+      SCOPED_TRACE(std::string(command) + ", written over after read " + std::to_string(walk) + " to the end");
+      ASSERT_EQ(Shell("cp " + Quote(dir / "old.tgz") + " " + Quote(archive) + " && rm -rf " + Quote(dir / "out")).status,
+                0);
+      ShellResult r = Shell(ChangingAfterWalk(archive, walk, false) + kArctool + " " + command + " " + Quote(archive) +
+                            (command == std::string("extract") ? " " + Quote(dir / "out") : ""));
+      if (FileBytes(archive) == FileBytes(dir / "old.tgz")) break;  // no read left to land after
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find(failure), std::string::npos) << r.output;
+    }
+  }
+}
+
 
 // An extract of a compressed tar decodes the file in its two walks and no
 // more: neither walk decodes it once more to count its size, and the second,

@@ -476,6 +476,9 @@ FAULTS = [
     ("s142: a compressed tar loaded and then tested keeps a walk's window", "archive/ab_pipe_streams.cpp",
      "keptBehind_(kKeptBehind), slack_(kSlack)", "keptBehind_(kKeptBehindWalk), slack_(kSlack)",
      (["test_archive_arctool"], "ArctoolReads")),
+    ("s142: a compressed tar written over while read said to be damaged", "tools/arctool/arctool.cpp",
+     "    if (RefusedAsChanged(dynamic_cast<const TAbTarArchive*>(archive.get()), o)) return kExitFailure;\n", "",
+     (["test_archive_arctool"], "ArctoolChangingArchive")),
 ]
 
 

@@ -882,48 +882,60 @@ int TestTar(TAbTarArchive& tar, const Options& o) {
 }
 
 // Test and extract share the walk; every member is tried.
-int ReadAll(const Options& o, bool extract) {
-  if (extract && o.words.size() < 2) return Usage();
-  auto archive = OpenArchive(o.Arg(0), false, false);
-  if (TAbTarArchive* tar = extract ? ReadsInOrder(*archive) : nullptr) return ExtractTar(*tar, o);
-  if (auto* tar = dynamic_cast<TAbTarArchive*>(archive.get()); tar && !dynamic_cast<TAbCompressedTarArchive*>(tar))
+int ReadArchive(TAbArchive& archive, const Options& o, bool extract) {
+  if (TAbTarArchive* tar = extract ? ReadsInOrder(archive) : nullptr) return ExtractTar(*tar, o);
+  if (auto* tar = dynamic_cast<TAbTarArchive*>(&archive); tar && !dynamic_cast<TAbCompressedTarArchive*>(tar))
     return TestTar(*tar, o);
   HeapInHugePages();
-  archive->Load();
+  archive.Load();
   // A compressed tar comes this way: its members are read again after the
   // load, so a file changed meanwhile fails as a plain tar's walks do.
-  const auto* tar = dynamic_cast<const TAbTarArchive*>(archive.get());
+  const auto* tar = dynamic_cast<const TAbTarArchive*>(&archive);
   if (RefusedAsChanged(tar, o, extract ? "extracted" : "tested")) return kExitFailure;
-  NameNamelessGzipMember(*archive, o.Arg(0));
+  NameNamelessGzipMember(archive, o.Arg(0));
   // Members of a spanned set lie on other volumes; such a set is joined first.
-  if (archive->Spanned()) {
+  if (archive.Spanned()) {
     PrintFailure(o.Arg(0), "a spanned archive cannot be read member by member");
     return kExitFailure;
   }
   std::unique_ptr<ExtractTarget> target;
   if (extract) {
     target = std::make_unique<ExtractTarget>(o.Arg(1), o.overwrite);
-    target->SetArchiveLinks(ArchiveLinks(*archive, Flag(o, 'p')));
+    target->SetArchiveLinks(ArchiveLinks(archive, Flag(o, 'p')));
   }
   int errors = 0;
   FolderTimes folderTimes;
-  for (int i = 0; i < archive->Count(); ++i) {
-    const std::string name = archive->Items(i)->GetUtf8FileName();
-    if (IsVolumeLabel(*archive->Items(i))) {
+  for (int i = 0; i < archive.Count(); ++i) {
+    const std::string name = archive.Items(i)->GetUtf8FileName();
+    if (IsVolumeLabel(*archive.Items(i))) {
       PrintMemberLine(name, "volume label");
       continue;
     }
     Report(o, name, Attempt([&] {
-             if (auto* zip = dynamic_cast<TAbZipArchive*>(archive.get()))
+             if (auto* zip = dynamic_cast<TAbZipArchive*>(&archive))
                if (AnsiString mismatch = LocalHeaderMismatch(*zip->Stream(), *zip->ZipItems(i)); !mismatch.empty())
                  PrintFailure(o.Arg(0), "warning: " + mismatch, name);
-             return ReadOne(*archive, i, Flag(o, 'p'), target.get(), folderTimes);
+             return ReadOne(archive, i, Flag(o, 'p'), target.get(), folderTimes);
            }),
            errors);
   }
   folderTimes.Restore(target.get());
   if (RefusedAsChanged(tar, o)) return kExitFailure;
   return errors ? kExitFailure : 0;
+}
+
+// A failure that comes of another program changing the file while it is
+// read (a compressed tar's decoder meets the mix of two files) names that
+// change, not the damage it looks like.
+int ReadAll(const Options& o, bool extract) {
+  if (extract && o.words.size() < 2) return Usage();
+  auto archive = OpenArchive(o.Arg(0), false, false);
+  try {
+    return ReadArchive(*archive, o, extract);
+  } catch (const Exception&) {
+    if (RefusedAsChanged(dynamic_cast<const TAbTarArchive*>(archive.get()), o)) return kExitFailure;
+    throw;
+  }
 }
 
 }  // namespace
