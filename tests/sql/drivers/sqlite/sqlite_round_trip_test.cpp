@@ -138,6 +138,28 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
   EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes(5));
 }
 
+// Short values kept side by side with their neighbours' are posted as
+// edited: the tool reads the new text and bytes in their row and the
+// neighbours' as they were, also one changed in place but not posted.
+TEST_F(SQLiteTest, ShortStreamValuesEditedAndPostedReachTheTableAlone) {
+  Tool("CREATE TABLE s (id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+       "INSERT INTO s VALUES (1, 'one', X'0100'), (2, 'two', X'0200'), (3, 'three', X'0300');");
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, t, b FROM s ORDER BY id");
+  ASSERT_TRUE(rows->MoveAbsolute(1));
+  rows->GetBlob(2)->SetString("changed, not posted");
+  ASSERT_TRUE(rows->MoveAbsolute(2));
+  rows->UpdateString(2, "dva");
+  rows->UpdateBytes(3, {0x00, 0x02, 0xFF});
+  rows->UpdateRow();
+  EXPECT_EQ(Tool("SELECT id || ' ' || quote(t) || ' ' || quote(b) FROM s ORDER BY id;"),
+            "1 'one' X'0100'\n2 'dva' X'0002FF'\n3 'three' X'0300'");
+  ASSERT_TRUE(rows->MoveAbsolute(3));
+  EXPECT_EQ(rows->GetString(2), "three");
+  EXPECT_TRUE(rows->GetBytes(3) == TByteDynArray({0x03, 0x00}));
+}
+
 // Rows after the first are read from the library's own values, the first
 // from its texts: each value reads alike either way. A text longer than its
 // column widens the column, one too long for a fixed row turns it into a
