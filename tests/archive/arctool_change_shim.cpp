@@ -36,11 +36,13 @@ bool AtEnd(int fd) {
 // replacing it in place with another version would.
 void ChangeTo(const char* path, const char* other) {
   const int from = ::open(other, O_RDONLY | O_CLOEXEC), to = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (from < 0 || to < 0) std::abort();  // the test would pass for want of a change
   char bytes[65536];
   off_t at = 0;
-  for (ssize_t got; (got = ::syscall(SYS_read, from, bytes, sizeof bytes)) > 0; at += got)
+  ssize_t got;
+  for (; (got = ::syscall(SYS_read, from, bytes, sizeof bytes)) > 0; at += got)
     if (::pwrite(to, bytes, static_cast<size_t>(got), at) != got) std::abort();
-  if (from < 0 || to < 0 || ::ftruncate(to, at) != 0) std::abort();
+  if (got < 0 || ::ftruncate(to, at) != 0) std::abort();
   ::close(from);
   ::close(to);
 }
