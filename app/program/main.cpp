@@ -93,11 +93,13 @@ int RunProgram() {
 
 int main() {
   // The main window measures its title while it is made, and then connects:
-  // fontconfig and the client library load meanwhile on another core.
+  // fontconfig and the client library load meanwhile on another core. The
+  // stop watch's thread is made before them: a thread made while a library
+  // is being loaded waits for the loader.
+  StartStopWatch();
   StartFontSetUp();
   StartLoadingClientLibrary();
   InitializeUtilityUnits();
-  StartStopWatch();
   CatchStopSignals();
   const int code = RunProgram();
   FinalizeUtilityUnits();

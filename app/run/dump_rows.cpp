@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rtl/os_names.h"
 
@@ -36,32 +41,65 @@ bool SameWord(const std::string& word, std::string_view upper) {
   return true;
 }
 
-// Inside a row's parentheses only quotes and parentheses matter.
-struct TValueStops {
-  bool stop[256] = {};
-  constexpr TValueStops() {
-    for (char c : {'\'', '"', '`', '(', ')'}) stop[static_cast<unsigned char>(c)] = true;
+// The first byte of [p, end) that is one of the stops, or end. The dump is
+// read through this scan on the deflate's thread, beside the compressor, so
+// it looks at sixteen bytes at a time where the processor can.
+template <std::size_t N>
+const char* SkipTo(const char* p, const char* end, const char (&stops)[N]) {
+#if defined(__SSE2__)
+  __m128i wanted[N];
+  for (std::size_t i = 0; i < N; ++i) wanted[i] = _mm_set1_epi8(stops[i]);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
+    for (std::size_t i = 1; i < N; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
+    if (const int found = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(found));
   }
-};
-constexpr TValueStops kValueStops;
+#endif
+  for (; p < end; ++p)
+    for (char stop : stops)
+      if (*p == stop) return p;
+  return p;
+}
+
+// Inside a row's parentheses only quotes and parentheses matter.
+constexpr char kValueStops[] = {'\'', '"', '`', '(', ')'};
 
 }  // namespace
 
 // Most of a dump is row values and the strings inside them: those runs are
-// skipped in tight loops, every other byte goes through Step.
+// skipped a block at a time and the byte that ends one is taken here (as Step
+// would take it); every other byte goes through Step.
 void TDumpRowCounter::Feed(const char* data, std::size_t size) {
   const char* p = data;
   const char* const end = data + size;
   while (p < end) {
     if (lex_ == TLex::Quoted) {
-      if (quote_ == '`')
-        while (p < end && *p != '`') ++p;
-      else
-        while (p < end && *p != quote_ && *p != '\\') ++p;
+      if (quote_ == '`') {
+        const void* at = std::memchr(p, '`', static_cast<std::size_t>(end - p));
+        p = at ? static_cast<const char*>(at) : end;
+      } else {
+        const char stops[] = {quote_, '\\'};
+        p = SkipTo(p, end, stops);
+      }
+      if (p == end) break;
+      // A doubled quote closes the string and opens it again.
+      lex_ = *p++ == quote_ ? TLex::Code : TLex::Escaped;
     } else if (lex_ == TLex::Code && phase_ == TPhase::Values && depth_ > 0) {
-      while (p < end && !kValueStops.stop[static_cast<unsigned char>(*p)]) ++p;
+      p = SkipTo(p, end, kValueStops);
+      if (p == end) break;
+      const char c = *p++;
+      if (c == '(') {
+        ++depth_;
+      } else if (c == ')') {
+        --depth_;
+      } else {
+        quote_ = c;
+        lex_ = TLex::Quoted;
+      }
+    } else {
+      Step(*p++);
     }
-    if (p < end) Step(*p++);
   }
 }
 

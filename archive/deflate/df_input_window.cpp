@@ -2,8 +2,11 @@
 #include "archive/deflate/df_input_window.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "archive/deflate/df_tables.h"
 
@@ -11,6 +14,28 @@ namespace {
 constexpr int32_t kMaxWindow = 32768;    // two windows must fit 16-bit positions
 constexpr int64_t kProgressStep = 4096;  // bytes between progress reports
 constexpr int32_t kPadding = 8;          // lets the match finder load whole words
+
+// Each 16-bit lane of the bytes (a multiple of 16) less w, one below w
+// becoming 0 (none): a saturating subtraction, eight lanes at a time where
+// the processor has it. A slide rebases 320 KB of heads and links for every
+// 32 KB of input, so this loop is a good part of the encoder's time.
+void RebaseLanes(void* data, size_t bytes, uint16_t w) {
+  auto* p = static_cast<uint8_t*>(data);
+#if defined(__SSE2__)
+  const __m128i by = _mm_set1_epi16(static_cast<short>(w));
+  for (size_t i = 0; i < bytes; i += 16) {
+    auto* at = reinterpret_cast<__m128i*>(p + i);
+    _mm_storeu_si128(at, _mm_subs_epu16(_mm_loadu_si128(at), by));
+  }
+#else
+  for (size_t i = 0; i < bytes; i += 2) {
+    uint16_t v;
+    std::memcpy(&v, p + i, 2);
+    v = static_cast<uint16_t>(v >= w ? v - w : 0);
+    std::memcpy(p + i, &v, 2);
+  }
+#endif
+}
 
 // Count elements of T from a spare buffer of the thread, kept in Store.
 template <typename T>
@@ -87,16 +112,10 @@ void TAbDfInputWindow::Slide() {
   cur_ -= w;
   end_ -= w;
   base_ += w;
-  auto rebase = [w](uint16_t v) { return static_cast<uint16_t>(v >= w ? v - w : 0); };
-  std::transform(head_, head_ + kHashSize, head_, rebase);
-  // All lanes of a link at once: a position is below 2w, so one at or past w
-  // has the w bit set and loses it; the others become 0 (none).
-  const uint64_t wLanes = 0x0001000100010001u * static_cast<uint64_t>(w);
-  const int shift = std::countr_zero(static_cast<uint32_t>(w));
-  std::transform(links_, links_ + windowSize_, links_, [wLanes, shift](uint64_t link) {
-    uint64_t kept = link & wLanes;
-    return (link ^ kept) & ((kept >> shift) * 0xFFFF);
-  });
+  // Every position is below 2w: one at or past w moves down, the others
+  // leave the window. A link's lanes are positions like the heads.
+  RebaseLanes(head_, kHashSize * sizeof(uint16_t), static_cast<uint16_t>(w));
+  RebaseLanes(links_, static_cast<size_t>(w) * sizeof(uint64_t), static_cast<uint16_t>(w));
 }
 
 void TAbDfInputWindow::Advance(int32_t count, int32_t hashCount) {

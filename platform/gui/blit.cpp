@@ -172,6 +172,35 @@ bool CopyDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POINT 
   return true;
 }
 
+// A plain stretched copy by nearest sampling between distinct bitmaps of the
+// same kind, straight from the source's rows to the target's: what the
+// converted copy, its resampled copy and Compose would write (the skins
+// stretch every frame and title piece this way, at each paint). size is the
+// destination's extent, at where it lies on the target.
+bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POINT size, POINT from,
+                   POINT sourceSize, bool flipX, bool flipY) {
+  GdiBitmap* target = dest.Target();
+  const GdiBitmap* bitmap = src.Target();
+  if (!target || !bitmap || target == bitmap || target->IsMono() != bitmap->IsMono()) return false;
+  const bool keepAlpha = target->bitsPerPixel == 32;
+  std::vector<int> columns(size_t(size.X));
+  for (int t = 0; t < size.X; ++t) columns[size_t(t)] = from.X + NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X);
+  ForEachSpan(dest, at, [&](int x0, int x1, int y) {
+    const int t = y - at.Top;
+    if (t >= size.Y) return;
+    const int sy = from.Y + NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y);
+    if (sy < 0 || sy >= bitmap->height) return;
+    const Pixel* in = bitmap->Row(sy);
+    Pixel* out = target->Row(y);
+    for (int x = x0; x < std::min(x1, at.Left + size.X); ++x) {
+      const int sx = columns[size_t(x - at.Left)];
+      if (sx < 0 || sx >= bitmap->width) continue;
+      out[x] = keepAlpha ? in[sx] : ToTargetFormat(*target, in[sx]);
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
@@ -206,6 +235,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
   const TRect d = Normalize(x, y, width, height, dfx, dfy);
   const TRect sr = Normalize(xSrc, ySrc, wSrc, hSrc, sfx, sfy);
   const POINT s = src->ToTarget(sr.Left, sr.Top);
+  const bool smooth = dest->state.stretchMode == HALFTONE && (d.Width() != sr.Width() || d.Height() != sr.Height());
+  if (code == 0xCC && !smooth &&
+      StretchDirect(*dest, *src, dest->ToTarget(d), {d.Width(), d.Height()}, s, {sr.Width(), sr.Height()}, dfx != sfx,
+                    dfy != sfy))
+    return 1;
   const SourceImage img = ReadSource(*src, *dest, {s.X, s.Y, s.X + sr.Width(), s.Y + sr.Height()});
   const SourceImage scaled =
       Resample(img, d.Width(), d.Height(), dfx != sfx, dfy != sfy, dest->state.stretchMode == HALFTONE);

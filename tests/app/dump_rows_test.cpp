@@ -30,6 +30,11 @@ const TCase kCases[] = {
      4},
     {"raw bytes of a binary string, NUL and quotes escaped",
      kData + "INSERT INTO `t` VALUES (1,'\0\x80(\xff)\\'\\\\;'),(2,'');\n"s, 2},
+    {"long values and strings, their ends at every place of a block",
+     kData + "INSERT INTO `t` VALUES (" + std::string(37, '7') + ",'" + std::string(45, 'x') + "\\'" +
+         std::string(16, 'y') + "'," + std::string(15, '5') + "),(" + std::string(64, '1') + ",\"" + std::string(31, '(') +
+         "\",'" + std::string(70, ')') + "',`" + std::string(33, '\'') + "`);\n",
+     2},
     {"one row per statement", kData + "INSERT INTO `t` VALUES (1,'a');\nINSERT INTO `t` VALUES (2,'),(');\n", 2},
     {"a table without rows", kData + "LOCK TABLES `t` WRITE;\nUNLOCK TABLES;\n-- Dump completed\n", 0},
     {"column names, IGNORE and REPLACE",

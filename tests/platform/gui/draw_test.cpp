@@ -2,6 +2,8 @@
 // monochrome masks, stretching, device-context state and image lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "gui_test_surface.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/colors.h"
@@ -181,6 +183,57 @@ TEST(Stretching, NearestDoublesEachPixel) {
   StretchBlt(tall.dc(), 0, 5, 2, -6, column.dc(), 0, 0, 1, 3, SRCCOPY);
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 2; ++x) EXPECT_EQ(tall.At(x, y), order[2 - y / 2]) << x << "," << y;
+}
+
+// Plain stretched copies against nearest sampling worked out here: enlarged,
+// shrunk, mirrored on either side, from a source rectangle partly outside
+// its bitmap, onto a target partly outside its own or clipped, at 32 and 24
+// bits a pixel; pixels without a source keep the target's colour.
+TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
+  constexpr int kSw = 5, kSh = 4, kDw = 9, kDh = 7;
+  constexpr COLORREF kMarker = RGB(1, 2, 3);
+  auto colour = [](int x, int y) { return RGB(x * 40 + 10, y * 60 + 5, 7); };
+  TestSurface src(kSw, kSh);
+  for (int y = 0; y < kSh; ++y)
+    for (int x = 0; x < kSw; ++x) SetPixel(src.dc(), x, y, colour(x, y));
+  struct TCase {
+    int x, y, w, h, xs, ys, ws, hs;
+    RECT clip;
+    int bits;
+    bool halftone;
+  };
+  const RECT all{0, 0, kDw, kDh};
+  const TCase cases[] = {
+      {0, 0, 9, 7, 0, 0, 5, 4, all, 32, false},     {1, 2, 3, 2, 0, 0, 5, 4, all, 32, false},
+      {8, 0, -9, 7, 0, 0, 5, 4, all, 32, false},    {0, 6, 9, -7, 4, 0, -5, 4, all, 32, false},
+      {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},
+      {0, 0, 9, 7, 0, 0, 5, 4, {2, 1, 7, 5}, 32, false}, {0, 0, 9, 7, 0, 0, 5, 4, all, 24, false},
+      {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << "," << c.ys
+                                    << " " << c.ws << "x" << c.hs << ", " << c.bits << " bits");
+    TestSurface dest(kDw, kDh, kMarker, c.bits);
+    if (c.halftone) SetStretchBltMode(dest.dc(), HALFTONE);
+    const int saved = SaveDC(dest.dc());
+    IntersectClipRect(dest.dc(), c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
+    StretchBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
+    RestoreDC(dest.dc(), saved);
+    const int left = c.w < 0 ? c.x + c.w + 1 : c.x, top = c.h < 0 ? c.y + c.h + 1 : c.y;
+    const int sl = c.ws < 0 ? c.xs + c.ws + 1 : c.xs, st = c.hs < 0 ? c.ys + c.hs + 1 : c.ys;
+    const int w = std::abs(c.w), h = std::abs(c.h), sw = std::abs(c.ws), sh = std::abs(c.hs);
+    for (int y = 0; y < kDh; ++y)
+      for (int x = 0; x < kDw; ++x) {
+        COLORREF want = kMarker;
+        if (x >= left && x < left + w && y >= top && y < top + h && PtInRect(&c.clip, {x, y})) {
+          const int tx = (c.w < 0) != (c.ws < 0) ? w - 1 - (x - left) : x - left;
+          const int ty = (c.h < 0) != (c.hs < 0) ? h - 1 - (y - top) : y - top;
+          const int sx = sl + (2 * tx + 1) * sw / (2 * w), sy = st + (2 * ty + 1) * sh / (2 * h);
+          if (sx >= 0 && sx < kSw && sy >= 0 && sy < kSh) want = colour(sx, sy);
+        }
+        ASSERT_EQ(dest.At(x, y), want) << "at " << x << "," << y;
+      }
+  }
 }
 
 TEST(Stretching, HalftoneAveragesTheCoveredPixels) {
