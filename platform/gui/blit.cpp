@@ -175,14 +175,15 @@ bool CopyDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POINT 
 // A plain stretched copy by nearest sampling between distinct bitmaps of the
 // same kind, straight from the source's rows to the target's: what the
 // converted copy, its resampled copy and Compose would write (the skins
-// stretch every frame and title piece this way, at each paint). size is the
-// destination's extent, at where it lies on the target.
+// stretch and lay every frame, title and button piece this way, at each
+// paint). size is the destination's extent, at where it lies on the target;
+// with a transparent colour, source pixels of that colour are left out.
 bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POINT size, POINT from,
-                   POINT sourceSize, bool flipX, bool flipY) {
+                   POINT sourceSize, bool flipX, bool flipY, const Pixel* transparent = nullptr) {
   GdiBitmap* target = dest.Target();
   const GdiBitmap* bitmap = src.Target();
   if (!target || !bitmap || target == bitmap || target->IsMono() != bitmap->IsMono()) return false;
-  const bool keepAlpha = target->bitsPerPixel == 32;
+  const bool keepAlpha = target->bitsPerPixel == 32 && !transparent;
   std::vector<int> columns(size_t(size.X));
   for (int t = 0; t < size.X; ++t) columns[size_t(t)] = from.X + NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X);
   ForEachSpan(dest, at, [&](int x0, int x1, int y) {
@@ -195,6 +196,7 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
     for (int x = x0; x < std::min(x1, at.Left + size.X); ++x) {
       const int sx = columns[size_t(x - at.Left)];
       if (sx < 0 || sx >= bitmap->width) continue;
+      if (transparent && (in[sx] & kRgbMask) == *transparent) continue;
       out[x] = keepAlpha ? in[sx] : ToTargetFormat(*target, in[sx]);
     }
   });
@@ -251,10 +253,12 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC src, int 
                     int hSrc, UINT transparent) {
   if (!dest || !src || width <= 0 || height <= 0 || wSrc <= 0 || hSrc <= 0) return 0;
   const POINT s = src->ToTarget(xSrc, ySrc);
+  const TRect at = dest->ToTarget(TRect{x, y, x + width, y + height});
+  const Pixel key = ColorToPixel(transparent);
+  if (StretchDirect(*dest, *src, at, {width, height}, s, {wSrc, hSrc}, false, false, &key)) return 1;
   const SourceImage img = ReadSource(*src, *dest, {s.X, s.Y, s.X + wSrc, s.Y + hSrc});
   const SourceImage scaled = Resample(img, width, height, false, false, false);
-  Compose(*dest, dest->ToTarget(TRect{x, y, x + width, y + height}), scaled, 0xCC, Mode::Transparent,
-          ColorToPixel(transparent));
+  Compose(*dest, at, scaled, 0xCC, Mode::Transparent, key);
   return 1;
 }
 

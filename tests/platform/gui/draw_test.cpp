@@ -185,10 +185,11 @@ TEST(Stretching, NearestDoublesEachPixel) {
     for (int x = 0; x < 2; ++x) EXPECT_EQ(tall.At(x, y), order[2 - y / 2]) << x << "," << y;
 }
 
-// Plain stretched copies against nearest sampling worked out here: enlarged,
-// shrunk, mirrored on either side, from a source rectangle partly outside
-// its bitmap, onto a target partly outside its own or clipped, at 32 and 24
-// bits a pixel; pixels without a source keep the target's colour.
+// Plain and transparent stretched copies against nearest sampling worked
+// out here: enlarged, shrunk, mirrored on either side, from a source
+// rectangle partly outside its bitmap, onto a target partly outside its own
+// or clipped, at 32 and 24 bits a pixel; pixels without a source, or whose
+// source has the transparent colour, keep the target's colour.
 TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
   constexpr int kSw = 5, kSh = 4, kDw = 9, kDh = 7;
   constexpr COLORREF kMarker = RGB(1, 2, 3);
@@ -201,6 +202,7 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
     RECT clip;
     int bits;
     bool halftone;
+    bool transparent = false;  // the colour of source pixel 2,1 left out
   };
   const RECT all{0, 0, kDw, kDh};
   const TCase cases[] = {
@@ -209,6 +211,7 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
       {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},
       {0, 0, 9, 7, 0, 0, 5, 4, {2, 1, 7, 5}, 32, false}, {0, 0, 9, 7, 0, 0, 5, 4, all, 24, false},
       {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
+      {0, 0, 9, 7, -1, 0, 5, 4, {1, 1, 8, 6}, 32, false, true}, {4, 2, 4, 3, 1, 0, 4, 4, all, 24, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << "," << c.ys
@@ -217,7 +220,8 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
     if (c.halftone) SetStretchBltMode(dest.dc(), HALFTONE);
     const int saved = SaveDC(dest.dc());
     IntersectClipRect(dest.dc(), c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
-    StretchBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
+    if (c.transparent) TransparentBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, colour(2, 1));
+    else StretchBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
     RestoreDC(dest.dc(), saved);
     const int left = c.w < 0 ? c.x + c.w + 1 : c.x, top = c.h < 0 ? c.y + c.h + 1 : c.y;
     const int sl = c.ws < 0 ? c.xs + c.ws + 1 : c.xs, st = c.hs < 0 ? c.ys + c.hs + 1 : c.ys;
@@ -229,7 +233,8 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
           const int tx = (c.w < 0) != (c.ws < 0) ? w - 1 - (x - left) : x - left;
           const int ty = (c.h < 0) != (c.hs < 0) ? h - 1 - (y - top) : y - top;
           const int sx = sl + (2 * tx + 1) * sw / (2 * w), sy = st + (2 * ty + 1) * sh / (2 * h);
-          if (sx >= 0 && sx < kSw && sy >= 0 && sy < kSh) want = colour(sx, sy);
+          if (sx >= 0 && sx < kSw && sy >= 0 && sy < kSh && !(c.transparent && sx == 2 && sy == 1))
+            want = colour(sx, sy);
         }
         ASSERT_EQ(dest.At(x, y), want) << "at " << x << "," << y;
       }
