@@ -184,8 +184,18 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
   const GdiBitmap* bitmap = src.Target();
   if (!target || !bitmap || target == bitmap || target->IsMono() != bitmap->IsMono()) return false;
   const bool keepAlpha = target->bitsPerPixel == 32 && !transparent;
+  // Source columns run in order (backwards when mirrored), so the targets
+  // whose source lies inside the bitmap are one run, first to last.
   std::vector<int> columns(size_t(size.X));
-  for (int t = 0; t < size.X; ++t) columns[size_t(t)] = from.X + NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X);
+  int first = size.X, last = 0;
+  for (int t = 0; t < size.X; ++t) {
+    const int c = from.X + NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X);
+    columns[size_t(t)] = c;
+    if (c >= 0 && c < bitmap->width) {
+      first = std::min(first, t);
+      last = t + 1;
+    }
+  }
   ForEachSpan(dest, at, [&](int x0, int x1, int y) {
     const int t = y - at.Top;
     if (t >= size.Y) return;
@@ -193,11 +203,15 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
     if (sy < 0 || sy >= bitmap->height) return;
     const Pixel* in = bitmap->Row(sy);
     Pixel* out = target->Row(y);
-    for (int x = x0; x < std::min(x1, at.Left + size.X); ++x) {
-      const int sx = columns[size_t(x - at.Left)];
-      if (sx < 0 || sx >= bitmap->width) continue;
-      if (transparent && (in[sx] & kRgbMask) == *transparent) continue;
-      out[x] = keepAlpha ? in[sx] : ToTargetFormat(*target, in[sx]);
+    const int lo = std::max(x0, at.Left + first), hi = std::min(x1, at.Left + last);
+    const int* const column = columns.data();
+    if (transparent) {
+      for (int x = lo; x < hi; ++x)
+        if (const Pixel p = in[column[x - at.Left]]; (p & kRgbMask) != *transparent) out[x] = ToTargetFormat(*target, p);
+    } else if (keepAlpha) {
+      for (int x = lo; x < hi; ++x) out[x] = in[column[x - at.Left]];
+    } else {
+      for (int x = lo; x < hi; ++x) out[x] = ToTargetFormat(*target, in[column[x - at.Left]]);
     }
   });
   return true;

@@ -208,7 +208,8 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
   const TCase cases[] = {
       {0, 0, 9, 7, 0, 0, 5, 4, all, 32, false},     {1, 2, 3, 2, 0, 0, 5, 4, all, 32, false},
       {8, 0, -9, 7, 0, 0, 5, 4, all, 32, false},    {0, 6, 9, -7, 4, 0, -5, 4, all, 32, false},
-      {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},
+      {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {8, 0, -9, 7, -2, 1, 6, 4, all, 32, false},
+      {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},
       {0, 0, 9, 7, 0, 0, 5, 4, {2, 1, 7, 5}, 32, false}, {0, 0, 9, 7, 0, 0, 5, 4, all, 24, false},
       {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
       {0, 0, 9, 7, -1, 0, 5, 4, {1, 1, 8, 6}, 32, false, true}, {4, 2, 4, 3, 1, 0, 4, 4, all, 24, false, true},
