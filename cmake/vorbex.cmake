@@ -53,7 +53,8 @@ endfunction()
 # A program marked with vx_static_runtime carries libstdc++, libgcc, ICU and
 # bzip2 in itself. The dynamic loader relocates a shared library's pointers
 # into pages of each process's own, so the shared libstdc++ and ICU cost a
-# short-lived command-line tool more than half its peak memory. ICU's data
+# short-lived command-line tool more than half its peak memory, and loading
+# them is part of every start of the backup program. ICU's data
 # comes from its archive too: the shared one, referenced from ICU's archives,
 # would be copied whole into every process. The libraries that link these
 # name them through VX_STATIC_RUNTIME, which is true while a marked program
