@@ -305,6 +305,28 @@ FAULTS = [
     ("s141: SIGHUP is left to kill the program instead of ending it as the tray's menu does", "app/program/main.cpp",
      "hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);", "hangUp.sa_handler != SIG_IGN) {}",
      (["vorbex05", "test_app_program"], "ProgramTest.ASignalEndsTheWaitingSchedule")),
+    # Session 143:
+    ("s143: a run of a dump's values skipped past the byte that ends it", "app/run/dump_rows.cpp",
+     "return p + __builtin_ctz(static_cast<unsigned>(found));",
+     "return p + __builtin_ctz(static_cast<unsigned>(found)) + 1;", (["test_app_dump_rows"], "DumpRows")),
+    ("s143: a block of a dump's text compared with its first stop only", "app/run/dump_rows.cpp",
+     "for (std::size_t i = 1; i < N; ++i)", "for (std::size_t i = 1; i < 1; ++i)", (["test_app_dump_rows"], "DumpRows")),
+    ("s143: a backslash in a dump's string taken as its end", "app/run/dump_rows.cpp",
+     "lex_ = *p++ == quote_ ? TLex::Code : TLex::Escaped;", "lex_ = (++p, TLex::Code);",
+     (["test_app_dump_rows"], "DumpRows")),
+    ("s143: a parenthesis closing a row's value taken as a quote", "app/run/dump_rows.cpp",
+     "      } else if (c == ')') {\n        --depth_;", "      } else if (c == ')' && depth_ > 1) {\n        --depth_;",
+     (["test_app_dump_rows"], "DumpRows")),
+    ("s143: a stretched copy leaves out the last column inside its source", "platform/gui/blit.cpp",
+     "      last = t + 1;", "      last = t;", (["test_gui_draw"], "Stretching")),
+    ("s143: a mirrored stretched copy read forwards", "platform/gui/blit.cpp",
+     "NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X)", "NearestIndex(t, size.X, sourceSize.X)",
+     (["test_gui_draw"], "Stretching")),
+    ("s143: a transparent copy draws its transparent colour", "platform/gui/blit.cpp",
+     "    if (transparent) {\n      for", "    if (false) {\n      for", (["test_gui_draw"], "Stretching")),
+    ("s143: a stretched copy's rows sampled from their top edge", "platform/gui/blit.cpp",
+     "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y)",
+     "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y) * 0", (["test_gui_draw"], "Stretching")),
 ]
 
 

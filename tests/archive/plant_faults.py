@@ -479,6 +479,15 @@ FAULTS = [
     ("s142: a compressed tar written over while read said to be damaged", "tools/arctool/arctool.cpp",
      "    if (RefusedAsChanged(dynamic_cast<const TAbTarArchive*>(archive.get()), o)) return kExitFailure;\n", "",
      (["test_archive_arctool"], "ArctoolChangingArchive")),
+    # Session 143:
+    ("s143: a slide leaves the chain links where they were", "archive/deflate/df_input_window.cpp",
+     "  RebaseLanes(links_, static_cast<size_t>(w) * sizeof(uint64_t), static_cast<uint16_t>(w));\n", "",
+     (["test_archive_deflate"], "")),
+    ("s143: a slide rebases all lanes but the last sixteen bytes", "archive/deflate/df_input_window.cpp",
+     "  for (size_t i = 0; i < bytes; i += 16) {", "  for (size_t i = 0; i + 16 < bytes; i += 16) {",
+     (["test_archive_deflate"], "")),
+    ("s143: a slide wraps positions below the window round instead of dropping them",
+     "archive/deflate/df_input_window.cpp", "_mm_subs_epu16(", "_mm_sub_epi16(", (["test_archive_deflate"], "")),
 ]
 
 
