@@ -482,12 +482,12 @@ FAULTS = [
     # Session 143:
     ("s143: a slide leaves the chain links where they were", "archive/deflate/df_input_window.cpp",
      "  RebaseLanes(links_, static_cast<size_t>(w) * sizeof(uint64_t), static_cast<uint16_t>(w));\n", "",
-     (["test_archive_deflate"], "")),
+     (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")),
     ("s143: a slide rebases all lanes but the last sixteen bytes", "archive/deflate/df_input_window.cpp",
      "  for (size_t i = 0; i < bytes; i += 16) {", "  for (size_t i = 0; i + 16 < bytes; i += 16) {",
-     (["test_archive_deflate"], "")),
+     (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")),
     ("s143: a slide wraps positions below the window round instead of dropping them",
-     "archive/deflate/df_input_window.cpp", "_mm_subs_epu16(", "_mm_sub_epi16(", (["test_archive_deflate"], "")),
+     "archive/deflate/df_input_window.cpp", "_mm_subs_epu16(", "_mm_sub_epi16(", (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")),
 ]
 
 
