@@ -189,10 +189,11 @@ TEST(Stretching, NearestDoublesEachPixel) {
 // out here: enlarged, shrunk, mirrored on either side, from a source
 // rectangle partly outside its bitmap, onto a target partly outside its own
 // or clipped, at 32 and 24 bits a pixel; pixels without a source, or whose
-// source has the transparent colour, keep the target's colour.
+// source has the transparent colour, keep the target's colour. Each plain
+// copy is also made as an OR onto black, which takes the general way through
+// a converted and resampled copy of the source.
 TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
   constexpr int kSw = 5, kSh = 4, kDw = 9, kDh = 7;
-  constexpr COLORREF kMarker = RGB(1, 2, 3);
   auto colour = [](int x, int y) { return RGB(x * 40 + 10, y * 60 + 5, 7); };
   TestSurface src(kSw, kSh);
   for (int y = 0; y < kSh; ++y)
@@ -214,32 +215,35 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
       {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
       {0, 0, 9, 7, -1, 0, 5, 4, {1, 1, 8, 6}, 32, false, true}, {4, 2, 4, 3, 1, 0, 4, 4, all, 24, false, true},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << "," << c.ys
-                                    << " " << c.ws << "x" << c.hs << ", " << c.bits << " bits");
-    TestSurface dest(kDw, kDh, kMarker, c.bits);
-    if (c.halftone) SetStretchBltMode(dest.dc(), HALFTONE);
-    const int saved = SaveDC(dest.dc());
-    IntersectClipRect(dest.dc(), c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
-    if (c.transparent) TransparentBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, colour(2, 1));
-    else StretchBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
-    RestoreDC(dest.dc(), saved);
-    const int left = c.w < 0 ? c.x + c.w + 1 : c.x, top = c.h < 0 ? c.y + c.h + 1 : c.y;
-    const int sl = c.ws < 0 ? c.xs + c.ws + 1 : c.xs, st = c.hs < 0 ? c.ys + c.hs + 1 : c.ys;
-    const int w = std::abs(c.w), h = std::abs(c.h), sw = std::abs(c.ws), sh = std::abs(c.hs);
-    for (int y = 0; y < kDh; ++y)
-      for (int x = 0; x < kDw; ++x) {
-        COLORREF want = kMarker;
-        if (x >= left && x < left + w && y >= top && y < top + h && PtInRect(&c.clip, {x, y})) {
-          const int tx = (c.w < 0) != (c.ws < 0) ? w - 1 - (x - left) : x - left;
-          const int ty = (c.h < 0) != (c.hs < 0) ? h - 1 - (y - top) : y - top;
-          const int sx = sl + (2 * tx + 1) * sw / (2 * w), sy = st + (2 * ty + 1) * sh / (2 * h);
-          if (sx >= 0 && sx < kSw && sy >= 0 && sy < kSh && !(c.transparent && sx == 2 && sy == 1))
-            want = colour(sx, sy);
+  for (const TCase& c : cases)
+    for (const DWORD rop : {SRCCOPY, SRCPAINT}) {
+      if (c.transparent && rop != SRCCOPY) continue;
+      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.xs << "," << c.ys
+                                      << " " << c.ws << "x" << c.hs << ", " << c.bits << " bits, rop " << rop);
+      const COLORREF marker = rop == SRCCOPY ? RGB(1, 2, 3) : kBlack;
+      TestSurface dest(kDw, kDh, marker, c.bits);
+      if (c.halftone) SetStretchBltMode(dest.dc(), HALFTONE);
+      const int saved = SaveDC(dest.dc());
+      IntersectClipRect(dest.dc(), c.clip.Left, c.clip.Top, c.clip.Right, c.clip.Bottom);
+      if (c.transparent) TransparentBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, colour(2, 1));
+      else StretchBlt(dest.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, rop);
+      RestoreDC(dest.dc(), saved);
+      const int left = c.w < 0 ? c.x + c.w + 1 : c.x, top = c.h < 0 ? c.y + c.h + 1 : c.y;
+      const int sl = c.ws < 0 ? c.xs + c.ws + 1 : c.xs, st = c.hs < 0 ? c.ys + c.hs + 1 : c.ys;
+      const int w = std::abs(c.w), h = std::abs(c.h), sw = std::abs(c.ws), sh = std::abs(c.hs);
+      for (int y = 0; y < kDh; ++y)
+        for (int x = 0; x < kDw; ++x) {
+          COLORREF want = marker;
+          if (x >= left && x < left + w && y >= top && y < top + h && PtInRect(&c.clip, {x, y})) {
+            const int tx = (c.w < 0) != (c.ws < 0) ? w - 1 - (x - left) : x - left;
+            const int ty = (c.h < 0) != (c.hs < 0) ? h - 1 - (y - top) : y - top;
+            const int sx = sl + (2 * tx + 1) * sw / (2 * w), sy = st + (2 * ty + 1) * sh / (2 * h);
+            if (sx >= 0 && sx < kSw && sy >= 0 && sy < kSh && !(c.transparent && sx == 2 && sy == 1))
+              want = colour(sx, sy);
+          }
+          ASSERT_EQ(dest.At(x, y), want) << "at " << x << "," << y;
         }
-        ASSERT_EQ(dest.At(x, y), want) << "at " << x << "," << y;
-      }
-  }
+    }
 }
 
 TEST(Stretching, HalftoneAveragesTheCoveredPixels) {
