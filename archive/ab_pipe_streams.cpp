@@ -11,9 +11,10 @@
 
 namespace {
 
-// Small enough that the pipe holds little (the decoded tar of an extract
-// passes through it whole), large enough that a hand-over is rare.
-constexpr size_t kChunkBytes = 64 << 10;
+// Small enough that the pipe, and a decoded stream that keeps its chunks,
+// hold little (the decoded tar of an extract passes through them whole),
+// large enough that a hand-over is rare.
+constexpr size_t kChunkBytes = 32 << 10;
 constexpr size_t kChunksInPipe = 2;
 // What a decoded stream keeps behind its position, for seeks back: more
 // than Deflate's longest block, which an encoder reads again when it stores
