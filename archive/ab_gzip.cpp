@@ -199,6 +199,9 @@ TAbArchiveKind DetectGzip(TStream& stream) {
   } catch (const EAbInflateError&) {
     // A gzip header over damaged data is still a gzip file.
   }
+  // A look at the head is made once a file; a compressed tar is then decoded
+  // on threads of their own, beside which its buffers would sit idle.
+  detail::DfSpareBuffers::Release();
   stream.Seek(start, soBeginning);
   return kind;
 }

@@ -4,28 +4,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "archive/ab_exceptions.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
 
-// Small enough that the pipe holds little (the decoded tar of an extract
-// passes through it whole), large enough that a hand-over is rare.
-constexpr size_t kChunkBytes = 64 << 10;
-constexpr size_t kChunksInPipe = 4;
+// Small enough that the pipe, and a decoded stream that keeps its chunks,
+// hold little (the decoded tar of an extract passes through them whole),
+// large enough that a hand-over is rare.
+constexpr size_t kChunkBytes = 32 << 10;
+constexpr size_t kChunksInPipe = 2;
 // What a decoded stream keeps behind its position, for seeks back: more
 // than Deflate's longest block, which an encoder reads again when it stores
 // it, and the whole of a small tar loaded and then read member by member, so
 // that it is decoded once. A walk reads back at most the piece its read-ahead
 // holds (64 KiB) and a header before it, and keeps only that. A seek further
 // back decodes anew, which costs time only, while every byte kept is memory.
-// What lies further behind goes once it is the slack: each step moves what
-// is kept to the window's start, so a larger slack moves fewer bytes a byte
-// read (here four, a walk's stream a half) but holds more.
-constexpr size_t kKeptBehind = 2 << 20, kSlack = 512 << 10;
-constexpr size_t kKeptBehindWalk = 128 << 10, kSlackWalk = 256 << 10;
-constexpr int64_t kPieceBytes = 64 << 10;
+// The pipe's chunks are kept as they came, so nothing kept is moved.
+constexpr size_t kKeptBehind = 2 << 20;
+constexpr size_t kKeptBehindWalk = 128 << 10;
 
 }  // namespace
 
@@ -72,6 +71,20 @@ int64_t TAbPipe::Take(void* buffer, int64_t count) {
     changed_.notify_all();
   }
   return static_cast<int64_t>(n);
+}
+
+std::string TAbPipe::TakeChunk() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !chunks_.empty() || finished_; });
+  if (chunks_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    return {};
+  }
+  std::string chunk = std::move(chunks_.front());
+  chunks_.pop_front();
+  if (taken_) chunk.erase(0, std::exchange(taken_, 0));
+  changed_.notify_all();
+  return chunk;
 }
 
 void TAbPipe::Finish(std::exception_ptr failure) {
@@ -130,14 +143,17 @@ int64_t TAbPipeReader::Seek(int64_t offset, TSeekOrigin origin) {
 // --- TAbDecodedStream ---------------------------------------------------------------
 
 TAbDecodedStream::TAbDecodedStream(TDecoder decoder, bool restartable)
-    : decoder_(std::move(decoder)), restartable_(restartable), keptBehind_(kKeptBehind), slack_(kSlack) {}
+    : decoder_(std::move(decoder)), restartable_(restartable), keptBehind_(kKeptBehind) {}
 
-void TAbDecodedStream::KeepLittleBehind() {
-  keptBehind_ = kKeptBehindWalk;
-  slack_ = kSlackWalk;
-}
+void TAbDecodedStream::KeepLittleBehind() { keptBehind_ = kKeptBehindWalk; }
 
 TAbDecodedStream::~TAbDecodedStream() { Stop(); }
+
+void TAbDecodedStream::LetGo() {
+  Stop();
+  std::deque<std::string>().swap(window_);
+  windowStart_ = windowEnd_ = 0;
+}
 
 // The decoder starts from the beginning, and so does the window.
 void TAbDecodedStream::Start() {
@@ -145,10 +161,7 @@ void TAbDecodedStream::Start() {
   started_ = true;
   pipe_ = new TAbPipe;
   window_.clear();
-  // Room for the most the window holds, taken once: grown step by step it
-  // would hold its old and its new room at once, three times what it keeps.
-  window_.reserve(keptBehind_ + slack_ + 2 * kPieceBytes);
-  windowStart_ = 0;
+  windowStart_ = windowEnd_ = 0;
   thread_ = std::thread([pipe = pipe_, decoder = decoder_] {
     TAbPipeWriter out(*pipe);
     try {
@@ -172,40 +185,46 @@ void TAbDecodedStream::Stop() {
 
 bool TAbDecodedStream::Fill() {
   if (!pipe_) Start();
-  const size_t at = window_.size();
-  window_.resize(at + kPieceBytes);
-  int64_t got = 0;
+  std::string chunk;
   try {
-    got = pipe_->Take(window_.data() + at, kPieceBytes);
+    chunk = pipe_->TakeChunk();
   } catch (...) {
     failed_ = true;
     throw;
   }
-  window_.resize(at + static_cast<size_t>(got));
-  if (got == 0) size_ = windowStart_ + static_cast<int64_t>(window_.size());
-  // What lies further behind the position than is kept goes in one step.
-  const int64_t behind = position_ - windowStart_;
-  if (behind > static_cast<int64_t>(keptBehind_ + slack_)) {
-    const size_t drop = std::min(static_cast<size_t>(behind) - keptBehind_, window_.size());
-    window_.erase(0, drop);
-    windowStart_ += static_cast<int64_t>(drop);
+  if (chunk.empty()) {
+    size_ = windowEnd_;
+    return false;
   }
-  return got > 0;
+  windowEnd_ += static_cast<int64_t>(chunk.size());
+  window_.push_back(std::move(chunk));
+  // A chunk that lies wholly further behind the position than is kept goes.
+  while (!window_.empty() && windowStart_ + static_cast<int64_t>(window_.front().size() + keptBehind_) <= position_) {
+    windowStart_ += static_cast<int64_t>(window_.front().size());
+    window_.pop_front();
+  }
+  return true;
 }
 
 int64_t TAbDecodedStream::Read(void* buffer, int64_t count) {
   if (position_ < windowStart_) Stop();  // further back than kept: decoded anew
   int64_t done = 0;
   while (done < count) {
-    const int64_t end = windowStart_ + static_cast<int64_t>(window_.size());
-    if (pipe_ && position_ < end) {
-      const int64_t n = std::min(count - done, end - position_);
-      std::memcpy(static_cast<char*>(buffer) + done, window_.data() + (position_ - windowStart_), n);
-      done += n;
-      position_ += n;
+    if (!pipe_ || position_ >= windowEnd_) {
+      if (!Fill()) break;
       continue;
     }
-    if (!Fill()) break;
+    // The chunk that holds the position, found from the end: reads go forward.
+    auto chunk = window_.end();
+    int64_t start = windowEnd_;
+    do {
+      --chunk;
+      start -= static_cast<int64_t>(chunk->size());
+    } while (start > position_);
+    const int64_t n = std::min(count - done, start + static_cast<int64_t>(chunk->size()) - position_);
+    std::memcpy(static_cast<char*>(buffer) + done, chunk->data() + (position_ - start), static_cast<size_t>(n));
+    done += n;
+    position_ += n;
   }
   return done;
 }

@@ -29,6 +29,9 @@ public:
   void Put(const void* buffer, int64_t count);
   // Up to Count bytes; 0 once the writer finished and all was taken.
   int64_t Take(void* buffer, int64_t count);
+  // The next chunk whole, as it was put; empty once the writer finished and
+  // all was taken.
+  std::string TakeChunk();
   void Finish(std::exception_ptr failure = nullptr);
   void Close();
 
@@ -103,6 +106,8 @@ public:
   // For a walk, which reads back no further than its read-ahead piece and a
   // header before it: only that much is kept behind the position.
   void KeepLittleBehind();
+  // Stops the decoder and lets go of what is kept; a read after decodes anew.
+  void LetGo();
 
 private:
   void Start();
@@ -112,12 +117,11 @@ private:
   TDecoder decoder_;
   bool restartable_;
   size_t keptBehind_;
-  size_t slack_;
   bool started_ = false;
   TAbPipe* pipe_ = nullptr;
   std::thread thread_;
-  std::string window_;     // the decoded bytes from windowStart_ on
-  int64_t windowStart_ = 0;
+  std::deque<std::string> window_;  // the decoded bytes from windowStart_ to windowEnd_, as the pipe gave them
+  int64_t windowStart_ = 0, windowEnd_ = 0;
   int64_t position_ = 0;
   int64_t size_ = -1;      // once known
   bool failed_ = false;

@@ -159,6 +159,9 @@ void TAbTarArchive::LoadArchive() {
       tar->Seek(next, soBeginning);
     }
     if (size < 0) ReadToEnd(*tar);
+    // The next walk decodes anew from a stream of its own: what this one
+    // holds would only stand beside what the caller gathered meanwhile.
+    if (decoded) decoded->LetGo();
   } catch (...) {
     // The decoder's own failure, raised as a count of the size would raise it.
     if (decoded && decoded->Failed()) throw;

@@ -32,6 +32,10 @@ public:
     std::memset(buffer.get(), 0, size);
     return buffer;
   }
+  // Lets go of this thread's spares, after a run that is not one of many.
+  static void Release() {
+    for (Spare& spare : Spares()) spare = {};
+  }
   static void Give(std::unique_ptr<uint8_t[]> buffer, size_t size, bool zeroed = false) {
     for (Spare& spare : Spares())
       if (!spare.buffer) {

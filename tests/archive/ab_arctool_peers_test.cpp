@@ -423,6 +423,29 @@ TEST_F(ArctoolPeers, ATarsReplacedMembersLeaveNoTrace) {
   }
 }
 
+// Every path appended again, with paths enough that what the first walk of
+// a compressed tar keeps of them fills more than one block of its store.
+TEST_F(ArctoolPeers, ACompressedTarKnowsEveryMemberItsManyPathsReplace) {
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,random\n"
+                  "random.seed(7)\n"
+                  "names=['d/'+''.join(random.choice('abcdefghij') for _ in range(200)) for _ in range(1400)]\n"
+                  "t=tarfile.open('m.tar','w',format=tarfile.GNU_FORMAT)\n"
+                  "for b in (b'old',b'new'):\n"
+                  "  for n in names:\n"
+                  "    i=tarfile.TarInfo(n); i.size=3; t.addfile(i,io.BytesIO(b))\n"
+                  "t.close()\" && gzip m.tar")
+                .status,
+            0);
+  const std::string out = dir / "out";
+  const ShellResult r = Shell(kArctool + " extract " + Quote(dir / "m.tar.gz") + " " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 2000);
+  const std::string replaced = ": replaced by a later member\n";
+  size_t count = 0;
+  for (size_t at = r.output.find(replaced); at != std::string::npos; at = r.output.find(replaced, at + 1)) ++count;
+  EXPECT_EQ(count, 1400u);
+  EXPECT_EQ(Shell("cd " + Quote(out) + "/d && ls | wc -l && cat * | tr -d new | wc -c").output, "1400\n0\n");
+}
+
 TEST_F(ArctoolPeers, AGzipOrBzip2FileTakesOneFileAndRefusesTheRestByName) {
   dir.Write("a.txt", "first");
   dir.Write("b.txt", "second");

@@ -814,6 +814,9 @@ int ExtractTar(TAbTarArchive& tar, const Options& o) {
     }
     ++index;
   });
+  // The walk's decoder thread left its buffers free in a heap of its own,
+  // which would stay resident beside the hashes the plan makes next.
+  if (compressed) malloc_trim(0);
   if (plan.NeedsNames())
     tar.LoadEach([&](TAbTarItem& item) { plan.Name(ExtractTarget::KeyOf(item.GetUtf8FileName())); });
   plan.Finish();

@@ -6,38 +6,76 @@
 
 namespace {
 constexpr size_t kChunkBytes = 256 << 10;
+constexpr size_t kMostLengthBytes = 5;  // of a 32-bit length, 7 bits a byte
+
+void AppendLength(std::string& out, size_t length) {
+  for (; length >= 0x80; length >>= 7) out.push_back(static_cast<char>(length | 0x80));
+  out.push_back(static_cast<char>(length));
+}
+
+// The hashes two members or more share.
+template <typename Hash>
+void AddShared(std::vector<Hash>& hashes, std::unordered_set<uint64_t>& wanted) {
+  std::sort(hashes.begin(), hashes.end());
+  for (size_t i = 1; i < hashes.size(); ++i)
+    if (hashes[i] == hashes[i - 1]) wanted.insert(hashes[i]);
+  std::vector<Hash>().swap(hashes);
+}
+
+size_t ReadLength(const std::string& in, size_t& at) {
+  size_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    length |= static_cast<size_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return length;
+  }
+}
 }  // namespace
 
-uint64_t TarExtractPlan::Hash(const std::string& key) { return std::hash<std::string>{}(key); }
+// Where the keys are kept, half a hash will do: paths it merely puts
+// together are parted by their keys at once, with no walk more.
+uint64_t TarExtractPlan::Hash(const std::string& key) const {
+  const uint64_t hash = std::hash<std::string>{}(key);
+  return keepKeys_ ? static_cast<uint32_t>(hash) : hash;
+}
 
 void TarExtractPlan::Count(const std::string& key) {
-  hashes_.push_back(Hash(key));
   if (keepKeys_) Keep(key);
+  else hashes_.push_back(Hash(key));
   ++counted_;
 }
 
 void TarExtractPlan::Keep(const std::string& key) {
-  const uint32_t length = static_cast<uint32_t>(key.size());
-  const size_t need = sizeof length + key.size();
+  const size_t shared = static_cast<size_t>(
+      std::mismatch(key.begin(), key.end(), lastKept_.begin(), lastKept_.end()).first - key.begin());
+  const size_t rest = key.size() - shared;
+  const size_t need = 2 * kMostLengthBytes + rest;
   if (kept_.empty() || kept_.back().capacity() - kept_.back().size() < need)
     kept_.emplace_back().reserve(std::max(kChunkBytes, need));
   std::string& chunk = kept_.back();
-  chunk.append(reinterpret_cast<const char*>(&length), sizeof length);
-  chunk.append(key);
+  AppendLength(chunk, shared);
+  AppendLength(chunk, rest);
+  chunk.append(key, shared, rest);
+  lastKept_ = key;
+}
+
+template <typename Visit>
+void TarExtractPlan::ForEachKept(Visit visit) const {
+  std::string key;
+  for (const std::string& chunk : kept_)
+    for (size_t at = 0; at < chunk.size();) {
+      const size_t shared = ReadLength(chunk, at);
+      const size_t length = ReadLength(chunk, at);
+      key.resize(shared);
+      key.append(chunk, at, length);
+      at += length;
+      visit(key);
+    }
 }
 
 // The second walk, over the kept keys.
 void TarExtractPlan::NameKept() {
-  std::string key;
-  for (const std::string& chunk : kept_)
-    for (size_t at = 0; at < chunk.size();) {
-      uint32_t length;
-      std::memcpy(&length, chunk.data() + at, sizeof length);
-      at += sizeof length;
-      key.assign(chunk, at, length);
-      at += length;
-      Name(key);
-    }
+  ForEachKept([&](const std::string& key) { Name(key); });
 }
 
 void TarExtractPlan::NoteHardLink(const std::string& name, const std::string& targetKey) {
@@ -45,12 +83,17 @@ void TarExtractPlan::NoteHardLink(const std::string& name, const std::string& ta
 }
 
 bool TarExtractPlan::NeedsNames() {
-  std::sort(hashes_.begin(), hashes_.end());
-  for (size_t i = 1; i < hashes_.size(); ++i)
-    if (hashes_[i] == hashes_[i - 1]) wanted_.insert(hashes_[i]);
-  std::vector<uint64_t>().swap(hashes_);
+  if (keepKeys_) {
+    std::vector<uint32_t> hashes;
+    hashes.reserve(static_cast<size_t>(counted_));
+    ForEachKept([&](const std::string& key) { hashes.push_back(static_cast<uint32_t>(Hash(key))); });
+    AddShared(hashes, wanted_);
+  } else {
+    AddShared(hashes_, wanted_);
+  }
   if (keepKeys_ && !wanted_.empty()) NameKept();
   std::vector<std::string>().swap(kept_);
+  std::string().swap(lastKept_);
   return !keepKeys_ && !wanted_.empty();
 }
 

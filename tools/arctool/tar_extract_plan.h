@@ -8,7 +8,8 @@
 // second walk keep the paths of those few, which alone decide (a hard link
 // made from a replaced member names a path that two members share). Where a
 // walk costs much (a compressed tar decodes its whole stream each time) the
-// first walk keeps every path, packed, in place of the second.
+// first walk keeps every path, packed, in place of the second, and the hashes
+// are taken of the kept paths once the walk is done.
 #pragma once
 
 #include <cstdint>
@@ -54,16 +55,22 @@ private:
     std::string targetKey;
   };
 
-  static uint64_t Hash(const std::string& key);
+  uint64_t Hash(const std::string& key) const;
   void Keep(const std::string& key);
+  // Each kept key in order.
+  template <typename Visit>
+  void ForEachKept(Visit visit) const;
   void NameKept();
 
   int counted_ = 0;
-  std::vector<uint64_t> hashes_;  // of every member, in the first walk only
+  std::vector<uint64_t> hashes_;  // of every member, in the first walk of keys not kept
   bool keepKeys_ = false;
-  // The kept keys in order, each behind its 4-byte length, in chunks that
-  // grow without copying what they hold.
+  // The kept keys in order, in chunks that grow without copying what they
+  // hold. Each is the length of what it shares with the key before it (a
+  // tar's members come folder by folder), the length of the rest and the
+  // rest; the lengths take a byte per 7 bits.
   std::vector<std::string> kept_;
+  std::string lastKept_;
   std::vector<HardLink> links_;
   std::unordered_set<uint64_t> wanted_;  // the hashes whose members' keys the second walk keeps
   int named_ = 0;
