@@ -4,6 +4,7 @@
 // also makes overlapping copies within one bitmap safe.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gui/raster.h"
 
@@ -208,6 +209,11 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
     if (transparent) {
       for (int x = lo; x < hi; ++x)
         if (const Pixel p = in[column[x - at.Left]]; (p & kRgbMask) != *transparent) out[x] = ToTargetFormat(*target, p);
+    } else if (keepAlpha && lo < hi && !flipX && sourceSize.X == size.X) {
+      // Stretched only down (or not at all): the row's pixels as they are.
+      std::memcpy(out + lo, in + column[lo - at.Left], size_t(hi - lo) * sizeof(Pixel));
+    } else if (keepAlpha && sourceSize.X == 1) {
+      std::fill(out + std::min(lo, hi), out + hi, in[from.X]);
     } else if (keepAlpha) {
       for (int x = lo; x < hi; ++x) out[x] = in[column[x - at.Left]];
     } else {

@@ -328,6 +328,13 @@ FAULTS = [
     ("s143: a stretched copy's rows sampled from their top edge", "platform/gui/blit.cpp",
      "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y)",
      "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y) * 0", (["test_gui_draw"], "Stretching")),
+    ("s143: a copy stretched only down takes its row from the next column", "platform/gui/blit.cpp",
+     "std::memcpy(out + lo, in + column[lo - at.Left],", "std::memcpy(out + lo, in + column[lo - at.Left] + 1,",
+     (["test_gui_draw"], "Stretching")),
+    ("s143: a one-column source stretched across fills even when it lies outside its bitmap", "platform/gui/blit.cpp",
+     "std::fill(out + std::min(lo, hi), out + hi, in[from.X]);",
+     "std::fill(out + std::max(x0, at.Left), out + std::min(x1, at.Left + size.X), in[std::max(from.X, 0)]);",
+     (["test_gui_draw"], "Stretching")),
 ]
 
 
