@@ -206,18 +206,16 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
     Pixel* out = target->Row(y);
     const int lo = std::max(x0, at.Left + first), hi = std::min(x1, at.Left + last);
     const int* const column = columns.data();
-    if (transparent) {
-      for (int x = lo; x < hi; ++x)
-        if (const Pixel p = in[column[x - at.Left]]; (p & kRgbMask) != *transparent) out[x] = ToTargetFormat(*target, p);
-    } else if (keepAlpha && lo < hi && !flipX && sourceSize.X == size.X) {
+    if (keepAlpha && lo < hi && !flipX && sourceSize.X == size.X) {
       // Stretched only down (or not at all): the row's pixels as they are.
       std::memcpy(out + lo, in + column[lo - at.Left], size_t(hi - lo) * sizeof(Pixel));
     } else if (keepAlpha && sourceSize.X == 1) {
       std::fill(out + std::min(lo, hi), out + hi, in[from.X]);
-    } else if (keepAlpha) {
-      for (int x = lo; x < hi; ++x) out[x] = in[column[x - at.Left]];
     } else {
-      for (int x = lo; x < hi; ++x) out[x] = ToTargetFormat(*target, in[column[x - at.Left]]);
+      for (int x = lo; x < hi; ++x) {
+        const Pixel p = in[column[x - at.Left]];
+        if (!transparent || (p & kRgbMask) != *transparent) out[x] = keepAlpha ? p : ToTargetFormat(*target, p);
+      }
     }
   });
   return true;

@@ -14,12 +14,6 @@ uint8_t Rop2ToRop3(int rop2) {
   return code;
 }
 
-Pixel ToTargetFormat(const GdiBitmap& target, Pixel p) {
-  if (!target.IsMono()) return p & kRgbMask;
-  const int luminance = (((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8;
-  return luminance >= 128 ? kMonoWhite : 0;
-}
-
 Pixel MonoToColor(Pixel mono, const DeviceContext& dest) {
   return ColorToPixel((mono & kRgbMask) ? dest.state.bkColor : dest.state.textColor);
 }

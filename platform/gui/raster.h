@@ -32,7 +32,12 @@ inline Pixel Rop3(uint8_t code, Pixel p, Pixel s, Pixel d) {
 uint8_t Rop2ToRop3(int rop2);
 
 // A colour as the target stores it: monochrome targets keep black or white.
-Pixel ToTargetFormat(const GdiBitmap& target, Pixel p);
+// Inline: the block transfers call it for every pixel.
+inline Pixel ToTargetFormat(const GdiBitmap& target, Pixel p) {
+  if (!target.IsMono()) return p & kRgbMask;
+  const int luminance = (((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8;
+  return luminance >= 128 ? kMonoWhite : 0;
+}
 // A monochrome pixel drawn onto colour uses the DC's text (0) and background
 // (1) colours; a colour pixel onto monochrome is 1 where it equals the
 // source DC's background colour.

@@ -324,7 +324,7 @@ FAULTS = [
      "NearestIndex(flipX ? size.X - 1 - t : t, size.X, sourceSize.X)", "NearestIndex(t, size.X, sourceSize.X)",
      (["test_gui_draw"], "Stretching")),
     ("s143: a transparent copy draws its transparent colour", "platform/gui/blit.cpp",
-     "    if (transparent) {\n      for", "    if (false) {\n      for", (["test_gui_draw"], "Stretching")),
+     "if (!transparent || (p & kRgbMask) != *transparent) out[x]", "if (true) out[x]", (["test_gui_draw"], "Stretching")),
     ("s143: a stretched copy's rows sampled from their top edge", "platform/gui/blit.cpp",
      "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y)",
      "NearestIndex(flipY ? size.Y - 1 - t : t, size.Y, sourceSize.Y) * 0", (["test_gui_draw"], "Stretching")),
