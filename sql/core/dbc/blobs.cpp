@@ -115,8 +115,8 @@ struct TZBlobBlock {
   }
   std::byte* Entries() { return reinterpret_cast<std::byte*>(this) + Head(); }
 
-  void Release() {
-    if (References.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+  void Release(std::int64_t count = 1) {
+    if (References.fetch_sub(count, std::memory_order_acq_rel) == count) Free();
   }
   void Free();
 };
@@ -175,6 +175,11 @@ void TZPackedBlob::Clear() {
 Ref<IZBlob> TZPackedBlob::Clone() {
   if (!packed_) return TZAbstractBlob::Clone();
   return CreateWithData(Packed(), BlobSize);
+}
+
+void TZBlobReleases::Flush() noexcept {
+  if (count_ == 0) return;
+  std::exchange(block_, nullptr)->Release(std::exchange(count_, 0));
 }
 
 IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
