@@ -117,6 +117,8 @@ public:
   IZBlob* Add(const void* data, int size) noexcept;
   // Lets go of the block being filled: it goes once its blobs have.
   void Retire() noexcept;
+  // Blocks made and not gone yet, of the whole process.
+  static std::int64_t LiveBlocks();
 
 private:
   // The largest block taken from the C library; the next are the rows' blocks.
@@ -188,8 +190,10 @@ public:
   TZBlobReleases& operator=(const TZBlobReleases&) = delete;
   ~TZBlobReleases() { Flush(); }
 
-  // Takes over the caller's reference to blob.
+  // Takes over the caller's reference to blob; the shared empty blob,
+  // never counted, is passed by.
   void Release(IZBlob& blob) {
+    if (&typeid(blob) == &typeid(TZSharedEmptyBlob)) return;
     const TZPackedBlob* packed = TZPackedBlob::Of(blob);
     if (!packed || !packed->block_) return (void)blob.Release();
     if (packed->block_ != block_) {

@@ -170,9 +170,11 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
 // visit per row.
 void TZAbstractCachedResultSet::DisposeRows() {
   if (RowAccessor->HasBlobs()) {
+    // The pool's rows go with it: letting go of their references is enough.
     TZBlobReleases releases;
-    for (std::size_t i = 0; i < RowsList.size(); ++i) RowAccessor->ClearBuffer(RowsList[i], releases);
-    for (TZRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row, releases);
+    RowAccessor->ReleaseReferences([this](std::size_t i) { return RowsList[i]; }, RowsList.size(), releases);
+    RowAccessor->ReleaseReferences([this](std::size_t i) { return InitialRowsList[i]; }, InitialRowsList.size(),
+                                   releases);
     RowAccessor->ClearBuffer(UpdatedRow, releases);
     RowAccessor->ClearBuffer(InsertedRow, releases);
   }

@@ -133,14 +133,7 @@ void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer, TZBlobReleases& releases) 
   if (MayHoldTexts())
     for (int i = 0; i < ColumnCount(); i++)
       if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
-  IZBlob* const shared = TZSharedEmptyBlob::Instance();
-  for (const int offset : blobOffsets_) {
-    std::uint8_t* column = buffer->Columns() + offset;
-    if (*column != 0) continue;
-    *column = kNullByte;  // never released twice, even if a Release throws
-    IZBlob* blob = LoadBlob(column + 1);
-    if (blob && blob != shared) releases.Release(*blob);
-  }
+  for (const int offset : blobOffsets_) ReleaseSlotBlob(buffer->Columns() + offset, releases);
 }
 
 void TZRowAccessor::ClearBuffer(TZRowBuffer* buffer) {

@@ -82,6 +82,21 @@ public:
   // The same for one of many buffers cleared together: the blobs' references
   // go through releases, which lets go of a block's at once.
   void ClearBuffer(TZRowBuffer* buffer, TZBlobReleases& releases);
+  // Only the references of count buffers about to be freed, rows(0) to
+  // rows(count - 1): each released column is marked null, the rest left as
+  // it is. One pass, inline, as a closing cache lets go of all its rows.
+  template <class Rows>
+  void ReleaseReferences(Rows rows, std::size_t count, TZBlobReleases& releases) {
+    if (!HasBlobs()) return;
+    const bool mayHoldTexts = MayHoldTexts();
+    for (std::size_t i = 0; i < count; ++i) {
+      TZRowBuffer* buffer = rows(i);
+      if (!buffer) continue;
+      if (mayHoldTexts) ReleaseBlobs(buffer, releases);
+      else
+        for (const int offset : blobOffsets_) ReleaseSlotBlob(buffer->Columns() + offset, releases);
+    }
+  }
   void DisposeBuffer(TZRowBuffer* buffer);
   // The destination gets the source's header and columns and shares its blobs.
   // Copying, moving or cloning a buffer onto itself leaves it as it is; an
@@ -484,6 +499,15 @@ private:
   }
   [[noreturn]] void RaiseRefused(const TZRowBuffer* buffer, int columnIndex) const;
   void ReleaseBlobs(TZRowBuffer* buffer, TZBlobReleases& releases);
+  // The blob of a stream column's slot, if any; the slot is marked null
+  // first, so that it is never released twice, even if a Release throws.
+  static void ReleaseSlotBlob(std::uint8_t* slot, TZBlobReleases& releases) {
+    if (*slot != 0) return;
+    *slot = kNullByte;
+    IZBlob* blob;
+    std::memcpy(&blob, slot + 1, sizeof blob);
+    if (blob) releases.Release(*blob);
+  }
   void CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest);
   int CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2, int columnIndex) const;
   int CompareTexts(int columnIndex, std::string_view a, std::string_view b) const;
