@@ -89,6 +89,12 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
   return ref;
 }
 
+namespace {
+std::atomic<std::int64_t> liveBlocks{0};
+}  // namespace
+
+std::int64_t TZBlobRun::LiveBlocks() { return liveBlocks.load(std::memory_order_relaxed); }
+
 // A block of packed blobs side by side (TZBlobRun). While a run fills it,
 // its count holds kHold more than its references: the run adds what it
 // handed out only when it lets go, and no reference let go before then can
@@ -96,7 +102,7 @@ Ref<TZAbstractBlob> TZPackedBlob::Create(const void* data, int size) {
 struct TZBlobBlock {
   static constexpr std::int64_t kHold = std::int64_t{1} << 48;
 
-  explicit TZBlobBlock(std::size_t bytes) : Bytes(bytes) {}
+  explicit TZBlobBlock(std::size_t bytes) : Bytes(bytes) { liveBlocks.fetch_add(1, std::memory_order_relaxed); }
 
   std::atomic<std::int64_t> References{kHold};
   // Set when a blob takes a change: it then holds memory of its own, which
@@ -115,8 +121,8 @@ struct TZBlobBlock {
   }
   std::byte* Entries() { return reinterpret_cast<std::byte*>(this) + Head(); }
 
-  void Release() {
-    if (References.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+  void Release(std::int64_t count = 1) {
+    if (References.fetch_sub(count, std::memory_order_acq_rel) == count) Free();
   }
   void Free();
 };
@@ -135,6 +141,7 @@ void TZBlobBlock::Free() {
     }
   const std::size_t bytes = Bytes;
   this->~TZBlobBlock();
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   if (bytes == kRowBlockBytes) GiveRowBlock(this);
   else ::operator delete(this);
 }
@@ -175,6 +182,11 @@ void TZPackedBlob::Clear() {
 Ref<IZBlob> TZPackedBlob::Clone() {
   if (!packed_) return TZAbstractBlob::Clone();
   return CreateWithData(Packed(), BlobSize);
+}
+
+void TZBlobReleases::Flush() noexcept {
+  if (count_ == 0) return;
+  std::exchange(block_, nullptr)->Release(std::exchange(count_, 0));
 }
 
 IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 
 #include "sql/core/dbc/interfaces.h"
 
@@ -55,6 +57,11 @@ class TZPackedBlob final : public TZAbstractBlob {
 public:
   // Copies size (at least 0) bytes from data.
   static Ref<TZAbstractBlob> Create(const void* data, int size);
+  // The bytes of a blob that holds them at hand, without a virtual call: a
+  // packed blob not changed since it was made, or the shared empty blob. False
+  // for any other blob, which is read through its interface. Inline, as a
+  // reader of a fetch's rows asks for each value.
+  static bool PeekBytes(IZBlob& blob, std::string_view& bytes);
 
   // A blob made by a TZBlobRun counts its references with its block's.
   int AddRef() override;
@@ -71,6 +78,13 @@ public:
 private:
   friend class TZBlobRun;
   friend struct TZBlobBlock;
+  friend class TZBlobReleases;
+
+  // The blob itself when it is a packed blob, else none (see PeekBytes).
+  static TZPackedBlob* Of(IZBlob& blob) {
+    if (&typeid(blob) != &typeid(TZPackedBlob)) return nullptr;
+    return static_cast<TZPackedBlob*>(dynamic_cast<void*>(&blob));
+  }
 
   explicit TZPackedBlob(int size, TZBlobBlock* block = nullptr) : block_(block), size_(size) { BlobSize = size; }
   const char* Packed() const { return reinterpret_cast<const char*>(this + 1); }
@@ -103,6 +117,8 @@ public:
   IZBlob* Add(const void* data, int size) noexcept;
   // Lets go of the block being filled: it goes once its blobs have.
   void Retire() noexcept;
+  // Blocks made and not gone yet, of the whole process.
+  static std::int64_t LiveBlocks();
 
 private:
   // The largest block taken from the C library; the next are the rows' blocks.
@@ -145,6 +161,52 @@ public:
 private:
   TZSharedEmptyBlob() { BlobSize = 0; }
   [[noreturn]] static void RefuseChange();
+};
+
+// Both classes are final: their type's record names the very class, and the
+// whole object starts where the cast to void puts it. The records are
+// compared by address, which costs no comparison of names; a second record
+// of the same class (which shared objects may make) only sends the blob the
+// general way.
+inline bool TZPackedBlob::PeekBytes(IZBlob& blob, std::string_view& bytes) {
+  if (&typeid(blob) == &typeid(TZSharedEmptyBlob)) {
+    bytes = std::string_view();
+    return true;
+  }
+  const TZPackedBlob* packed = Of(blob);
+  if (!packed || !packed->packed_) return false;
+  bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_));
+  return true;
+}
+
+// Lets go of many blobs' references, those of one block that come one after
+// another at once: a cache that lets go of all its rows pays an atomic
+// operation per block instead of per value. What it holds back goes at
+// Flush, or with the object.
+class TZBlobReleases {
+public:
+  TZBlobReleases() = default;
+  TZBlobReleases(const TZBlobReleases&) = delete;
+  TZBlobReleases& operator=(const TZBlobReleases&) = delete;
+  ~TZBlobReleases() { Flush(); }
+
+  // Takes over the caller's reference to blob; the shared empty blob,
+  // never counted, is passed by.
+  void Release(IZBlob& blob) {
+    if (&typeid(blob) == &typeid(TZSharedEmptyBlob)) return;
+    const TZPackedBlob* packed = TZPackedBlob::Of(blob);
+    if (!packed || !packed->block_) return (void)blob.Release();
+    if (packed->block_ != block_) {
+      Flush();
+      block_ = packed->block_;
+    }
+    ++count_;
+  }
+  void Flush() noexcept;
+
+private:
+  TZBlobBlock* block_ = nullptr;
+  std::int64_t count_ = 0;
 };
 
 // A blob whose value the driver reads on first use: every reader loads it

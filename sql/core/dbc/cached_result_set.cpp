@@ -170,10 +170,13 @@ void TZAbstractCachedResultSet::ChangeColumns(const TZColumnInfoList& columns) {
 // visit per row.
 void TZAbstractCachedResultSet::DisposeRows() {
   if (RowAccessor->HasBlobs()) {
-    for (std::size_t i = 0; i < RowsList.size(); ++i) RowAccessor->ClearBuffer(RowsList[i]);
-    for (TZRowBuffer* row : InitialRowsList) RowAccessor->ClearBuffer(row);
-    RowAccessor->ClearBuffer(UpdatedRow);
-    RowAccessor->ClearBuffer(InsertedRow);
+    // The pool's rows go with it: letting go of their references is enough.
+    TZBlobReleases releases;
+    RowAccessor->ReleaseReferences([this](std::size_t i) { return RowsList[i]; }, RowsList.size(), releases);
+    RowAccessor->ReleaseReferences([this](std::size_t i) { return InitialRowsList[i]; }, InitialRowsList.size(),
+                                   releases);
+    RowAccessor->ClearBuffer(UpdatedRow, releases);
+    RowAccessor->ClearBuffer(InsertedRow, releases);
   }
   RowPool.reset();
   RowsList.clear();
@@ -234,7 +237,6 @@ VX_CACHED_GETTER(std::int8_t, GetByte)
 VX_CACHED_GETTER(std::int16_t, GetShort)
 VX_CACHED_GETTER(float, GetFloat)
 VX_CACHED_GETTER(long double, GetBigDecimal)
-VX_CACHED_GETTER(TByteDynArray, GetBytes)
 VX_CACHED_GETTER(Ref<IZBlob>, GetBlob)
 #undef VX_CACHED_GETTER
 
@@ -292,9 +294,24 @@ TDateTime TZAbstractCachedResultSet::GetDate(int columnIndex) {
 AnsiString TZAbstractCachedResultSet::GetString(int columnIndex) {
   std::string_view value;
   const TZRowAccessor* accessor = RowAccessor.get();
-  if (accessor && accessor->ReadOwnText(columnIndex, value, LastWasNull)) return AnsiString(value);
+  if (accessor && (accessor->ReadOwnText(columnIndex, value, LastWasNull) ||
+                   accessor->ReadOwnStream(columnIndex, value, LastWasNull)))
+    return AnsiString(value);
   CheckAvailable();
   return RowAccessor->GetString(columnIndex, LastWasNull);
+}
+
+// A stream column's blob that holds its bytes at hand is read so; any other
+// column or blob takes the checked way.
+TByteDynArray TZAbstractCachedResultSet::GetBytes(int columnIndex) {
+  std::string_view value;
+  const TZRowAccessor* accessor = RowAccessor.get();
+  if (accessor && accessor->ReadOwnStream(columnIndex, value, LastWasNull)) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+    return TByteDynArray(bytes, bytes + value.size());
+  }
+  CheckAvailable();
+  return RowAccessor->GetBytes(columnIndex, LastWasNull);
 }
 
 // --- updating columns ---------------------------------------------------------

@@ -129,26 +129,24 @@ TZRowBuffer* TZRowAccessor::AllocBuffer() {
   return buffer;
 }
 
-void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer) {
+void TZRowAccessor::ReleaseBlobs(TZRowBuffer* buffer, TZBlobReleases& releases) {
   if (MayHoldTexts())
     for (int i = 0; i < ColumnCount(); i++)
       if (columnAnyLength_[i]) DropHeldText(buffer, i + 1);
-  IZBlob* const shared = TZSharedEmptyBlob::Instance();
-  for (const int offset : blobOffsets_) {
-    std::uint8_t* column = buffer->Columns() + offset;
-    if (*column != 0) continue;
-    *column = kNullByte;  // never released twice, even if a Release throws
-    IZBlob* blob = LoadBlob(column + 1);
-    if (blob && blob != shared) blob->Release();
-  }
+  for (const int offset : blobOffsets_) ReleaseSlotBlob(buffer->Columns() + offset, releases);
 }
 
 void TZRowAccessor::ClearBuffer(TZRowBuffer* buffer) {
+  TZBlobReleases releases;
+  ClearBuffer(buffer, releases);
+}
+
+void TZRowAccessor::ClearBuffer(TZRowBuffer* buffer, TZBlobReleases& releases) {
   if (!buffer) return;
   buffer->Index = -1;
   buffer->UpdateType = utUnmodified;
   buffer->BookmarkFlag = 0;
-  if (HasBlobs()) ReleaseBlobs(buffer);
+  if (HasBlobs()) ReleaseBlobs(buffer, releases);
   std::memset(buffer->Columns(), kNullByte, columnsSize_);
 }
 
@@ -170,7 +168,10 @@ void TZRowAccessor::CheckBuffers(const TZRowBuffer* buffer1, const TZRowBuffer* 
 // The byte copy that copy and clone share. The destination's own blob
 // references go first, so the whole block can then be overwritten at once.
 void TZRowAccessor::CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest) {
-  if (HasBlobs()) ReleaseBlobs(dest);
+  if (HasBlobs()) {
+    TZBlobReleases releases;
+    ReleaseBlobs(dest, releases);
+  }
   std::memcpy(dest, src, rowSize_);
   if (MayHoldTexts()) ShareHeldTexts(dest);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/rtl/objects.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/interfaces.h"
 #include "sql/core/dbc/row_buffer.h"
 #include "sql/core/dbc/row_refusals.h"
@@ -78,6 +79,24 @@ public:
   }
   // Index -1, header zero, blob references released, every column null.
   void ClearBuffer(TZRowBuffer* buffer);
+  // The same for one of many buffers cleared together: the blobs' references
+  // go through releases, which lets go of a block's at once.
+  void ClearBuffer(TZRowBuffer* buffer, TZBlobReleases& releases);
+  // Only the references of count buffers about to be freed, rows(0) to
+  // rows(count - 1): each released column is marked null, the rest left as
+  // it is. One pass, inline, as a closing cache lets go of all its rows.
+  template <class Rows>
+  void ReleaseReferences(Rows rows, std::size_t count, TZBlobReleases& releases) {
+    if (!HasBlobs()) return;
+    const bool mayHoldTexts = MayHoldTexts();
+    for (std::size_t i = 0; i < count; ++i) {
+      TZRowBuffer* buffer = rows(i);
+      if (!buffer) continue;
+      if (mayHoldTexts) ReleaseBlobs(buffer, releases);
+      else
+        for (const int offset : blobOffsets_) ReleaseSlotBlob(buffer->Columns() + offset, releases);
+    }
+  }
   void DisposeBuffer(TZRowBuffer* buffer);
   // The destination gets the source's header and columns and shares its blobs.
   // Copying, moving or cloning a buffer onto itself leaves it as it is; an
@@ -208,6 +227,25 @@ public:
     else if (const TZHeldText* held = read->AnyLength ? HeldText(slot + 1) : nullptr) value = held->Text;
     else value = SlotText(slot + 1, read->TextRoom);
     return true;
+  }
+
+  // The same for a stream column of text or bytes (stAsciiStream,
+  // stBinaryStream) whose blob holds its bytes at hand (TZPackedBlob::
+  // PeekBytes) or is absent: the bytes, valid while the row keeps the blob.
+  // False for any other column or blob: the getters read those.
+  bool ReadOwnStream(int columnIndex, std::string_view& value, bool& isNull) const {
+    const auto i = static_cast<unsigned>(columnIndex);
+    if (!rowBuffer_ || i >= readSlotCount_) return false;
+    const TZReadSlot& read = readSlots_[i];
+    if (read.Type != stAsciiStream && read.Type != stBinaryStream) return false;
+    const std::uint8_t* slot = rowBuffer_->Columns() + read.Offset;
+    if (*slot == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);
+    isNull = *slot != 0;
+    value = std::string_view();
+    if (isNull) return true;
+    IZBlob* blob;
+    std::memcpy(&blob, slot + 1, sizeof blob);
+    return !blob || TZPackedBlob::PeekBytes(*blob, value);
   }
 
   // A text slot holds the text's byte count, the text and a zero byte after
@@ -460,7 +498,16 @@ private:
     return mark != 0;
   }
   [[noreturn]] void RaiseRefused(const TZRowBuffer* buffer, int columnIndex) const;
-  void ReleaseBlobs(TZRowBuffer* buffer);
+  void ReleaseBlobs(TZRowBuffer* buffer, TZBlobReleases& releases);
+  // The blob of a stream column's slot, if any; the slot is marked null
+  // first, so that it is never released twice, even if a Release throws.
+  static void ReleaseSlotBlob(std::uint8_t* slot, TZBlobReleases& releases) {
+    if (*slot != 0) return;
+    *slot = kNullByte;
+    IZBlob* blob;
+    std::memcpy(&blob, slot + 1, sizeof blob);
+    if (blob) releases.Release(*blob);
+  }
   void CopyColumns(const TZRowBuffer* src, TZRowBuffer* dest);
   int CompareColumn(const TZRowBuffer* buffer1, const TZRowBuffer* buffer2, int columnIndex) const;
   int CompareTexts(int columnIndex, std::string_view a, std::string_view b) const;

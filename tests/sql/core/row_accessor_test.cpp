@@ -265,6 +265,33 @@ TEST_F(BlobRows, SharedEmptyValueChangesInItsRowAlone) {
   EXPECT_EQ(shared->GetString(), "");
 }
 
+// A closing cache lets go of its rows' blobs through one releaser, the
+// blocks' blobs in any order: each block goes with its last blob, not before.
+TEST(BlobRowsReleases, EachBlockGoesWithItsLastBlobAndNotBefore) {
+  const std::int64_t before = TZBlobRun::LiveBlocks();
+  const std::string value(1000, 'x');
+  std::vector<IZBlob*> blobs;
+  {
+    TZBlobRun run;
+    for (int i = 0; i < 12; ++i) blobs.push_back(run.Add(value.data(), static_cast<int>(value.size())));
+  }
+  ASSERT_GE(TZBlobRun::LiveBlocks() - before, 3);
+  IZBlob* kept = blobs.front();
+  kept->AddRef();
+  {
+    TZBlobReleases releases;
+    // From both ends in turn: the blocks alternate.
+    for (std::size_t low = 0, high = blobs.size() - 1; low <= high; ++low, --high) {
+      releases.Release(*blobs[high]);
+      if (low < high) releases.Release(*blobs[low]);
+    }
+  }
+  EXPECT_EQ(TZBlobRun::LiveBlocks() - before, 1);
+  EXPECT_EQ(kept->GetString(), value);
+  kept->Release();
+  EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
+}
+
 // A text of every length up to its column's width, zero bytes anywhere in
 // it, reads back whole, from a slot that held a longer text before (its
 // bytes stay behind), as the typed setter and a row filler store it alike.

@@ -2353,5 +2353,22 @@ FAULTS += [
      (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")),
 ]
 
+# Session 143: a fetch's short stream values read without a virtual call, let go of a block at once.
+PEEKED = (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")
+FAULTS += [
+    ("s143: a reader takes a changed packed blob's first bytes", "sql/core/dbc/blobs.h",
+     "  if (!packed || !packed->packed_) return false;", "  if (!packed) return false;", PEEKED),
+    ("s143: a reader reads a packed blob one byte short", "sql/core/dbc/blobs.h",
+     "bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_));",
+     "bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_) - 1);", PEEKED),
+    ("s143: a null stream column read as its slot's blob", "sql/core/dbc/row_accessor.h",
+     "    value = std::string_view();\n    if (isNull) return true;\n", "    value = std::string_view();\n", PEEKED),
+    ("s143: a block's references held back let go of one too many", "sql/core/dbc/blobs.cpp",
+     "std::exchange(block_, nullptr)->Release(std::exchange(count_, 0));",
+     "std::exchange(block_, nullptr)->Release(std::exchange(count_, 0) + 1);", PEEKED),
+    ("s143: a release held back goes to the next block", "sql/core/dbc/blobs.h",
+     "      Flush();\n      block_ = packed->block_;\n", "      block_ = packed->block_;\n", PEEKED),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))
