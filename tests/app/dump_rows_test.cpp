@@ -35,6 +35,7 @@ const TCase kCases[] = {
          std::string(16, 'y') + "'," + std::string(15, '5') + "),(" + std::string(64, '1') + ",\"" + std::string(31, '(') +
          "\",'" + std::string(70, ')') + "',`" + std::string(33, '\'') + "`);\n",
      2},
+    {"parentheses inside a row's values", kData + "INSERT INTO `t` VALUES (1,(2),((3),4)),(5,(6));\n", 2},
     {"one row per statement", kData + "INSERT INTO `t` VALUES (1,'a');\nINSERT INTO `t` VALUES (2,'),(');\n", 2},
     {"a table without rows", kData + "LOCK TABLES `t` WRITE;\nUNLOCK TABLES;\n-- Dump completed\n", 0},
     {"column names, IGNORE and REPLACE",

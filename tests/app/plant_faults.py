@@ -335,6 +335,32 @@ FAULTS = [
      "std::fill(out + std::min(lo, hi), out + hi, in[from.X]);",
      "std::fill(out + std::max(x0, at.Left), out + std::min(x1, at.Left + size.X), in[std::max(from.X, 0)]);",
      (["test_gui_draw"], "Stretching")),
+
+    # Session 143 audit:
+    ("s143 audit: a nested parenthesis in a row's values not counted", "app/run/dump_rows.cpp",
+     "      const char c = *p++;\n      if (c == '(') {\n        ++depth_;\n",
+     "      const char c = *p++;\n      if (c == '(') {\n", (["test_app_dump_rows"], "DumpRows")),
+    ("s143 audit: a stop in the upper half of a block of a dump's text passed over", "app/run/dump_rows.cpp",
+     "if (const int found = _mm_movemask_epi8(hit))", "if (const int found = _mm_movemask_epi8(hit) & 0xFF)",
+     (["test_app_dump_rows"], "DumpRows")),
+    ("s143 audit: a stretched copy within one bitmap made straight from its rows", "platform/gui/blit.cpp",
+     "  if (!target || !bitmap || target == bitmap || target->IsMono() != bitmap->IsMono()) return false;\n"
+     "  const bool keepAlpha",
+     "  if (!target || !bitmap || target->IsMono() != bitmap->IsMono()) return false;\n  const bool keepAlpha",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit: a stretched copy from a mono bitmap onto colour made straight from its rows", "platform/gui/blit.cpp",
+     "  if (!target || !bitmap || target == bitmap || target->IsMono() != bitmap->IsMono()) return false;\n"
+     "  const bool keepAlpha",
+     "  if (!target || !bitmap || target == bitmap) return false;\n  const bool keepAlpha",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit: a stretched copy onto fewer than 32 bits a pixel leaves the source's format", "platform/gui/blit.cpp",
+     "const bool keepAlpha = target->bitsPerPixel == 32 && !transparent;", "const bool keepAlpha = !transparent;",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit: a HALFTONE stretch in height alone sampled nearest", "platform/gui/blit.cpp",
+     "(d.Width() != sr.Width() || d.Height() != sr.Height());", "(d.Width() != sr.Width());",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit: a transparent copy compares the source's alpha with the colour", "platform/gui/blit.cpp",
+     "(p & kRgbMask) != *transparent", "p != *transparent", (["test_gui_draw"], "Stretching")),
 ]
 
 

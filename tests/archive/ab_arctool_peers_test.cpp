@@ -424,11 +424,13 @@ TEST_F(ArctoolPeers, ATarsReplacedMembersLeaveNoTrace) {
 }
 
 // Every path appended again, with paths enough that what the first walk of
-// a compressed tar keeps of them fills more than one block of its store.
+// a compressed tar keeps of them fills more than one block of its store, and
+// paths that share 128 bytes with the one before or hold 127 to 129 more.
 TEST_F(ArctoolPeers, ACompressedTarKnowsEveryMemberItsManyPathsReplace) {
   ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && python3 -c \"import tarfile,io,random\n"
                   "random.seed(7)\n"
-                  "names=['d/'+''.join(random.choice('abcdefghij') for _ in range(200)) for _ in range(1400)]\n"
+                  "names=['d/'+''.join(random.choice('abcdefghij') for _ in range(200)) for _ in range(1395)]\n"
+                  "names+=['d/'+'p'*126+s for s in ('a','b','c'*128,'e'*127,'f'*129)]\n"
                   "t=tarfile.open('m.tar','w',format=tarfile.GNU_FORMAT)\n"
                   "for b in (b'old',b'new'):\n"
                   "  for n in names:\n"

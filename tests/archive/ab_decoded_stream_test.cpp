@@ -80,6 +80,13 @@ TEST(DecodedStream, AStreamThatCannotDecodeAnewGivesBackMoreThanADeflateBlock) {
   s.Seek(0, soBeginning);
   std::string byte(1, '\0');
   EXPECT_ANY_THROW(s.Read(byte.data(), 1));
+  // What it keeps is every byte of 2 MiB behind where it read, to the first.
+  TAbDecodedStream t(Counting(runs), false);
+  t.Seek(3 << 20, soBeginning);
+  ExpectBytes(t, 1);
+  t.Seek(1 << 20, soBeginning);
+  ExpectBytes(t, 2 << 20);
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

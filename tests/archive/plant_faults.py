@@ -507,6 +507,22 @@ FAULTS = [
     ("s143: a decoded stream keeps one chunk behind its position, less than a walk reads back", "archive/ab_pipe_streams.cpp",
      "window_.front().size() + keptBehind_) <= position_", "window_.front().size() + kChunkBytes) <= position_",
      (["test_archive_base", "test_archive_arctool"], "DecodedStream|ArctoolReads")),
+    # Session 143 audit:
+    ("s143 audit: a slide rebases only the first half of the hash heads", "archive/deflate/df_input_window.cpp",
+     "RebaseLanes(head_, kHashSize * sizeof(uint16_t),", "RebaseLanes(head_, kHashSize,",
+     (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("s143 audit: a slide moves positions down by one less than the window", "archive/deflate/df_input_window.cpp",
+     "_mm_set1_epi16(static_cast<short>(w));", "_mm_set1_epi16(static_cast<short>(w - 1));",
+     (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")),
+    ("s143 audit: a kept path's length of 128 written in one byte", "tools/arctool/tar_extract_plan.cpp",
+     "for (; length >= 0x80; length >>= 7)", "for (; length > 0x80; length >>= 7)",
+     (["test_archive_arctool"], "ArctoolPeers.ATarsReplacedMembersLeaveNoTrace|ArctoolPeers.ACompressedTarKnows")),
+    ("s143 audit: a decoded stream drops a chunk once its start is as far behind as is kept", "archive/ab_pipe_streams.cpp",
+     "window_.front().size() + keptBehind_) <= position_", "keptBehind_) <= position_",
+     (["test_archive_base", "test_archive_arctool"], "DecodedStream|ArctoolReads")),
+    ("s143 audit: a decoded stream's size taken from its first kept chunk", "archive/ab_pipe_streams.cpp",
+     "    size_ = windowEnd_;\n    return false;", "    size_ = windowStart_;\n    return false;",
+     (["test_archive_base", "test_archive_arctool"], "DecodedStream|ArctoolReads|ArctoolPeers.ACompressedTar|ArctoolPeers.ATarsReplaced")),
 ]
 
 

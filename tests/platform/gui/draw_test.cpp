@@ -256,6 +256,64 @@ TEST(Stretching, HalftoneAveragesTheCoveredPixels) {
   EXPECT_EQ(dest.At(0, 0), RGB(128, 128, 128));
 }
 
+// A plain stretched copy is the same whichever way it is made: each case is
+// made as a copy and again as an OR onto black, which reads a converted and
+// resampled copy of the source, and the two targets must agree, at fewer
+// than 32 bits a pixel in every stored bit; at 16 and 8 bits a pixel, from a
+// mono source onto colour (which takes the target's text and background
+// colours), HALFTONE stretched in one direction only, and within one bitmap
+// (against the same copy from a copy of it). The source's pixels have their
+// alpha set, which a transparent copy does not compare with its colour.
+TEST(Stretching, PlainCopiesAgreeWithTheGeneralWay) {
+  constexpr int kW = 8, kH = 6;
+  std::vector<Pixel> pixels(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) pixels[size_t(i)] = 0xFF000000u | Pixel(i * 0x050B13 + 0x203040);
+  struct TCase {
+    int bits;
+    bool mono, halftone, within;
+    int x, y, w, h, xs, ys, ws, hs;
+  };
+  const TCase cases[] = {
+      {16, false, false, false, 0, 0, 8, 6, 1, 1, 3, 2},  {8, false, false, false, 7, 0, -8, 6, 0, 0, 8, 6},
+      {32, true, false, false, 0, 0, 8, 6, 0, 0, 4, 3},   {24, false, true, false, 1, 0, 3, 3, 0, 0, 3, 2},
+      {32, false, true, false, 0, 0, 5, 6, 0, 0, 8, 6},   {32, false, false, true, 1, 1, 7, 5, 0, 0, 4, 3},
+      {32, false, false, true, 0, 0, 6, 5, 1, 1, 4, 4},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits" << (c.mono ? ", mono source" : "") << (c.halftone ? ", halftone" : "")
+                                    << (c.within ? ", within" : "") << ", " << c.x << "," << c.y << " " << c.w << "x" << c.h);
+    TestSurface src(kW, kH, kBlack, c.mono ? 1 : 32);
+    if (c.mono)
+      for (int i = 0; i < kW * kH; ++i) SetPixel(src.dc(), i % kW, i / kW, i % 3 ? kWhite : kBlack);
+    else
+      src.bitmap()->pixels = pixels;
+    TestSurface copied(kW, kH, kBlack, c.bits), general(kW, kH, kBlack, c.bits);
+    for (TestSurface* s : {&copied, &general}) {
+      SetTextColor(s->dc(), RGB(200, 30, 60));
+      SetBkColor(s->dc(), RGB(20, 150, 90));
+      if (c.halftone) SetStretchBltMode(s->dc(), HALFTONE);
+    }
+    if (c.within) {
+      copied.bitmap()->pixels = general.bitmap()->pixels = pixels;
+      StretchBlt(copied.dc(), c.x, c.y, c.w, c.h, copied.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
+      StretchBlt(general.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
+    } else {
+      StretchBlt(copied.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCCOPY);
+      StretchBlt(general.dc(), c.x, c.y, c.w, c.h, src.dc(), c.xs, c.ys, c.ws, c.hs, SRCPAINT);
+    }
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ASSERT_EQ(copied.At(x, y), general.At(x, y)) << "at " << x << "," << y;
+    if (c.bits < 32) {
+      EXPECT_EQ(copied.bitmap()->pixels, general.bitmap()->pixels);
+    }
+  }
+  TestSurface src(kW, kH), dest(kW, kH, kWhite);
+  src.bitmap()->pixels = pixels;
+  TransparentBlt(dest.dc(), 0, 0, kW, kH, src.dc(), 0, 0, kW, kH, src.At(1, 1));
+  EXPECT_EQ(dest.At(1, 1), kWhite);
+  EXPECT_EQ(dest.At(2, 1), src.At(2, 1));
+}
+
 TEST(DeviceContextState, OriginAndClipApplyUntilRestored) {
   TestSurface s(6, 6);
   HBRUSH red = CreateSolidBrush(kRed);
