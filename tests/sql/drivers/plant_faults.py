@@ -2334,7 +2334,8 @@ FAULTS += [
 SHORT_STREAMS = (["test_sqlite_statements"], "ShortStreamValuesOfManyRows|RowsAmongOddOnes|EmptyStreams")
 FAULTS += [
     ("s142: a block's blob not counted when a row or a caller takes it", "sql/core/dbc/blobs.cpp",
-     "  block_->References.fetch_add(1, std::memory_order_relaxed);\n", "", SHORT_STREAMS),
+     "  block_->References.fetch_add(1, std::memory_order_relaxed);\n", "",
+     (["test_sqlite_statements", "test_sqlcore_rows"], SHORT_STREAMS[1] + "|BlobRowsReleases")),
     ("s142: a block's blobs laid out over the next one's bytes", "sql/core/dbc/blobs.cpp",
      "return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) + align - 1) / align * align;",
      "return (sizeof(TZPackedBlob) + static_cast<std::size_t>(size) / 2 + align - 1) / align * align;", SHORT_STREAMS),
