@@ -6,6 +6,7 @@
 #include "tests/sql/drivers/sqlite/sqlite_test_support.h"
 
 #include <map>
+#include <optional>
 
 #include "platform/rtl/datetime.h"
 #include "sql/core/sql_exception.h"
@@ -396,6 +397,24 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       ASSERT_TRUE(alone->Next());
       EXPECT_EQ(all[id - 1], reading(*alone, kinds));
     }
+  }
+  // The blob a stream column hands out reads as the column does, wherever
+  // the column reads at all (a value of the other kind may be refused).
+  Ref<IZResultSet> streams = connection->CreateStatement()->ExecuteQuery("SELECT tx, b FROM w ORDER BY id");
+  for (int id = 1; streams->Next(); ++id) {
+    SCOPED_TRACE("blobs of row " + std::to_string(id));
+    std::optional<AnsiString> text;
+    std::optional<TByteDynArray> bytes;
+    try {
+      text = streams->GetString(1);
+    } catch (const EZSQLException&) {
+    }
+    try {
+      bytes = streams->GetBytes(2);
+    } catch (const EZSQLException&) {
+    }
+    if (text && !streams->IsNull(1)) EXPECT_EQ(streams->GetBlob(1)->GetString(), *text);
+    if (bytes && !streams->IsNull(2)) EXPECT_EQ(streams->GetBlob(2)->GetBytes(), *bytes);
   }
 }
 
