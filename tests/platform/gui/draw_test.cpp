@@ -187,7 +187,7 @@ TEST(Stretching, NearestDoublesEachPixel) {
 
 // Plain and transparent stretched copies against nearest sampling worked
 // out here: enlarged, shrunk, mirrored on either side, from a source
-// rectangle partly outside its bitmap, onto a target partly outside its own
+// rectangle partly or far outside its bitmap, onto a target partly outside its own
 // or clipped, at 32 and 24 bits a pixel; pixels without a source, or whose
 // source has the transparent colour, keep the target's colour. Each plain
 // copy is also made as an OR onto black, which takes the general way through
@@ -212,6 +212,7 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
       {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {8, 0, -9, 7, -2, 1, 6, 4, all, 32, false},
       {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},     {2, 0, 5, 7, 0, 0, 5, 4, {0, 1, 5, 6}, 32, false},
       {-1, 0, 9, 7, 3, 0, 1, 4, all, 32, false},    {0, 0, 9, 7, 5, 0, 1, 4, all, 32, false},
+      {0, 0, 9, 7, 1 << 28, 0, 1, 4, all, 32, false}, {0, 0, 9, 7, -(1 << 28), 0, 1, 4, all, 32, false},
       {0, 0, 9, 7, 0, 0, 5, 4, {2, 1, 7, 5}, 32, false}, {0, 0, 9, 7, 0, 0, 5, 4, all, 24, false},
       {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
       {0, 0, 9, 7, -1, 0, 5, 4, {1, 1, 8, 6}, 32, false, true}, {4, 2, 4, 3, 1, 0, 4, 4, all, 24, false, true},
