@@ -210,7 +210,8 @@ bool StretchDirect(DeviceContext& dest, DeviceContext& src, const TRect& at, POI
       // Stretched only down (or not at all): the row's pixels as they are.
       std::memcpy(out + lo, in + column[lo - at.Left], size_t(hi - lo) * sizeof(Pixel));
     } else if (keepAlpha && sourceSize.X == 1) {
-      std::fill(out + std::min(lo, hi), out + hi, in[from.X]);
+      // Its one pixel is read only when it lies inside the bitmap.
+      if (lo < hi) std::fill(out + lo, out + hi, in[from.X]);
     } else {
       for (int x = lo; x < hi; ++x) {
         const Pixel p = in[column[x - at.Left]];

@@ -332,7 +332,7 @@ FAULTS = [
      "std::memcpy(out + lo, in + column[lo - at.Left],", "std::memcpy(out + lo, in + column[lo - at.Left] + 1,",
      (["test_gui_draw"], "Stretching")),
     ("s143: a one-column source stretched across fills even when it lies outside its bitmap", "platform/gui/blit.cpp",
-     "std::fill(out + std::min(lo, hi), out + hi, in[from.X]);",
+     "if (lo < hi) std::fill(out + lo, out + hi, in[from.X]);",
      "std::fill(out + std::max(x0, at.Left), out + std::min(x1, at.Left + size.X), in[std::max(from.X, 0)]);",
      (["test_gui_draw"], "Stretching")),
 
@@ -361,6 +361,22 @@ FAULTS = [
      (["test_gui_draw"], "Stretching")),
     ("s143 audit: a transparent copy compares the source's alpha with the colour", "platform/gui/blit.cpp",
      "(p & kRgbMask) != *transparent", "p != *transparent", (["test_gui_draw"], "Stretching")),
+
+    # Session 143 audit2: a stretched copy of the source's width by rows, a one-column source by filling.
+    ("s143 audit2: a mirrored copy of the source's width copied forwards", "platform/gui/blit.cpp",
+     "if (keepAlpha && lo < hi && !flipX && sourceSize.X == size.X) {", "if (keepAlpha && lo < hi && sourceSize.X == size.X) {",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit2: a copy of the source's width whose row has no pixel copies anyway", "platform/gui/blit.cpp",
+     "if (keepAlpha && lo < hi && !flipX && sourceSize.X == size.X) {", "if (keepAlpha && !flipX && sourceSize.X == size.X) {",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit2: a source two columns wide filled with its first", "platform/gui/blit.cpp",
+     "} else if (keepAlpha && sourceSize.X == 1) {", "} else if (keepAlpha && sourceSize.X <= 2) {",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit2: a stretched copy onto 32 bits drops its source's alpha", "platform/gui/blit.cpp",
+     "out[x] = keepAlpha ? p : ToTargetFormat(*target, p);", "out[x] = ToTargetFormat(*target, p);",
+     (["test_gui_draw"], "Stretching")),
+    ("s143 audit2: a colour drawn onto one bit kept as it is", "platform/gui/raster.h",
+     "  if (!target.IsMono()) return p & kRgbMask;", "  return p & kRgbMask;", (["test_gui_draw"], "Blt|Stretch|Mono|Draw|Bitmap")),
 ]
 
 

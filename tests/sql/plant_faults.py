@@ -933,5 +933,38 @@ FAULTS += [
 ]
 
 
+# Session 143 audit2: stream values read straight from a cache's packed blobs, released a block at once.
+AUDIT2 = (["test_sqlcore_rows", "test_sqlcore_cached", "test_sqlite_statements", "test_dataset_sqlite"],
+          "SQLite|BlobRows|Cached|RowAccessor")
+FAULTS += [
+    ("s143 audit2: a refused stream value read without raising", "sql/core/dbc/row_accessor.h",
+     "    if (*slot == kRefusedByte) RaiseRefused(rowBuffer_, columnIndex);\n    isNull = *slot != 0;\n    value = std::string_view();",
+     "    isNull = *slot != 0;\n    value = std::string_view();", AUDIT2),
+    ("s143 audit2: a null stream value read as an empty one", "sql/core/dbc/row_accessor.h",
+     "    if (isNull) return true;", "    if (isNull) return !(isNull = false);", AUDIT2),
+    ("s143 audit2: a unicode stream read without its conversion", "sql/core/dbc/row_accessor.h",
+     "if (read.Type != stAsciiStream && read.Type != stBinaryStream) return false;",
+     "if (read.Type != stAsciiStream && read.Type != stBinaryStream && read.Type != stUnicodeStream) return false;",
+     AUDIT2),
+    ("s143 audit2: a packed blob of its own released through a block", "sql/core/dbc/blobs.h",
+     "if (!packed || !packed->block_) return (void)blob.Release();", "if (!packed) return (void)blob.Release();",
+     AUDIT2),
+    ("s143 audit2: a block let go of many at once never goes", "sql/core/dbc/blobs.cpp",
+     "if (References.fetch_sub(count, std::memory_order_acq_rel) == count) Free();",
+     "if (References.fetch_sub(count, std::memory_order_acq_rel) == 1) Free();", AUDIT2),
+    ("s143 audit2: every release held back counted to the first block", "sql/core/dbc/blobs.h",
+     "if (packed->block_ != block_) {", "if (!block_) {", AUDIT2),
+    ("s143 audit2: a closing cache keeps its pending rows' blobs", "sql/core/dbc/cached_result_set.cpp",
+     "    RowAccessor->ReleaseReferences([this](std::size_t i) { return InitialRowsList[i]; }, InitialRowsList.size(),\n"
+     "                                   releases);\n", "", AUDIT2),
+    ("s143 audit2: a closing cache keeps its rows' held texts", "sql/core/dbc/row_accessor.h",
+     "if (mayHoldTexts) ReleaseBlobs(buffer, releases);", "if ((void)mayHoldTexts, false) ReleaseBlobs(buffer, releases);",
+     AUDIT2),
+    ("s143 audit2: bytes of a result with no current row read unchecked", "sql/core/dbc/cached_result_set.cpp",
+     "  CheckAvailable();\n  return RowAccessor->GetBytes(columnIndex, LastWasNull);",
+     "  return RowAccessor->GetBytes(columnIndex, LastWasNull);", AUDIT2),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -187,7 +187,7 @@ TEST(Stretching, NearestDoublesEachPixel) {
 
 // Plain and transparent stretched copies against nearest sampling worked
 // out here: enlarged, shrunk, mirrored on either side, from a source
-// rectangle partly outside its bitmap, onto a target partly outside its own
+// rectangle partly or far outside its bitmap, onto a target partly outside its own
 // or clipped, at 32 and 24 bits a pixel; pixels without a source, or whose
 // source has the transparent colour, keep the target's colour. Each plain
 // copy is also made as an OR onto black, which takes the general way through
@@ -212,6 +212,8 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
       {0, 0, 9, 7, -2, -1, 6, 5, all, 32, false},   {8, 0, -9, 7, -2, 1, 6, 4, all, 32, false},
       {6, 5, 8, 6, 1, 1, 3, 3, all, 32, false},     {2, 0, 5, 7, 0, 0, 5, 4, {0, 1, 5, 6}, 32, false},
       {-1, 0, 9, 7, 3, 0, 1, 4, all, 32, false},    {0, 0, 9, 7, 5, 0, 1, 4, all, 32, false},
+      {0, 0, 9, 7, 1 << 28, 0, 1, 4, all, 32, false}, {0, 0, 9, 7, -(1 << 28), 0, 1, 4, all, 32, false},
+      {0, 0, 5, 7, 6, 0, 5, 4, all, 32, false},     {0, 0, 9, 7, 1, 0, 2, 4, all, 32, false},
       {0, 0, 9, 7, 0, 0, 5, 4, {2, 1, 7, 5}, 32, false}, {0, 0, 9, 7, 0, 0, 5, 4, all, 24, false},
       {2, 1, 5, 4, 0, 0, 5, 4, all, 32, true},      {3, 3, -5, -4, 0, 0, 5, 4, all, 24, true},
       {0, 0, 9, 7, -1, 0, 5, 4, {1, 1, 8, 6}, 32, false, true}, {4, 2, 4, 3, 1, 0, 4, 4, all, 24, false, true},
@@ -245,6 +247,37 @@ TEST(Stretching, PlainCopiesTakeTheNearestSourcePixelWhereverTheyLie) {
           ASSERT_EQ(dest.At(x, y), want) << "at " << x << "," << y;
         }
     }
+}
+
+// A stretched copy onto 32 bits keeps each source pixel's alpha, whichever
+// way it takes (rows copied whole, one column filled, columns picked one by
+// one); a brush's colour on one bit is black or white by its lightness.
+TEST(Stretching, PixelsKeepTheirAlphaOnThirtyTwoBitsAndTheirLightnessOnOne) {
+  const std::vector<Pixel> pixels = {0x11102030, 0x22405060, 0x33708090, 0x44A0B0C0, 0x55D0E0F0, 0x66010203};
+  HBITMAP source = CreateBitmap(3, 2, 1, 32, pixels.data());
+  HDC from = CreateCompatibleDC(nullptr);
+  SelectObject(from, source);
+  struct TCase {
+    int w, h, xs, ws;
+  };
+  for (const TCase c : {TCase{3, 4, 0, 3}, TCase{5, 2, 1, 1}, TCase{6, 3, 0, 3}, TCase{-6, 2, 0, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " from " << c.xs << " " << c.ws);
+    TestSurface dest(6, 4);
+    StretchBlt(dest.dc(), c.w < 0 ? -c.w - 1 : 0, 0, c.w, c.h, from, c.xs, 0, c.ws, 2, SRCCOPY);
+    const GdiBitmap& out = *dest.bitmap();
+    const int w = std::abs(c.w);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int tx = c.w < 0 ? w - 1 - x : x;
+        const int sx = c.xs + (2 * tx + 1) * c.ws / (2 * w), sy = (2 * y + 1) * 2 / (2 * c.h);
+        ASSERT_EQ(out.pixels[size_t(y * 6 + x)], pixels[size_t(sy * 3 + sx)]) << "at " << x << "," << y;
+      }
+  }
+  const std::pair<COLORREF, COLORREF> shades[] = {{RGB(128, 128, 128), kWhite}, {RGB(127, 127, 127), kBlack},
+                                                  {RGB(255, 0, 0), kBlack}, {RGB(0, 255, 0), kWhite}};
+  for (const auto& [shade, want] : shades) EXPECT_EQ(TestSurface(2, 1, shade, 1).At(1, 0), want) << shade;
+  DeleteDC(from);
+  DeleteObject(source);
 }
 
 TEST(Stretching, HalftoneAveragesTheCoveredPixels) {

@@ -124,6 +124,18 @@ TEST_F(CachedResultSet, MaxRowsLimitsTheCacheButTheNativeResultIsReadToItsEnd) {
   EXPECT_TRUE(native->IsAfterLast());
 }
 
+// Without a current row (before the first, after the last, or closed) a
+// value is refused by every getter, also those that read a row straight.
+TEST_F(CachedResultSet, ValuesWithoutACurrentRowAreRefused) {
+  Ref<IZCachedResultSet> rows = Rows();
+  for (const char* where : {"before", "after", "closed"}) {
+    if (where[0] == 'a') rows->AfterLast();
+    if (where[0] == 'c') rows->Close();
+    EXPECT_THROW(rows->GetBytes(2), EZSQLException) << where;
+    EXPECT_THROW(rows->GetString(2), EZSQLException) << where;
+  }
+}
+
 TEST_F(CachedResultSet, ForwardOnlyAndReadOnlyRefusals) {
   Ref<IZCachedResultSet> forward = Rows(rtForwardOnly);
   forward->Next();

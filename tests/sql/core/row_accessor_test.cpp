@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -290,6 +291,49 @@ TEST(BlobRowsReleases, EachBlockGoesWithItsLastBlobAndNotBefore) {
   EXPECT_EQ(kept->GetString(), value);
   kept->Release();
   EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
+}
+
+// A fetch's reader takes a text or bytes stream's value straight from the
+// row only where its blob holds the bytes at hand (a packed blob as made);
+// a null stays null, a refused value raises, and any other column or blob
+// is left to the getters ("-").
+TEST(BlobRowsReads, StreamValuesAreReadStraightOnlyFromBytesAtHand) {
+  TZRowAccessor accessor(Columns({{stInteger, 0}, {stAsciiStream, 0}, {stBinaryStream, 0}, {stUnicodeStream, 0}}));
+  TZRowBuffer* row = accessor.AllocBuffer();
+  accessor.SetRowBuffer(row);
+  const std::string bytes("a\0\xE8\x9A", 4);
+  const auto packed = [&] { return Ref<IZBlob>(TZPackedBlob::Create(bytes.data(), 4)); };
+  const auto read = [&](int column) -> std::string {
+    std::string_view value;
+    bool isNull = false;
+    try {
+      if (!accessor.ReadOwnStream(column, value, isNull)) return "-";
+    } catch (const EZSQLException&) {
+      return "raises";
+    }
+    return isNull ? "null" : "'" + std::string(value) + "'";
+  };
+  struct TCase {
+    const char* what;
+    int column;
+    std::function<void()> set;
+    std::string want;
+  };
+  const TCase cases[] = {
+      {"packed text", 2, [&] { accessor.SetBlob(2, packed()); }, "'" + bytes + "'"},
+      {"packed bytes", 3, [&] { accessor.SetBlob(3, packed()); }, "'" + bytes + "'"},
+      {"packed unicode", 4, [&] { accessor.SetBlob(4, packed()); }, "-"},
+      {"integer", 1, [&] { accessor.SetInt(1, 7); }, "-"},
+      {"null", 2, [&] { accessor.SetNull(2); }, "null"},
+      {"refused", 3, [&] { accessor.MarkRefused(3); }, "raises"},
+      {"changed", 2, [&] { Ref<IZBlob> b = packed(); b->SetString("new"); accessor.SetBlob(2, b); }, "-"},
+      {"plain blob", 3, [&] { accessor.SetBlob(3, TZAbstractBlob::CreateWithData("xy", 2)); }, "-"},
+  };
+  for (const TCase& c : cases) {
+    c.set();
+    EXPECT_EQ(read(c.column), c.want) << c.what;
+  }
+  accessor.DisposeBuffer(row);
 }
 
 // A text of every length up to its column's width, zero bytes anywhere in

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/rtl/datetime.h"
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/drivers/round_trip.h"
@@ -137,6 +138,29 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
   std::vector<std::string> reuse(64, std::string(65000, 'z'));
   const TByteDynArray keptBytes = kept->GetBytes();
   EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes(5));
+}
+
+// Rows with changes held back keep their short values' blocks (and a text
+// longer than its column) until their result closes (a second close does
+// nothing); then every block goes, and the text (which a leak check sees).
+TEST_F(SQLiteTest, AClosingResultLetsGoOfItsHeldBackRowsValues) {
+  Tool("CREATE TABLE p (id INTEGER PRIMARY KEY, n INT, t VARCHAR(2), b BLOB);"
+       "INSERT INTO p VALUES (1, 1, 'a', X'0102'), (2, 2, 'b', X'0304');");
+  const std::int64_t before = TZBlobRun::LiveBlocks();
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, n, t, b FROM p ORDER BY id");
+  Query<IZCachedResultSet>(rows)->SetCachedUpdates(true);
+  ASSERT_TRUE(rows->MoveAbsolute(2));
+  ASSERT_GT(TZBlobRun::LiveBlocks(), before);
+  rows->UpdateInt(2, 5);
+  rows->UpdateString(3, std::string(300, 't'));
+  rows->UpdateRow();
+  rows->Close();
+  rows->Close();
+  rows = nullptr;
+  statement = nullptr;
+  EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
 }
 
 // Short values kept side by side with their neighbours' are posted as
