@@ -93,13 +93,11 @@ int RunProgram() {
 
 int main() {
   // The main window measures its title while it is made, and then connects:
-  // fontconfig and the client library load meanwhile on another core. The
-  // stop watch's thread is made before them: a thread made while a library
-  // is being loaded waits for the loader.
-  StartStopWatch();
+  // fontconfig and the client library load meanwhile on another core.
   StartFontSetUp();
   StartLoadingClientLibrary();
   InitializeUtilityUnits();
+  StartStopWatch();
   CatchStopSignals();
   const int code = RunProgram();
   FinalizeUtilityUnits();
