@@ -62,14 +62,33 @@ const char* SkipTo(const char* p, const char* end, const char (&stops)[N]) {
   return p;
 }
 
-// Inside a row's parentheses only quotes and parentheses matter.
+// The bytes ValueByte acts on.
 constexpr char kValueStops[] = {'\'', '"', '`', '(', ')'};
 
 }  // namespace
 
+// Inside a string only its quote and, but in a name, the backslash matter.
+inline void TDumpRowCounter::QuotedByte(char c) {
+  // A doubled quote closes the string and opens it again.
+  if (c == quote_) lex_ = TLex::Code;
+  else if (c == '\\' && quote_ != '`') lex_ = TLex::Escaped;
+}
+
+// Inside a row's parentheses only quotes and parentheses matter.
+inline void TDumpRowCounter::ValueByte(char c) {
+  if (c == '(') {
+    ++depth_;
+  } else if (c == ')') {
+    --depth_;
+  } else if (c == '\'' || c == '"' || c == '`') {
+    quote_ = c;
+    lex_ = TLex::Quoted;
+  }
+}
+
 // Most of a dump is row values and the strings inside them: those runs are
-// skipped a block at a time and the byte that ends one is taken here (as Step
-// would take it); every other byte goes through Step.
+// skipped a block at a time up to the byte that ends one; every other byte
+// goes through Step.
 void TDumpRowCounter::Feed(const char* data, std::size_t size) {
   const char* p = data;
   const char* const end = data + size;
@@ -83,20 +102,11 @@ void TDumpRowCounter::Feed(const char* data, std::size_t size) {
         p = SkipTo(p, end, stops);
       }
       if (p == end) break;
-      // A doubled quote closes the string and opens it again.
-      lex_ = *p++ == quote_ ? TLex::Code : TLex::Escaped;
+      QuotedByte(*p++);
     } else if (lex_ == TLex::Code && phase_ == TPhase::Values && depth_ > 0) {
       p = SkipTo(p, end, kValueStops);
       if (p == end) break;
-      const char c = *p++;
-      if (c == '(') {
-        ++depth_;
-      } else if (c == ')') {
-        --depth_;
-      } else {
-        quote_ = c;
-        lex_ = TLex::Quoted;
-      }
+      ValueByte(*p++);
     } else {
       Step(*p++);
     }
@@ -111,11 +121,7 @@ std::optional<std::int64_t> TDumpRowCounter::Rows() const {
 
 void TDumpRowCounter::Step(char c) {
   switch (lex_) {
-    case TLex::Quoted:
-      // A doubled quote closes the string and opens it again.
-      if (c == quote_) lex_ = TLex::Code;
-      else if (c == '\\' && quote_ != '`') lex_ = TLex::Escaped;
-      return;
+    case TLex::Quoted: QuotedByte(c); return;
     case TLex::Escaped: lex_ = TLex::Quoted; return;
     case TLex::LineComment:
       if (c != '\n') {
@@ -170,14 +176,7 @@ void TDumpRowCounter::Code(char c) {
   if (!word_.empty()) WordEnded();
   if (phase_ == TPhase::Values) {
     if (depth_ > 0) {
-      if (c == '(') {
-        ++depth_;
-      } else if (c == ')') {
-        --depth_;
-      } else if (c == '\'' || c == '"' || c == '`') {
-        quote_ = c;
-        lex_ = TLex::Quoted;
-      }
+      ValueByte(c);
       return;
     }
     if (c == '(') {

@@ -28,6 +28,8 @@ private:
 
   void Step(char c);
   void Code(char c);
+  void QuotedByte(char c);
+  void ValueByte(char c);
   void WordEnded();
 
   TLex lex_ = TLex::Code;
