@@ -15,6 +15,7 @@ puts every file back, also when stopped.
 The result of the last full run is kept in plant_faults.last beside the
 folder's script.
 """
+import json
 import os
 import pathlib
 import re
@@ -38,6 +39,19 @@ def _run(command, env=None):
 
 def _build(targets):
     return _run(["cmake", "--build", ".", "-j", JOBS] + (["--target"] + targets if targets else []))
+
+
+def _tested_programs(regex):
+    """The programs of this build that the regex's tests run: a fault's own
+    targets may leave out the test program, which would then test old code."""
+    shown = _run(["ctest", "-R", regex, "--show-only=json-v1"])
+    programs = set()
+    for test in json.loads(shown.stdout or "{}").get("tests", []):
+        for part in test.get("command", []):
+            path = pathlib.Path(part)
+            if path.is_absolute() and BUILD in path.parents and path.is_file() and os.access(path, os.X_OK):
+                programs.add(str(path.relative_to(BUILD)))
+    return sorted(programs)
 
 
 def _tests(regex):
@@ -68,7 +82,7 @@ def _plant(fault, targets):
     start = time.time()
     path.write_text(source.replace(text, planted), encoding="utf-8")
     try:
-        built = _build(targets)
+        built = _build(targets + _tested_programs(regex) if targets else None)
         if built.returncode != 0:
             return f"NOT BUILT    {what}\n{built.stdout[-2000:]}", False
         ran, failed, checks = _tests(regex)
