@@ -437,8 +437,12 @@ TEST_F(SQLiteTest, RowsAmongOddOnesReadAsEachRowAlone) {
       bytes = streams->GetBytes(2);
     } catch (const EZSQLException&) {
     }
-    if (text && !streams->IsNull(1)) EXPECT_EQ(streams->GetBlob(1)->GetString(), *text);
-    if (bytes && !streams->IsNull(2)) EXPECT_EQ(streams->GetBlob(2)->GetBytes(), *bytes);
+    if (text && !streams->IsNull(1)) {
+      EXPECT_EQ(streams->GetBlob(1)->GetString(), *text);
+    }
+    if (bytes && !streams->IsNull(2)) {
+      EXPECT_EQ(streams->GetBlob(2)->GetBytes(), *bytes);
+    }
   }
 }
 
