@@ -59,12 +59,19 @@ endfunction()
 # would be copied whole into every process. The libraries that link these
 # name them through VX_STATIC_RUNTIME, which is true while a marked program
 # links them. Sanitized builds keep the shared ones, whose allocator the
-# sanitizer's runtime takes over.
+# sanitizer's runtime takes over. The pointers relocated at each start (the
+# vtables and tables of the libraries carried) are listed packed, a few KiB
+# instead of 220 KiB that the loader would read through on every start.
 set(VX_STATIC_RUNTIME "$<BOOL:$<TARGET_PROPERTY:VX_STATIC_RUNTIME>>")
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" VX_HAVE_PACKED_RELOCS)
 function(vx_static_runtime target)
   if(NOT SANITIZE AND NOT FUZZ)
     set_target_properties(${target} PROPERTIES VX_STATIC_RUNTIME ON)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    if(VX_HAVE_PACKED_RELOCS)
+      target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
   endif()
 endfunction()
 

@@ -7,7 +7,6 @@
 
 VX_DECLARE_EXCEPTION(EDfAssertionFailed, Exception)
 VX_DECLARE_EXCEPTION(EAbAbortProgress, Exception)
-VX_DECLARE_EXCEPTION(EAbPartSizedInflate, Exception)
 VX_DECLARE_EXCEPTION(EAbInternalInflateError, Exception)
 VX_DECLARE_EXCEPTION(EAbInflateError, Exception)
 VX_DECLARE_EXCEPTION(EAbInternalDeflateError, Exception)

@@ -42,7 +42,7 @@ public:
         case 2: DynamicBlock(); break;
         default: Corrupt("starting new block, but invalid block type [Inflate]");
       }
-    } while (!final);
+    } while (!final && !out_.LimitReached());
   }
 
 private:
@@ -77,7 +77,7 @@ void TInflater::StoredBlock() {
   for (size_t left = len; left > 0;) {
     size_t n = std::min(left, out_.Room());
     in_.ReadBuffer(out_.Cursor(), n);
-    out_.Commit(n);
+    if (out_.Commit(n)) return;
     left -= n;
   }
 }
@@ -257,7 +257,7 @@ void TInflater::ReadLitDistCodeLengths(const TAbDfDecodeHuffmanTree& clTree, uin
 }
 
 // One token with every check: near the end of the input, the write point or
-// the output limit. Returns true at the end of the block.
+// the output limit. Returns true at the end of the block or at the limit.
 bool TInflater::DecodeOne(const TDfDecodeTables& t) {
   in_.Refill();
   uint64_t bits = in_.Bits();
@@ -267,8 +267,7 @@ bool TInflater::DecodeOne(const TDfDecodeTables& t) {
     if (in_.Overran()) ThrowNoMoreData("TAbDfInBitStream.DiscardBits");
     if (e & kDfEndOfBlock) return true;
     out_.PutByte(static_cast<uint8_t>(e >> 16));
-    out_.Check();
-    return false;
+    return out_.Check();
   }
   if (e & kDfInvalid) BadCode(kBadLength);
   uint32_t length = DfTokenValue(e, bits);
@@ -282,8 +281,7 @@ bool TInflater::DecodeOne(const TDfDecodeTables& t) {
   if (in_.Overran()) ThrowNoMoreData("TAbDfInBitStream.DiscardBits");
   if (out_.TooFar(distance)) Corrupt(kTooFar);
   out_.CopyMatch(length, distance);
-  out_.Check();
-  return false;
+  return out_.Check();
 }
 
 // The fast loop is built twice, once with the processor's bit-field
@@ -335,14 +333,12 @@ uint32_t Inflate(TStream* aSource, TStream* aDest, TAbDeflateHelper* aHelper) {
     TAbDfOutputWindow out(aDest, testOnly, (options & kDfUseAdler32) == 0, helper.OutputLimit(), deflate64);
     try {
       TInflater(in, out, deflate64).Run();
-      checksum = out.Checksum();
+      if (!out.LimitReached()) checksum = out.Checksum();
     } catch (...) {
       decoded = out.OutputCount();
       throw;
     }
     decoded = out.OutputCount();
-  } catch (const EAbPartSizedInflate&) {
-    checksum = 0;
   } catch (const EAbAbortProgress&) {
     checksum = 0;
   } catch (const EAbInternalInflateError& e) {

@@ -60,9 +60,12 @@ void TAbDfOutputWindow::Slide() {
   UpdateStopAt();
 }
 
-void TAbDfOutputWindow::Stop() {
-  if (outputLimit_ > 0 && OutputCount() >= outputLimit_) throw EAbPartSizedInflate("");
+// Reaching the limit is a plain return, not an exception: a look at a file's
+// head stops this way, and a throw would fault in the unwinder's tables.
+bool TAbDfOutputWindow::Stop() {
+  if (outputLimit_ > 0 && OutputCount() >= outputLimit_) return limitReached_ = true;
   while (pos_ >= writePoint_) Slide();
+  return false;
 }
 
 uint32_t TAbDfOutputWindow::Checksum() {

@@ -1,7 +1,8 @@
 // TAbDfOutputWindow: the decoder's output. Decoded bytes go into a buffer;
 // whenever it reaches the write point, all but the last window of it (kept for
 // matches) goes to the destination (or is only counted when testing) and that
-// window moves down. OutputLimit stops the run after the token that reaches it.
+// window moves down. OutputLimit stops the run after the token that reaches it:
+// Check and Commit then return true and the decoder returns as at the end.
 #pragma once
 
 #include <cstdint>
@@ -58,17 +59,18 @@ public:
     for (uint32_t i = 0; i < period; ++i) dest[i] = src[i];
     for (dest += period; dest < end; dest += 8) CopyWord(dest, dest - period);
   }
-  // Called after each token: slides at the write point, stops at the limit.
-  void Check() {
-    if (pos_ >= stopAt_) Stop();
-  }
+  // Called after each token: slides at the write point; true once the
+  // output limit is reached.
+  [[nodiscard]] bool Check() { return pos_ >= stopAt_ && Stop(); }
   // Stored data goes straight into the buffer: up to Room() bytes at Cursor(),
   // then Commit with their count (which slides or stops like a token).
   size_t Room() const { return stopAt_ - pos_; }
-  void Commit(size_t count) {
+  [[nodiscard]] bool Commit(size_t count) {
     pos_ += count;
-    Check();
+    return Check();
   }
+  // Whether the run stopped at the output limit (its checksum is then none).
+  bool LimitReached() const { return limitReached_; }
 
   // The decoder's fast loop writes through a local pointer while it is below
   // limit, where no token can reach the write point or the output limit.
@@ -88,7 +90,7 @@ public:
   uint32_t Checksum();
 
 private:
-  void Stop();
+  bool Stop();
   void Slide();
   void PassOut(size_t count);
   void UpdateStopAt();
@@ -112,4 +114,5 @@ private:
   size_t maxMatch_;
   size_t stopAt_ = 0;
   int64_t passed_ = 0;  // bytes moved out of the buffer
+  bool limitReached_ = false;
 };

@@ -523,6 +523,12 @@ FAULTS = [
     ("s143 audit: a decoded stream's size taken from its first kept chunk", "archive/ab_pipe_streams.cpp",
      "    size_ = windowEnd_;\n    return false;", "    size_ = windowStart_;\n    return false;",
      (["test_archive_base", "test_archive_arctool"], "DecodedStream|ArctoolReads|ArctoolPeers.ACompressedTar|ArctoolPeers.ATarsReplaced")),
+    ("inflate: the blocks after the output limit decoded too", "archive/deflate/df_inflate.cpp",
+     "    } while (!final && !out_.LimitReached());", "    } while (!final);",
+     (["test_archive_deflate"], r"^Inflate\.")),
+    ("inflate: a run stopped at the output limit gives a checksum", "archive/deflate/df_inflate.cpp",
+     "if (!out.LimitReached()) checksum = out.Checksum();", "checksum = out.Checksum();",
+     (["test_archive_deflate"], r"^Inflate\.")),
 ]
 
 

@@ -252,18 +252,22 @@ TEST(Inflate, Deflate64TokensOfSixtyBitsAreFollowedCorrectly) {
   }
 }
 
+// Stored blocks (level 0) stop within the block; coded ones (level 6, many
+// blocks) after the token, with no later block decoded.
 TEST(Inflate, OutputLimitStopsQuietlyAfterTheTokenThatReachesIt) {
   TBytes data = Corpus("sql", 400000);
-  TBytes packed = ZlibDeflateRaw(data, 6, Z_DEFAULT_STRATEGY);
-  for (int64_t limit : {int64_t{512}, int64_t{1000}, int64_t{100000}}) {
-    TAbDeflateHelper h;
-    h.SetOutputLimit(limit);
-    uint32_t sum = 1;
-    TBytes out = InflateBytes(packed, &h, &sum);
-    EXPECT_EQ(sum, 0u);
-    EXPECT_GE(out.size(), static_cast<size_t>(limit));
-    EXPECT_LT(out.size(), static_cast<size_t>(limit) + 258);
-    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << limit;
+  for (int level : {0, 6}) {
+    TBytes packed = ZlibDeflateRaw(data, level, Z_DEFAULT_STRATEGY);
+    for (int64_t limit : {int64_t{512}, int64_t{1000}, int64_t{100000}}) {
+      TAbDeflateHelper h;
+      h.SetOutputLimit(limit);
+      uint32_t sum = 1;
+      TBytes out = InflateBytes(packed, &h, &sum);
+      EXPECT_EQ(sum, 0u);
+      EXPECT_GE(out.size(), static_cast<size_t>(limit));
+      EXPECT_LT(out.size(), static_cast<size_t>(limit) + (level == 0 ? 1 : 258)) << level << "/" << limit;
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << level << "/" << limit;
+    }
   }
 }
 
