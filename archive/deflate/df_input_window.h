@@ -67,6 +67,9 @@ public:
     const int32_t mask = windowMask_;
     for (bool done = false; !done && cand > limit && chain > 0;) {
       const uint64_t link = links[cand & mask];
+      // The next link is asked for now, while this span's candidates are checked.
+      __builtin_prefetch(links + (LinkBack(link, kLinkSpan - 1) & mask));
+#pragma GCC unroll 4
       for (int32_t k = 0; k < kLinkSpan; ++k) __builtin_prefetch(buf + LinkBack(link, k) + best - 1);
       for (int32_t k = 0;; ++k) {
         done = tryCandidate(cand) || --chain == 0;
