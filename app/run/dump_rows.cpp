@@ -114,7 +114,7 @@ void TDumpRowCounter::Feed(const char* data, std::size_t size) {
 }
 
 std::optional<std::int64_t> TDumpRowCounter::Rows() const {
-  const bool between = phase_ == TPhase::Start && (lex_ == TLex::Code || lex_ == TLex::LineComment);
+  const bool between = phase_ == TPhase::Start && !versioned_ && (lex_ == TLex::Code || lex_ == TLex::LineComment);
   if (odd_ || !data_ || !between) return std::nullopt;
   return rows_;
 }
@@ -131,12 +131,36 @@ void TDumpRowCounter::Step(char c) {
       if (comment_ == kDataComment) data_ = true;
       lex_ = TLex::Code;
       return;
+    case TLex::BlockStart:
+    case TLex::BlockStartM:
+      // "/*!" and "/*M!" hold code the server runs: their strings and
+      // comments are read as such, so a "*/" inside a string (a trigger's
+      // or a view's) does not end them.
+      if (c == '!') {
+        versioned_ = true;
+        lex_ = TLex::Code;
+        return;
+      }
+      if (c == 'M' && lex_ == TLex::BlockStart) {
+        lex_ = TLex::BlockStartM;
+        return;
+      }
+      lex_ = TLex::BlockComment;
+      Step(c);
+      return;
     case TLex::BlockComment:
       if (c == '*') lex_ = TLex::BlockStar;
       return;
     case TLex::BlockStar:
       lex_ = c == '/' ? TLex::Code : c == '*' ? TLex::BlockStar : TLex::BlockComment;
       return;
+    case TLex::VersionedStar:
+      lex_ = TLex::Code;
+      if (c == '/') {
+        versioned_ = false;
+        return;
+      }
+      break;
     case TLex::Dash:
       if (c == '-') {
         lex_ = TLex::DashDash;
@@ -153,16 +177,40 @@ void TDumpRowCounter::Step(char c) {
       break;
     case TLex::Slash:
       if (c == '*') {
-        lex_ = TLex::BlockComment;
+        // A plain comment inside a "/*!" one ends at its own "*/".
+        lex_ = versioned_ ? TLex::BlockComment : TLex::BlockStart;
         return;
       }
       break;
-    case TLex::Code: Code(c); return;
+    case TLex::Code:
+      if (versioned_) VersionedCode(c);
+      else Code(c);
+      return;
   }
-  // A "-" or "/" that started no comment is part of a statement.
+  // A "-", "/" or "*" that started or ended no comment is part of a statement.
   lex_ = TLex::Code;
-  if (phase_ == TPhase::Start) phase_ = TPhase::Other;
+  if (phase_ == TPhase::Start && !versioned_) phase_ = TPhase::Other;
   Step(c);
+}
+
+// The code of a "/*!" comment (a trigger, a view, a setting) counts no rows.
+void TDumpRowCounter::VersionedCode(char c) {
+  switch (c) {
+    case '*': lex_ = TLex::VersionedStar; return;
+    case '-': lex_ = TLex::Dash; return;
+    case '/': lex_ = TLex::Slash; return;
+    case '#':
+      comment_.clear();
+      lex_ = TLex::LineComment;
+      return;
+    case '\'':
+    case '"':
+    case '`':
+      quote_ = c;
+      lex_ = TLex::Quoted;
+      return;
+    default: return;
+  }
 }
 
 void TDumpRowCounter::Code(char c) {

@@ -23,11 +23,15 @@ public:
   std::optional<std::int64_t> Rows() const;
 
 private:
-  enum class TLex { Code, Dash, DashDash, Slash, LineComment, BlockComment, BlockStar, Quoted, Escaped };
+  enum class TLex {
+    Code, Dash, DashDash, Slash, LineComment, BlockStart, BlockStartM, BlockComment, BlockStar, Quoted, Escaped,
+    VersionedStar
+  };
   enum class TPhase { Start, FirstWord, Other, Head, Values };
 
   void Step(char c);
   void Code(char c);
+  void VersionedCode(char c);
   void QuotedByte(char c);
   void ValueByte(char c);
   void WordEnded();
@@ -41,6 +45,7 @@ private:
   std::int64_t rows_ = 0;
   bool data_ = false;     // a table's data were seen (their section or a row)
   bool odd_ = false;      // text the dump program does not write
+  bool versioned_ = false;  // inside a "/*!" comment, which the server runs as code
 };
 
 // Follows a dump file while its writer writes it, feeding a counter.

@@ -42,12 +42,26 @@ const TCase kCases[] = {
      kData + "INSERT  IGNORE INTO `t` (`a`, `values`) VALUES (1,2),(3,4);\nREPLACE INTO `t` VALUES (5,6);\n", 3},
     {"a name in backquotes keeps its backslash and doubled quotes",
      kData + "INSERT INTO `a\\``(``'` VALUES (1),(2);\n", 2},
+    {"a name in backquotes that ends in a backslash", kData + "INSERT INTO `tabulka\\` VALUES (1),(2);\n", 2},
+    {"lower-case words and the one-word VALUE", kData + "insert into `t` value (1),(2);\nreplace into `t` values (3);\n", 3},
+    {"a column named like the keyword, unquoted", kData + "INSERT INTO `t` (a, values) VALUES (1),(2);\n", 2},
+    {"dashes that start no comment", kData + "SET @a=1--1;INSERT INTO `t` VALUES (1);\n--INSERT INTO `t` VALUES (9);\n", 1},
+    {"a comment ended by two stars", kData + "/* a note **/INSERT INTO `t` VALUES (1);\n", 1},
+    {"a last line comment without its newline", kData + "INSERT INTO `t` VALUES (1);\n-- Dump completed", 1},
     {"rows in comments, strings and a trigger are none",
      kData + "/*!40000 ALTER TABLE `t` DISABLE KEYS */;\n-- INSERT INTO t VALUES (1),(2);\n# INSERT INTO t VALUES (3);\n"
              "CREATE TABLE `u` (`c` varchar(9) DEFAULT 'x; INSERT INTO t VALUES (4)');\nSET @a=1--1;\n"
              "DELIMITER ;;\n/*!50003 CREATE*/ /*!50003 TRIGGER tr BEFORE INSERT ON t FOR EACH ROW INSERT INTO lg VALUES "
              "(1),(2) */;;\nDELIMITER ;\nINSERT INTO `t` VALUES (5);\n",
      1},
+    {"strings and comments inside the code of comments the server runs: a trigger's, a view's, a setting's",
+     "/*M!999999\\- enable the sandbox mode */ \n" + kData +
+         "INSERT INTO `t` VALUES (1);\n/*!50001 VIEW `v` AS select '*/ INSERT INTO t VALUES (8);' AS `a` */;\n"
+         "/*M!100100 SET @x=\"*/ INSERT INTO t VALUES (9),(9);\" */;\n/*Mention: it's */ /**/INSERT INTO `t` VALUES (3);\n"
+         "DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER `tr` BEFORE INSERT ON "
+         "`t` FOR EACH ROW BEGIN /* it's */ SET @a='*/'; # it's\nSET @b=\"'\"; -- '\nINSERT INTO lg VALUES (1),(2); END **/;;\n"
+         "DELIMITER ;\nINSERT INTO `t` VALUES (4);\n",
+     3},
     {"a view's dump", "--\n-- Final view structure for view `v`\n--\n/*!50001 VIEW `v` AS select 1 AS `a` */;\n",
      std::nullopt},
     {"a stand-in's text", "-- dump\n", std::nullopt},
