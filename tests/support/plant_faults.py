@@ -45,10 +45,12 @@ def _tested_programs(regex):
     """The programs of this build that the regex's tests run: a fault's own
     targets may leave out the test program, which would then test old code."""
     shown = _run(["ctest", "-R", regex, "--show-only=json-v1"])
-    if shown.returncode != 0:
+    try:
+        tests = json.loads(shown.stdout).get("tests", [])
+    except ValueError:
         return []  # a regex ctest refuses runs no test, and is told so
     programs = set()
-    for test in json.loads(shown.stdout).get("tests", []):
+    for test in tests:
         for part in test.get("command", []):
             path = pathlib.Path(part)
             if path.is_absolute() and BUILD in path.parents and path.is_file() and os.access(path, os.X_OK):
