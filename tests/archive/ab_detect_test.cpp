@@ -41,6 +41,10 @@ protected:
     MustRun(cd + "tar cf a.tar data.txt && cp a.tar data.bin && tar czf a.tgz data.txt && tar cjf a.tbz data.txt");
     MustRun(cd + "gzip -c data.txt > a.gz && cp a.gz gzip-inside.zip && cp a.tgz a.tar.gz && bzip2 -c data.txt > a.bz2");
     MustRun(cd + "gcab -c a.cab data.txt");
+    // Ten KiB of zeros are an empty tar; with anything after them they are not.
+    MustRun(cd + "head -c 10240 /dev/zero > zeros && (cat zeros; echo data) > zeros-data && "
+                 "for f in zeros zeros-data; do gzip -c $f > $f.gz && bzip2 -c $f > $f.bz2; done && "
+                 "tar czf blob.tgz blob && head -c 2000 blob.tgz > cut.tgz");
     std::string zip = FileBytes(d / "plain.zip");
     d.Write("mz.exe", "MZ" + std::string(126, '\0') + zip);
     d.Write("elf.exe", FileBytes("/bin/true") + zip);
@@ -75,6 +79,11 @@ TEST_F(Detection, NameAndContentGiveTheKind) {
       {"a.bz2", akBzip2},
       {"a.tbz", akBzippedTar},
       {"a.cab", akCabinet},
+      {"zeros.gz", akGzippedTar},
+      {"zeros-data.gz", akGzip},
+      {"zeros.bz2", akBzippedTar},
+      {"zeros-data.bz2", akBzip2},
+      {"cut.tgz", akGzippedTar},  // the head decides; the damage further on is for the reading
       {"missing/backup.zip", akZip},  // no file: the extension stands
       {"empty/backup.zip", akZip},    // an empty file is not looked into
       {"gzip-inside.zip", akUnknown}, // the ZIP check decides alone

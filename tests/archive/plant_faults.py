@@ -17,6 +17,8 @@ AHEAD = (["test_archive_zip"], "DeflateAhead")
 FAULTS = "WriteFaults.EveryMemberHeldBeforeStaysAndTheCallerIsToldOfEachFailure/"
 CORPUS_ONLY = (["test_archive_corpus", "arctool"], CORPUS)
 RACES = (["test_archive_save_races"], "SaveRaces|LockedTempFiles")
+DETECT = (["test_archive_components", "test_archive_gzip", "test_archive_bzip2", "test_archive_corpus",
+           "test_archive_arctool", "arctool"], "Detection|GzipArchive|Bzip2|PeerCorpus|ArctoolDamage|ArctoolReads")
 
 
 def faults(cases):
@@ -529,6 +531,34 @@ FAULTS = [
     ("inflate: a run stopped at the output limit gives a checksum", "archive/deflate/df_inflate.cpp",
      "if (!out.LimitReached()) checksum = out.Checksum();", "checksum = out.Checksum();",
      (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a literal that reaches the output limit does not stop the run", "archive/deflate/df_inflate.cpp",
+     "out_.PutByte(static_cast<uint8_t>(e >> 16));\n    return out_.Check();",
+     "out_.PutByte(static_cast<uint8_t>(e >> 16));\n    return out_.Check() && false;", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a match that reaches the output limit does not stop the run", "archive/deflate/df_inflate.cpp",
+     "  out_.CopyMatch(length, distance);\n  return out_.Check();",
+     "  out_.CopyMatch(length, distance);\n  return out_.Check() && false;", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: the fast loop runs up to the output limit, past it by a token", "archive/deflate/df_output_window.h",
+     "base + (stopAt_ > maxMatch_ ? stopAt_ - maxMatch_ : 0)", "base + stopAt_", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a stored block copies a byte past the output limit", "archive/deflate/df_inflate.cpp",
+     "size_t n = std::min(left, out_.Room());", "size_t n = std::min(left, out_.Room() + (out_.Room() < 300));", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a run stopped at a block's end reads the next block's first bit", "archive/deflate/df_inflate.cpp",
+     "    } while (!final && !out_.LimitReached());",
+     "    } while (!final && !(out_.LimitReached() && in_.ReadBits(1, \"TAbDfInBitStream.ReadBit\") < 2));", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a limit of 0 stops every run after its first token", "archive/deflate/df_output_window.cpp",
+     "if (outputLimit_ > 0 && OutputCount() >= outputLimit_)", "if (outputLimit_ >= 0 && OutputCount() >= outputLimit_)", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: any limit drops the checksum, also one beyond the stream", "archive/deflate/df_inflate.cpp",
+     "if (!out.LimitReached()) checksum = out.Checksum();", "if (helper.OutputLimit() == 0) checksum = out.Checksum();", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a limited test run counts no bytes", "archive/deflate/df_inflate.cpp",
+     "    decoded = out.OutputCount();\n  } catch (const EAbAbortProgress&)",
+     "    if (!out.LimitReached()) decoded = out.OutputCount();\n  } catch (const EAbAbortProgress&)", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: the window's bytes not written out when it goes", "archive/deflate/df_output_window.cpp",
+     "  try {\n    PassOut(pos_);", "  try {\n    if (false) PassOut(pos_);", (["test_archive_deflate"], r"^Inflate\.")),
+    ("s145 audit: a gzip's head of zeros taken for an empty tar without decoding on", "archive/ab_gzip.cpp",
+     "IsZeroHead(head) && HoldsEmptyTar(stream)", "IsZeroHead(head)", DETECT),
+    ("s145 audit: a gzip's head looked at for half a tar block", "archive/ab_gzip.cpp",
+     "helper.SetOutputLimit(kDetectOutputBytes);", "helper.SetOutputLimit(kDetectOutputBytes / 2);", DETECT),
+    ("s145 audit: a bzip2 file's head of zeros not decoded on", "archive/ab_bzip2.cpp",
+     "zeros && got == kDetectBytes && decoded.Size() <= kMostEmptyTarBytes;", "false;", DETECT),
 ]
 
 

@@ -252,23 +252,82 @@ TEST(Inflate, Deflate64TokensOfSixtyBitsAreFollowedCorrectly) {
   }
 }
 
-// Stored blocks (level 0) stop within the block; coded ones (level 6, many
-// blocks) after the token, with no later block decoded.
+// On real data, through the fast loop: stored blocks and blocks of literals
+// stop exactly at the limit, other coded blocks within the token reaching it.
 TEST(Inflate, OutputLimitStopsQuietlyAfterTheTokenThatReachesIt) {
   TBytes data = Corpus("sql", 400000);
-  for (int level : {0, 6}) {
-    TBytes packed = ZlibDeflateRaw(data, level, Z_DEFAULT_STRATEGY);
+  struct {
+    int level, strategy;
+    size_t most;  // bytes past the limit at most
+  } kinds[] = {{0, Z_DEFAULT_STRATEGY, 0}, {6, Z_HUFFMAN_ONLY, 0}, {6, Z_DEFAULT_STRATEGY, 257}};
+  for (const auto& k : kinds) {
+    TBytes packed = ZlibDeflateRaw(data, k.level, k.strategy);
     for (int64_t limit : {int64_t{512}, int64_t{1000}, int64_t{100000}}) {
+      SCOPED_TRACE(std::to_string(k.level) + "/" + std::to_string(k.strategy) + "/" + std::to_string(limit));
       TAbDeflateHelper h;
       h.SetOutputLimit(limit);
       uint32_t sum = 1;
       TBytes out = InflateBytes(packed, &h, &sum);
       EXPECT_EQ(sum, 0u);
       EXPECT_GE(out.size(), static_cast<size_t>(limit));
-      EXPECT_LT(out.size(), static_cast<size_t>(limit) + (level == 0 ? 1 : 258)) << level << "/" << limit;
-      EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << level << "/" << limit;
+      EXPECT_LE(out.size(), static_cast<size_t>(limit) + k.most);
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
     }
   }
+}
+
+// A static block of "abc", a match of 10 at distance 3 and "d" (14 bytes), a
+// stored block of "hello" (19), then a last block of "z" (20) or of an
+// invalid type. A limit stops the run after the token or stored byte that
+// reaches it and reads nothing more: the source stands after the last bit
+// taken, a damaged block after it goes unseen, and the checksum is there only
+// when the limit was not reached. Test-only runs count the same bytes.
+TEST(Inflate, OutputLimitReadsNothingPastTheTokenThatReachesIt) {
+  auto stream = [](bool damaged) {
+    TBitWriter w;
+    w.Bits(0, 1).Bits(1, 2);
+    for (char c : {'a', 'b', 'c'}) w.Code(0x30 + c, 8);
+    w.Code(264 - 256, 7).Code(2, 5).Code(0x30 + 'd', 8).Code(0, 7);
+    w.Bits(0, 1).Bits(0, 2);
+    TBytes data = w.Done(), stored = {0x05, 0x00, 0xFA, 0xFF, 'h', 'e', 'l', 'l', 'o'};
+    data.insert(data.end(), stored.begin(), stored.end());
+    TBitWriter last;
+    if (damaged) last.Bits(1, 1).Bits(3, 2);
+    else last.Bits(1, 1).Bits(1, 2).Code(0x30 + 'z', 8).Code(0, 7);
+    TBytes tail = last.Done();
+    data.insert(data.end(), tail.begin(), tail.end());
+    return data;
+  };
+  const TBytes whole = TextBytes("abcabcabcabcadhelloz");
+  ASSERT_EQ(InflateBytes(stream(false)), whole);
+  struct {
+    int64_t limit;
+    size_t decoded;
+    int64_t read;  // compressed bytes taken
+  } cases[] = {{1, 1, 2},    {3, 3, 4},   {4, 13, 5},  {14, 14, 6},  // the match; a block's last token
+               {15, 15, 13}, {19, 19, 17},                             // within and at the end of a stored block
+               {20, 20, 19}, {21, 20, 20}, {0, 20, 20}};               // the last literal, beyond, no limit
+  for (bool damaged : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(damaged) + "/" + std::to_string(c.limit));
+      bool reached = c.limit > 0 && c.decoded >= static_cast<size_t>(c.limit);
+      if (damaged && c.decoded == whole.size()) {
+        EXPECT_THROW(InflateBytes(stream(true)), EAbInflateError);
+        continue;
+      }
+      for (bool testOnly : {false, true}) {
+        TAbDeflateHelper h;
+        h.SetOutputLimit(c.limit);
+        if (testOnly) h.SetOptions(h.Options() | kDfTestOnly);
+        TBytesStream src(stream(damaged)), dst;
+        uint32_t sum = Inflate(&src, &dst, &h);
+        EXPECT_EQ(dst.Bytes(), testOnly ? TBytes() : TBytes(whole.begin(), whole.begin() + c.decoded));
+        EXPECT_EQ(sum, reached ? 0u : ZlibCrc32(whole));
+        EXPECT_EQ(h.UncompressedBytes(), static_cast<int64_t>(c.decoded));
+        EXPECT_EQ(h.CompressedBytes(), c.read);
+        EXPECT_EQ(src.Position(), c.read);
+      }
+    }
 }
 
 TEST(Inflate, TestOnlyModeWritesNothingAndCountsTheDecodedBytes) {
