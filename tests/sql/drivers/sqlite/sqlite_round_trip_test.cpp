@@ -143,8 +143,9 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
 // A value of each length a block copies its own way (1 to 3, 4 to 7, 8 to
 // 15, 16 to 32 bytes, longer, longer than a block takes), its bytes unlike
 // one another, comes back whole. The first row is read before the fetch
-// goes by plan, so it holds none of them.
-TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWhole) {
+// goes by plan, so it holds none of them. Once the result is closed and
+// gone, so is every block.
+TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWholeAndGoWithTheirResult) {
   const auto value = [](int length) {
     std::string bytes;
     for (int i = 0; i < length; ++i) bytes += static_cast<char>('0' + (length * 7 + i * 13) % 75);
@@ -158,6 +159,7 @@ TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWhole) {
     script += "INSERT INTO w VALUES (" + std::to_string(length) + ", '" + value(length) + "', CAST('" +
               value(length) + "' AS BLOB));";
   Tool(script);
+  const std::int64_t before = TZBlobRun::LiveBlocks();
   Ref<IZResultSet> rows = Connect()->CreateStatement()->ExecuteQuery("SELECT t, b FROM w ORDER BY id");
   ASSERT_TRUE(rows->Next());
   for (int length : lengths) {
@@ -167,6 +169,9 @@ TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWhole) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), value(length)) << length;
   }
   EXPECT_FALSE(rows->Next());
+  rows->Close();
+  rows = nullptr;
+  EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
 }
 
 // Rows with changes held back keep their short values' blocks (and a text
