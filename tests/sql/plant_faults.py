@@ -947,7 +947,7 @@ FAULTS += [
      "if (read.Type != stAsciiStream && read.Type != stBinaryStream && read.Type != stUnicodeStream) return false;",
      AUDIT2),
     ("s143 audit2: a packed blob of its own released through a block", "sql/core/dbc/blobs.h",
-     "if (!packed || !packed->block_) return (void)blob.Release();", "if (!packed) return (void)blob.Release();",
+     "if (!packed || !packed->block_) {", "if (!packed) {",
      AUDIT2),
     ("s143 audit2: a block let go of many at once never goes", "sql/core/dbc/blobs.cpp",
      "if (References.fetch_sub(count, std::memory_order_acq_rel) == count) Free();",
@@ -958,7 +958,7 @@ FAULTS += [
      "    RowAccessor->ReleaseReferences([this](std::size_t i) { return InitialRowsList[i]; }, InitialRowsList.size(),\n"
      "                                   releases);\n", "", AUDIT2),
     ("s143 audit2: a closing cache keeps its rows' held texts", "sql/core/dbc/row_accessor.h",
-     "if (mayHoldTexts) ReleaseBlobs(buffer, releases);", "if ((void)mayHoldTexts, false) ReleaseBlobs(buffer, releases);",
+     "    if (MayHoldTexts()) {\n      for", "    if ((void)MayHoldTexts(), false) {\n      for",
      AUDIT2),
     ("s143 audit2: bytes of a result with no current row read unchecked", "sql/core/dbc/cached_result_set.cpp",
      "  CheckAvailable();\n  return RowAccessor->GetBytes(columnIndex, LastWasNull);",

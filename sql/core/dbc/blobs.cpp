@@ -189,6 +189,38 @@ void TZBlobReleases::Flush() noexcept {
   std::exchange(block_, nullptr)->Release(std::exchange(count_, 0));
 }
 
+namespace {
+
+[[gnu::noipa]] void CopyLongValue(void* to, const void* from, std::size_t size) noexcept {
+  std::memcpy(to, from, size);
+}
+
+// Copies size (1 to TZBlobRun::kLongest) bytes: up to 32 as the value's head
+// and tail, two moves that overlap, a longer value by the C library's vector
+// loop. Left to the compiler, a copy it sees to be at most kLongest bytes is
+// put inline as a string instruction that moves 8 bytes a step; the long
+// copy is apart from its caller so that the bound does not reach it.
+template <std::size_t Word>
+void CopyHeadAndTail(std::byte* to, const std::byte* from, std::size_t size) {
+  std::byte head[Word], tail[Word];
+  std::memcpy(head, from, Word);
+  std::memcpy(tail, from + size - Word, Word);
+  std::memcpy(to, head, Word);
+  std::memcpy(to + size - Word, tail, Word);
+}
+void CopyValue(void* to, const void* from, std::size_t size) {
+  auto* target = static_cast<std::byte*>(to);
+  const auto* source = static_cast<const std::byte*>(from);
+  if (size > 32) CopyLongValue(to, from, size);
+  else if (size >= 16) CopyHeadAndTail<16>(target, source, size);
+  else if (size >= 8) CopyHeadAndTail<8>(target, source, size);
+  else if (size >= 4) CopyHeadAndTail<4>(target, source, size);
+  else if (size >= 2) CopyHeadAndTail<2>(target, source, size);
+  else *target = *source;
+}
+
+}  // namespace
+
 IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
   if (size < 1 || size > kLongest) return nullptr;
   const std::size_t entry = TZBlobBlock::Entry(size);
@@ -210,7 +242,7 @@ IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
   }
   auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
   block_->Used += entry;
-  std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size));
+  CopyValue(blob + 1, data, static_cast<std::size_t>(size));
   ++handed_;
   return blob;
 }

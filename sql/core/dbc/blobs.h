@@ -193,9 +193,11 @@ public:
   // Takes over the caller's reference to blob; the shared empty blob,
   // never counted, is passed by.
   void Release(IZBlob& blob) {
-    if (&typeid(blob) == &typeid(TZSharedEmptyBlob)) return;
     const TZPackedBlob* packed = TZPackedBlob::Of(blob);
-    if (!packed || !packed->block_) return (void)blob.Release();
+    if (!packed || !packed->block_) {
+      if (&typeid(blob) != &typeid(TZSharedEmptyBlob)) blob.Release();
+      return;
+    }
     if (packed->block_ != block_) {
       Flush();
       block_ = packed->block_;

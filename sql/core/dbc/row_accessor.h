@@ -88,14 +88,18 @@ public:
   template <class Rows>
   void ReleaseReferences(Rows rows, std::size_t count, TZBlobReleases& releases) {
     if (!HasBlobs()) return;
-    const bool mayHoldTexts = MayHoldTexts();
-    for (std::size_t i = 0; i < count; ++i) {
-      TZRowBuffer* buffer = rows(i);
-      if (!buffer) continue;
-      if (mayHoldTexts) ReleaseBlobs(buffer, releases);
-      else
-        for (const int offset : blobOffsets_) ReleaseSlotBlob(buffer->Columns() + offset, releases);
+    if (MayHoldTexts()) {
+      for (std::size_t i = 0; i < count; ++i)
+        if (TZRowBuffer* buffer = rows(i)) ReleaseBlobs(buffer, releases);
+      return;
     }
+    // Apart from the vector: each slot's write would make it read anew.
+    const int* const firstOffset = blobOffsets_.data();
+    const int* const endOffset = firstOffset + blobOffsets_.size();
+    for (std::size_t i = 0; i < count; ++i)
+      if (TZRowBuffer* buffer = rows(i))
+        for (const int* offset = firstOffset; offset != endOffset; ++offset)
+          ReleaseSlotBlob(buffer->Columns() + *offset, releases);
   }
   void DisposeBuffer(TZRowBuffer* buffer);
   // The destination gets the source's header and columns and shares its blobs.

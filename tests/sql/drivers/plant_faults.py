@@ -2343,8 +2343,8 @@ FAULTS += [
      "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0);",
      "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0) + 1;", SHORT_STREAMS),
     ("s142: a block's blob keeps its value without the last byte", "sql/core/dbc/blobs.cpp",
-     "std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size));",
-     "std::memcpy(static_cast<void*>(blob + 1), data, static_cast<std::size_t>(size) - 1);", SHORT_STREAMS),
+     "CopyValue(blob + 1, data, static_cast<std::size_t>(size));",
+     "CopyValue(blob + 1, data, static_cast<std::size_t>(size) - 1);", SHORT_STREAMS),
 ]
 
 # Session 142 audit:
@@ -2369,6 +2369,23 @@ FAULTS += [
      "std::exchange(block_, nullptr)->Release(std::exchange(count_, 0) + 1);", PEEKED),
     ("s143: a release held back goes to the next block", "sql/core/dbc/blobs.h",
      "      Flush();\n      block_ = packed->block_;\n", "      block_ = packed->block_;\n", PEEKED),
+]
+
+# Session 145: a block's values copied by their length, released with the offsets read once.
+EVERY_LENGTH = (["test_sqlite_statements"], "StreamValuesOfEveryLength|ShortStreamValuesOfManyRows")
+FAULTS += [
+    ("s145: a block's value of 17 to 32 bytes copied as 8 bytes of head and tail", "sql/core/dbc/blobs.cpp",
+     "  else if (size >= 16) CopyHeadAndTail<16>(target, source, size);",
+     "  else if (size >= 16) CopyHeadAndTail<8>(target, source, size);", EVERY_LENGTH),
+    ("s145: a block's value of 2 or 3 bytes copied as its first byte", "sql/core/dbc/blobs.cpp",
+     "  else if (size >= 2) CopyHeadAndTail<2>(target, source, size);\n", "", EVERY_LENGTH),
+    ("s145: a block's value longer than 32 bytes copied one byte short", "sql/core/dbc/blobs.cpp",
+     "  if (size > 32) CopyLongValue(to, from, size);", "  if (size > 32) CopyLongValue(to, from, size - 1);",
+     EVERY_LENGTH),
+    ("s145: a closing cache lets go of each row's blobs but its first stream column's", "sql/core/dbc/row_accessor.h",
+     "for (const int* offset = firstOffset; offset != endOffset; ++offset)",
+     "for (const int* offset = firstOffset + 1; offset < endOffset; ++offset)",
+     (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")),
 ]
 
 if __name__ == "__main__":

@@ -140,6 +140,40 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
   EXPECT_EQ(std::string(keptBytes.begin(), keptBytes.end()), bytes(5));
 }
 
+// A value of each length a block copies its own way (1 to 3, 4 to 7, 8 to
+// 15, 16 to 32 bytes, longer, longer than a block takes), its bytes unlike
+// one another, comes back whole. The first row is read before the fetch
+// goes by plan, so it holds none of them. Once the result is closed and
+// gone, so is every block.
+TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWholeAndGoWithTheirResult) {
+  const auto value = [](int length) {
+    std::string bytes;
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>('0' + (length * 7 + i * 13) % 75);
+    return bytes;
+  };
+  std::vector<int> lengths;
+  for (int length = 1; length <= 40; ++length) lengths.push_back(length);
+  for (int length : {63, 64, 255, 4095, 4096, 4097}) lengths.push_back(length);
+  std::string script = "CREATE TABLE w (id INTEGER PRIMARY KEY, t TEXT, b BLOB); INSERT INTO w VALUES (0, 'a', X'01');";
+  for (int length : lengths)
+    script += "INSERT INTO w VALUES (" + std::to_string(length) + ", '" + value(length) + "', CAST('" +
+              value(length) + "' AS BLOB));";
+  Tool(script);
+  const std::int64_t before = TZBlobRun::LiveBlocks();
+  Ref<IZResultSet> rows = Connect()->CreateStatement()->ExecuteQuery("SELECT t, b FROM w ORDER BY id");
+  ASSERT_TRUE(rows->Next());
+  for (int length : lengths) {
+    ASSERT_TRUE(rows->Next()) << length;
+    EXPECT_EQ(rows->GetString(1), value(length)) << length;
+    const TByteDynArray bytes = rows->GetBytes(2);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), value(length)) << length;
+  }
+  EXPECT_FALSE(rows->Next());
+  rows->Close();
+  rows = nullptr;
+  EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
+}
+
 // Rows with changes held back keep their short values' blocks (and a text
 // longer than its column) until their result closes (a second close does
 // nothing); then every block goes, and the text (which a leak check sees).
