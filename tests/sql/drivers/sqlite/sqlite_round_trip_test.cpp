@@ -228,6 +228,43 @@ TEST_F(SQLiteTest, ValuesOfEveryLengthToFiveThousandRoundTripByteForByte) {
   EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
 }
 
+// A closing result lets go of every row's blob that is not in a block: the
+// first row's (read before the fetch goes by plan) and a value longer than a
+// block takes, in the first, a middle and the last row. Blobs kept by the
+// caller then hold the caller's reference alone.
+TEST_F(SQLiteTest, AClosingResultLetsGoOfBlobsOutsideItsBlocksInEveryRow) {
+  Tool("CREATE TABLE o (id INTEGER PRIMARY KEY, b BLOB);"
+       "INSERT INTO o VALUES (1, X'01'), (2, X'02'), (3, zeroblob(5000)), (4, X'04'), (5, zeroblob(4097));");
+  Ref<IZResultSet> rows = Connect()->CreateStatement()->ExecuteQuery("SELECT b FROM o ORDER BY id");
+  std::vector<Ref<IZBlob>> kept;
+  while (rows->Next()) kept.push_back(rows->GetBlob(1));
+  ASSERT_EQ(kept.size(), 5u);
+  rows->Close();
+  rows = nullptr;
+  for (std::size_t row : {0u, 2u, 4u}) {
+    EXPECT_EQ(kept[row]->AddRef(), 2) << "row " << row + 1;
+    kept[row]->Release();
+  }
+}
+
+// A row being edited when its result closes lets go of its new value.
+TEST_F(SQLiteTest, AClosingResultLetsGoOfTheValueOfARowBeingEdited) {
+  Tool("CREATE TABLE e (id INTEGER PRIMARY KEY, b BLOB); INSERT INTO e VALUES (1, X'01');");
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, b FROM e");
+  ASSERT_TRUE(rows->Next());
+  const std::string value(5000, 'e');
+  rows->UpdateBytes(2, TByteDynArray(value.begin(), value.end()));
+  Ref<IZBlob> kept = rows->GetBlob(2);
+  rows->Close();
+  rows = nullptr;
+  statement = nullptr;
+  EXPECT_EQ(kept->GetString(), value);
+  EXPECT_EQ(kept->AddRef(), 2);
+  kept->Release();
+}
+
 // Rows with changes held back keep their short values' blocks (and a text
 // longer than its column) until their result closes (a second close does
 // nothing); then every block goes, and the text (which a leak check sees).
