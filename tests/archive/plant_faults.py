@@ -562,5 +562,24 @@ FAULTS = [
 ]
 
 
+
+# Session 145 audit3: the chain walk's bounds (the byte-pinned output must notice each).
+CHAIN = (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")
+FAULTS += [
+    ("s145 audit3: a chain walk takes a candidate a whole window back", "archive/deflate/df_input_window.h",
+     "        done = cand <= limit;", "        done = cand < limit;", CHAIN),
+    ("s145 audit3: a chain walk checks one candidate past its limit", "archive/deflate/df_input_window.h",
+     "        done = tryCandidate(cand) || --chain == 0;", "        done = tryCandidate(cand) || chain-- == 0;", CHAIN),
+    ("s145 audit3: a chain walk never checks a span's last candidate", "archive/deflate/df_input_window.h",
+     "        done = tryCandidate(cand) || --chain == 0;",
+     "        done = (k + 1 != kLinkSpan && tryCandidate(cand)) || --chain == 0;", CHAIN),
+    ("s145 audit3: a match may run a byte past the input's end", "archive/deflate/df_input_window.h",
+     "    int32_t maxLen = std::min(maxMatch_, end_ - cur_);", "    int32_t maxLen = std::min(maxMatch_, end_ - cur_ + 1);",
+     CHAIN),
+    ("s145 audit3: a good match shortens the chain by half, not a quarter", "archive/deflate/df_input_window.h",
+     "    int32_t chain = best < good ? chainLimit_ : chainLimit_ >> 2;",
+     "    int32_t chain = best < good ? chainLimit_ : chainLimit_ >> 1;", CHAIN),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -291,26 +291,32 @@ TEST(Deflate, OutputBytesForAFixedCorpusAreKept) {
     char preset;
     int32_t options;  // added to the preset's own
     int32_t window;
+    int32_t chain;  // 0 = the preset's own
     uint64_t hash;
   } cases[] = {
-      {'s', 0, 32768, 0x40c7eebd7d230e57u},
-      {'f', 0, 32768, 0xee433189cc25a8e4u},
-      {'n', 0, 32768, 0x3d696fe0b7518015u},
-      {'x', 0, 32768, 0x835a91c51e2fc877u},
-      {'2', 0, 32768, 0x88dbbdd49ec8af36u},
-      {'n', kDfUseDeflate64, 65536, 0xacb7acdaea942643u},
-      {'n', 0, 4096, 0x6483ebdd929e958du},
-      {'x', kDfUseAdler32, 32768, 0x916b29a6a0fa695au},
+      {'s', 0, 32768, 0, 0x40c7eebd7d230e57u},
+      {'f', 0, 32768, 0, 0xee433189cc25a8e4u},
+      {'n', 0, 32768, 0, 0x3d696fe0b7518015u},
+      {'x', 0, 32768, 0, 0x835a91c51e2fc877u},
+      {'2', 0, 32768, 0, 0x88dbbdd49ec8af36u},
+      {'n', kDfUseDeflate64, 65536, 0, 0xacb7acdaea942643u},
+      {'n', 0, 4096, 0, 0x6483ebdd929e958du},
+      {'x', kDfUseAdler32, 32768, 0, 0x916b29a6a0fa695au},
+      // Limits that end a chain walk part way through the candidates one link holds.
+      {'s', 0, 32768, 5, 0x7db9317804b75ba9u},
+      {'n', kDfUseDeflate64, 65536, 6, 0x85598983a2086822u},
   };
   for (const auto& c : cases) {
     TAbDeflateHelper h = PresetHelper(c.preset, 7);
     h.SetOptions(h.Options() | c.options);
     h.SetSlidingWindowSize(c.window);
+    if (c.chain) h.SetChainLimit(c.chain);
     uint32_t checksum = 0;
     const TBytes packed = DeflateBytes(corpus, &h, &checksum);
     uint64_t hash = 0xCBF29CE484222325u ^ checksum;  // FNV-1a over the output
     for (uint8_t b : packed) hash = (hash ^ b) * 0x100000001B3u;
-    EXPECT_EQ(hash, c.hash) << c.preset << " options " << c.options << " window " << c.window << " size "
+    EXPECT_EQ(hash, c.hash) << c.preset << " options " << c.options << " window " << c.window << " chain " << c.chain
+                            << " size "
                             << packed.size() << std::hex << " hash 0x" << hash;
   }
 }

@@ -2388,5 +2388,30 @@ FAULTS += [
      (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")),
 ]
 
+# Session 145 audit3: a block's copy at its length boundaries, and what a closing cache lets go of.
+AUDIT3 = (["test_sqlite_statements", "test_sqlcore_rows", "test_sqlcore_cached"], "SQLite|BlobRows|Cached|RowAccessor")
+FAULTS += [
+    ("s145 audit3: a value of 33 bytes copied as head and tail of 16, its middle byte lost", "sql/core/dbc/blobs.cpp",
+     "  if (size > 32) CopyLongValue(to, from, size);", "  if (size > 33) CopyLongValue(to, from, size);", AUDIT3),
+    ("s145 audit3: a one-byte value's byte not copied into its block", "sql/core/dbc/blobs.cpp",
+     "  else *target = *source;", "  else (void)target, (void)source;", AUDIT3),
+    ("s145 audit3: a head-and-tail copy's tail read from just past its head", "sql/core/dbc/blobs.cpp",
+     "  std::memcpy(tail, from + size - Word, Word);", "  std::memcpy(tail, from + Word, Word);", AUDIT3),
+    ("s145 audit3: a blob outside any block (a long or changed value) kept at a cache's close", "sql/core/dbc/blobs.h",
+     "      if (&typeid(blob) != &typeid(TZSharedEmptyBlob)) blob.Release();",
+     "      if (&typeid(blob) != &typeid(TZSharedEmptyBlob) && packed) blob.Release();", AUDIT3),
+    ("s145 audit3: a closing cache with held texts lets go of no first row", "sql/core/dbc/row_accessor.h",
+     "      for (std::size_t i = 0; i < count; ++i)\n        if (TZRowBuffer* buffer = rows(i)) ReleaseBlobs",
+     "      for (std::size_t i = 1; i < count; ++i)\n        if (TZRowBuffer* buffer = rows(i)) ReleaseBlobs", AUDIT3),
+    ("s145 audit3: a closing cache lets go of no first row's blobs", "sql/core/dbc/row_accessor.h",
+     "    for (std::size_t i = 0; i < count; ++i)\n      if (TZRowBuffer* buffer = rows(i))\n        for",
+     "    for (std::size_t i = 1; i < count; ++i)\n      if (TZRowBuffer* buffer = rows(i))\n        for", AUDIT3),
+    ("s145 audit3: a closing cache lets go of no last row's blobs", "sql/core/dbc/row_accessor.h",
+     "    for (std::size_t i = 0; i < count; ++i)\n      if (TZRowBuffer* buffer = rows(i))\n        for",
+     "    for (std::size_t i = 0; i + 1 < count; ++i)\n      if (TZRowBuffer* buffer = rows(i))\n        for", AUDIT3),
+    ("s145 audit3: a row being edited keeps its values' blobs when its result closes", "sql/core/dbc/cached_result_set.cpp",
+     "    RowAccessor->ClearBuffer(UpdatedRow, releases);\n", "", AUDIT3),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

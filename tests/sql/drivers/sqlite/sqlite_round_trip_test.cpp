@@ -174,6 +174,97 @@ TEST_F(SQLiteTest, StreamValuesOfEveryLengthComeBackWholeAndGoWithTheirResult) {
   EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
 }
 
+// Values of every length 0 to 5000 written through the driver, of Czech and
+// Polish text in Windows-1250 and in UTF-8 and, in the binary column, zero
+// bytes: the tool reads the very bytes, the driver reads them back beside
+// NULLs, and a blob kept past its closed result keeps its value.
+TEST_F(SQLiteTest, ValuesOfEveryLengthToFiveThousandRoundTripByteForByte) {
+  // The same words in the system's code page and as UTF-8.
+  const std::string text = std::string("Žluťoučký kůň zażółć gęślą ") +
+                           "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ";
+  const auto value = [&](int length, bool binary) {
+    std::string bytes;
+    for (int i = 0; i < length; ++i)
+      bytes += binary && (i * 7 + length) % 5 == 0 ? '\0' : text[(i + length) % text.size()];
+    return bytes;
+  };
+  constexpr int kLongest = 5000;
+  Tool("CREATE TABLE v (id INTEGER PRIMARY KEY, t TEXT, b BLOB, n INT);");
+  Ref<IZSQLiteConnection> connection = Connect();
+  connection->SetAutoCommit(false);
+  Ref<IZPreparedStatement> insert = connection->PrepareStatement("INSERT INTO v VALUES (?, ?, ?, ?)");
+  for (int length = 0; length <= kLongest; ++length) {
+    insert->SetInt(1, length);
+    insert->SetString(2, value(length, false));
+    const std::string bytes = value(length, true);
+    insert->SetBytes(3, TByteDynArray(bytes.begin(), bytes.end()));
+    insert->SetNull(4, stInteger);
+    insert->ExecuteUpdatePrepared();
+  }
+  connection->Commit();
+  std::string expected;
+  for (int length = 0; length <= kLongest; ++length)
+    expected += Hex(value(length, false)) + "|" + Hex(value(length, true)) + "|NULL\n";
+  EXPECT_TRUE(ToolOutput(".nullvalue NULL\nSELECT hex(t), hex(b), n FROM v ORDER BY id;") == expected)
+      << "the tool read other bytes";
+
+  const std::int64_t before = TZBlobRun::LiveBlocks();
+  Ref<IZBlob> kept;
+  Ref<IZResultSet> rows = connection->CreateStatement()->ExecuteQuery("SELECT t, n, b FROM v ORDER BY id");
+  for (int length = 0; length <= kLongest; ++length) {
+    ASSERT_TRUE(rows->Next()) << length;
+    EXPECT_EQ(rows->GetString(1), value(length, false)) << length;
+    EXPECT_TRUE(rows->IsNull(2)) << length;
+    const TByteDynArray bytes = rows->GetBytes(3);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), value(length, true)) << length;
+    if (length == 17) kept = rows->GetBlob(3);
+  }
+  EXPECT_FALSE(rows->Next());
+  rows->Close();
+  rows->Close();
+  rows = nullptr;
+  EXPECT_EQ(kept->GetString(), value(17, true));
+  kept = nullptr;
+  EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
+}
+
+// A closing result lets go of every row's blob that is not in a block: the
+// first row's (read before the fetch goes by plan) and a value longer than a
+// block takes, in the first, a middle and the last row. Blobs kept by the
+// caller then hold the caller's reference alone.
+TEST_F(SQLiteTest, AClosingResultLetsGoOfBlobsOutsideItsBlocksInEveryRow) {
+  Tool("CREATE TABLE o (id INTEGER PRIMARY KEY, b BLOB);"
+       "INSERT INTO o VALUES (1, X'01'), (2, X'02'), (3, zeroblob(5000)), (4, X'04'), (5, zeroblob(4097));");
+  Ref<IZResultSet> rows = Connect()->CreateStatement()->ExecuteQuery("SELECT b FROM o ORDER BY id");
+  std::vector<Ref<IZBlob>> kept;
+  while (rows->Next()) kept.push_back(rows->GetBlob(1));
+  ASSERT_EQ(kept.size(), 5u);
+  rows->Close();
+  rows = nullptr;
+  for (std::size_t row : {0u, 2u, 4u}) {
+    EXPECT_EQ(kept[row]->AddRef(), 2) << "row " << row + 1;
+    kept[row]->Release();
+  }
+}
+
+// A row being edited when its result closes lets go of its new value.
+TEST_F(SQLiteTest, AClosingResultLetsGoOfTheValueOfARowBeingEdited) {
+  Tool("CREATE TABLE e (id INTEGER PRIMARY KEY, b BLOB); INSERT INTO e VALUES (1, X'01');");
+  Ref<IZStatement> statement = Connect()->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, b FROM e");
+  ASSERT_TRUE(rows->Next());
+  const std::string value(5000, 'e');
+  rows->UpdateBytes(2, TByteDynArray(value.begin(), value.end()));
+  Ref<IZBlob> kept = rows->GetBlob(2);
+  rows->Close();
+  rows = nullptr;
+  statement = nullptr;
+  EXPECT_EQ(kept->GetString(), value);
+  EXPECT_EQ(kept->AddRef(), 2);
+  kept->Release();
+}
+
 // Rows with changes held back keep their short values' blocks (and a text
 // longer than its column) until their result closes (a second close does
 // nothing); then every block goes, and the text (which a leak check sees).
