@@ -562,7 +562,6 @@ FAULTS = [
 ]
 
 
-
 # Session 145 audit3: the chain walk's bounds (the byte-pinned output must notice each).
 CHAIN = (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")
 FAULTS += [
