@@ -193,23 +193,29 @@ void TDumpRowCounter::Step(char c) {
   Step(c);
 }
 
-// The code of a "/*!" comment (a trigger, a view, a setting) counts no rows.
-void TDumpRowCounter::VersionedCode(char c) {
+// A "-", "/" or "#" that may start a comment, in a statement as in a "/*!"
+// comment's code.
+bool TDumpRowCounter::CommentStart(char c) {
   switch (c) {
-    case '*': lex_ = TLex::VersionedStar; return;
-    case '-': lex_ = TLex::Dash; return;
-    case '/': lex_ = TLex::Slash; return;
+    case '-': lex_ = TLex::Dash; return true;
+    case '/': lex_ = TLex::Slash; return true;
     case '#':
       comment_.clear();
       lex_ = TLex::LineComment;
-      return;
-    case '\'':
-    case '"':
-    case '`':
-      quote_ = c;
-      lex_ = TLex::Quoted;
-      return;
-    default: return;
+      return true;
+    default: return false;
+  }
+}
+
+// The code of a "/*!" comment (a trigger, a view, a setting) counts no rows.
+void TDumpRowCounter::VersionedCode(char c) {
+  if (c == '*') {
+    lex_ = TLex::VersionedStar;
+  } else if (c == '\'' || c == '"' || c == '`') {
+    quote_ = c;
+    lex_ = TLex::Quoted;
+  } else {
+    CommentStart(c);
   }
 }
 
@@ -238,13 +244,8 @@ void TDumpRowCounter::Code(char c) {
     }
     return;
   }
+  if (CommentStart(c)) return;
   switch (c) {
-    case '-': lex_ = TLex::Dash; return;
-    case '/': lex_ = TLex::Slash; return;
-    case '#':
-      comment_.clear();
-      lex_ = TLex::LineComment;
-      return;
     case ';':
       // An INSERT without VALUES (one that selects) is no dump's.
       if (phase_ == TPhase::Head) odd_ = true;

@@ -31,6 +31,7 @@ private:
 
   void Step(char c);
   void Code(char c);
+  bool CommentStart(char c);
   void VersionedCode(char c);
   void QuotedByte(char c);
   void ValueByte(char c);
