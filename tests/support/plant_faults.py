@@ -19,6 +19,7 @@ import json
 import os
 import pathlib
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -102,6 +103,8 @@ def _plant(fault, targets):
 
 def main(script, faults, targets=None):
     """Plants each fault of the list whose name holds the script's argument."""
+    # A stop by kill unwinds as Ctrl-C does, so the planted source is put back.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     only = sys.argv[1] if len(sys.argv) > 1 else ""
     if not (BUILD / "build.ninja").exists() and subprocess.run(CONFIGURE, capture_output=True).returncode != 0:
         sys.exit("plant_faults: the build could not be configured")
