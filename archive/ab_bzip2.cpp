@@ -38,8 +38,9 @@ AnsiString PlainEntryName(const AnsiString& archiveName) {
 
 bool IsBzip2Header(const uint8_t* bytes) {
   static const uint8_t kBlockSignature[6] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
+  static const uint8_t kEndSignature[6] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
   return std::memcmp(bytes, "BZh", 3) == 0 && bytes[3] >= '1' && bytes[3] <= '9' &&
-         std::memcmp(bytes + 4, kBlockSignature, 6) == 0;
+         (std::memcmp(bytes + 4, kBlockSignature, 6) == 0 || std::memcmp(bytes + 4, kEndSignature, 6) == 0);
 }
 
 TAbArchiveKind DetectBzip2(TStream& stream) {

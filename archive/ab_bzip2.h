@@ -9,7 +9,9 @@
 
 class TAbBzip2Item : public TAbArchiveItem {};
 
-// "BZh", a block-size digit 1-9 and the block signature 31 41 59 26 53 59.
+// "BZh", a block-size digit 1-9 and the block signature 31 41 59 26 53 59,
+// or the end-of-stream signature 17 72 45 38 50 90 of a stream with no block
+// (what bzip2 writes for an empty file).
 bool IsBzip2Header(const uint8_t* bytes);
 
 // akBzippedTar when the decoded data starts with a valid tar header, akBzip2

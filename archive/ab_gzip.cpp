@@ -159,17 +159,31 @@ bool IsZeroHead(TMemoryStream& head) {
   return head.Size() >= kDetectOutputBytes && std::all_of(bytes, bytes + head.Size(), [](uint8_t b) { return b == 0; });
 }
 
-// The whole member decoded, up to the most an empty tar holds: only end blocks.
+// The decoded file, from the member whose header was just read, up to Limit
+// bytes, read on through the members that follow (a tar's first block may end
+// in a later member of a concatenated file); a cut trailer or anything but a
+// member ends it.
+void DecodeHead(TStream& stream, TMemoryStream& head, int64_t limit) {
+  uint8_t tail[kTrailerSize];
+  for (;;) {
+    TAbDeflateHelper helper;
+    helper.SetOutputLimit(limit - head.Size());
+    Inflate(&stream, &head, &helper);
+    if (head.Size() >= limit || stream.Read(tail, kTrailerSize) != kTrailerSize || !MemberFollows(stream)) break;
+    TAbGzipItem item;
+    item.LoadHeader(stream);
+  }
+  head.Seek(0, soBeginning);
+}
+
+// The whole file decoded, up to the most an empty tar holds: only end blocks.
 bool HoldsEmptyTar(TStream& stream) {
   constexpr int64_t kMostEmptyTarBytes = (1 << 20) + 1;
   stream.Seek(0, soBeginning);
   TAbGzipItem item;
   item.LoadHeader(stream);
   TMemoryStream decoded;
-  TAbDeflateHelper helper;
-  helper.SetOutputLimit(kMostEmptyTarBytes);
-  Inflate(&stream, &decoded, &helper);
-  decoded.Seek(0, soBeginning);
+  DecodeHead(stream, decoded, kMostEmptyTarBytes);
   return IsEmptyTar(decoded);
 }
 
@@ -185,10 +199,7 @@ TAbArchiveKind DetectGzip(TStream& stream) {
     if (item.IsGzipHeader()) {
       kind = akGzip;
       TMemoryStream head;
-      TAbDeflateHelper helper;
-      helper.SetOutputLimit(kDetectOutputBytes);
-      Inflate(&stream, &head, &helper);
-      head.Seek(0, soBeginning);
+      DecodeHead(stream, head, kDetectOutputBytes);
       if (DetectTar(head) == akTar) kind = akGzippedTar;
       if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;
     }

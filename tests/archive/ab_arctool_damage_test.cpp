@@ -193,6 +193,37 @@ TEST(ArctoolDamage, ATarEndingAfterItsLastPaddingIsReadWithoutEndBlocks) {
   }
 }
 
+// An empty file is refused by every command, as by GNU tar, gzip and bzip2,
+// and named as the kind its extension says it holds.
+TEST(ArctoolDamage, AnEmptyFileIsRefusedAsTheKindItsExtensionNames) {
+  TempFolder dir;
+  const std::string kZip = "Invalid file - not a PKZip file (empty file)";
+  const std::string kNamed = "Unhandled Archive Type - an empty file is not of the kind that the extension ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"e.zip", kZip},                  {"e.tar", kNamed + ".tar names"}, {"e.gz", kNamed + ".gz names"},
+      {"e.tar.gz", kNamed + ".gz names"}, {"e.tgz", kNamed + ".tgz names"}, {"e.bz2", kNamed + ".bz2 names"},
+      {"e.tbz", kNamed + ".tbz names"},
+  };
+  for (const auto& [f, refusal] : cases) {
+    SCOPED_TRACE(f);
+    dir.Write(f, "");
+    const std::string path = dir / f;
+    if (auto gnu = kGnuCheck.find(Extension(f)); gnu != kGnuCheck.end()) {
+      std::string check = gnu->second;
+      check.replace(check.find("FILE"), 4, Quote(path));
+      EXPECT_NE(Shell(check).status, 0) << "GNU accepts it";
+    }
+    for (const std::string& command : {"list " + Quote(path), "test " + Quote(path),
+                                      "extract " + Quote(path) + " " + Quote(dir / "out")}) {
+      const ShellResult r = Shell(kArctool + " " + command);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.output, "arctool: " + path + ": " + refusal + "\n") << command;
+    }
+    EXPECT_EQ(FileBytes(path), "");
+  }
+  EXPECT_EQ(Shell("[ -e " + Quote(dir / "out") + " ] && echo made").output, "");
+}
+
 // A plain tar is tested as it is read. A damaged header far into it still
 // refuses the archive whole, with no member said OK before; a member that
 // cannot be read is named in its turn while the others around it pass; a

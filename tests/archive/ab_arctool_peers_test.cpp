@@ -448,6 +448,45 @@ TEST_F(ArctoolPeers, ACompressedTarKnowsEveryMemberItsManyPathsReplace) {
   EXPECT_EQ(Shell("cd " + Quote(out) + "/d && ls | wc -l && cat * | tr -d new | wc -c").output, "1400\n0\n");
 }
 
+// gzip -dc and bzip2 -dc read a file of concatenated members as one stream,
+// so GNU tar reads a tar whose first block is split between members; so does
+// arctool, wherever the cut falls (an empty first member, inside the first
+// header, on its end, just after it), and for an empty tar of end blocks.
+TEST_F(ArctoolPeers, ATarSplitBetweenCompressedMembersIsReadWhole) {
+  WriteFlatFiles();
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && tar -cf ../t.tar . && cd .. && python3 -c \"import gzip,bz2\n"
+                  "t=open('t.tar','rb').read(); e=bytes(10240)\n"
+                  "def split(f,data,cuts): return b''.join(f(data[a:b]) for a,b in zip((0,)+cuts,cuts+(None,)))\n"
+                  "gz=lambda d: gzip.compress(d,mtime=0)\n"
+                  "for cut in (0,1,100,511,512,513):\n"
+                  "  for name,data in (('tar',t),('empty',e)):\n"
+                  "    open('%s-%d.tgz'%(name,cut),'wb').write(split(gz,data,(cut,)))\n"
+                  "    open('%s-%d.tbz'%(name,cut),'wb').write(split(bz2.compress,data,(cut,)))\n"
+                  "open('tar-3.tar.gz','wb').write(split(gz,t,(40,300)))\"")
+                .status,
+            0);
+  std::istringstream made(Shell("cd " + Quote(dir.name()) + " && ls *-*.t*").output);
+  int count = 0;
+  for (std::string f; std::getline(made, f); ++count) {
+    SCOPED_TRACE(f);
+    const std::string path = dir / f, out = dir / ("out-" + f);
+    ASSERT_EQ(Shell("tar -tf " + Quote(path)).status, 0);
+    const ShellResult list = Shell(kArctool + " list " + Quote(path));
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_EQ(list.output.find(".tar\t"), std::string::npos) << list.output;
+    EXPECT_EQ(Shell(kArctool + " test " + Quote(path)).status, 0);
+    const ShellResult extract = Shell(kArctool + " extract " + Quote(path) + " " + Quote(out));
+    ASSERT_EQ(extract.status, 0) << extract.output;
+    if (f.rfind("tar-", 0) == 0) {
+      ExpectSameTree(out);
+    } else {
+      EXPECT_EQ(list.output, "");
+      EXPECT_EQ(Shell("ls -A " + Quote(out) + " 2>/dev/null").output, "");
+    }
+  }
+  EXPECT_EQ(count, 25);
+}
+
 TEST_F(ArctoolPeers, AGzipOrBzip2FileTakesOneFileAndRefusesTheRestByName) {
   dir.Write("a.txt", "first");
   dir.Write("b.txt", "second");
@@ -468,6 +507,23 @@ TEST_F(ArctoolPeers, AGzipOrBzip2FileTakesOneFileAndRefusesTheRestByName) {
   }
   EXPECT_EQ(FileBytes(dir / "out/a.txt"), "first");
   EXPECT_EQ(FileBytes(dir / "out/t"), "first");
+}
+
+// gzip and bzip2 compress an empty file to a stream with no data (bzip2's
+// has no block at all); each is one empty file, listed, tested and extracted.
+TEST_F(ArctoolPeers, AGzipOrBzip2FileOfAnEmptyFileHoldsOneEmptyFile) {
+  ASSERT_EQ(Shell("cd " + Quote(dir.name()) + " && gzip </dev/null >n.gz && bzip2 </dev/null >n.bz2").status, 0);
+  for (const char* archive : {"n.gz", "n.bz2"}) {
+    SCOPED_TRACE(archive);
+    const std::string path = dir / archive, out = dir / ("out-" + std::string(archive));
+    const ShellResult list = Shell(kArctool + " list " + Quote(path));
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_EQ(list.output.rfind("n\t0\t", 0), 0u) << list.output;
+    EXPECT_EQ(Shell(kArctool + " test " + Quote(path)).output, "n: OK\n");
+    const ShellResult extract = Shell(kArctool + " extract " + Quote(path) + " " + Quote(out));
+    EXPECT_EQ(extract.status, 0) << extract.output;
+    EXPECT_EQ(Shell("ls -A " + Quote(out) + " && wc -c <" + Quote(out + "/n")).output, "n\n0\n");
+  }
 }
 
 // A gzip member's name travels in UTF-8 both ways, as gzip keeps it.

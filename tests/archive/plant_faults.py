@@ -556,9 +556,26 @@ FAULTS = [
     ("s145 audit: a gzip's head of zeros taken for an empty tar without decoding on", "archive/ab_gzip.cpp",
      "IsZeroHead(head) && HoldsEmptyTar(stream)", "IsZeroHead(head)", DETECT),
     ("s145 audit: a gzip's head looked at for half a tar block", "archive/ab_gzip.cpp",
-     "helper.SetOutputLimit(kDetectOutputBytes);", "helper.SetOutputLimit(kDetectOutputBytes / 2);", DETECT),
+     "DecodeHead(stream, head, kDetectOutputBytes);", "DecodeHead(stream, head, kDetectOutputBytes / 2);", DETECT),
     ("s145 audit: a bzip2 file's head of zeros not decoded on", "archive/ab_bzip2.cpp",
      "zeros && got == kDetectBytes && decoded.Size() <= kMostEmptyTarBytes;", "false;", DETECT),
+]
+
+# A tar split between compressed members, a bzip2 stream with no block, an empty file named by its kind.
+SPLIT = (["test_archive_arctool", "arctool"], "ArctoolPeers.ATarSplitBetween|ArctoolPeers.AGzipOrBzip2FileOfAnEmpty")
+FAULTS += [
+    ("a gzip file's head looked at in its first member only", "archive/ab_gzip.cpp",
+     "if (head.Size() >= limit || stream.Read", "if (true || stream.Read", SPLIT),
+    ("a gzip file's head stops at a member of no data", "archive/ab_gzip.cpp",
+     "if (head.Size() >= limit || stream.Read", "if (head.Size() == 0 || head.Size() >= limit || stream.Read", SPLIT),
+    ("a zero head of a gzip file decoded on in its first member only", "archive/ab_gzip.cpp",
+     "  DecodeHead(stream, decoded, kMostEmptyTarBytes);",
+     "  TAbDeflateHelper helper;\n  helper.SetOutputLimit(kMostEmptyTarBytes);\n"
+     "  Inflate(&stream, &decoded, &helper);\n  decoded.Seek(0, soBeginning);", SPLIT),
+    ("a bzip2 stream with no block not taken for bzip2", "archive/ab_bzip2.cpp",
+     " || std::memcmp(bytes + 4, kEndSignature, 6) == 0);", ");", SPLIT),
+    ("an empty file named as a PKZip file whatever its extension", "tools/arctool/arctool.cpp",
+     "    if (named) throw EAbUnhandledType(", "    if (false) throw EAbUnhandledType(", "ArctoolDamage.AnEmptyFile"),
 ]
 
 

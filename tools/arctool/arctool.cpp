@@ -191,6 +191,13 @@ void NameNamelessGzipMember(TAbArchive& archive, const AnsiString& archiveName) 
   item->SetFileName(ext == ".tgz" ? ChangeFileExt(file, ".tar") : ChangeFileExt(file, ""));
 }
 
+// The tar, gzip or bzip2 extension that Lower ends with, if any.
+const char* NamedNonZipKind(const AnsiString& lower) {
+  for (const char* ext : {".tar", ".gz", ".tgz", ".bz2", ".tbz"})
+    if (EndsWith(lower, ext)) return ext;
+  return nullptr;
+}
+
 // The kind comes from the contents of an existing file and from the extension
 // of a new one (".tar.gz" and ".tar.bz2" hold tar entries). A file with a tar,
 // gzip or bzip2 extension whose contents are none of these is damaged; any
@@ -202,11 +209,15 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create, boo
   AnsiString full = ExpandFileName(name);
   bool exists = FileExists(full);
   if (!exists && !create) throw EAbFileNotFound();
-  if (exists && !create && FileSize(full) == 0) throw EAbZipInvalid(AbErrorText(AbZipInvalid) + " (empty file)");
+  const AnsiString lower = LowerCase(full);
+  const char* const named = NamedNonZipKind(lower);
+  if (exists && !create && FileSize(full) == 0) {
+    if (named) throw EAbUnhandledType(AnsiString("an empty file is not of the kind that the extension ") + named + " names");
+    throw EAbZipInvalid(AbErrorText(AbZipInvalid) + " (empty file)");
+  }
   // Reading needs read access only: a burned disc, a read-only share or
   // another user's archive opens as well as one's own.
   const uint16_t mode = create ? fmOpenReadWrite | fmShareDenyWrite : fmOpenRead | fmShareDenyNone;
-  const AnsiString lower = LowerCase(full);
   TAbArchiveKind kind = DetermineArchiveKind(full, akUnknown);
   // An empty file is a new archive, made by add a moment ago.
   exists = exists && FileSize(full) > 0;
@@ -220,9 +231,8 @@ std::unique_ptr<TAbArchive> OpenArchive(const AnsiString& name, bool create, boo
     case akBzip2:
     case akBzippedTar: archive = OpenCompressed<TAbBzip2Archive>(full, mode, kind == akBzippedTar); break;
     default:
-      for (const char* ext : {".tar", ".gz", ".tgz", ".bz2", ".tbz"})
-        if (exists && EndsWith(lower, ext))
-          throw EAbUnhandledType(AnsiString("contents are not of the kind that the extension ") + ext + " names");
+      if (exists && named)
+        throw EAbUnhandledType(AnsiString("contents are not of the kind that the extension ") + named + " names");
       archive = std::make_unique<TAbZipArchive>(full, mode);
   }
   // A tar only read keeps no header blocks: a fraction of the memory.
