@@ -162,7 +162,8 @@ bool IsZeroHead(TMemoryStream& head) {
 // The decoded file, from the member whose header was just read, up to Limit
 // bytes, read on through the members that follow (a tar's first block may end
 // in a later member of a concatenated file); a cut trailer or anything but a
-// member ends it.
+// member ends it, as does a cut header of a later member: the file is still
+// gzip, and decoding it whole names the damage.
 void DecodeHead(TStream& stream, TMemoryStream& head, int64_t limit) {
   uint8_t tail[kTrailerSize];
   for (;;) {
@@ -171,7 +172,11 @@ void DecodeHead(TStream& stream, TMemoryStream& head, int64_t limit) {
     Inflate(&stream, &head, &helper);
     if (head.Size() >= limit || stream.Read(tail, kTrailerSize) != kTrailerSize || !MemberFollows(stream)) break;
     TAbGzipItem item;
-    item.LoadHeader(stream);
+    try {
+      item.LoadHeader(stream);
+    } catch (const EReadError&) {
+      break;
+    }
   }
   head.Seek(0, soBeginning);
 }

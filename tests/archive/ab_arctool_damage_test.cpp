@@ -63,6 +63,7 @@ save('size.gz', flip(g, len(g) - 4))
 save('cut-data.gz', g[:len(g) // 2])
 save('cut-trailer.gz', g[:-4])
 save('method.gz', flip(g, 2, 0x0f))
+save('flipped.gz', flip(g, 12, 0xff))
 save('reserved-flag.gz', flip(g, 3, 0x20))
 save('inner-checksum.tgz', gzip.compress(bytes(flip(good, second + 150)), mtime=0))
 tgz = gzip.compress(bytes(good), mtime=0)
@@ -72,6 +73,11 @@ bz = bz2.compress(b'hello bzip2 ' * 1000)
 save('cut.bz2', bz[:len(bz) // 2])
 save('flipped.bz2', flip(bz, len(bz) // 2, 0x10))
 save('inner-cut.tbz', bz2.compress(bytes(good[:1000])))
+cut_header = g[:5]  # a member's magic and no more
+save('second-header-cut.gz', gzip.compress(b'short', mtime=0) + cut_header)
+save('second-header-cut.tgz', gzip.compress(bytes(good[:100]), mtime=0) + cut_header)
+save('zeros-then-header-cut.tgz', gzip.compress(bytes(10240), mtime=0) + cut_header)
+save('size-digit-0.bz2', bz[:3] + b'0' + bz[4:])
 )";
 
 // For each file, whether python's reader of its kind refuses it.
@@ -104,6 +110,18 @@ const std::map<std::string, std::string> kCutShortMember = {
     {"inner-cut.tbz", "first.txt: "},
 };
 
+// Words the refusal holds: a later gzip member's cut header is named as the
+// cut, not as another kind; damaged data under a sound header as damage; a
+// bzip2 head with block size 0 is no bzip2.
+const std::map<std::string, std::string> kRefusalNames = {
+    {"flipped.gz", "inflate error"},
+    {"flipped.bz2", "damaged data"},
+    {"size-digit-0.bz2", "not of the kind that the extension .bz2 names"},
+    {"second-header-cut.gz", "Stream read error"},
+    {"second-header-cut.tgz", "Stream read error"},
+    {"zeros-then-header-cut.tgz", "Stream read error"},
+};
+
 std::string Extension(const std::string& name) { return name.substr(name.rfind('.')); }
 
 TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
@@ -114,7 +132,7 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   std::istringstream listing(Shell("cd " + Quote(dir.name()) + " && ls | grep -v '\\.py$'").output);
   std::vector<std::string> files;
   for (std::string f; std::getline(listing, f);) files.push_back(f);
-  ASSERT_EQ(files.size(), 29u);
+  ASSERT_EQ(files.size(), 34u);
 
   std::string all;
   for (const std::string& f : files) all += " " + f;
@@ -144,6 +162,9 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
       if (auto cut = kCutShortMember.find(f); cut != kCutShortMember.end()) {
         EXPECT_EQ(r.output, "arctool: " + path + ": Unsupported Operation - Invalid Tar - " + cut->second +
                                 "the archive is cut short\n");
+      }
+      if (auto named = kRefusalNames.find(f); named != kRefusalNames.end()) {
+        EXPECT_NE(r.output.find(named->second), std::string::npos) << r.output;
       }
     }
     EXPECT_EQ(Shell("find " + Quote(dir.name()) + " -path '*/out-*' -type f").output, "");
@@ -202,7 +223,7 @@ TEST(ArctoolDamage, AnEmptyFileIsRefusedAsTheKindItsExtensionNames) {
   const std::pair<std::string, std::string> cases[] = {
       {"e.zip", kZip},                  {"e.tar", kNamed + ".tar names"}, {"e.gz", kNamed + ".gz names"},
       {"e.tar.gz", kNamed + ".gz names"}, {"e.tgz", kNamed + ".tgz names"}, {"e.bz2", kNamed + ".bz2 names"},
-      {"e.tbz", kNamed + ".tbz names"},
+      {"e.tbz", kNamed + ".tbz names"},   {"E.TGZ", kNamed + ".tgz names"},
   };
   for (const auto& [f, refusal] : cases) {
     SCOPED_TRACE(f);

@@ -226,6 +226,11 @@ TEST(GzipArchive, ExtractionDecodesEveryMember) {
   EXPECT_EQ(a->Count(), 1);
   EXPECT_EQ(ExtractToString(*a, 0), "first second");
   a->TestItemAt(0);
+  // Bytes after the last member that begin as a member's magic does, and go
+  // on otherwise, are no member: gzip gives the data whole, so does this.
+  const std::string make = "{ cat m.gz; printf '\\037 after'; } > g.gz && { gzip -dc g.gz 2>/dev/null; }";
+  ASSERT_EQ(Shell("cd " + dir.name() + " && " + make).output, "first second");
+  EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(dir / "g.gz"), 0), "first second");
 }
 
 TEST(GzipArchive, ReplacingWithShorterContentLeavesNoOldBytes) {

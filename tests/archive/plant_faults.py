@@ -578,6 +578,37 @@ FAULTS += [
      "    if (named) throw EAbUnhandledType(", "    if (false) throw EAbUnhandledType(", "ArctoolDamage.AnEmptyFile"),
 ]
 
+# Session 146 audit: the compressed-head look and its neighbours, against every reader test of the kinds.
+LOOK = (["test_archive_components", "test_archive_gzip", "test_archive_bzip2", "test_archive_corpus",
+         "test_archive_arctool", "arctool"], "Arctool|Gzip|Bzip|Detect|Tar|Compressed|PeerCorpus")
+FAULTS += [
+    ("s146 audit: a cut header of a later gzip member taken for no gzip file", "archive/ab_gzip.cpp",
+     "    try {\n      item.LoadHeader(stream);\n    } catch (const EReadError&) {\n      break;\n    }\n",
+     "    item.LoadHeader(stream);\n", LOOK),
+    ("s146 audit: any byte 1F after a gzip member taken for another member", "archive/ab_gzip.cpp",
+     "bool follows = stream.Read(head, 3) == 3 && IsGzipHeader(head);",
+     "bool follows = stream.Read(head, 3) == 3 && head[0] == 0x1F;", LOOK),
+    ("s146 audit: a bzip2 block-size digit 0 taken for bzip2", "archive/ab_bzip2.cpp",
+     "bytes[3] >= '1' && bytes[3] <= '9'", "bytes[3] >= '0' && bytes[3] <= '9'", LOOK),
+    ("s146 audit: an empty file's extension looked at in the case it was given", "tools/arctool/arctool.cpp",
+     "const char* const named = NamedNonZipKind(lower);", "const char* const named = NamedNonZipKind(full);", LOOK),
+    ("s146 audit: a gzip header's CRC not skipped", "archive/ab_gzip.cpp",
+     "stream.ReadBuffer(crc, 2);", "(void)crc;", LOOK),
+    ("s146 audit: a gzip header's extra field read one byte short", "archive/ab_gzip.cpp",
+     "extraField_.LoadFromStream(stream, GetLE16(len));", "extraField_.LoadFromStream(stream, GetLE16(len) - 1);", LOOK),
+    ("s146 audit: the zero head's second look starts where the first one stopped", "archive/ab_gzip.cpp",
+     "  stream.Seek(0, soBeginning);\n  TAbGzipItem item;\n  item.LoadHeader(stream);\n  TMemoryStream decoded;",
+     "  TAbGzipItem item;\n  item.LoadHeader(stream);\n  TMemoryStream decoded;", LOOK),
+    ("s146 audit: an empty file refused even where add makes it", "tools/arctool/arctool.cpp",
+     "if (exists && !create && FileSize(full) == 0) {", "if (exists && FileSize(full) == 0) {", LOOK),
+    ("s146 audit: a gzip header over damaged data taken for no gzip", "archive/ab_gzip.cpp",
+     "  } catch (const EAbInflateError&) {\n    // A gzip header over damaged data is still a gzip file.\n  }",
+     "  } catch (const EAbInflateError&) {\n    kind = akUnknown;\n  }", LOOK),
+    ("s146 audit: a bzip2 header over damaged data taken for no bzip2", "archive/ab_bzip2.cpp",
+     "  } catch (const EBZip2Error&) {\n    // A bzip2 header over damaged data is still a bzip2 file.\n  }",
+     "  } catch (const EBZip2Error&) {\n    kind = akUnknown;\n  }", LOOK),
+]
+
 
 # Session 145 audit3: the chain walk's bounds (the byte-pinned output must notice each).
 CHAIN = (["test_archive_deflate"], r"^(Deflate|InputsByPreset/DeflateRoundTrip)\.")
