@@ -49,11 +49,13 @@ AnsiString ReadToNul(TStream& stream) {
   }
 }
 
-// True when another member starts at the stream's position.
+// True when another member's magic starts at the stream's position. Its
+// header is judged when it is read: a member of a method other than Deflate
+// is refused by name, not taken for bytes after the last member.
 bool MemberFollows(TStream& stream) {
-  uint8_t head[3];
+  uint8_t head[2];
   const int64_t at = stream.Position();
-  bool follows = stream.Read(head, 3) == 3 && IsGzipHeader(head);
+  bool follows = stream.Read(head, 2) == 2 && head[0] == 0x1F && head[1] == 0x8B;
   stream.Seek(at, soBeginning);
   return follows;
 }
@@ -177,6 +179,7 @@ void DecodeHead(TStream& stream, TMemoryStream& head, int64_t limit) {
     } catch (const EReadError&) {
       break;
     }
+    if (!item.IsGzipHeader()) break;
   }
   head.Seek(0, soBeginning);
 }

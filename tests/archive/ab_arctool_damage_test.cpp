@@ -78,6 +78,8 @@ save('second-header-cut.gz', gzip.compress(b'short', mtime=0) + cut_header)
 save('second-header-cut.tgz', gzip.compress(bytes(good[:100]), mtime=0) + cut_header)
 save('zeros-then-header-cut.tgz', gzip.compress(bytes(10240), mtime=0) + cut_header)
 save('size-digit-0.bz2', bz[:3] + b'0' + bz[4:])
+save('method-later.gz', g + flip(g, 2, 0x0f))
+save('method-later.tgz', gzip.compress(bytes(good[:100]), mtime=0) + flip(tgz, 2, 0x0f))
 )";
 
 // For each file, whether python's reader of its kind refuses it.
@@ -120,6 +122,8 @@ const std::map<std::string, std::string> kRefusalNames = {
     {"second-header-cut.gz", "Stream read error"},
     {"second-header-cut.tgz", "Stream read error"},
     {"zeros-then-header-cut.tgz", "Stream read error"},
+    {"method-later.gz", "Invalid Gzip"},
+    {"method-later.tgz", "Invalid Gzip"},
 };
 
 std::string Extension(const std::string& name) { return name.substr(name.rfind('.')); }
@@ -132,7 +136,7 @@ TEST(ArctoolDamage, DamagedFilesThatPeersRefuseAreRefusedByListTestAndExtract) {
   std::istringstream listing(Shell("cd " + Quote(dir.name()) + " && ls | grep -v '\\.py$'").output);
   std::vector<std::string> files;
   for (std::string f; std::getline(listing, f);) files.push_back(f);
-  ASSERT_EQ(files.size(), 34u);
+  ASSERT_EQ(files.size(), 36u);
 
   std::string all;
   for (const std::string& f : files) all += " " + f;
