@@ -191,8 +191,9 @@ void TZBlobReleases::Flush() noexcept {
 
 namespace {
 
-[[gnu::noipa]] void CopyLongValue(void* to, const void* from, std::size_t size) noexcept {
-  std::memcpy(to, from, size);
+// Answers to, as memcpy does: its caller then keeps nothing over the call.
+[[gnu::noipa]] void* CopyLongValue(void* to, const void* from, std::size_t size) noexcept {
+  return std::memcpy(to, from, size);
 }
 
 // Copies size (1 to TZBlobRun::kLongest) bytes: up to 32 as the value's head
@@ -208,43 +209,56 @@ void CopyHeadAndTail(std::byte* to, const std::byte* from, std::size_t size) {
   std::memcpy(to, head, Word);
   std::memcpy(to + size - Word, tail, Word);
 }
-void CopyValue(void* to, const void* from, std::size_t size) {
+// Answers to.
+void* CopyValue(void* to, const void* from, std::size_t size) {
   auto* target = static_cast<std::byte*>(to);
   const auto* source = static_cast<const std::byte*>(from);
-  if (size > 32) CopyLongValue(to, from, size);
-  else if (size >= 16) CopyHeadAndTail<16>(target, source, size);
+  if (size > 32) return CopyLongValue(to, from, size);
+  if (size >= 16) CopyHeadAndTail<16>(target, source, size);
   else if (size >= 8) CopyHeadAndTail<8>(target, source, size);
   else if (size >= 4) CopyHeadAndTail<4>(target, source, size);
   else if (size >= 2) CopyHeadAndTail<2>(target, source, size);
   else *target = *source;
+  return to;
 }
 
 }  // namespace
 
+// The blob is made in the block and counted before its bytes are copied:
+// the blob is then found again from the copy's answer, and the common way,
+// an entry in the block being filled, keeps no register over a call.
+inline IZBlob* TZBlobRun::Place(TZBlobBlock* block, const void* data, int size, std::size_t entry) noexcept {
+  auto* blob = new (block->Entries() + block->Used) TZPackedBlob(size, block);
+  block->Used += entry;
+  ++handed_;
+  return static_cast<TZPackedBlob*>(CopyValue(blob + 1, data, static_cast<std::size_t>(size))) - 1;
+}
+
 IZBlob* TZBlobRun::Add(const void* data, int size) noexcept {
   if (size < 1 || size > kLongest) return nullptr;
   const std::size_t entry = TZBlobBlock::Entry(size);
-  if (!block_ || block_->Used + entry > block_->Room()) {
-    Retire();
-    // The blocks grow, so that a small result takes little memory, up to
-    // the rows' own blocks, which go back to their spares when let go of:
-    // freed to the C library, the memory of a large result would go back
-    // to the system and fault in anew for the next.
-    const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);
-    void* memory;
-    try {
-      memory = bytes == kRowBlockBytes ? TakeRowBlock() : ::operator new(bytes);
-    } catch (...) {
-      return nullptr;
-    }
-    block_ = new (memory) TZBlobBlock(bytes);
-    nextBytes_ = nextBytes_ < kLargestSmallBlock ? 2 * nextBytes_ : kRowBlockBytes;
+  TZBlobBlock* const block = block_;
+  if (!block || block->Used + entry > block->Room()) [[unlikely]]
+    return AddToNewBlock(data, size, entry);
+  return Place(block, data, size, entry);
+}
+
+IZBlob* TZBlobRun::AddToNewBlock(const void* data, int size, std::size_t entry) noexcept {
+  Retire();
+  // The blocks grow, so that a small result takes little memory, up to
+  // the rows' own blocks, which go back to their spares when let go of:
+  // freed to the C library, the memory of a large result would go back
+  // to the system and fault in anew for the next.
+  const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);
+  void* memory;
+  try {
+    memory = bytes == kRowBlockBytes ? TakeRowBlock() : ::operator new(bytes);
+  } catch (...) {
+    return nullptr;
   }
-  auto* blob = new (block_->Entries() + block_->Used) TZPackedBlob(size, block_);
-  block_->Used += entry;
-  CopyValue(blob + 1, data, static_cast<std::size_t>(size));
-  ++handed_;
-  return blob;
+  block_ = new (memory) TZBlobBlock(bytes);
+  nextBytes_ = nextBytes_ < kLargestSmallBlock ? 2 * nextBytes_ : kRowBlockBytes;
+  return Place(block_, data, size, entry);
 }
 
 void TZBlobRun::Retire() noexcept {

@@ -124,6 +124,10 @@ private:
   // The largest block taken from the C library; the next are the rows' blocks.
   static constexpr std::size_t kLargestSmallBlock = 65536;
 
+  // The first value that does not fit the block being filled, out of line.
+  [[gnu::noinline]] IZBlob* AddToNewBlock(const void* data, int size, std::size_t entry) noexcept;
+  IZBlob* Place(TZBlobBlock* block, const void* data, int size, std::size_t entry) noexcept;
+
   TZBlobBlock* block_ = nullptr;
   std::size_t nextBytes_ = 4096;
   // References handed out from the block being filled, which counts them
@@ -167,15 +171,16 @@ private:
 // whole object starts where the cast to void puts it. The records are
 // compared by address, which costs no comparison of names; a second record
 // of the same class (which shared objects may make) only sends the blob the
-// general way.
+// general way. The packed blob is asked first: a fetch's values are mostly
+// not empty.
 inline bool TZPackedBlob::PeekBytes(IZBlob& blob, std::string_view& bytes) {
-  if (&typeid(blob) == &typeid(TZSharedEmptyBlob)) {
-    bytes = std::string_view();
+  if (const TZPackedBlob* packed = Of(blob)) {
+    if (!packed->packed_) return false;
+    bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_));
     return true;
   }
-  const TZPackedBlob* packed = Of(blob);
-  if (!packed || !packed->packed_) return false;
-  bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_));
+  if (&typeid(blob) != &typeid(TZSharedEmptyBlob)) return false;
+  bytes = std::string_view();
   return true;
 }
 

@@ -2343,8 +2343,8 @@ FAULTS += [
      "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0);",
      "const std::int64_t unused = TZBlobBlock::kHold - std::exchange(handed_, 0) + 1;", SHORT_STREAMS),
     ("s142: a block's blob keeps its value without the last byte", "sql/core/dbc/blobs.cpp",
-     "CopyValue(blob + 1, data, static_cast<std::size_t>(size));",
-     "CopyValue(blob + 1, data, static_cast<std::size_t>(size) - 1);", SHORT_STREAMS),
+     "CopyValue(blob + 1, data, static_cast<std::size_t>(size)))",
+     "CopyValue(blob + 1, data, static_cast<std::size_t>(size) - 1))", SHORT_STREAMS),
 ]
 
 # Session 142 audit:
@@ -2358,7 +2358,7 @@ FAULTS += [
 PEEKED = (["test_sqlite_statements", "test_sqlcore_rows"], "SQLite|BlobRows")
 FAULTS += [
     ("s143: a reader takes a changed packed blob's first bytes", "sql/core/dbc/blobs.h",
-     "  if (!packed || !packed->packed_) return false;", "  if (!packed) return false;", PEEKED),
+     "    if (!packed->packed_) return false;", "    (void)packed->packed_;", PEEKED),
     ("s143: a reader reads a packed blob one byte short", "sql/core/dbc/blobs.h",
      "bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_));",
      "bytes = std::string_view(packed->Packed(), static_cast<std::size_t>(packed->size_) - 1);", PEEKED),
@@ -2375,12 +2375,13 @@ FAULTS += [
 EVERY_LENGTH = (["test_sqlite_statements"], "StreamValuesOfEveryLength|ShortStreamValuesOfManyRows")
 FAULTS += [
     ("s145: a block's value of 17 to 32 bytes copied as 8 bytes of head and tail", "sql/core/dbc/blobs.cpp",
-     "  else if (size >= 16) CopyHeadAndTail<16>(target, source, size);",
-     "  else if (size >= 16) CopyHeadAndTail<8>(target, source, size);", EVERY_LENGTH),
+     "  if (size >= 16) CopyHeadAndTail<16>(target, source, size);",
+     "  if (size >= 16) CopyHeadAndTail<8>(target, source, size);", EVERY_LENGTH),
     ("s145: a block's value of 2 or 3 bytes copied as its first byte", "sql/core/dbc/blobs.cpp",
      "  else if (size >= 2) CopyHeadAndTail<2>(target, source, size);\n", "", EVERY_LENGTH),
     ("s145: a block's value longer than 32 bytes copied one byte short", "sql/core/dbc/blobs.cpp",
-     "  if (size > 32) CopyLongValue(to, from, size);", "  if (size > 32) CopyLongValue(to, from, size - 1);",
+     "  if (size > 32) return CopyLongValue(to, from, size);",
+     "  if (size > 32) return CopyLongValue(to, from, size - 1);",
      EVERY_LENGTH),
     ("s145: a closing cache lets go of each row's blobs but its first stream column's", "sql/core/dbc/row_accessor.h",
      "for (const int* offset = firstOffset; offset != endOffset; ++offset)",
@@ -2392,7 +2393,8 @@ FAULTS += [
 AUDIT3 = (["test_sqlite_statements", "test_sqlcore_rows", "test_sqlcore_cached"], "SQLite|BlobRows|Cached|RowAccessor")
 FAULTS += [
     ("s145 audit3: a value of 33 bytes copied as head and tail of 16, its middle byte lost", "sql/core/dbc/blobs.cpp",
-     "  if (size > 32) CopyLongValue(to, from, size);", "  if (size > 33) CopyLongValue(to, from, size);", AUDIT3),
+     "  if (size > 32) return CopyLongValue(to, from, size);", "  if (size > 33) return CopyLongValue(to, from, size);",
+     AUDIT3),
     ("s145 audit3: a one-byte value's byte not copied into its block", "sql/core/dbc/blobs.cpp",
      "  else *target = *source;", "  else (void)target, (void)source;", AUDIT3),
     ("s145 audit3: a head-and-tail copy's tail read from just past its head", "sql/core/dbc/blobs.cpp",
@@ -2411,6 +2413,21 @@ FAULTS += [
      "    for (std::size_t i = 0; i + 1 < count; ++i)\n      if (TZRowBuffer* buffer = rows(i))\n        for", AUDIT3),
     ("s145 audit3: a row being edited keeps its values' blobs when its result closes", "sql/core/dbc/cached_result_set.cpp",
      "    RowAccessor->ClearBuffer(UpdatedRow, releases);\n", "", AUDIT3),
+]
+
+# Session 146: a block's blob found again from its copy's answer, placed with
+# no call kept over; a reader asking for the packed blob before the shared empty one.
+FAULTS += [
+    ("s146: a block's blob placed but not counted as handed out", "sql/core/dbc/blobs.cpp",
+     "  ++handed_;\n  return static_cast", "  return static_cast", AUDIT3),
+    ("s146: a long value's copy answers its source, not its target", "sql/core/dbc/blobs.cpp",
+     "  return std::memcpy(to, from, size);",
+     "  std::memcpy(to, from, size);\n  return const_cast<void*>(from);", AUDIT3),
+    ("s146: a short value's copy answers the byte past its value", "sql/core/dbc/blobs.cpp",
+     "  else *target = *source;\n  return to;", "  else *target = *source;\n  return target + size;", AUDIT3),
+    ("s146: a reader takes any blob that is not packed for the shared empty one", "sql/core/dbc/blobs.h",
+     "  if (&typeid(blob) != &typeid(TZSharedEmptyBlob)) return false;\n  bytes = std::string_view();",
+     "  bytes = std::string_view();", AUDIT3),
 ]
 
 if __name__ == "__main__":
