@@ -257,7 +257,12 @@ TEST_F(ProgramTest, ASignalEndsTheWaitingScheduleAfterAGoodRunWithCode0) {
     fs::remove(packed);
     // A time still to come, well after the tray delay, so a run that does
     // not wait for it shows by its time.
-    const std::string time = FormatDateTime("hh:nn:ss", Now() + 9.0 / 86400).c_str();
+    const TDateTime at = Now() + 9.0 / 86400;
+    const std::string time = FormatDateTime("hh:nn:ss", at).c_str();
+    // The protocol writes the hour without its leading zero (" 0:44:27"
+    // after the date's space): the same width, so the texts compare as times.
+    std::string shown = FormatDateTime("h:nn:ss", at).c_str();
+    shown.insert(0, 8 - shown.size(), ' ');
     const pid_t pid = StartChild(Program("/A:" + time), root_ / "data");
     ASSERT_GT(pid, 0);
     std::optional<int> end = EndOf(pid, std::chrono::seconds(90), backedUp);
@@ -277,7 +282,7 @@ TEST_F(ProgramTest, ASignalEndsTheWaitingScheduleAfterAGoodRunWithCode0) {
     EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 0) << "status " << *end << "\n" << err_;
     const std::size_t first = out_.find(header);
     ASSERT_TRUE(first != std::string::npos && first >= 8) << out_;
-    EXPECT_GE(out_.substr(first - 8, 8), time) << out_;
+    EXPECT_GE(out_.substr(first - 8, 8), shown) << out_;
     EXPECT_EQ(out_.find(header, first + 1), std::string::npos) << out_;  // one run a day
     EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
   }
