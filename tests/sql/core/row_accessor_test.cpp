@@ -293,6 +293,37 @@ TEST(BlobRowsReleases, EachBlockGoesWithItsLastBlobAndNotBefore) {
   EXPECT_EQ(TZBlobRun::LiveBlocks(), before);
 }
 
+// Values of one length after another, from 1 byte to the longest a block
+// takes, in a run of their own over its first blocks, alone and after a
+// value of 1 byte: every value reads back whole and every block goes with
+// its blobs. Among them are a value that fills the rest of a block exactly,
+// one that overruns it by less than a word, and values longer than the first
+// block's room; a block written past its end is seen by the sanitizer pass.
+TEST(BlobRowsReleases, EveryLengthFillsItsBlocksToTheEndAndNoFurther) {
+  const std::int64_t before = TZBlobRun::LiveBlocks();
+  std::string pattern;
+  for (int i = 0; i < 2 * TZBlobRun::kLongest; ++i) pattern += static_cast<char>('A' + i * 7 % 53);
+  for (int length = 1; length <= TZBlobRun::kLongest; ++length)
+    for (int first : {length, 1}) {
+      std::vector<std::pair<IZBlob*, std::string_view>> made;
+      {
+        TZBlobRun run;
+        for (int bytes = 0, i = 0; bytes < 3 * 4096; bytes += length, ++i) {
+          const int size = i == 0 ? first : length;
+          const std::string_view value(pattern.data() + i % TZBlobRun::kLongest, static_cast<std::size_t>(size));
+          IZBlob* blob = run.Add(value.data(), size);
+          ASSERT_NE(blob, nullptr) << length;
+          made.emplace_back(blob, value);
+        }
+      }
+      for (auto& [blob, value] : made) {
+        ASSERT_EQ(blob->GetString(), value) << length << " after " << first;
+        blob->Release();
+      }
+      ASSERT_EQ(TZBlobRun::LiveBlocks(), before) << length << " after " << first;
+    }
+}
+
 // A fetch's reader takes a text or bytes stream's value straight from the
 // row only where its blob holds the bytes at hand (a packed blob as made);
 // a null stays null, a refused value raises, and any other column or blob
@@ -327,6 +358,8 @@ TEST(BlobRowsReads, StreamValuesAreReadStraightOnlyFromBytesAtHand) {
       {"null", 2, [&] { accessor.SetNull(2); }, "null"},
       {"refused", 3, [&] { accessor.MarkRefused(3); }, "raises"},
       {"changed", 2, [&] { Ref<IZBlob> b = packed(); b->SetString("new"); accessor.SetBlob(2, b); }, "-"},
+      {"changed to empty", 3, [&] { Ref<IZBlob> b = packed(); b->SetString(""); accessor.SetBlob(3, b); }, "-"},
+      {"cleared", 2, [&] { Ref<IZBlob> b = packed(); b->Clear(); accessor.SetBlob(2, b); }, "-"},
       {"plain blob", 3, [&] { accessor.SetBlob(3, TZAbstractBlob::CreateWithData("xy", 2)); }, "-"},
   };
   for (const TCase& c : cases) {

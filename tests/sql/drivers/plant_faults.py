@@ -2430,5 +2430,38 @@ FAULTS += [
      "  bytes = std::string_view();", AUDIT3),
 ]
 
+# Session 146 audit2: a block's bounds and counts, the blocks' release, and the reader's order.
+AUDIT_BLOCKS = AUDIT3
+FAULTS += [
+    ("s146 audit2: a value placed past its block's end when only its head fits", "sql/core/dbc/blobs.cpp",
+     "  if (!block || block->Used + entry > block->Room()) [[unlikely]]",
+     "  if (!block || block->Used + sizeof(TZPackedBlob) > block->Room()) [[unlikely]]", AUDIT_BLOCKS),
+    ("s146 audit2: a value one word past its block's room put in that block", "sql/core/dbc/blobs.cpp",
+     "  if (!block || block->Used + entry > block->Room()) [[unlikely]]",
+     "  if (!block || block->Used + entry > block->Room() + alignof(TZPackedBlob)) [[unlikely]]", AUDIT_BLOCKS),
+    ("s146 audit2: a value longer than the next block made in a block of the usual size", "sql/core/dbc/blobs.cpp",
+     "  const std::size_t bytes = std::max(nextBytes_, TZBlobBlock::Head() + entry);",
+     "  const std::size_t bytes = nextBytes_;", AUDIT_BLOCKS),
+    ("s146 audit2: a full block never retired when the next is made", "sql/core/dbc/blobs.cpp",
+     "  Retire();\n  // The blocks grow", "  // The blocks grow", AUDIT_BLOCKS),
+    ("s146 audit2: a block's blob counted twice as handed out", "sql/core/dbc/blobs.cpp",
+     "  ++handed_;\n  return static_cast", "  handed_ += 2;\n  return static_cast", AUDIT_BLOCKS),
+    ("s146 audit2: the count handed out from one block carried to the next", "sql/core/dbc/blobs.cpp",
+     "TZBlobBlock::kHold - std::exchange(handed_, 0);", "TZBlobBlock::kHold - handed_;", AUDIT_BLOCKS),
+    ("s146 audit2: a block whose blobs all went before it was retired is never freed", "sql/core/dbc/blobs.cpp",
+     "  if (block->References.fetch_sub(unused, std::memory_order_acq_rel) == unused) block->Free();",
+     "  block->References.fetch_sub(unused, std::memory_order_acq_rel);", AUDIT_BLOCKS),
+    ("s146 audit2: a changed block's blobs walked by their present length", "sql/core/dbc/blobs.cpp",
+     "      at += Entry(blob->size_);", "      at += Entry(blob->BlobSize);", AUDIT_BLOCKS),
+    ("s146 audit2: a changed blob in a block lets go of nothing it took", "sql/core/dbc/blobs.cpp",
+     "  if (block_) block_->Changed.store(true, std::memory_order_relaxed);\n", "", AUDIT_BLOCKS),
+    ("s146 audit2: a block's blob made without its block, counting itself", "sql/core/dbc/blobs.cpp",
+     "new (block->Entries() + block->Used) TZPackedBlob(size, block);",
+     "new (block->Entries() + block->Used) TZPackedBlob(size);", AUDIT_BLOCKS),
+    ("s146 audit2: a reader takes a packed blob changed to null or empty for ''", "sql/core/dbc/blobs.h",
+     "    if (!packed->packed_) return false;", "    if (!packed->packed_) return packed->BlobSize <= 0;",
+     AUDIT_BLOCKS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

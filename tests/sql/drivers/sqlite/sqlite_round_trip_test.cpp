@@ -126,11 +126,13 @@ TEST_F(SQLiteTest, ShortStreamValuesOfManyRowsStayApartAndOutliveTheirResult) {
     if (id == 5) kept = rows->GetBlob(1);
   }
   EXPECT_EQ(read, kRows);
+  // Longer than a string keeps in place: the block must let go of it (a leak check sees).
+  const std::string changed = "changed, past a short string's room";
   ASSERT_TRUE(rows->MoveAbsolute(6));
-  rows->GetBlob(2)->SetString("changed");
+  rows->GetBlob(2)->SetString(changed);
   for (int id : {5, 6, 7}) {
     ASSERT_TRUE(rows->MoveAbsolute(id));
-    EXPECT_EQ(rows->GetString(2), id == 6 ? "changed" : text(id)) << id;
+    EXPECT_EQ(rows->GetString(2), id == 6 ? changed : text(id)) << id;
   }
   rows->Close();
   rows = nullptr;
