@@ -886,4 +886,29 @@ TEST_F(ArctoolPeers, ATarAddThatFillsTheDiskKeepsWhatWasThere) {
   }
 }
 
+// A tar extracted onto a disk that fills on the way, as it is read, and
+// with -f through scratch files: the member the disk cannot hold fails by
+// name with its cause and leaves nothing of itself behind, while the members
+// before and after it are whole.
+TEST_F(ArctoolPeers, AnExtractThatFillsTheDiskNamesTheMemberItCouldNotWrite) {
+  TmpfsFolder disk(1 << 20);
+  ASSERT_TRUE(disk.Mounted()) << "no file system of its own to fill";
+  dir.Write("src/a", "first");
+  dir.Write("src/big", Binary(3 << 20));
+  dir.Write("src/z", "last");
+  ASSERT_EQ(Shell("cd " + Quote(Src()) + " && tar -cf ../x.tar a big z && tar -czf ../x.tgz a big z").status, 0);
+  for (const char* archive : {"x.tar", "x.tgz"})
+    for (const char* option : {"", "-f "}) {
+      SCOPED_TRACE(std::string(option) + archive);
+      const std::string out = disk / "out";
+      ASSERT_EQ(Shell("rm -rf " + Quote(out)).status, 0);
+      ShellResult r = Shell(kArctool + " extract " + option + Quote(dir / archive) + " " + Quote(out));
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.output.find(": big: Stream write error: No space left on device"), std::string::npos) << r.output;
+      EXPECT_EQ(Shell("ls -A " + Quote(out)).output, "a\nz\n");
+      EXPECT_EQ(FileBytes(out + "/a"), "first");
+      EXPECT_EQ(FileBytes(out + "/z"), "last");
+    }
+}
+
 }  // namespace

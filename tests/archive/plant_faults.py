@@ -632,5 +632,31 @@ FAULTS += [
      "    int32_t chain = best < good ? chainLimit_ : chainLimit_ >> 1;", CHAIN),
 ]
 
+# Session 147 audit: tar extract as it reads, tar add as files come.
+ARCTOOL = (["arctool", "test_archive_arctool", "test_archive_corpus", "test_archive_tar"], "Arctool|PeerCorpus|TarArchive")
+FULL_DISK = (["arctool", "test_archive_arctool"], "ArctoolPeers.AnExtractThatFillsTheDisk")
+FAULTS += [
+    ("s147 audit: a tar member extracted keeps the time it was written", "tools/arctool/arctool.cpp",
+     "    if (timed) ::futimens(file.Handle(), times);\n", "", ARCTOOL),
+    ("s147 audit: a path another file holds kept, and its member said OK", "tools/arctool/extract_target.cpp",
+     "  if (errno == EEXIST) RefuseTaken(path);", "  if (errno == EEXIST) return;", ARCTOOL),
+    ("s147 audit: a time beyond the octal digits stored cut to their width", "archive/ab_tar.cpp",
+     "PutBase256Field(Header().data() + kMTimeAt, kNumberWidth, unixSeconds);",
+     "PutBase256Field(Header().data() + kMTimeAt, kNumberWidth, unixSeconds & kMaxOctalTime);", ARCTOOL),
+    ("s147 audit: an extracted member's file made with every permission", "tools/arctool/extract_target.cpp",
+     "const mode_t permissions = mode ? *mode & 0777 : 0666;", "const mode_t permissions = 0666;", ARCTOOL),
+    ("s147 audit: a member a later one replaces written all the same", "tools/arctool/arctool.cpp",
+     "if (IsVolumeLabel(item) || plan.Replaced(i)) {", "if (IsVolumeLabel(item)) {", ARCTOOL),
+    ("s147 audit: a member the disk cannot hold written cut and said OK", "tools/arctool/arctool.cpp",
+     "      archive.ExtractItemToStreamAt(index, &out);\n    }\n    if (timed)",
+     "      try {\n        archive.ExtractItemToStreamAt(index, &out);\n      } catch (const Exception&) {\n      }\n"
+     "    }\n    if (timed)", FULL_DISK),
+    ("s147 audit: a tar add stores each file's time a second early", "archive/ab_tar_archive.cpp",
+     "    item.SetModTime(in->OpenedModified());\n    item.SetSize(data.Size());",
+     "    item.SetModTime(in->OpenedModified() - 1);\n    item.SetSize(data.Size());", ARCTOOL),
+    ("s147 audit: the scratch file of a member that failed left in the folder", "tools/arctool/extract_target.cpp",
+     "  if (!scratch_.empty()) ::unlink(scratch_.c_str());", "", FULL_DISK),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

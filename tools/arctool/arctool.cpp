@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -624,6 +625,28 @@ struct FolderTimes {
   }
 };
 
+// A member's file whose write falls short names the cause (a full disk),
+// as a member that cannot be written is told by name.
+class TMemberStream : public THandleStream {
+public:
+  using THandleStream::THandleStream;
+  int64_t Write(const void* buffer, int64_t count) override {
+    errno = 0;
+    const int64_t done = THandleStream::Write(buffer, count);
+    if (done != count) error_ = errno;
+    return done;
+  }
+
+protected:
+  AnsiString WriteFailure() const override {
+    if (error_ == 0) return SWriteError;
+    return SWriteError + AnsiString(": ") + Utf8ToAnsi(std::strerror(error_));
+  }
+
+private:
+  int error_ = 0;
+};
+
 // Removes a scratch file that did not get its name.
 struct Scratch {
   AnsiString name;
@@ -707,7 +730,7 @@ AnsiString ReadOne(TAbArchive& archive, int index, const AnsiString& password, E
     if (tar) tar->CheckFileMember(index);
     MemberFile file;
     target->OpenFile(path, moded ? &mode : nullptr, file);
-    THandleStream out(file.Handle());
+    TMemberStream out(file.Handle());
     if (zip) {
       if (AnsiString problem = ReadMember(*zip->Stream(), *zip->ZipItems(index), password, out); !problem.empty())
         return problem;

@@ -107,6 +107,8 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_112CheckLengthsEPKhib)
     *(.text._ZN12_GLOBAL__N_113DateFormatter11AppendTokenERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEmcmi)
     *(.text._ZN12_GLOBAL__N_113MemberSecondsERK14TAbArchiveItemRl)
+    *(.text._ZN12_GLOBAL__N_113TMemberStream5WriteEPKvl)
+    *(.text._ZN12_GLOBAL__N_113TMemberStreamD2Ev)
     *(.text._ZN12_GLOBAL__N_113constant_initD1Ev)
     *(.text._ZN12_GLOBAL__N_113constant_initD2Ev)
     *(.text._ZN12_GLOBAL__N_113constant_initINS_21system_error_categoryEED1Ev)
