@@ -11,6 +11,7 @@
 
 #include "archive/ab_zip_archive.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_folder.h"
 
 namespace {
 
@@ -98,6 +99,25 @@ TEST(DumpDeflate, NoCountOfAFileNotReadWholeUnderTheName) {
     TFollowed f;
     Append(f.dump, kHead + "(1),");
     EXPECT_FALSE(f.deflater.CountedRows(f.dump.c_str(), [] {}, [] { return true; }).Known);
+  }
+}
+
+// A disk that cannot hold the deflated data, whether it fills while they are
+// written or only at their last write: the deflate gives no data, and the
+// zipping step deflates the dump itself.
+TEST(DumpDeflate, NoDataWhereTheDiskCannotHoldThem) {
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    TmpfsFolder disk(1 << 20);
+    ASSERT_TRUE(disk.Mounted()) << "no file system of its own to fill";
+    TempFolder folder;
+    const std::string dump = folder / "t.zal";
+    TDumpDeflater deflater;
+    ASSERT_TRUE(deflater.Follow(dump.c_str(), (disk / "t.deflate").c_str(), doNormal, 40));
+    ASSERT_TRUE(disk.Fill());
+    Append(dump, kHead + Incompressible(size) + "(1);\n");
+    deflater.DumpEnded(dump.c_str(), true);
+    EXPECT_FALSE(deflater.Finished(dump.c_str(), [] {}, [] { return false; }));
   }
 }
 

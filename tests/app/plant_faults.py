@@ -448,5 +448,18 @@ FAULTS = [
 ]
 
 
+# Session 147 audit: the deflate beside the dump.
+DEFLATE = (["test_app_dump_rows", "vorbex05", "test_app_backup_run"], "DumpDeflate|BackupRunTest")
+FAULTS += [
+    ("s147 audit: the deflated member's last bytes left to the data file's close", "app/run/dump_deflate.cpp",
+     "      job->Data->Flush();\n", "", (["test_app_dump_rows"], "DumpDeflate")),
+    ("s147 audit: a wait for the deflate that does not see a stop", "app/run/dump_deflate.cpp",
+     "    if (stop()) return false;\n", "", DEFLATE),
+    ("s147 audit: an archive that did not get its name told as made", "app/run/run_finish.cpp",
+     "  if (CommitStaged(staged, archive, reason)) return;\n  DropStaged(staged);\n  unarchived_.emplace(file, reason);",
+     "  CommitStaged(staged, archive, reason);",
+     (["vorbex05", "test_app_program"], "ProgramTest.AnArchiveWhoseNameAFolderHolds")),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS, TARGETS))

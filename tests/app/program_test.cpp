@@ -73,6 +73,19 @@ TEST_F(ProgramTest, AFullZipFolderLeavesNoEmptyArchiveAndKeepsTheDumps) {
   EXPECT_EQ(Names(DateFolder(zip_)), (std::vector<std::string>{"_protokol.zip", Utf8("zboží.zip")}));
 }
 
+// A folder that holds an archive's name: the finished archive cannot take
+// it, and the run says so with the cause, keeps the dump and leaves the folder.
+TEST_F(ProgramTest, AnArchiveWhoseNameAFolderHoldsFailsByNameAndKeepsItsDump) {
+  WriteIni(Folders());
+  const fs::path taken = DateFolder(zip_) / Utf8("zboží.zip");
+  fs::create_directories(taken / "own");
+  EXPECT_EQ(Run(""), 1) << err_;
+  EXPECT_TRUE(Contains(err_, Utf8("ZBOží.ZAL - CHYBA: nezabaleno"))) << err_;
+  EXPECT_TRUE(Contains(err_, "Is a directory")) << err_;
+  EXPECT_TRUE(fs::is_directory(taken / "own"));
+  EXPECT_EQ(Names(work_), std::vector<std::string>{Utf8("zboží.zal")});
+}
+
 TEST_F(ProgramTest, AOneShotRunWithoutFoldersEndsAtOnce) {
   WriteIni("");  // no [TForm1]
   const auto start = std::chrono::steady_clock::now();
