@@ -233,6 +233,42 @@ TEST(GzipArchive, ExtractionDecodesEveryMember) {
   EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(dir / "g.gz"), 0), "first second");
 }
 
+// A member of a stored block (not the last) and an empty fixed-code block, so
+// that the decoder ends holding unused bytes of what follows in its bits.
+std::string StoredMember(const std::string& data, const std::string& name = "") {
+  std::string m = {'\x1F', '\x8B', 8, static_cast<char>(name.empty() ? 0 : kAbGzipFlagName), 0, 0, 0, 0, 0, 3};
+  if (!name.empty()) m += name + '\0';
+  const auto n = static_cast<uint16_t>(data.size());
+  m += {0, static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(~n), static_cast<char>(~n >> 8)};
+  m += data + "\x03" + '\0';
+  for (uint32_t v : {Crc32Of(data), static_cast<uint32_t>(data.size())})
+    for (int i = 0; i < 32; i += 8) m += static_cast<char>(v >> i);
+  return m;
+}
+
+// Members are read through a buffer carried from one to the next; a member's
+// end, the next one's header and name, and its trailer fall on every side of
+// the buffer's edge in turn.
+TEST(GzipArchive, MembersAreReadWholeWhereverTheyMeetTheInputBuffersEdge) {
+  TempFolder dir;
+  const std::string path = dir / "m.gz";
+  constexpr size_t kEdge = 65536, kMemberOverhead = 10 + 5 + 2 + 8;
+  for (size_t end = kEdge - 40; end <= kEdge + 8; ++end) {
+    SCOPED_TRACE(end);
+    std::string first(end - kMemberOverhead, 'a');
+    for (size_t i = 0; i < first.size(); i += 7) first[i] = static_cast<char>('b' + i % 13);
+    const std::string file = StoredMember(first) + StoredMember("", "empty") + StoredMember("second", "name.txt");
+    ASSERT_EQ(StoredMember(first).size(), end);
+    Overwrite(path, file);
+    EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(path), 0), first + "second");
+    Open<TAbGzipArchive>(path)->TestItemAt(0);
+    std::string badCrc = file;
+    badCrc[badCrc.size() - 8] ^= 1;
+    Overwrite(path, badCrc);
+    EXPECT_THROW(Open<TAbGzipArchive>(path)->TestItemAt(0), EAbGzipBadCRC);
+  }
+}
+
 TEST(GzipArchive, ReplacingWithShorterContentLeavesNoOldBytes) {
   TempFolder dir;
   std::string file = dir.Write("data.txt", std::string(50000, 'L') + "random tail 123456789");
