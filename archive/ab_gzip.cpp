@@ -15,6 +15,7 @@
 #include "archive/ab_source_snapshot.h"
 #include "archive/ab_utils.h"
 #include "archive/deflate/deflate.h"
+#include "archive/deflate/df_inflate_input.h"
 #include "platform/rtl/byte_order.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -202,14 +203,15 @@ TAbArchiveKind DetectGzip(TStream& stream) {
   TAbArchiveKind kind = akUnknown;
   try {
     stream.Seek(0, soBeginning);
+    TAbInflateInput input(stream);
     TAbGzipItem item;
-    item.LoadHeader(stream);
+    item.LoadHeader(input);
     if (item.IsGzipHeader()) {
       kind = akGzip;
       TMemoryStream head;
-      DecodeHead(stream, head, kDetectOutputBytes);
+      DecodeHead(input, head, kDetectOutputBytes);
       if (DetectTar(head) == akTar) kind = akGzippedTar;
-      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;
+      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(input)) kind = akGzippedTar;
     }
   } catch (const EReadError&) {
     kind = akUnknown;
@@ -335,7 +337,10 @@ void TAbGzipArchive::ExtractItemToStreamAt(int index, TStream* stream) {
 // user knows it by.
 void TAbGzipArchive::DecodeMemberTo(TStream* target) {
   AbNamingFailures(archiveName_, [&] {
-    TAbGzipStreamHelper helper(stream_);
+    // Members are read through one buffer: a file of many small ones is not
+    // sought and read again at each.
+    TAbInflateInput input(*stream_);
+    TAbGzipStreamHelper helper(&input);
     helper.DecodeAll(target);
   });
 }

@@ -1,5 +1,5 @@
 // The decoder's bit input: buffered reads, the end of the data, progress, and
-// returning unread bytes to the source.
+// returning unread bytes to the source or to the input carried over.
 #include "archive/deflate/df_in_bit_stream.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <string>
 
 namespace {
-constexpr size_t kReadSize = 65536;
+constexpr size_t kReadSize = TAbInflateInput::kPieceBytes;
 }  // namespace
 
 void ThrowNoMoreData(const char* operation) {
@@ -15,18 +15,33 @@ void ThrowNoMoreData(const char* operation) {
 }
 
 TAbDfInBitStream::TAbDfInBitStream(TStream* source, const TAbProgressCallback& progress, int64_t sourceSize)
-    : source_(source),
-      // Not cleared: no byte at or past end_ is ever read, and clearing 64 KB
-      // per stream was most of the work for small members.
-      buf_(detail::DfSpareBuffers::Take(kReadSize + 8)),
-      progress_(progress),
-      sourceSize_(sourceSize) {
+    : source_(source), input_(dynamic_cast<TAbInflateInput*>(source)), progress_(progress), sourceSize_(sourceSize) {
   detail::DfAssert(source != nullptr, "TAbDfInBitStream.Create: Cannot create a bit stream wrapping a nil stream");
+  if (input_) {
+    // The input's buffer, with what it holds, is this run's: nothing read twice.
+    source_ = &input_->base_;
+    buf_ = std::move(input_->buf_);
+    pos_ = input_->pos_;
+    end_ = input_->end_;
+    return;
+  }
+  // Not cleared: no byte at or past end_ is ever read, and clearing 64 KB
+  // per stream was most of the work for small members.
+  buf_ = detail::DfSpareBuffers::Take(kReadSize + 8);
 }
 
 TAbDfInBitStream::~TAbDfInBitStream() {
+  // Whole bytes of the accumulator not used; those fed past the end are none.
+  const int64_t held = accBits_ / 8 - overrun_;
+  if (input_) {
+    input_->buf_ = std::move(buf_);
+    input_->pos_ = pos_ - static_cast<size_t>(std::max<int64_t>(held, 0));
+    input_->end_ = end_;
+    input_->baseAt_ += bytesRead_;
+    return;
+  }
   detail::DfSpareBuffers::Give(std::move(buf_), kReadSize + 8);
-  int64_t unread = static_cast<int64_t>(end_ - pos_) + accBits_ / 8 - overrun_;
+  int64_t unread = static_cast<int64_t>(end_ - pos_) + held;
   if (unread <= 0) return;
   try {
     source_->Seek(-unread, soCurrent);
@@ -36,13 +51,10 @@ TAbDfInBitStream::~TAbDfInBitStream() {
 }
 
 bool TAbDfInBitStream::FillBuffer() {
-  size_t left = end_ - pos_;
-  std::memmove(buf_.get(), buf_.get() + pos_, left);
-  pos_ = 0;
-  end_ = left;
-  int64_t got = source_->Read(buf_.get() + end_, static_cast<int64_t>(kReadSize - end_));
+  // The bytes just before the position stay, for the accumulator's unused
+  // bytes to be given back to a carried-over input within its buffer.
+  int64_t got = TAbInflateInput::RefillPiece(buf_.get(), pos_, end_, *source_);
   if (got <= 0) return false;
-  end_ += static_cast<size_t>(got);
   bytesRead_ += got;
   if (progress_ && sourceSize_ > 0)
     progress_(static_cast<int32_t>(std::lrint(static_cast<double>(bytesRead_) * 100.0 / sourceSize_)));

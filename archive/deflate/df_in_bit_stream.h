@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "archive/deflate/df_base.h"
+#include "archive/deflate/df_inflate_input.h"
 
 class TAbDfInBitStream {
 public:
+  // A source that is a TAbInflateInput lends its buffer for the run.
   TAbDfInBitStream(TStream* source, const TAbProgressCallback& progress, int64_t sourceSize);
-  // Gives back to the source the bytes read but not used.
+  // Gives back to the source (or to the input it lent) the bytes read but not used.
   ~TAbDfInBitStream();
   TAbDfInBitStream(const TAbDfInBitStream&) = delete;
   TAbDfInBitStream& operator=(const TAbDfInBitStream&) = delete;
@@ -72,6 +74,7 @@ private:
   bool FillBuffer();
 
   TStream* source_;
+  TAbInflateInput* input_;
   std::unique_ptr<uint8_t[]> buf_;
   size_t pos_ = 0, end_ = 0;
   uint64_t acc_ = 0;

@@ -233,6 +233,65 @@ TEST(GzipArchive, ExtractionDecodesEveryMember) {
   EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(dir / "g.gz"), 0), "first second");
 }
 
+// A last block of fixed codes holding Text (bytes below 144), then its end code.
+std::string FixedCodeBlock(const std::string& text) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  auto put = [&](uint32_t value, int count) {
+    acc |= value << bits;
+    for (bits += count; bits >= 8; bits -= 8, acc >>= 8) out += static_cast<char>(acc);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // of fixed codes
+  for (unsigned char c : text) {
+    uint32_t reversed = 0;  // a code goes out from its highest bit
+    for (int i = 0; i < 8; ++i) reversed |= ((0x30u + c) >> i & 1) << (7 - i);
+    put(reversed, 8);
+  }
+  put(0, 7);
+  if (bits > 0) out += static_cast<char>(acc);
+  return out;
+}
+
+// A member of a stored block (not the last) and a block of fixed codes, so
+// that the decoder ends holding unused bytes of what follows in its bits.
+std::string TwoBlockMember(const std::string& stored, const std::string& coded, const std::string& name = "") {
+  std::string m = {'\x1F', '\x8B', 8, static_cast<char>(name.empty() ? 0 : kAbGzipFlagName), 0, 0, 0, 0, 0, 3};
+  if (!name.empty()) m += name + '\0';
+  const auto n = static_cast<uint16_t>(stored.size());
+  m += {0, static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(~n), static_cast<char>(~n >> 8)};
+  m += stored + FixedCodeBlock(coded);
+  const std::string data = stored + coded;
+  for (uint32_t v : {Crc32Of(data), static_cast<uint32_t>(data.size())})
+    for (int i = 0; i < 32; i += 8) m += static_cast<char>(v >> i);
+  return m;
+}
+
+// Members are read through a buffer carried from one to the next; a member's
+// last codes and end, the next one's header and name, and its trailer fall on
+// every side of the buffer's edge in turn.
+TEST(GzipArchive, MembersAreReadWholeWhereverTheyMeetTheInputBuffersEdge) {
+  TempFolder dir;
+  const std::string path = dir / "m.gz", coded = "0123456789";
+  constexpr size_t kEdge = 65536;
+  for (size_t end = kEdge - 40; end <= kEdge + 8; ++end) {
+    SCOPED_TRACE(end);
+    std::string first(end - TwoBlockMember("", coded).size(), 'a');
+    for (size_t i = 0; i < first.size(); i += 7) first[i] = static_cast<char>('b' + i % 13);
+    const std::string file =
+        TwoBlockMember(first, coded) + TwoBlockMember("", "", "empty") + TwoBlockMember("sec", "ond", "name.txt");
+    ASSERT_EQ(TwoBlockMember(first, coded).size(), end);
+    Overwrite(path, file);
+    EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(path), 0), first + coded + "second");
+    Open<TAbGzipArchive>(path)->TestItemAt(0);
+    std::string badCrc = file;
+    badCrc[badCrc.size() - 8] ^= 1;
+    Overwrite(path, badCrc);
+    EXPECT_THROW(Open<TAbGzipArchive>(path)->TestItemAt(0), EAbGzipBadCRC);
+  }
+}
+
 TEST(GzipArchive, ReplacingWithShorterContentLeavesNoOldBytes) {
   TempFolder dir;
   std::string file = dir.Write("data.txt", std::string(50000, 'L') + "random tail 123456789");

@@ -158,7 +158,7 @@ FAULTS = [
     ("a ZIP from a pipe refused for its Zip64 end record", "archive/ab_zip_directory_check.cpp",
      "  if (!Zip64EndAgrees(stream, endPosition, footer)) throw", "  throw", CORPUS_ONLY),
     ("an empty tar.gz extracted as a file of end blocks", "archive/ab_gzip.cpp",
-     "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(stream)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
+     "      if (kind == akGzip && IsZeroHead(head) && HoldsEmptyTar(input)) kind = akGzippedTar;\n", "", CORPUS_ONLY),
     ("an extended header time's fraction dropped", "tools/arctool/arctool.cpp",
      "tar ? tar->ModTimeNanoseconds() : 0", "0", "ArctoolPeers.ExtendedHeaderTimes"),
     ("the save lock taken without looking again at the file it locked", "archive/ab_archive_file.cpp",
@@ -554,9 +554,9 @@ FAULTS = [
     ("s145 audit: the window's bytes not written out when it goes", "archive/deflate/df_output_window.cpp",
      "  try {\n    PassOut(pos_);", "  try {\n    if (false) PassOut(pos_);", (["test_archive_deflate"], r"^Inflate\.")),
     ("s145 audit: a gzip's head of zeros taken for an empty tar without decoding on", "archive/ab_gzip.cpp",
-     "IsZeroHead(head) && HoldsEmptyTar(stream)", "IsZeroHead(head)", DETECT),
+     "IsZeroHead(head) && HoldsEmptyTar(input)", "IsZeroHead(head)", DETECT),
     ("s145 audit: a gzip's head looked at for half a tar block", "archive/ab_gzip.cpp",
-     "DecodeHead(stream, head, kDetectOutputBytes);", "DecodeHead(stream, head, kDetectOutputBytes / 2);", DETECT),
+     "DecodeHead(input, head, kDetectOutputBytes);", "DecodeHead(input, head, kDetectOutputBytes / 2);", DETECT),
     ("s145 audit: a bzip2 file's head of zeros not decoded on", "archive/ab_bzip2.cpp",
      "zeros && got == kDetectBytes && decoded.Size() <= kMostEmptyTarBytes;", "false;", DETECT),
 ]
@@ -656,6 +656,17 @@ FAULTS += [
      "    item.SetModTime(in->OpenedModified() - 1);\n    item.SetSize(data.Size());", ARCTOOL),
     ("s147 audit: the scratch file of a member that failed left in the folder", "tools/arctool/extract_target.cpp",
      "  if (!scratch_.empty()) ::unlink(scratch_.c_str());", "", FULL_DISK),
+]
+
+# Session 147: gzip members read through the decoder's input buffer carried from one to the next.
+CARRY = (["test_archive_gzip", "test_archive_arctool", "arctool"], "GzipArchive|ArctoolDamage|ArctoolPeers.ATarSplit")
+FAULTS += [
+    ("s147: a carried input takes back none of the bytes the decoder holds unused", "archive/deflate/df_in_bit_stream.cpp",
+     "input_->pos_ = pos_ - static_cast<size_t>(std::max<int64_t>(held, 0));", "input_->pos_ = pos_;", CARRY),
+    ("s147: a carried input sought back within its bytes lands one byte on", "archive/deflate/df_inflate_input.cpp",
+     "    pos_ = static_cast<size_t>(to - held);", "    pos_ = static_cast<size_t>(to - held) + 1;", CARRY),
+    ("s147: a carried input's position not moved by the decoder's own reads", "archive/deflate/df_in_bit_stream.cpp",
+     "    input_->baseAt_ += bytesRead_;\n", "", CARRY),
 ]
 
 if __name__ == "__main__":
