@@ -23,6 +23,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/text.h"
 #include "sql/core/messages.h"
+#include "sql/core/plain_sql_time.h"
 #include "sql/core/sql_exception.h"
 
 // --- Wildcard matching ---------------------------------------------------------
@@ -507,6 +508,10 @@ TByteDynArray StrToBytes(const AnsiString& value) {
 
 namespace {
 
+using plain_sql_text::PairAt;
+using plain_sql_text::ReadDigitWord;
+using plain_sql_text::WordAt;
+
 // A part of a date text at a 1-based position; 0 when it does not read as a number.
 // The number in count characters from the 1-based index (clamped to the
 // text, as Copy does); read in place, as result sets call this per value.
@@ -609,37 +614,12 @@ int TwoDigits(const char* text) {
   return ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
 }
 
-// Eight characters as one word, the first in the low byte.
-std::uint64_t WordAt(const char* text) {
-  std::uint64_t word;
-  std::memcpy(&word, text, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// Reads a word of eight characters whose bytes marked in digits are digits
-// and whose other bytes equal those of separators. Byte k of pairs is then
-// the number the digits at k and k + 1 make (a separator counting as 0).
-bool ReadDigitWord(std::uint64_t word, std::uint64_t digits, std::uint64_t separators, std::uint64_t& pairs) {
-  constexpr std::uint64_t kZeros = 0x3030303030303030, kHigh = 0xF0F0F0F0F0F0F0F0;
-  if ((word & ~digits) != separators) return false;
-  const std::uint64_t text = (word & digits) | (kZeros & ~digits);
-  // '0'..'9' alone keep the high half 3 with 6 added; no byte carries once
-  // every high half is 3.
-  if ((text & kHigh) != kZeros || ((text + 0x0606060606060606) & kHigh) != kZeros) return false;
-  const std::uint64_t values = text - kZeros;
-  pairs = values * 10 + (values >> 8);
-  return true;
-}
-
 // Whether the three characters at text are digits.
 bool ThreeDigits(const char* text) {
   const std::uint32_t word = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[1]) << 8 |
                              static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16;
   return (word & 0xF0F0F0) == 0x303030 && ((word + 0x060606) & 0xF0F0F0) == 0x303030;
 }
-
-int PairAt(std::uint64_t pairs, int byte) { return static_cast<int>((pairs >> (8 * byte)) & 0xFF); }
 
 }  // namespace
 
@@ -656,22 +636,12 @@ bool TryReadSqlTime(std::string_view text, TDateTime& value) {
   return (after.empty() || zeroOffset) && TryReadSpan(text, value);
 }
 
-bool TryReadPlainSqlTime(const char* text, std::size_t length, TDateTime& value) {
-  // "hh:nn:ss" a word at a time; the fraction digit by digit as the span
-  // reader adds it, so that both give the same bits.
-  std::uint64_t pairs;
-  if (length < 8 || (length > 8 && (text[8] != '.' || length > 15)) ||
-      !ReadDigitWord(WordAt(text), 0xFFFF00FFFF00FFFF, 0x00003A00003A0000, pairs))
-    return false;
-  const int hours = PairAt(pairs, 0), minutes = PairAt(pairs, 3);
-  double seconds = PairAt(pairs, 6), weight = 0;
-  if (minutes > 59 || seconds > 59) return false;
+bool plain_sql_text::AddPlainTimeFraction(const char* text, std::size_t length, double& seconds) {
+  double weight = 0;
   for (std::size_t i = 9; i < length; ++i) {
     if (!IsDigit(text[i])) return false;
     AddFractionDigit(seconds, weight, i - 9, text[i]);
   }
-  // The whole minutes are exact either way; the span reader's sum as it is.
-  value = (static_cast<double>((hours * 60 + minutes) * 60) + seconds) / 86400;
   return true;
 }
 

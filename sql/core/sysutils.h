@@ -124,10 +124,8 @@ bool TryReadPlainSqlMoment(const char* text, std::size_t length, TDateTime& valu
 // The span of a time text alone, "[-]h...h:nn:ss[.f...]", in days, also
 // with a zero zone offset after it ("+00"); false for any other text.
 bool TryReadSqlTime(std::string_view text, TDateTime& value);
-// The value TryReadSqlTime gives a plain "hh:nn:ss" with at most six
-// decimals, read in one pass; false for any other text (which that reader
-// may still take).
-bool TryReadPlainSqlTime(const char* text, std::size_t length, TDateTime& value);
+// TryReadPlainSqlTime, its one-pass reader of a plain "hh:nn:ss", is in
+// plain_sql_time.h.
 AnsiString DateTimeToAnsiSqlDate(TDateTime value);
 // A date text of zeros only ("0000-00-00", "0000-00-00 00:00:00"), or one
 // whose year, month or day is zero ("2024-02-00", "2024-00-00"): no date, as

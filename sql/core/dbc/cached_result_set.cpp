@@ -654,7 +654,8 @@ bool TZCachedResultSet::MoveAbsolute(int row) {
 }
 
 bool TZCachedResultSet::Next() {
-  if (Closed || MaxRows > 0 || RowNo != LastRowNo) return TZAbstractCachedResultSet::Next();
+  // A row already fetched is the common case: it is asked about first.
+  if (RowNo != LastRowNo || Closed || MaxRows > 0) return TZAbstractCachedResultSet::Next();
   // With no row limit a fetch appends its row, which the step stands on.
   if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);
   return TZAbstractCachedResultSet::Next();

@@ -18,6 +18,7 @@
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/dbc/row_accessor.h"
 #include "sql/core/messages.h"
+#include "sql/core/plain_sql_time.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 #include "sql/drivers/sqlite/sqlite_metadata.h"

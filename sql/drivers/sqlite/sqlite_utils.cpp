@@ -14,6 +14,7 @@
 #include "platform/rtl/text.h"
 #include "sql/core/dbc/column_text.h"
 #include "sql/core/messages.h"
+#include "sql/core/plain_sql_time.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
 

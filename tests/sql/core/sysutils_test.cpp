@@ -15,6 +15,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/format.h"
 #include "sql/core/messages.h"
+#include "sql/core/plain_sql_time.h"
 #include "sql/core/sorted_list.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/sysutils.h"
@@ -401,14 +402,16 @@ TEST(SqlDates, PlainTimesReadAsTheSpanReaderDoes) {
   for (int second = 0; second < 100 * 3600; second += second < 86400 ? 1 : 997) {
     char text[32];
     const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
-    // Every second but each seventh with a fraction of one to six digits.
-    const int digits = second % 7;
-    const auto fraction = static_cast<int>(second * 7919LL % static_cast<long long>(std::pow(10, digits)));
-    if (digits > 0) std::snprintf(text + n, sizeof text - n, ".%0*d", digits, fraction);
-    TDateTime plain = -1, span = -1;
-    ASSERT_TRUE(TryReadPlainSqlTime(text, std::strlen(text), plain)) << text;
-    ASSERT_TRUE(TryReadSqlTime(text, span)) << text;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(span)) << text;
+    // Every second as it is (its own way in the reader), and all but each
+    // seventh also with a fraction of one to six digits.
+    for (const int digits : {0, second % 7}) {
+      const auto fraction = static_cast<int>(second * 7919LL % static_cast<long long>(std::pow(10, digits)));
+      if (digits > 0) std::snprintf(text + n, sizeof text - n, ".%0*d", digits, fraction);
+      TDateTime plain = -1, span = -1;
+      ASSERT_TRUE(TryReadPlainSqlTime(text, std::strlen(text), plain)) << text;
+      ASSERT_TRUE(TryReadSqlTime(text, span)) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(span)) << text;
+    }
   }
   const char* others[] = {"1:00:00",     "100:00:00",  "-01:00:00",    "10:11",       "10:60:00",
                           "10:00:60",    "10:11:12x",  "10-11:12",     "10:11:12+00", "10:11:12.1234567",

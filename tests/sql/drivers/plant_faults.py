@@ -2236,9 +2236,9 @@ FAULTS += [
     ("a plain time's fraction digits weighed a place too far", "sql/core/sysutils.cpp",
      "    AddFractionDigit(seconds, weight, i - 9, text[i]);", "    AddFractionDigit(seconds, weight, i - 8, text[i]);",
      PLAIN_TIMES),
-    ("a plain time takes minute 60", "sql/core/sysutils.cpp",
-     "  if (minutes > 59 || seconds > 59) return false;", "  if (seconds > 59) return false;", PLAIN_TIMES),
-    ("a plain time takes seven decimals, which no time here keeps", "sql/core/sysutils.cpp",
+    ("a plain time takes minute 60", "sql/core/plain_sql_time.h",
+     "  if (minutes > 59 || wholeSeconds > 59) return false;", "  if (wholeSeconds > 59) return false;", PLAIN_TIMES),
+    ("a plain time takes seven decimals, which no time here keeps", "sql/core/plain_sql_time.h",
      "(text[8] != '.' || length > 15)", "(text[8] != '.' || length > 16)", PLAIN_TIMES),
     ("a date's remembered month takes a 31st day in every month", "sql/core/sysutils.cpp",
      "dayOfMonth >= 1 && dayOfMonth <= -memo->Key)", "dayOfMonth >= 1 && dayOfMonth <= 31)", PLAIN_DATES),
@@ -2461,6 +2461,18 @@ FAULTS += [
     ("s146 audit2: a reader takes a packed blob changed to null or empty for ''", "sql/core/dbc/blobs.h",
      "    if (!packed->packed_) return false;", "    if (!packed->packed_) return packed->BlobSize <= 0;",
      AUDIT_BLOCKS),
+]
+
+# Session 147: a plain time's common form read inline, its fraction apart.
+FAULTS += [
+    ("s147: a plain time without a fraction divided as whole numbers", "sql/core/plain_sql_time.h",
+     "    value = static_cast<double>(wholeMinutes + wholeSeconds) / 86400;",
+     "    value = static_cast<double>((wholeMinutes + wholeSeconds) / 86400);", PLAIN_TIMES),
+    ("s147: a plain time's fraction taken whatever its bytes", "sql/core/plain_sql_time.h",
+     "  if (!AddPlainTimeFraction(text, length, seconds)) return false;",
+     "  AddPlainTimeFraction(text, length, seconds);", PLAIN_TIMES),
+    ("s147: a plain time with a fraction read as its whole seconds", "sql/core/plain_sql_time.h",
+     "  if (length == 8) {", "  if (length >= 8) {", PLAIN_TIMES),
 ]
 
 if __name__ == "__main__":
