@@ -206,6 +206,12 @@ void TZAbstractDataset::AddRecordData(char* buffer, bool append) {
     cachedResultSet_->InsertRow();
     rowNo = cachedResultSet_->GetRow();
   });
+  // The new row comes after every row the cache holds, which may be rows
+  // not listed yet (a driver caches a whole result at once): they are
+  // listed first, so that a later fetch passes over none of them and does
+  // not meet the new row again.
+  while (fetchCount_ < rowNo - 1 && FetchOneRow()) {
+  }
   ++fetchCount_;
   if (!RowPassesFilters(rowNo)) return;
   if (append) {

@@ -966,5 +966,28 @@ FAULTS += [
 ]
 
 
+# Rows of a query as a user moves through them on SQLite, whose driver caches
+# a whole result ahead of the rows listed, and keys that differ only by
+# trailing blanks or case (session 147's outside check of the data layer).
+QUERY_ROWS = (["test_dataset_sqlite"], "SQLiteQueryRowsTest")
+TWIN_KEYS = (["test_dataset_sqlite", "test_dataset_mysql"],
+             "SQLiteQueryRowsTest\\.ALocate|MySQLQueryFindTest\\.ATextKey")
+FAULTS += [
+    ("s147 audit: a fetch after a read-back starts one row past the last fetched", "sql/dataset/ro_dataset.cpp",
+     "resultSet_->GetRow() == fetchCount_ || resultSet_->MoveAbsolute(fetchCount_);",
+     "resultSet_->GetRow() == fetchCount_ || resultSet_->MoveAbsolute(fetchCount_ + 1);", QUERY_ROWS),
+    ("s147 audit: a filter set again leaves out the last row fetched", "sql/dataset/ro_dataset.cpp",
+     "for (int rowNo = 1; rowNo <= fetchCount_; ++rowNo)", "for (int rowNo = 1; rowNo < fetchCount_; ++rowNo)",
+     QUERY_ROWS),
+    ("s147 audit: a filter set again puts the cursor on the row after the one it was on", "sql/dataset/ro_dataset.cpp",
+     "static_cast<int>(found - rowList_.begin()) + 1;", "static_cast<int>(found - rowList_.begin()) + 2;",
+     QUERY_ROWS),
+    ("s147 audit: an insert before the rest is fetched counts only itself as fetched", "sql/dataset/query.cpp",
+     "  while (fetchCount_ < rowNo - 1 && FetchOneRow()) {\n  }\n", "", QUERY_ROWS),
+    ("s147 audit: a key text matches a row's text with trailing blanks", "sql/dataset/key_values.cpp",
+     "  return key == row;", "  return TrimRight(key) == TrimRight(row);", TWIN_KEYS),
+]
+
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

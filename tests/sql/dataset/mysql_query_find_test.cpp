@@ -11,6 +11,7 @@
 
 #include "sql/dataset/dataset_error.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/twin_keys.h"
 
 namespace {
 
@@ -359,6 +360,21 @@ TEST_F(MySQLQueryFindTest, BookmarksOrderAndValidity) {
   EXPECT_EQ(query->FieldNamed("name")->ValueAsString(), "Cibule");
   query->Close();
   EXPECT_FALSE(query->IsValidBookmark(cibule));
+}
+
+// Texts that differ only by trailing blanks or letter case are other keys
+// for a locate, though the column's collation takes 'ab' and 'ab ' as equal:
+// each finds its own row, and the edit after it reaches that row.
+TEST_F(MySQLQueryFindTest, ATextKeyFindsOnlyItsOwnTwin) {
+  Client(std::string("DROP TABLE IF EXISTS ds2_twins; CREATE TABLE ds2_twins (id INT PRIMARY KEY, v VARCHAR(10))"
+                     " CHARACTER SET utf8mb4; INSERT INTO ds2_twins VALUES ") + twin_keys::kRows + ";");
+  Open("select id, v from ds2_twins order by id");
+  twin_keys::ExpectEachTwinFoundAlone(query);
+  query->Edit();
+  query->FieldNamed("v")->SetValueAsString("x");
+  query->Post();
+  EXPECT_EQ(Client("SELECT GROUP_CONCAT(id, ':', QUOTE(v) ORDER BY id) FROM ds2_twins;"),
+            "1:'ab',2:'ab ',3:'AB',4:'x',5:' ab'\n");
 }
 
 }  // namespace
