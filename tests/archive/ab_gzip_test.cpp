@@ -296,7 +296,7 @@ TEST(GzipArchive, MembersAreReadWholeWhereverTheyMeetTheInputBuffersEdge) {
 // fields given (each left out when empty).
 std::string MemberWithFields(const std::string& text, const std::string& name, const std::string& comment,
                              const std::string& extra = "") {
-  const char flags = static_cast<char>((extra.empty() ? 0 : 4) | (name.empty() ? 0 : kAbGzipFlagName) |
+  const char flags = static_cast<char>((extra.empty() ? 0 : kAbGzipFlagExtra) | (name.empty() ? 0 : kAbGzipFlagName) |
                                        (comment.empty() ? 0 : kAbGzipFlagComment));
   std::string m = {'\x1F', '\x8B', 8, flags, 0, 0, 0, 0, 0, 3};
   if (!extra.empty()) m += {static_cast<char>(extra.size()), static_cast<char>(extra.size() >> 8)};
