@@ -31,7 +31,16 @@ int64_t TAbInflateInput::RefillPiece(uint8_t* buf, size_t& pos, size_t& end, TSt
 }
 
 bool TAbInflateInput::Fill() {
-  const int64_t got = RefillPiece(buf_.get(), pos_, end_, base_);
+  // Room left after the bytes held is filled first, so that at the file's
+  // end nothing is moved and a seek back over a read that met it (a name
+  // read in pieces) stays within the buffer.
+  int64_t got = 0;
+  if (end_ < kPieceBytes) {
+    got = base_.Read(buf_.get() + end_, static_cast<int64_t>(kPieceBytes - end_));
+    if (got > 0) end_ += static_cast<size_t>(got);
+  } else {
+    got = RefillPiece(buf_.get(), pos_, end_, base_);
+  }
   if (got <= 0) return false;
   baseAt_ += got;
   return true;

@@ -292,6 +292,101 @@ TEST(GzipArchive, MembersAreReadWholeWhereverTheyMeetTheInputBuffersEdge) {
   }
 }
 
+// A member of a block of fixed codes holding Text, under a header with the
+// fields given (each left out when empty).
+std::string MemberWithFields(const std::string& text, const std::string& name, const std::string& comment,
+                             const std::string& extra = "") {
+  const char flags = static_cast<char>((extra.empty() ? 0 : kAbGzipFlagExtra) | (name.empty() ? 0 : kAbGzipFlagName) |
+                                       (comment.empty() ? 0 : kAbGzipFlagComment));
+  std::string m = {'\x1F', '\x8B', 8, flags, 0, 0, 0, 0, 0, 3};
+  if (!extra.empty()) m += {static_cast<char>(extra.size()), static_cast<char>(extra.size() >> 8)};
+  m += extra;
+  if (!name.empty()) m += name + '\0';
+  if (!comment.empty()) m += comment + '\0';
+  m += FixedCodeBlock(text);
+  for (uint32_t v : {Crc32Of(text), static_cast<uint32_t>(text.size())})
+    for (int i = 0; i < 32; i += 8) m += static_cast<char>(v >> i);
+  return m;
+}
+
+// A name or comment is read in pieces and the input sought back to just
+// after its end; where a piece crosses the buffer's edge, that end may lie
+// before the bytes the buffer still holds, and the file is read there again.
+TEST(GzipArchive, HeaderFieldsLongerThanTheInputBufferAreReadAcrossItsEdge) {
+  TempFolder dir;
+  const std::string path = dir / "h.gz";
+  constexpr size_t kEdge = 65536;
+  struct Case {
+    const char* what;
+    size_t nulAt;  // the offset of the field's NUL in the file
+    bool comment;
+  };
+  for (const Case& c : {Case{"name ending 40 bytes before the edge", kEdge - 40, false},
+                        Case{"name ending 9 bytes before the edge", kEdge - 9, false},
+                        Case{"name ending at the edge", kEdge - 1, false}, Case{"name ending past it", kEdge, false},
+                        Case{"name over two edges", 2 * kEdge + 3, false},
+                        Case{"comment ending 40 bytes before the edge", kEdge - 40, true},
+                        Case{"comment ending 40 bytes before the second edge", 2 * kEdge - 40, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.comment ? "n" : std::string(c.nulAt - 10, 'N');
+    const std::string comment = c.comment ? std::string(c.nulAt - 12, 'C') : "";
+    const std::string file = MemberWithFields("first ", name, comment) + MemberWithFields("second", "b", "c") +
+                             MemberWithFields(" third", "", std::string(70000, 'c'));
+    ASSERT_EQ(file[c.nulAt], '\0');
+    Overwrite(path, file);
+    EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(path), 0), "first second third");
+    Open<TAbGzipArchive>(path)->TestItemAt(0);
+  }
+  // An extra field of the greatest length, crossing the edge, read whole.
+  Overwrite(path, MemberWithFields("x", "", "", std::string(65535, 'E')) + MemberWithFields("y", "", "", "ab"));
+  EXPECT_EQ(ExtractToString(*Open<TAbGzipArchive>(path), 0), "xy");
+}
+
+// A stream over bytes in memory that counts the reads that give bytes and
+// the seeks that move its position.
+class TTallyStream : public TMemoryStream {
+public:
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t got = TMemoryStream::Read(buffer, count);
+    if (got > 0) ++reads;
+    return got;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int64_t from = TMemoryStream::Seek(0, soCurrent), to = TMemoryStream::Seek(offset, origin);
+    if (to != from) ++seeks;
+    return to;
+  }
+  int reads = 0, seeks = 0;
+};
+
+// Members, their headers and trailers are read through one buffer carried
+// from member to member: a test costs a read per 64 KB piece of the file
+// (for the look at its head and for the decoding) and the same few seeks
+// whatever the members and wherever they meet the buffer's edge or the
+// file's end.
+TEST(GzipArchive, ATestReadsAFileOfManyMembersPieceByPieceWithoutSeeking) {
+  constexpr size_t kEdge = 65536;
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += MemberWithFields(i % 2 ? "ab" : "", i % 3 ? "m" : "", "");
+  const std::string coded = "0123456789";
+  for (size_t end = kEdge - 40; end <= kEdge + 8; ++end) {
+    SCOPED_TRACE(end);
+    std::string first(end - TwoBlockMember("", coded).size(), 'a');
+    TTallyStream stream;
+    const std::string file = TwoBlockMember(first, coded) + many + TwoBlockMember("sec", "ond", "name.txt");
+    stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
+    TAbGzipArchive a(&stream, "counted.gz");
+    a.Load();
+    stream.reads = stream.seeks = 0;
+    a.TestItemAt(0);
+    const int pieces = static_cast<int>(file.size() / kEdge) + 1;
+    EXPECT_LE(stream.reads, 2 * pieces + 2);
+    // The look at the head goes to the start, leaves the file where it read
+    // to and goes back; the decoding goes to the start and back.
+    EXPECT_EQ(stream.seeks, 5);
+  }
+}
+
 TEST(GzipArchive, ReplacingWithShorterContentLeavesNoOldBytes) {
   TempFolder dir;
   std::string file = dir.Write("data.txt", std::string(50000, 'L') + "random tail 123456789");

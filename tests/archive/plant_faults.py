@@ -669,5 +669,22 @@ FAULTS += [
      "    input_->baseAt_ += bytesRead_;\n", "", CARRY),
 ]
 
+# Session 147 audit: the carried input's seeks, its refills and the file it leaves.
+INPUT = (["test_archive_gzip", "test_archive_deflate"], r"GzipArchive|^Inflate\.")
+FAULTS += [
+    ("s147 audit: a refill keeps no bytes before the position", "archive/deflate/df_inflate_input.cpp",
+     "const size_t behind = std::min(pos, kKeptBehind);", "const size_t behind = 0;", INPUT),
+    ("s147 audit: a carried input sought outside its bytes keeps reading them", "archive/deflate/df_inflate_input.cpp",
+     "  pos_ = end_ = 0;\n  baseAt_ = base_.Seek(to, soBeginning);", "  baseAt_ = base_.Seek(to, soBeginning);", INPUT),
+    ("s147 audit: a carried input sought to its first byte held seeks the file", "archive/deflate/df_inflate_input.cpp",
+     "if (to >= held && to <= baseAt_) {", "if (to > held && to <= baseAt_) {", INPUT),
+    ("s147 audit: a carried input leaves its file where it read ahead to", "archive/deflate/df_inflate_input.cpp",
+     "    base_.Seek(Position(), soBeginning);\n", "", INPUT),
+    ("s147 audit: gzip members read from the file again, not through the carried input", "archive/ab_gzip.cpp",
+     "    TAbGzipStreamHelper helper(&input);", "    TAbGzipStreamHelper helper(stream_);", INPUT),
+    ("s147 audit: a carried input at the file's end moves what it holds", "archive/deflate/df_inflate_input.cpp",
+     "  if (end_ < kPieceBytes) {", "  if (false) {", INPUT),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "archive/deflate/df_huffman.h"
+#include "archive/deflate/df_inflate_input.h"
 #include "df_test_support.h"
 
 namespace {
@@ -353,7 +354,51 @@ TEST(Inflate, SourceIsLeftRightAfterTheCompressedData) {
       EXPECT_EQ(src.Position(), static_cast<int64_t>(packed.size())) << data.size() << "/" << level;
       EXPECT_EQ(h.CompressedBytes(), static_cast<int64_t>(packed.size()));
       EXPECT_EQ(h.UncompressedBytes(), static_cast<int64_t>(data.size()));
+      // So too through an input carried from run to run, which leaves its
+      // source there when it goes.
+      TBytesStream base(withTrailer), carried;
+      {
+        TAbInflateInput input(base);
+        Inflate(&input, &carried, &h);
+        EXPECT_TRUE(carried.Bytes() == data);
+        char tail[8];
+        ASSERT_EQ(input.Read(tail, 8), 8);
+        EXPECT_EQ(std::string(tail, 8), "TRAILER!");
+        input.Seek(-8, soCurrent);
+      }
+      EXPECT_EQ(base.Position(), static_cast<int64_t>(packed.size())) << data.size() << "/" << level;
     }
+}
+
+// An input seeks its source only to a place outside the bytes it holds,
+// which it then drops; every read gives the source's bytes.
+TEST(Inflate, AnInputSeeksItsSourceOnlyOutsideTheBytesItHolds) {
+  struct TSeeks : TBytesStream {
+    using TBytesStream::TBytesStream;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+      const int64_t from = TBytesStream::Seek(0, soCurrent), to = TBytesStream::Seek(offset, origin);
+      if (to != from) moves.push_back(to);
+      return to;
+    }
+    std::vector<int64_t> moves;
+  };
+  const TBytes data = Corpus("random", 200000);
+  TSeeks base(data);
+  TAbInflateInput input(base);
+  auto readAt = [&](int64_t at, int64_t count) {
+    std::vector<uint8_t> got(static_cast<size_t>(count));
+    EXPECT_EQ(input.Seek(at, soBeginning), at);
+    EXPECT_EQ(input.Read(got.data(), count), count);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + at)) << at;
+  };
+  readAt(0, 10);
+  readAt(0, 10);          // the first byte held
+  readAt(65530, 12);      // across the edge
+  readAt(65536 - 8, 20);  // the bytes kept from before the edge
+  EXPECT_TRUE(base.moves.empty());
+  readAt(100, 10);  // dropped: read again
+  readAt(199990, 10);
+  EXPECT_EQ(base.moves, (std::vector<int64_t>{100, 199990}));
 }
 
 TEST(Inflate, ShortReadsOfTheSourceAreNotTheEndOfTheData) {
