@@ -415,7 +415,9 @@ TEST(SqlDates, PlainTimesReadAsTheSpanReaderDoes) {
   }
   const char* others[] = {"1:00:00",     "100:00:00",  "-01:00:00",    "10:11",       "10:60:00",
                           "10:00:60",    "10:11:12x",  "10-11:12",     "10:11:12+00", "10:11:12.1234567",
-                          "10:11:12.5x", "1x:11:12",   "2024-02-29",   "",            "10:11:1"};
+                          "10:11:12.5x", "1x:11:12",   "2024-02-29",   "",            "10:11:1",
+                          // A comma for the point; a character just past '9' for a digit.
+                          "10:11:12,5",  "1;:11:12",   "10:1::12",     "10:11:1?"};
   for (const char* text : others) {
     TDateTime value = -1;
     EXPECT_FALSE(TryReadPlainSqlTime(text, std::strlen(text), value)) << text;

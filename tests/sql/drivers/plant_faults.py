@@ -2230,7 +2230,7 @@ FAULTS += [
 # The one-pass readers of a plain time and of a date alone (with its month
 # remembered), against the general readers and the SQLite getters.
 PLAIN_TIMES = (["test_sqlcore_base", "test_sqlite_statements"],
-               "SqlDates.PlainTimes|RowsAmongOddOnes|ATimeColumnGives")
+               "SqlDates.PlainTimes|RowsAmongOddOnes|ATimeColumnGives|ATimeAmongPlainOnes")
 PLAIN_DATES = (["test_sqlcore_base", "test_sqlite_statements"], "SqlDates.EveryPlainDate|RowsAmongOddOnes")
 FAULTS += [
     ("a plain time's fraction digits weighed a place too far", "sql/core/sysutils.cpp",
@@ -2473,6 +2473,45 @@ FAULTS += [
      "  AddPlainTimeFraction(text, length, seconds);", PLAIN_TIMES),
     ("s147: a plain time with a fraction read as its whole seconds", "sql/core/plain_sql_time.h",
      "  if (length == 8) {", "  if (length >= 8) {", PLAIN_TIMES),
+]
+
+# Session 147 audit: the plain time reader and its callers, and the cached
+# result's step onto a fetched row.
+CACHED_NEXT = (["test_sqlcore_cached", "test_sqlite_statements"], "CachedResultSet|ReadersNeedACurrentRow")
+FAULTS += [
+    ("s147 audit: characters just past '9' read as digits", "sql/core/plain_sql_time.h",
+     "  if ((text & kHigh) != kZeros || ((text + 0x0606060606060606) & kHigh) != kZeros) return false;",
+     "  if ((text & kHigh) != kZeros) return false;", PLAIN_TIMES),
+    ("s147 audit: a comma before a plain time's fraction taken as its point", "sql/core/plain_sql_time.h",
+     "(length > 8 && (text[8] != '.' || length > 15))",
+     "(length > 8 && ((text[8] != '.' && text[8] != ',') || length > 15))", PLAIN_TIMES),
+    ("s147 audit: a whole plain time multiplied by a rounded reciprocal", "sql/core/plain_sql_time.h",
+     "    value = static_cast<double>(wholeMinutes + wholeSeconds) / 86400;",
+     "    value = static_cast<double>(wholeMinutes + wholeSeconds) * (1.0 / 86400);", PLAIN_TIMES),
+    ("s147 audit: a plain time's fraction divided apart from its minutes", "sql/core/plain_sql_time.h",
+     "  value = (static_cast<double>(wholeMinutes) + seconds) / 86400;",
+     "  value = static_cast<double>(wholeMinutes) / 86400 + seconds / 86400;", PLAIN_TIMES),
+    ("s147 audit: a plain time's hours past a day wrapped", "sql/core/plain_sql_time.h",
+     "  const int hours = PairAt(pairs, 0), minutes", "  const int hours = PairAt(pairs, 0) % 24, minutes",
+     PLAIN_TIMES),
+    ("s147 audit: a plain time's fraction cut at its first non-digit", "sql/core/sysutils.cpp",
+     "    if (!IsDigit(text[i])) return false;\n    AddFractionDigit(seconds, weight, i - 9, text[i]);",
+     "    if (!IsDigit(text[i])) break;\n    AddFractionDigit(seconds, weight, i - 9, text[i]);", PLAIN_TIMES),
+    ("s147 audit: a plain time takes second 60", "sql/core/plain_sql_time.h",
+     "  if (minutes > 59 || wholeSeconds > 59) return false;",
+     "  if (minutes > 59 || wholeSeconds > 60) return false;", PLAIN_TIMES),
+    ("s147 audit: the row cache's time read to its first zero byte", "sql/drivers/sqlite/sqlite_result_set.cpp",
+     "        } else if (!TryReadPlainSqlTime(text, length, moment)) {",
+     "        } else if (!TryReadPlainSqlTime(text, std::strlen(text), moment)) {", PLAIN_TIMES),
+    ("s147 audit: the getters' time read to its first zero byte", "sql/drivers/sqlite/sqlite_utils.cpp",
+     "  if (TryReadPlainSqlTime(text, length, value)) return true;",
+     "  if (TryReadPlainSqlTime(text, std::strlen(text), value)) return true;", PLAIN_TIMES),
+    ("s147 audit: a cached result's step past its end stays on the last row", "sql/core/dbc/cached_result_set.cpp",
+     "  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);",
+     "  if (!Fetch()) return false;", CACHED_NEXT),
+    ("s147 audit: a cached result's fetched row not stepped onto", "sql/core/dbc/cached_result_set.cpp",
+     "  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);\n  return TZAbstractCachedResultSet::Next();",
+     "  if (!Fetch()) return TZAbstractCachedResultSet::MoveAbsolute(RowNo + 1);\n  return true;", CACHED_NEXT),
 ]
 
 if __name__ == "__main__":

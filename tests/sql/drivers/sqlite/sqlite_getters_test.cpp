@@ -159,6 +159,50 @@ TEST_F(SQLiteTest, ATimeColumnGivesItsTextAndTheTimeOfDayOfAMoment) {
   });
 }
 
+// A time among plain ones, where a cache stores its rows by a plan of their
+// columns, reads as it does alone, and a text that only starts as a plain
+// time (a zero byte after it, a comma for the point, a character just past
+// '9' for a digit) is refused on both ways, never read as that time.
+TEST_F(SQLiteTest, ATimeAmongPlainOnesInACacheReadsAsItDoesAlone) {
+  const std::pair<const char*, const char*> odd[] = {
+      {"'10:11:12' || char(0)", nullptr}, {"'10:11:12.5' || char(0) || '1'", nullptr}, {"'10:11:12,5'", nullptr},
+      {"'10:1::12'", nullptr},           {"'1;:11:12'", nullptr},                     {"'10:11:1?'", nullptr},
+      {"'12:60:00'", nullptr},           {"'10:11:12.'", "10:11:12"},                  {"'24:00:00'", "24:00:00"},
+      {"'99:59:59.999999'", "99:59:59.999999"}};
+  std::string sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, v TIME);";
+  int id = 0;
+  for (const auto& [value, read] : odd) {
+    for (int k = 0; k < 3; ++k)
+      sql += "INSERT INTO t VALUES (" + std::to_string(++id) + ", '0" + std::to_string(k) + ":04:05');";
+    sql += "INSERT INTO t VALUES (" + std::to_string(++id) + ", " + value + ");";
+  }
+  Tool(sql);
+  Ref<IZConnection> connection = Connect();
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT v FROM t ORDER BY id");
+  for (int row = 1; row <= id; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    ASSERT_TRUE(rows->Next());
+    std::string cached;
+    try {
+      cached = kTime(*rows);
+    } catch (const Exception& e) {
+      cached = "!" + std::string(e.Message().c_str());
+    }
+    const std::string alone = "SELECT v FROM t WHERE id = " + std::to_string(row);
+    EXPECT_EQ(cached, Reading(connection.get(), rcReadOnly, alone, kTime));
+    if (row % 4 != 0) {
+      EXPECT_EQ(cached, "0" + std::to_string(row % 4 - 1) + ":04:05");
+    } else if (const char* read = odd[row / 4 - 1].second) {
+      EXPECT_EQ(cached, read);
+    } else {
+      EXPECT_TRUE(cached.starts_with("!The value '")) << odd[row / 4 - 1].first << ": " << cached;
+    }
+  }
+  EXPECT_FALSE(rows->Next());
+}
+
 // Whole numbers at the first value beyond each getter, on either side, in a
 // column of that width and through a wider column's getters.
 TEST_F(SQLiteTest, WholeNumbersAreRefusedFromTheFirstValueBeyondTheGetter) {
