@@ -71,6 +71,13 @@ inline std::vector<Case> Cases() {
          Add(q, 1000, true);
        },
        1000, Cat({all, {1000}}), {}, 0},
+      {"append, then a move back", "", "",
+       [](TZQuery* q) {
+         Moves(q, 3);
+         Add(q, 1000, true);
+         q->Prior();
+       },
+       100, Cat({all, {1000}}), {}, 0},
       {"insert at the last row listed", "", "",
        [](TZQuery* q) {
          Moves(q, 5);
