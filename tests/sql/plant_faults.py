@@ -989,5 +989,26 @@ FAULTS += [
 ]
 
 
+# Inserts and appends among rows still to fetch, on SQLite, MariaDB and
+# PostgreSQL, judged by each server's client (session 147's outside check of
+# the insert before a cached result's rest is fetched).
+INSERTS = (["test_dataset_sqlite", "test_dataset_mysql", "test_dataset_postgresql"], "InsertsAmongRowsStillToFetch")
+FAULTS += [
+    ("s147 insert audit: an insert lists the cached rows but the last before it", "sql/dataset/query.cpp",
+     "fetchCount_ < rowNo - 1 &&", "fetchCount_ < rowNo - 2 &&", INSERTS),
+    ("s147 insert audit: an insert lists the cached rows up to and past the new row", "sql/dataset/query.cpp",
+     "fetchCount_ < rowNo - 1 &&", "fetchCount_ < rowNo &&", INSERTS),
+    ("s147 insert audit: the posted row is not counted as fetched", "sql/dataset/query.cpp",
+     "  ++fetchCount_;\n  if (!RowPassesFilters(rowNo)) return;", "  if (!RowPassesFilters(rowNo)) return;", INSERTS),
+    ("s147 insert audit: an insert puts the new row after the current one", "sql/dataset/query.cpp",
+     "rowList_.insert(rowList_.begin() + (currentPosition_ - 1), rowNo);",
+     "rowList_.insert(rowList_.begin() + std::min<int>(currentPosition_, rowList_.size()), rowNo);", INSERTS),
+    ("s147 insert audit: a new row the filter hides is listed", "sql/dataset/query.cpp",
+     "  if (!RowPassesFilters(rowNo)) return;\n  if (append) {", "  RowPassesFilters(rowNo);\n  if (append) {", INSERTS),
+    ("s147 insert audit: a fetched row is listed whatever the filter", "sql/dataset/ro_dataset.cpp",
+     "  if (CurrentRowPassesFilters(rowNo)) rowList_.push_back(rowNo);",
+     "  CurrentRowPassesFilters(rowNo);\n  rowList_.push_back(rowNo);", INSERTS),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

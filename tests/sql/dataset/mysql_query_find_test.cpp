@@ -10,7 +10,9 @@
 #include "platform/db/variant_values.h"
 
 #include "sql/dataset/dataset_error.h"
+#include "tests/sql/dataset/insert_cases.h"
 #include "tests/sql/dataset/mysql_fixture.h"
+#include "tests/sql/dataset/owned_query.h"
 #include "tests/sql/dataset/twin_keys.h"
 
 namespace {
@@ -375,6 +377,17 @@ TEST_F(MySQLQueryFindTest, ATextKeyFindsOnlyItsOwnTwin) {
   query->Post();
   EXPECT_EQ(Client("SELECT GROUP_CONCAT(id, ':', QUOTE(v) ORDER BY id) FROM ds2_twins;"),
             "1:'ab',2:'ab ',3:'AB',4:'x',5:' ab'\n");
+}
+
+// Inserts among rows still to fetch, as the client finds them.
+TEST_F(MySQLDatasetTest, InsertsAmongRowsStillToFetchShowEveryRowOnce) {
+  insert_cases::Check([](const std::string& sql) { Client(sql); },
+                      [](const std::string& where) {
+                        std::string ids = Client("SELECT GROUP_CONCAT(id ORDER BY id) FROM insert_rows WHERE " + where);
+                        return ids.substr(0, ids.find_last_not_of('\n') + 1);
+                      },
+                      [&] { return NewUpdateAllQuery(connection); });
+  Client("DROP TABLE insert_rows");
 }
 
 }  // namespace

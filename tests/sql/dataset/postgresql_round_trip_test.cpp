@@ -11,6 +11,7 @@
 #include "sql/core/messages.h"
 #include "sql/core/sysutils.h"
 #include "tests/sql/dataset/error_of.h"
+#include "tests/sql/dataset/insert_cases.h"
 #include "tests/sql/dataset/owned_query.h"
 #include "tests/sql/dataset/parameter_widths.h"
 #include "tests/sql/dataset/postgresql_session.h"
@@ -287,6 +288,17 @@ TEST_F(PostgreSQLRoundTripTest, PostReachesExactlyOneRowOrIsRolledBack) {
     if (inTransaction) connection->Commit();
     EXPECT_EQ(pg_test::Psql("SELECT string_agg(a::text, ',' ORDER BY a) FROM twins"), "1,1,5");
   }
+}
+
+// Inserts among rows still to fetch, as psql finds them.
+TEST_F(PostgreSQLRoundTripTest, InsertsAmongRowsStillToFetchShowEveryRowOnce) {
+  insert_cases::Check([](const std::string& sql) { pg_test::Psql(sql + " ALTER TABLE insert_rows OWNER TO vx;"); },
+                      [](const std::string& where) {
+                        std::string ids = pg_test::Psql("SELECT string_agg(id::text, ',' ORDER BY id) FROM insert_rows WHERE " + where);
+                        return ids.substr(0, ids.find_last_not_of('\n') + 1);
+                      },
+                      [&] { return NewQuery(); });
+  pg_test::Psql("DROP TABLE insert_rows");
 }
 
 }  // namespace

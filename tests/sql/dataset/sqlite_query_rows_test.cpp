@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sql/dataset/insert_cases.h"
 #include "tests/sql/dataset/owned_query.h"
 #include "tests/sql/dataset/sqlite_session.h"
 #include "tests/sql/dataset/twin_keys.h"
@@ -78,6 +79,17 @@ TEST_F(SQLiteQueryRowsTest, AnInsertBeforeTheRestIsFetchedShowsEveryRowOnce) {
     EXPECT_EQ(Shown(query.get()), expected);
     EXPECT_EQ(Tool("SELECT count(*) FROM t;"), std::to_string(kRows + 1));
   }
+}
+
+// Inserts and appends among rows still to fetch, with a filter, a cancel, a
+// delete or an edit after them, in an empty query and a wholly listed one.
+TEST_F(SQLiteQueryRowsTest, InsertsAmongRowsStillToFetchShowEveryRowOnce) {
+  insert_cases::Check([&](const std::string& sql) { Tool(sql); },
+                      [&](const std::string& where) {
+                        return Tool("SELECT group_concat(id) FROM (SELECT id FROM insert_rows WHERE " + where +
+                                    " ORDER BY id);");
+                      },
+                      [&] { return NewUpdateAllQuery(connection); });
 }
 
 // Rows read back (a scroll up, a grid showing earlier records) move the
