@@ -17,7 +17,6 @@ import io
 import os
 import random
 import shutil
-import statistics
 import subprocess
 import sys
 import tarfile
@@ -94,29 +93,11 @@ def main():
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
         table = cases(programs)
-        results = {key: [] for key in table}
-        loads = []
-        keys = list(table)
-        for r in range(rounds):
-            loads.append(os.getloadavg()[0])
-            for key in keys[r % len(keys):] + keys[:r % len(keys)]:
-                fresh()
-                results[key].append(support.measure(table[key], cwd, cpu))
+        results, loads = support.interleaved(table, lambda _: fresh(), rounds, cpu, cwd)
         print(f"{rounds} interleaved rounds pinned to core {cpu}, {os.cpu_count()} cores, "
               f"load average at the rounds' starts {', '.join(f'{x:.1f}' for x in loads)}")
-        print(f"{'':28} {'wall s':>7} {'CPU s':>7} {'RSS MB':>7} {'/peer CPU':>9} {'/peer wall':>10}  CPU per round")
-        for (task, name), runs in results.items():
-            peer = results[(task, "tar")]
-            cpu_ratio = statistics.median(a[1] / b[1] for a, b in zip(runs, peer))
-            wall_ratio = statistics.median(a[0] / b[0] for a, b in zip(runs, peer))
-            print(f"{task + ', ' + name:28} {statistics.median(r[0] for r in runs):7.2f} "
-                  f"{statistics.median(r[1] for r in runs):7.2f} {statistics.median(r[2] for r in runs):7.1f} "
-                  f"{cpu_ratio:9.2f} {wall_ratio:10.2f}  {' '.join(f'{r[1]:.2f}' for r in runs)}")
-        print("system calls of one traced run (all, the four most made):")
-        for key, command in table.items():
-            fresh()
-            total, top = support.syscalls(command, cwd)
-            print(f"  {key[0] + ', ' + key[1]:28} {total:8d}  {top}")
+        support.print_medians(results, "tar", [("/peer CPU", 1), ("/peer wall", 0)], 28)
+        support.print_syscalls(table, lambda _: fresh(), cwd, 28)
     finally:
         support.remove(root)
 

@@ -45,34 +45,58 @@ def syscalls(command, cwd):
     return sum(n for n, _ in rows), ", ".join(f"{name} {n}" for n, name in rows[:4])
 
 
-def run(cases, prepare, members, rounds, cpu, cwd):
-    """Cases: {(task, program): (command, command to trace)}; prepare(task) runs
-    before each command, outside the measurement. Each round starts the list at
-    another case, after a sync, so that none pays for another's writing back."""
-    results = {key: [] for key in cases}
+def interleaved(commands, prepare, rounds, cpu, cwd):
+    """Commands: {(task, program): command}; prepare(task) runs before each
+    command, outside the measurement. Each round starts the list at another
+    case, after a sync, so that none pays for another's writing back.
+    Returns the measures of each case, round by round, and the load average
+    at each round's start."""
+    results = {key: [] for key in commands}
     loads = []
-    keys = list(cases)
+    keys = list(commands)
     for r in range(rounds):
         loads.append(os.getloadavg()[0])
         for key in keys[r % len(keys):] + keys[:r % len(keys)]:
             prepare(key[0])
             os.sync()
-            results[key].append(measure(cases[key][0], cwd, cpu))
+            results[key].append(measure(commands[key], cwd, cpu))
+    return results, loads
+
+
+def print_medians(results, peer, ratios, width):
+    """One line a case: the medians, then each (title, measure index) of
+    ratios as the median of the rounds' ratios to the peer program's case of
+    the same task, then the CPU of every round."""
+    titles = "".join(f" {title:>10}" for title, _ in ratios)
+    print(f"{'':{width}} {'wall s':>7} {'CPU s':>7} {'RSS MB':>7}{titles}  CPU per round")
+    for (task, name), runs in results.items():
+        theirs = results[(task, peer)]
+        columns = "".join(f" {statistics.median(a[i] / b[i] for a, b in zip(runs, theirs)):10.2f}"
+                          for _, i in ratios)
+        print(f"{task + ', ' + name:{width}} {statistics.median(r[0] for r in runs):7.2f} "
+              f"{statistics.median(r[1] for r in runs):7.2f} {statistics.median(r[2] for r in runs):7.1f}"
+              f"{columns}  {' '.join(f'{r[1]:.2f}' for r in runs)}")
+
+
+def print_syscalls(commands, prepare, cwd, width, members=None):
+    """System calls of one traced run of each command: the total, a member's
+    share when the member count is given, and the four most made."""
+    print(f"system calls of one traced run (all,{' a member,' if members else ''} the four most made):")
+    for key, command in commands.items():
+        prepare(key[0])
+        total, top = syscalls(command, cwd)
+        share = f" {total / members:5.1f}" if members else ""
+        print(f"  {key[0] + ', ' + key[1]:{width}} {total:8d}{share}  {top}")
+
+
+def run(cases, prepare, members, rounds, cpu, cwd):
+    """Cases: {(task, program): (command, command to trace)}, measured in
+    interleaved rounds against tar's case of each task."""
+    results, loads = interleaved({key: c[0] for key, c in cases.items()}, prepare, rounds, cpu, cwd)
     print(f"{members} members in 50 folders, {rounds} interleaved rounds, pinned to core {cpu}, "
           f"{os.cpu_count()} cores, load average at the rounds' starts {', '.join(f'{x:.1f}' for x in loads)}")
-    print(f"{'':26} {'wall s':>7} {'CPU s':>7} {'RSS MB':>7} {'/ tar CPU':>9} {'/ tar RSS':>9}  CPU per round")
-    for (task, name), runs in results.items():
-        peer = results[(task, "tar")]
-        ratio = statistics.median(a[1] / b[1] for a, b in zip(runs, peer))
-        rss = statistics.median(a[2] / b[2] for a, b in zip(runs, peer))
-        print(f"{task + ', ' + name:26} {statistics.median(r[0] for r in runs):7.2f} "
-              f"{statistics.median(r[1] for r in runs):7.2f} {statistics.median(r[2] for r in runs):7.1f} "
-              f"{ratio:9.2f} {rss:9.2f}  {' '.join(f'{r[1]:.2f}' for r in runs)}")
-    print("system calls of one traced run (all, a member, the four most made):")
-    for key, (_, traced) in cases.items():
-        prepare(key[0])
-        total, top = syscalls(traced, cwd)
-        print(f"  {key[0] + ', ' + key[1]:26} {total:8d} {total / members:5.1f}  {top}")
+    print_medians(results, "tar", [("/ tar CPU", 1), ("/ tar RSS", 2)], 26)
+    print_syscalls({key: c[1] for key, c in cases.items()}, prepare, cwd, 26, members)
 
 
 def arguments(argv):
