@@ -2250,7 +2250,8 @@ FAULTS += [
     ("bytes copied from a text lose their last byte", "sql/core/sysutils.cpp",
      "  return TByteDynArray(bytes, bytes + value.size());",
      "  return TByteDynArray(bytes, bytes + value.size() - (value.size() > 1));",
-     (["test_sqlite_statements"], "RowsAmongOddOnesReadAsEachRowAlone")),
+     # A SQLite stream's bytes come from its packed blob, not through this copy.
+     (["test_sqlcore_base", "test_sqlcore_rows"], "Bytes.EmptyStaysEmptyAndBytesRoundTrip|RowConversions.StoredTypeByOperation")),
 ]
 # Session 140:
 # The packed blob a SQLite stream value is kept in, the fresh rows that leave wide text slots' tails
