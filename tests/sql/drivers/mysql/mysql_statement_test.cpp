@@ -259,7 +259,8 @@ TEST_F(MySQLStatement, CachedInsertGetsTheServersId) {
 // A change no column of the table can take is refused by name and the table
 // stays as it was, on a stored and on a streamed result: an edit of the
 // column the table computes or of a computed one, and a new row of only the
-// column the table computes. An edit of a column the table keeps posts.
+// column the table computes. An edit of a column the table keeps posts, also
+// beside a computed value that cannot be read.
 TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
   const AnsiString table = "kalmir.st_generated";
   const struct {
@@ -275,6 +276,8 @@ TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
        Format(SZChangedColumnNotWritable, {"c", table}), "1:10:11,2:20:21"},
       {"SELECT g FROM st_generated", true, 1, Format(SZNoColumnWritable, {table}), "1:10:11,2:20:21"},
       {"SELECT id, a, g FROM st_generated ORDER BY id", false, 2, "", "1:99:100,2:20:21"},
+      // Beside a computed value refused as it was read, which the edit leaves.
+      {"SELECT id, a, CONCAT('x?', '') AS q FROM st_generated ORDER BY id", false, 2, "", "1:99:100,2:20:21"},
   };
   for (const bool streamed : {false, true})
     for (const auto& c : cases) {
