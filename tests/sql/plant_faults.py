@@ -1010,5 +1010,35 @@ FAULTS += [
      "  CurrentRowPassesFilters(rowNo);\n  rowList_.push_back(rowNo);", INSERTS),
 ]
 
+# Changes posted to a streamed MySQL result, judged by the client, and the
+# refusal of a change no column can take, on MariaDB and SQLite.
+STREAMED_POSTS = (["test_dataset_mysql", "test_dataset_mysql_values", "test_mysql_statements"],
+                  "MySQLStreamedPosts|EveryValueEditedIntoAStreamedRow|MySQLStatement.AChange")
+UNWRITABLE = (["test_dataset_mysql", "test_mysql_statements", "test_sqlite_statements"],
+              "MySQLStreamedPostsTest.AChangeOfAColumn|MySQLStatement.AChangeNoColumn|SQLiteStatements.AnEditOfAComputed")
+REFUSED_BESIDE = (["test_dataset_mysql", "test_mysql_statements"],
+                  REFUSED_ROWS[1] + "|" + UNTRACED[1] + "|MySQLStatement.AChangeNoColumn")
+FAULTS += [
+    ("s148 streamed posts: a post goes out while the stream's rows still come", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  if (IsPendingUpdates() && native_ && native_->Streamed()) {",
+     "  if (false && IsPendingUpdates() && native_ && native_->Streamed()) {", STREAMED_POSTS),
+    ("s148 streamed posts: the stream's rest is dropped, not cached, before a post",
+     "sql/drivers/mysql/mysql_result_set.cpp", "    FetchAll();\n    native_->ReadOut();", "    native_->ReadOut();",
+     STREAMED_POSTS),
+    ("s148 streamed posts: the rows past MaxRows are left in the stream", "sql/drivers/mysql/mysql_result_set.cpp",
+     "  while (plainDriver_->FetchRow(queryHandle_.get())) {\n  }\n", "", STREAMED_POSTS),
+    ("s148 streamed posts: a streamed result's columns are never described from the catalogue",
+     "sql/drivers/mysql/mysql_result_set.cpp", "  Loaded = !Metadata();", "  Loaded = true;", STREAMED_POSTS),
+    ("s148 guard: a new row with no column to write is taken as posted", "sql/core/dbc/generic_resolver.cpp",
+     "if (columns.empty()) throw EZSQLException(Format(SZNoColumnWritable, {table}));",
+     "if (columns.empty()) return AnsiString();", UNWRITABLE),
+    ("s148 guard: a changed column that cannot be written is left out of the update",
+     "sql/core/dbc/generic_resolver.cpp", "  CheckChangesWritable(table, oldRowAccessor, newRowAccessor);\n", "",
+     UNWRITABLE),
+    ("s148 guard: a refused value of a column that cannot be written refuses an edit of another",
+     "sql/core/dbc/generic_resolver.cpp", "    if (IsWritableColumn(i) || newRowAccessor->IsRefused(i)) continue;",
+     "    if (IsWritableColumn(i)) continue;", REFUSED_BESIDE),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -141,6 +141,18 @@ bool TZGenericCachedResolver::IsWritableColumn(int column) {
   return HasTable(column) && !Metadata->GetColumnName(column).empty() && Metadata->IsWritable(column);
 }
 
+void TZGenericCachedResolver::CheckChangesWritable(const AnsiString& table, TZRowAccessor* oldRowAccessor,
+                                                   TZRowAccessor* newRowAccessor) {
+  for (int i = 1; i <= Metadata->GetColumnCount(); ++i) {
+    if (IsWritableColumn(i) || newRowAccessor->IsRefused(i)) continue;
+    // A refused value stays refused until it is set: only then is it changed.
+    const bool changed = oldRowAccessor->IsRefused(i) ||
+                         oldRowAccessor->CompareBuffers(oldRowAccessor->RowBuffer(), newRowAccessor->RowBuffer(),
+                                                        {i}, {true}) != 0;
+    if (changed) throw EZSQLException(Format(SZChangedColumnNotWritable, {Metadata->GetColumnLabel(i), table}));
+  }
+}
+
 void TZGenericCachedResolver::FillWritableColumns(TZResolverParameters& list) {
   for (int i = 1; i <= Metadata->GetColumnCount(); ++i)
     if (IsWritableColumn(i)) list.push_back({i, Metadata->GetColumnName(i), Metadata->GetColumnType(i), true, {}});
@@ -405,7 +417,7 @@ AnsiString TZGenericCachedResolver::FormWhereClause(TZResolverParameters& column
 AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& columns, TZRowAccessor* newRowAccessor) {
   AnsiString table = DefineTableName();
   DefineInsertColumns(columns);
-  if (columns.empty()) return AnsiString();
+  if (columns.empty()) throw EZSQLException(Format(SZNoColumnWritable, {table}));
   // With defaults, a column never assigned (whose default the row could not
   // take) is left to the server, which gives it the default the table has
   // now; a row without any assigned names them all. Without, it is NULL.
@@ -424,6 +436,7 @@ AnsiString TZGenericCachedResolver::FormInsertStatement(TZResolverParameters& co
 AnsiString TZGenericCachedResolver::FormUpdateStatement(TZResolverParameters& columns, TZRowAccessor* oldRowAccessor,
                                                         TZRowAccessor* newRowAccessor) {
   AnsiString table = DefineTableName();
+  CheckChangesWritable(table, oldRowAccessor, newRowAccessor);
   DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);
   if (columns.empty()) return AnsiString();
   std::vector<AnsiString> pairs;

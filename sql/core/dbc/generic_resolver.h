@@ -32,6 +32,15 @@ inline constexpr char SZRowNotFound[] = " No row of %s has the values of %s that
 // looked up by a binary floating-point value: the likely reason, named.
 inline constexpr char SZInexactRowCondition[] =
     " The row was looked up by the value of %s, a binary floating-point number the server may not find equal.";
+// A new row none of whose columns can be written: an INSERT of nothing would
+// report the row posted while the table never gets it.
+inline constexpr char SZNoColumnWritable[] =
+    "The new row cannot be written to %s: none of its columns can be written, and nothing was changed";
+// A changed column that cannot be written (no table's column, or one the
+// table computes): left out of the UPDATE, the change would be reported
+// posted while the table keeps the old value.
+inline constexpr char SZChangedColumnNotWritable[] =
+    "Column %s cannot be written to %s: its change was not posted, and nothing was changed";
 // A time or moment with a fraction finer than a microsecond, which the
 // server would round: refused, naming the column, before anything is sent.
 inline constexpr char SZMomentFinerThanMicrosecond[] =
@@ -249,6 +258,9 @@ private:
   bool HasTable(int column) { return !Metadata->GetTableName(column).empty(); }
   // Has a table, a name and may be written.
   bool IsWritableColumn(int column);
+  // Refuses, by SZChangedColumnNotWritable, a change of a column that
+  // cannot be written; table is the statement's.
+  void CheckChangesWritable(const AnsiString& table, TZRowAccessor* oldRowAccessor, TZRowAccessor* newRowAccessor);
   // One parameter per writable column, from the new row.
   void FillWritableColumns(TZResolverParameters& list);
 };

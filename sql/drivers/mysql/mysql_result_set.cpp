@@ -191,10 +191,16 @@ TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIEL
 
 TZMySQLResultSetMetadata::TZMySQLResultSetMetadata(Ref<IZDatabaseMetadata> metadata, const AnsiString& sql,
                                                    TZAbstractResultSet* parentResultSet, bool streamed)
-    : TZAbstractResultSetMetadata(std::move(metadata), sql, parentResultSet) {
+    : TZAbstractResultSetMetadata(std::move(metadata), sql, parentResultSet), streaming_(streamed) {
   // The session of a streamed result is busy until its last row is read, so
   // the catalogue cannot be asked meanwhile: the driver's descriptions stand.
   if (streamed) Loaded = true;
+}
+
+void TZMySQLResultSetMetadata::StreamEnded() {
+  if (!streaming_) return;
+  streaming_ = false;
+  Loaded = !Metadata();
 }
 
 TZSQLType TZMySQLResultSetMetadata::GetColumnType(int column) {
@@ -379,13 +385,30 @@ bool TZMySQLResultSet::Next() {
   if (!rowHandle_) {
     // A streamed result ends the same way when the server fails midway:
     // only the session's error tells a short result from a whole one.
-    if (useResult_) CheckMySQLError(plainDriver_.get(), handle_, lcOther, "FETCH");
+    if (useResult_ && !streamEnded_) {
+      CheckMySQLError(plainDriver_.get(), handle_, lcOther, "FETCH");
+      EndStream();
+    }
     if (LastRowNo >= RowNo) RowNo = LastRowNo + 1;
     return false;
   }
   ++RowNo;
   if (LastRowNo < RowNo) LastRowNo = RowNo;
   return true;
+}
+
+void TZMySQLResultSet::EndStream() {
+  streamEnded_ = true;
+  described_->StreamEnded();
+}
+
+void TZMySQLResultSet::ReadOut() {
+  if (!useResult_ || streamEnded_ || !queryHandle_) return;
+  rowHandle_ = nullptr;
+  while (plainDriver_->FetchRow(queryHandle_.get())) {
+  }
+  CheckMySQLError(plainDriver_.get(), handle_, lcOther, "FETCH");
+  EndStream();
 }
 
 bool TZMySQLResultSet::MoveAbsolute(int row) {
@@ -763,6 +786,14 @@ WideString TZMySQLCachedResultSet::GetUnicodeString(int columnIndex) {
   if (!Utf8ToExactWide(GetString(columnIndex), result, refusal))
     throw EZSQLException(RefusedValueText(refusal, GetMetadata()->GetColumnLabel(columnIndex), GetRow()));
   return result;
+}
+
+void TZMySQLCachedResultSet::PostUpdates() {
+  if (IsPendingUpdates() && native_ && native_->Streamed()) {
+    FetchAll();
+    native_->ReadOut();
+  }
+  TZNativeCachedResultSet::PostUpdates();
 }
 
 void TZMySQLCachedResultSet::UpdateUnicodeString(int columnIndex, const WideString& value) {

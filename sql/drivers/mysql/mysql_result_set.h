@@ -46,11 +46,17 @@ TZSQLType ConvertMySQLFieldToSQLType(IZMySQLPlainDriver* plainDriver, MYSQL_FIEL
                                      int bytesPerCharacter = 1);
 
 // Column types come from the catalogue where the SELECT names table columns;
-// a streamed result keeps the library's descriptions.
+// a streamed result keeps the library's descriptions while its rows come.
 class TZMySQLResultSetMetadata : public TZAbstractResultSetMetadata {
 public:
   TZMySQLResultSetMetadata(Ref<IZDatabaseMetadata> metadata, const AnsiString& sql,
                            TZAbstractResultSet* parentResultSet, bool streamed);
+
+  // The streamed result's last row has been read and its session is free:
+  // the descriptions are completed from the catalogue at their first need,
+  // as a stored result's are (a change to write needs the column names,
+  // what may be written and the types the table's columns take).
+  void StreamEnded();
 
   TZSQLType GetColumnType(int column) override;
   // The numbers a number column keeps as its field declares them: an
@@ -76,6 +82,7 @@ private:
     int bits = 0;
   };
   std::vector<TZDeclared> declared_;  // per column
+  bool streaming_;  // rows still to come: the session cannot be asked
 };
 
 class TZMySQLResultSet final : public TZAbstractResultSet {
@@ -124,6 +131,11 @@ public:
   void StoreRow(TZRowAccessor& dest, const TZColumnInfoList& columns, TZRowRefusals& refusals);
   // The rows a stored result holds; 0 for a streamed one, which cannot know.
   int StoredRowCount() const { return useResult_ ? 0 : LastRowNo; }
+  bool Streamed() const { return useResult_; }
+  // Reads and drops a streamed result's rows still to come (those past
+  // MaxRows, once the rows wanted are read), so that its session is free.
+  // Nothing for a stored result or a stream read to its end.
+  void ReadOut();
 
 private:
   // The column text of the current row as the library gives it, setting
@@ -152,6 +164,8 @@ private:
   template <typename T>
   T WholeNumber(int columnIndex, TZSQLType type, const char* what);
   void AddColumn(MYSQL_FIELD* field);
+  // The stream's last row is read: its session is free for the catalogue.
+  void EndStream();
   TZMySQLResultSetMetadata* described_;  // the metadata, which the result set owns
 
   // A column whose values the server may send alike for different stored
@@ -197,6 +211,7 @@ private:
   Ref<IZMySQLPlainDriver> plainDriver_;
   TZMySQLResultHandle queryHandle_;  // after the driver that frees it
   bool useResult_;
+  bool streamEnded_ = false;  // the stream's last row has been read
   bool utf8_ = false;  // the session's texts are UTF-8
   // The server sends texts in UTF-8 to a session in the ANSI code page.
   bool utf8Results_ = false;
@@ -240,6 +255,10 @@ public:
 
   WideString GetUnicodeString(int columnIndex) override;
   void UpdateUnicodeString(int columnIndex, const WideString& value) override;
+  // A streamed result's rows still to come are read into the cache first:
+  // whatever the resolver sends needs the session, which the stream keeps
+  // busy, and the column descriptions it writes by need the catalogue.
+  void PostUpdates() override;
 
 private:
   bool Utf8Text(int columnIndex);

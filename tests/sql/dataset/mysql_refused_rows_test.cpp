@@ -237,8 +237,9 @@ TEST_P(MySQLRefusedRowsTest, AStreamedResultMadeUpdatableRefusesAQuestionMarkItC
   query->First();
   query->Next();
   EXPECT_EQ(ChangeCurrentRow(query, true), Format(SZStreamedQuestionMark, {"x?", "s", "2", "s", "kalmir.ds_streamed"}));
-  // The delete of a streamed result's keyless row has no comparable column.
-  EXPECT_EQ(ChangeCurrentRow(query, false), "Cannot identify the row: no key or comparable column for the WHERE clause");
+  // The delete of the keyless row would look it up by every column, the
+  // refused text among them.
+  EXPECT_EQ(ChangeCurrentRow(query, false), Format(SZStreamedQuestionMark, {"x?", "s", "2", "s", "kalmir.ds_streamed"}));
   EXPECT_EQ(Client("SELECT HEX(s), n FROM ds_streamed"), before);
   query->Close();
   query->SetReadOnly(true);

@@ -543,9 +543,9 @@ TEST_P(MySQLValueKindsTest, EveryValueThroughAnExpressionOrAGeneratedColumnReads
 // goes to the test's record.
 void WriteEveryValue(TZConnection* connection, bool cp1250, WritePath path, const std::string& prefix,
                      bool generated = false, TZUpdateMode update = umUpdateChanged,
-                     TZWhereMode where = wmWhereKeyOnly) {
+                     TZWhereMode where = wmWhereKeyOnly, bool streamed = false) {
   MySQLPeer peer(connection, cp1250, generated);
-  ValueWriter writer(peer, path, update, where);
+  ValueWriter writer(peer, path, update, where, streamed);
   // Beside generated columns the suite's run writes every third type.
   const int stride = generated && !std::getenv("VX_FULL_SWEEP") ? 3 : 1;
   int number = 0, judged = 0;
@@ -562,6 +562,13 @@ TEST_P(MySQLValueKindsTest, EveryValueAppendedIsStoredExactly) {
 
 TEST_P(MySQLValueKindsTest, EveryValueEditedIntoARowIsStoredExactly) {
   WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vke");
+}
+
+// The rows streamed: the first post reads the rest into the cache by the
+// types the stream gave, and the columns are then described from the
+// catalogue. Every column posted, so that each value is bound by its type.
+TEST_P(MySQLValueKindsTest, EveryValueEditedIntoAStreamedRowIsStoredExactly) {
+  WriteEveryValue(connection, GetParam(), WritePath::kEdit, "vkt", false, umUpdateAll, wmWhereKeyOnly, true);
 }
 
 // A table with generated columns: an append leaves them to the server, and an

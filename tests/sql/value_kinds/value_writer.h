@@ -42,9 +42,11 @@ enum class WritePath { kAppend, kEdit, kParameter, kCachedUpdate, kInsert, kCach
 class ValueWriter {
 public:
   // A query posts in `update` mode (only changed columns or every one) and
-  // finds a row by `where`; by every column, the table has no key.
-  ValueWriter(Peer& peer, WritePath path, TZUpdateMode update = umUpdateChanged, TZWhereMode where = wmWhereKeyOnly)
-      : peer_(peer), path_(path), update_(update), where_(where) {}
+  // finds a row by `where`; by every column, the table has no key. A
+  // streamed query takes its rows as the server streams them.
+  ValueWriter(Peer& peer, WritePath path, TZUpdateMode update = umUpdateChanged, TZWhereMode where = wmWhereKeyOnly,
+              bool streamed = false)
+      : peer_(peer), path_(path), update_(update), where_(where), streamed_(streamed) {}
 
   // The number of values written and judged.
   int Run(const std::string& table, const Column& column) {
@@ -146,6 +148,7 @@ private:
     query_->SetConnection(peer_.Connection());
     query_->SetUpdateMode(update_);
     query_->SetWhereMode(where_);
+    if (streamed_) query_->Properties()->Add("useresult=true");
     query_->SQL().Add(path_ == WritePath::kParameter ? "INSERT INTO " + table + " (id, v, other) VALUES (:id, :v, 7)"
                                                      : select);
     if (path_ != WritePath::kParameter) query_->Open();
@@ -182,6 +185,9 @@ private:
     } catch (const Exception& e) {
       Undo();
       EXPECT_FALSE(e.Message().empty());
+      // A streamed result refuses by name a value it could not check while
+      // its rows came (a FLOAT, a text holding "?"); the row stays as it was.
+      if (streamed_ && e.Message().find("while the rows of a streamed result come") != std::string::npos) return 1;
       if (peer_.Holds(column, v) && (!v.text || peer_.Writable(column, *v.text)) && Found(column, i))
         ADD_FAILURE() << "refused: " << e.Message();
       return 1;
@@ -387,6 +393,7 @@ private:
   WritePath path_;
   TZUpdateMode update_;
   TZWhereMode where_;
+  bool streamed_;
   bool first_ = true;
   Ref<IZResultSet> rows_;
   Ref<IZPreparedStatement> statement_;

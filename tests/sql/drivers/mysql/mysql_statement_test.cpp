@@ -11,6 +11,7 @@
 #include "sql/core/dbc/abstract_statement.h"
 #include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/cached_result_set.h"
+#include "sql/core/dbc/generic_resolver.h"
 #include "sql/core/messages.h"
 #include "sql/core/sql_exception.h"
 #include "sql/core/variant.h"
@@ -253,6 +254,79 @@ TEST_F(MySQLStatement, CachedInsertGetsTheServersId) {
   rows->UpdateString(2, "given");
   rows->InsertRow();
   EXPECT_EQ(rows->GetInt(1), 100);
+}
+
+// A change no column of the table can take is refused by name and the table
+// stays as it was, on a stored and on a streamed result: an edit of the
+// column the table computes or of a computed one, and a new row of only the
+// column the table computes. An edit of a column the table keeps posts, also
+// beside a computed value that cannot be read.
+TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
+  const AnsiString table = "kalmir.st_generated";
+  const struct {
+    const char* sql;
+    bool insert;
+    int column;
+    AnsiString error;
+    const char* rows;  // then, as the client finds them
+  } cases[] = {
+      {"SELECT id, a, g FROM st_generated ORDER BY id", false, 3, Format(SZChangedColumnNotWritable, {"g", table}),
+       "1:10:11,2:20:21"},
+      {"SELECT id, a + 0 AS c FROM st_generated ORDER BY id", false, 2,
+       Format(SZChangedColumnNotWritable, {"c", table}), "1:10:11,2:20:21"},
+      {"SELECT g FROM st_generated", true, 1, Format(SZNoColumnWritable, {table}), "1:10:11,2:20:21"},
+      {"SELECT id, a, g FROM st_generated ORDER BY id", false, 2, "", "1:99:100,2:20:21"},
+      // Beside a computed value refused as it was read, which the edit leaves.
+      {"SELECT id, a, CONCAT('x?', '') AS q FROM st_generated ORDER BY id", false, 2, "", "1:99:100,2:20:21"},
+  };
+  for (const bool streamed : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(Format("%s%s", {c.sql, streamed ? ", streamed" : ""}));
+      Exec("DROP TABLE IF EXISTS st_generated");
+      Exec("CREATE TABLE st_generated (id INT PRIMARY KEY, a INT, g INT AS (a + 1))");
+      Exec("INSERT INTO st_generated (id, a) VALUES (1, 10), (2, 20)");
+      TStringList properties;
+      properties.Add(streamed ? "useresult=true" : "useresult=false");
+      Ref<IZStatement> statement = connection->CreateStatementWithProperties(&properties);
+      statement->SetResultSetConcurrency(rcUpdatable);
+      Ref<IZResultSet> rows = statement->ExecuteQuery(c.sql);
+      AnsiString error;
+      try {
+        c.insert ? rows->MoveToInsertRow() : (void)rows->Next();
+        rows->UpdateInt(c.column, c.insert ? 5 : 99);
+        c.insert ? rows->InsertRow() : rows->UpdateRow();
+      } catch (const EZSQLException& e) {
+        error = e.Message();
+      }
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(ServerValue("SELECT GROUP_CONCAT(id, ':', a, ':', g ORDER BY id) FROM st_generated"), c.rows);
+      rows->Close();
+    }
+  Exec("DROP TABLE st_generated");
+}
+
+// A streamed result cut at MaxRows reads and drops the rows past the limit
+// before its change goes out: the change reaches the table and the result
+// still lists only its rows.
+TEST_F(MySQLStatement, AChangeToAStreamedResultCutAtMaxRowsReachesTheTable) {
+  Exec("DROP TABLE IF EXISTS st_limited");
+  Exec("CREATE TABLE st_limited (id INT PRIMARY KEY, v INT)");
+  Exec("INSERT INTO st_limited VALUES (1, 1), (2, 2), (3, 3), (4, 4), (5, 5)");
+  TStringList properties;
+  properties.Add("useresult=true");
+  Ref<IZStatement> statement = connection->CreateStatementWithProperties(&properties);
+  statement->SetResultSetConcurrency(rcUpdatable);
+  statement->SetMaxRows(2);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v FROM st_limited ORDER BY id");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateInt(2, 10);
+  rows->UpdateRow();
+  EXPECT_EQ(ServerValue("SELECT GROUP_CONCAT(id, ':', v ORDER BY id) FROM st_limited"), "1:10,2:2,3:3,4:4,5:5");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->GetInt(1), 2);
+  EXPECT_FALSE(rows->Next());
+  rows->Close();
+  Exec("DROP TABLE st_limited");
 }
 
 TEST_F(MySQLStatement, StatementsOfAClosedConnectionRefuseToRun) {

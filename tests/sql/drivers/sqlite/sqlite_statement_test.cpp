@@ -370,5 +370,27 @@ TEST_F(SQLiteStatements, APostThatFindsNoRowNamesItsTableAndColumns) {
   EXPECT_EQ(Tool(stored), before);
 }
 
+// An edit of a computed column cannot reach the table: it is refused by name
+// with the table as it was, and the row's next edit posts.
+TEST_F(SQLiteStatements, AnEditOfAComputedColumnIsRefusedByName) {
+  Tool("INSERT INTO people (id, name) VALUES (1, 'a');");
+  Ref<IZStatement> statement = connection->CreateStatement();
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, name, id + 1 AS c FROM people");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateInt(3, 9);
+  try {
+    rows->UpdateRow();
+    ADD_FAILURE() << "reported as done";
+  } catch (const EZSQLException& e) {
+    EXPECT_EQ(e.Message(), Format(SZChangedColumnNotWritable, {"c", "people"}));
+  }
+  EXPECT_EQ(rows->GetInt(3), 2);
+  EXPECT_EQ(Tool("SELECT id, name FROM people;"), "1|a");
+  rows->UpdateString(2, "b");
+  rows->UpdateRow();
+  EXPECT_EQ(Tool("SELECT id, name FROM people;"), "1|b");
+}
+
 }  // namespace
 }  // namespace sqlite_test
