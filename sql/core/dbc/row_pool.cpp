@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -40,16 +39,11 @@ constexpr std::size_t kSmallBlockBytes = 64 * 1024;
 // The full-size blocks of dead pools, ready for the next ones. A kept block
 // is marked free to the system: until the system takes its pages back,
 // using it again costs no page fault and no clearing; after, it costs what
-// fresh memory costs.
-//
-// How many are kept follows what the process used: the most blocks out at
-// once in the spell under way or in either of the two before it (a spell
-// ends when every block is back), at least kMinBlocks and at most
-// kMaxBlocks. A query run again then finds all of its memory waiting,
-// however large its rows, while the memory of large results that are over
-// goes once two spells have needed less. Fresh memory is dear: the system
-// clears it, and under a hypervisor that has taken back a guest's free
-// pages, each 2 MiB costs milliseconds more.
+// fresh memory costs. Fresh memory is dear: the system clears it, and under
+// a hypervisor that has taken back a guest's free pages each 2 MiB costs
+// milliseconds more, so a query of large rows run again should find all of
+// its memory waiting. Blocks are made only when none is kept, so the
+// process never keeps more than it once had out at once.
 class SpareBlocks {
 public:
   SpareBlocks() { blocks_.reserve(kMaxBlocks); }
@@ -57,36 +51,6 @@ public:
   void* Take() {
     std::lock_guard lock(mutex_);
     if (blocks_.empty()) return nullptr;
-    void* block = blocks_.back();
-    blocks_.pop_back();
-    CountOut();
-    return block;
-  }
-
-  // A fresh block the caller took from the system.
-  void TakenFresh() {
-    std::lock_guard lock(mutex_);
-    CountOut();
-  }
-
-  // False when the cap is reached: the caller frees the block. The room
-  // for the list is reserved, so keeping never allocates. The block is
-  // marked before it is listed: once listed, another thread may take it and
-  // write to it, and a late mark would let the system drop that writing.
-  bool Keep(void* block) {
-    madvise(block, kBlockBytes, MADV_FREE);
-    std::lock_guard lock(mutex_);
-    if (out_ > 0 && --out_ == 0) olderPeak_ = std::exchange(lastPeak_, std::exchange(spellPeak_, 0));
-    if (blocks_.size() >= Cap()) return false;
-    blocks_.push_back(block);
-    return true;
-  }
-
-  // A kept block over the cap, which a spell's end may have lowered, for
-  // the caller to free; else none.
-  void* Surplus() {
-    std::lock_guard lock(mutex_);
-    if (blocks_.size() <= Cap()) return nullptr;
     void* block = blocks_.back();
     blocks_.pop_back();
     return block;
@@ -97,25 +61,24 @@ public:
     return blocks_.size();
   }
 
-private:
-  // 64 MiB: the rows of a query of about a million narrow rows.
-  static constexpr std::size_t kMinBlocks = 32;
-  // 256 MiB: the most kept after the results that used them are gone.
-  static constexpr std::size_t kMaxBlocks = 128;
-
-  void CountOut() { spellPeak_ = std::max(spellPeak_, ++out_); }
-  std::size_t Cap() const {
-    return std::clamp(std::max({spellPeak_, lastPeak_, olderPeak_}), kMinBlocks, kMaxBlocks);
+  // False when the cap is reached: the caller frees the block. The room
+  // for the list is reserved, so keeping never allocates. The block is
+  // marked before it is listed: once listed, another thread may take it and
+  // write to it, and a late mark would let the system drop that writing.
+  bool Keep(void* block) {
+    madvise(block, kBlockBytes, MADV_FREE);
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() >= kMaxBlocks) return false;
+    blocks_.push_back(block);
+    return true;
   }
 
+private:
+  // 256 MiB: the rows of a query of four million narrow rows, or of 40,000
+  // texts of 4 KB each laid out for 6 KB.
+  static constexpr std::size_t kMaxBlocks = 128;
   std::mutex mutex_;
   std::vector<void*> blocks_;
-  // Blocks handed out and not back yet; the most of them at once in the
-  // spell under way (none between spells) and in the two before it.
-  std::size_t out_ = 0;
-  std::size_t spellPeak_ = 0;
-  std::size_t lastPeak_ = 0;
-  std::size_t olderPeak_ = 0;
 };
 
 // Never destroyed: a result set that a static object holds may die after it.
@@ -140,14 +103,11 @@ void* TakeRowBlock() {
   void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
   if (!memory) throw EOutOfMemory(SOutOfMemory);
   madvise(memory, kBlockBytes, MADV_HUGEPAGE);
-  Spares().TakenFresh();
   return memory;
 }
 
 void GiveRowBlock(void* block) noexcept {
-  if (!block) return;
-  if (!Spares().Keep(block)) std::free(block);
-  while (void* surplus = Spares().Surplus()) std::free(surplus);
+  if (block && !Spares().Keep(block)) std::free(block);
 }
 
 std::size_t SpareRowBlocks() { return Spares().Count(); }

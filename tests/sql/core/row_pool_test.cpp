@@ -2,7 +2,7 @@
 // block boundaries too, and rows given back are handed out again, even rows
 // narrower than the link the free list keeps in them; the row list keeps its
 // rows in order past its first list, and its blocks serve again once given
-// back, as many as were out at once lately.
+// back, up to a cap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,24 +189,14 @@ std::set<void*> Spell(std::size_t count) {
   return {blocks.begin(), blocks.end()};
 }
 
-// Kept: as many blocks as the last spells had out at once, 32 at least and
-// 128 at most; a large result's memory serves the next run of it whole, and
-// goes once two spells have needed less.
-TEST(RowPool, SpareBlocksFollowTheBlocksUsedLately) {
-  Spell(1);  // what earlier tests used counts no more
-  Spell(1);
+// Kept: up to 128 blocks, so the memory of a result of large rows serves
+// the next run of it whole.
+TEST(RowPool, SpareBlocksServeALargeResultAgainWhole) {
   const std::set<void*> large = Spell(40);
-  EXPECT_EQ(SpareRowBlocks(), 40u);
+  EXPECT_GE(SpareRowBlocks(), 40u);
   EXPECT_EQ(Spell(40), large);
-  Spell(1);
-  EXPECT_EQ(SpareRowBlocks(), 40u) << "the spell before still counts";
-  Spell(1);
-  EXPECT_EQ(SpareRowBlocks(), 32u);
   Spell(130);
   EXPECT_EQ(SpareRowBlocks(), 128u);
-  Spell(1);
-  Spell(1);
-  EXPECT_EQ(SpareRowBlocks(), 32u);
 }
 
 }  // namespace

@@ -812,24 +812,13 @@ FAULTS += [
      "if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(rows, count, firstIndex, size);",
      "if (size >= 4 && size < 8) return InitAreas<std::uint16_t>(rows, count, firstIndex, size);", BATCH_ROWS),
 ]
-# The row blocks kept between queries: as many as were out at once lately.
-SPARES = (["test_sqlcore_rows"], "RowPool.SpareBlocksFollowTheBlocksUsedLately")
+# The row blocks kept between queries: up to 128, a large result's whole.
+SPARES = (["test_sqlcore_rows"], "RowPool.SpareBlocksServeALargeResultAgainWhole")
 FAULTS += [
-    ("spare blocks: a fresh block not counted out", "sql/core/dbc/row_pool.cpp",
-     "  Spares().TakenFresh();\n", "", SPARES),
-    ("spare blocks: a constant cap", "sql/core/dbc/row_pool.cpp",
-     "return std::clamp(std::max({spellPeak_, lastPeak_, olderPeak_}), kMinBlocks, kMaxBlocks);",
-     "return kMinBlocks;", SPARES),
-    ("spare blocks: no most kept", "sql/core/dbc/row_pool.cpp",
-     "return std::clamp(std::max({spellPeak_, lastPeak_, olderPeak_}), kMinBlocks, kMaxBlocks);",
-     "return std::max({spellPeak_, lastPeak_, olderPeak_, kMinBlocks});", SPARES),
-    ("spare blocks: the spell before the last forgotten", "sql/core/dbc/row_pool.cpp",
-     "std::max({spellPeak_, lastPeak_, olderPeak_})", "std::max(spellPeak_, lastPeak_)", SPARES),
-    ("spare blocks: a spell's end never noticed", "sql/core/dbc/row_pool.cpp",
-     "if (out_ > 0 && --out_ == 0) olderPeak_ = std::exchange(lastPeak_, std::exchange(spellPeak_, 0));",
-     "if (out_ > 0) --out_;", SPARES),
-    ("spare blocks: blocks over a lowered cap kept", "sql/core/dbc/row_pool.cpp",
-     "  while (void* surplus = Spares().Surplus()) std::free(surplus);\n", "", SPARES),
+    ("spare blocks: the cap of a million narrow rows", "sql/core/dbc/row_pool.cpp",
+     "static constexpr std::size_t kMaxBlocks = 128;", "static constexpr std::size_t kMaxBlocks = 32;", SPARES),
+    ("spare blocks: no cap", "sql/core/dbc/row_pool.cpp",
+     "    if (blocks_.size() >= kMaxBlocks) return false;\n", "", SPARES),
 ]
 
 # The planned store by column kind: each column read from its own value and
