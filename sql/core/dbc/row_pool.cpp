@@ -39,7 +39,11 @@ constexpr std::size_t kSmallBlockBytes = 64 * 1024;
 // The full-size blocks of dead pools, ready for the next ones. A kept block
 // is marked free to the system: until the system takes its pages back,
 // using it again costs no page fault and no clearing; after, it costs what
-// fresh memory costs.
+// fresh memory costs. Fresh memory is dear: the system clears it, and under
+// a hypervisor that has taken back a guest's free pages each 2 MiB costs
+// milliseconds more, so a query of large rows run again should find all of
+// its memory waiting. Blocks are made only when none is kept, so the
+// process never keeps more than it once had out at once.
 class SpareBlocks {
 public:
   SpareBlocks() { blocks_.reserve(kMaxBlocks); }
@@ -50,6 +54,11 @@ public:
     void* block = blocks_.back();
     blocks_.pop_back();
     return block;
+  }
+
+  std::size_t Count() {
+    std::lock_guard lock(mutex_);
+    return blocks_.size();
   }
 
   // False when the cap is reached: the caller frees the block. The room
@@ -65,8 +74,9 @@ public:
   }
 
 private:
-  // 64 MiB: the rows of a query of about a million narrow rows.
-  static constexpr std::size_t kMaxBlocks = 32;
+  // 256 MiB: the rows of a query of four million narrow rows, or of 40,000
+  // texts of 4 KB each laid out for 6 KB.
+  static constexpr std::size_t kMaxBlocks = 128;
   std::mutex mutex_;
   std::vector<void*> blocks_;
 };
@@ -99,6 +109,8 @@ void* TakeRowBlock() {
 void GiveRowBlock(void* block) noexcept {
   if (block && !Spares().Keep(block)) std::free(block);
 }
+
+std::size_t SpareRowBlocks() { return Spares().Count(); }
 
 TZRowPool::TZRowPool(int rowSize)
     : rowSize_(static_cast<std::size_t>(rowSize)),

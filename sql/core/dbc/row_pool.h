@@ -17,10 +17,13 @@
 // Full-size blocks, aligned so that the system may back each with one huge
 // page, shared by the row pools and the row lists. TakeRowBlock raises
 // EOutOfMemory when memory runs out; every block goes back through
-// GiveRowBlock, which keeps it for the next taker while under the cap.
+// GiveRowBlock, which keeps it for the next taker while under the cap (128
+// blocks; never more than the process once had out at once).
 inline constexpr std::size_t kRowBlockBytes = 2 * 1024 * 1024;
 void* TakeRowBlock();
 void GiveRowBlock(void* block) noexcept;
+// Blocks kept for the next takers, of the whole process.
+std::size_t SpareRowBlocks();
 
 class TZRowPool {
 public:

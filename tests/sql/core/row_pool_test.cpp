@@ -2,7 +2,7 @@
 // block boundaries too, and rows given back are handed out again, even rows
 // narrower than the link the free list keeps in them; the row list keeps its
 // rows in order past its first list, and its blocks serve again once given
-// back.
+// back, up to a cap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +179,24 @@ TEST(RowPool, BlocksGivenBackServeTheNextTaker) {
   EXPECT_EQ(again, block);
   std::memset(again, 0, kRowBlockBytes);
   GiveRowBlock(again);
+}
+
+// A spell: count blocks taken at once and all given back.
+std::set<void*> Spell(std::size_t count) {
+  std::vector<void*> blocks;
+  for (std::size_t i = 0; i < count; ++i) blocks.push_back(TakeRowBlock());
+  for (void* block : blocks) GiveRowBlock(block);
+  return {blocks.begin(), blocks.end()};
+}
+
+// Kept: up to 128 blocks, so the memory of a result of large rows serves
+// the next run of it whole.
+TEST(RowPool, SpareBlocksServeALargeResultAgainWhole) {
+  const std::set<void*> large = Spell(40);
+  EXPECT_GE(SpareRowBlocks(), 40u);
+  EXPECT_EQ(Spell(40), large);
+  Spell(130);
+  EXPECT_EQ(SpareRowBlocks(), 128u);
 }
 
 }  // namespace

@@ -812,6 +812,14 @@ FAULTS += [
      "if (size >= 4 && size < 8) return InitAreas<std::uint32_t>(rows, count, firstIndex, size);",
      "if (size >= 4 && size < 8) return InitAreas<std::uint16_t>(rows, count, firstIndex, size);", BATCH_ROWS),
 ]
+# The row blocks kept between queries: up to 128, a large result's whole.
+SPARES = (["test_sqlcore_rows"], "RowPool.SpareBlocksServeALargeResultAgainWhole")
+FAULTS += [
+    ("spare blocks: the cap of a million narrow rows", "sql/core/dbc/row_pool.cpp",
+     "static constexpr std::size_t kMaxBlocks = 128;", "static constexpr std::size_t kMaxBlocks = 32;", SPARES),
+    ("spare blocks: no cap", "sql/core/dbc/row_pool.cpp",
+     "    if (blocks_.size() >= kMaxBlocks) return false;\n", "", SPARES),
+]
 
 # The planned store by column kind: each column read from its own value and
 # every column stored up to the plan's end mark.
