@@ -2,15 +2,21 @@
 // block boundaries too, and rows given back are handed out again, even rows
 // narrower than the link the free list keeps in them; the row list keeps its
 // rows in order past its first list, and its blocks serve again once given
-// back, up to a cap.
+// back, up to a cap, whole and to one taker at a time.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "sql/core/dbc/blobs.h"
 #include "sql/core/dbc/row_list.h"
 #include "sql/core/dbc/row_pool.h"
 
@@ -197,6 +203,92 @@ TEST(RowPool, SpareBlocksServeALargeResultAgainWhole) {
   EXPECT_EQ(Spell(40), large);
   Spell(130);
   EXPECT_EQ(SpareRowBlocks(), 128u);
+}
+
+// Each holder of full-size blocks (a pool's rows, a row list past its first
+// list, a blob run's values) gives every one back to the spares when it
+// goes, and only those: each spare is a whole block, written end to end
+// here, never a smaller block nor one listed twice. The spares kept by the
+// tests before are held meanwhile, so that the cap leaves room.
+TEST(RowPool, EveryFullSizeBlockGoesBackToTheSparesWhole) {
+  // Bounded by the count, so that spares that never run out cannot hold the
+  // test here.
+  std::vector<void*> held;
+  auto holdSpares = [&] {
+    for (std::size_t n = SpareRowBlocks(); n != 0; --n) held.push_back(TakeRowBlock());
+  };
+  holdSpares();
+  auto fake = [](std::size_t i) { return reinterpret_cast<TZRowBuffer*>((i + 1) * 8); };
+  const struct {
+    const char* holder;
+    std::size_t blocks;
+    std::function<void()> use;
+  } cases[] = {
+      // Blocks of 8 to 64 rows from the C library, then three full ones.
+      {"pool", 3, [] {
+         TZRowPool pool(1000);
+         for (int i = 0; i < 5000; ++i) std::memset(pool.Take(), 0x5a, 1000);
+       }},
+      // Its first list moved into a block, and one block more.
+      {"list", 2, [&] {
+         TZRowList list;
+         for (std::size_t i = 0; i < 3 * kRowBlockBytes / sizeof(TZRowBuffer*) / 2; ++i) list.push_back(fake(i));
+       }},
+      // Small blocks up to 64 KiB, then about 500 values of 4 KB a block.
+      {"blobs", 3, [] {
+         const std::string value(TZBlobRun::kLongest, 'v');
+         std::vector<IZBlob*> blobs;
+         {
+           TZBlobRun run;
+           for (int i = 0; i < 1200; ++i) blobs.push_back(run.Add(value.data(), TZBlobRun::kLongest));
+         }
+         for (IZBlob* blob : blobs) blob->Release();
+       }},
+  };
+  for (const auto& c : cases) {
+    c.use();
+    ASSERT_EQ(SpareRowBlocks(), c.blocks) << c.holder;
+    std::set<void*> spares;
+    for (std::size_t i = 0; i < c.blocks; ++i) spares.insert(TakeRowBlock());
+    EXPECT_EQ(spares.size(), c.blocks) << c.holder;
+    for (void* block : spares) {
+      EXPECT_GE(malloc_usable_size(block), kRowBlockBytes) << c.holder;
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kRowBlockBytes, 0u) << c.holder;
+      std::memset(block, 0x33, kRowBlockBytes);
+    }
+    for (void* block : spares) GiveRowBlock(block);
+    holdSpares();
+  }
+  for (void* block : held) GiveRowBlock(block);
+}
+
+// Threads that take and give back blocks at once, as pools made and freed
+// in several threads do: a block is never out to two of them, which each
+// sees by its own mark staying in the blocks it holds.
+TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
+  constexpr int kThreads = 4;
+  std::atomic<int> foreignMarks{0};
+  auto work = [&](std::uintptr_t mark) {
+    for (int round = 0; round < 400; ++round) {
+      void* blocks[3];
+      for (void*& block : blocks) {
+        block = TakeRowBlock();
+        std::memcpy(block, &mark, sizeof mark);
+      }
+      std::this_thread::yield();
+      for (void* block : blocks) {
+        std::uintptr_t seen;
+        std::memcpy(&seen, block, sizeof seen);
+        if (seen != mark) foreignMarks.fetch_add(1);
+        GiveRowBlock(block);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, static_cast<std::uintptr_t>(t + 1));
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(foreignMarks.load(), 0);
+  EXPECT_LE(SpareRowBlocks(), 128u);
 }
 
 }  // namespace

@@ -820,6 +820,35 @@ FAULTS += [
     ("spare blocks: no cap", "sql/core/dbc/row_pool.cpp",
      "    if (blocks_.size() >= kMaxBlocks) return false;\n", "", SPARES),
 ]
+# The spare blocks and their holders: every full-size block back whole, to
+# one taker at a time, never a smaller block nor one listed twice.
+POOL_AUDIT = (["test_sqlcore_rows"], "RowPool|RowList|BlobRowsReleases")
+FAULTS += [
+    ("s148 pool audit: a pool's small block kept as a spare", "sql/core/dbc/row_pool.cpp",
+     "  if (FullSize(bytes)) GiveRowBlock(memory);", "  if (bytes > kSmallBlockBytes / 2) GiveRowBlock(memory);",
+     POOL_AUDIT),
+    ("s148 pool audit: a spare block handed out and still listed", "sql/core/dbc/row_pool.cpp",
+     "    void* block = blocks_.back();\n    blocks_.pop_back();\n", "    void* block = blocks_.back();\n",
+     POOL_AUDIT),
+    ("s148 pool audit: spares taken without the lock", "sql/core/dbc/row_pool.cpp",
+     "    std::lock_guard lock(mutex_);\n    if (blocks_.empty()) return nullptr;",
+     "    if (blocks_.empty()) return nullptr;", POOL_AUDIT),
+    ("s148 pool audit: a row list's first block not given back", "sql/core/dbc/row_list.cpp",
+     "  if (headInBlock_) GiveRowBlock(blocks_.front());\n", "", POOL_AUDIT),
+    ("s148 pool audit: a row list's first block given back twice", "sql/core/dbc/row_list.cpp",
+     "for (std::size_t i = 1; i < blocks_.size(); ++i) GiveRowBlock(blocks_[i]);",
+     "for (std::size_t i = headInBlock_ ? 0 : 1; i < blocks_.size(); ++i) GiveRowBlock(blocks_[i]);", POOL_AUDIT),
+    ("s148 pool audit: a blob run's full-size block freed to the C library", "sql/core/dbc/blobs.cpp",
+     "  if (bytes == kRowBlockBytes) GiveRowBlock(this);", "  if (bytes == 0) GiveRowBlock(this);", POOL_AUDIT),
+    ("s148 pool audit: a dying pool frees its full-size blocks", "sql/core/dbc/row_pool.cpp",
+     "    FreeBlock(block.memory, block.bytes);", "    std::free(block.memory);", POOL_AUDIT),
+    ("s148 pool audit: a pool's small block recorded as full-size", "sql/core/dbc/row_pool.cpp",
+     "      blocks_.push_back({memory, bytes});",
+     "      blocks_.push_back({memory, std::max(bytes, kBlockBytes / 2 + 1)});", POOL_AUDIT),
+    ("s148 pool audit: a kept block freed as well", "sql/core/dbc/row_pool.cpp",
+     "  if (block && !Spares().Keep(block)) std::free(block);",
+     "  if (block && Spares().Keep(block)) std::free(block);", POOL_AUDIT),
+]
 
 # The planned store by column kind: each column read from its own value and
 # every column stored up to the plan's end mark.
