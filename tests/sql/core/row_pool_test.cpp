@@ -264,17 +264,23 @@ TEST(RowPool, EveryFullSizeBlockGoesBackToTheSparesWhole) {
 
 // Threads that take and give back blocks at once, as pools made and freed
 // in several threads do: a block is never out to two of them, which each
-// sees by its own mark staying in the blocks it holds.
+// sees by its own mark staying in the blocks it holds. Each round the
+// threads start their takes together (a spin, which lets them go within
+// moments of each other, where a sleeping wait would not), so that their
+// takes meet.
 TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
   constexpr int kThreads = 4;
+  constexpr int kBlocks = 24;  // all threads' blocks within the cap
+  std::atomic<int> arrived{0};
   std::atomic<int> foreignMarks{0};
   auto work = [&](std::uintptr_t mark) {
-    for (int round = 0; round < 400; ++round) {
-      void* blocks[3];
-      for (void*& block : blocks) {
-        block = TakeRowBlock();
-        std::memcpy(block, &mark, sizeof mark);
-      }
+    for (int round = 1; round <= 40; ++round) {
+      void* blocks[kBlocks];
+      arrived.fetch_add(1);
+      while (arrived.load() < round * kThreads) std::this_thread::yield();
+      for (void*& block : blocks) block = TakeRowBlock();
+      for (void* block : blocks) std::memcpy(block, &mark, sizeof mark);
+      for (void* block : blocks) std::memcpy(block, &mark, sizeof mark);
       std::this_thread::yield();
       for (void* block : blocks) {
         std::uintptr_t seen;
