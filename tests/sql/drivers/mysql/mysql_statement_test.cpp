@@ -342,4 +342,39 @@ TEST_F(MySQLStatement, StatementsOfAClosedConnectionRefuseToRun) {
   EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("SELECT 1"), 1);
 }
 
+// A streamed result read to its end describes its columns from the catalogue
+// at its first post; while another streamed result holds the session that
+// post fails by name with the table as it was, and once the session is free
+// the same change posts.
+TEST_F(MySQLStatement, AStreamedPostRefusedWhileTheSessionIsBusyPostsOnceItIsFree) {
+  Exec("DROP TABLE IF EXISTS st_busy");
+  Exec("CREATE TABLE st_busy (id INT PRIMARY KEY, v INT)");
+  Exec("INSERT INTO st_busy VALUES (1, 1), (2, 2)");
+  TStringList properties;
+  properties.Add("useresult=true");
+  Ref<IZStatement> statement = connection->CreateStatementWithProperties(&properties);
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v FROM st_busy ORDER BY id");
+  while (rows->Next()) {
+  }
+  Ref<IZStatement> otherStatement = connection->CreateStatementWithProperties(&properties);
+  otherStatement->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> other = otherStatement->ExecuteQuery("SELECT id FROM st_busy");
+  ASSERT_TRUE(other->Next());
+  const auto table = [] { return ServerValue("SELECT GROUP_CONCAT(id, ':', v ORDER BY id) FROM st_busy"); };
+  ASSERT_TRUE(rows->First());
+  rows->UpdateInt(2, 50);
+  EXPECT_THROW(rows->UpdateRow(), EZSQLException);
+  rows->CancelRowUpdates();
+  EXPECT_EQ(table(), "1:1,2:2");
+  other->Close();
+  for (const int v : {60, 70}) {
+    rows->UpdateInt(2, v);
+    rows->UpdateRow();
+    EXPECT_EQ(table(), Format("1:%d,2:2", {v}));
+  }
+  rows->Close();
+  Exec("DROP TABLE st_busy");
+}
+
 }  // namespace
