@@ -1040,5 +1040,41 @@ FAULTS += [
      "    if (IsWritableColumn(i)) continue;", REFUSED_BESIDE),
 ]
 
+# The audit's own faults in the streamed posts, the unwritable-column guard
+# and the late description from the catalogue.
+AUDITED = (["test_dataset_mysql", "test_mysql_statements", "test_sqlite_statements"],
+           "MySQLStreamedPostsTest|MySQLStatement.AChange|MySQLStatement.AStreamed|SQLiteStatements.AnEditOfAComputed|"
+           "MySQLRefusedRowsTest|MySQLRowIdentityTest.ATextOther")
+FAULTS += [
+    ("s148 audit: a catalogue that failed is kept half-read", "sql/core/dbc/result_set_metadata.cpp",
+     "    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];\n    Loaded = false;\n    throw;",
+     "    throw;", AUDITED),
+    ("s148 audit: an unwritable change is checked only when no writable column changed",
+     "sql/core/dbc/generic_resolver.cpp",
+     "  CheckChangesWritable(table, oldRowAccessor, newRowAccessor);\n  DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);\n  if (columns.empty()) return AnsiString();",
+     "  DefineUpdateColumns(columns, oldRowAccessor, newRowAccessor);\n  if (columns.empty()) {\n"
+     "    CheckChangesWritable(table, oldRowAccessor, newRowAccessor);\n    return AnsiString();\n  }", AUDITED),
+    ("s148 audit: an unwritable column is passed over by the old row's refusal, not the new row's",
+     "sql/core/dbc/generic_resolver.cpp", "if (IsWritableColumn(i) || newRowAccessor->IsRefused(i)) continue;",
+     "if (IsWritableColumn(i) || oldRowAccessor->IsRefused(i)) continue;", AUDITED),
+    ("s148 audit: a value set over a refused unwritable one is compared, not taken as changed",
+     "sql/core/dbc/generic_resolver.cpp", "const bool changed = oldRowAccessor->IsRefused(i) ||",
+     "const bool changed =", AUDITED),
+    ("s148 audit: an unwritable change is refused naming the column's table name, not its label",
+     "sql/core/dbc/generic_resolver.cpp", "Format(SZChangedColumnNotWritable, {Metadata->GetColumnLabel(i), table})",
+     "Format(SZChangedColumnNotWritable, {Metadata->GetColumnName(i), table})", AUDITED),
+    ("s148 audit: the last column is never checked for an unwritable change", "sql/core/dbc/generic_resolver.cpp",
+     "  for (int i = 1; i <= Metadata->GetColumnCount(); ++i) {\n    if (IsWritableColumn(i) || newRowAccessor",
+     "  for (int i = 1; i < Metadata->GetColumnCount(); ++i) {\n    if (IsWritableColumn(i) || newRowAccessor", AUDITED),
+    ("s148 audit: every unwritable column counts as changed", "sql/core/dbc/generic_resolver.cpp",
+     "{i}, {true}) != 0;\n    if (changed)", "{i}, {true}) != 0 || true;\n    if (changed)", AUDITED),
+    ("s148 audit: a streamed result's server error midway is taken for its end", "sql/drivers/mysql/mysql_result_set.cpp",
+     "      CheckMySQLError(plainDriver_.get(), handle_, lcOther, \"FETCH\");\n      EndStream();", "      EndStream();",
+     AUDITED),
+    ("s148 audit: a stream read out past its row limit keeps the driver's descriptions",
+     "sql/drivers/mysql/mysql_result_set.cpp", "  }\n  CheckMySQLError(plainDriver_.get(), handle_, lcOther, \"FETCH\");\n  EndStream();",
+     "  }\n  CheckMySQLError(plainDriver_.get(), handle_, lcOther, \"FETCH\");\n  streamEnded_ = true;", AUDITED),
+]
+
 if __name__ == "__main__":
     sys.exit(plant_faults.main(__file__, FAULTS))

@@ -61,14 +61,23 @@ void TZAbstractResultSetMetadata::LoadColumns() {
   TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
   TZColumnInfoList described;
   CopyColumnInfoList(columns, described);
-  if (!LoadColumnsOnce() || !ListingsAreStale(described)) return;
-  // A table made again or altered since the catalogue listed it: the
-  // listings are asked afresh, once.
-  for (const AnsiString& key : listingKeys_) metadata_->ClearCacheEntry(key);
-  listingKeys_.clear();
-  tableColumns_.clear();
-  for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
-  LoadColumnsOnce();
+  try {
+    if (!LoadColumnsOnce() || !ListingsAreStale(described)) return;
+    // A table made again or altered since the catalogue listed it: the
+    // listings are asked afresh, once.
+    for (const AnsiString& key : listingKeys_) metadata_->ClearCacheEntry(key);
+    listingKeys_.clear();
+    tableColumns_.clear();
+    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+    LoadColumnsOnce();
+  } catch (...) {
+    // A catalogue that could not be asked (its session busy with another
+    // result's rows) is asked again at the next need; kept half-read, the
+    // columns it cleared would stay unwritable for good.
+    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+    Loaded = false;
+    throw;
+  }
 }
 
 bool TZAbstractResultSetMetadata::LoadColumnsOnce() {

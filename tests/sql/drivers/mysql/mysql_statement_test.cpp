@@ -258,9 +258,10 @@ TEST_F(MySQLStatement, CachedInsertGetsTheServersId) {
 
 // A change no column of the table can take is refused by name and the table
 // stays as it was, on a stored and on a streamed result: an edit of the
-// column the table computes or of a computed one, and a new row of only the
-// column the table computes. An edit of a column the table keeps posts, also
-// beside a computed value that cannot be read.
+// column the table computes or of a computed one (also beside a change of a
+// column the table keeps, and a value set over one refused as it was read),
+// and a new row of only the column the table computes. An edit of a column
+// the table keeps posts, also beside a computed value that cannot be read.
 TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
   const AnsiString table = "kalmir.st_generated";
   const struct {
@@ -269,11 +270,16 @@ TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
     int column;
     AnsiString error;
     const char* rows;  // then, as the client finds them
+    int also = 0;      // a second column the edit changes
   } cases[] = {
       {"SELECT id, a, g FROM st_generated ORDER BY id", false, 3, Format(SZChangedColumnNotWritable, {"g", table}),
        "1:10:11,2:20:21"},
       {"SELECT id, a + 0 AS c FROM st_generated ORDER BY id", false, 2,
        Format(SZChangedColumnNotWritable, {"c", table}), "1:10:11,2:20:21"},
+      {"SELECT id, a, g FROM st_generated ORDER BY id", false, 2, Format(SZChangedColumnNotWritable, {"g", table}),
+       "1:10:11,2:20:21", 3},
+      {"SELECT id, a, CONCAT('x?', '') AS q FROM st_generated ORDER BY id", false, 3,
+       Format(SZChangedColumnNotWritable, {"q", table}), "1:10:11,2:20:21"},
       {"SELECT g FROM st_generated", true, 1, Format(SZNoColumnWritable, {table}), "1:10:11,2:20:21"},
       {"SELECT id, a, g FROM st_generated ORDER BY id", false, 2, "", "1:99:100,2:20:21"},
       // Beside a computed value refused as it was read, which the edit leaves.
@@ -294,6 +300,7 @@ TEST_F(MySQLStatement, AChangeNoColumnCanTakeIsRefusedByName) {
       try {
         c.insert ? rows->MoveToInsertRow() : (void)rows->Next();
         rows->UpdateInt(c.column, c.insert ? 5 : 99);
+        if (c.also) rows->UpdateInt(c.also, 99);
         c.insert ? rows->InsertRow() : rows->UpdateRow();
       } catch (const EZSQLException& e) {
         error = e.Message();
@@ -340,6 +347,72 @@ TEST_F(MySQLStatement, StatementsOfAClosedConnectionRefuseToRun) {
   }
   // A new statement reopens the connection.
   EXPECT_EQ(connection->CreateStatement()->ExecuteUpdate("SELECT 1"), 1);
+}
+
+// A server error in the rows a streamed result had still to send fails the
+// post that reads them, by the server's message, with the table as it was.
+TEST_F(MySQLStatement, AStreamedPostFailsByNameWhenTheRestOfTheStreamFails) {
+  Exec("DROP TABLE IF EXISTS st_cut");
+  Exec("DROP TABLE IF EXISTS st_two");
+  Exec("CREATE TABLE st_cut (id INT PRIMARY KEY, v INT)");
+  Exec("CREATE TABLE st_two (id INT)");
+  Exec("INSERT INTO st_two VALUES (1), (2)");
+  Exec("INSERT INTO st_cut SELECT seq, seq FROM seq_1_to_5000");
+  TStringList properties;
+  properties.Add("useresult=true");
+  Ref<IZStatement> statement = connection->CreateStatementWithProperties(&properties);
+  statement->SetResultSetConcurrency(rcUpdatable);
+  // Rows from 3000 on make the subquery fail, after the first rows are sent.
+  Ref<IZResultSet> rows = statement->ExecuteQuery(
+      "SELECT id, v FROM st_cut WHERE id < 3000 OR (SELECT st_two.id FROM st_two WHERE st_two.id <= st_cut.id) > 0");
+  ASSERT_TRUE(rows->Next());
+  rows->UpdateInt(2, 77);
+  AnsiString error;
+  try {
+    rows->UpdateRow();
+  } catch (const EZSQLException& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(error, "SQL Error: Subquery returns more than 1 row");
+  EXPECT_EQ(ServerValue("SELECT SUM(v) FROM st_cut"), "12502500");
+  rows->Close();
+  Exec("DROP TABLE st_cut");
+  Exec("DROP TABLE st_two");
+}
+
+// A streamed result read to its end describes its columns from the catalogue
+// at its first post; while another streamed result holds the session that
+// post fails by name with the table as it was, and once the session is free
+// the same change posts.
+TEST_F(MySQLStatement, AStreamedPostRefusedWhileTheSessionIsBusyPostsOnceItIsFree) {
+  Exec("DROP TABLE IF EXISTS st_busy");
+  Exec("CREATE TABLE st_busy (id INT PRIMARY KEY, v INT)");
+  Exec("INSERT INTO st_busy VALUES (1, 1), (2, 2)");
+  TStringList properties;
+  properties.Add("useresult=true");
+  Ref<IZStatement> statement = connection->CreateStatementWithProperties(&properties);
+  statement->SetResultSetConcurrency(rcUpdatable);
+  Ref<IZResultSet> rows = statement->ExecuteQuery("SELECT id, v FROM st_busy ORDER BY id");
+  while (rows->Next()) {
+  }
+  Ref<IZStatement> otherStatement = connection->CreateStatementWithProperties(&properties);
+  otherStatement->SetResultSetType(rtForwardOnly);
+  Ref<IZResultSet> other = otherStatement->ExecuteQuery("SELECT id FROM st_busy");
+  ASSERT_TRUE(other->Next());
+  const auto table = [] { return ServerValue("SELECT GROUP_CONCAT(id, ':', v ORDER BY id) FROM st_busy"); };
+  ASSERT_TRUE(rows->First());
+  rows->UpdateInt(2, 50);
+  EXPECT_THROW(rows->UpdateRow(), EZSQLException);
+  rows->CancelRowUpdates();
+  EXPECT_EQ(table(), "1:1,2:2");
+  other->Close();
+  for (const int v : {60, 70}) {
+    rows->UpdateInt(2, v);
+    rows->UpdateRow();
+    EXPECT_EQ(table(), Format("1:%d,2:2", {v}));
+  }
+  rows->Close();
+  Exec("DROP TABLE st_busy");
 }
 
 }  // namespace
