@@ -36,49 +36,66 @@ constexpr std::size_t kBlockBytes = kRowBlockBytes;
 // The largest block taken from the C library.
 constexpr std::size_t kSmallBlockBytes = 64 * 1024;
 
-// The full-size blocks of dead pools, ready for the next ones. A kept block
-// is marked free to the system: until the system takes its pages back,
-// using it again costs no page fault and no clearing; after, it costs what
-// fresh memory costs. Fresh memory is dear: the system clears it, and under
-// a hypervisor that has taken back a guest's free pages each 2 MiB costs
-// milliseconds more, so a query of large rows run again should find all of
-// its memory waiting. Blocks are made only when none is kept, so the
-// process never keeps more than it once had out at once.
+// The full-size blocks of dead pools, ready for the next ones. Fresh memory
+// is dear: the system clears it, and under a hypervisor that has taken back
+// a guest's free pages each 2 MiB costs milliseconds more, so a query of
+// large rows run again should find all of its memory waiting. Blocks are
+// made only when none is kept, so the process never keeps more than it once
+// had out at once. The first blocks kept stay as they are, written again at
+// no cost; the rest are marked free to the system, which may take their
+// pages back when it needs them (until then they cost no page fault, but
+// the mark and the first write after it cost some 30 us a block, about a
+// twentieth of filling it with rows). The unmarked ones are taken first, so that a
+// process that once read a large result pays nothing more for its small
+// ones. Under AddressSanitizer a kept block is poisoned, so that a row read
+// after its result closed is reported while its block waits here.
 class SpareBlocks {
 public:
-  SpareBlocks() { blocks_.reserve(kMaxBlocks); }
+  SpareBlocks() {
+    ready_.reserve(kReadyBlocks);
+    marked_.reserve(kMaxBlocks - kReadyBlocks);
+  }
 
   void* Take() {
     std::lock_guard lock(mutex_);
-    if (blocks_.empty()) return nullptr;
-    void* block = blocks_.back();
-    blocks_.pop_back();
+    std::vector<void*>& from = ready_.empty() ? marked_ : ready_;
+    if (from.empty()) return nullptr;
+    void* block = from.back();
+    from.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(block, kBlockBytes);
     return block;
   }
 
   std::size_t Count() {
     std::lock_guard lock(mutex_);
-    return blocks_.size();
+    return ready_.size() + marked_.size();
   }
 
   // False when the cap is reached: the caller frees the block. The room
-  // for the list is reserved, so keeping never allocates. The block is
+  // for the lists is reserved, so keeping never allocates. A block is
   // marked before it is listed: once listed, another thread may take it and
   // write to it, and a late mark would let the system drop that writing.
   bool Keep(void* block) {
-    madvise(block, kBlockBytes, MADV_FREE);
     std::lock_guard lock(mutex_);
-    if (blocks_.size() >= kMaxBlocks) return false;
-    blocks_.push_back(block);
+    std::vector<void*>* to = &ready_;
+    if (ready_.size() == kReadyBlocks) {
+      if (marked_.size() == kMaxBlocks - kReadyBlocks) return false;
+      madvise(block, kBlockBytes, MADV_FREE);
+      to = &marked_;
+    }
+    ASAN_POISON_MEMORY_REGION(block, kBlockBytes);
+    to->push_back(block);
     return true;
   }
 
 private:
-  // 256 MiB: the rows of a query of four million narrow rows, or of 40,000
-  // texts of 4 KB each laid out for 6 KB.
+  // 256 MiB in all: the rows of a query of four million narrow rows, or of
+  // 40,000 texts of 4 KB each laid out for 6 KB; 64 MiB of them unmarked.
   static constexpr std::size_t kMaxBlocks = 128;
+  static constexpr std::size_t kReadyBlocks = 32;
   std::mutex mutex_;
-  std::vector<void*> blocks_;
+  std::vector<void*> ready_;
+  std::vector<void*> marked_;
 };
 
 // Never destroyed: a result set that a static object holds may die after it.

@@ -4,9 +4,9 @@
 // are freed together with the pool, so every buffer dies with it. The pool
 // deals in raw memory only: initialising and clearing rows (and releasing
 // their blobs) stay with the row accessor. Full-size blocks of a pool that
-// dies are kept for the next pools (up to a cap, the system free to take
-// their pages back when it needs them), so that a query run again does not
-// fault its whole cache in anew.
+// dies are kept for the next pools (up to a cap; past the first 64 MiB the
+// system is free to take their pages back when it needs them), so that a
+// query run again does not fault its whole cache in anew.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,8 @@
 // page, shared by the row pools and the row lists. TakeRowBlock raises
 // EOutOfMemory when memory runs out; every block goes back through
 // GiveRowBlock, which keeps it for the next taker while under the cap (128
-// blocks; never more than the process once had out at once).
+// blocks, the first 32 of them unmarked; never more than the process once
+// had out at once).
 inline constexpr std::size_t kRowBlockBytes = 2 * 1024 * 1024;
 void* TakeRowBlock();
 void GiveRowBlock(void* block) noexcept;

@@ -2,7 +2,8 @@
 // block boundaries too, and rows given back are handed out again, even rows
 // narrower than the link the free list keeps in them; the row list keeps its
 // rows in order past its first list, and its blocks serve again once given
-// back, up to a cap, whole and to one taker at a time.
+// back, up to a cap, whole and to one taker at a time, the first of them
+// unmarked and taken first.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -187,6 +189,24 @@ TEST(RowPool, BlocksGivenBackServeTheNextTaker) {
   GiveRowBlock(again);
 }
 
+// Under AddressSanitizer a block waiting among the spares is marked whole,
+// so that a row read after its result closed is reported; taken again, it
+// is its taker's end to end.
+TEST(RowPool, SpareBlocksAreMarkedWhileKept) {
+  if (!TZRowPool::MarksMemory()) GTEST_SKIP() << "the pool marks memory only under AddressSanitizer";
+  ASSERT_NE(__asan_address_is_poisoned, nullptr);
+  auto* block = static_cast<char*>(TakeRowBlock());
+  std::memset(block, 0x5a, kRowBlockBytes);
+  GiveRowBlock(block);
+  for (std::size_t at : {std::size_t{0}, kRowBlockBytes / 2, kRowBlockBytes - 1})
+    EXPECT_TRUE(__asan_address_is_poisoned(block + at)) << at;
+  auto* again = static_cast<char*>(TakeRowBlock());
+  ASSERT_EQ(again, block);
+  for (std::size_t at : {std::size_t{0}, kRowBlockBytes / 2, kRowBlockBytes - 1})
+    EXPECT_FALSE(__asan_address_is_poisoned(again + at)) << at;
+  GiveRowBlock(again);
+}
+
 // A spell: count blocks taken at once and all given back.
 std::set<void*> Spell(std::size_t count) {
   std::vector<void*> blocks;
@@ -203,6 +223,43 @@ TEST(RowPool, SpareBlocksServeALargeResultAgainWhole) {
   EXPECT_EQ(Spell(40), large);
   Spell(130);
   EXPECT_EQ(SpareRowBlocks(), 128u);
+}
+
+// The process's memory that the system may take back at will, in KiB.
+long LazyFreeKiB() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("LazyFree:", 0) == 0) return std::stol(line.substr(9));
+  return -1;
+}
+
+// The first 32 blocks kept stay as they are; those past them are marked free
+// to the system (their written pages counted as such) and taken last, so
+// that small results after a large one write only unmarked blocks (a write
+// to a marked page takes it back from the system's count). The spares kept
+// by the tests before are held meanwhile.
+TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
+  if (LazyFreeKiB() < 0) GTEST_SKIP() << "the system does not count memory marked free";
+  std::vector<void*> held;
+  for (std::size_t n = SpareRowBlocks(); n != 0; --n) held.push_back(TakeRowBlock());
+  std::vector<void*> blocks;
+  for (int i = 0; i < 40; ++i) blocks.push_back(TakeRowBlock());
+  for (void* block : blocks) std::memset(block, 0x5a, kRowBlockBytes);
+  const long before = LazyFreeKiB();
+  for (void* block : blocks) GiveRowBlock(block);
+  constexpr long kBlockKiB = kRowBlockBytes / 1024;
+  const long marked = LazyFreeKiB() - before;
+  // The system may take pages back meanwhile, never more than it was given.
+  EXPECT_LE(marked, 8 * kBlockKiB);
+  EXPECT_GE(marked, 6 * kBlockKiB);
+  std::vector<void*> small;
+  for (int i = 0; i < 32; ++i) small.push_back(TakeRowBlock());
+  for (void* block : small) std::memset(block, 0x33, kRowBlockBytes);
+  EXPECT_GE(LazyFreeKiB() - before, marked - kBlockKiB);
+  for (void* block : small) GiveRowBlock(block);
+  EXPECT_EQ(SpareRowBlocks(), 40u);
+  for (void* block : held) GiveRowBlock(block);
 }
 
 // Each holder of full-size blocks (a pool's rows, a row list past its first

@@ -818,7 +818,7 @@ FAULTS += [
     ("spare blocks: the cap of a million narrow rows", "sql/core/dbc/row_pool.cpp",
      "static constexpr std::size_t kMaxBlocks = 128;", "static constexpr std::size_t kMaxBlocks = 32;", SPARES),
     ("spare blocks: no cap", "sql/core/dbc/row_pool.cpp",
-     "    if (blocks_.size() >= kMaxBlocks) return false;\n", "", SPARES),
+     "      if (marked_.size() == kMaxBlocks - kReadyBlocks) return false;\n", "", SPARES),
 ]
 # The spare blocks and their holders: every full-size block back whole, to
 # one taker at a time, never a smaller block nor one listed twice.
@@ -828,11 +828,10 @@ FAULTS += [
      "  if (FullSize(bytes)) GiveRowBlock(memory);", "  if (bytes > kSmallBlockBytes / 2) GiveRowBlock(memory);",
      POOL_AUDIT),
     ("s148 pool audit: a spare block handed out and still listed", "sql/core/dbc/row_pool.cpp",
-     "    void* block = blocks_.back();\n    blocks_.pop_back();\n", "    void* block = blocks_.back();\n",
+     "    void* block = from.back();\n    from.pop_back();\n", "    void* block = from.back();\n",
      POOL_AUDIT),
     ("s148 pool audit: spares taken without the lock", "sql/core/dbc/row_pool.cpp",
-     "    std::lock_guard lock(mutex_);\n    if (blocks_.empty()) return nullptr;",
-     "    if (blocks_.empty()) return nullptr;", POOL_AUDIT),
+     "    std::lock_guard lock(mutex_);\n    std::vector<void*>& from", "    std::vector<void*>& from", POOL_AUDIT),
     ("s148 pool audit: a row list's first block not given back", "sql/core/dbc/row_list.cpp",
      "  if (headInBlock_) GiveRowBlock(blocks_.front());\n", "", POOL_AUDIT),
     ("s148 pool audit: a row list's first block given back twice", "sql/core/dbc/row_list.cpp",
@@ -848,6 +847,17 @@ FAULTS += [
     ("s148 pool audit: a kept block freed as well", "sql/core/dbc/row_pool.cpp",
      "  if (block && !Spares().Keep(block)) std::free(block);",
      "  if (block && Spares().Keep(block)) std::free(block);", POOL_AUDIT),
+]
+# The spare blocks past the first 32 marked free to the system, the
+# unmarked taken first.
+SPARES_MARKED = (["test_sqlcore_rows"], "RowPool.SparesPastTheFirst32AreMarkedFreeAndTakenLast")
+FAULTS += [
+    ("spare blocks: every kept block marked free", "sql/core/dbc/row_pool.cpp",
+     "kReadyBlocks = 32;", "kReadyBlocks = 0;", SPARES_MARKED),
+    ("spare blocks: none marked free", "sql/core/dbc/row_pool.cpp",
+     "      madvise(block, kBlockBytes, MADV_FREE);\n", "", SPARES_MARKED),
+    ("spare blocks: the marked ones taken first", "sql/core/dbc/row_pool.cpp",
+     "ready_.empty() ? marked_ : ready_;", "marked_.empty() ? ready_ : marked_;", SPARES_MARKED),
 ]
 
 # The planned store by column kind: each column read from its own value and
