@@ -41,14 +41,15 @@ constexpr std::size_t kSmallBlockBytes = 64 * 1024;
 // a guest's free pages each 2 MiB costs milliseconds more, so a query of
 // large rows run again should find all of its memory waiting. Blocks are
 // made only when none is kept, so the process never keeps more than it once
-// had out at once. The first blocks kept stay as they are, written again at
-// no cost; the rest are marked free to the system, which may take their
-// pages back when it needs them (until then they cost no page fault, but
-// the mark and the first write after it cost some 30 us a block, about a
-// twentieth of filling it with rows). The unmarked ones are taken first, so that a
-// process that once read a large result pays nothing more for its small
-// ones. Under AddressSanitizer a kept block is poisoned, so that a row read
-// after its result closed is reported while its block waits here.
+// had out at once. While fewer than 32 wait unmarked, a block kept joins
+// them as it is, written again at no cost; past them blocks are marked free
+// to the system, which may take their pages back when it needs them (until
+// then they cost no page fault, but the mark and the first write after it
+// cost some 30 us a block, about a twentieth of filling it with rows). The
+// unmarked ones are taken first, so that a process that once read a large
+// result pays nothing more for its small ones. Under AddressSanitizer a
+// kept block is poisoned, so that a row read after its result closed is
+// reported while its block waits here.
 class SpareBlocks {
 public:
   SpareBlocks() {
@@ -104,7 +105,9 @@ SpareBlocks& Spares() {
   return *spares;
 }
 
-bool FullSize(std::size_t bytes) { return bytes > kBlockBytes / 2; }
+// A block of rows wider than a quarter of a full-size block may be larger
+// than one: it comes from the C library.
+bool FullSize(std::size_t bytes) { return bytes > kBlockBytes / 2 && bytes <= kBlockBytes; }
 
 void* AllocateBlock(std::size_t bytes) { return FullSize(bytes) ? TakeRowBlock() : std::malloc(bytes); }
 

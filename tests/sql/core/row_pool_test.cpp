@@ -191,20 +191,34 @@ TEST(RowPool, BlocksGivenBackServeTheNextTaker) {
 
 // Under AddressSanitizer a block waiting among the spares is marked whole,
 // so that a row read after its result closed is reported; taken again, it
-// is its taker's end to end.
+// is its taker's end to end. Forty blocks, so that both the unmarked spares
+// and those marked free to the system are seen; the spares kept by the
+// tests before are held meanwhile.
 TEST(RowPool, SpareBlocksAreMarkedWhileKept) {
   if (!TZRowPool::MarksMemory()) GTEST_SKIP() << "the pool marks memory only under AddressSanitizer";
   ASSERT_NE(__asan_address_is_poisoned, nullptr);
-  auto* block = static_cast<char*>(TakeRowBlock());
-  std::memset(block, 0x5a, kRowBlockBytes);
-  GiveRowBlock(block);
-  for (std::size_t at : {std::size_t{0}, kRowBlockBytes / 2, kRowBlockBytes - 1})
-    EXPECT_TRUE(__asan_address_is_poisoned(block + at)) << at;
-  auto* again = static_cast<char*>(TakeRowBlock());
-  ASSERT_EQ(again, block);
-  for (std::size_t at : {std::size_t{0}, kRowBlockBytes / 2, kRowBlockBytes - 1})
-    EXPECT_FALSE(__asan_address_is_poisoned(again + at)) << at;
-  GiveRowBlock(again);
+  auto marks = [](const char* block) {
+    std::string marks;
+    for (std::size_t at : {std::size_t{0}, kRowBlockBytes / 2, kRowBlockBytes - 1})
+      marks += __asan_address_is_poisoned(block + at) ? 'x' : '.';
+    return marks;
+  };
+  std::vector<void*> held;
+  for (std::size_t n = SpareRowBlocks(); n != 0; --n) held.push_back(TakeRowBlock());
+  std::vector<char*> blocks;
+  for (int i = 0; i < 40; ++i) blocks.push_back(static_cast<char*>(TakeRowBlock()));
+  for (char* block : blocks) std::memset(block, 0x5a, kRowBlockBytes);
+  for (char* block : blocks) GiveRowBlock(block);
+  for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(marks(blocks[i]), "xxx") << "kept " << i;
+  std::set<char*> again;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    auto* block = static_cast<char*>(TakeRowBlock());
+    EXPECT_EQ(marks(block), "...") << "taken " << i;
+    again.insert(block);
+  }
+  EXPECT_EQ(again, std::set<char*>(blocks.begin(), blocks.end()));
+  for (char* block : again) GiveRowBlock(block);
+  for (void* block : held) GiveRowBlock(block);
 }
 
 // A spell: count blocks taken at once and all given back.
@@ -257,7 +271,9 @@ TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
   for (int i = 0; i < 32; ++i) small.push_back(TakeRowBlock());
   for (void* block : small) std::memset(block, 0x33, kRowBlockBytes);
   EXPECT_GE(LazyFreeKiB() - before, marked - kBlockKiB);
+  // Given back, they stay unmarked: each small result after pays no mark.
   for (void* block : small) GiveRowBlock(block);
+  EXPECT_LE(LazyFreeKiB() - before, marked);
   EXPECT_EQ(SpareRowBlocks(), 40u);
   for (void* block : held) GiveRowBlock(block);
 }
@@ -301,6 +317,13 @@ TEST(RowPool, EveryFullSizeBlockGoesBackToTheSparesWhole) {
          }
          for (IZBlob* blob : blobs) blob->Release();
        }},
+      // Rows wider than a quarter block: eight of them outgrow a full-size
+      // block, so their blocks come from the C library and none is kept.
+      {"wide rows", 0, [] {
+         constexpr int kWide = 300 * 1024;
+         TZRowPool pool(kWide);
+         for (int i = 0; i < 20; ++i) std::memset(pool.Take(), 0x5a, kWide);
+       }},
   };
   for (const auto& c : cases) {
     c.use();
@@ -321,20 +344,26 @@ TEST(RowPool, EveryFullSizeBlockGoesBackToTheSparesWhole) {
 
 // Threads that take and give back blocks at once, as pools made and freed
 // in several threads do: a block is never out to two of them, which each
-// sees by its own mark staying in the blocks it holds. Each round the
-// threads start their takes together (a spin, which lets them go within
-// moments of each other, where a sleeping wait would not), so that their
-// takes meet.
+// sees by its own mark staying in the blocks it holds, and never listed
+// twice among the spares. Each round the threads start their takes
+// together, and then their gives (a spin, which lets them go within
+// moments of each other, where a sleeping wait would not), so that both
+// meet.
 TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
   constexpr int kThreads = 4;
   constexpr int kBlocks = 24;  // all threads' blocks within the cap
   std::atomic<int> arrived{0};
   std::atomic<int> foreignMarks{0};
   auto work = [&](std::uintptr_t mark) {
+    int met = 0;
+    auto meet = [&] {
+      ++met;
+      arrived.fetch_add(1);
+      while (arrived.load() < met * kThreads) std::this_thread::yield();
+    };
     for (int round = 1; round <= 40; ++round) {
       void* blocks[kBlocks];
-      arrived.fetch_add(1);
-      while (arrived.load() < round * kThreads) std::this_thread::yield();
+      meet();
       for (void*& block : blocks) block = TakeRowBlock();
       for (void* block : blocks) std::memcpy(block, &mark, sizeof mark);
       for (void* block : blocks) std::memcpy(block, &mark, sizeof mark);
@@ -343,15 +372,21 @@ TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
         std::uintptr_t seen;
         std::memcpy(&seen, block, sizeof seen);
         if (seen != mark) foreignMarks.fetch_add(1);
-        GiveRowBlock(block);
       }
+      meet();
+      for (void* block : blocks) GiveRowBlock(block);
     }
   };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, static_cast<std::uintptr_t>(t + 1));
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(foreignMarks.load(), 0);
-  EXPECT_LE(SpareRowBlocks(), 128u);
+  const std::size_t kept = SpareRowBlocks();
+  EXPECT_LE(kept, 128u);
+  std::set<void*> spares;
+  for (std::size_t n = kept; n != 0; --n) spares.insert(TakeRowBlock());
+  EXPECT_EQ(spares.size(), kept);
+  for (void* block : spares) GiveRowBlock(block);
 }
 
 }  // namespace

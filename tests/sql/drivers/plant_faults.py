@@ -859,6 +859,32 @@ FAULTS += [
     ("spare blocks: the marked ones taken first", "sql/core/dbc/row_pool.cpp",
      "ready_.empty() ? marked_ : ready_;", "marked_.empty() ? ready_ : marked_;", SPARES_MARKED),
 ]
+# The spare blocks' two lists, each block on one of them, and the pools of
+# rows too wide for a full-size block.
+FAULTS += [
+    ("s149 pool audit: a marked spare listed as unmarked too", "sql/core/dbc/row_pool.cpp",
+     "    to->push_back(block);\n", "    to->push_back(block);\n    if (to == &marked_) ready_.push_back(block);\n",
+     POOL_AUDIT),
+    ("s149 pool audit: the cap counted on the marked spares alone", "sql/core/dbc/row_pool.cpp",
+     "if (marked_.size() == kMaxBlocks - kReadyBlocks) return false;", "if (marked_.size() == kMaxBlocks) return false;",
+     POOL_AUDIT),
+    ("s149 pool audit: one unmarked spare more", "sql/core/dbc/row_pool.cpp",
+     "    if (ready_.size() == kReadyBlocks) {\n", "    if (ready_.size() == kReadyBlocks + 1) {\n", POOL_AUDIT),
+    ("s149 pool audit: one unmarked spare fewer", "sql/core/dbc/row_pool.cpp",
+     "    if (ready_.size() == kReadyBlocks) {\n", "    if (ready_.size() == kReadyBlocks - 1) {\n", POOL_AUDIT),
+    ("s149 pool audit: the count of spares forgets the marked ones", "sql/core/dbc/row_pool.cpp",
+     "return ready_.size() + marked_.size();", "return ready_.size();", POOL_AUDIT),
+    ("s149 pool audit: the unmarked spares marked too", "sql/core/dbc/row_pool.cpp",
+     "    std::vector<void*>* to = &ready_;\n",
+     "    std::vector<void*>* to = &ready_;\n    madvise(block, kBlockBytes, MADV_FREE);\n", POOL_AUDIT),
+    ("s149 pool audit: spares kept without the lock", "sql/core/dbc/row_pool.cpp",
+     "  bool Keep(void* block) {\n    std::lock_guard lock(mutex_);\n", "  bool Keep(void* block) {\n", POOL_AUDIT),
+    ("s149 pool audit: once a spare is marked, every one kept after is", "sql/core/dbc/row_pool.cpp",
+     "    if (ready_.size() == kReadyBlocks) {\n", "    if (ready_.size() == kReadyBlocks || !marked_.empty()) {\n",
+     POOL_AUDIT),
+    ("s149 pool audit: a block of rows wider than a quarter block taken from the spares", "sql/core/dbc/row_pool.cpp",
+     "return bytes > kBlockBytes / 2 && bytes <= kBlockBytes;", "return bytes > kBlockBytes / 2;", POOL_AUDIT),
+]
 
 # The planned store by column kind: each column read from its own value and
 # every column stored up to the plan's end mark.
