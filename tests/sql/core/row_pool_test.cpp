@@ -344,8 +344,8 @@ TEST(RowPool, EveryFullSizeBlockGoesBackToTheSparesWhole) {
 
 // Threads that take and give back blocks at once, as pools made and freed
 // in several threads do: a block is never out to two of them, which each
-// sees by its own mark staying in the blocks it holds, and never listed
-// twice among the spares. Each round the threads start their takes
+// sees by its own mark staying in the blocks it holds, and each given back
+// listed once among the spares. Each round the threads start their takes
 // together, and then their gives (a spin, which lets them go within
 // moments of each other, where a sleeping wait would not), so that both
 // meet.
@@ -354,6 +354,7 @@ TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
   constexpr int kBlocks = 24;  // all threads' blocks within the cap
   std::atomic<int> arrived{0};
   std::atomic<int> foreignMarks{0};
+  std::atomic<int> lostRounds{0};
   auto work = [&](std::uintptr_t mark) {
     int met = 0;
     auto meet = [&] {
@@ -375,12 +376,17 @@ TEST(RowPool, SpareBlocksGoToOneThreadAtATime) {
       }
       meet();
       for (void* block : blocks) GiveRowBlock(block);
+      // All given back and none taken until the next round: every block
+      // listed, none lost to a give that met another.
+      meet();
+      if (mark == 1 && SpareRowBlocks() < kThreads * kBlocks) lostRounds.fetch_add(1);
     }
   };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, static_cast<std::uintptr_t>(t + 1));
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(foreignMarks.load(), 0);
+  EXPECT_EQ(lostRounds.load(), 0);
   const std::size_t kept = SpareRowBlocks();
   EXPECT_LE(kept, 128u);
   std::set<void*> spares;
