@@ -17,10 +17,13 @@ per query.
 import argparse
 import json
 import os
-import re
 import statistics
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tar_bench_support as support  # noqa: E402
 
 QUERIES = 5  # the bench's iterations
 
@@ -58,12 +61,7 @@ def syscalls(program, cpus, loop, shape, repetitions):
         out = os.path.join(folder, "strace")
         subprocess.run(["strace", "-c", "-f", "-o", out] + command(program, cpus, loop, shape, repetitions),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        counts = {}
-        for line in open(out):
-            match = re.match(r"\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)$", line)
-            if match:
-                counts[match.group(2)] = int(match.group(1))
-        return counts
+        return support.strace_counts(out)
 
 
 def main():

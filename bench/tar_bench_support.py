@@ -1,7 +1,8 @@
 """What the two tar benchmarks share: a tree of many small files, commands run
 in interleaved rounds pinned to one core and measured by GNU time (wall, user
 + system CPU and the peak RSS of the program itself), a table of medians with
-ours / tar by CPU, and system calls counted in one traced run."""
+ours / tar by CPU, and system calls counted in one traced run (whose report
+the SQLite kernel-time script reads too)."""
 import os
 import shutil
 import statistics
@@ -30,18 +31,23 @@ def measure(command, cwd, cpu):
     return wall, user + system, rss / 1024
 
 
+def strace_counts(trace):
+    """{system call: calls} of a `strace -c` report file."""
+    counts = {}
+    with open(trace) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                counts[parts[-1]] = int(parts[3])
+    return counts
+
+
 def syscalls(command, cwd):
     """System calls of one traced run: the total and the four most made."""
     trace = os.path.join(cwd, "..", "strace.txt")
     subprocess.run(["bash", "-c", f"strace -c -f -o {trace} {command}"], cwd=cwd, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    rows = []
-    with open(trace) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
-                rows.append((int(parts[3]), parts[-1]))
-    rows.sort(reverse=True)
+    rows = sorted(((n, name) for name, n in strace_counts(trace).items()), reverse=True)
     return sum(n for n, _ in rows), ", ".join(f"{name} {n}" for n, name in rows[:4])
 
 

@@ -1047,7 +1047,7 @@ AUDITED = (["test_dataset_mysql", "test_mysql_statements", "test_sqlite_statemen
            "MySQLRefusedRowsTest|MySQLRowIdentityTest.ATextOther")
 FAULTS += [
     ("s148 audit: a catalogue that failed is kept half-read", "sql/core/dbc/result_set_metadata.cpp",
-     "    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];\n    Loaded = false;\n    throw;",
+     "    restoreDescribed();\n    Loaded = false;\n    throw;",
      "    throw;", AUDITED),
     ("s148 audit: an unwritable change is checked only when no writable column changed",
      "sql/core/dbc/generic_resolver.cpp",

@@ -61,6 +61,9 @@ void TZAbstractResultSetMetadata::LoadColumns() {
   TZColumnInfoList& columns = resultSet_->GetColumnsInfo();
   TZColumnInfoList described;
   CopyColumnInfoList(columns, described);
+  const auto restoreDescribed = [&] {
+    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+  };
   try {
     if (!LoadColumnsOnce() || !ListingsAreStale(described)) return;
     // A table made again or altered since the catalogue listed it: the
@@ -68,13 +71,13 @@ void TZAbstractResultSetMetadata::LoadColumns() {
     for (const AnsiString& key : listingKeys_) metadata_->ClearCacheEntry(key);
     listingKeys_.clear();
     tableColumns_.clear();
-    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+    restoreDescribed();
     LoadColumnsOnce();
   } catch (...) {
     // A catalogue that could not be asked (its session busy with another
     // result's rows) is asked again at the next need; kept half-read, the
     // columns it cleared would stay unwritable for good.
-    for (int i = 0; i < columns.Count(); ++i) columns[i] = described[i];
+    restoreDescribed();
     Loaded = false;
     throw;
   }
