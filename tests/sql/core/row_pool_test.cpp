@@ -250,13 +250,16 @@ long LazyFreeKiB() {
 
 // The first 32 blocks kept stay as they are; those past them are marked free
 // to the system (their written pages counted as such) and taken last, so
-// that small results after a large one write only unmarked blocks (a write
-// to a marked page takes it back from the system's count). The spares kept
-// by the tests before are held meanwhile.
+// that small results after a large one write only unmarked blocks. The
+// system may take marked pages back at any moment, which only lowers the
+// count, so which blocks come back is told by their addresses. The spares
+// kept by the tests before are held meanwhile, written so that none of their
+// pages is counted.
 TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
   if (LazyFreeKiB() < 0) GTEST_SKIP() << "the system does not count memory marked free";
   std::vector<void*> held;
   for (std::size_t n = SpareRowBlocks(); n != 0; --n) held.push_back(TakeRowBlock());
+  for (void* block : held) std::memset(block, 0x11, kRowBlockBytes);
   std::vector<void*> blocks;
   for (int i = 0; i < 40; ++i) blocks.push_back(TakeRowBlock());
   for (void* block : blocks) std::memset(block, 0x5a, kRowBlockBytes);
@@ -264,16 +267,19 @@ TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
   for (void* block : blocks) GiveRowBlock(block);
   constexpr long kBlockKiB = kRowBlockBytes / 1024;
   const long marked = LazyFreeKiB() - before;
-  // The system may take pages back meanwhile, never more than it was given.
-  EXPECT_LE(marked, 8 * kBlockKiB);
-  EXPECT_GE(marked, 6 * kBlockKiB);
+  // The rest of the process may move the count by some pages, and the
+  // system take marked pages back meanwhile; a block marked more moves it
+  // by 2 MiB.
+  EXPECT_LE(marked, 8 * kBlockKiB + kBlockKiB / 2);
+  EXPECT_GE(marked, 4 * kBlockKiB);
   std::vector<void*> small;
   for (int i = 0; i < 32; ++i) small.push_back(TakeRowBlock());
+  EXPECT_EQ(std::set<void*>(small.begin(), small.end()), std::set<void*>(blocks.begin(), blocks.begin() + 32));
   for (void* block : small) std::memset(block, 0x33, kRowBlockBytes);
-  EXPECT_GE(LazyFreeKiB() - before, marked - kBlockKiB);
   // Given back, they stay unmarked: each small result after pays no mark.
+  const long beforeGives = LazyFreeKiB();
   for (void* block : small) GiveRowBlock(block);
-  EXPECT_LE(LazyFreeKiB() - before, marked);
+  EXPECT_LT(LazyFreeKiB() - beforeGives, kBlockKiB / 2);
   EXPECT_EQ(SpareRowBlocks(), 40u);
   for (void* block : held) GiveRowBlock(block);
 }
