@@ -6,6 +6,8 @@
 // unmarked and taken first.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -248,6 +250,15 @@ long LazyFreeKiB() {
   return -1;
 }
 
+// How much of a block is in memory, in KiB: a marked page the system took
+// back is not.
+long ResidentKiB(void* block) {
+  const long page = sysconf(_SC_PAGESIZE);
+  std::vector<unsigned char> resident(kRowBlockBytes / page);
+  if (mincore(block, kRowBlockBytes, resident.data()) != 0) return -1;
+  return std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }) * page / 1024;
+}
+
 // The first 32 blocks kept stay as they are; those past them are marked free
 // to the system (their written pages counted as such) and taken last, so
 // that small results after a large one write only unmarked blocks. The
@@ -267,11 +278,14 @@ TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
   for (void* block : blocks) GiveRowBlock(block);
   constexpr long kBlockKiB = kRowBlockBytes / 1024;
   const long marked = LazyFreeKiB() - before;
-  // The rest of the process may move the count by some pages, and the
-  // system take marked pages back meanwhile; a block marked more moves it
-  // by 2 MiB.
+  // Short of memory, the system takes marked pages back at once: each of
+  // the last 8 blocks is counted as far as it is still in memory. The rest
+  // of the process may move the count by some pages; a block marked more or
+  // less moves it by 2 MiB.
+  long inMemory = 0;
+  for (std::size_t i = 32; i < blocks.size(); ++i) inMemory += ResidentKiB(blocks[i]);
   EXPECT_LE(marked, 8 * kBlockKiB + kBlockKiB / 2);
-  EXPECT_GE(marked, 4 * kBlockKiB);
+  EXPECT_GE(marked, inMemory - kBlockKiB / 2);
   std::vector<void*> small;
   for (int i = 0; i < 32; ++i) small.push_back(TakeRowBlock());
   EXPECT_EQ(std::set<void*>(small.begin(), small.end()), std::set<void*>(blocks.begin(), blocks.begin() + 32));
