@@ -283,7 +283,11 @@ TEST(RowPool, SparesPastTheFirst32AreMarkedFreeAndTakenLast) {
   // of the process may move the count by some pages; a block marked more or
   // less moves it by 2 MiB.
   long inMemory = 0;
-  for (std::size_t i = 32; i < blocks.size(); ++i) inMemory += ResidentKiB(blocks[i]);
+  for (std::size_t i = 32; i < blocks.size(); ++i) {
+    const long kib = ResidentKiB(blocks[i]);
+    ASSERT_GE(kib, 0) << "the system did not tell which pages are in memory";
+    inMemory += kib;
+  }
   EXPECT_LE(marked, 8 * kBlockKiB + kBlockKiB / 2);
   EXPECT_GE(marked, inMemory - kBlockKiB / 2);
   std::vector<void*> small;
